@@ -712,8 +712,119 @@ void InputField::UpdateLabel()
         m_DrawStart = 0;
         m_DrawEnd = TextLength();
     }
+    if (!full.empty())
+    {
+        const Rect rect = m_TextComponent->get_rectTransform()->get_rect();
+        TextGenerationSettings settings = m_TextComponent->MakeGenerationSettings(rect.get_size());
+        settings.generateOutOfBounds = true;
+        if (!m_InputTextCache)
+            m_InputTextCache = sr::New<TextGenerator>();
+        m_InputTextCache->Populate(sr::Autorelease(sr::String::New(full)), settings);
+        SetDrawRangeToContainCaretPosition(caretSelectPositionInternal());
+        const int32_t end = std::min(m_DrawEnd, int32_t(full.size()));
+        const int32_t start = std::clamp(m_DrawStart, 0, end);
+        full = full.substr(size_t(start), size_t(end - start));
+        if (m_AllowInput)
+            m_CaretVisible = true;
+    }
     m_TextComponent->set_text(sr::Autorelease(sr::String::New(full)));
     m_PreventFontCallback = false;
+}
+
+namespace {
+int32_t LineOfCharacter(sr::List<UILineInfo>& lines, int32_t character)
+{
+    for (int32_t i = 0; i + 1 < lines.Count(); ++i)
+    {
+        if (lines[i + 1].startCharIdx > character)
+            return i;
+    }
+    return std::max(0, lines.Count() - 1);
+}
+int32_t LineStart(sr::List<UILineInfo>& lines, int32_t line)
+{
+    return lines[std::clamp(line, 0, lines.Count() - 1)].startCharIdx;
+}
+int32_t LineEnd(TextGenerator& generator, sr::List<UILineInfo>& lines, int32_t line)
+{
+    line = std::max(line, 0);
+    return line + 1 < lines.Count() ? lines[line + 1].startCharIdx - 1 : generator.get_characterCountVisible();
+}
+float LineBottom(sr::List<UILineInfo>& lines, int32_t line) { return lines[line].topY - float(lines[line].height); }
+} // namespace
+
+void InputField::SetDrawRangeToContainCaretPosition(int32_t caret)
+{
+    TextGenerator& generator = *m_InputTextCache;
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0)
+        return;
+    const Vector2 extents = generator.get_rectExtents().get_size();
+    if (get_multiLine())
+    {
+        const int32_t caretLine = LineOfCharacter(lines, caret);
+        if (caret > m_DrawEnd)
+        {
+            m_DrawEnd = LineEnd(generator, lines, caretLine);
+            const float bottom = LineBottom(lines, caretLine);
+            int32_t first = caretLine;
+            while (first > 0 && lines[first - 1].topY - bottom <= extents.y)
+                --first;
+            m_DrawStart = LineStart(lines, first);
+            return;
+        }
+        if (caret < m_DrawStart)
+            m_DrawStart = LineStart(lines, caretLine);
+        int32_t start = LineOfCharacter(lines, m_DrawStart);
+        int32_t last = start;
+        const float top = lines[start].topY;
+        float bottom = LineBottom(lines, last);
+        while (last + 1 < lines.Count())
+        {
+            bottom = LineBottom(lines, last + 1);
+            if (top - bottom > extents.y)
+                break;
+            ++last;
+        }
+        m_DrawEnd = LineEnd(generator, lines, last);
+        while (start > 0 && lines[start - 1].topY - bottom <= extents.y)
+            --start;
+        m_DrawStart = LineStart(lines, start);
+        return;
+    }
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    const int32_t visible = std::min(generator.get_characterCountVisible(), characters.Count());
+    const auto widthOf = [&](int32_t i) { return i >= 0 && i < characters.Count() ? characters[i].charWidth : 0.0f; };
+    if (m_DrawEnd > visible)
+        m_DrawEnd = visible;
+    float width = 0;
+    if (caret > m_DrawEnd || (caret == m_DrawEnd && m_DrawStart > 0))
+    {
+        m_DrawEnd = caret;
+        m_DrawStart = 0;
+        for (int32_t i = caret - 1; i >= 0; --i)
+        {
+            if (width + widthOf(i) > extents.x)
+            {
+                m_DrawStart = i + 1;
+                break;
+            }
+            width += widthOf(i);
+        }
+    }
+    else
+    {
+        if (caret < m_DrawStart)
+            m_DrawStart = caret;
+        m_DrawEnd = m_DrawStart;
+    }
+    while (m_DrawEnd < visible)
+    {
+        width += widthOf(m_DrawEnd);
+        if (width > extents.x)
+            break;
+        ++m_DrawEnd;
+    }
 }
 
 // ---- focus ----

@@ -131,6 +131,9 @@ public:
         return m_LineType == InputFieldLineType::MultiLineSubmit || m_LineType == InputFieldLineType::MultiLineNewline;
     }
     bool get_wasCanceled() const { return m_WasCanceled; }
+    // The visible window of the value: its first character and one past its last.
+    int32_t get_drawStart() const { return m_DrawStart; }
+    int32_t get_drawEnd() const { return m_DrawEnd; }
     // The keyboard open while editing; none otherwise.
     sr::Ref<TouchScreenKeyboard> get_keyboard() const { return m_Keyboard; }
 
@@ -207,6 +210,8 @@ private:
     void SendOnEndEdit();
     void ReplaceText(std::u16string&& text);
     void UpdateLabel();
+    // Moves the visible window (m_DrawStart .. m_DrawEnd) of the laid-out value to show the caret.
+    void SetDrawRangeToContainCaretPosition(int32_t caretPosition);
     void ActivateInputFieldInternal();
 
     sr::Ref<Text> m_TextComponent;
@@ -243,6 +248,8 @@ private:
     bool m_WasCanceled = false;
     bool m_HasDoneFocusTransition = false;
     sr::Ref<Event> m_ProcessingEvent = sr::New<Event>();
+    // Lays the whole value out for the window; the text graphic lays out only the window.
+    sr::Ref<TextGenerator> m_InputTextCache;
     // Reused by every rebuild of the text from the keyboard's.
     std::u16string m_Scratch;
 };

@@ -115,7 +115,11 @@ protected:
         m_System = NewObject("events")->AddComponent<EventSystem>();
         GameObject* object = NewRectObject("field", m_Canvas);
         Place(object, 10, 10, 200, 30);
-        const sr::Ref<UI::Text> label = NewGraphic<UI::Text>("label", object);
+        m_Label = NewGraphic<UI::Text>("label", object);
+        const sr::Ref<UI::Text>& label = m_Label;
+        // Five of the grid font's 10-unit glyphs wide at its own size.
+        Place(label->get_gameObject().Get(), 0, 0, 50, 30);
+        label->set_fontSize(10);
         label->set_font(static_cast<Font*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&texttest::MakeGridFont()))));
         m_Field = object->AddComponent<InputField>();
         m_Field->set_textComponent(label);
@@ -178,6 +182,8 @@ protected:
     GameObject* m_Canvas = NewCanvas("canvas");
     sr::Ref<EventSystem> m_System;
     sr::Ref<InputField> m_Field;
+    sr::Ref<UI::Text> m_Label;
+    std::string Shown() const { return m_Label->get_text()->ToUtf8(); }
     std::vector<std::string> m_Changes, m_EndEdits;
 };
 
@@ -430,6 +436,39 @@ TEST_F(InputFieldTest, AKeyBeforeFocusStaysQueued)
     DeliverQueued();
     EXPECT_EQ(FieldText(), "hello");
     EXPECT_EQ(GetGUIEventManager().GetCount(), 1u);
+}
+
+TEST_F(InputFieldTest, ANarrowFieldScrollsItsWindowToKeepTheCaretInView)
+{
+    SetText("abcdefghij");
+    EXPECT_EQ(Shown(), "abcde") << "unfocused: the window from the start";
+    Focus();
+    EXPECT_EQ(Shown(), "fghij") << "the caret at the end, the window fitted leftwards from it";
+    EXPECT_EQ(m_Field->get_drawStart(), 5);
+    PressKey(kHome);
+    EXPECT_EQ(Shown(), "abcde") << "a caret before the window starts it there";
+    for (int i = 0; i < 6; ++i)
+        QueueKey(kRight);
+    DeliverQueued();
+    EXPECT_EQ(Shown(), "bcdef") << "past the right edge: shifted by as many characters as needed";
+    EXPECT_EQ(m_Field->get_drawEnd(), 6);
+    PressKey(kLeft);
+    EXPECT_EQ(Shown(), "bcdef") << "inside the window nothing moves";
+}
+
+TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnlyWhileEmpty)
+{
+    const sr::Ref<Graphic> placeholder = NewGraphic<MaskedGraphic>("placeholder", m_Field->get_gameObject().Get());
+    m_Field->set_placeholder(placeholder);
+    m_Field->set_contentType(InputFieldContentType::Password);
+    SetText("abc");
+    EXPECT_EQ(Shown(), "***");
+    EXPECT_FALSE(placeholder->get_enabled());
+    m_Field->set_asteriskChar(u'#');
+    EXPECT_EQ(Shown(), "###");
+    SetText("");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(placeholder->get_enabled());
 }
 
 } // namespace
