@@ -90,6 +90,10 @@ KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
     KV_F(m_CaretBlinkRate).Private();
     KV_F(m_CaretWidth).Private();
     KV_F(m_ReadOnly).Private();
+    KV_F(m_Keyboard).Private();
+    KV_F(m_TextAtActivation).Private();
+    KV_F(m_ProcessingEvent).Private();
+    KV_F(m_InputTextCache).Private();
     KV_M(get_text);
     KV_M(set_text);
     KV_M(get_onEndEdit);
