@@ -31,6 +31,8 @@ struct FakeKeyboardState
     std::u16string text;
     bool active = false, done = false, canceled = false;
     int textSets = 0;
+    // What the input method is still composing.
+    std::u16string composition;
 };
 FakeKeyboardState& FakeKeyboard()
 {
@@ -60,7 +62,10 @@ bool GetActive(TouchScreenKeyboard*) { return FakeKeyboard().active; }
 void SetActive(TouchScreenKeyboard*, bool active) { FakeKeyboard().active = active; }
 bool GetDone(TouchScreenKeyboard*) { return FakeKeyboard().done; }
 bool GetWasCanceled(TouchScreenKeyboard*) { return FakeKeyboard().canceled; }
-sr::String* NoComposition() { return nullptr; }
+sr::String* Composition()
+{
+    return FakeKeyboard().composition.empty() ? nullptr : sr::Autorelease(sr::String::New(FakeKeyboard().composition));
+}
 void SetCompositionMode(IMECompositionMode) {}
 } // namespace FakeKeyboardCalls
 
@@ -77,7 +82,7 @@ void InstallFakeKeyboard()
     sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::set_active", &SetActive);
     sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_done", &GetDone);
     sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
-    sr::RegisterInternalCall("KolviEngine.Input::get_compositionString", &NoComposition);
+    sr::RegisterInternalCall("KolviEngine.Input::get_compositionString", &Composition);
     sr::RegisterInternalCall("KolviEngine.Input::set_imeCompositionMode", &SetCompositionMode);
 }
 
@@ -469,6 +474,24 @@ TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnl
     SetText("");
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(placeholder->get_enabled());
+}
+
+TEST_F(InputFieldTest, TheCompositionIsShownAtTheCaretMaskedForPasswordsAndBackspaceStaysInTheText)
+{
+    SetText("abc");
+    FakeKeyboard().composition = u"xy";
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "xyabc") << "spliced in at the caret";
+    m_Field->set_contentType(InputFieldContentType::Password);
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "*****") << "one asterisk per character, the composition's too";
+    m_Field->set_contentType(InputFieldContentType::Standard);
+
+    Focus();
+    EXPECT_EQ(m_Field->get_caretPosition(), 5) << "the caret counts the composition";
+    PressKey(kBackspace);
+    EXPECT_EQ(FieldText(), "abc") << "a caret past the value's end removes nothing";
+    FakeKeyboard().composition.clear();
 }
 
 } // namespace
