@@ -94,6 +94,7 @@ KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
     KV_F(m_TextAtActivation).Private();
     KV_F(m_ProcessingEvent).Private();
     KV_F(m_InputTextCache).Private();
+    KV_F(m_LaidOutText).Private();
     KV_M(get_text);
     KV_M(set_text);
     KV_M(get_onEndEdit);
@@ -703,8 +704,10 @@ void InputField::UpdateLabel()
     if (!Object::IsTruthy(m_TextComponent.Get()) || !m_TextComponent->get_font() || m_PreventFontCallback)
         return;
     m_PreventFontCallback = true;
+    // The buffers and the laid-out string are reused: moving the caret allocates nothing.
     const sr::Ref<sr::String> composition = Input::get_compositionString();
-    std::u16string full(m_Text->View());
+    std::u16string& full = m_ShownBuffer;
+    full.assign(m_Text->View());
     if (composition && composition->Length() > 0)
         full.insert(size_t(std::clamp(m_CaretPosition, 0, int32_t(full.size()))), composition->View());
     if (m_InputType == InputFieldInputType::Password)
@@ -716,6 +719,7 @@ void InputField::UpdateLabel()
         m_DrawStart = 0;
         m_DrawEnd = TextLength();
     }
+    std::u16string_view window(full);
     if (!full.empty())
     {
         const Rect rect = m_TextComponent->get_rectTransform()->get_rect();
@@ -723,15 +727,19 @@ void InputField::UpdateLabel()
         settings.generateOutOfBounds = true;
         if (!m_InputTextCache)
             m_InputTextCache = sr::New<TextGenerator>();
-        m_InputTextCache->Populate(sr::Autorelease(sr::String::New(full)), settings);
+        if (!m_LaidOutText || m_LaidOutText->View() != window)
+            m_LaidOutText = sr::String::New(window);
+        m_InputTextCache->Populate(m_LaidOutText.Get(), settings);
         SetDrawRangeToContainCaretPosition(caretSelectPositionInternal());
         const int32_t end = std::min(m_DrawEnd, int32_t(full.size()));
         const int32_t start = std::clamp(m_DrawStart, 0, end);
-        full = full.substr(size_t(start), size_t(end - start));
+        window = window.substr(size_t(start), size_t(end - start));
         if (m_AllowInput)
             m_CaretVisible = true;
     }
-    m_TextComponent->set_text(sr::Autorelease(sr::String::New(full)));
+    const sr::Ref<sr::String> shown = m_TextComponent->get_text();
+    if (!shown || shown->View() != window)
+        m_TextComponent->set_text(sr::Autorelease(sr::String::New(window)));
     m_PreventFontCallback = false;
 }
 

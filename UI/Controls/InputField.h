@@ -250,6 +250,8 @@ private:
     sr::Ref<Event> m_ProcessingEvent = sr::New<Event>();
     // Lays the whole value out for the window; the text graphic lays out only the window.
     sr::Ref<TextGenerator> m_InputTextCache;
+    sr::Ref<sr::String> m_LaidOutText;
+    std::u16string m_ShownBuffer;
     // Reused by every rebuild of the text from the keyboard's.
     std::u16string m_Scratch;
 };

@@ -14,6 +14,7 @@
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Events/EventSystem.h"
+#include "UI/Testing/FakeKeyboard.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
 namespace KolviEngine::UI {
@@ -22,69 +23,9 @@ constexpr const char* kInputFieldTestAssembly = "InputFieldTests.dll";
 
 namespace {
 
-// The device keyboard as a table: what the field opened it with, and what the user has typed.
-struct FakeKeyboardState
-{
-    bool open = false;
-    uint32_t keyboardType = 0;
-    bool multiline = false, secure = false, hideInput = false;
-    std::u16string text;
-    bool active = false, done = false, canceled = false;
-    int textSets = 0;
-    // What the input method is still composing.
-    std::u16string composition;
-};
-FakeKeyboardState& FakeKeyboard()
-{
-    static FakeKeyboardState state;
-    return state;
-}
-namespace FakeKeyboardCalls {
-void Construct(TouchScreenKeyboard*, TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, sr::String* text,
-               sr::String*)
-{
-    FakeKeyboardState& k = FakeKeyboard();
-    k.open = k.active = true;
-    k.keyboardType = arguments->keyboardType;
-    k.multiline = arguments->multiline != 0;
-    k.secure = arguments->secure != 0;
-    k.text = text ? std::u16string(text->View()) : std::u16string();
-}
-void Destroy(TouchScreenKeyboard*) {}
-sr::String* GetText(TouchScreenKeyboard*) { return sr::Autorelease(sr::String::New(FakeKeyboard().text)); }
-void SetText(TouchScreenKeyboard*, sr::String* text)
-{
-    FakeKeyboard().text = text ? std::u16string(text->View()) : std::u16string();
-    ++FakeKeyboard().textSets;
-}
-void SetHideInput(bool hidden) { FakeKeyboard().hideInput = hidden; }
-bool GetActive(TouchScreenKeyboard*) { return FakeKeyboard().active; }
-void SetActive(TouchScreenKeyboard*, bool active) { FakeKeyboard().active = active; }
-bool GetDone(TouchScreenKeyboard*) { return FakeKeyboard().done; }
-bool GetWasCanceled(TouchScreenKeyboard*) { return FakeKeyboard().canceled; }
-sr::String* Composition()
-{
-    return FakeKeyboard().composition.empty() ? nullptr : sr::Autorelease(sr::String::New(FakeKeyboard().composition));
-}
-void SetCompositionMode(IMECompositionMode) {}
-} // namespace FakeKeyboardCalls
-
-void InstallFakeKeyboard()
-{
-    using namespace FakeKeyboardCalls;
-    FakeKeyboard() = FakeKeyboardState();
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", &Construct);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::Destroy", &Destroy);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_text", &GetText);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::set_text", &SetText);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::set_hideInput", &SetHideInput);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_active", &GetActive);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::set_active", &SetActive);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_done", &GetDone);
-    sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
-    sr::RegisterInternalCall("KolviEngine.Input::get_compositionString", &Composition);
-    sr::RegisterInternalCall("KolviEngine.Input::set_imeCompositionMode", &SetCompositionMode);
-}
+using Testing::FakeKeyboard;
+using Testing::FakeKeyboardState;
+using Testing::InstallFakeKeyboard;
 
 void RegisterInputFieldTestClasses(ClassRegistry& registry)
 {
