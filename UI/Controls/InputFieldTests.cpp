@@ -1,0 +1,439 @@
+// The input field's text model: the validation rules, the character limit and the content types;
+// editing through the on-screen keyboard (a table the test fills, standing in for the device's);
+// and the editing keys and commands read from the GUI event queue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Heap.h"
+#include "Runtime/Core/Application/ApplicationState.h"
+#include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Testing/FakeKeyboard.h"
+#include "UI/Testing/GraphicTestFixture.h"
+
+namespace KolviEngine::UI {
+
+constexpr const char* kInputFieldTestAssembly = "InputFieldTests.dll";
+
+namespace {
+
+using Testing::FakeKeyboard;
+using Testing::FakeKeyboardState;
+using Testing::InstallFakeKeyboard;
+
+void RegisterInputFieldTestClasses(ClassRegistry& registry)
+{
+    Testing::RegisterGraphicTestClasses(registry);
+    RegisterTextRenderingClasses(registry);
+}
+
+constexpr int32_t kShift = 1, kControl = 2;
+enum Key : int32_t
+{
+    kBackspace = 8,
+    kReturn = 13,
+    kEscape = 27,
+    kA = 97,
+    kC = 99,
+    kV = 118,
+    kX = 120,
+    kDelete = 127,
+    kRight = 275,
+    kLeft = 276,
+    kHome = 278,
+    kEnd = 279,
+};
+
+class InputFieldTest : public Testing::GraphicTest
+{
+protected:
+    InputFieldTest() : GraphicTest(kInputFieldTestAssembly, &RegisterInputFieldTestClasses)
+    {
+        TextRenderingPrivate::Font::StaticInitialize();
+        InstallFakeKeyboard();
+        GetGUIEventManager().Clear();
+        m_System = NewObject("events")->AddComponent<EventSystem>();
+        GameObject* object = NewRectObject("field", m_Canvas);
+        Place(object, 10, 10, 200, 30);
+        m_Label = NewGraphic<UI::Text>("label", object);
+        const sr::Ref<UI::Text>& label = m_Label;
+        // Five of the grid font's 10-unit glyphs wide at its own size.
+        Place(label->get_gameObject().Get(), 0, 0, 50, 30);
+        label->set_fontSize(10);
+        label->set_font(static_cast<Font*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&texttest::MakeGridFont()))));
+        m_Field = object->AddComponent<InputField>();
+        m_Field->set_textComponent(label);
+        m_Field->get_onValueChanged()->AddListener(
+            EngineAction<sr::Ref<sr::String>>::FromLambda([this](sr::Ref<sr::String> text) { m_Changes.push_back(text->ToUtf8()); }));
+        m_Field->get_onEndEdit()->AddListener(
+            EngineAction<sr::Ref<sr::String>>::FromLambda([this](sr::Ref<sr::String> text) { m_EndEdits.push_back(text->ToUtf8()); }));
+    }
+    ~InputFieldTest() override
+    {
+        GetGUIEventManager().Clear();
+        sr::RunPendingFinalizers();
+    }
+    void SetText(const char* text) { m_Field->set_text(sr::Autorelease(sr::String::FromUtf8(text))); }
+    std::string FieldText() const { return m_Field->get_text()->ToUtf8(); }
+    // A tap: the field is selected, and the next late update opens the keyboard.
+    void Focus()
+    {
+        m_System->SetSelectedGameObject(nullptr);
+        m_System->SetSelectedGameObject(m_Field->get_gameObject());
+        m_Field->LateUpdate();
+        ASSERT_TRUE(m_Field->get_isFocused());
+        m_Changes.clear();
+    }
+    void Type(const char* keyboardText)
+    {
+        const sr::Ref<sr::String> text = sr::String::FromUtf8(keyboardText);
+        FakeKeyboard().text = std::u16string(text->View());
+        m_Field->LateUpdate();
+    }
+    static void QueueKey(int32_t keyCode, int32_t modifiers = 0, char16_t character = 0)
+    {
+        InputEvent event(0);
+        event.type = kEventKeyDown;
+        event.keyCode = keyCode;
+        event.modifiers = modifiers;
+        event.character = character;
+        GetGUIEventManager().QueueEvent(event);
+    }
+    // The event system's per-frame call while the field is selected.
+    void DeliverQueued()
+    {
+        const sr::Ref<BaseEventData> data = sr::New<BaseEventData>(m_System);
+        m_Field->OnUpdateSelected(data.Get());
+    }
+    void PressKey(int32_t keyCode, int32_t modifiers = 0)
+    {
+        QueueKey(keyCode, modifiers);
+        DeliverQueued();
+    }
+    std::pair<int32_t, int32_t> Selection() const
+    {
+        return {m_Field->get_selectionAnchorPosition(), m_Field->get_selectionFocusPosition()};
+    }
+    char16_t Check(const char* text, int32_t position, char16_t character)
+    {
+        return m_Field->Validate(sr::Autorelease(sr::String::FromUtf8(text)), position, character);
+    }
+
+    GameObject* m_Canvas = NewCanvas("canvas");
+    sr::Ref<EventSystem> m_System;
+    sr::Ref<InputField> m_Field;
+    sr::Ref<UI::Text> m_Label;
+    std::string Shown() const { return m_Label->get_text()->ToUtf8(); }
+    std::vector<std::string> m_Changes, m_EndEdits;
+};
+
+TEST_F(InputFieldTest, TheNumberRulesKeepOneLeadingMinusAndOneDecimalPoint)
+{
+    m_Field->set_characterValidation(InputFieldCharacterValidation::Integer);
+    struct Case
+    {
+        const char* text;
+        int32_t position;
+        char16_t character, expected;
+    };
+    const Case integerCases[] = {
+        {"12", 0, u'-', u'-'}, {"-12", 0, u'5', 0}, {"-12", 0, u'-', 0}, {"12", 2, u'7', u'7'}, {"12", 2, u'.', 0},
+        {"12", 1, u'x', 0},
+    };
+    for (const Case& c : integerCases)
+        EXPECT_EQ(Check(c.text, c.position, c.character), c.expected) << c.text << " at " << c.position;
+    m_Field->set_characterValidation(InputFieldCharacterValidation::Decimal);
+    EXPECT_EQ(Check("15", 1, u'.'), u'.');
+    EXPECT_EQ(Check("1.5", 3, u'.'), 0) << "a second point";
+
+    SetText("-12");
+    m_Field->set_text(sr::Autorelease(sr::String::FromUtf8("9-12")));
+    EXPECT_EQ(FieldText(), "912") << "a minus only first";
+}
+
+TEST_F(InputFieldTest, TheNameRuleCapitalisesWordsAndAllowsOneApostropheAndSingleSpaces)
+{
+    m_Field->set_contentType(InputFieldContentType::Name);
+    SetText("john smith");
+    EXPECT_EQ(FieldText(), "John Smith");
+    SetText("joHN");
+    EXPECT_EQ(FieldText(), "John") << "later capitals lowered";
+    SetText("o'neil");
+    EXPECT_EQ(FieldText(), "O'neil");
+    EXPECT_EQ(Check("O'", 1, u'N'), u'N') << "a capital after an apostrophe stays";
+    EXPECT_EQ(Check("O'Neil", 5, u'\''), 0) << "a second apostrophe";
+    EXPECT_EQ(Check("John ", 4, u' '), 0) << "two spaces in a row";
+    EXPECT_EQ(Check("John", 3, u'1'), 0);
+}
+
+TEST_F(InputFieldTest, TheEmailRuleTakesOneAtSignAndNoDoubleDots)
+{
+    m_Field->set_contentType(InputFieldContentType::EmailAddress);
+    EXPECT_EQ(m_Field->get_keyboardType(), 7);
+    EXPECT_EQ(Check("a", 1, u'@'), u'@');
+    EXPECT_EQ(Check("a@b", 3, u'@'), 0) << "a second @ is no special character";
+    EXPECT_EQ(Check("a@b", 3, u'+'), u'+');
+    EXPECT_EQ(Check("a.", 1, u'.'), 0) << "after a dot";
+    SetText("me..you@x..y");
+    EXPECT_EQ(FieldText(), "me.you@x.y");
+}
+
+TEST_F(InputFieldTest, TheLimitCountsExaminedCharactersAndALowerLimitKeepsTheText)
+{
+    m_Field->set_characterValidation(InputFieldCharacterValidation::Integer);
+    m_Field->set_characterLimit(4);
+    SetText("12ab345678");
+    EXPECT_EQ(FieldText(), "12") << "of the first 4 examined, 2 accepted";
+
+    m_Field->set_characterValidation(InputFieldCharacterValidation::None);
+    m_Field->set_characterLimit(0);
+    SetText("hello world");
+    m_Field->set_characterLimit(3);
+    EXPECT_EQ(FieldText(), "hello world");
+    m_Field->set_characterLimit(-5);
+    EXPECT_EQ(m_Field->get_characterLimit(), 0);
+}
+
+TEST_F(InputFieldTest, AContentTypeSetsTheDetailsAndChangingADetailMakesItCustom)
+{
+    m_Field->set_lineType(InputFieldLineType::MultiLineNewline);
+    m_Field->set_contentType(InputFieldContentType::Pin);
+    EXPECT_EQ(m_Field->get_lineType(), InputFieldLineType::SingleLine);
+    EXPECT_EQ(m_Field->get_inputType(), InputFieldInputType::Password);
+    EXPECT_EQ(m_Field->get_keyboardType(), 4);
+    EXPECT_EQ(m_Field->get_characterValidation(), InputFieldCharacterValidation::Integer);
+
+    m_Field->set_contentType(InputFieldContentType::Password);
+    m_Field->set_inputType(InputFieldInputType::Standard);
+    EXPECT_EQ(m_Field->get_contentType(), InputFieldContentType::Custom);
+    EXPECT_EQ(m_Field->get_lineType(), InputFieldLineType::SingleLine);
+    EXPECT_EQ(m_Field->get_keyboardType(), 0);
+    EXPECT_EQ(m_Field->get_characterValidation(), InputFieldCharacterValidation::None);
+
+    m_Field->set_contentType(InputFieldContentType::Standard);
+    m_Field->set_lineType(InputFieldLineType::MultiLineSubmit);
+    EXPECT_EQ(m_Field->get_contentType(), InputFieldContentType::Standard) << "free text may span lines";
+}
+
+TEST_F(InputFieldTest, TheKeyboardOpensWithTheLayoutAndItsTextIsValidatedIntoTheValue)
+{
+    m_Field->set_contentType(InputFieldContentType::IntegerNumber);
+    Focus();
+    EXPECT_TRUE(FakeKeyboard().open);
+    EXPECT_EQ(FakeKeyboard().keyboardType, 4u);
+    EXPECT_FALSE(FakeKeyboard().multiline);
+
+    Type("12a3");
+    EXPECT_EQ(FieldText(), "123");
+    EXPECT_EQ(FakeKeyboard().text, u"123") << "the refused character leaves the keyboard too";
+    EXPECT_EQ(m_Changes, (std::vector<std::string>{"123"}));
+    m_Field->LateUpdate();
+    EXPECT_EQ(m_Changes.size(), 1u) << "an unchanged keyboard text sends nothing";
+
+    FakeKeyboard().done = true;
+    m_Field->LateUpdate();
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"123"}));
+    EXPECT_FALSE(FakeKeyboard().active);
+}
+
+TEST_F(InputFieldTest, CancellingOrEscapeRestoresTheTextAtActivation)
+{
+    SetText("start");
+    Focus();
+    Type("changed");
+    FakeKeyboard().done = FakeKeyboard().canceled = true;
+    m_Field->LateUpdate();
+    EXPECT_EQ(FieldText(), "start");
+    EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"start"}));
+    EXPECT_TRUE(m_Field->get_wasCanceled());
+
+    FakeKeyboard() = FakeKeyboardState();
+    m_EndEdits.clear();
+    Focus();
+    Type("other");
+    PressKey(kEscape);
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(FieldText(), "start");
+    EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"start"}));
+}
+
+TEST_F(InputFieldTest, ReturnFinishesASingleLineAndALineFeedEndsAMultiLineSubmit)
+{
+    SetText("one");
+    Focus();
+    PressKey(kReturn);
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"one"}));
+
+    m_Field->set_lineType(InputFieldLineType::MultiLineSubmit);
+    FakeKeyboard() = FakeKeyboardState();
+    Focus();
+    EXPECT_TRUE(FakeKeyboard().multiline);
+    Type("one\ntwo");
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(FakeKeyboard().text, u"one");
+    EXPECT_TRUE(m_Changes.empty()) << "the line feed ends editing without a value change";
+}
+
+TEST_F(InputFieldTest, AReadOnlyFieldSetsTheKeyboardTextBack)
+{
+    SetText("fixed");
+    m_Field->set_readOnly(true);
+    Focus();
+    Type("typed");
+    EXPECT_EQ(FieldText(), "fixed");
+    EXPECT_EQ(FakeKeyboard().text, u"fixed");
+    EXPECT_TRUE(m_Changes.empty());
+    PressKey(kBackspace);
+    EXPECT_EQ(FieldText(), "fixed");
+}
+
+TEST_F(InputFieldTest, DeletionKeysEditAroundTheCaretAndSendOneChangeEach)
+{
+    SetText("hello world");
+    Focus();
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{11, 11})) << "the caret goes to the end on opening";
+    PressKey(kBackspace);
+    EXPECT_EQ(FieldText(), "hello worl");
+    PressKey(kHome);
+    PressKey(kDelete);
+    EXPECT_EQ(FieldText(), "ello worl");
+    EXPECT_EQ(m_Changes, (std::vector<std::string>{"hello worl", "ello worl"}));
+    PressKey(kBackspace);
+    EXPECT_EQ(m_Changes.size(), 2u) << "nothing before the caret: no change";
+    PressKey(kEnd, kShift);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 9}));
+    PressKey(kDelete);
+    EXPECT_EQ(FieldText(), "");
+}
+
+TEST_F(InputFieldTest, ShortcutsSelectCopyAndCutButPasteInsertsNothing)
+{
+    SetText("hello world");
+    Focus();
+    PressKey(kA, kControl);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{11, 0}));
+    PressKey(kC, kControl);
+    EXPECT_EQ(GetSystemCopyBuffer(), "hello world");
+
+    PressKey(kHome);
+    PressKey(kRight, kShift);
+    PressKey(kRight, kShift);
+    SetSystemCopyBuffer("pasted");
+    PressKey(kV, kControl);
+    EXPECT_EQ(FieldText(), "hello world") << "typing comes only through the keyboard";
+
+    PressKey(kX, kControl);
+    EXPECT_EQ(FieldText(), "llo world");
+    EXPECT_EQ(GetSystemCopyBuffer(), "he");
+    EXPECT_EQ(m_Changes.back(), "llo world");
+
+    m_Field->set_inputType(InputFieldInputType::Password);
+    PressKey(kA, kControl);
+    PressKey(kC, kControl);
+    EXPECT_EQ(GetSystemCopyBuffer(), "") << "a password is never copied";
+    SetSystemCopyBuffer("");
+}
+
+TEST_F(InputFieldTest, ArrowsCollapseASelectionAndControlMovesByWords)
+{
+    SetText("hello world");
+    Focus();
+    PressKey(kHome);
+    PressKey(kRight, kControl);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{6, 6})) << "the next word's start";
+    PressKey(kRight, kControl);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{11, 11}));
+    PressKey(kLeft, kControl);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{6, 6}));
+    PressKey(kLeft, kShift);
+    PressKey(kLeft, kShift);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{6, 4}));
+    PressKey(kRight);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{6, 6})) << "Right collapses to the larger end";
+    PressKey(kLeft, kShift);
+    PressKey(kLeft);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 5})) << "Left collapses to the smaller end";
+}
+
+TEST_F(InputFieldTest, TheSelectAllCommandSelectsEverything)
+{
+    SetText("hello world");
+    Focus();
+    InputEvent command(0);
+    command.type = kEventExecuteCommand;
+    command.SetCommandName("SelectAll");
+    GetGUIEventManager().QueueEvent(command);
+    DeliverQueued();
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{11, 0}));
+}
+
+TEST_F(InputFieldTest, AKeyBeforeFocusStaysQueued)
+{
+    SetText("hello");
+    QueueKey(kBackspace);
+    DeliverQueued();
+    EXPECT_EQ(FieldText(), "hello");
+    EXPECT_EQ(GetGUIEventManager().GetCount(), 1u);
+}
+
+TEST_F(InputFieldTest, ANarrowFieldScrollsItsWindowToKeepTheCaretInView)
+{
+    SetText("abcdefghij");
+    EXPECT_EQ(Shown(), "abcde") << "unfocused: the window from the start";
+    Focus();
+    EXPECT_EQ(Shown(), "fghij") << "the caret at the end, the window fitted leftwards from it";
+    EXPECT_EQ(m_Field->get_drawStart(), 5);
+    PressKey(kHome);
+    EXPECT_EQ(Shown(), "abcde") << "a caret before the window starts it there";
+    for (int i = 0; i < 6; ++i)
+        QueueKey(kRight);
+    DeliverQueued();
+    EXPECT_EQ(Shown(), "bcdef") << "past the right edge: shifted by as many characters as needed";
+    EXPECT_EQ(m_Field->get_drawEnd(), 6);
+    PressKey(kLeft);
+    EXPECT_EQ(Shown(), "bcdef") << "inside the window nothing moves";
+}
+
+TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnlyWhileEmpty)
+{
+    const sr::Ref<Graphic> placeholder = NewGraphic<MaskedGraphic>("placeholder", m_Field->get_gameObject().Get());
+    m_Field->set_placeholder(placeholder);
+    m_Field->set_contentType(InputFieldContentType::Password);
+    SetText("abc");
+    EXPECT_EQ(Shown(), "***");
+    EXPECT_FALSE(placeholder->get_enabled());
+    m_Field->set_asteriskChar(u'#');
+    EXPECT_EQ(Shown(), "###");
+    SetText("");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(placeholder->get_enabled());
+}
+
+TEST_F(InputFieldTest, TheCompositionIsShownAtTheCaretMaskedForPasswordsAndBackspaceStaysInTheText)
+{
+    SetText("abc");
+    FakeKeyboard().composition = u"xy";
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "xyabc") << "spliced in at the caret";
+    m_Field->set_contentType(InputFieldContentType::Password);
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "*****") << "one asterisk per character, the composition's too";
+    m_Field->set_contentType(InputFieldContentType::Standard);
+
+    Focus();
+    EXPECT_EQ(m_Field->get_caretPosition(), 5) << "the caret counts the composition";
+    PressKey(kBackspace);
+    EXPECT_EQ(FieldText(), "abc") << "a caret past the value's end removes nothing";
+    FakeKeyboard().composition.clear();
+}
+
+} // namespace
+} // namespace KolviEngine::UI
