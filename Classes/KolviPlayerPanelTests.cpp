@@ -2,7 +2,8 @@
 // the real shell runs it in this process on its default main screen (568 x 320 points at scale 2,
 // so the canvas scaler's factor is 2). Frame 30's presented image shows the camera's black, the
 // panel's sprite and the button's and the badge's stored colours where the scaler puts them, and
-// the title lights only its rectangle, its hanzi laid out at 48 pixels from WenQuanYi; a finger through the shell's window off the
+// the title lights only its rectangle, its hanzi laid out at 48 pixels from WenQuanYi and drawn
+// as strokes (it matches its golden); a finger through the shell's window off the
 // button clicks nothing, one on the button clicks it once, which turns the badge green. Pixels are
 // y up from the lower-left corner (the image's rows are top first).
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
 #include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Graphics/Text.h"
@@ -43,7 +45,9 @@ constexpr PresentedPixel kBlue = {0, 0, 255, 255};
 constexpr PresentedPixel kButton = {51, 153, 255, 255};
 constexpr PresentedPixel kGrey = {127, 127, 127, 255};
 constexpr PresentedPixel kGreen = {0, 255, 0, 255};
+constexpr PresentedPixel kWhite = {255, 255, 255, 255};
 constexpr const char* kFirstClickLine = "Start clicked 1";
+constexpr const char* kCheckedFileName = "frame30.png";
 
 // The panel bundle with the content tool's built-in resources.
 std::string WritePanelBundle(const std::string& bundle)
@@ -195,6 +199,8 @@ int RunPanelInFolder(const std::string& folder)
                  checked.height, int(titleSettingsLoaded));
     if (checked.width != 1136 || checked.height != 640 || last.width != 1136 || last.height != 640)
         return 4;
+    if (!WritePNG(folder + "/" + kCheckedFileName, GoldenImage{checked.width, checked.height, checked.rgba}).empty())
+        return 5;
     bool held = titleSettingsLoaded && ProbesHold(checked, {{"corner", 5, 5, kBlack},
                                                             {"panel, left half", 468, 400, kRed},
                                                             {"panel, right half", 668, 400, kBlue},
@@ -202,7 +208,14 @@ int RunPanelInFolder(const std::string& folder)
                                                             {"badge", 68, 60, kGrey},
                                                             {"left of the panel", 366, 400, kBlack},
                                                             {"right of the panel", 769, 400, kBlack},
-                                                            {"between the panel and the button", 568, 250, kBlack}});
+                                                            {"between the panel and the button", 568, 250, kBlack},
+                                                            // The title's last hanzi, 厅: its strokes are
+                                                            // lit, the space they enclose is not.
+                                                            {"title, the left stroke", 719, 585, kWhite},
+                                                            {"title, the roof", 735, 598, kWhite},
+                                                            {"title, the hook's stem", 740, 575, kWhite},
+                                                            {"title, left of the stem", 730, 575, kBlack},
+                                                            {"title, under the roof", 735, 593, kBlack}});
     // The panel: 400 x 240 pixels centred at (568, 400), drawn over all of it.
     const int64_t panelPixels = CountLit(checked, 368, 767, 280, 519);
     std::fprintf(stderr, "panel pixels lit %lld of %d\n", (long long)panelPixels, 400 * 240);
@@ -226,9 +239,12 @@ int RunPanelInFolder(const std::string& folder)
     std::_Exit(RunPanelInFolder(folder));
 }
 
-TEST(KolviPlayerPanelDeathTest, TheHallPanelIsScaledToTheScreenAndAFingerOnItsButtonClicksItOnce)
+TEST(KolviPlayerPanelDeathTest, TheHallPanelScaledToTheScreenMatchesItsGoldenAndAFingerOnItsButtonClicksItOnce)
 {
     TemporaryFolder folder("player-panel");
     EXPECT_EXIT(RunPanel(folder.Path()), testing::ExitedWithCode(0), "frames 50");
+    GoldenImage checked;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kCheckedFileName, checked), "");
+    ExpectMatchesGolden("PlayerHallPanel", checked.rgba.data(), checked.width, checked.height);
 }
 } // namespace playerpaneltest

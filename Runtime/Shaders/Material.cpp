@@ -578,8 +578,9 @@ void Material::SetTextureScaleAndOffsetIndexed(int32_t name, int32_t component, 
 
 void Material::SetTexture(int32_t name, Object* texture)
 {
-    if (auto saved = m_TexEnvs.find(name); saved != m_TexEnvs.end())
-        saved->second.texture = PPtr<Object>(texture);
+    // Kept even when no shader names it yet (a material made before its shader is known, a font's
+    // material holding its glyph texture): dropping it would lose the texture silently.
+    m_TexEnvs[name].texture = PPtr<Object>(texture);
     const Shader* shader = m_Shader.Dereference();
     if (!shader || !shader->GetRuntimeShader())
         return;

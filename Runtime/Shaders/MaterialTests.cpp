@@ -309,6 +309,10 @@ TEST_F(MaterialTest, TextureValuesGoToTheSavedEntryAndTheLiveSheet)
     Object::DestroySingle(textured);
     orphan->SetTexture(mainTex, m_Shader);
     EXPECT_EQ(orphan->GetTexture(mainTex), m_Shader);
+
+    // A property no shader names (a font's material keeping its glyph texture): still kept.
+    material->SetTexture(missing, m_Shader);
+    EXPECT_EQ(material->GetTexture(missing), m_Shader);
 }
 
 TEST_F(MaterialTest, IndexedColoursAndMatricesWriteTheLiveSheet)

@@ -138,8 +138,9 @@ void VertexHelper::FillMesh(Mesh* mesh)
     mesh->SetUVs(1, m_Uv1.Get());
     mesh->SetNormals(m_Normals.Get());
     mesh->SetTangents(m_Tangents.Get());
+    // The cleared mesh takes its bounds from the vertices as they are set, and the submesh its own
+    // from the triangles: bounding it again would only walk the vertices twice more.
     mesh->SetTriangles(m_Indices.Get(), 0);
-    mesh->RecalculateBounds();
 }
 
 void VertexHelper::Dispose()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "UI/Graphics/MeshEffects.h"
 #include "UI/Testing/UITestFixture.h"
 
@@ -83,6 +84,26 @@ TEST_F(VertexHelperTest, FillMeshWritesEveryChannelUpToTheVertexLimit)
         const std::string raised = sr::RaisedClassName([&] { helper->FillMesh(mesh.Get()); });
         EXPECT_EQ(raised, c.fits ? "" : "System.ArgumentException");
         EXPECT_EQ(mesh->get_vertices()->Length(), c.fits ? uintptr_t(c.vertices) : 0u) << "a refused mesh stays empty";
+    }
+}
+
+TEST_F(VertexHelperTest, AFilledMeshIsBoundedByItsNewVerticesOnly)
+{
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    const sr::Ref<Mesh> mesh = Mesh::Create();
+    helper->FillMesh(mesh.Get());
+    helper->Clear();
+    helper->AddVert(Vector3(20, 30, 0), Color32(), Vector2());
+    helper->AddVert(Vector3(24, 30, 0), Color32(), Vector2());
+    helper->AddVert(Vector3(20, 40, 0), Color32(), Vector2());
+    helper->AddTriangle(0, 1, 2);
+    helper->FillMesh(mesh.Get());
+    const ::Mesh& engineMesh = *reinterpret_cast<::Mesh*>(mesh->m_CachedPtr);
+    for (const AABB& bounds : {engineMesh.GetLocalAABB(), engineMesh.GetSubMesh(0).localAABB})
+    {
+        EXPECT_EQ(bounds.GetMin(), Vector3f(20, 30, 0));
+        EXPECT_EQ(bounds.GetMax(), Vector3f(24, 40, 0));
     }
 }
 
