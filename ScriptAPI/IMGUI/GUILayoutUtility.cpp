@@ -13,11 +13,11 @@
 
 namespace KolviEngine {
 
-KV_REFLECT(GUILayoutConstraint, "KolviEngine", "GUILayoutOption", kEngineAssembly)
+KV_REFLECT(GUILayoutConstraint, "KolviEngine", "GUILayoutConstraint", kEngineAssembly)
 {
     KV_F(value).Private();
 }
-KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutEntry", kEngineAssembly)
+KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutItem", kEngineAssembly)
 {
     KV_F(minWidth);
     KV_F(maxWidth);
@@ -27,7 +27,7 @@ KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutEntry", kEngineAssembly)
     KV_F(stretchHeight);
     KV_F(m_Style).Private();
 }
-KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutGroup", kEngineAssembly)
+KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutContainer", kEngineAssembly)
 {
     KV_F(entries);
     KV_F(isVertical);
@@ -36,14 +36,14 @@ KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutGroup", kEngineAssembly)
     KV_F(windowID);
     KV_F(m_GroupMargin).Private();
 }
-KV_REFLECT(GUILayoutScrollContainer, "KolviEngine", "GUIScrollGroup", kEngineAssembly)
+KV_REFLECT(GUILayoutScrollContainer, "KolviEngine", "GUILayoutScrollContainer", kEngineAssembly)
 {
     KV_F(clientWidth);
     KV_F(clientHeight);
     KV_F(horizontalScrollbar);
     KV_F(verticalScrollbar);
 }
-KV_REFLECT(GUILayoutWrappedItem, "KolviEngine", "GUIWordWrapSizer", kEngineAssembly)
+KV_REFLECT(GUILayoutWrappedItem, "KolviEngine", "GUILayoutWrappedItem", kEngineAssembly)
 {
     KV_F(m_Content).Private();
 }
@@ -55,7 +55,7 @@ KV_REFLECT(GUILayoutCache, "KolviEngine", "GUILayoutCache", kEngineAssembly)
 }
 KV_REFLECT(GUILayoutUtility, "KolviEngine", "GUILayoutUtility", kEngineAssembly) {}
 KV_REFLECT(GUILayout, "KolviEngine", "GUILayout", kEngineAssembly) {}
-KV_REFLECT(GUIExitException, "KolviEngine", "ExitGUIException", kEngineAssembly) {}
+KV_REFLECT(GUIExitException, "KolviEngine", "GUIExitException", kEngineAssembly) {}
 
 namespace {
 
