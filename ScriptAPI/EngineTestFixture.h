@@ -121,6 +121,9 @@ inline std::atomic<float> g_MouseX{0};
 inline std::atomic<float> g_MouseY{0};
 inline std::atomic<bool> g_MouseHeld{false};
 inline std::atomic<bool> g_MousePressed{false};
+// The screen the GUI layout lays a behaviour's tree out over (its engine side is the player's).
+inline int32_t FakeScreenWidth() { return 800; }
+inline int32_t FakeScreenHeight() { return 600; }
 inline void FakeMousePosition(KolviEngine::Vector3* position)
 {
     *position = KolviEngine::Vector3(g_MouseX, g_MouseY, 0);
@@ -169,6 +172,8 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FakeFrameSeconds);
         sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &FakeUnscaledFrameSeconds);
         sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mousePosition", &FakeMousePosition);
+        sr::RegisterInternalCall("KolviEngine.Screen::get_width", &FakeScreenWidth);
+        sr::RegisterInternalCall("KolviEngine.Screen::get_height", &FakeScreenHeight);
         sr::RegisterInternalCall("KolviEngine.Input::GetMouseButton", &FakeMouseButton);
         sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonDown", &FakeMouseButtonDown);
         RegisterRecorded<&ICALL_Texture2D_Internal_Create>("KolviEngine.Texture2D::Internal_Create");
@@ -181,6 +186,7 @@ inline void InstallEngineCalls()
             "KolviEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp");
         sr::RegisterInternalCall("KolviEngine.TextGenerator::get_vertexCount", &ReportedVertexCount);
         RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2>("KolviEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2");
+        RegisterRecorded<&ICALL_GUIUtility_Internal_ExitGUI>("KolviEngine.GUIUtility::Internal_ExitGUI");
         return true;
     }();
     (void)installed;

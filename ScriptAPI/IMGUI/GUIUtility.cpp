@@ -20,6 +20,13 @@ KV_REFLECT(SliderState, "KolviEngine", "SliderState", kEngineAssembly)
     KV_F(isDragging).Private();
 }
 
+KV_REFLECT(GUIUtility, "KolviEngine", "GUIUtility", kEngineAssembly)
+{
+    KV_M(BeginGUI);
+    KV_M(EndGUI);
+    KV_M(EndGUIFromException);
+}
+
 KV_ENUM(FocusType, "KolviEngine", "FocusType", kEngineAssembly)
 {
     e.Member("Passive", FocusType::Passive);
@@ -66,6 +73,8 @@ int32_t GUIUtility::get_keyboardControl() { return InternalCalls::GUIUtility_get
 void GUIUtility::set_mouseUsed(bool used) { InternalCalls::GUIUtility_set_mouseUsed(used); }
 float GUIUtility::get_pixelsPerPoint() { return InternalCalls::GUIUtility_Internal_GetPixelsPerPoint(); }
 int32_t GUIUtility::get_guiDepth() { return InternalCalls::GUIUtility_Internal_GetGUIDepth(); }
+sr::Ref<sr::String> GUIUtility::get_systemCopyBuffer() { return InternalCalls::GUIUtility_get_systemCopyBuffer(); }
+void GUIUtility::set_systemCopyBuffer(sr::String* text) { InternalCalls::GUIUtility_set_systemCopyBuffer(text); }
 
 void GUIUtility::CheckOnGUI()
 {

@@ -15,9 +15,19 @@ namespace KolviEngine {
 // Fixed texts of the GUI utility.
 inline constexpr const char* kOutsideGUIPass = "GUI functions can only be called inside a GUI pass (OnGUI).";
 
-class GUIUtility
+class GUIUtility : public sr::Object
 {
+    KV_CLASS(GUIUtility, sr::Object)
 public:
+    // The frame the engine's GUI module calls by name around every OnGUI call.
+    static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout);
+    // Lays the tree out in the layout event (layout type 1 within the tree's size, 2 full screen),
+    // then always closes the engine side of the pass, also when the layout throws.
+    static void EndGUI(int32_t layoutType);
+    // True, and the pass closed, for the exit exception itself or wrapped as the inner one.
+    static bool EndGUIFromException(sr::Exception* exception);
+    static void Internal_ExitGUI();
+
     static int32_t GetControlID(int32_t hint, FocusType focus);
     static int32_t GetControlID(int32_t hint, FocusType focus, const Rect& position);
     static int32_t get_hotControl();
@@ -26,6 +36,8 @@ public:
     static void set_mouseUsed(bool used);
     static float get_pixelsPerPoint();
     static int32_t get_guiDepth();
+    static sr::Ref<sr::String> get_systemCopyBuffer();
+    static void set_systemCopyBuffer(sr::String* text);
     // ArgumentException outside a GUI pass.
     static void CheckOnGUI();
     // The control's state object, made anew when missing or of another class.

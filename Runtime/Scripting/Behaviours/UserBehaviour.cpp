@@ -105,8 +105,18 @@ UserBehaviour::UserBehaviour(MemoryLabel label, ObjectCreationMode mode) : Super
 {
 }
 
+namespace {
+
+// Thrown to the GUI module when the script side accepted an OnGUI exception as a GUI exit.
+struct GUIPassExited
+{
+};
+
+} // namespace
+
 // What the immediate-mode GUI sees of a behaviour whose class has OnGUI: its control ids, its
-// layout flag and display mask, and the call of its OnGUI.
+// layout flag and display mask, and the script side's frame around its OnGUI (the master event,
+// then GUIUtility's begin and end of the pass by name).
 class UserBehaviourGUIHook final : public IOnGUIBehaviour
 {
 public:
@@ -122,23 +132,85 @@ public:
     bool UsesGUILayout() const override { return m_Owner.GetUseGUILayout(); }
     ControlIDList& GetControlIDList() override { return m_IDs; }
     int32_t GetInstanceID() const override { return m_Owner.GetInstanceID(); }
-    // The pass reads its event through the script side's master event; skins and layout groups
-    // are not opened around OnGUI yet.
-    void BeginGUI(int32_t display, int32_t, int32_t) override
+    void BeginGUI(int32_t display, int32_t skinMode, int32_t layout) override
     {
-        const sr::MethodInfo* makeCurrent = GetManagedCallbackRegistry().makeMasterEventCurrent;
-        if (!makeCurrent)
+        const ManagedCallbackRegistry& callbacks = GetManagedCallbackRegistry();
+        if (const sr::MethodInfo* makeCurrent = callbacks.makeMasterEventCurrent)
+        {
+            ScriptingInvocation invocation(makeCurrent);
+            invocation.arguments.AddInt(display);
+            invocation.InvokeIgnoreResult();
+        }
+        if (const sr::MethodInfo* begin = callbacks.beginGUI)
+        {
+            ScriptingInvocation invocation(begin);
+            invocation.contextInstanceID = GetInstanceID();
+            invocation.arguments.AddInt(skinMode);
+            invocation.arguments.AddInt(GetInstanceID());
+            invocation.arguments.AddInt(layout);
+            invocation.InvokeIgnoreResult();
+        }
+    }
+    // An exception of the layout is logged with the behaviour; the engine side is closed anyway.
+    void EndGUI(int32_t layout) override
+    {
+        const sr::MethodInfo* end = GetManagedCallbackRegistry().endGUI;
+        if (!end)
             return;
-        ScriptingInvocation invocation(makeCurrent);
-        invocation.arguments.AddInt(display);
+        ScriptingInvocation invocation(end);
+        invocation.contextInstanceID = GetInstanceID();
+        invocation.arguments.AddInt(layout);
         invocation.InvokeIgnoreResult();
     }
-    void EndGUI(int32_t) override {}
-    // The invocation logs an OnGUI exception with the behaviour itself, so none reaches here.
-    void InvokeOnGUI() override { m_Owner.CallMethod(m_Owner.GetSlotMethod(kScriptMethodOnGUI)); }
-    bool EndGUIFromException(const std::exception_ptr&) override { return false; }
+    // An exception the script side accepts as a GUI exit ends the pass quietly; any other is
+    // logged with the behaviour, and the pass then ends as usual.
+    void InvokeOnGUI() override
+    {
+        const sr::MethodInfo* onGUI = m_Owner.GetSlotMethod(kScriptMethodOnGUI);
+        sr::Object* instance = m_Owner.GetInstance();
+        if (!onGUI || !instance)
+            return;
+        sr::PoolScope pool;
+        ScriptingInvocationNoArgs invocation(onGUI);
+        invocation.object = instance;
+        invocation.contextInstanceID = GetInstanceID();
+        invocation.logException = false;
+        sr::Object* raised = nullptr;
+        invocation.Invoke(&raised);
+        if (!raised)
+            return;
+        if (AcceptedAsExit(raised))
+            throw GUIPassExited{};
+        LogScriptingException(raised, invocation.contextInstanceID, nullptr);
+    }
+    bool EndGUIFromException(const std::exception_ptr& exception) override
+    {
+        try
+        {
+            std::rethrow_exception(exception);
+        }
+        catch (const GUIPassExited&)
+        {
+            return true;
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
 
 private:
+    bool AcceptedAsExit(sr::Object* raised) const
+    {
+        const sr::MethodInfo* endFromException = GetManagedCallbackRegistry().endGUIFromException;
+        if (!endFromException)
+            return false;
+        ScriptingInvocation invocation(endFromException);
+        invocation.contextInstanceID = GetInstanceID();
+        invocation.arguments.AddObject(raised);
+        return invocation.InvokeBoolean();
+    }
+
     UserBehaviour& m_Owner;
     ControlIDList m_IDs;
 };

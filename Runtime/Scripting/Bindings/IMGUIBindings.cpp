@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "Runtime/Core/Application/ApplicationState.h"
 #include "Runtime/Core/Services/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -545,4 +546,29 @@ int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 {
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
+}
+
+// The module closes the engine side of a pass itself once the script side's end returns.
+void ICALL_GUIUtility_Internal_ExitGUI() {}
+
+// The player declares no windows: every window's rectangle is empty and moving one changes nothing.
+void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect(int32_t, KolviEngine::Rect* rect)
+{
+    *RequireNonNull(rect) = KolviEngine::Rect();
+}
+
+void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int32_t, KolviEngine::Rect* rect)
+{
+    RequireNonNull(rect);
+}
+
+// The process's own copy buffer (there is no pasteboard); the same text on every display.
+sr::String* ICALL_GUIUtility_get_systemCopyBuffer()
+{
+    return sr::Autorelease(sr::String::FromUtf8(GetSystemCopyBuffer()));
+}
+
+void ICALL_GUIUtility_set_systemCopyBuffer(sr::String* text)
+{
+    SetSystemCopyBuffer(text ? text->ToUtf8() : std::string());
 }

@@ -1,0 +1,400 @@
+// The layout engine and the GUILayout facade: the width and height arithmetic on hand-built
+// groups, and real OnGUI passes of the engine's GUI module (layout event, then the event) for the
+// facade, areas, mismatched passes, the exit exception and allocation-free repaints.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Core/Application/ApplicationState.h"
+#include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
+
+namespace LayoutTestTypes {
+
+constexpr const char* kLayoutTestAssembly = "LayoutTests.dll";
+
+std::function<void()> g_OnGUI;
+
+class LayoutProbe : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(LayoutProbe, KolviEngine::UserBehaviour)
+public:
+    void OnGUI()
+    {
+        if (g_OnGUI)
+            g_OnGUI();
+    }
+};
+KV_REFLECT(LayoutProbe, "Tests", "LayoutProbe", kLayoutTestAssembly)
+{
+    KV_M(OnGUI);
+}
+
+namespace {
+
+using KolviEngine::GUI;
+using KolviEngine::GUIContent;
+using KolviEngine::GUILayout;
+using KolviEngine::GUILayoutContainer;
+using KolviEngine::GUILayoutItem;
+using KolviEngine::GUILayoutUtility;
+using KolviEngine::GUIStyle;
+using KolviEngine::GUIUtility;
+using KolviEngine::Rect;
+using ExitCall = ScriptApiTesting::RecordedCall<&ICALL_GUIUtility_Internal_ExitGUI>;
+
+// The message of the exception of the class the call raised ("" when it raised nothing or another).
+std::string RaisedMessage(const std::function<void()>& call, const char* className)
+{
+    std::string message;
+    return sr::RaisedClassName(call, &message) == className ? message : std::string();
+}
+
+
+sr::Ref<GUIStyle> StyleWithMargin(int32_t left, int32_t right)
+{
+    sr::Ref<GUIStyle> style = sr::New<GUIStyle>();
+    style->get_margin()->set_left(left);
+    style->get_margin()->set_right(right);
+    return style;
+}
+
+sr::Ref<GUILayoutItem> FixedEntry(float width, GUIStyle* style = nullptr)
+{
+    return sr::New<GUILayoutItem>(width, width, 10, 10, style);
+}
+
+class LayoutGroupTest : public ScriptApiTesting::EngineTest
+{
+};
+
+TEST_F(LayoutGroupTest, FacingMarginsGiveTheLargerGapAndAPlainGroupPassesTheOuterOnesOutward)
+{
+    sr::Ref<GUILayoutContainer> row = sr::New<GUILayoutContainer>();
+    row->isVertical = false;
+    const sr::Ref<GUIStyle> styles[] = {StyleWithMargin(3, 4), StyleWithMargin(8, 1), StyleWithMargin(2, 5)};
+    for (const sr::Ref<GUIStyle>& style : styles)
+        row->Add(FixedEntry(10, style.Get()).Get());
+
+    row->CalcWidth();
+    EXPECT_EQ(row->m_GroupMargin->get_left(), 3);
+    EXPECT_EQ(row->m_GroupMargin->get_right(), 5);
+    EXPECT_EQ(row->minWidth, 10 + 10 + 8 + 10 + 2.0f);
+
+    row->SetHorizontal(0, row->minWidth);
+    const Rect& first = (*row->entries)[0]->rect;
+    const Rect& second = (*row->entries)[1]->rect;
+    const Rect& third = (*row->entries)[2]->rect;
+    EXPECT_EQ(second.x - first.get_xMax(), 8.0f) << "max(4, 8), not their sum";
+    EXPECT_EQ(third.x - second.get_xMax(), 2.0f) << "max(1, 2)";
+}
+
+TEST_F(LayoutGroupTest, PlacementRoundsHalfToEvenAndTheRunningPositionKeepsTheUnroundedSizes)
+{
+    sr::Ref<GUILayoutContainer> row = sr::New<GUILayoutContainer>();
+    row->isVertical = false;
+    for (float width : {2.5f, 2.5f, 3.5f})
+        row->Add(FixedEntry(width).Get());
+    row->CalcWidth();
+    row->SetHorizontal(0, row->minWidth);
+
+    const Rect expected[] = {{0, 0, 2, 0}, {2, 0, 2, 0}, {5, 0, 4, 0}};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ((*row->entries)[i]->rect.x, expected[i].x) << "entry " << i;
+        EXPECT_EQ((*row->entries)[i]->rect.width, expected[i].width) << "entry " << i;
+    }
+}
+
+TEST_F(LayoutGroupTest, WidthBetweenTheLimitsGivesEveryChildTheSameFractionAndTheRestGoesToStretching)
+{
+    sr::Ref<GUILayoutContainer> row = sr::New<GUILayoutContainer>();
+    row->isVertical = false;
+    sr::Ref<GUIStyle> fixedStyle = sr::New<GUIStyle>();
+    fixedStyle->set_stretchWidth(false);
+    row->Add(sr::New<GUILayoutItem>(10, 30, 10, 10, fixedStyle.Get()).Get());
+    row->Add(sr::New<GUILayoutItem>(20, 60, 10, 10, fixedStyle.Get()).Get());
+    row->CalcWidth();
+
+    row->SetHorizontal(0, 60); // half-way between 30 and 90
+    EXPECT_EQ((*row->entries)[0]->rect.width, 20.0f);
+    EXPECT_EQ((*row->entries)[1]->rect.width, 40.0f);
+
+    sr::Ref<GUILayoutItem> stretching = sr::New<GUILayoutItem>(0, 0, 10, 10, sr::New<GUIStyle>().Get());
+    row->Add(stretching.Get());
+    row->CalcWidth();
+    row->SetHorizontal(0, 190);
+    EXPECT_EQ((*row->entries)[1]->rect.width, 60.0f) << "a child without stretch stops at its maximum";
+    EXPECT_EQ(stretching->rect.width, 100.0f) << "the width beyond the maximum";
+}
+
+TEST_F(LayoutGroupTest, AFixedWidthStyleFixesTheGroupWhateverItsChildrenNeed)
+{
+    sr::Ref<GUIStyle> fixed = sr::New<GUIStyle>();
+    fixed->set_fixedWidth(40);
+    sr::Ref<GUILayoutContainer> group = sr::New<GUILayoutContainer>();
+    group->set_style(fixed.Get());
+    group->Add(FixedEntry(300).Get());
+    group->CalcWidth();
+    EXPECT_EQ(group->minWidth, 40.0f);
+    EXPECT_EQ(group->maxWidth, 40.0f);
+    EXPECT_EQ(group->stretchWidth, 0);
+}
+
+TEST_F(LayoutGroupTest, AScrollGroupWiderInsideThanItsViewNeedsAHorizontalBar)
+{
+    sr::Ref<KolviEngine::GUILayoutScrollContainer> view = sr::New<KolviEngine::GUILayoutScrollContainer>();
+    view->Add(FixedEntry(500).Get());
+    view->CalcWidth();
+    EXPECT_LE(view->minWidth, 32.0f) << "no option set a minimum";
+    view->SetHorizontal(0, 300);
+    EXPECT_TRUE(view->needsHorizontalScrollbar);
+    EXPECT_EQ(view->clientWidth, 500.0f);
+    EXPECT_EQ(view->rect.width, 300.0f);
+    EXPECT_EQ((*view->entries)[0]->rect.width, 500.0f);
+}
+
+TEST_F(LayoutGroupTest, OnlyLayoutGroupsCanBeCreatedAsGroups)
+{
+    EXPECT_EQ(RaisedMessage([] { GUILayoutUtility::CreateLayoutContainerOfType(GUILayoutItem::Class()); },
+                                "System.ArgumentException"),
+              KolviEngine::kGUILayoutTexts.notAGroup);
+    EXPECT_EQ(GUILayoutUtility::CreateLayoutContainerOfType(KolviEngine::GUILayoutScrollContainer::Class())->GetClass(),
+              &KolviEngine::GUILayoutScrollContainer::Class());
+}
+
+TEST_F(LayoutGroupTest, TheExitExceptionItselfOrWrappedEndsThePassAndAnyOtherDoesNot)
+{
+    const int exitsBefore = ExitCall::calls;
+    sr::Ref<sr::Exception> exit = sr::New<KolviEngine::GUIExitException>();
+    sr::Ref<sr::Exception> wrapper = sr::NewException(sr::InvalidOperationException::Class(), "wrapped");
+    wrapper->m_InnerException = exit;
+    sr::Ref<sr::Exception> other = sr::NewException(sr::ArgumentException::Class(), "other");
+
+    EXPECT_TRUE(GUIUtility::EndGUIFromException(exit.Get()));
+    EXPECT_TRUE(GUIUtility::EndGUIFromException(wrapper.Get()));
+    EXPECT_EQ(ExitCall::calls - exitsBefore, 2);
+    EXPECT_FALSE(GUIUtility::EndGUIFromException(other.Get()));
+    EXPECT_FALSE(GUIUtility::EndGUIFromException(nullptr));
+    EXPECT_EQ(ExitCall::calls - exitsBefore, 2) << "nothing closed for the others";
+}
+
+TEST_F(LayoutGroupTest, TheCopyBufferIsTheProcesssOwnAndThePlayerHasNoWindows)
+{
+    GUIUtility::set_systemCopyBuffer(Text("abc"));
+    EXPECT_EQ(GUIUtility::get_systemCopyBuffer()->ToUtf8(), "abc");
+    EXPECT_EQ(GetSystemCopyBuffer(), "abc");
+    GUIUtility::set_systemCopyBuffer(nullptr);
+    EXPECT_EQ(GUIUtility::get_systemCopyBuffer()->ToUtf8(), "");
+
+    EXPECT_EQ(GUILayoutUtility::Internal_GetWindowRect(3), Rect(0, 0, 0, 0));
+    GUILayoutUtility::Internal_MoveWindow(3, Rect(1, 2, 3, 4));
+    EXPECT_EQ(GUILayoutUtility::Internal_GetWindowRect(3), Rect(0, 0, 0, 0));
+}
+
+// Real passes: one queued event through the probe's OnGUI, after its layout event.
+class LayoutPassTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    LayoutPassTest() : EngineTest(&RegisterClasses, {kLayoutTestAssembly})
+    {
+        InitializeIMGUIModule();
+        GetGUIEventManager().Clear();
+        GetOnGUIDispatcher().SetTargetSize(800, 600);
+        sr::Autorelease(NewGameObject("probe")->AddComponent<LayoutProbe>());
+        m_Button = sr::New<GUIStyle>();
+        m_Button->set_fixedWidth(50);
+        m_Button->set_fixedHeight(20);
+    }
+    ~LayoutPassTest() override
+    {
+        g_OnGUI = nullptr;
+        GetGUIEventManager().Clear();
+        DestroyAllLiveObjects();
+        sr::RunPendingFinalizers();
+        CleanupIMGUIModule();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    void Send(int64_t type, float x = 0, float y = 0)
+    {
+        InputEvent event(0);
+        event.type = type;
+        event.mousePosition[0] = x;
+        event.mousePosition[1] = y;
+        GetGUIEventManager().QueueEvent(event);
+        GetOnGUIDispatcher().ProcessQueuedEvents(GetGUIEventManager());
+        GetGUIEventManager().Clear();
+    }
+    static int32_t EventType() { return KolviEngine::Event::current()->get_type(); }
+    Rect Control() { return GUILayoutUtility::GetRect(GUIContent::none(), m_Button.Get(), nullptr); }
+
+    sr::Ref<GUIStyle> m_Button;
+};
+
+TEST_F(LayoutPassTest, AFlexibleSpaceBetweenTwoButtonsPutsThemAtTheEndsOfTheirGroup)
+{
+    Rect left;
+    Rect right;
+    g_OnGUI = [&] {
+        GUILayout::BeginArea(Rect(0, 0, 300, 100));
+        GUILayout::BeginHorizontal();
+        left = Control();
+        GUILayout::FlexibleSpace();
+        right = Control();
+        GUILayout::EndHorizontal();
+        GUILayout::EndArea();
+    };
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(left, Rect(0, 0, 50, 20));
+    EXPECT_EQ(right, Rect(250, 0, 50, 20));
+}
+
+TEST_F(LayoutPassTest, SpacesAddAlongTheirGroupOnly)
+{
+    Rect below;
+    Rect beside;
+    g_OnGUI = [&] {
+        GUILayout::BeginArea(Rect(0, 0, 300, 200));
+        Control();
+        GUILayout::Space(20);
+        below = Control();
+        GUILayout::BeginHorizontal();
+        Control();
+        GUILayout::Space(20);
+        beside = Control();
+        GUILayout::EndHorizontal();
+        GUILayout::EndArea();
+    };
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(below, Rect(0, 40, 50, 20)) << "20 of height, no width";
+    EXPECT_EQ(beside, Rect(70, 60, 50, 20)) << "20 of width";
+}
+
+TEST_F(LayoutPassTest, AnAreaLaysItsChildrenOutFromItsCornerInsideAClipGroupOfItsSize)
+{
+    Rect child;
+    KolviEngine::Vector2 localMouse;
+    sr::Ref<GUILayoutContainer> area;
+    g_OnGUI = [&] {
+        GUILayout::BeginArea(Rect(100, 50, 300, 200));
+        child = Control();
+        localMouse = KolviEngine::Event::current()->get_mousePosition();
+        area = GUILayoutUtility::current()->currentGroup;
+        GUILayout::EndArea();
+    };
+    Send(KolviEngine::kEventRepaint, 110, 60);
+    EXPECT_EQ(child, Rect(0, 0, 50, 20));
+    EXPECT_EQ(area->rect, Rect(100, 50, 300, 200)) << "whatever the children ask for";
+    EXPECT_EQ(localMouse.x, 10.0f) << "the clip group starts at the area's corner";
+    EXPECT_EQ(localMouse.y, 10.0f);
+}
+
+TEST_F(LayoutPassTest, AnEventAskingForMoreRectanglesThanTheLayoutRecordedEndsThePassButClosesIt)
+{
+    int after = 0;
+    g_OnGUI = [&] {
+        GUILayout::BeginArea(Rect(0, 0, 300, 200));
+        Control();
+        Control();
+        if (EventType() != KolviEngine::kEventLayout)
+            Control();
+        ++after;
+        GUILayout::EndArea();
+    };
+    const int exitsBefore = ExitCall::calls;
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(after, 1) << "the layout event only";
+    EXPECT_EQ(m_Log.CountMessage("ArgumentException: GUILayout: the pass asks for entry 2 of a group of 2 entries during event type 7."
+                                 " The controls of this event do not match those of the layout event.\n"
+                                 "The GUI pass is aborted."),
+              1u);
+    EXPECT_EQ(ExitCall::calls - exitsBefore, 2) << "both passes closed the engine side";
+    EXPECT_EQ(m_Log.CountMessage("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are "
+                                 "balanced)"),
+              1u)
+        << "the aborted area's clip was never popped";
+}
+
+TEST_F(LayoutPassTest, ALayoutThatThrowsStillClosesTheEngineSideOfThePass)
+{
+    g_OnGUI = [] {
+        if (EventType() == KolviEngine::kEventLayout)
+            GUILayoutUtility::current()->windows->Add(sr::New<GUILayoutItem>().Get()); // not a group
+    };
+    const int exitsBefore = ExitCall::calls;
+    Send(KolviEngine::kEventKeyDown);
+    EXPECT_EQ(m_Log.CountMessage("InvalidCastException: Specified cast is not valid."), 1u);
+    EXPECT_EQ(ExitCall::calls - exitsBefore, 2);
+}
+
+TEST_F(LayoutPassTest, AGUIExitInOnGUIEndsThePassQuietly)
+{
+    g_OnGUI = [] {
+        if (EventType() == KolviEngine::kEventRepaint)
+            sr::Throw<KolviEngine::GUIExitException>();
+    };
+    const int exitsBefore = ExitCall::calls;
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(m_Log.GetMessages().size(), 0u);
+    EXPECT_EQ(ExitCall::calls - exitsBefore, 2) << "the layout's end and the exit";
+}
+
+TEST_F(LayoutPassTest, ARepaintThroughTheLayoutAllocatesNothing)
+{
+    size_t trackedBytes = 1;
+    size_t liveBefore = 0;
+    size_t liveAfter = 0;
+    sr::Ref<GUIStyle> label = sr::New<GUIStyle>();
+    g_OnGUI = [&] {
+        const bool repaint = EventType() == KolviEngine::kEventRepaint;
+        if (repaint)
+        {
+            sr::ResetTrackedBytes();
+            liveBefore = sr::LiveObjectCount();
+        }
+        GUILayout::BeginArea(Rect(0, 0, 300, 200));
+        for (int i = 0; i < 5; ++i)
+        {
+            GUILayout::BeginHorizontal();
+            GUI::Label(GUILayoutUtility::GetRect(GUIContent::none(), label.Get(), nullptr), GUIContent::none(),
+                       label.Get());
+            GUILayout::FlexibleSpace();
+            Control();
+            GUILayout::Space(4);
+            GUILayout::EndHorizontal();
+        }
+        GUILayout::EndArea();
+        if (repaint)
+        {
+            trackedBytes = sr::TrackedBytesSinceCollection();
+            liveAfter = sr::LiveObjectCount();
+        }
+    };
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(trackedBytes, 0u);
+    EXPECT_EQ(liveAfter, liveBefore);
+}
+
+TEST_F(LayoutPassTest, LayoutCallsOutsideAPassRaiseTheOnGUIError)
+{
+    EXPECT_EQ(RaisedMessage([this] { GUILayoutUtility::GetRect(GUIContent::none(), m_Button.Get(), nullptr); },
+                                "System.ArgumentException"),
+              KolviEngine::kOutsideGUIPass);
+    EXPECT_EQ(RaisedMessage([] { GUILayout::Space(3); }, "System.ArgumentException"), KolviEngine::kOutsideGUIPass);
+}
+
+} // namespace
+} // namespace LayoutTestTypes

@@ -1,0 +1,1084 @@
+// The layout engine (entries, groups, scroll groups, word-wrapped entries, the per-id caches), the
+// frame of a GUI pass around it and the GUILayout facade.
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
+
+#include <algorithm>
+
+#include "ScriptAPI/IMGUI/EventTypes.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Mathf.h"
+#include "ScriptAPI/Rendering/Settings.h"
+
+namespace KolviEngine {
+
+KV_REFLECT(GUILayoutConstraint, "KolviEngine", "GUILayoutConstraint", kEngineAssembly)
+{
+    KV_F(value).Private();
+}
+KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutItem", kEngineAssembly)
+{
+    KV_F(minWidth);
+    KV_F(maxWidth);
+    KV_F(minHeight);
+    KV_F(maxHeight);
+    KV_F(stretchWidth);
+    KV_F(stretchHeight);
+    KV_F(m_Style).Private();
+}
+KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutContainer", kEngineAssembly)
+{
+    KV_F(entries);
+    KV_F(isVertical);
+    KV_F(resetCoords);
+    KV_F(spacing);
+    KV_F(windowID);
+    KV_F(m_GroupMargin).Private();
+}
+KV_REFLECT(GUILayoutScrollContainer, "KolviEngine", "GUILayoutScrollContainer", kEngineAssembly)
+{
+    KV_F(clientWidth);
+    KV_F(clientHeight);
+    KV_F(horizontalScrollbar);
+    KV_F(verticalScrollbar);
+}
+KV_REFLECT(GUILayoutWrappedItem, "KolviEngine", "GUILayoutWrappedItem", kEngineAssembly)
+{
+    KV_F(m_Content).Private();
+}
+KV_REFLECT(GUILayoutCache, "KolviEngine", "GUILayoutCache", kEngineAssembly)
+{
+    KV_F(currentGroup);
+    KV_F(groupStack);
+    KV_F(windows);
+}
+KV_REFLECT(GUILayoutUtility, "KolviEngine", "GUILayoutUtility", kEngineAssembly) {}
+KV_REFLECT(GUILayout, "KolviEngine", "GUILayout", kEngineAssembly) {}
+KV_REFLECT(GUIExitException, "KolviEngine", "GUIExitException", kEngineAssembly) {}
+
+namespace {
+
+constexpr float kScrollGroupMinimum = 32;
+constexpr int32_t kFlexibleSpaceWeight = 10000;
+constexpr const char* kSliderSampleText = "Mj";
+
+int32_t CurrentEventType() { return Event::current()->get_type(); }
+
+// Below the minimum gives the minimum, else above the maximum the maximum.
+float Clamp(float value, float minimum, float maximum)
+{
+    if (value < minimum)
+        return minimum;
+    return value > maximum ? maximum : value;
+}
+
+float FloatOption(const GUILayoutConstraint& option) { return sr::Unbox<float>(option.value.Get()); }
+int32_t IntOption(const GUILayoutConstraint& option) { return sr::Unbox<int32_t>(option.value.Get()); }
+
+template <class Each>
+void ForEachOption(GUILayoutConstraints* options, Each each)
+{
+    if (!options)
+        return;
+    for (const sr::Ref<GUILayoutConstraint>& option : *options)
+    {
+        if (!option)
+            sr::ThrowNullReference();
+        each(*option);
+    }
+}
+
+// A scrollbar style's extent across the view and its margin on the content's side; nothing for a
+// scroll group whose opener set no style.
+float ScrollbarWidth(GUIStyle* bar) { return bar ? bar->get_fixedWidth() + bar->get_margin()->get_left() : 0; }
+float ScrollbarHeight(GUIStyle* bar) { return bar ? bar->get_fixedHeight() + bar->get_margin()->get_top() : 0; }
+
+sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* StoredCaches(bool windows)
+{
+    static sr::StaticRef<sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>> layouts;
+    static sr::StaticRef<sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>> windowLayouts;
+    sr::StaticRef<sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>>& stored = windows ? windowLayouts : layouts;
+    if (!stored)
+        stored = sr::New<sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>>();
+    return stored.Get();
+}
+
+sr::Ref<GUISkin> CurrentSkin()
+{
+    sr::Ref<GUISkin> skin = GUI::get_skin();
+    if (!skin)
+        sr::ThrowNullReference();
+    return skin;
+}
+
+// Options exist for the layout event only; every other event ignores them, so they are not made.
+template <class... Made>
+sr::Ref<GUILayoutConstraints> LayoutOptions(Made... made)
+{
+    if (CurrentEventType() != kEventLayout)
+        return nullptr;
+    sr::Ref<GUILayoutConstraints> options = GUILayoutConstraints::New(sizeof...(Made));
+    uintptr_t index = 0;
+    (((*options)[index++] = made()), ...);
+    return options;
+}
+
+} // namespace
+
+// GUILayoutItem
+
+GUILayoutItem::GUILayoutItem() { set_style(GUIStyle::none()); }
+
+GUILayoutItem::GUILayoutItem(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                             GUILayoutConstraints* options)
+    : minWidth(minWidth), maxWidth(maxWidth), minHeight(minHeight), maxHeight(maxHeight)
+{
+    set_style(style);
+    ApplyOptions(options);
+}
+
+void GUILayoutItem::set_style(GUIStyle* style)
+{
+    m_Style = style ? style : GUIStyle::none();
+    ApplyStyleSettings(m_Style.Get());
+}
+
+sr::Ref<RectOffset> GUILayoutItem::get_margin() { return m_Style->get_margin(); }
+
+void GUILayoutItem::SetHorizontal(float x, float width)
+{
+    rect.x = x;
+    rect.width = width;
+}
+
+void GUILayoutItem::SetVertical(float y, float height)
+{
+    rect.y = y;
+    rect.height = height;
+}
+
+void GUILayoutItem::ApplyStyleSettings(GUIStyle* style)
+{
+    stretchWidth = style->get_fixedWidth() == 0 && style->get_stretchWidth() ? 1 : 0;
+    stretchHeight = style->get_fixedHeight() == 0 && style->get_stretchHeight() ? 1 : 0;
+    m_Style = style;
+}
+
+void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
+{
+    if (!options)
+        return;
+    ForEachOption(options, [this](const GUILayoutConstraint& option) {
+        switch (option.type)
+        {
+        case GUILayoutConstraintKind::FixedWidth:
+            minWidth = maxWidth = FloatOption(option);
+            stretchWidth = 0;
+            break;
+        case GUILayoutConstraintKind::FixedHeight:
+            minHeight = maxHeight = FloatOption(option);
+            stretchHeight = 0;
+            break;
+        case GUILayoutConstraintKind::MinWidth:
+            minWidth = FloatOption(option);
+            maxWidth = std::max(maxWidth, minWidth);
+            break;
+        case GUILayoutConstraintKind::MaxWidth:
+            maxWidth = FloatOption(option);
+            minWidth = std::min(minWidth, maxWidth);
+            stretchWidth = 0;
+            break;
+        case GUILayoutConstraintKind::MinHeight:
+            minHeight = FloatOption(option);
+            maxHeight = std::max(maxHeight, minHeight);
+            break;
+        case GUILayoutConstraintKind::MaxHeight:
+            maxHeight = FloatOption(option);
+            minHeight = std::min(minHeight, maxHeight);
+            stretchHeight = 0;
+            break;
+        case GUILayoutConstraintKind::StretchWidth:
+            stretchWidth = IntOption(option);
+            break;
+        case GUILayoutConstraintKind::StretchHeight:
+            stretchHeight = IntOption(option);
+            break;
+        default:
+            break;
+        }
+    });
+    if (maxWidth != 0 && maxWidth < minWidth)
+        maxWidth = minWidth;
+    if (maxHeight != 0 && maxHeight < minHeight)
+        maxHeight = minHeight;
+}
+
+// GUILayoutContainer
+
+// The fields one axis of the passes reads and writes. "Along" is the group's own direction.
+struct GUILayoutContainer::Axis
+{
+    float GUILayoutItem::*min;
+    float GUILayoutItem::*max;
+    int32_t GUILayoutItem::*stretch;
+    float GUILayoutContainer::*childMin;
+    float GUILayoutContainer::*childMax;
+    int32_t GUILayoutContainer::*stretchCount;
+    // The option flag of the other axis keeps this axis' paddings.
+    bool GUILayoutContainer::*keepsPaddings;
+    float Rect::*position;
+    float Rect::*size;
+    int32_t (RectOffset::*lead)();
+    int32_t (RectOffset::*trail)();
+    void (RectOffset::*setLead)(int32_t);
+    void (RectOffset::*setTrail)(int32_t);
+    float (GUIStyle::*fixedSize)();
+    bool (GUIStyle::*stretchSetting)();
+    void (GUILayoutItem::*calc)();
+    void (GUILayoutItem::*place)(float, float);
+    bool alongWhenVertical;
+    // The width pass counts margins into the widest child across the group; the height pass does not.
+    bool acrossCountsMargins;
+};
+
+namespace {
+
+const GUILayoutContainer::Axis& WidthAxis();
+const GUILayoutContainer::Axis& HeightAxis();
+
+} // namespace
+
+GUILayoutContainer::GUILayoutContainer()
+    : entries(sr::New<sr::List<sr::Ref<GUILayoutItem>>>()), m_GroupMargin(sr::New<RectOffset>())
+{
+}
+
+void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
+{
+    GUILayoutItem::ApplyStyleSettings(style);
+    if (!m_GroupMargin)
+        return; // the base constructor's empty style: the margin is made zero right after
+    const sr::Ref<RectOffset> margin = style->get_margin();
+    m_GroupMargin->set_left(margin->get_left());
+    m_GroupMargin->set_right(margin->get_right());
+    m_GroupMargin->set_top(margin->get_top());
+    m_GroupMargin->set_bottom(margin->get_bottom());
+}
+
+void GUILayoutContainer::ApplyOptions(GUILayoutConstraints* options)
+{
+    if (!options)
+        return;
+    GUILayoutItem::ApplyOptions(options);
+    ForEachOption(options, [this](const GUILayoutConstraint& option) {
+        switch (option.type)
+        {
+        case GUILayoutConstraintKind::FixedWidth:
+        case GUILayoutConstraintKind::MinWidth:
+        case GUILayoutConstraintKind::MaxWidth:
+            hasWidthOption = true;
+            break;
+        case GUILayoutConstraintKind::FixedHeight:
+        case GUILayoutConstraintKind::MinHeight:
+        case GUILayoutConstraintKind::MaxHeight:
+            hasHeightOption = true;
+            break;
+        case GUILayoutConstraintKind::Spacing:
+            spacing = float(IntOption(option));
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+sr::Ref<GUILayoutItem> GUILayoutContainer::GetNext()
+{
+    if (m_Cursor < entries->Count())
+        return (*entries)[m_Cursor++];
+    sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.pastLastEntry, m_Cursor, entries->Count(),
+                       Event::current()->get_rawType());
+}
+
+namespace {
+
+const GUILayoutContainer::Axis& WidthAxis()
+{
+    static const GUILayoutContainer::Axis axis{
+        &GUILayoutItem::minWidth, &GUILayoutItem::maxWidth, &GUILayoutItem::stretchWidth,
+        &GUILayoutContainer::m_ChildMinWidth, &GUILayoutContainer::m_ChildMaxWidth,
+        &GUILayoutContainer::m_StretchableCountX, &GUILayoutContainer::hasHeightOption, &Rect::x, &Rect::width,
+        &RectOffset::get_left, &RectOffset::get_right, &RectOffset::set_left, &RectOffset::set_right,
+        &GUIStyle::get_fixedWidth, &GUIStyle::get_stretchWidth, &GUILayoutItem::CalcWidth,
+        &GUILayoutItem::SetHorizontal, false, true};
+    return axis;
+}
+
+const GUILayoutContainer::Axis& HeightAxis()
+{
+    static const GUILayoutContainer::Axis axis{
+        &GUILayoutItem::minHeight, &GUILayoutItem::maxHeight, &GUILayoutItem::stretchHeight,
+        &GUILayoutContainer::m_ChildMinHeight, &GUILayoutContainer::m_ChildMaxHeight,
+        &GUILayoutContainer::m_StretchableCountY, &GUILayoutContainer::hasWidthOption, &Rect::y, &Rect::height,
+        &RectOffset::get_top, &RectOffset::get_bottom, &RectOffset::set_top, &RectOffset::set_bottom,
+        &GUIStyle::get_fixedHeight, &GUIStyle::get_stretchHeight, &GUILayoutItem::CalcHeight,
+        &GUILayoutItem::SetVertical, true, false};
+    return axis;
+}
+
+} // namespace
+
+void GUILayoutContainer::CalcWidth() { CalcAxis(WidthAxis()); }
+void GUILayoutContainer::CalcHeight() { CalcAxis(HeightAxis()); }
+void GUILayoutContainer::SetHorizontal(float x, float width) { Place(WidthAxis(), x, width); }
+void GUILayoutContainer::SetVertical(float y, float height) { Place(HeightAxis(), y, height); }
+
+void GUILayoutContainer::CalcAxis(const Axis& axis)
+{
+    GUIStyle* style = m_Style.Get();
+    const sr::Ref<RectOffset> padding = style->get_padding();
+    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
+    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
+    float& ownMin = this->*axis.min;
+    float& ownMax = this->*axis.max;
+    int32_t& ownStretch = this->*axis.stretch;
+    if (entries->Count() == 0)
+    {
+        ownMin = ownMax = float(lead(*padding) + trail(*padding));
+        return;
+    }
+    float& childMin = this->*axis.childMin;
+    float& childMax = this->*axis.childMax;
+    int32_t& stretchCount = this->*axis.stretchCount;
+    childMin = childMax = 0;
+    stretchCount = 0;
+    int32_t leadMin = 0;
+    int32_t trailMin = 0;
+    bool first = true;
+    if (isVertical == axis.alongWhenVertical)
+    {
+        int32_t lastMargin = 0;
+        for (const sr::Ref<GUILayoutItem>& e : *entries)
+        {
+            (e.Get()->*axis.calc)();
+            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            {
+                const sr::Ref<RectOffset> margin = e->get_margin();
+                const int32_t gap = first ? 0 : std::max(lastMargin, lead(*margin));
+                first = false;
+                childMin += e.Get()->*axis.min + spacing + float(gap);
+                childMax += e.Get()->*axis.max + spacing + float(gap);
+                lastMargin = trail(*margin);
+            }
+            else
+            {
+                childMin += e.Get()->*axis.min;
+                childMax += e.Get()->*axis.max;
+            }
+            stretchCount += e.Get()->*axis.stretch;
+        }
+        childMin -= spacing;
+        childMax -= spacing;
+        leadMin = lead(*(*entries)[0]->get_margin());
+        trailMin = lastMargin;
+    }
+    else
+    {
+        for (const sr::Ref<GUILayoutItem>& e : *entries)
+        {
+            (e.Get()->*axis.calc)();
+            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            {
+                const sr::Ref<RectOffset> margin = e->get_margin();
+                leadMin = first ? lead(*margin) : std::min(lead(*margin), leadMin);
+                trailMin = first ? trail(*margin) : std::min(trail(*margin), trailMin);
+                first = false;
+                const float margins = axis.acrossCountsMargins ? float(lead(*margin) + trail(*margin)) : 0;
+                childMin = std::max(e.Get()->*axis.min + margins, childMin);
+                childMax = std::max(e.Get()->*axis.max + margins, childMax);
+            }
+            stretchCount += e.Get()->*axis.stretch;
+        }
+        if (axis.acrossCountsMargins)
+        {
+            childMin -= float(leadMin + trailMin);
+            childMax -= float(leadMin + trailMin);
+        }
+    }
+
+    float leadPad = 0;
+    float trailPad = 0;
+    if (style != GUIStyle::none() || this->*axis.keepsPaddings)
+    {
+        leadPad = float(std::max(lead(*padding), leadMin));
+        trailPad = float(std::max(trail(*padding), trailMin));
+    }
+    else
+    {
+        // A group without a style of its own passes its children's margins outward.
+        (m_GroupMargin.Get()->*axis.setLead)(leadMin);
+        (m_GroupMargin.Get()->*axis.setTrail)(trailMin);
+    }
+    ownMin = std::max(ownMin, childMin + leadPad + trailPad);
+    if (ownMax == 0)
+    {
+        ownStretch += stretchCount + ((style->*axis.stretchSetting)() ? 1 : 0);
+        ownMax = childMax + leadPad + trailPad;
+    }
+    else
+    {
+        ownStretch = 0;
+    }
+    ownMax = std::max(ownMax, ownMin);
+    const float fixedSize = (style->*axis.fixedSize)();
+    if (fixedSize != 0)
+    {
+        ownMin = ownMax = fixedSize;
+        ownStretch = 0;
+    }
+}
+
+void GUILayoutContainer::Place(const Axis& axis, float start, float size)
+{
+    rect.*axis.position = start;
+    rect.*axis.size = size;
+    if (entries->Count() == 0)
+        return;
+    const float origin = resetCoords ? 0 : start;
+    if (isVertical == axis.alongWhenVertical)
+        PlaceAlong(axis, origin, size);
+    else
+        PlaceAcross(axis, origin, size);
+}
+
+void GUILayoutContainer::PlaceAcross(const Axis& axis, float origin, float size)
+{
+    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
+    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
+    GUIStyle* style = m_Style.Get();
+    const bool plain = style == GUIStyle::none();
+    const sr::Ref<RectOffset> padding = style->get_padding();
+    // Without a style the margins passed outward are taken back from the children's room.
+    const float plainStart = origin - float(lead(*m_GroupMargin));
+    const float plainSize = size + float(lead(*m_GroupMargin) + trail(*m_GroupMargin));
+    for (const sr::Ref<GUILayoutItem>& e : *entries)
+    {
+        const sr::Ref<RectOffset> margin = e->get_margin();
+        float childStart;
+        float childSize;
+        if (plain)
+        {
+            childStart = plainStart + float(lead(*margin));
+            childSize = plainSize - float(lead(*margin) + trail(*margin));
+        }
+        else
+        {
+            const int32_t before = std::max(lead(*margin), lead(*padding));
+            const int32_t after = std::max(trail(*margin), trail(*padding));
+            childStart = origin + float(before);
+            childSize = size - float(after + before);
+        }
+        if (e.Get()->*axis.stretch == 0)
+            childSize = Clamp(childSize, e.Get()->*axis.min, e.Get()->*axis.max);
+        (e.Get()->*axis.place)(childStart, childSize);
+    }
+}
+
+void GUILayoutContainer::PlaceAlong(const Axis& axis, float origin, float size)
+{
+    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
+    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
+    GUIStyle* style = m_Style.Get();
+    float position = origin;
+    if (style != GUIStyle::none())
+    {
+        const sr::Ref<RectOffset> padding = style->get_padding();
+        const int32_t before = std::max(lead(*padding), lead(*(*entries)[0]->get_margin()));
+        const int32_t after = std::max(trail(*padding), trail(*(*entries)[entries->Count() - 1]->get_margin()));
+        position += float(before);
+        size -= float(after + before);
+    }
+    size -= spacing * float(entries->Count() - 1);
+    const float childMin = this->*axis.childMin;
+    const float childMax = this->*axis.childMax;
+    const int32_t stretchCount = this->*axis.stretchCount;
+    float t = 0;
+    if (childMin != childMax)
+        t = Clamp((size - childMin) / (childMax - childMin), 0, 1);
+    float extra = 0;
+    if (size > childMax && stretchCount > 0)
+        extra = (size - childMax) / float(stretchCount);
+    int32_t lastMargin = 0;
+    bool first = true;
+    for (const sr::Ref<GUILayoutItem>& e : *entries)
+    {
+        const float childSize =
+            Mathf::Lerp(e.Get()->*axis.min, e.Get()->*axis.max, t) + extra * float(e.Get()->*axis.stretch);
+        if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+        {
+            const sr::Ref<RectOffset> margin = e->get_margin();
+            position += float(std::max(lastMargin, first ? 0 : lead(*margin)));
+            lastMargin = trail(*margin);
+            first = false;
+        }
+        (e.Get()->*axis.place)(Mathf::Round(position), Mathf::Round(childSize));
+        position += childSize + spacing; // the running position keeps the unrounded size
+    }
+}
+
+// GUILayoutScrollContainer
+
+void GUILayoutScrollContainer::CalcWidth()
+{
+    const float keptMin = minWidth;
+    const float keptMax = maxWidth;
+    if (allowHorizontalScroll)
+        minWidth = maxWidth = 0;
+    GUILayoutContainer::CalcWidth();
+    calcMinWidth = minWidth;
+    calcMaxWidth = maxWidth;
+    if (!allowHorizontalScroll)
+        return;
+    minWidth = std::min(minWidth, kScrollGroupMinimum);
+    if (keptMin != 0)
+        minWidth = keptMin;
+    if (keptMax != 0)
+    {
+        maxWidth = keptMax;
+        stretchWidth = 0;
+    }
+}
+
+void GUILayoutScrollContainer::CalcHeight()
+{
+    const float keptMin = minHeight;
+    const float keptMax = maxHeight;
+    if (allowVerticalScroll)
+        minHeight = maxHeight = 0;
+    GUILayoutContainer::CalcHeight();
+    calcMinHeight = minHeight;
+    calcMaxHeight = maxHeight;
+    if (needsHorizontalScrollbar)
+    {
+        const float bar = ScrollbarHeight(horizontalScrollbar.Get());
+        minHeight += bar;
+        maxHeight += bar;
+    }
+    if (!allowVerticalScroll)
+        return;
+    minHeight = std::min(minHeight, kScrollGroupMinimum);
+    if (keptMin != 0)
+        minHeight = keptMin;
+    if (keptMax != 0)
+    {
+        maxHeight = keptMax;
+        stretchHeight = 0;
+    }
+}
+
+void GUILayoutScrollContainer::SetHorizontal(float x, float width)
+{
+    const float clientRoom = needsVerticalScrollbar ? width - ScrollbarWidth(verticalScrollbar.Get()) : width;
+    if (allowHorizontalScroll && clientRoom < calcMinWidth)
+    {
+        needsHorizontalScrollbar = true;
+        minWidth = calcMinWidth;
+        maxWidth = calcMaxWidth;
+        GUILayoutContainer::SetHorizontal(x, calcMinWidth);
+        rect.width = width;
+        clientWidth = calcMinWidth;
+        return;
+    }
+    needsHorizontalScrollbar = false;
+    if (allowHorizontalScroll)
+    {
+        minWidth = calcMinWidth;
+        maxWidth = calcMaxWidth;
+    }
+    GUILayoutContainer::SetHorizontal(x, clientRoom);
+    rect.width = width;
+    clientWidth = clientRoom;
+}
+
+void GUILayoutScrollContainer::SetVertical(float y, float height)
+{
+    const float clientRoom = needsHorizontalScrollbar ? height - ScrollbarHeight(horizontalScrollbar.Get()) : height;
+    if (allowVerticalScroll && clientRoom < calcMinHeight)
+    {
+        if (!needsHorizontalScrollbar && !needsVerticalScrollbar)
+        {
+            // Redo the width with room for a vertical scrollbar.
+            clientWidth = std::max(rect.width - ScrollbarWidth(verticalScrollbar.Get()), calcMinWidth);
+            const float outerWidth = rect.width;
+            SetHorizontal(rect.x, clientWidth);
+            CalcHeight();
+            rect.width = outerWidth;
+        }
+        const float keptMin = minHeight;
+        const float keptMax = maxHeight;
+        minHeight = calcMinHeight;
+        maxHeight = calcMaxHeight;
+        GUILayoutContainer::SetVertical(y, calcMinHeight);
+        minHeight = keptMin;
+        maxHeight = keptMax;
+        rect.height = height;
+        clientHeight = calcMinHeight;
+        return;
+    }
+    if (allowVerticalScroll)
+    {
+        minHeight = calcMinHeight;
+        maxHeight = calcMaxHeight;
+    }
+    GUILayoutContainer::SetVertical(y, clientRoom);
+    rect.height = height;
+    clientHeight = clientRoom;
+}
+
+// GUILayoutWrappedItem
+
+GUILayoutWrappedItem::GUILayoutWrappedItem(GUIStyle* style, GUIContent* content, GUILayoutConstraints* options)
+    : GUILayoutItem(0, 0, 0, 0, style, options), m_Content(sr::New<GUIContent>(content)),
+      m_ForcedMinHeight(minHeight), m_ForcedMaxHeight(maxHeight)
+{
+}
+
+void GUILayoutWrappedItem::CalcWidth()
+{
+    if (minWidth != 0 && maxWidth != 0)
+        return;
+    float measuredMin = 0;
+    float measuredMax = 0;
+    m_Style->CalcMinMaxWidth(m_Content.Get(), &measuredMin, &measuredMax);
+    if (minWidth == 0)
+        minWidth = measuredMin;
+    if (maxWidth == 0)
+        maxWidth = measuredMax;
+}
+
+void GUILayoutWrappedItem::CalcHeight()
+{
+    if (m_ForcedMinHeight != 0 && m_ForcedMaxHeight != 0)
+        return;
+    const float measured = m_Style->CalcHeight(m_Content.Get(), rect.width);
+    minHeight = m_ForcedMinHeight != 0 ? m_ForcedMinHeight : measured;
+    maxHeight = m_ForcedMaxHeight != 0 ? m_ForcedMaxHeight : measured;
+}
+
+// GUILayoutCache
+
+GUILayoutCache::GUILayoutCache()
+    : currentGroup(sr::New<GUILayoutContainer>()), groupStack(sr::New<sr::Stack<sr::Ref<GUILayoutContainer>>>()),
+      windows(sr::New<GUILayoutContainer>())
+{
+    groupStack->Push(currentGroup);
+}
+
+void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
+{
+    currentGroup = other.currentGroup;
+    groupStack = other.groupStack;
+    windows = other.windows;
+}
+
+// GUILayoutUtility
+
+GUILayoutCache* GUILayoutUtility::current()
+{
+    static sr::StaticRef<GUILayoutCache> cache;
+    if (!cache)
+        cache = sr::New<GUILayoutCache>();
+    return cache.Get();
+}
+
+GUIStyle* GUILayoutUtility::spaceStyle()
+{
+    static sr::StaticRef<GUIStyle> style;
+    if (!style)
+        style = sr::New<GUIStyle>();
+    style->set_stretchWidth(false);
+    return style.Get();
+}
+
+bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == spaceStyle(); }
+
+sr::Ref<GUILayoutCache> GUILayoutUtility::SelectLayoutCache(int32_t id, bool isWindow)
+{
+    sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* stored = StoredCaches(isWindow);
+    sr::Ref<GUILayoutCache> cache;
+    if (!stored->TryGetValue(id, cache))
+    {
+        cache = sr::New<GUILayoutCache>();
+        stored->Set(id, cache);
+    }
+    current()->CopyFrom(*cache);
+    return cache;
+}
+
+namespace {
+
+// The layout event builds the tree anew: a fresh top group on an emptied stack, fresh windows.
+void RestartTree(GUILayoutCache& cache, GUILayoutContainer* top)
+{
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    cache.currentGroup = top;
+    in.currentGroup = top;
+    in.groupStack->Clear();
+    in.groupStack->Push(sr::Ref<GUILayoutContainer>(top));
+    cache.windows = sr::New<GUILayoutContainer>();
+    in.windows = cache.windows;
+}
+
+} // namespace
+
+void GUILayoutUtility::Begin(int32_t instanceID)
+{
+    const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(instanceID, false);
+    if (CurrentEventType() == kEventLayout)
+        RestartTree(*cache, sr::New<GUILayoutContainer>().Get());
+}
+
+void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutConstraints* options)
+{
+    const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(windowID, true);
+    if (CurrentEventType() != kEventLayout)
+        return;
+    const sr::Ref<GUILayoutContainer> top = sr::New<GUILayoutContainer>();
+    if (style)
+        top->set_style(style);
+    top->windowID = windowID;
+    top->ApplyOptions(options);
+    RestartTree(*cache, top.Get());
+}
+
+void GUILayoutUtility::Layout()
+{
+    GUILayoutCache& in = *current();
+    if (in.currentGroup->windowID == -1)
+    {
+        LayoutTree(true);
+        return;
+    }
+    LayoutOneContainer(in.currentGroup.Get());
+    LayoutWindows(in.windows.Get());
+}
+
+void GUILayoutUtility::LayoutFullScreen() { LayoutTree(false); }
+
+void GUILayoutUtility::LayoutTree(bool limitToTree)
+{
+    GUILayoutCache& in = *current();
+    GUILayoutContainer& top = *in.currentGroup;
+    const float pixelsPerPoint = GUIUtility::get_pixelsPerPoint();
+    const float screenWidth = float(Screen::get_width()) / pixelsPerPoint;
+    const float screenHeight = float(Screen::get_height()) / pixelsPerPoint;
+    top.CalcWidth();
+    top.SetHorizontal(0, limitToTree ? std::min(screenWidth, top.maxWidth) : screenWidth);
+    top.CalcHeight();
+    top.SetVertical(0, limitToTree ? std::min(screenHeight, top.maxHeight) : screenHeight);
+    LayoutWindows(in.windows.Get());
+}
+
+void GUILayoutUtility::LayoutWindows(GUILayoutContainer* group)
+{
+    for (const sr::Ref<GUILayoutItem>& entry : *group->entries)
+        LayoutOneContainer(sr::Cast<GUILayoutContainer>(entry).Get());
+    group->ResetCursor();
+}
+
+void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
+{
+    const float keptMinWidth = group->minWidth;
+    const float keptMaxWidth = group->maxWidth;
+    group->CalcWidth();
+    group->SetHorizontal(group->rect.x, Clamp(group->maxWidth, keptMinWidth, keptMaxWidth));
+    const float keptMinHeight = group->minHeight;
+    const float keptMaxHeight = group->maxHeight;
+    group->CalcHeight();
+    group->SetVertical(group->rect.y, Clamp(group->maxHeight, keptMinHeight, keptMaxHeight));
+}
+
+namespace {
+
+sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* style, GUILayoutConstraints* options,
+                                        const sr::ClassInfo& groupType)
+{
+    const int32_t type = CurrentEventType();
+    sr::Ref<GUILayoutContainer> group;
+    if (type == kEventLayout || type == kEventUsed)
+    {
+        group = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
+        group->set_style(style);
+        group->ApplyOptions(options);
+        parent.Add(group.Get());
+    }
+    else
+    {
+        const sr::Ref<GUILayoutItem> next = parent.GetNext();
+        if (!sr::IsSubclassOf(next->GetClass(), &GUILayoutContainer::Class()))
+            sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
+        group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(next.Get()));
+        group->ResetCursor();
+    }
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    in.groupStack->Push(group);
+    in.currentGroup = group;
+    return group;
+}
+
+} // namespace
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
+                                                                  const sr::ClassInfo& groupType)
+{
+    return OpenGroupIn(*current()->currentGroup, style, options, groupType);
+}
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
+{
+    return OpenGroupIn(*current()->windows, style, nullptr, groupType);
+}
+
+void GUILayoutUtility::CloseLayoutContainer()
+{
+    GUILayoutCache& in = *current();
+    in.groupStack->Pop();
+    in.currentGroup = in.groupStack->Peek();
+}
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const sr::ClassInfo& groupType)
+{
+    if (!sr::IsSubclassOf(&groupType, &GUILayoutContainer::Class()))
+        sr::Throw<sr::ArgumentException>(kGUILayoutTexts.notAGroup);
+    return sr::Cast<GUILayoutContainer>(sr::NewObject(groupType));
+}
+
+Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+{
+    return ReserveRect(content, style, options);
+}
+
+Rect GUILayoutUtility::GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options)
+{
+    return ReserveRect(width, width, height, height, style, options);
+}
+
+Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+{
+    GUIUtility::CheckOnGUI();
+    const int32_t type = CurrentEventType();
+    if (type == kEventLayout)
+    {
+        GUILayoutContainer& group = *current()->currentGroup;
+        const bool heightDependsOnWidth = style->get_fixedHeight() == 0 && style->get_wordWrap() &&
+                                          style->get_imagePosition() != ImagePosition::ImageOnly;
+        if (heightDependsOnWidth)
+        {
+            group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
+            return GUILayoutItem::kDummyRect;
+        }
+        Vector2 constraint(0, 0);
+        ForEachOption(options, [&constraint](const GUILayoutConstraint& option) {
+            if (option.type == GUILayoutConstraintKind::MaxWidth)
+                constraint.x = FloatOption(option);
+            else if (option.type == GUILayoutConstraintKind::MaxHeight)
+                constraint.y = FloatOption(option);
+        });
+        const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
+        group.Add(sr::New<GUILayoutItem>(size.x, size.x, size.y, size.y, style, options).Get());
+        return GUILayoutItem::kDummyRect;
+    }
+    if (type == kEventUsed)
+        return GUILayoutItem::kDummyRect;
+    return current()->currentGroup->GetNext()->rect;
+}
+
+Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                                   GUILayoutConstraints* options)
+{
+    const int32_t type = CurrentEventType();
+    if (type == kEventLayout)
+    {
+        current()->currentGroup->Add(
+            sr::New<GUILayoutItem>(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
+        return GUILayoutItem::kDummyRect;
+    }
+    if (type == kEventUsed)
+        return GUILayoutItem::kDummyRect;
+    return current()->currentGroup->GetNext()->rect;
+}
+
+Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowID)
+{
+    Rect rect;
+    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect(windowID, &rect);
+    return rect;
+}
+
+void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, const Rect& rect)
+{
+    Rect copy = rect;
+    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(windowID, &copy);
+}
+
+// The frame of a GUI pass
+
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
+{
+    s_SkinMode = skinMode;
+    s_OriginalID = instanceID;
+    if (useGUILayout != 0)
+        GUILayoutUtility::Begin(instanceID);
+    GUI::set_changed(false);
+}
+
+void GUIUtility::EndGUI(int32_t layoutType)
+{
+    try
+    {
+        if (layoutType != 0 && CurrentEventType() == kEventLayout)
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::Layout();
+            else if (layoutType == 2)
+                GUILayoutUtility::LayoutFullScreen();
+        }
+        GUILayoutUtility::SelectLayoutCache(s_OriginalID, false);
+        GUIContent::ClearStaticCache();
+    }
+    catch (...)
+    {
+        Internal_ExitGUI();
+        throw;
+    }
+    Internal_ExitGUI();
+}
+
+bool GUIUtility::EndGUIFromException(sr::Exception* exception)
+{
+    if (!exception)
+        return false;
+    const sr::ClassInfo* exitClass = &GUIExitException::Class();
+    const sr::Exception* inner = exception->m_InnerException.Get();
+    if (exception->GetClass() != exitClass && !(inner && inner->GetClass() == exitClass))
+        return false;
+    Internal_ExitGUI();
+    return true;
+}
+
+void GUIUtility::Internal_ExitGUI() { InternalCalls::GUIUtility_Internal_ExitGUI(); }
+
+// GUILayout
+
+sr::Ref<GUILayoutConstraint> GUILayout::Width(float width)
+{
+    return sr::New<GUILayoutConstraint>(GUILayoutConstraintKind::FixedWidth, sr::BoxValue(width).Get());
+}
+
+sr::Ref<GUILayoutConstraint> GUILayout::Height(float height)
+{
+    return sr::New<GUILayoutConstraint>(GUILayoutConstraintKind::FixedHeight, sr::BoxValue(height).Get());
+}
+
+sr::Ref<GUILayoutConstraint> GUILayout::ExpandWidth(bool expand)
+{
+    return sr::New<GUILayoutConstraint>(GUILayoutConstraintKind::StretchWidth, sr::BoxValue(int32_t(expand)).Get());
+}
+
+sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
+{
+    return sr::New<GUILayoutConstraint>(GUILayoutConstraintKind::StretchHeight,
+                                        sr::BoxValue(int32_t(expand)).Get());
+}
+
+void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
+{
+    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
+    const sr::Ref<GUIStyle> style = CurrentSkin()->get_label();
+    GUI::Label(GUILayoutUtility::GetRect(content.Get(), style.Get(), options), content.Get(), style.Get());
+}
+
+bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
+{
+    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
+    const sr::Ref<GUIStyle> style = CurrentSkin()->get_button();
+    return GUI::Button(GUILayoutUtility::GetRect(content.Get(), style.Get(), options), content.Get(), style.Get());
+}
+
+float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)
+{
+    const sr::Ref<GUISkin> skin = CurrentSkin();
+    const sr::Ref<GUIStyle> slider = skin->get_horizontalSlider();
+    const sr::Ref<GUIStyle> thumb = skin->get_horizontalSliderThumb();
+    static sr::StaticRef<sr::String> sample;
+    if (!sample)
+        sample = sr::String::FromUtf8(kSliderSampleText);
+    const Rect position = GUILayoutUtility::GetRect(GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
+    return GUI::HorizontalSlider(position, value, leftValue, rightValue, slider.Get(), thumb.Get());
+}
+
+void GUILayout::Space(float pixels)
+{
+    GUIUtility::CheckOnGUI();
+    GUIStyle* space = GUILayoutUtility::spaceStyle();
+    if (GUILayoutUtility::current()->currentGroup->isVertical)
+        GUILayoutUtility::GetRect(0, pixels, space, LayoutOptions([pixels] { return Height(pixels); }).Get());
+    else
+        GUILayoutUtility::GetRect(pixels, 0, space, LayoutOptions([pixels] { return Width(pixels); }).Get());
+}
+
+void GUILayout::FlexibleSpace()
+{
+    GUIUtility::CheckOnGUI();
+    const bool vertical = GUILayoutUtility::current()->currentGroup->isVertical;
+    const sr::Ref<GUILayoutConstraints> options = LayoutOptions([vertical] {
+        sr::Ref<GUILayoutConstraint> option = vertical ? ExpandHeight(true) : ExpandWidth(true);
+        option->value = sr::BoxValue(kFlexibleSpaceWeight);
+        return option;
+    });
+    GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::spaceStyle(), options.Get());
+}
+
+void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
+{
+    BeginHorizontal(GUIContent::none(), GUIStyle::none(), options);
+}
+
+void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+{
+    const sr::Ref<GUILayoutContainer> group =
+        GUILayoutUtility::OpenLayoutContainer(style, options, GUILayoutContainer::Class());
+    group->isVertical = false;
+    if (style != GUIStyle::none() || content != GUIContent::none())
+        GUI::Box(group->rect, content, style);
+}
+
+void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
+
+void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
+
+void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
+{
+    GUIUtility::CheckOnGUI();
+    const sr::Ref<GUILayoutContainer> area = GUILayoutUtility::OpenLayoutArea(style, GUILayoutContainer::Class());
+    if (CurrentEventType() == kEventLayout)
+    {
+        area->resetCoords = true;
+        area->minWidth = area->maxWidth = screenRect.width;
+        area->minHeight = area->maxHeight = screenRect.height;
+        area->rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area->rect.get_xMax(), area->rect.get_yMax());
+    }
+    GUI::BeginGroup(area->rect, content, style);
+}
+
+void GUILayout::EndArea()
+{
+    GUIUtility::CheckOnGUI();
+    if (CurrentEventType() == kEventUsed)
+        return;
+    GUILayoutUtility::CloseLayoutContainer();
+    GUI::EndGroup();
+}
+
+} // namespace KolviEngine

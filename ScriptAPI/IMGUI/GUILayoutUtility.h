@@ -1,0 +1,258 @@
+#pragma once
+// The automatic layout of OnGUI controls. In the layout event every control and group records an
+// entry in a tree of groups; at the end of that event the tree is laid out (widths first, then
+// heights); every later event of the frame walks the same tree in the same order and each control
+// takes its entry's rectangle. Trees are kept per behaviour and per window in caches that live for
+// the program. GUILayout is the facade scripts call.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/ClassLib/Containers.h"
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+enum class GUILayoutConstraintKind : int32_t
+{
+    FixedWidth = 0,
+    FixedHeight = 1,
+    MinWidth = 2,
+    MaxWidth = 3,
+    MinHeight = 4,
+    MaxHeight = 5,
+    StretchWidth = 6,
+    StretchHeight = 7,
+    Spacing = 13,
+};
+
+// One option a script passes: a boxed float for the sizes, a boxed int for stretch and spacing.
+class GUILayoutConstraint : public sr::Object
+{
+    KV_CLASS(GUILayoutConstraint, sr::Object)
+public:
+    GUILayoutConstraint() = default;
+    GUILayoutConstraint(GUILayoutConstraintKind type, sr::Object* value) : type(type), value(value) {}
+
+    GUILayoutConstraintKind type = GUILayoutConstraintKind::FixedWidth;
+    sr::Ref<sr::Object> value;
+};
+using GUILayoutConstraints = sr::Array<sr::Ref<GUILayoutConstraint>>;
+
+// One entry of the tree: a control, a space, or the base of a group.
+class GUILayoutItem : public sr::Object
+{
+    KV_CLASS(GUILayoutItem, sr::Object)
+public:
+    GUILayoutItem();
+    GUILayoutItem(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                  GUILayoutConstraints* options = nullptr);
+
+    sr::Ref<GUIStyle> get_style() const { return m_Style; }
+    void set_style(GUIStyle* style);
+
+    virtual sr::Ref<RectOffset> get_margin();
+    virtual void CalcWidth() {}
+    virtual void CalcHeight() {}
+    virtual void SetHorizontal(float x, float width);
+    virtual void SetVertical(float y, float height);
+    virtual void ApplyStyleSettings(GUIStyle* style);
+    virtual void ApplyOptions(GUILayoutConstraints* options);
+
+    float minWidth = 0;
+    float maxWidth = 0;
+    float minHeight = 0;
+    float maxHeight = 0;
+    Rect rect;
+    int32_t stretchWidth = 0;
+    int32_t stretchHeight = 0;
+
+    static inline const Rect kDummyRect{0, 0, 1, 1};
+
+    // Set through set_style, which applies its settings.
+    sr::Ref<GUIStyle> m_Style;
+};
+
+// A group: its children in call order, laid out along one axis.
+class GUILayoutContainer : public GUILayoutItem
+{
+    KV_CLASS(GUILayoutContainer, GUILayoutItem)
+public:
+    GUILayoutContainer();
+
+    sr::Ref<RectOffset> get_margin() override { return m_GroupMargin; }
+    void CalcWidth() override;
+    void CalcHeight() override;
+    void SetHorizontal(float x, float width) override;
+    void SetVertical(float y, float height) override;
+    void ApplyStyleSettings(GUIStyle* style) override;
+    void ApplyOptions(GUILayoutConstraints* options) override;
+
+    void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
+    // The next entry of a non-layout event; ArgumentException past the last one.
+    sr::Ref<GUILayoutItem> GetNext();
+    void ResetCursor() { m_Cursor = 0; }
+
+    sr::Ref<sr::List<sr::Ref<GUILayoutItem>>> entries;
+    bool isVertical = true;
+    bool resetCoords = false;
+    float spacing = 0;
+    int32_t windowID = -1;
+    int32_t m_Cursor = 0;
+    int32_t m_StretchableCountX = 0;
+    int32_t m_StretchableCountY = 0;
+    bool hasHeightOption = false;
+    bool hasWidthOption = false;
+    float m_ChildMinWidth = 0;
+    float m_ChildMaxWidth = 0;
+    float m_ChildMinHeight = 0;
+    float m_ChildMaxHeight = 0;
+    sr::Ref<RectOffset> m_GroupMargin;
+
+    // One axis of the passes: the width and height passes differ only in the fields they read and
+    // write, and in whether the group's own direction lies along the axis or across it.
+    struct Axis;
+
+private:
+    void CalcAxis(const Axis& axis);
+    void Place(const Axis& axis, float start, float size);
+    void PlaceAcross(const Axis& axis, float origin, float size);
+    void PlaceAlong(const Axis& axis, float origin, float size);
+};
+
+// A group that scrolls when its content needs more room than it gets.
+class GUILayoutScrollContainer : public GUILayoutContainer
+{
+    KV_CLASS(GUILayoutScrollContainer, GUILayoutContainer)
+public:
+    GUILayoutScrollContainer() = default;
+
+    void CalcWidth() override;
+    void CalcHeight() override;
+    void SetHorizontal(float x, float width) override;
+    void SetVertical(float y, float height) override;
+
+    float calcMinWidth = 0;
+    float calcMaxWidth = 0;
+    float calcMinHeight = 0;
+    float calcMaxHeight = 0;
+    float clientWidth = 0;
+    float clientHeight = 0;
+    bool allowHorizontalScroll = true;
+    bool allowVerticalScroll = true;
+    bool needsHorizontalScrollbar = false;
+    bool needsVerticalScrollbar = false;
+    sr::Ref<GUIStyle> horizontalScrollbar;
+    sr::Ref<GUIStyle> verticalScrollbar;
+};
+
+// A word-wrapped control: its height follows the width the width pass gave it.
+class GUILayoutWrappedItem : public GUILayoutItem
+{
+    KV_CLASS(GUILayoutWrappedItem, GUILayoutItem)
+public:
+    GUILayoutWrappedItem() = default;
+    GUILayoutWrappedItem(GUIStyle* style, GUIContent* content, GUILayoutConstraints* options);
+
+    void CalcWidth() override;
+    void CalcHeight() override;
+
+    sr::Ref<GUIContent> m_Content;
+    float m_ForcedMinHeight = 0;
+    float m_ForcedMaxHeight = 0;
+};
+
+class GUILayoutCache : public sr::Object
+{
+    KV_CLASS(GUILayoutCache, sr::Object)
+public:
+    GUILayoutCache();
+    void CopyFrom(const GUILayoutCache& other);
+
+    sr::Ref<GUILayoutContainer> currentGroup;
+    sr::Ref<sr::Stack<sr::Ref<GUILayoutContainer>>> groupStack;
+    sr::Ref<GUILayoutContainer> windows;
+};
+
+class GUILayoutUtility : public sr::Object
+{
+    KV_CLASS(GUILayoutUtility, sr::Object)
+public:
+    static sr::Ref<GUILayoutCache> SelectLayoutCache(int32_t id, bool isWindow);
+    static void Begin(int32_t instanceID);
+    static void BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutConstraints* options);
+    static void Layout();
+    static void LayoutFullScreen();
+    static void LayoutWindows(GUILayoutContainer* group);
+    static void LayoutOneContainer(GUILayoutContainer* group);
+
+    static sr::Ref<GUILayoutContainer> OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
+                                                           const sr::ClassInfo& groupType);
+    static void CloseLayoutContainer();
+    static sr::Ref<GUILayoutContainer> OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType);
+    static sr::Ref<GUILayoutContainer> CreateLayoutContainerOfType(const sr::ClassInfo& groupType);
+
+    static Rect GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
+    static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                            GUILayoutConstraints* options);
+
+    static Rect Internal_GetWindowRect(int32_t windowID);
+    static void Internal_MoveWindow(int32_t windowID, const Rect& rect);
+
+    // The cache in use; its fields are those of the selected cache.
+    static GUILayoutCache* current();
+    // A new style on first use; every read turns its stretch width off.
+    static GUIStyle* spaceStyle();
+    static bool IsSpace(GUIStyle* style);
+
+private:
+    // A behaviour's tree over the screen, limited to the tree's own maximum when asked.
+    static void LayoutTree(bool limitToTree);
+};
+
+// The fixed texts of the layout engine.
+struct GUILayoutTexts
+{
+    const char* pastLastEntry = "GUILayout: the pass asks for entry %d of a group of %d entries during event type %d."
+                                " The controls of this event do not match those of the layout event.\n"
+                                "The GUI pass is aborted.";
+    const char* groupMismatch = "GUILayout: the layout groups do not match those of the layout event (event type %d).";
+    const char* notAGroup = "The layout type must be a layout group (GUILayoutContainer or derived from it).";
+};
+inline constexpr GUILayoutTexts kGUILayoutTexts{};
+
+// The layout facade scripts call.
+class GUILayout : public sr::Object
+{
+    KV_CLASS(GUILayout, sr::Object)
+public:
+    static sr::Ref<GUILayoutConstraint> Width(float width);
+    static sr::Ref<GUILayoutConstraint> Height(float height);
+    static sr::Ref<GUILayoutConstraint> ExpandWidth(bool expand);
+    static sr::Ref<GUILayoutConstraint> ExpandHeight(bool expand);
+
+    static void Label(sr::String* text, GUILayoutConstraints* options = nullptr);
+    static bool Button(sr::String* text, GUILayoutConstraints* options = nullptr);
+    static float HorizontalSlider(float value, float leftValue, float rightValue,
+                                  GUILayoutConstraints* options = nullptr);
+    static void Space(float pixels);
+    static void FlexibleSpace();
+    static void BeginHorizontal(GUILayoutConstraints* options = nullptr);
+    static void BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    static void EndHorizontal();
+    static void BeginArea(const Rect& screenRect);
+    static void BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style);
+    static void EndArea();
+};
+
+// Raised to leave a GUI pass early; the pass ends quietly.
+class GUIExitException : public sr::Exception
+{
+    KV_CLASS(GUIExitException, sr::Exception)
+public:
+    GUIExitException() = default;
+};
+
+} // namespace KolviEngine
