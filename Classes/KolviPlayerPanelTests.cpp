@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TouchDriver/TouchDriver.h"
 #include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Graphics/Text.h"
 
@@ -141,7 +143,7 @@ uikit::Window& ShellWindow()
     return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
 }
 
-// Frame 30 checked by hand; a touch at (20, 20) points from frame 32 to 34 clicks nothing, one
+// Frame 30 checked by hand; a tap at (20, 20) points from frame 32 to 34 clicks nothing, one
 // at the button's centre from frame 40 to 42 clicks it once; frame 50 shows the badge green. 0
 // when all of it holds.
 int RunPanelInFolder(const std::string& folder)
@@ -156,12 +158,16 @@ int RunPanelInFolder(const std::string& folder)
     EAGLPresentedImage checked, last;
     bool titleSettingsLoaded = false;
     int32_t clicksBeforeButton = -1;
-    std::shared_ptr<uikit::Touch> touch;
+    // Made on the first drawn frame: the shell's window exists only once it runs.
+    std::optional<TouchDriver> fingers;
+    std::optional<uikit::Point> buttonCentre;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
             return;
         ++drawnFrames;
+        if (!fingers)
+            fingers.emplace(ShellWindow());
         const double now = double(drawnFrames) / 30.0;
         DisplayConnection* main = DisplayManager::Instance().mainDisplay();
         if (drawnFrames == kCheckedFrame && main && main->surfaceGLES())
@@ -173,18 +179,19 @@ int RunPanelInFolder(const std::string& folder)
                                   title->get_text()->ToUtf8() == kDemoPanelTitle;
         }
         if (drawnFrames == 32)
-            touch = ShellWindow().BeginTouch({20.0, 20.0}, now);
-        if (drawnFrames == 34)
-            ShellWindow().EndTouch(touch, now);
+            fingers->Tap({20.0, 20.0});
         if (drawnFrames == 38)
         {
             const auto* counter = FindDemoBehaviour<KolviDemo::DemoClickCounter>(kDemoPanelCounterName);
             clicksBeforeButton = counter ? counter->clicks : -1;
         }
         if (drawnFrames == 40)
-            touch = ShellWindow().BeginTouch({284.0, 240.0}, now);
-        if (drawnFrames == 42)
-            ShellWindow().EndTouch(touch, now);
+        {
+            buttonCentre = fingers->WidgetCentre(std::string(kDemoPanelCanvasName) + "/" + kDemoPanelButtonName);
+            if (buttonCentre)
+                fingers->Tap(*buttonCentre);
+        }
+        fingers->Step(now);
         if (drawnFrames == 50)
         {
             if (main && main->surfaceGLES())
@@ -197,6 +204,12 @@ int RunPanelInFolder(const std::string& folder)
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "frames %llu, %dx%d, title settings %d\n", (unsigned long long)drawnFrames, checked.width,
                  checked.height, int(titleSettingsLoaded));
+    // The button's centre on the canvas, (0, -80) from the middle at scale 2, in the window's points.
+    if (!buttonCentre || buttonCentre->x != 284.0 || buttonCentre->y != 240.0)
+    {
+        std::fprintf(stderr, "button centre %s\n", buttonCentre ? "misplaced" : "not found");
+        return 5;
+    }
     if (checked.width != 1136 || checked.height != 640 || last.width != 1136 || last.height != 640)
         return 4;
     if (!WritePNG(folder + "/" + kCheckedFileName, GoldenImage{checked.width, checked.height, checked.rgba}).empty())

@@ -308,8 +308,9 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         plans.push_back({FormatString("sharedassets%zu.assets", index + 1), scene.sharedAssets, false, true,
                          kNoGameObjects});
     }
-    if (!description.builtinResources.empty())
-        plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false, kNoGameObjects});
+    if (!description.builtinResources.empty() || !description.builtinGameObjects.empty())
+        plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false,
+                         description.builtinGameObjects});
     for (const FilePlan& plan : plans)
     {
         PlayerDataFiles file;

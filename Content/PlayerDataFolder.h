@@ -82,8 +82,10 @@ struct PlayerDataDescription
     std::vector<PlayerDataGameObject> levelGameObjects;
     std::vector<PlayerDataObject> sharedAssets;
     std::vector<PlayerDataScene> furtherScenes;
-    // Written as "kolvi default resources" when not empty.
+    // Written as "kolvi default resources" when either is not empty; its game objects (prefabs)
+    // follow the same rules as a scene's.
     std::vector<PlayerDataObject> builtinResources;
+    std::vector<PlayerDataGameObject> builtinGameObjects;
 
     // Objects of other files that configure steps refer to, by placeholder instance identifier.
     PlayerDataFileObjects fileObjects;

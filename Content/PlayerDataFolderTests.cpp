@@ -142,6 +142,26 @@ TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirCompon
     Object::DestroySingle(read);
 }
 
+TEST_F(PlayerDataFolderTest, GameObjectsOfTheBuiltinResourcesAreWrittenThereWithTheirComponents)
+{
+    PlayerDataDescription description;
+    description.builtinGameObjects.push_back({5, "UiRoot", {"Transform"}, nullptr});
+    SerializedFile builtin;
+    OpenWritten(description, kBuiltinResourcesFileName, builtin);
+
+    std::vector<int64_t> identifiers;
+    builtin.GetAllFileIDs(identifiers);
+    EXPECT_EQ(identifiers, (std::vector<int64_t>{5, 6}));
+    EXPECT_EQ(builtin.GetClassID(5), kClassID_GameObject);
+    EXPECT_EQ(builtin.GetClassID(6), kClassID_Transform);
+    Kolvi::GameObject* read = CreateObject<Kolvi::GameObject>(kMemBaseObject);
+    ASSERT_TRUE(builtin.ReadObject(5, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
+    EXPECT_STREQ(read->GetName(), "UiRoot");
+    ASSERT_EQ(read->GetComponentCount(), 1);
+    EXPECT_EQ(read->GetComponentClassIDAtIndex(0), kClassID_Transform);
+    Object::DestroySingle(read);
+}
+
 TEST_F(PlayerDataFolderTest, FurtherScenesAreWrittenAsNumberedLevelsWithTheirSharedAssets)
 {
     PlayerDataDescription description;

@@ -4,6 +4,7 @@
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace GameHall::UI
 {
@@ -15,6 +16,7 @@ KV_REFLECT(FpsDisplay, kUiNamespace, "FpsDisplay", GameCore::kGameAssembly)
     KV_F(fps);
     KV_M(Start);
     KV_M(Update);
+    KV_M(OnGUI);
 }
 
 void FpsDisplay::Start()
@@ -33,6 +35,11 @@ void FpsDisplay::Update()
         frames = 0;
         intervalStart = now;
     }
+}
+
+void FpsDisplay::OnGUI()
+{
+    KolviEngine::GUI::Label(LabelRect(), LabelText().Get());
 }
 
 sr::Ref<sr::String> FpsDisplay::LabelText() const

@@ -15,6 +15,8 @@ public:
 
     void Start();
     void Update();
+    // Draws the label in every GUI pass.
+    void OnGUI();
     // The label's rectangle (0, 0, 200, 200) and text.
     static KolviEngine::Rect LabelRect() { return {0, 0, 200, 200}; }
     sr::Ref<sr::String> LabelText() const;

@@ -8,6 +8,13 @@
 #include "Game/Hall/UI/UISortingOrder.h"
 #include "Game/Hall/UI/ClipStore.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace GameHall::UI
 {
@@ -203,6 +210,35 @@ TEST_F(TimersTest, TheFrameRateAtSixtyFramesASecond)
     EXPECT_NE(display->LabelText()->ToUtf8().find("3.19"), std::string::npos);
     EXPECT_NE(display->LabelText()->ToUtf8().find("60"), std::string::npos);
     EXPECT_EQ(FpsDisplay::LabelRect().get_width(), 200.0f);
+}
+
+TEST_F(TimersTest, TheFrameRateLabelIsDrawnInARepaintPass)
+{
+    InitializeTextRenderingModule();
+    InitializeIMGUIModule();
+    GetGUIEventManager().Clear();
+    GetOnGUIDispatcher().SetTargetSize(1440, 810);
+    // The label draws with the skin's font; only the display's own text uses these letters.
+    TextRenderingPrivate::Font& labelFont = texttest::MakeDynamicFont("WenQuanYi Micro Hei", 16);
+    const sr::Ref<KolviEngine::GUISkin> skin = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+    skin->set_font(TwinOf(labelFont));
+    skin->MakeCurrent();
+    KolviEngine::GUI::s_Skin = skin.Get();
+    NewObject("Fps")->AddComponent<FpsDisplay>();
+    EXPECT_FALSE(labelFont.IsCharacterCached('V', 0, 0));
+
+    InputEvent repaint(0);
+    repaint.type = KolviEngine::kEventRepaint;
+    GetGUIEventManager().QueueEvent(repaint);
+    GetOnGUIDispatcher().ProcessQueuedEvents(GetGUIEventManager());
+
+    for (const char letter : std::string_view("VersionFPS"))
+        EXPECT_TRUE(labelFont.IsCharacterCached(static_cast<uint8_t>(letter), 0, 0)) << letter;
+    KolviEngine::GUISkin::current = nullptr;
+    KolviEngine::GUI::s_Skin = nullptr;
+    GetGUIEventManager().Clear();
+    CleanupIMGUIModule();
+    CleanupTextRenderingModule();
 }
 
 TEST_F(TimersTest, TheClipStoreFindsByNameAndAnUnknownClipLogsWithTheStack)
