@@ -12,6 +12,8 @@ struct ActiveLights;
 struct LightLayerStencilTable;
 struct RenderLoop;
 class Material;
+struct ChannelAssignments;
+struct PassApplyContext;
 class RenderTexture;
 
 struct DeferredLightTargets
@@ -27,3 +29,7 @@ struct DeferredLightTargets
 void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const ActiveLights& lights,
                           const DeferredLightTargets& targets, const Vector4f& shadowFade,
                           const LightLayerStencilTable& layers);
+
+// Applies the pass of the material's active sub-shader; null when the material has no shader or
+// that sub-shader lacks the pass.
+const ChannelAssignments* SetDeferredMaterialPass(Material& material, int32_t pass, PassApplyContext& context);

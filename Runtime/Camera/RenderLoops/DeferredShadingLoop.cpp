@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -47,6 +48,7 @@ constexpr int32_t kGBufferFilterPoint = 0;
 // By instance identifier: a material destroyed with the objects it was made among is made again.
 // Emptied with the camera class, as another object model's identifiers name other objects.
 int32_t g_DeferredMaterial = 0;
+int32_t g_ReflectionsMaterial = 0;
 bool g_WarnedTargetFailed = false;
 
 // Looked up for each render: the property name table is made again with each object model.
@@ -77,34 +79,6 @@ void SetAmbient(PassApplyContext& context, const DeferredNames& names)
     if (GetActiveColorSpace() == 1)
         ambient = ColorRGBAf(LinearChannel(ambient.r), LinearChannel(ambient.g), LinearChannel(ambient.b), ambient.a);
     context.globalSheet.SetVector(names.ambient, {ambient.r, ambient.g, ambient.b, ambient.a});
-}
-
-// A pool texture of the camera's size, point filtered and created; null when the pool gives none.
-RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
-{
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    if (!pool)
-        return nullptr;
-    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
-    RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
-    if (!texture)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kGBufferFilterPoint);
-    if (!texture->Create())
-    {
-        pool->ReleaseTemporary(id);
-        return nullptr;
-    }
-    return texture;
-}
-
-void WarnTargetFailed(int32_t format)
-{
-    if (g_WarnedTargetFailed)
-        return;
-    g_WarnedTargetFailed = true;
-    KV_LOG_WARNING(FormatString("Failed to create RenderTexture with format %d", format));
 }
 
 struct GBuffer
@@ -146,7 +120,7 @@ bool CreateGBuffer(RenderLoop& loop, RenderTexture& cameraTarget, bool hdr, GBuf
                     pool->ReleaseTemporary(gbuffer.targets[taken]->GetInstanceID());
                 gbuffer.targets[taken] = nullptr;
             }
-            WarnTargetFailed(formats[i]);
+            WarnDeferredTargetFailed(formats[i]);
             return false;
         }
         SetLoopTexture(loop, kFirstGBufferSlot + i, gbuffer.targets[i]);
@@ -342,10 +316,51 @@ Material* GetDeferredShadingMaterial()
     return material;
 }
 
+Material* GetDeferredReflectionsMaterial()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (!settings || !settings->IsDeferredReflectionsEnabled())
+        return nullptr;
+    Material* material = PPtr<Material>(g_ReflectionsMaterial).Dereference();
+    settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kDeferredReflections, material, 1);
+    g_ReflectionsMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
 void ResetDeferredShadingMaterial()
 {
     g_DeferredMaterial = 0;
+    g_ReflectionsMaterial = 0;
+    g_WarnedTargetFailed = false;
 }
+
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (!pool)
+        return nullptr;
+    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
+    RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
+    if (!texture)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kGBufferFilterPoint);
+    if (!texture->Create())
+    {
+        pool->ReleaseTemporary(id);
+        return nullptr;
+    }
+    return texture;
+}
+
+void WarnDeferredTargetFailed(int32_t format)
+{
+    if (g_WarnedTargetFailed)
+        return;
+    g_WarnedTargetFailed = true;
+    KV_LOG_WARNING(FormatString("Failed to create RenderTexture with format %d", format));
+}
+
 
 DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
                                             dynamic_array<RenderObjectEntry>& forwardObjects,
@@ -409,6 +424,12 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     for (int32_t i = 0; i < kGBufferCount; ++i)
         context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
+
+    if (Material* reflections = GetDeferredReflectionsMaterial())
+    {
+        RenderTexture* buffer = RenderDeferredReflections(loop, *reflections, *cameraTarget);
+        CompositeDeferredReflections(loop, *reflections, buffer, *gbuffer.targets[3], *cameraTarget);
+    }
 
     DeferredLightTargets targets;
     targets.lightBuffer = hdr ? nullptr : gbuffer.targets[3];

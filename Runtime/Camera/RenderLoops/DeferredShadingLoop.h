@@ -10,6 +10,8 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 struct ActiveLights;
+class Material;
+class RenderTexture;
 
 struct DeferredShadingResult
 {
@@ -34,5 +36,14 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
 // The material of the graphics settings' deferred shader (pass 0 lights, pass 1 the final pass),
 // refreshed from the settings; null without one.
 Material* GetDeferredShadingMaterial();
-// Forgets the material (the camera class start-up and clean-up).
+// The material of the graphics settings' deferred reflections shader, refreshed from the
+// settings; null without one or while the setting's mode is 0 (the pass is off).
+Material* GetDeferredReflectionsMaterial();
+// Forgets both materials and the failure warning (the camera class start-up and clean-up).
 void ResetDeferredShadingMaterial();
+
+// A pool texture of the camera's size without depth, point filtered and created; null when the
+// pool gives none.
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite);
+// "Failed to create RenderTexture with format %d", once until the materials are reset.
+void WarnDeferredTargetFailed(int32_t format);

@@ -66,7 +66,8 @@ inline std::string ProgramPair(const std::string& glsl)
 // "Test/Lambert": a ForwardBase and a ForwardAdd pass, both sides drawn, tinted by "_Color".
 inline std::string LambertShaderText()
 {
-    return "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    return "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+           "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
@@ -85,23 +86,25 @@ inline std::string LambertGBufferProgram(bool hdr)
                "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n#endif\n"
                "#ifdef FRAGMENT\n#version 300 es\nlayout(location = 0) out lowp vec4 gbuffer0;\n"
                "layout(location = 1) out lowp vec4 gbuffer1;\nlayout(location = 2) out highp vec4 gbuffer2;\n"
-               "layout(location = 3) out highp vec4 gbuffer3;\nuniform lowp vec4 _Color;\n"
+               "layout(location = 3) out highp vec4 gbuffer3;\nuniform lowp vec4 _Color;\nuniform lowp vec4 _SpecColor;\n"
                "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
                "in highp vec3 xlv_NORMAL;\n"
                "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n  highp vec4 n1 = vec4(n, 1.0);\n"
                "  highp vec3 ambient = _Color.rgb * vec3(dot(kolvi_SHAr, n1), dot(kolvi_SHAg, n1), dot(kolvi_SHAb, n1));\n"
-               "  gbuffer0 = vec4(_Color.rgb, 1.0);\n  gbuffer1 = vec4(0.0);\n  gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);\n") +
+               "  gbuffer0 = vec4(_Color.rgb, 1.0);\n  gbuffer1 = _SpecColor;\n  gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);\n") +
            (hdr ? "  gbuffer3 = vec4(ambient, 0.0);\n" : "  gbuffer3 = vec4(exp2(-ambient), 1.0);\n") + "}\n#endif\n";
 }
 
-// "Test/DeferredLambert": the Lambert forward passes and a "Deferred" G-buffer pass.
+// "Test/DeferredLambert": the Lambert forward passes and a "Deferred" G-buffer pass, whose
+// G-buffer 1 holds "_SpecColor" (none by default), the colour reflections are scaled by.
 inline std::string DeferredLambertShaderText()
 {
     const std::string gbuffer = "Program \"vp\" { SubProgram { \"" + LambertGBufferProgram(false) +
                                 "\" } SubProgram { \"" + LambertGBufferProgram(true) +
                                 "\" Keywords { \"KOLVI_HDR_ON\" } } }\n  Program \"fp\" { SubProgram { \"\" } "
                                 "SubProgram { \"\" Keywords { \"KOLVI_HDR_ON\" } } }\n";
-    return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+           "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
