@@ -423,3 +423,30 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutAReflectionsTextureTheEventsStaySilen
     EXPECT_EQ(material->GetFloat(srcBlend), 2.0f);
     EXPECT_EQ(material->GetFloat(dstBlend), 0.0f);
 }
+
+TEST_F(DeferredShadingLoopGLESTest, ClearFlagsNothingClearsOnlyTheGBufferColourAndKeepsTheTargetsDepth)
+{
+    UseQuality(4);
+    BuildScene();
+    // The target's depth at the near plane hides every object unless the G-buffer clears it.
+    const auto renderOverNearDepth = [this](uint32_t clearFlags) {
+        m_Camera->SetClearFlags(clearFlags);
+        RenderTexture::SetActive(m_Target);
+        Device().SetViewport(GfxRect{0, 0, kTarget, kTarget});
+        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+        ClearRenderTarget(kGfxClearAll, magenta, 0.0f, 0);
+        m_Camera->SetRenderingPath(Camera::kRenderPathDeferredShading);
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kTarget) * kTarget * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kTarget, kTarget, rgba.data()));
+        return rgba;
+    };
+    const std::vector<uint8_t> kept = renderOverNearDepth(4);
+    for (size_t i = 0; i < kept.size(); i += 4)
+        ASSERT_TRUE(kept[i] == 255 && kept[i + 1] == 0 && kept[i + 2] == 255)
+            << "pixel " << i / 4 << ": nothing passes the kept depth and the target's colour is not cleared";
+    const std::vector<uint8_t> cleared = renderOverNearDepth(2);
+    EXPECT_NE(FloorPixel(cleared), (Pixel{255, 0, 255, 255})) << "a solid-colour clear clears the depth too";
+    ExpectPixelNear(PixelAt(cleared, 0, kTarget - 1), kBackground);
+}
