@@ -266,7 +266,7 @@ std::string CollectShadowsShaderText()
 // (whose view space looks along +z, the camera-to-world matrix's along -z):
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
 // buffer on object pixels (stencil bit 7). The light and HDR keywords pick the variant.
-std::string DeferredLightProgram(bool directional, bool hdr)
+std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false)
 {
     std::string glsl =
         "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
@@ -282,6 +282,14 @@ std::string DeferredLightProgram(bool directional, bool hdr)
         "  highp vec3 world = (_CameraToWorld * vec4(view.xy / view.w, -view.z / view.w, 1.0)).xyz;\n"
         "  highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
         "  lowp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;\n";
+    if (prepass)
+    {
+        // The pre-pass lights without albedo, from the base pass's normals.
+        const std::string gbuffer2 = "texture(_CameraGBufferTexture2, uv)";
+        glsl.replace(glsl.find(gbuffer2), gbuffer2.size(), "texture(_CameraNormalsTexture, uv)");
+        glsl.replace(glsl.find("_CameraGBufferTexture2;"), 23, "_CameraNormalsTexture;");
+        glsl.replace(glsl.find("texture(_CameraGBufferTexture0, uv).rgb"), 39, "vec3(1.0)");
+    }
     glsl += directional ? "  highp vec3 toLight = -_LightDir.xyz;\n  highp float atten = 1.0;\n"
                         : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
                           "  highp vec3 toLight = d * inversesqrt(dd);\n"
@@ -384,6 +392,31 @@ std::string DeferredReflectionsShaderText()
                       probes + composite);
 }
 
+// The legacy pre-pass lighting shader: pass 0 accumulates one light per pixel without albedo into
+// the multiplicative LDR light buffer (exp2(-light)), pass 1 adds it into the HDR one; the light
+// keyword picks the variant.
+std::string PrePassLightingShaderText()
+{
+    std::string passes;
+    for (const bool hdr : {false, true})
+    {
+        std::string vertex, fragment;
+        for (const bool directional : {false, true})
+        {
+            const std::string keywords = directional ? " Keywords { \"DIRECTIONAL\" }" : "";
+            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true) + "\"" + keywords + " }";
+            fragment += " SubProgram { \"\"" + keywords + " }";
+        }
+        passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
+                                 "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
+    }
+    return ShaderText("Hidden/Internal-PrePassLighting",
+                      "  _SrcBlend (\"Source Blend\", Float) = 1\n  _DstBlend (\"Destination Blend\", Float) = 1\n"
+                      "  _LightTexture0 (\"Cookie\", 2D) = \"white\" {}\n"
+                      "  _LightTextureB0 (\"Attenuation\", 2D) = \"white\" {}\n",
+                      passes);
+}
+
 const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
 
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
@@ -466,6 +499,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         {"", "Hidden/Internal-PrePassCollectShadows", CollectShadowsShaderText()},
         {"", "Hidden/Internal-DeferredShading", DeferredShadingShaderText()},
         {"", "Hidden/Internal-DeferredReflections", DeferredReflectionsShaderText()},
+        {"", "Hidden/Internal-PrePassLighting", PrePassLightingShaderText()},
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

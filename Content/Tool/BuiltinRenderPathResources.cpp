@@ -19,6 +19,7 @@ namespace
 {
 constexpr const char* kDeferredShaderName = "Hidden/Internal-DeferredShading";
 constexpr const char* kDeferredReflectionsShaderName = "Hidden/Internal-DeferredReflections";
+constexpr const char* kLegacyDeferredShaderName = "Hidden/Internal-PrePassLighting";
 
 struct MeshData
 {
@@ -145,4 +146,5 @@ void AddBuiltinRenderPathResources(PlayerDataDescription& description)
     AddMesh(description, "pyramid.fbx", Pyramid());
     SetBuiltinShader(description, GraphicsSettings::kDeferred, kDeferredShaderName);
     SetBuiltinShader(description, GraphicsSettings::kDeferredReflections, kDeferredReflectionsShaderName);
+    SetBuiltinShader(description, GraphicsSettings::kLegacyDeferred, kLegacyDeferredShaderName);
 }

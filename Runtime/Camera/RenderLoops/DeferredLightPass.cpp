@@ -121,7 +121,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight
         GetDeferredLightFades(pass.lightmapFade, shadowFade, active.light->m_Shadows.m_Strength, lightmapFade, shadowData);
         context.globalSheet.SetVector(names.lightmapFade, ToShaderVector(lightmapFade));
         context.globalSheet.SetVector(names.shadowData, ToShaderVector(shadowData));
-        const ChannelAssignments* channels = SetDeferredMaterialPass(material, 0, context);
+        const ChannelAssignments* channels = SetDeferredMaterialPass(material, targets.lightPass, context);
         if (!channels)
             continue;
         ApplyDeferredLightPassState(device, pass);
@@ -154,7 +154,7 @@ void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const Activ
         context.globalSheet.SetTexture(names.lastNormals, targets.normals);
     }
     // Additive light in HDR; LDR multiplies the encoded light already in the buffer.
-    const bool hdr = targets.lightBuffer == nullptr;
+    const bool hdr = targets.hdr;
     lightMaterial.SetFloat(names.srcBlend, hdr ? 1.0f : 2.0f);
     lightMaterial.SetFloat(names.dstBlend, hdr ? 1.0f : 0.0f);
 

@@ -22,6 +22,10 @@ struct DeferredLightTargets
     RenderTexture* lightBuffer = nullptr;
     RenderTexture* cameraTarget = nullptr;
     RenderTexture* normals = nullptr;
+    // Additive light; else the encoded light in the buffer is multiplied.
+    bool hdr = false;
+    // The light material's pass that draws each light.
+    int32_t lightPass = 0;
 };
 
 // Draws every additional light in list order, then the main directional light, between the

@@ -68,6 +68,21 @@ Pixel PixelAt(const std::vector<uint8_t>& rgba, int32_t x, int32_t y)
     return {rgba[at], rgba[at + 1], rgba[at + 2], 255};
 }
 
+// The pre-pass light buffer (slot 8) as the lights end: its name, size and first pixel.
+std::string g_LightBufferName;
+int32_t g_LightBufferWidth = 0;
+Pixel g_LightBufferPixel = {};
+void CaptureLightBuffer(int32_t eventID)
+{
+    RecordDeferredLoopEvent(eventID);
+    const RenderTexture* buffer = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[8] : nullptr;
+    g_LightBufferName = buffer ? buffer->GetName() : "";
+    g_LightBufferWidth = buffer ? buffer->GetWidth() : 0;
+    uint8_t rgba[4] = {};
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, 1, 1, rgba));
+    g_LightBufferPixel = {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
 bool FiredEvent(int32_t event)
 {
     return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
@@ -89,6 +104,7 @@ protected:
             return;
         GraphicsCaps& caps = GetGraphicsCaps();
         m_SavedCaps = caps;
+        caps.allowsRenderPath2 = true;
         caps.allowsRenderPath3 = true;
         caps.allowsHDRPath3 = true;
         ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
@@ -449,4 +465,40 @@ TEST_F(DeferredShadingLoopGLESTest, ClearFlagsNothingClearsOnlyTheGBufferColourA
     const std::vector<uint8_t> cleared = renderOverNearDepth(2);
     EXPECT_NE(FloorPixel(cleared), (Pixel{255, 0, 255, 255})) << "a solid-colour clear clears the depth too";
     ExpectPixelNear(PixelAt(cleared, 0, kTarget - 1), kBackground);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLitSceneThroughTheLightPrepassMatchesTheForwardPathInLDRAndHDR)
+{
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeLighting, kCameraEventBeforeFinalPass});
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+        const std::vector<uint8_t> prepass = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventBeforeGBuffer, kCameraEventBeforeLighting,
+                                                        kCameraEventBeforeFinalPass}));
+        EXPECT_LT(MeanAbsoluteDifference(forward, prepass), 3.0);
+        EXPECT_NE(FloorPixel(prepass), kBackground) << "the floor is drawn";
+        g_DeferredLoopEvents.clear();
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutLightsThePrepassReadsASixteenSquareFakeLightBufferOfNoLight)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    RecordEvents({kCameraEventAfterLighting}, &CaptureLightBuffer);
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        g_LightBufferName.clear();
+        RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(g_LightBufferName, "Fake Light Buffer");
+        EXPECT_EQ(g_LightBufferWidth, 16);
+        const uint8_t none = hdr ? 0 : 255;
+        ExpectPixelNear(g_LightBufferPixel, Pixel{none, none, none, none});
+    }
 }
