@@ -502,3 +502,41 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutLightsThePrepassReadsASixteenSquareFa
         ExpectPixelNear(g_LightBufferPixel, Pixel{none, none, none, none});
     }
 }
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassReadsNoLightInLDRAndHDR)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)), Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    const std::vector<uint8_t> lit = RenderFrame(Camera::kRenderPathLightPrePass);
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>();
+    ResetDeferredShadingMaterial();
+    RecordEvents({kCameraEventBeforeLighting});
+    const size_t centre = 4 * (size_t(kTarget / 2) * kTarget + kTarget / 2);
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        // "_LightBuffer" is white for LDR and black for HDR: no light in either encoding.
+        const std::vector<uint8_t> unlit = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_FALSE(FiredEvent(kCameraEventBeforeLighting)) << "no lighting without the material";
+        EXPECT_GT(int32_t(lit[centre + 1]) - int32_t(unlit[centre + 1]), 30) << "the light is gone";
+        ExpectPixelNear(Pixel{unlit[centre], unlit[centre + 1], unlit[centre + 2], 255}, Pixel{0, 0, 0, 255}, 3);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndTheMaterialKept)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    RenderFrame(Camera::kRenderPathLightPrePass);
+    Material* kept = GetLegacyDeferredMaterial();
+    ASSERT_NE(kept, nullptr);
+    const Shader* builtin = kept->GetShader();
+    Shader* single = CompileShader("Shader \"Test/OnePass\" { SubShader { Pass {\n  " +
+                                   ProgramPair(LambertAddProgram()) + " } } }");
+    ASSERT_NE(single, nullptr);
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>(single->GetInstanceID());
+    LogCapture log;
+    EXPECT_EQ(GetLegacyDeferredMaterial(), kept);
+    EXPECT_EQ(log.CountMessage("This custom render path shader needs to have at least 2 passes."), 1u);
+    EXPECT_EQ(kept->GetShader(), builtin);
+}
