@@ -335,25 +335,18 @@ bool DrawsAnyLight(const ActiveLights& lights)
     return false;
 }
 
-// "Light Buffer" (made only when a light is drawn) or the 16 x 16 "Fake Light Buffer", in slot 8.
-RenderTexture* RenderPrepassLights(RenderLoop& loop, RenderTexture& cameraTarget, RenderTexture& normalsSpec,
-                                   const ActiveLights& lights, const Vector4f& fade,
-                                   const LightLayerStencilTable& layers, const DeferredNames& names)
+// The lights into the light buffer, or the 16 x 16 "Fake Light Buffer" when none was needed; in
+// slot 8. Nothing without the lighting material.
+RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderTexture* lightBuffer,
+                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, const ActiveLights& lights,
+                                   const Vector4f& fade, const LightLayerStencilTable& layers, const DeferredNames& names)
 {
     Camera& camera = *loop.camera;
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const bool hdr = camera.IsUsingHDR();
-    Material* material = GetLegacyDeferredMaterial();
+    // Without the lighting material nothing is lit; the final pass reads no light.
     if (!material)
         return nullptr;
-    RenderTexture* lightBuffer = nullptr;
-    if (DrawsAnyLight(lights))
-    {
-        const int32_t format = hdr ? GetGfxDevice().GetDefaultHDRRTFormat() : kDeferredFormatARGB32;
-        lightBuffer = GetDeferredTemporary("Light Buffer", format, kGBufferReadWriteLinear);
-        if (!lightBuffer)
-            WarnDeferredTargetFailed(format);
-    }
     if (lightBuffer)
     {
         SetLoopTexture(loop, kPrepassLightSlot, lightBuffer);
@@ -385,7 +378,11 @@ RenderTexture* RenderPrepassLights(RenderLoop& loop, RenderTexture& cameraTarget
         SetLoopTexture(loop, kPrepassLightSlot, fake);
     }
     else
+    {
+        if (fake)
+            pool->ReleaseTemporary(id);
         fake = nullptr;
+    }
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterLighting, context);
     return fake;
@@ -665,6 +662,23 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
         return result;
     }
     SetLoopTexture(loop, kNormalsSpecSlot, normalsSpec);
+    // Made before the base pass, so that a failure can still hand every object to the forward loop.
+    Material* material = GetLegacyDeferredMaterial();
+    RenderTexture* lightBuffer = nullptr;
+    if (material && DrawsAnyLight(lights))
+    {
+        const int32_t format = camera.IsUsingHDR() ? device.GetDefaultHDRRTFormat() : kDeferredFormatARGB32;
+        lightBuffer = GetDeferredTemporary("Light Buffer", format, kGBufferReadWriteLinear);
+        if (!lightBuffer)
+        {
+            SetLoopTexture(loop, kNormalsSpecSlot, nullptr);
+            if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+                pool->ReleaseTemporary(normalsSpec->GetInstanceID());
+            WarnDeferredTargetFailed(format);
+            forwardObjects = opaqueObjects;
+            return result;
+        }
+    }
     const bool clearNothing = camera.GetClearFlags() == kClearFlagsNothing;
     RenderSurfaceBase* color = normalsSpec->GetColorSurface();
     RenderTexture::SetActiveTargets(1, &color, cameraTarget->GetDepthSurface(), &normalsSpec, 0, -1,
@@ -689,8 +703,9 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
             context.globalSheet.SetTextureByID(name, cameraTarget->GetSecondaryTextureID(), width, height,
                                                1.0f / float(width), 1.0f / float(height));
     }
-    RenderTexture* lightBuffer = RenderPrepassLights(loop, *cameraTarget, *normalsSpec, lights, fade, layers, names);
-    RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightBuffer, names);
+    RenderTexture* lightTexture =
+        RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
+    RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
     RenderTexture::SetActive(cameraTarget);
     device.SetViewMatrix(loop.worldToCamera);
     device.SetNegativeScaleWinding(false);

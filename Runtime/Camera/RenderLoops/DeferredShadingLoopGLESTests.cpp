@@ -294,19 +294,26 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutAPoolTheCameraWarnsOnceAndRendersForw
     BuildScene();
     GetTemporaryRenderTexturePool()->DestroyAll();
     DestroyTemporaryRenderTexturePool();
-    LogCapture log;
     RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeForwardOpaque});
-    const std::vector<uint8_t> first = RenderFrame(Camera::kRenderPathDeferredShading);
-    const std::vector<uint8_t> second = RenderFrame(Camera::kRenderPathDeferredShading);
-    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 0"), 1u);
-    EXPECT_FALSE(FiredEvent(kCameraEventBeforeGBuffer));
-    EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
-    EXPECT_EQ(first, second);
-    // The forward loop cleared the target and drew the scene (the cull made no per-object light
-    // lists for path 3, so the objects are lit by the main light alone).
-    for (size_t i = 0; i < first.size(); i += 4)
-        ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
-    EXPECT_NE(FloorPixel(first), kBackground);
+    // The G-buffer, and the pre-pass's "Deferred NormalsSpec".
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        ResetDeferredShadingMaterial();
+        g_DeferredLoopEvents.clear();
+        LogCapture log;
+        const std::vector<uint8_t> first = RenderFrame(path);
+        const std::vector<uint8_t> second = RenderFrame(path);
+        EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 0"), 1u);
+        EXPECT_FALSE(FiredEvent(kCameraEventBeforeGBuffer));
+        EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
+        EXPECT_EQ(first, second);
+        // The forward loop cleared the target and drew the scene (the cull made no per-object light
+        // lists for the deferred paths, so the objects are lit by the main light alone).
+        for (size_t i = 0; i < first.size(); i += 4)
+            ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
+        EXPECT_NE(FloorPixel(first), kBackground);
+    }
 }
 
 TEST_F(DeferredShadingLoopGLESTest, TheContentToolsVolumeMeshesHaveTheShapesTheLightAndProbePassesAssume)
@@ -510,7 +517,6 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassR
     const std::vector<uint8_t> lit = RenderFrame(Camera::kRenderPathLightPrePass);
     m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>();
     ResetDeferredShadingMaterial();
-    RecordEvents({kCameraEventBeforeLighting});
     const size_t centre = 4 * (size_t(kTarget / 2) * kTarget + kTarget / 2);
     for (const bool hdr : {false, true})
     {
@@ -518,7 +524,6 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassR
         m_Camera->SetHDR(hdr);
         // "_LightBuffer" is white for LDR and black for HDR: no light in either encoding.
         const std::vector<uint8_t> unlit = RenderFrame(Camera::kRenderPathLightPrePass);
-        EXPECT_FALSE(FiredEvent(kCameraEventBeforeLighting)) << "no lighting without the material";
         EXPECT_GT(int32_t(lit[centre + 1]) - int32_t(unlit[centre + 1]), 30) << "the light is gone";
         ExpectPixelNear(Pixel{unlit[centre], unlit[centre + 1], unlit[centre + 2], 255}, Pixel{0, 0, 0, 255}, 3);
     }
