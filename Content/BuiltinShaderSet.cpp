@@ -266,7 +266,7 @@ std::string CollectShadowsShaderText()
 // (whose view space looks along +z, the camera-to-world matrix's along -z):
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
 // buffer on object pixels (stencil bit 7). The light and HDR keywords pick the variant.
-std::string DeferredLightProgram(bool directional, bool hdr)
+std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false)
 {
     std::string glsl =
         "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
@@ -282,6 +282,14 @@ std::string DeferredLightProgram(bool directional, bool hdr)
         "  highp vec3 world = (_CameraToWorld * vec4(view.xy / view.w, -view.z / view.w, 1.0)).xyz;\n"
         "  highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
         "  lowp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;\n";
+    if (prepass)
+    {
+        // The pre-pass lights without albedo, from the base pass's normals.
+        const std::string gbuffer2 = "texture(_CameraGBufferTexture2, uv)";
+        glsl.replace(glsl.find(gbuffer2), gbuffer2.size(), "texture(_CameraNormalsTexture, uv)");
+        glsl.replace(glsl.find("_CameraGBufferTexture2;"), 23, "_CameraNormalsTexture;");
+        glsl.replace(glsl.find("texture(_CameraGBufferTexture0, uv).rgb"), 39, "vec3(1.0)");
+    }
     glsl += directional ? "  highp vec3 toLight = -_LightDir.xyz;\n  highp float atten = 1.0;\n"
                         : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
                           "  highp vec3 toLight = d * inversesqrt(dd);\n"
@@ -322,6 +330,91 @@ std::string DeferredShadingShaderText()
                       "  _LightTexture0 (\"Cookie\", 2D) = \"white\" {}\n"
                       "  _LightTextureB0 (\"Attenuation\", 2D) = \"white\" {}\n",
                       lights + final);
+}
+
+// The deferred reflections shader. Pass 0 reflects the view ray about the G-buffer normal at the
+// position the depth gives, samples "kolvi_SpecCube0" (box-projected when its position's w is set)
+// and writes the probe's weight as alpha: 1 inside its box, falling to 0 over the blend distance
+// in "kolvi_SpecCube1_ProbePosition".w. Pass 1 composites the buffer, scaled by the specular
+// colour of G-buffer 1, on object pixels: added in HDR, as exp2(-reflection) into the
+// multiplicative LDR buffer.
+std::string DeferredReflectionProgram()
+{
+    return "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n"
+           "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraGBufferTexture2;\n"
+           "uniform highp vec4 _ScreenParams;\nuniform highp mat4 kolvi_CameraInvProjection;\n"
+           "uniform highp mat4 _CameraToWorld;\nuniform highp vec4 _WorldSpaceCameraPos;\n"
+           "uniform lowp samplerCube kolvi_SpecCube0;\nuniform highp vec4 kolvi_SpecCube0_HDR;\n"
+           "uniform highp vec4 kolvi_SpecCube0_BoxMin;\nuniform highp vec4 kolvi_SpecCube0_BoxMax;\n"
+           "uniform highp vec4 kolvi_SpecCube0_ProbePosition;\nuniform highp vec4 kolvi_SpecCube1_ProbePosition;\n"
+           "void main() {\n  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+           "  highp float depth = texture(_CameraDepthTexture, uv).r;\n"
+           "  highp vec4 view = kolvi_CameraInvProjection * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);\n"
+           "  highp vec3 world = (_CameraToWorld * vec4(view.xy / view.w, -view.z / view.w, 1.0)).xyz;\n"
+           "  highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
+           "  highp vec3 r = reflect(normalize(world - _WorldSpaceCameraPos.xyz), n);\n"
+           "  if (kolvi_SpecCube0_ProbePosition.w > 0.0) {\n"
+           "    highp vec3 wall = mix(kolvi_SpecCube0_BoxMin.xyz, kolvi_SpecCube0_BoxMax.xyz, step(0.0, r));\n"
+           "    highp vec3 reach = (wall - world) / r;\n"
+           "    r = world + r * min(min(reach.x, reach.y), reach.z) - kolvi_SpecCube0_ProbePosition.xyz;\n  }\n"
+           "  lowp vec3 probe = texture(kolvi_SpecCube0, r).rgb * kolvi_SpecCube0_HDR.x;\n"
+           "  highp vec3 outside = max(max(kolvi_SpecCube0_BoxMin.xyz - world, world - kolvi_SpecCube0_BoxMax.xyz), vec3(0.0));\n"
+           "  highp float weight = 1.0 - clamp(length(outside) / kolvi_SpecCube1_ProbePosition.w, 0.0, 1.0);\n"
+           "  kolvi_FragColor = vec4(probe, weight);\n}\n#endif\n";
+}
+
+std::string DeferredReflectionCompositeProgram(bool hdr)
+{
+    return std::string("\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                       "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n"
+                       "uniform highp sampler2D _CameraReflectionsTexture;\nuniform lowp sampler2D _CameraGBufferTexture1;\n"
+                       "uniform highp vec4 _ScreenParams;\n"
+                       "void main() {\n  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+                       "  highp vec3 reflection = texture(_CameraReflectionsTexture, uv).rgb * "
+                       "texture(_CameraGBufferTexture1, uv).rgb;\n") +
+           (hdr ? "  kolvi_FragColor = vec4(reflection, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-reflection), 1.0);\n") +
+           "}\n#endif\n";
+}
+
+std::string DeferredReflectionsShaderText()
+{
+    const std::string probes = Pass("ZWrite Off Blend [_SrcBlend] [_DstBlend]", DeferredReflectionProgram());
+    const std::string composite =
+        PassOfPrograms("ZTest Always Cull Off ZWrite Off Blend [_SrcBlend] [_DstBlend]\n"
+                       "  Stencil { Ref 128 ReadMask 128 Comp Equal }",
+                       ProgramPairWithKeywordVariant(DeferredReflectionCompositeProgram(false), "KOLVI_HDR_ON",
+                                                     DeferredReflectionCompositeProgram(true)));
+    return ShaderText("Hidden/Internal-DeferredReflections",
+                      "  _SrcBlend (\"Source Blend\", Float) = 1\n  _DstBlend (\"Destination Blend\", Float) = 0\n",
+                      probes + composite);
+}
+
+// The legacy pre-pass lighting shader: pass 0 accumulates one light per pixel without albedo into
+// the multiplicative LDR light buffer (exp2(-light)), pass 1 adds it into the HDR one; the light
+// keyword picks the variant.
+std::string PrePassLightingShaderText()
+{
+    std::string passes;
+    for (const bool hdr : {false, true})
+    {
+        std::string vertex, fragment;
+        for (const bool directional : {false, true})
+        {
+            const std::string keywords = directional ? " Keywords { \"DIRECTIONAL\" }" : "";
+            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true) + "\"" + keywords + " }";
+            fragment += " SubProgram { \"\"" + keywords + " }";
+        }
+        passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
+                                 "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
+    }
+    return ShaderText("Hidden/Internal-PrePassLighting",
+                      "  _SrcBlend (\"Source Blend\", Float) = 1\n  _DstBlend (\"Destination Blend\", Float) = 1\n"
+                      "  _LightTexture0 (\"Cookie\", 2D) = \"white\" {}\n"
+                      "  _LightTextureB0 (\"Attenuation\", 2D) = \"white\" {}\n",
+                      passes);
 }
 
 const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
@@ -405,6 +498,8 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                Pass("", DepthNormalsProgram()), "\"RenderType\" = \"Opaque\""),
         {"", "Hidden/Internal-PrePassCollectShadows", CollectShadowsShaderText()},
         {"", "Hidden/Internal-DeferredShading", DeferredShadingShaderText()},
+        {"", "Hidden/Internal-DeferredReflections", DeferredReflectionsShaderText()},
+        {"", "Hidden/Internal-PrePassLighting", PrePassLightingShaderText()},
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

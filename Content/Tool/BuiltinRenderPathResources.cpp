@@ -18,6 +18,8 @@
 namespace
 {
 constexpr const char* kDeferredShaderName = "Hidden/Internal-DeferredShading";
+constexpr const char* kDeferredReflectionsShaderName = "Hidden/Internal-DeferredReflections";
+constexpr const char* kLegacyDeferredShaderName = "Hidden/Internal-PrePassLighting";
 
 struct MeshData
 {
@@ -122,6 +124,18 @@ void AddMesh(PlayerDataDescription& description, const char* name, MeshData data
              mesh.SetIndices(shared->indices.data(), uint32_t(shared->indices.size()), 0, kPrimitiveTriangles, 0);
          }});
 }
+
+// The graphics settings' shader of that kind: the built-in shader of the name.
+void SetBuiltinShader(PlayerDataDescription& description, GraphicsSettings::BuiltinShaderKind kind, const char* name)
+{
+    const int64_t shader = GetBuiltinShaderIdentifier(name);
+    if (shader < 0)
+        return;
+    const int32_t placeholder = description.ReferToObjectInFile(BuiltinResources::kResourcePath, shader);
+    description.GlobalManager("GraphicsSettings").AddConfigureStep([kind, placeholder](Object& object) {
+        static_cast<GraphicsSettings&>(object).GetBuiltinShaderSettings(kind).shader = PPtr<Shader>(placeholder);
+    });
+}
 } // namespace
 
 void AddBuiltinRenderPathResources(PlayerDataDescription& description)
@@ -130,12 +144,7 @@ void AddBuiltinRenderPathResources(PlayerDataDescription& description)
     AddMesh(description, "icosahedron.fbx", Sphere(0));
     AddMesh(description, "icosphere.fbx", Sphere(2));
     AddMesh(description, "pyramid.fbx", Pyramid());
-    const int64_t shader = GetBuiltinShaderIdentifier(kDeferredShaderName);
-    if (shader < 0)
-        return;
-    const int32_t placeholder = description.ReferToObjectInFile(BuiltinResources::kResourcePath, shader);
-    description.GlobalManager("GraphicsSettings").AddConfigureStep([placeholder](Object& object) {
-        static_cast<GraphicsSettings&>(object).GetBuiltinShaderSettings(GraphicsSettings::kDeferred).shader =
-            PPtr<Shader>(placeholder);
-    });
+    SetBuiltinShader(description, GraphicsSettings::kDeferred, kDeferredShaderName);
+    SetBuiltinShader(description, GraphicsSettings::kDeferredReflections, kDeferredReflectionsShaderName);
+    SetBuiltinShader(description, GraphicsSettings::kLegacyDeferred, kLegacyDeferredShaderName);
 }

@@ -53,16 +53,6 @@ ShaderVector4 ToShaderVector(const Vector4f& v)
     return {v.x, v.y, v.z, v.w};
 }
 
-// Null when the material has no shader or its active sub-shader lacks the pass.
-const ChannelAssignments* SetActivePass(Material& material, int32_t pass, PassApplyContext& context)
-{
-    const Shader* shader = material.GetShader();
-    const int32_t subShader = shader ? shader->GetActiveSubShaderIndex() : -1;
-    if (subShader < 0 || pass >= shader->GetRuntimeShader()->GetSubShader(subShader).GetPassCount())
-        return nullptr;
-    return material.SetPass(pass, context, subShader);
-}
-
 // The cookie, else the render settings' spot cookie for a spot light.
 Texture* LightCookie(const SharedLightData& light)
 {
@@ -117,7 +107,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight
     if (plan.marked)
     {
         if (Material* mark = Material::GetDefaultMaterial())
-            if (const ChannelAssignments* channels = SetActivePass(*mark, 0, context))
+            if (const ChannelAssignments* channels = SetDeferredMaterialPass(*mark, 0, context))
             {
                 ApplyStencilMarkPassState(device, MakeStencilMarkPassState(plan.excludedBits, 0xC0));
                 DrawLightShape(device, camera, active, plan.shape, *channels);
@@ -131,7 +121,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight
         GetDeferredLightFades(pass.lightmapFade, shadowFade, active.light->m_Shadows.m_Strength, lightmapFade, shadowData);
         context.globalSheet.SetVector(names.lightmapFade, ToShaderVector(lightmapFade));
         context.globalSheet.SetVector(names.shadowData, ToShaderVector(shadowData));
-        const ChannelAssignments* channels = SetActivePass(material, 0, context);
+        const ChannelAssignments* channels = SetDeferredMaterialPass(material, targets.lightPass, context);
         if (!channels)
             continue;
         ApplyDeferredLightPassState(device, pass);
@@ -139,6 +129,15 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight
     }
 }
 } // namespace
+
+const ChannelAssignments* SetDeferredMaterialPass(Material& material, int32_t pass, PassApplyContext& context)
+{
+    const Shader* shader = material.GetShader();
+    const int32_t subShader = shader ? shader->GetActiveSubShaderIndex() : -1;
+    if (subShader < 0 || pass >= shader->GetRuntimeShader()->GetSubShader(subShader).GetPassCount())
+        return nullptr;
+    return material.SetPass(pass, context, subShader);
+}
 
 void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const ActiveLights& lights,
                           const DeferredLightTargets& targets, const Vector4f& shadowFade,
@@ -155,7 +154,7 @@ void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const Activ
         context.globalSheet.SetTexture(names.lastNormals, targets.normals);
     }
     // Additive light in HDR; LDR multiplies the encoded light already in the buffer.
-    const bool hdr = targets.lightBuffer == nullptr;
+    const bool hdr = targets.hdr;
     lightMaterial.SetFloat(names.srcBlend, hdr ? 1.0f : 2.0f);
     lightMaterial.SetFloat(names.dstBlend, hdr ? 1.0f : 0.0f);
 

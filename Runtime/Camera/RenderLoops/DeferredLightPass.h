@@ -12,6 +12,8 @@ struct ActiveLights;
 struct LightLayerStencilTable;
 struct RenderLoop;
 class Material;
+struct ChannelAssignments;
+struct PassApplyContext;
 class RenderTexture;
 
 struct DeferredLightTargets
@@ -20,6 +22,10 @@ struct DeferredLightTargets
     RenderTexture* lightBuffer = nullptr;
     RenderTexture* cameraTarget = nullptr;
     RenderTexture* normals = nullptr;
+    // Additive light; else the encoded light in the buffer is multiplied.
+    bool hdr = false;
+    // The light material's pass that draws each light.
+    int32_t lightPass = 0;
 };
 
 // Draws every additional light in list order, then the main directional light, between the
@@ -27,3 +33,7 @@ struct DeferredLightTargets
 void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const ActiveLights& lights,
                           const DeferredLightTargets& targets, const Vector4f& shadowFade,
                           const LightLayerStencilTable& layers);
+
+// Applies the pass of the material's active sub-shader; null when the material has no shader or
+// that sub-shader lacks the pass.
+const ChannelAssignments* SetDeferredMaterialPass(Material& material, int32_t pass, PassApplyContext& context);

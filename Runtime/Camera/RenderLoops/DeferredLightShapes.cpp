@@ -120,12 +120,23 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
     device.ImmediateEnd();
 }
 
+void DrawDeferredVolumeMesh(Mesh& mesh, const Matrix4x4f& matrix)
+{
+    DrawMeshImmediate(VolumeMeshChannels(), mesh, matrix, -1);
+}
+
+Mesh* FindBuiltinCubeMesh()
+{
+    BuiltinResources* resources = GetBuiltinResources();
+    return static_cast<Mesh*>(resources ? resources->GetResource(kClassID_Mesh, "Cube.fbx") : nullptr);
+}
+
 void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, LightShape shape,
                     const ChannelAssignments& passChannels)
 {
     if (Mesh* mesh = GetLightVolumeMesh(shape))
     {
-        DrawMeshImmediate(VolumeMeshChannels(), *mesh, GetLightVolumeMatrix(*light.light), -1);
+        DrawDeferredVolumeMesh(*mesh, GetLightVolumeMatrix(*light.light));
         return;
     }
     const Rectf& rect = light.screenRect;

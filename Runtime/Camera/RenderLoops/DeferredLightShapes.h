@@ -37,6 +37,12 @@ Matrix4x4f GetLightVolumeMatrix(const SharedLightData& light);
 void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssignments& channels, float x0, float x1,
                       float y0, float y1, float z);
 
+// A closed volume mesh (a light's, or a probe's "Cube.fbx") with position to input 0 and normal to
+// input 2.
+void DrawDeferredVolumeMesh(Mesh& mesh, const Matrix4x4f& matrix);
+// "Cube.fbx" of the built-in resources, looked up each time; null without one.
+Mesh* FindBuiltinCubeMesh();
+
 // Draws the light's shape: a volume mesh with position to input 0 and normal to input 2, or the
 // quad of its screen rectangle at the near plane times 1.001 (also when its mesh is missing).
 void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, LightShape shape,

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -47,6 +48,11 @@ constexpr int32_t kGBufferFilterPoint = 0;
 // By instance identifier: a material destroyed with the objects it was made among is made again.
 // Emptied with the camera class, as another object model's identifiers name other objects.
 int32_t g_DeferredMaterial = 0;
+int32_t g_ReflectionsMaterial = 0;
+int32_t g_LegacyMaterial = 0;
+constexpr int32_t kNormalsSpecSlot = 7;
+constexpr int32_t kPrepassLightSlot = 8;
+constexpr int32_t kFakeLightBufferSize = 16;
 bool g_WarnedTargetFailed = false;
 
 // Looked up for each render: the property name table is made again with each object model.
@@ -77,34 +83,6 @@ void SetAmbient(PassApplyContext& context, const DeferredNames& names)
     if (GetActiveColorSpace() == 1)
         ambient = ColorRGBAf(LinearChannel(ambient.r), LinearChannel(ambient.g), LinearChannel(ambient.b), ambient.a);
     context.globalSheet.SetVector(names.ambient, {ambient.r, ambient.g, ambient.b, ambient.a});
-}
-
-// A pool texture of the camera's size, point filtered and created; null when the pool gives none.
-RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
-{
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    if (!pool)
-        return nullptr;
-    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
-    RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
-    if (!texture)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kGBufferFilterPoint);
-    if (!texture->Create())
-    {
-        pool->ReleaseTemporary(id);
-        return nullptr;
-    }
-    return texture;
-}
-
-void WarnTargetFailed(int32_t format)
-{
-    if (g_WarnedTargetFailed)
-        return;
-    g_WarnedTargetFailed = true;
-    KV_LOG_WARNING(FormatString("Failed to create RenderTexture with format %d", format));
 }
 
 struct GBuffer
@@ -146,7 +124,7 @@ bool CreateGBuffer(RenderLoop& loop, RenderTexture& cameraTarget, bool hdr, GBuf
                     pool->ReleaseTemporary(gbuffer.targets[taken]->GetInstanceID());
                 gbuffer.targets[taken] = nullptr;
             }
-            WarnTargetFailed(formats[i]);
+            WarnDeferredTargetFailed(formats[i]);
             return false;
         }
         SetLoopTexture(loop, kFirstGBufferSlot + i, gbuffer.targets[i]);
@@ -177,15 +155,10 @@ bool InShadowRange(const RenderObjectEntry& object, const Matrix4x4f& worldToCam
     return object.depth - reach <= shadowDistance;
 }
 
-void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects,
-                       dynamic_array<RenderObjectEntry>& forwardObjects, RenderTexture& cameraTarget, bool hdr,
-                       const LightLayerStencilTable& layers, GBuffer& gbuffer)
+void BindGBufferTargets(Camera& camera, RenderTexture& cameraTarget, bool hdr, GBuffer& gbuffer)
 {
-    Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
-    PassApplyContext& context = *GetGlobalPassApplyContext();
     device.SetNegativeScaleWinding(false);
-    const DeviceStencilState* stencilState = device.CreateStencilState(GBufferStencilState());
 
     const bool clearNothing = camera.GetClearFlags() == kClearFlagsNothing;
     if (hdr)
@@ -205,9 +178,22 @@ void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objec
     if (hdr)
         RenderTexture::SetActiveTargets(kGBufferCount, colors, cameraTarget.GetDepthSurface(), gbuffer.targets, 0, -1,
                                         RenderTexture::kActiveKeepViewport);
+}
 
+// The G-buffer pass ("Deferred" passes of the deferred sub-shader) or the pre-pass base pass
+// ("PREPASSBASE" passes of the pre-pass sub-shader, without light probes or lightmaps).
+void DrawGBufferObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects,
+                        dynamic_array<RenderObjectEntry>& forwardObjects, const LightLayerStencilTable& layers,
+                        GBuffer& gbuffer, bool prepassBase)
+{
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const DeviceStencilState* stencilState = device.CreateStencilState(GBufferStencilState());
     device.SetViewMatrix(loop.worldToCamera);
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeGBuffer, context);
+    const int32_t passType = prepassBase ? ShaderLang::kPassTypeLightPrePass : ShaderLang::kPassTypeDeferred;
+    const int32_t lightMode = prepassBase ? ShaderLang::kLightModePrePassBase : ShaderLang::kLightModeDeferred;
 
     RenderStateKey cachedKey;
     bool hasCachedKey = false;
@@ -230,7 +216,7 @@ void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objec
         ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
         int32_t subShaderIndex = object.subShader & ~kSubShaderMirroredBit;
         if (subShaderIndex == kSubShaderNotChosen)
-            subShaderIndex = shader.GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred);
+            subShaderIndex = shader.GetPathSubShaderIndex(passType);
         BaseRenderer& renderer = *object.node->renderer;
         const bool inRange = InShadowRange(object, loop.worldToCamera, shadowDistance);
         const bool receiver = inRange && renderer.m_ReceiveShadows;
@@ -262,17 +248,20 @@ void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objec
             if (fadeMode == 1 || (fadeMode == 2 && key.lodFade != 0.0f))
                 batch.Flush();
         }
-        if (object.staticBatchKey == 0)
-            lightmapST.Apply(device, renderer, object.staticBatchKey);
         const bool probeLit = renderer.UsesLightProbes(1, 1);
-        float coefficients[kSphericalHarmonicsValueCount];
-        SelectLightProbeCoefficients(renderer, ambient, probeLit, coefficients);
-        if (!coefficientsSet || std::memcmp(coefficients, applied, sizeof(applied)) != 0)
+        if (!prepassBase)
         {
-            batch.Flush();
-            std::memcpy(applied, coefficients, sizeof(applied));
-            ApplySphericalHarmonics(device, applied);
-            coefficientsSet = true;
+            if (object.staticBatchKey == 0)
+                lightmapST.Apply(device, renderer, object.staticBatchKey);
+            float coefficients[kSphericalHarmonicsValueCount];
+            SelectLightProbeCoefficients(renderer, ambient, probeLit, coefficients);
+            if (!coefficientsSet || std::memcmp(coefficients, applied, sizeof(applied)) != 0)
+            {
+                batch.Flush();
+                std::memcpy(applied, coefficients, sizeof(applied));
+                ApplySphericalHarmonics(device, applied);
+                coefficientsSet = true;
+            }
         }
 
         const uint16_t staticLightmap = uint16_t(object.lightmapIndices & 0xffffu);
@@ -289,7 +278,7 @@ void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objec
         for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
         {
             ShaderLang::Pass& pass = subShader.GetPass(passIndex);
-            if (pass.GetLightMode() != ShaderLang::kLightModeDeferred)
+            if (pass.GetLightMode() != lightMode)
                 continue;
             if (refresh || passIndex != previousPass || reference != previousReference)
             {
@@ -331,6 +320,155 @@ void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, Render
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     device.SetWireframe(wireframe);
 }
+// The light buffer's empty value: no light, in the multiplicative LDR encoding or the additive HDR one.
+void ClearLightBuffer(bool hdr)
+{
+    const float clearColor[4] = {hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f};
+    ClearRenderTarget(kGfxClearColor, clearColor, 1.0f, 0);
+}
+
+bool DrawsAnyLight(const ActiveLights& lights)
+{
+    for (size_t i = 0; i < lights.lights.size(); ++i)
+        if (lights.lights[i].light && (!lights.lights[i].offScreen || (i == 0 && lights.hasMainLight)))
+            return true;
+    return false;
+}
+
+// The lights into the light buffer, or the 16 x 16 "Fake Light Buffer" when none was needed; in
+// slot 8. Nothing without the lighting material.
+RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderTexture* lightBuffer,
+                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, const ActiveLights& lights,
+                                   const Vector4f& fade, const LightLayerStencilTable& layers, const DeferredNames& names)
+{
+    Camera& camera = *loop.camera;
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const bool hdr = camera.IsUsingHDR();
+    // Without the lighting material nothing is lit; the final pass reads no light.
+    if (!material)
+        return nullptr;
+    if (lightBuffer)
+    {
+        SetLoopTexture(loop, kPrepassLightSlot, lightBuffer);
+        RenderSurfaceBase* color = lightBuffer->GetColorSurface();
+        RenderTexture::SetActiveTargets(1, &color, cameraTarget.GetDepthSurface(), &lightBuffer, 0, -1,
+                                        RenderTexture::kActiveDontLoadColor);
+        ClearLightBuffer(hdr);
+        DeferredLightTargets targets;
+        targets.lightBuffer = lightBuffer;
+        targets.cameraTarget = &cameraTarget;
+        targets.normals = &normalsSpec;
+        targets.hdr = hdr;
+        targets.lightPass = hdr ? 1 : 0;
+        RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+        context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
+        return lightBuffer;
+    }
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeLighting, context);
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const int32_t id = pool ? pool->GetTemporary(kFakeLightBufferSize, kFakeLightBufferSize, RenderTexture::kDepthFormatNone,
+                                                 kDeferredFormatARGB32, 0, kGBufferReadWriteLinear, 1)
+                            : 0;
+    RenderTexture* fake = PPtr<RenderTexture>(id).Dereference();
+    if (fake && fake->Create())
+    {
+        fake->SetName("Fake Light Buffer");
+        RenderTexture::SetActive(fake);
+        ClearLightBuffer(hdr);
+        SetLoopTexture(loop, kPrepassLightSlot, fake);
+    }
+    else
+    {
+        if (fake)
+            pool->ReleaseTemporary(id);
+        fake = nullptr;
+    }
+    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterLighting, context);
+    return fake;
+}
+
+// Every object with a pre-pass sub-shader again, its "PREPASSFINAL" passes reading "_LightBuffer".
+void RenderPrepassFinal(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, RenderTexture& cameraTarget,
+                        RenderTexture* lightBuffer, const DeferredNames& names)
+{
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    device.SetNegativeScaleWinding(false);
+    RenderTexture::SetActive(&cameraTarget);
+    camera.Clear(true);
+    device.SetViewMatrix(loop.worldToCamera);
+    if (lightBuffer)
+        context.globalSheet.SetTextureWithScaleOffset(names.lightBuffer, lightBuffer, 1.0f, 1.0f, 0.0f, 0.0f,
+                                                      TextureAssignMode::MainID);
+    else
+        context.globalSheet.SetTexture(names.lightBuffer, camera.IsUsingHDR() ? GetBlackTexture() : GetWhiteTexture());
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
+
+    RenderStateKey cachedKey;
+    bool hasCachedKey = false;
+    BatchRenderer batch(&cachedKey);
+    const RenderSettings* settings = GetRenderSettings();
+    float ambient[kSphericalHarmonicsValueCount] = {};
+    if (settings)
+        std::memcpy(ambient, settings->GetAmbientProbeInUse().sh, sizeof(ambient));
+    float applied[kSphericalHarmonicsValueCount] = {};
+    bool coefficientsSet = false;
+    LightmapSTState lightmapST;
+    int32_t previousPass = -1;
+    const ChannelAssignments* channels = nullptr;
+    for (RenderObjectEntry& object : objects)
+    {
+        ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
+        int32_t subShaderIndex = object.subShader & ~kSubShaderMirroredBit;
+        if (subShaderIndex == kSubShaderNotChosen)
+            subShaderIndex = shader.GetPathSubShaderIndex(ShaderLang::kPassTypeLightPrePass);
+        if (subShaderIndex < 0 || subShaderIndex >= shader.GetSubShaderCount())
+            continue;
+        BaseRenderer& renderer = *object.node->renderer;
+        const RenderStateKey key = BuildRenderStateKey(object);
+        bool refresh = false;
+        if (!hasCachedKey || RenderStateKeyDiffers(key, cachedKey))
+        {
+            batch.Flush();
+            cachedKey = key;
+            hasCachedKey = true;
+            SetLODFadeState(device, context.keywords, key.lodFade);
+            SetNegativeScaleSign(device, (key.subShaderBits & kSubShaderMirroredBit) != 0);
+            refresh = true;
+        }
+        if (object.staticBatchKey == 0)
+            lightmapST.Apply(device, renderer, object.staticBatchKey);
+        float coefficients[kSphericalHarmonicsValueCount];
+        SelectLightProbeCoefficients(renderer, ambient, renderer.UsesLightProbes(1, 1), coefficients);
+        if (!coefficientsSet || std::memcmp(coefficients, applied, sizeof(applied)) != 0)
+        {
+            batch.Flush();
+            std::memcpy(applied, coefficients, sizeof(applied));
+            ApplySphericalHarmonics(device, applied);
+            coefficientsSet = true;
+        }
+        const ShaderLang::SubShader& subShader = shader.GetSubShader(subShaderIndex);
+        for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
+        {
+            ShaderLang::Pass& pass = subShader.GetPass(passIndex);
+            if (pass.GetLightMode() != ShaderLang::kLightModePrePassFinal)
+                continue;
+            if (refresh || passIndex != previousPass)
+            {
+                batch.Flush();
+                channels = object.material->SetPassWithShader(pass, context, *object.shader);
+                previousPass = passIndex;
+                refresh = false;
+            }
+            if (channels)
+                batch.AddRenderer(renderer, object.node->transformInfo, object.subset, *channels);
+        }
+    }
+    batch.Flush();
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
+}
 } // namespace
 
 Material* GetDeferredShadingMaterial()
@@ -342,10 +480,61 @@ Material* GetDeferredShadingMaterial()
     return material;
 }
 
+Material* GetDeferredReflectionsMaterial()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (!settings || !settings->IsDeferredReflectionsEnabled())
+        return nullptr;
+    Material* material = PPtr<Material>(g_ReflectionsMaterial).Dereference();
+    settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kDeferredReflections, material, 1);
+    g_ReflectionsMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
+Material* GetLegacyDeferredMaterial()
+{
+    Material* material = PPtr<Material>(g_LegacyMaterial).Dereference();
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kLegacyDeferred, material, 2);
+    g_LegacyMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
 void ResetDeferredShadingMaterial()
 {
     g_DeferredMaterial = 0;
+    g_ReflectionsMaterial = 0;
+    g_LegacyMaterial = 0;
+    g_WarnedTargetFailed = false;
 }
+
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (!pool)
+        return nullptr;
+    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
+    RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
+    if (!texture)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kGBufferFilterPoint);
+    if (!texture->Create())
+    {
+        pool->ReleaseTemporary(id);
+        return nullptr;
+    }
+    return texture;
+}
+
+void WarnDeferredTargetFailed(int32_t format)
+{
+    if (g_WarnedTargetFailed)
+        return;
+    g_WarnedTargetFailed = true;
+    KV_LOG_WARNING(FormatString("Failed to create RenderTexture with format %d", format));
+}
+
 
 DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
                                             dynamic_array<RenderObjectEntry>& forwardObjects,
@@ -388,7 +577,8 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         forwardObjects = opaqueObjects;
         return result;
     }
-    RenderGBufferPass(loop, opaqueObjects, forwardObjects, *cameraTarget, hdr, layers, gbuffer);
+    BindGBufferTargets(camera, *cameraTarget, hdr, gbuffer);
+    DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, false);
     result.drawn = true;
     result.forwardReceivers = gbuffer.forwardReceivers;
     result.receiverMin = gbuffer.receiverMin;
@@ -410,10 +600,17 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
 
+    if (Material* reflections = GetDeferredReflectionsMaterial())
+    {
+        RenderTexture* buffer = RenderDeferredReflections(loop, *reflections, *cameraTarget);
+        CompositeDeferredReflections(loop, *reflections, buffer, *gbuffer.targets[3], *cameraTarget);
+    }
+
     DeferredLightTargets targets;
     targets.lightBuffer = hdr ? nullptr : gbuffer.targets[3];
     targets.cameraTarget = cameraTarget;
     targets.normals = gbuffer.targets[2];
+    targets.hdr = hdr;
     RenderDeferredLights(loop, *material, lights, targets, fade, layers);
 
     if (!hdr)
@@ -423,6 +620,92 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
+    RenderTexture::SetActive(cameraTarget);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleWinding(false);
+    SetNegativeScaleSign(device, false);
+    return result;
+}
+
+DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
+                                         dynamic_array<RenderObjectEntry>& forwardObjects, const ActiveLights& lights)
+{
+    Camera& camera = *loop.camera;
+    DeferredShadingResult result;
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const DeferredNames names;
+
+    JobFence sortFence;
+    StartRenderObjectSort(opaqueObjects, PrepassRenderObjectOrder{DistanceBucketsOn(camera)}, sortFence);
+    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
+    const Vector4f fade = ComputeShadowDataVector(camera.GetProjectionFar(), 1.0f, shadowDistance, shadowDistance);
+    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
+    SetAmbient(context, names);
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    if (!cameraTarget || !cameraTarget->Create())
+    {
+        SyncFence(sortFence);
+        forwardObjects = opaqueObjects;
+        return result;
+    }
+    LightLayerStencilTable layers;
+    BuildLightLayerStencilTable(layers);
+    SyncFence(sortFence);
+
+    GBuffer gbuffer;
+    RenderTexture* normalsSpec = GetDeferredTemporary("Deferred NormalsSpec", kDeferredFormatARGB32, kGBufferReadWriteLinear);
+    if (!normalsSpec)
+    {
+        WarnDeferredTargetFailed(kDeferredFormatARGB32);
+        forwardObjects = opaqueObjects;
+        return result;
+    }
+    SetLoopTexture(loop, kNormalsSpecSlot, normalsSpec);
+    // Made before the base pass, so that a failure can still hand every object to the forward loop.
+    Material* material = GetLegacyDeferredMaterial();
+    RenderTexture* lightBuffer = nullptr;
+    if (material && DrawsAnyLight(lights))
+    {
+        const int32_t format = camera.IsUsingHDR() ? device.GetDefaultHDRRTFormat() : kDeferredFormatARGB32;
+        lightBuffer = GetDeferredTemporary("Light Buffer", format, kGBufferReadWriteLinear);
+        if (!lightBuffer)
+        {
+            SetLoopTexture(loop, kNormalsSpecSlot, nullptr);
+            if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+                pool->ReleaseTemporary(normalsSpec->GetInstanceID());
+            WarnDeferredTargetFailed(format);
+            forwardObjects = opaqueObjects;
+            return result;
+        }
+    }
+    const bool clearNothing = camera.GetClearFlags() == kClearFlagsNothing;
+    RenderSurfaceBase* color = normalsSpec->GetColorSurface();
+    RenderTexture::SetActiveTargets(1, &color, cameraTarget->GetDepthSurface(), &normalsSpec, 0, -1,
+                                    RenderTexture::kActiveDontLoadColor |
+                                        (clearNothing ? 0u : RenderTexture::kActiveDontLoadDepth));
+    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
+    DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, true);
+    result.drawn = true;
+    result.forwardReceivers = gbuffer.forwardReceivers;
+    result.receiverMin = gbuffer.receiverMin;
+    result.receiverMax = gbuffer.receiverMax;
+    if (!std::isinf(result.receiverMin.x) || !std::isinf(result.receiverMin.y) || !std::isinf(result.receiverMin.z))
+    {
+        result.receiverMin -= Vector3f(0.01f, 0.01f, 0.01f);
+        result.receiverMax += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    if (GetGraphicsCaps().hasDepthTexture && cameraTarget->HasDepthTexture())
+    {
+        const int32_t width = cameraTarget->GetWidth(), height = cameraTarget->GetHeight();
+        for (const int32_t name : {names.depth, names.lastDepth})
+            context.globalSheet.SetTextureByID(name, cameraTarget->GetSecondaryTextureID(), width, height,
+                                               1.0f / float(width), 1.0f / float(height));
+    }
+    RenderTexture* lightTexture =
+        RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
+    RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
     RenderTexture::SetActive(cameraTarget);
     device.SetViewMatrix(loop.worldToCamera);
     device.SetNegativeScaleWinding(false);

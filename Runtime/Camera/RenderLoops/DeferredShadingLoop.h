@@ -10,6 +10,8 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 struct ActiveLights;
+class Material;
+class RenderTexture;
 
 struct DeferredShadingResult
 {
@@ -34,5 +36,26 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
 // The material of the graphics settings' deferred shader (pass 0 lights, pass 1 the final pass),
 // refreshed from the settings; null without one.
 Material* GetDeferredShadingMaterial();
-// Forgets the material (the camera class start-up and clean-up).
+// The material of the graphics settings' deferred reflections shader, refreshed from the
+// settings; null without one or while the setting's mode is 0 (the pass is off).
+Material* GetDeferredReflectionsMaterial();
+// The material of the graphics settings' legacy pre-pass lighting shader (pass 0 LDR, pass 1 HDR),
+// refreshed from the settings; null without one.
+Material* GetLegacyDeferredMaterial();
+// Forgets the materials and the failure warning (the camera class start-up and clean-up).
 void ResetDeferredShadingMaterial();
+
+// A pool texture of the camera's size without depth, point filtered and created; null when the
+// pool gives none.
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite);
+// "Failed to create RenderTexture with format %d", once until the materials are reset.
+void WarnDeferredTargetFailed(int32_t format);
+
+// The legacy light pre-pass: "PREPASSBASE" passes write normals into "Deferred NormalsSpec" (slot 7)
+// with the deferred stencil layout, the lights accumulate into "Light Buffer" (slot 8; a 16 x 16
+// "Fake Light Buffer" when no light is drawn), cleared to no light, and the "PREPASSFINAL" passes draw
+// every object again into the camera's target reading it as "_LightBuffer" (black for HDR, white
+// for LDR without the lighting material). Objects without a pre-pass sub-shader come back in the
+// forward list; a pool failure puts every object there, as in the deferred shading loop.
+DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
+                                         dynamic_array<RenderObjectEntry>& forwardObjects, const ActiveLights& lights);

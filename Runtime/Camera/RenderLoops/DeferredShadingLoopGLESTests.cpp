@@ -14,11 +14,17 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
@@ -47,6 +53,36 @@ void RecordDeferredLoopEvent(int32_t eventID)
     }
 }
 
+// The reflections buffer as it stands when its pass ends (it is then the active target).
+std::vector<uint8_t> g_ReflectionsBuffer;
+void CaptureReflectionsBuffer(int32_t eventID)
+{
+    RecordDeferredLoopEvent(eventID);
+    g_ReflectionsBuffer.assign(size_t(kTarget) * kTarget * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kTarget, kTarget, g_ReflectionsBuffer.data()));
+}
+
+Pixel PixelAt(const std::vector<uint8_t>& rgba, int32_t x, int32_t y)
+{
+    const size_t at = 4 * (size_t(y) * kTarget + size_t(x));
+    return {rgba[at], rgba[at + 1], rgba[at + 2], 255};
+}
+
+// The pre-pass light buffer (slot 8) as the lights end: its name, size and first pixel.
+std::string g_LightBufferName;
+int32_t g_LightBufferWidth = 0;
+Pixel g_LightBufferPixel = {};
+void CaptureLightBuffer(int32_t eventID)
+{
+    RecordDeferredLoopEvent(eventID);
+    const RenderTexture* buffer = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[8] : nullptr;
+    g_LightBufferName = buffer ? buffer->GetName() : "";
+    g_LightBufferWidth = buffer ? buffer->GetWidth() : 0;
+    uint8_t rgba[4] = {};
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, 1, 1, rgba));
+    g_LightBufferPixel = {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
 bool FiredEvent(int32_t event)
 {
     return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
@@ -68,6 +104,7 @@ protected:
             return;
         GraphicsCaps& caps = GetGraphicsCaps();
         m_SavedCaps = caps;
+        caps.allowsRenderPath2 = true;
         caps.allowsRenderPath3 = true;
         caps.allowsHDRPath3 = true;
         ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
@@ -97,22 +134,44 @@ protected:
         GetGraphicsCaps() = m_SavedCaps;
         ForwardRenderLoopGLESTest::TearDown();
     }
-    void RecordEvents(std::initializer_list<int32_t> events)
+    void RecordEvents(std::initializer_list<int32_t> events, void (*callback)(int32_t) = &RecordDeferredLoopEvent)
     {
         for (const int32_t event : events)
         {
             m_Buffers.push_back(KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Events"));
             CommandBufferRecorder recorder(*m_Buffers.back());
-            recorder.IssuePluginEvent(&RecordDeferredLoopEvent, event);
+            recorder.IssuePluginEvent(callback, event);
             m_Camera->GetCommandBuffers().AddCommandBuffer(event, *m_Buffers.back());
         }
+    }
+    // A cube texture of one colour on every face.
+    static Cubemap& NewSolidCube(const ColorRGBAf& color)
+    {
+        Cubemap& cube = *CreateObject<Cubemap>(kMemBaseObject);
+        cube.Reset();
+        EXPECT_TRUE(cube.InitTexture(4, 4, kTexFormatARGB32, 0));
+        for (int32_t face = 0; face < 6; ++face)
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    cube.SetPixel(face, x, y, color);
+        cube.Apply(false, false);
+        return cube;
+    }
+    static void SetDefaultReflection(const ColorRGBAf& color)
+    {
+        ASSERT_NE(GetReflectionProbes(), nullptr);
+        GetReflectionProbes()->SetDefaultReflection(NewSolidCube(color).GetInstanceID(), 1.0f);
+    }
+    void SetReflectionsMode(int32_t mode)
+    {
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode = mode;
     }
     // A floor, a turned box and a sphere under a tilted directional light and two point lights.
     void BuildScene()
     {
         Mesh& cube = NewCube();
-        Kolvi::GameObject& floor = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
-                                               Vector3f(0.0f, -1.0f, 1.0f));
+        m_FloorMaterial = &NewMaterial(m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f));
+        Kolvi::GameObject& floor = NewRenderer(cube, *m_FloorMaterial, Vector3f(0.0f, -1.0f, 1.0f));
         floor.QueryTransform()->SetLocalScale(Vector3f(6.0f, 0.1f, 6.0f));
         Kolvi::GameObject& box = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(0.2f, 0.6f, 1.0f, 1.0f)),
                                              Vector3f(-0.9f, -0.45f, 0.5f));
@@ -163,6 +222,7 @@ protected:
     GraphicsCaps m_SavedCaps;
     GraphicsSettings* m_Settings = nullptr;
     Shader* m_Lambert = nullptr;
+    Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
 };
 } // namespace
@@ -234,19 +294,26 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutAPoolTheCameraWarnsOnceAndRendersForw
     BuildScene();
     GetTemporaryRenderTexturePool()->DestroyAll();
     DestroyTemporaryRenderTexturePool();
-    LogCapture log;
     RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeForwardOpaque});
-    const std::vector<uint8_t> first = RenderFrame(Camera::kRenderPathDeferredShading);
-    const std::vector<uint8_t> second = RenderFrame(Camera::kRenderPathDeferredShading);
-    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 0"), 1u);
-    EXPECT_FALSE(FiredEvent(kCameraEventBeforeGBuffer));
-    EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
-    EXPECT_EQ(first, second);
-    // The forward loop cleared the target and drew the scene (the cull made no per-object light
-    // lists for path 3, so the objects are lit by the main light alone).
-    for (size_t i = 0; i < first.size(); i += 4)
-        ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
-    EXPECT_NE(FloorPixel(first), kBackground);
+    // The G-buffer, and the pre-pass's "Deferred NormalsSpec".
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        ResetDeferredShadingMaterial();
+        g_DeferredLoopEvents.clear();
+        LogCapture log;
+        const std::vector<uint8_t> first = RenderFrame(path);
+        const std::vector<uint8_t> second = RenderFrame(path);
+        EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 0"), 1u);
+        EXPECT_FALSE(FiredEvent(kCameraEventBeforeGBuffer));
+        EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
+        EXPECT_EQ(first, second);
+        // The forward loop cleared the target and drew the scene (the cull made no per-object light
+        // lists for the deferred paths, so the objects are lit by the main light alone).
+        for (size_t i = 0; i < first.size(); i += 4)
+            ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
+        EXPECT_NE(FloorPixel(first), kBackground);
+    }
 }
 
 TEST_F(DeferredShadingLoopGLESTest, TheContentToolsVolumeMeshesHaveTheShapesTheLightAndProbePassesAssume)
@@ -292,4 +359,189 @@ TEST_F(DeferredShadingLoopGLESTest, TheContentToolsVolumeMeshesHaveTheShapesTheL
     std::vector<Vector3f> corners(pyramid->GetVertexCount());
     pyramid->GetVertices(corners.data());
     EXPECT_EQ(corners, (std::vector<Vector3f>{{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}));
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheReflectionsBufferHoldsTheDefaultReflectionAndProbesBlendOverObjectPixelsOnly)
+{
+    UseQuality(4);
+    BuildScene();
+    ASSERT_NE(m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).shader.Dereference(), nullptr);
+    SetDefaultReflection(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    RecordEvents({kCameraEventAfterGBuffer, kCameraEventBeforeReflections, kCameraEventBeforeLighting});
+    RecordEvents({kCameraEventAfterReflections}, &CaptureReflectionsBuffer);
+    const Pixel defaultReflection = {51, 102, 153, 255};
+
+    RenderFrame(Camera::kRenderPathDeferredShading);
+    EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventAfterGBuffer, kCameraEventBeforeReflections,
+                                                    kCameraEventAfterReflections, kCameraEventBeforeLighting}));
+    ASSERT_EQ(g_ReflectionsBuffer.size(), size_t(kTarget) * kTarget * 4);
+    // No probes: the default pass alone wrote every pixel, background and objects alike.
+    ExpectPixelNear(PixelAt(g_ReflectionsBuffer, 0, kTarget - 1), defaultReflection, 2);
+    ExpectPixelNear(FloorPixel(g_ReflectionsBuffer), defaultReflection, 2);
+    ExpectPixelNear(PixelAt(g_ReflectionsBuffer, kTarget / 2, kTarget / 2), defaultReflection, 2);
+
+    // A red probe boxing the sphere, wholly inside the depth range: marked, then blended over it.
+    Kolvi::GameObject& holder = CreateGameObject("Probe", {"Transform", "ReflectionProbe"});
+    holder.QueryTransform()->SetPosition(Vector3f(0.9f, -0.4f, 0.3f));
+    ReflectionProbe& probe = *holder.QueryComponent<ReflectionProbe>();
+    probe.m_Mode = ReflectionProbe::kModeCustom;
+    probe.m_CustomBakedTexture = PPtr<Texture>(NewSolidCube(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)).GetInstanceID());
+    probe.m_BoxSize = Vector3f(1.2f, 1.2f, 1.2f);
+    probe.m_BlendDistance = 0.0f;
+    ASSERT_TRUE(GetReflectionProbes()->IsListed(probe));
+    g_DeferredLoopEvents.clear();
+    RenderFrame(Camera::kRenderPathDeferredShading);
+    size_t red = 0;
+    for (size_t i = 0; i < g_ReflectionsBuffer.size(); i += 4)
+        if (g_ReflectionsBuffer[i] > 240 && g_ReflectionsBuffer[i + 1] < 15 && g_ReflectionsBuffer[i + 2] < 15)
+            ++red;
+    EXPECT_GT(red, size_t(100)) << "the sphere's pixels take the probe";
+    EXPECT_LT(red, size_t(kTarget) * kTarget / 4) << "only pixels whose surface lies in the box";
+    ExpectPixelNear(PixelAt(g_ReflectionsBuffer, 0, kTarget - 1), defaultReflection, 2);
+    ExpectPixelNear(FloorPixel(g_ReflectionsBuffer), defaultReflection, 2);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheCompositeAddsTheSpecularScaledReflectionToTheLightInLDRAndHDR)
+{
+    UseQuality(4);
+    BuildScene();
+    // The floor reflects half of the default reflection.
+    m_FloorMaterial->SetColor(PropertyNameToId("_SpecColor"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    SetDefaultReflection(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        SetReflectionsMode(0);
+        const std::vector<uint8_t> unreflected = RenderFrame(Camera::kRenderPathDeferredShading);
+        SetReflectionsMode(1);
+        const std::vector<uint8_t> reflected = RenderFrame(Camera::kRenderPathDeferredShading);
+        const Pixel before = FloorPixel(unreflected), after = FloorPixel(reflected);
+        // The red point light saturates the floor's red; green and blue have room.
+        ASSERT_LT(std::max(before[1], before[2]), 200) << "room above the floor's light";
+        const Pixel expected = {uint8_t(std::min(255, before[0] + 13)), uint8_t(before[1] + 26), uint8_t(before[2] + 38), 255};
+        ExpectPixelNear(after, expected, 4);
+        ExpectPixelNear(PixelAt(reflected, 0, kTarget - 1), PixelAt(unreflected, 0, kTarget - 1), 2);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutAReflectionsTextureTheEventsStaySilentAndTheCompositeStillRuns)
+{
+    Material* material = GetDeferredReflectionsMaterial();
+    ASSERT_NE(material, nullptr);
+    GetTemporaryRenderTexturePool()->DestroyAll();
+    DestroyTemporaryRenderTexturePool();
+    RecordEvents({kCameraEventBeforeReflections, kCameraEventAfterReflections});
+    LogCapture log;
+    RenderLoop& loop = m_Camera->GetRenderLoop();
+    EXPECT_EQ(RenderDeferredReflections(loop, *material, *m_Target), nullptr);
+    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 8"), 1u);
+    EXPECT_TRUE(g_DeferredLoopEvents.empty());
+    EXPECT_EQ(GetLoopTexture(loop, 14), nullptr);
+
+    const int32_t srcBlend = PropertyNameToId("_SrcBlend"), dstBlend = PropertyNameToId("_DstBlend");
+    material->SetFloat(srcBlend, 5.0f);
+    CompositeDeferredReflections(loop, *material, nullptr, *m_Target, *m_Target);
+    // An LDR camera multiplies the encoded light.
+    EXPECT_EQ(material->GetFloat(srcBlend), 2.0f);
+    EXPECT_EQ(material->GetFloat(dstBlend), 0.0f);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ClearFlagsNothingClearsOnlyTheGBufferColourAndKeepsTheTargetsDepth)
+{
+    UseQuality(4);
+    BuildScene();
+    // The target's depth at the near plane hides every object unless the G-buffer clears it.
+    const auto renderOverNearDepth = [this](uint32_t clearFlags) {
+        m_Camera->SetClearFlags(clearFlags);
+        RenderTexture::SetActive(m_Target);
+        Device().SetViewport(GfxRect{0, 0, kTarget, kTarget});
+        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+        ClearRenderTarget(kGfxClearAll, magenta, 0.0f, 0);
+        m_Camera->SetRenderingPath(Camera::kRenderPathDeferredShading);
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kTarget) * kTarget * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kTarget, kTarget, rgba.data()));
+        return rgba;
+    };
+    const std::vector<uint8_t> kept = renderOverNearDepth(4);
+    for (size_t i = 0; i < kept.size(); i += 4)
+        ASSERT_TRUE(kept[i] == 255 && kept[i + 1] == 0 && kept[i + 2] == 255)
+            << "pixel " << i / 4 << ": nothing passes the kept depth and the target's colour is not cleared";
+    const std::vector<uint8_t> cleared = renderOverNearDepth(2);
+    EXPECT_NE(FloorPixel(cleared), (Pixel{255, 0, 255, 255})) << "a solid-colour clear clears the depth too";
+    ExpectPixelNear(PixelAt(cleared, 0, kTarget - 1), kBackground);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLitSceneThroughTheLightPrepassMatchesTheForwardPathInLDRAndHDR)
+{
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeLighting, kCameraEventBeforeFinalPass});
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+        const std::vector<uint8_t> prepass = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventBeforeGBuffer, kCameraEventBeforeLighting,
+                                                        kCameraEventBeforeFinalPass}));
+        EXPECT_LT(MeanAbsoluteDifference(forward, prepass), 3.0);
+        EXPECT_NE(FloorPixel(prepass), kBackground) << "the floor is drawn";
+        g_DeferredLoopEvents.clear();
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutLightsThePrepassReadsASixteenSquareFakeLightBufferOfNoLight)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    RecordEvents({kCameraEventAfterLighting}, &CaptureLightBuffer);
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        g_LightBufferName.clear();
+        RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(g_LightBufferName, "Fake Light Buffer");
+        EXPECT_EQ(g_LightBufferWidth, 16);
+        const uint8_t none = hdr ? 0 : 255;
+        ExpectPixelNear(g_LightBufferPixel, Pixel{none, none, none, none});
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassReadsNoLightInLDRAndHDR)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)), Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    const std::vector<uint8_t> lit = RenderFrame(Camera::kRenderPathLightPrePass);
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>();
+    ResetDeferredShadingMaterial();
+    const size_t centre = 4 * (size_t(kTarget / 2) * kTarget + kTarget / 2);
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        // "_LightBuffer" is white for LDR and black for HDR: no light in either encoding.
+        const std::vector<uint8_t> unlit = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_GT(int32_t(lit[centre + 1]) - int32_t(unlit[centre + 1]), 30) << "the light is gone";
+        ExpectPixelNear(Pixel{unlit[centre], unlit[centre + 1], unlit[centre + 2], 255}, Pixel{0, 0, 0, 255}, 3);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndTheMaterialKept)
+{
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    RenderFrame(Camera::kRenderPathLightPrePass);
+    Material* kept = GetLegacyDeferredMaterial();
+    ASSERT_NE(kept, nullptr);
+    const Shader* builtin = kept->GetShader();
+    Shader* single = CompileShader("Shader \"Test/OnePass\" { SubShader { Pass {\n  " +
+                                   ProgramPair(LambertAddProgram()) + " } } }");
+    ASSERT_NE(single, nullptr);
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>(single->GetInstanceID());
+    LogCapture log;
+    EXPECT_EQ(GetLegacyDeferredMaterial(), kept);
+    EXPECT_EQ(log.CountMessage("This custom render path shader needs to have at least 2 passes."), 1u);
+    EXPECT_EQ(kept->GetShader(), builtin);
 }

@@ -57,6 +57,14 @@ inline std::string LambertAddProgram(const std::string& shadowDeclarations = "",
            "}\n#endif\n";
 }
 
+// The plain program and its "KOLVI_HDR_ON" variant.
+inline std::string ProgramPairWithHDRVariant(const std::string& ldr, const std::string& hdr)
+{
+    return "Program \"vp\" { SubProgram { \"" + ldr + "\" } SubProgram { \"" + hdr +
+           "\" Keywords { \"KOLVI_HDR_ON\" } } }\n  Program \"fp\" { SubProgram { \"\" } "
+           "SubProgram { \"\" Keywords { \"KOLVI_HDR_ON\" } } }\n";
+}
+
 // One GLSL text holding both stages; the fragment block is its empty half.
 inline std::string ProgramPair(const std::string& glsl)
 {
@@ -66,7 +74,8 @@ inline std::string ProgramPair(const std::string& glsl)
 // "Test/Lambert": a ForwardBase and a ForwardAdd pass, both sides drawn, tinted by "_Color".
 inline std::string LambertShaderText()
 {
-    return "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    return "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+           "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
@@ -85,28 +94,63 @@ inline std::string LambertGBufferProgram(bool hdr)
                "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n#endif\n"
                "#ifdef FRAGMENT\n#version 300 es\nlayout(location = 0) out lowp vec4 gbuffer0;\n"
                "layout(location = 1) out lowp vec4 gbuffer1;\nlayout(location = 2) out highp vec4 gbuffer2;\n"
-               "layout(location = 3) out highp vec4 gbuffer3;\nuniform lowp vec4 _Color;\n"
+               "layout(location = 3) out highp vec4 gbuffer3;\nuniform lowp vec4 _Color;\nuniform lowp vec4 _SpecColor;\n"
                "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
                "in highp vec3 xlv_NORMAL;\n"
                "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n  highp vec4 n1 = vec4(n, 1.0);\n"
                "  highp vec3 ambient = _Color.rgb * vec3(dot(kolvi_SHAr, n1), dot(kolvi_SHAg, n1), dot(kolvi_SHAb, n1));\n"
-               "  gbuffer0 = vec4(_Color.rgb, 1.0);\n  gbuffer1 = vec4(0.0);\n  gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);\n") +
+               "  gbuffer0 = vec4(_Color.rgb, 1.0);\n  gbuffer1 = _SpecColor;\n  gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);\n") +
            (hdr ? "  gbuffer3 = vec4(ambient, 0.0);\n" : "  gbuffer3 = vec4(exp2(-ambient), 1.0);\n") + "}\n#endif\n";
 }
 
-// "Test/DeferredLambert": the Lambert forward passes and a "Deferred" G-buffer pass.
+// The pre-pass base pass: the world normal, for the light pass to read.
+inline std::string LambertPrepassBaseProgram()
+{
+    return "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\nout highp vec3 xlv_NORMAL;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n#endif\n"
+           "#ifdef FRAGMENT\n#version 300 es\nout highp vec4 kolvi_FragColor;\nin highp vec3 xlv_NORMAL;\n"
+           "void main() { kolvi_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0); }\n#endif\n";
+}
+
+// The pre-pass final pass: the colour times the accumulated light (decoded from the LDR buffer's
+// exp2(-light)) plus the ambient probe's light.
+inline std::string LambertPrepassFinalProgram(bool hdr)
+{
+    return std::string(
+               "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+               "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\nout highp vec3 xlv_NORMAL;\n"
+               "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+               "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n#endif\n"
+               "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\nuniform lowp vec4 _Color;\n"
+               "uniform highp sampler2D _LightBuffer;\nuniform highp vec4 _ScreenParams;\n"
+               "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
+               "in highp vec3 xlv_NORMAL;\n"
+               "void main() {\n  highp vec4 n1 = vec4(normalize(xlv_NORMAL), 1.0);\n"
+               "  highp vec3 ambient = vec3(dot(kolvi_SHAr, n1), dot(kolvi_SHAg, n1), dot(kolvi_SHAb, n1));\n"
+               "  highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;\n") +
+           (hdr ? "  highp vec3 light = stored;\n" : "  highp vec3 light = -log2(max(stored, vec3(1e-5)));\n") +
+           "  kolvi_FragColor = vec4(_Color.rgb * (light + ambient), 1.0);\n}\n#endif\n";
+}
+
+// "Test/DeferredLambert": the Lambert forward passes, the pre-pass base and final passes, and a
+// "Deferred" G-buffer pass, whose
+// G-buffer 1 holds "_SpecColor" (none by default), the colour reflections are scaled by.
 inline std::string DeferredLambertShaderText()
 {
-    const std::string gbuffer = "Program \"vp\" { SubProgram { \"" + LambertGBufferProgram(false) +
-                                "\" } SubProgram { \"" + LambertGBufferProgram(true) +
-                                "\" Keywords { \"KOLVI_HDR_ON\" } } }\n  Program \"fp\" { SubProgram { \"\" } "
-                                "SubProgram { \"\" Keywords { \"KOLVI_HDR_ON\" } } }\n";
-    return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    const std::string gbuffer = ProgramPairWithHDRVariant(LambertGBufferProgram(false), LambertGBufferProgram(true));
+    return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+           "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
            ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"Deferred\" } Cull Off\n  " +
-           gbuffer + "  }\n }\n}\n";
+           gbuffer + "  }\n  Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n  " +
+           ProgramPair(LambertPrepassBaseProgram()) +
+           "  }\n  Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off\n  " +
+           ProgramPairWithHDRVariant(LambertPrepassFinalProgram(false), LambertPrepassFinalProgram(true)) +
+           "  }\n }\n}\n";
 }
 
 // The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the

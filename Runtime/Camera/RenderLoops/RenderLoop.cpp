@@ -155,14 +155,16 @@ void DoRenderLoop(RenderLoop& loop, int32_t renderingPath, CullResults& results,
     AddRenderObjects(loop, results);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The legacy pre-pass has no loop of its own yet and renders forward, as does the vertex-lit path.
+    // The vertex-lit path renders forward.
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
-    if (renderingPath == Camera::kRenderPathDeferredShading)
+    if (renderingPath == Camera::kRenderPathDeferredShading || renderingPath == Camera::kRenderPathLightPrePass)
     {
         dynamic_array<RenderObjectEntry> forwardObjects(kMemTempAlloc);
         const DeferredShadingResult deferred =
-            RenderDeferredShading(loop, loop.opaqueObjects, forwardObjects, results.visibleLights);
+            renderingPath == Camera::kRenderPathDeferredShading
+                ? RenderDeferredShading(loop, loop.opaqueObjects, forwardObjects, results.visibleLights)
+                : RenderLightPrepass(loop, loop.opaqueObjects, forwardObjects, results.visibleLights);
         // Without a G-buffer the forward loop draws everything and clears the target first.
         RenderForwardObjects(loop, forwardObjects, true, deferred.drawn, !deferred.drawn);
     }

@@ -1,0 +1,21 @@
+#pragma once
+// The deferred reflections pass: the reflection probe manager's default reflection drawn over the
+// whole "Deferred Reflections" buffer, each current probe blended over it as its box (or a
+// full-screen quad when the box holds the whole depth range) on object pixels only, and the buffer
+// then composited into the light accumulation target (G-buffer 3) before the lights. The shader is
+// the graphics settings' deferred reflections shader: pass 0 draws, pass 1 composites. Main thread.
+struct RenderLoop;
+class Material;
+class RenderTexture;
+
+// Draws the default reflection and every probe into a new "Deferred Reflections" temporary (slot
+// 14 of the loop's textures) between the camera events BeforeReflections and AfterReflections,
+// bound with the camera target's depth and stencil. Null, with "Failed to create RenderTexture
+// with format %d" and no event, when the pool gives no texture.
+RenderTexture* RenderDeferredReflections(RenderLoop& loop, Material& material, RenderTexture& cameraTarget);
+
+// Blends the buffer (none binds no texture) into G-buffer 3 with the camera target's depth:
+// additively for HDR, multiplying the encoded light for LDR. Nothing when the material's shader
+// has no second pass.
+void CompositeDeferredReflections(RenderLoop& loop, Material& material, RenderTexture* reflections,
+                                  RenderTexture& lightAccumulation, RenderTexture& cameraTarget);
