@@ -92,6 +92,13 @@ Matrix4x4f CalculateSkyboxProjection(const Camera& camera)
     return projection;
 }
 
+bool IsSixSidedSkybox(const Material& material)
+{
+    int32_t subShaderIndex = 0;
+    const ShaderLang::SubShader* subShader = ActiveSubShader(material, subShaderIndex);
+    return subShader && subShader->GetPassCount() == kSkyboxFaceCount;
+}
+
 void RenderSkybox(Material* material, const Camera& camera)
 {
     if (!material)
@@ -111,9 +118,7 @@ void RenderSkybox(Material* material, const Camera& camera)
 
     PassApplyContext& context = *GetGlobalPassApplyContext();
     SetupSkyboxLighting(device, context);
-    int32_t subShaderIndex = 0;
-    const ShaderLang::SubShader* subShader = ActiveSubShader(*material, subShaderIndex);
-    if (subShader && subShader->GetPassCount() == kSkyboxFaceCount)
+    if (IsSixSidedSkybox(*material))
     {
         for (int32_t face = 0; face < kSkyboxFaceCount; ++face)
             DrawSkyboxFace(*material, face, context);

@@ -42,6 +42,8 @@ Material* GetCameraSkyboxMaterial(const Camera& camera);
 // at a hundredth of its near plane, with the far plane pushed to infinity.
 Matrix4x4f CalculateSkyboxProjection(const Camera& camera);
 
+// Whether the material's active sub-shader draws the sky face by face (exactly six passes).
+bool IsSixSidedSkybox(const Material& material);
 // Draws the material around the camera (nothing without one); the device's matrices are kept.
 void RenderSkybox(Material* material, const Camera& camera);
 // The sun's direction and colour (black while a reflection probe is captured), no vertex lights

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -203,6 +204,9 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
         camera.Clear(false);
     if (RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    if (lightmaps)
+        SetLightmapDecodeValues(*lightmaps);
 
     camera.GetCommandBuffers().ExecuteEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha,
                                             context);
@@ -214,6 +218,9 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     float appliedCoefficients[kSphericalHarmonicsValueCount] = {};
     ApplySphericalHarmonics(device, appliedCoefficients);
     LightmapSTState lightmapST;
+    // Objects come sorted by their lightmaps: they are bound again only when the indices change.
+    bool lightmapsBound = false;
+    uint32_t boundLightmapIndices = 0;
     ReflectionProbeBlendData appliedProbes;
     appliedProbes.Clear();
     ApplyReflectionProbes(device, appliedProbes);
@@ -268,6 +275,13 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
             batch.Flush();
             std::memcpy(appliedCoefficients, wanted, sizeof(wanted));
             ApplySphericalHarmonics(device, appliedCoefficients);
+        }
+        if (lightmaps && (!lightmapsBound || object.lightmapIndices != boundLightmapIndices))
+        {
+            batch.Flush();
+            BindRendererLightmaps(*lightmaps, object.lightmapIndices);
+            boundLightmapIndices = object.lightmapIndices;
+            lightmapsBound = true;
         }
         lightmapST.Apply(device, renderer, object.staticBatchKey);
         ReflectionProbeBlendData wantedProbes;

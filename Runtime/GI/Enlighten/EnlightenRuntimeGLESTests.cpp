@@ -1,16 +1,20 @@
 // Real-time GI on the OpenGL ES device (Mesa's software rasteriser): one system's irradiance,
-// solved from a flat white sky, reaches a renderer through its real-time lightmap index.
+// solved from a flat white sky, reaches a renderer through its real-time lightmap index, and a
+// skybox material is captured into the environment's six faces.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "Host/GIKit/GeoAllocator.h"
+#include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
 #include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
+#include "Runtime/Lighting/SkyboxGLESTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 namespace
 {
@@ -42,10 +46,16 @@ protected:
     {
         ForwardRenderLoopGLESTest::SetUp();
         gikit::SetGlobalAllocator(&m_Allocator);
+        CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
     }
     void TearDown() override
     {
         m_Manager.reset();
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        {
+            pool->DestroyAll();
+            DestroyTemporaryRenderTexturePool();
+        }
         gikit::SetGlobalAllocator(nullptr);
         ForwardRenderLoopGLESTest::TearDown();
     }
@@ -90,8 +100,52 @@ TEST_F(EnlightenRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsR
     quad.QueryTransform()->SetLocalScale(Vector3f(8.0f, 8.0f, 1.0f));
     MeshRenderer& renderer = *quad.QueryComponent<MeshRenderer>();
     renderer.SetLightmapIndex(0, 1);
-    BindRendererLightmaps(settings, uint32_t(renderer.GetLightmapIndex(1)) << 16 | renderer.GetLightmapIndex(0));
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
     ExpectPixelNear(At(forwardtest::kTarget / 2, forwardtest::kTarget / 2), Pixel{255, 255, 255, 51}, 2);
+}
+
+// Each cube face (+X, -X, +Y, -Y, +Z, -Z) shows the six-sided sky's pass for that direction,
+// scaled by the ambient intensity before linearising; any other sky covers every face.
+TEST_F(EnlightenRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentFaces)
+{
+    GILightingEnvironment::InstallLightmapSettings();
+    RenderSettings& render = GILightingEnvironment::InstallRenderSettings();
+    render.m_AmbientMode = RenderSettings::kAmbientSkybox;
+    render.m_AmbientIntensity = 0.5f;
+    std::vector<std::string> sixPasses, onePass = {skyboxtest::ColorPass(skyboxtest::kFaceColors[3])};
+    for (const Pixel& color : skyboxtest::kFaceColors)
+        sixPasses.push_back(skyboxtest::ColorPass(color));
+    Material& sixSided = *Material::CreateMaterial(CompileShader(skyboxtest::SkyShaderText(sixPasses)), 0);
+    Material& sphere = *Material::CreateMaterial(CompileShader(skyboxtest::SkyShaderText(onePass)), 0);
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    const bool insideFrame = Device().IsInsideFrame();
+
+    const int32_t texelsPerFace = kGIEnvironmentResolution * kGIEnvironmentResolution;
+    std::vector<float> texels(size_t(texelsPerFace) * 6 * 4, -1.0f);
+    const float half = GammaToLinearSpace(0.5f);
+    const struct
+    {
+        Material* sky;
+        int32_t facePass[6];
+    } cases[] = {{&sixSided, {2, 3, 4, 5, 0, 1}}, {&sphere, {3, 3, 3, 3, 3, 3}}};
+    for (const auto& c : cases)
+    {
+        render.m_SkyboxMaterial = c.sky->GetInstanceID();
+        ASSERT_TRUE(m_Manager->CaptureEnvironment(kGIEnvironmentResolution, texels.data()));
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            const Pixel& expected = skyboxtest::kFaceColors[c.facePass[face]];
+            for (int32_t t : {0, texelsPerFace / 2 + 3, texelsPerFace - 1})
+            {
+                const float* texel = &texels[(size_t(face) * texelsPerFace + size_t(t)) * 4];
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(texel[channel], expected[channel] ? half : 0.0f, 0.01f)
+                        << "face " << face << " texel " << t << " channel " << channel;
+                EXPECT_EQ(texel[3], 1.0f);
+            }
+        }
+    }
+    EXPECT_EQ(Device().IsInsideFrame(), insideFrame) << "a frame begun for the capture is ended";
+    EXPECT_FALSE(Device().GetInvertCulling());
 }
 } // namespace

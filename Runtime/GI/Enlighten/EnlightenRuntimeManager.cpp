@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Host/GIKit/GeoAllocator.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -11,6 +12,9 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/GIChangeHashes.h"
 #include "Runtime/GI/Realtime/GITextures.h"
 #include "Runtime/GI/Realtime/KolviGPUTextureUpdater.h"
@@ -18,9 +22,15 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Serialize/Scenes/BuildSceneList.h"
 #include "Runtime/Serialize/Scenes/RuntimeScene.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -93,6 +103,88 @@ void ConvertEnvironmentFace(float k, const uint8_t* image, float* texels, int32_
         destination[t * 4 + 3] = 1.0f;
     }
 }
+
+// Rows of each cube face's view matrix (+X, -X, +Y, -Y, +Z, -Z); the third is minus the view direction.
+constexpr float kCubeFaceBases[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+// The pass of a six-sided sky (+z, -z, +x, -x, +y, -y) that covers each cube face.
+constexpr int32_t kSkyboxPassOfCubeFace[6] = {2, 3, 4, 5, 0, 1};
+
+// Renders the sky material into the six 90-degree faces around the origin and converts each
+// into linear texels scaled by the intensity. Our devices read targets back as 8-bit pixels
+// only, so the faces are rendered in the default 8-bit format.
+bool CaptureSkyboxEnvironment(Material& sky, float intensity, int32_t resolution, float* texels)
+{
+    if (!IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    const auto finish = [&](bool captured) {
+        if (beganFrame)
+            device.EndFrame();
+        return captured;
+    };
+    if (!device.IsValidState())
+        return finish(false);
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const int32_t targetID = pool ? pool->GetTemporary(resolution, resolution, RenderTexture::kDepthFormat24,
+                                                       RenderTexture::kColorFormatDefault, 0, 0, 1)
+                                  : 0;
+    RenderTexture* target = PPtr<RenderTexture>(targetID).Dereference();
+    if (!target)
+        return finish(false);
+
+    RenderTexture* previousTarget = RenderTexture::GetActive();
+    const bool previousInvertCulling = device.GetInvertCulling();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    RenderTexture::SetActive(target);
+    // The face bases mirror the view, so front faces wind the other way.
+    device.SetInvertCulling(true);
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(projection);
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    SetupSkyboxLighting(device, context);
+    const bool sixSided = IsSixSidedSkybox(sky);
+    std::vector<uint8_t> pixels(size_t(resolution) * size_t(resolution) * 4);
+    const ImageReference image(kTexFormatRGBA32, resolution, resolution, resolution * 4, pixels.data());
+    const bool flip = !GetGraphicsCaps().rendersIntoTexturesUpsideDown;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool captured = true;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        Matrix4x4f view = Matrix4x4f::identity;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                view.Get(row, column) = kCubeFaceBases[face][row][column];
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        device.Clear(kGfxClearAll, black, 1.0f, 0);
+        if (sixSided)
+            DrawSkyboxFace(sky, kSkyboxPassOfCubeFace[face], context);
+        else
+            DrawSkyboxSphere(sky, context);
+        captured = device.ReadbackImage(image, 0, 0, resolution, resolution, 0, 0);
+        if (!captured)
+            break;
+        if (flip)
+            FlipImageY(image);
+        ConvertEnvironmentFace(intensity, pixels.data(), texels, resolution, face);
+    }
+    device.SetInvertCulling(previousInvertCulling);
+    device.SetWorldMatrix(savedWorld);
+    device.SetViewMatrix(savedView);
+    device.SetProjectionMatrix(savedProjection);
+    RenderTexture::SetActive(previousTarget);
+    pool->ReleaseTemporary(targetID);
+    return finish(captured);
+}
 } // namespace
 
 void GIAtlas::ReleaseTextures()
@@ -153,7 +245,10 @@ void AtlasedSystem::CommitOutputTextures()
     }
 }
 
-EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount) : m_ProcessorCount(processorCount) {}
+EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount, GIThreadGroupFactory createThreadGroup)
+    : m_CreateThreadGroup(std::move(createThreadGroup)), m_ProcessorCount(processorCount)
+{
+}
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
@@ -327,7 +422,7 @@ void EnlightenRuntimeManager::StartUpdateManager()
     m_Lights.Clear();
     m_EnvironmentSignature = Hash128{};
     const int32_t count = ComputeWorkerThreadCount();
-    m_ThreadGroup = CreateHLRTThreadGroup(count);
+    m_ThreadGroup = m_CreateThreadGroup(count);
     gikit::UpdateManagerProperties properties;
     properties.threadGroup = m_ThreadGroup;
     properties.textureAllocator = &m_GpuTextureAllocator;
@@ -769,12 +864,10 @@ bool EnlightenRuntimeManager::CaptureEnvironment(int32_t resolution, float* texe
     const RenderSettings* settings = GetRenderSettings();
     if (!texels || !settings || resolution <= 0)
         return false;
-    if (settings->m_AmbientMode == RenderSettings::kAmbientSkybox &&
-        PPtr<Object>(settings->m_SkyboxMaterial).Dereference())
+    if (settings->m_AmbientMode == RenderSettings::kAmbientSkybox)
     {
-        // Rendering the skybox into the cube faces is not built yet: the environment is
-        // removed, as for any other failed capture.
-        return false;
+        if (Material* sky = PPtr<Material>(settings->m_SkyboxMaterial).Dereference())
+            return CaptureSkyboxEnvironment(*sky, settings->m_AmbientIntensity, resolution, texels);
     }
     if (settings->m_AmbientMode == RenderSettings::kAmbientTrilight)
     {

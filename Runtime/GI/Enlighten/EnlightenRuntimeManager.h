@@ -4,6 +4,7 @@
 // into atlas textures and the light probes' real-time coefficients. Main thread only; the kit's
 // worker touches only the memory lent to it (atlas pixels, probe coefficients), and the manager
 // flushes the kit before it resizes, frees or unloads any of it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,11 +24,16 @@ class Texture2D;
 // Face size of the environment cube handed to the kit.
 constexpr int32_t kGIEnvironmentResolution = 8;
 
+// Makes the threads the kit solves on, for a worker count; the manager releases them.
+using GIThreadGroupFactory = std::function<gikit::IThreadGroup*(int32_t threadCount)>;
+
 class EnlightenRuntimeManager final : public IEnlighten
 {
 public:
-    // processorCount: read once; the worker count follows it and the CPU-usage setting.
-    explicit EnlightenRuntimeManager(int32_t processorCount);
+    // processorCount: read once; the worker count follows it and the CPU-usage setting. Tests
+    // hand in threads they control; the engine's are "EnlightenWorker" threads.
+    explicit EnlightenRuntimeManager(int32_t processorCount,
+                                     GIThreadGroupFactory createThreadGroup = &CreateHLRTThreadGroup);
     ~EnlightenRuntimeManager();
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
@@ -101,7 +107,8 @@ private:
     GIDataStore m_DataStore;
     int32_t m_WorkerThreadCount = 1;
     HLRTManager* m_UpdateManager = nullptr;
-    HLRTThreadGroup* m_ThreadGroup = nullptr;
+    GIThreadGroupFactory m_CreateThreadGroup;
+    gikit::IThreadGroup* m_ThreadGroup = nullptr;
     gikit::UpdateManagerWorkerProperties m_WorkerProperties;
     KolviGPUTextureAllocator m_GpuTextureAllocator;
     std::map<Hash128, Hash128, Hash128KeyLess> m_DataHashByGuid;

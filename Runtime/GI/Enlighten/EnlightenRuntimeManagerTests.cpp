@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include "Content/GIDataWriter.h"
@@ -28,6 +30,46 @@ Hash128 HashOf(uint64_t low, uint64_t high)
 }
 
 using SystemSpec = GISystemPlacement;
+
+// One solve thread that holds each solve step until the test opens the gate, so the kit's worker
+// is busy for as long as the test needs.
+class GatedThreadGroup final : public gikit::IThreadGroup
+{
+public:
+    void Release() override { delete this; }
+    void Start() override {}
+    void Stop() override {}
+    int32_t GetNumThreads() const override { return 1; }
+    void Execute(gikit::ThreadGroupTask* tasks) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            m_Entered = true;
+            m_Changed.notify_all();
+            m_Changed.wait(lock, [this] { return m_Open; });
+        }
+        while (gikit::RunWorkStep(tasks[0].workContext, tasks[0].argument))
+        {
+        }
+    }
+    void WaitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Changed.wait(lock, [this] { return m_Entered; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Entered = false;
+    bool m_Open = false;
+};
 
 class EnlightenRuntimeManagerTest : public GIFilesTest, public GILightingEnvironment
 {
@@ -246,6 +288,36 @@ TEST_F(EnlightenRuntimeManagerTest, ANewCPUUsageRestartsTheKitWithEverythingReAd
     for (int frame = 0; frame < 2; ++frame)
         Frame();
     EXPECT_EQ(Texel(*AtlasTexture(0, 0), 5, 1), (std::array<uint8_t, 4>{255, 255, 255, 51}));
+}
+
+TEST_F(EnlightenRuntimeManagerTest, WhileTheKitsWorkerIsBusyTheFrameSendsNothing)
+{
+    GatedThreadGroup* group = nullptr;
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(GetProcessorCount(), [&group](int32_t) {
+        group = new GatedThreadGroup;
+        return group;
+    });
+    MapSystems({{kInputA, kRadiosityA, 0, 0, 0}}, 1);
+    m_Manager->LoadGIData(m_Folder);
+    m_Manager->Update();
+    ASSERT_NE(group, nullptr);
+    group->WaitUntilEntered();
+    EXPECT_TRUE(m_Manager->GetUpdateManager()->IsBusy());
+    const Hash128 signature = m_Manager->GetEnvironmentSignature();
+    const int32_t uploads = m_Manager->GetOutputUploadCount();
+
+    NewLight(kLightPoint);
+    m_Render->m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetLights().GetCount(), 0u) << "no light sent";
+    EXPECT_EQ(m_Manager->GetEnvironmentSignature(), signature) << "no environment sent";
+    EXPECT_EQ(m_Manager->GetOutputUploadCount(), uploads);
+
+    group->Open();
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetLights().GetCount(), 1u) << "the next idle frame sends what changed";
+    EXPECT_NE(m_Manager->GetEnvironmentSignature(), signature);
 }
 
 TEST_F(EnlightenRuntimeManagerTest, WithRealtimeGIOffTheFrameDoesNothing)

@@ -26,7 +26,6 @@ void ResetSemaphore(DispatchSemaphore*& semaphore)
 void* HLRTWorkerMain(void* data)
 {
     HLRTWorker& worker = *static_cast<HLRTWorker*>(data);
-    worker.thread->SetPriority(kBelowNormalPriority);
     ConsolePrint("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(GetCurrentThreadID()),
                  worker.thread->GetPriority());
     while (!worker.thread->IsQuitSignaled())
@@ -128,6 +127,8 @@ void HLRTThreadGroup::Start()
         worker.thread = m_Threads[i];
         ResetSemaphore(worker.startSemaphore);
         m_Threads[i]->SetName("EnlightenWorker");
+        // Set before the thread starts: Run applies it, so the thread never writes its own record.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(HLRTWorkerMain, &worker, 0, -1);
     }
 }
