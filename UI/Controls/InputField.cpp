@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "Runtime/Core/Application/ApplicationState.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/UI/SetPropertyUtility.h"
 #include "UI/Events/EventSystem.h"
@@ -598,17 +598,17 @@ InputFieldEditState InputField::KeyPressed(Event* event)
         case 99:
             if (!shortcut)
                 break;
-            SetSystemCopyBuffer(m_InputType == InputFieldInputType::Password ? std::string() : SelectedText()->ToUtf8());
+            GUIUtility::set_systemCopyBuffer((m_InputType == InputFieldInputType::Password ? sr::String::Empty() : SelectedText()).Get());
             return InputFieldEditState::Continue;
         case 118:
             if (!shortcut)
                 break;
-            Append(sr::Autorelease(sr::String::FromUtf8(GetSystemCopyBuffer())));
+            Append(GUIUtility::get_systemCopyBuffer().Get());
             return InputFieldEditState::Continue;
         case 120:
             if (!shortcut)
                 break;
-            SetSystemCopyBuffer(m_InputType == InputFieldInputType::Password ? std::string() : SelectedText()->ToUtf8());
+            GUIUtility::set_systemCopyBuffer((m_InputType == InputFieldInputType::Password ? sr::String::Empty() : SelectedText()).Get());
             DeleteSelection();
             SendOnValueChanged();
             UpdateLabel();

@@ -227,8 +227,16 @@ struct LifeCycleCase
     Trace expected;
 };
 
+// The screen the GUI layout fits its tree to; its engine side is the player's, not linked here.
+static int32_t StandInScreenSide()
+{
+    return 600;
+}
+
 TEST_F(UserBehaviourTest, AnOnGUIBehaviourRunsInTheGUIPassWhileEnabled)
 {
+    sr::RegisterInternalCall("KolviEngine.Screen::get_width", &StandInScreenSide);
+    sr::RegisterInternalCall("KolviEngine.Screen::get_height", &StandInScreenSide);
     InitializeIMGUIModule();
     Kolvi::GameObject& gameObject = CreateGameObjectWithTransform("drawn");
     auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
