@@ -14,30 +14,15 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 
 namespace EventTestTypes {
 
-constexpr const char* kEventTestAssembly = "EventTests.dll";
-
-// What the OnGUI of the test's behaviour does in the current pass.
-std::function<void()> g_OnGUI;
-
-class GUIProbe : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(GUIProbe, KolviEngine::UserBehaviour)
-public:
-    void OnGUI()
-    {
-        if (g_OnGUI)
-            g_OnGUI();
-    }
-};
-KV_REFLECT(GUIProbe, "Tests", "GUIProbe", kEventTestAssembly)
-{
-    KV_M(OnGUI);
-}
+using GUIProbeTesting::g_OnGUI;
+using GUIProbeTesting::GUIProbe;
+constexpr const char* kEventTestAssembly = GUIProbeTesting::kGUIProbeAssembly;
 
 namespace {
 

@@ -14,30 +14,16 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace LayoutTestTypes {
 
-constexpr const char* kLayoutTestAssembly = "LayoutTests.dll";
-
-std::function<void()> g_OnGUI;
-
-class LayoutProbe : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(LayoutProbe, KolviEngine::UserBehaviour)
-public:
-    void OnGUI()
-    {
-        if (g_OnGUI)
-            g_OnGUI();
-    }
-};
-KV_REFLECT(LayoutProbe, "Tests", "LayoutProbe", kLayoutTestAssembly)
-{
-    KV_M(OnGUI);
-}
+using GUIProbeTesting::g_OnGUI;
+using GUIProbeTesting::GUIProbe;
+constexpr const char* kLayoutTestAssembly = GUIProbeTesting::kGUIProbeAssembly;
 
 namespace {
 
@@ -210,7 +196,7 @@ protected:
         InitializeIMGUIModule();
         GetGUIEventManager().Clear();
         GetOnGUIDispatcher().SetTargetSize(800, 600);
-        sr::Autorelease(NewGameObject("probe")->AddComponent<LayoutProbe>());
+        sr::Autorelease(NewGameObject("probe")->AddComponent<GUIProbe>());
         m_Button = sr::New<GUIStyle>();
         m_Button->set_fixedWidth(50);
         m_Button->set_fixedHeight(20);

@@ -20,29 +20,15 @@
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 
 namespace StyleTestTypes {
 
-constexpr const char* kStyleTestAssembly = "StyleTests.dll";
-
-std::function<void()> g_OnGUI;
-
-class StyleProbe : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(StyleProbe, KolviEngine::UserBehaviour)
-public:
-    void OnGUI()
-    {
-        if (g_OnGUI)
-            g_OnGUI();
-    }
-};
-KV_REFLECT(StyleProbe, "Tests", "StyleProbe", kStyleTestAssembly)
-{
-    KV_M(OnGUI);
-}
+using GUIProbeTesting::g_OnGUI;
+using GUIProbeTesting::GUIProbe;
+constexpr const char* kStyleTestAssembly = GUIProbeTesting::kGUIProbeAssembly;
 
 namespace {
 
@@ -87,7 +73,7 @@ protected:
     // Runs the OnGUI of a probe for one queued key event: its layout pass, then the key pass.
     void RunPasses(std::function<void()> onGUI)
     {
-        sr::Autorelease(NewGameObject("probe")->AddComponent<StyleProbe>());
+        sr::Autorelease(NewGameObject("probe")->AddComponent<GUIProbe>());
         g_OnGUI = std::move(onGUI);
         InputEvent key(0);
         key.type = KolviEngine::kEventKeyDown;

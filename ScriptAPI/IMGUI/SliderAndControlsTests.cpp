@@ -13,29 +13,15 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace SliderTestTypes {
 
-constexpr const char* kSliderTestAssembly = "SliderTests.dll";
-
-std::function<void()> g_OnGUI;
-
-class SliderProbe : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(SliderProbe, KolviEngine::UserBehaviour)
-public:
-    void OnGUI()
-    {
-        if (g_OnGUI)
-            g_OnGUI();
-    }
-};
-KV_REFLECT(SliderProbe, "Tests", "SliderProbe", kSliderTestAssembly)
-{
-    KV_M(OnGUI);
-}
+using GUIProbeTesting::g_OnGUI;
+using GUIProbeTesting::GUIProbe;
+constexpr const char* kSliderTestAssembly = GUIProbeTesting::kGUIProbeAssembly;
 
 namespace {
 
@@ -59,7 +45,7 @@ protected:
         GetGUIEventManager().Clear();
         GetOnGUIDispatcher().SetTargetSize(800, 600);
         KolviEngine::EngineClock::SetNowFunction(&FakeNow);
-        sr::Autorelease(NewGameObject("probe")->AddComponent<SliderProbe>());
+        sr::Autorelease(NewGameObject("probe")->AddComponent<GUIProbe>());
         m_Trough = sr::New<GUIStyle>();
         m_Thumb = sr::New<GUIStyle>();
         m_Thumb->set_fixedWidth(10);
