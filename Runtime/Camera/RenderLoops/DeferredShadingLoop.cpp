@@ -299,6 +299,29 @@ void DrawGBufferObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& obje
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterGBuffer, context);
 }
 
+// What a base pass drawn into the camera's depth hands on: the forward receivers' bounds (grown
+// by 0.01 when any object widened them) and the target's depth as the camera depth textures.
+void PublishBasePass(const GBuffer& gbuffer, RenderTexture& cameraTarget, PassApplyContext& context,
+                     const DeferredNames& names, DeferredShadingResult& result)
+{
+    result.drawn = true;
+    result.forwardReceivers = gbuffer.forwardReceivers;
+    result.receiverMin = gbuffer.receiverMin;
+    result.receiverMax = gbuffer.receiverMax;
+    if (!std::isinf(result.receiverMin.x) || !std::isinf(result.receiverMin.y) || !std::isinf(result.receiverMin.z))
+    {
+        result.receiverMin -= Vector3f(0.01f, 0.01f, 0.01f);
+        result.receiverMax += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    if (GetGraphicsCaps().hasDepthTexture && cameraTarget.HasDepthTexture())
+    {
+        const int32_t width = cameraTarget.GetWidth(), height = cameraTarget.GetHeight();
+        for (const int32_t name : {names.depth, names.lastDepth})
+            context.globalSheet.SetTextureByID(name, cameraTarget.GetSecondaryTextureID(), width, height,
+                                               1.0f / float(width), 1.0f / float(height));
+    }
+}
+
 void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, RenderTexture* lightBuffer, Material& material,
                              const DeferredNames& names)
 {
@@ -579,23 +602,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     }
     BindGBufferTargets(camera, *cameraTarget, hdr, gbuffer);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, false);
-    result.drawn = true;
-    result.forwardReceivers = gbuffer.forwardReceivers;
-    result.receiverMin = gbuffer.receiverMin;
-    result.receiverMax = gbuffer.receiverMax;
-    if (!std::isinf(result.receiverMin.x) || !std::isinf(result.receiverMin.y) || !std::isinf(result.receiverMin.z))
-    {
-        result.receiverMin -= Vector3f(0.01f, 0.01f, 0.01f);
-        result.receiverMax += Vector3f(0.01f, 0.01f, 0.01f);
-    }
-
-    if (GetGraphicsCaps().hasDepthTexture && cameraTarget->HasDepthTexture())
-    {
-        const int32_t width = cameraTarget->GetWidth(), height = cameraTarget->GetHeight();
-        for (const int32_t name : {names.depth, names.lastDepth})
-            context.globalSheet.SetTextureByID(name, cameraTarget->GetSecondaryTextureID(), width, height,
-                                               1.0f / float(width), 1.0f / float(height));
-    }
+    PublishBasePass(gbuffer, *cameraTarget, context, names, result);
     for (int32_t i = 0; i < kGBufferCount; ++i)
         context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
@@ -687,22 +694,7 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, true);
-    result.drawn = true;
-    result.forwardReceivers = gbuffer.forwardReceivers;
-    result.receiverMin = gbuffer.receiverMin;
-    result.receiverMax = gbuffer.receiverMax;
-    if (!std::isinf(result.receiverMin.x) || !std::isinf(result.receiverMin.y) || !std::isinf(result.receiverMin.z))
-    {
-        result.receiverMin -= Vector3f(0.01f, 0.01f, 0.01f);
-        result.receiverMax += Vector3f(0.01f, 0.01f, 0.01f);
-    }
-    if (GetGraphicsCaps().hasDepthTexture && cameraTarget->HasDepthTexture())
-    {
-        const int32_t width = cameraTarget->GetWidth(), height = cameraTarget->GetHeight();
-        for (const int32_t name : {names.depth, names.lastDepth})
-            context.globalSheet.SetTextureByID(name, cameraTarget->GetSecondaryTextureID(), width, height,
-                                               1.0f / float(width), 1.0f / float(height));
-    }
+    PublishBasePass(gbuffer, *cameraTarget, context, names, result);
     RenderTexture* lightTexture =
         RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
