@@ -1,6 +1,6 @@
 #include "Testing/LogCapture.h"
 
-#include <atomic>
+#include <mutex>
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -8,13 +8,20 @@
 namespace
 {
 // The innermost live capture; the listener and the print hook are static functions that record into it.
-std::atomic<LogCapture*> g_ActiveCapture{nullptr};
+// Recording holds g_ActiveCaptureMutex from reading the pointer to the end of the record, and a capture
+// leaves under it, so a worker thread's line never lands in a capture being destroyed.
+std::mutex g_ActiveCaptureMutex;
+LogCapture* g_ActiveCapture = nullptr;
 } // namespace
 
 LogCapture::LogCapture(bool passToConsole)
-    : m_PassToConsole(passToConsole), m_Outer(g_ActiveCapture.load()), m_PreviousHook(GetConsolePrintHook())
+    : m_PassToConsole(passToConsole), m_PreviousHook(GetConsolePrintHook())
 {
-    g_ActiveCapture = this;
+    {
+        std::lock_guard<std::mutex> lock(g_ActiveCaptureMutex);
+        m_Outer = g_ActiveCapture;
+        g_ActiveCapture = this;
+    }
     auto& listeners = GlobalCallbacks::Get().logListeners;
     if (!listeners.IsRegistered(&RecordMessage))
         listeners.Register(&RecordMessage);
@@ -24,7 +31,10 @@ LogCapture::LogCapture(bool passToConsole)
 LogCapture::~LogCapture()
 {
     SetConsolePrintHook(m_PreviousHook);
-    g_ActiveCapture = m_Outer;
+    {
+        std::lock_guard<std::mutex> lock(g_ActiveCaptureMutex);
+        g_ActiveCapture = m_Outer;
+    }
     if (!m_Outer)
         GlobalCallbacks::Get().logListeners.Unregister(&RecordMessage);
 }
@@ -60,6 +70,7 @@ void LogCapture::Clear()
 void LogCapture::RecordMessage(const std::string& message, const std::string& stackTrace, LogType type,
                                bool onMainThread)
 {
+    std::lock_guard<std::mutex> active(g_ActiveCaptureMutex);
     LogCapture* capture = g_ActiveCapture;
     if (!capture)
         return;
@@ -69,9 +80,6 @@ void LogCapture::RecordMessage(const std::string& message, const std::string& st
 
 int LogCapture::RecordConsoleLine(int32_t kind, const char* format, va_list arguments)
 {
-    LogCapture* capture = g_ActiveCapture;
-    if (!capture)
-        return 1;
     // Formatted to its full length (not through the cut of FormatString), so long lines compare exactly.
     va_list measure;
     va_copy(measure, arguments);
@@ -80,6 +88,10 @@ int LogCapture::RecordConsoleLine(int32_t kind, const char* format, va_list argu
     std::string text(length > 0 ? size_t(length) : 0, '\0');
     if (length > 0)
         FormatToBuffer(text.data(), text.size() + 1, format, arguments);
+    std::lock_guard<std::mutex> active(g_ActiveCaptureMutex);
+    LogCapture* capture = g_ActiveCapture;
+    if (!capture)
+        return 1;
     std::lock_guard<std::mutex> lock(capture->m_Mutex);
     capture->m_ConsoleLines.push_back({kind, std::move(text)});
     return capture->m_PassToConsole ? 1 : 0;

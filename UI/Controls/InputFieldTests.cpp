@@ -76,6 +76,10 @@ protected:
     }
     ~InputFieldTest() override
     {
+        // The listeners write into this fixture, which is gone by the time the base destroys the
+        // field (and ends its edit).
+        m_Field->get_onValueChanged()->RemoveAllListeners();
+        m_Field->get_onEndEdit()->RemoveAllListeners();
         GetGUIEventManager().Clear();
         sr::RunPendingFinalizers();
     }
