@@ -299,6 +299,42 @@ void DrawGBufferObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& obje
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterGBuffer, context);
 }
 
+// What both paths do before their base pass: sort the opaque objects on a job, compute the shadow
+// fade, set the ambient and build the light-layer stencil table. Without a usable camera target
+// every object goes to the forward loop and the answer is null.
+template <class Order>
+RenderTexture* StartBasePass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
+                             dynamic_array<RenderObjectEntry>& forwardObjects, Order order, const DeferredNames& names,
+                             Vector4f& fade, LightLayerStencilTable& layers)
+{
+    Camera& camera = *loop.camera;
+    JobFence sortFence;
+    StartRenderObjectSort(opaqueObjects, order, sortFence);
+    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
+    fade = ComputeShadowDataVector(camera.GetProjectionFar(), 1.0f, shadowDistance, shadowDistance);
+    SetAmbient(*GetGlobalPassApplyContext(), names);
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    if (!cameraTarget || !cameraTarget->Create())
+    {
+        SyncFence(sortFence);
+        forwardObjects = opaqueObjects;
+        return nullptr;
+    }
+    BuildLightLayerStencilTable(layers);
+    SyncFence(sortFence);
+    return cameraTarget;
+}
+
+// Both paths end on the camera's target with its view and the plain winding back.
+void EndBasePassFrame(RenderLoop& loop, RenderTexture& cameraTarget)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(&cameraTarget);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleWinding(false);
+    SetNegativeScaleSign(device, false);
+}
+
 // What a base pass drawn into the camera's depth hands on: the forward receivers' bounds (grown
 // by 0.01 when any object widened them) and the target's depth as the camera depth textures.
 void PublishBasePass(const GBuffer& gbuffer, RenderTexture& cameraTarget, PassApplyContext& context,
@@ -571,27 +607,15 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         result.drawn = true;
         return result;
     }
-    GfxDevice& device = GetGfxDevice();
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const DeferredNames names;
-
-    JobFence sortFence;
-    StartRenderObjectSort(opaqueObjects, DeferredRenderObjectOrder{DistanceBucketsOn(camera)}, sortFence);
-
-    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
-    const Vector4f fade = ComputeShadowDataVector(camera.GetProjectionFar(), 1.0f, shadowDistance, shadowDistance);
-    SetAmbient(context, names);
-    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
-    if (!cameraTarget || !cameraTarget->Create())
-    {
-        SyncFence(sortFence);
-        forwardObjects = opaqueObjects;
-        return result;
-    }
+    Vector4f fade;
     LightLayerStencilTable layers;
-    BuildLightLayerStencilTable(layers);
+    RenderTexture* cameraTarget = StartBasePass(loop, opaqueObjects, forwardObjects,
+                                                DeferredRenderObjectOrder{DistanceBucketsOn(camera)}, names, fade, layers);
+    if (!cameraTarget)
+        return result;
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
-    SyncFence(sortFence);
 
     const bool hdr = camera.IsUsingHDR();
     GBuffer gbuffer;
@@ -627,10 +651,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
-    RenderTexture::SetActive(cameraTarget);
-    device.SetViewMatrix(loop.worldToCamera);
-    device.SetNegativeScaleWinding(false);
-    SetNegativeScaleSign(device, false);
+    EndBasePassFrame(loop, *cameraTarget);
     return result;
 }
 
@@ -642,23 +663,13 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     GfxDevice& device = GetGfxDevice();
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const DeferredNames names;
-
-    JobFence sortFence;
-    StartRenderObjectSort(opaqueObjects, PrepassRenderObjectOrder{DistanceBucketsOn(camera)}, sortFence);
-    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
-    const Vector4f fade = ComputeShadowDataVector(camera.GetProjectionFar(), 1.0f, shadowDistance, shadowDistance);
-    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
-    SetAmbient(context, names);
-    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
-    if (!cameraTarget || !cameraTarget->Create())
-    {
-        SyncFence(sortFence);
-        forwardObjects = opaqueObjects;
-        return result;
-    }
+    Vector4f fade;
     LightLayerStencilTable layers;
-    BuildLightLayerStencilTable(layers);
-    SyncFence(sortFence);
+    RenderTexture* cameraTarget = StartBasePass(loop, opaqueObjects, forwardObjects,
+                                                PrepassRenderObjectOrder{DistanceBucketsOn(camera)}, names, fade, layers);
+    if (!cameraTarget)
+        return result;
+    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
 
     GBuffer gbuffer;
     RenderTexture* normalsSpec = GetDeferredTemporary("Deferred NormalsSpec", kDeferredFormatARGB32, kGBufferReadWriteLinear);
@@ -698,9 +709,6 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     RenderTexture* lightTexture =
         RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
-    RenderTexture::SetActive(cameraTarget);
-    device.SetViewMatrix(loop.worldToCamera);
-    device.SetNegativeScaleWinding(false);
-    SetNegativeScaleSign(device, false);
+    EndBasePassFrame(loop, *cameraTarget);
     return result;
 }
