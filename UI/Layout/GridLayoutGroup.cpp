@@ -74,10 +74,10 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal()
     switch (m_Constraint)
     {
     case Constraint::FixedColumnCount:
-        minColumns = preferredColumns = m_ConstraintCount;
+        minColumns = preferredColumns = get_constraintCount();
         break;
     case Constraint::FixedRowCount:
-        minColumns = preferredColumns = CeilOfQuotient(count, m_ConstraintCount);
+        minColumns = preferredColumns = CeilOfQuotient(count, get_constraintCount());
         break;
     case Constraint::Flexible:
         minColumns = 1;
@@ -97,10 +97,10 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
     switch (m_Constraint)
     {
     case Constraint::FixedColumnCount:
-        minRows = CeilOfQuotient(count, m_ConstraintCount);
+        minRows = CeilOfQuotient(count, get_constraintCount());
         break;
     case Constraint::FixedRowCount:
-        minRows = m_ConstraintCount;
+        minRows = get_constraintCount();
         break;
     case Constraint::Flexible:
     {
@@ -136,11 +136,11 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     switch (m_Constraint)
     {
     case Constraint::FixedColumnCount:
-        cellsX = m_ConstraintCount;
+        cellsX = get_constraintCount();
         cellsY = CeilOfQuotient(count, cellsX);
         break;
     case Constraint::FixedRowCount:
-        cellsY = m_ConstraintCount;
+        cellsY = get_constraintCount();
         cellsX = CeilOfQuotient(count, cellsY);
         break;
     case Constraint::Flexible:

@@ -1,6 +1,8 @@
 #pragma once
 // Cells of one fixed size, filled row by row or column by column from a start corner; the number
 // of columns follows the width (flexible) or a fixed column or row count.
+#include <algorithm>
+
 #include "UI/Layout/LayoutGroup.h"
 
 namespace KolviEngine::UI {
@@ -48,7 +50,8 @@ public:
     void set_spacing(const Vector2& value) { SetProperty(m_Spacing, value); }
     Constraint get_constraint() const { return m_Constraint; }
     void set_constraint(Constraint value) { SetProperty(m_Constraint, value); }
-    int32_t get_constraintCount() const { return m_ConstraintCount; }
+    // A stored count below 1 (the setter never makes one) reads as 1.
+    int32_t get_constraintCount() const { return std::max(1, m_ConstraintCount); }
     // At least 1.
     void set_constraintCount(int32_t value);
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "UI/Layout/GridLayoutGroup.h"
 #include "UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "UI/Layout/LayoutElement.h"
@@ -240,6 +242,24 @@ TEST_F(GridTest, AFixedColumnCountStoresAtLeastOneAndSetsTheRows)
     Rebuild(m_Grid);
     EXPECT_FALSE(std::isnan(m_Group->get_minHeight()));
     EXPECT_FALSE(std::isnan(LeftOf(m_Cells[6])));
+}
+
+TEST_F(GridTest, AStoredColumnCountBelowOneLaysOutAsOneColumn)
+{
+    for (const int32_t stored : {0, -3})
+    {
+        SCOPED_TRACE(stored);
+        // The stored fields, read as a load reads them (the setter is not called).
+        JsonValue fields = JsonObject();
+        AddJsonMember(fields, "m_Constraint", JsonValue(int32_t(GridLayoutGroup::Constraint::FixedColumnCount)));
+        AddJsonMember(fields, "m_ConstraintCount", JsonValue(stored));
+        JsonReadTransfer reader(fields, "GridLayoutGroup");
+        ReadScriptObjectFromJson(*m_Group, reader, nullptr);
+        EXPECT_EQ(m_Group->get_constraintCount(), 1);
+        Rebuild(m_Grid);
+        EXPECT_FLOAT_EQ(TopOf(m_Cells[6]), 660) << "one column of seven";
+        EXPECT_FLOAT_EQ(m_Group->get_minHeight(), 7 * 110 - 10);
+    }
 }
 
 // The layout element and the fitters.
