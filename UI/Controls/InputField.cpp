@@ -1,6 +1,7 @@
 #include "UI/Controls/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 #include "ScriptAPI/Application.h"
@@ -9,8 +10,12 @@
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/RectTransformUtility.h"
+#include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/UI/SetPropertyUtility.h"
 #include "UI/Events/EventSystem.h"
+#include "UI/Graphics/VertexHelper.h"
+#include "UI/Layout/LayoutElement.h"
 
 namespace KolviEngine::UI {
 
@@ -95,14 +100,81 @@ KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
     KV_F(m_ProcessingEvent).Private();
     KV_F(m_InputTextCache).Private();
     KV_F(m_LaidOutText).Private();
+    KV_F(m_CaretRectTrans).Private();
+    KV_F(m_CachedInputRenderer).Private();
+    KV_F(m_Mesh).Private();
+    KV_F(m_BlinkCoroutine).Private();
+    KV_F(m_DragCoroutine).Private();
+    KV_F(m_MarkCaretDirty).Private();
+    KV_F(m_RefreshLabel).Private();
     KV_M(get_text);
     KV_M(set_text);
+    KV_M(get_textComponent);
+    KV_M(set_textComponent);
+    KV_M(get_placeholder);
+    KV_M(set_placeholder);
+    KV_M(get_contentType);
+    KV_M(set_contentType);
+    KV_M(get_lineType);
+    KV_M(set_lineType);
+    KV_M(get_inputType);
+    KV_M(set_inputType);
+    KV_M(get_keyboardType);
+    KV_M(set_keyboardType);
+    KV_M(get_characterValidation);
+    KV_M(set_characterValidation);
+    KV_M(get_characterLimit);
+    KV_M(set_characterLimit);
+    KV_M(get_readOnly);
+    KV_M(set_readOnly);
+    KV_M(get_asteriskChar);
+    KV_M(set_asteriskChar);
+    KV_M(get_shouldHideMobileInput);
+    KV_M(set_shouldHideMobileInput);
     KV_M(get_onEndEdit);
+    KV_M(set_onEndEdit);
+    KV_M(get_onValueChanged);
+    KV_M(set_onValueChanged);
+    KV_M(get_onValueChange);
+    KV_M(set_onValueChange);
+    KV_M(get_onValidateInput);
+    KV_M(set_onValidateInput);
+    KV_M(get_selectionColor);
+    KV_M(set_selectionColor);
+    KV_M(get_caretColor);
+    KV_M(set_caretColor);
+    KV_M(get_customCaretColor);
+    KV_M(set_customCaretColor);
+    KV_M(get_caretBlinkRate);
+    KV_M(set_caretBlinkRate);
+    KV_M(get_caretWidth);
+    KV_M(set_caretWidth);
+    KV_M(get_caretPosition);
+    KV_M(set_caretPosition);
+    KV_M(get_selectionAnchorPosition);
+    KV_M(set_selectionAnchorPosition);
+    KV_M(get_selectionFocusPosition);
+    KV_M(set_selectionFocusPosition);
+    KV_M(get_isFocused);
+    KV_M(get_multiLine);
+    KV_M(get_wasCanceled);
+    KV_M(ActivateInputField);
+    KV_M(DeactivateInputField);
+    KV_M(ForceLabelUpdate);
+    KV_M(ScreenToLocal);
+    KV_M(Rebuild);
     KV_M(LateUpdate);
     KV_M(OnUpdateSelected);
+    KV_M(OnPointerDown);
+    KV_M(OnBeginDrag);
+    KV_M(OnDrag);
+    KV_M(OnEndDrag);
     KV_M(OnPointerClick);
     KV_M(OnSubmit);
     b.Implements<IUpdateSelectedHandler>();
+    b.Implements<IBeginDragHandler>();
+    b.Implements<IDragHandler>();
+    b.Implements<IEndDragHandler>();
     b.Implements<IPointerClickHandler>();
     b.Implements<ISubmitHandler>();
     b.Implements<IRebuildableElement>();
@@ -180,6 +252,43 @@ void InputField::set_asteriskChar(char16_t value)
 {
     if (SetPropertyUtility::SetStruct(m_AsteriskChar, value))
         UpdateLabel();
+}
+
+void InputField::set_selectionColor(const Color& value)
+{
+    if (SetPropertyUtility::SetStruct(m_SelectionColor, value))
+        MarkGeometryAsDirty();
+}
+
+Color InputField::get_caretColor() const
+{
+    if (m_CustomCaretColor || !Object::IsTruthy(m_TextComponent.Get()))
+        return m_CaretColor;
+    return m_TextComponent->get_color();
+}
+
+void InputField::set_caretColor(const Color& value)
+{
+    if (SetPropertyUtility::SetStruct(m_CaretColor, value))
+        MarkGeometryAsDirty();
+}
+
+void InputField::set_customCaretColor(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_CustomCaretColor, value))
+        MarkGeometryAsDirty();
+}
+
+void InputField::set_caretBlinkRate(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_CaretBlinkRate, value) && m_AllowInput)
+        SetCaretActive();
+}
+
+void InputField::set_caretWidth(int32_t value)
+{
+    if (SetPropertyUtility::SetStruct(m_CaretWidth, value))
+        MarkGeometryAsDirty();
 }
 
 void InputField::ApplyContentType()
@@ -555,13 +664,18 @@ void InputField::MoveRight(bool shift, bool byWord)
         set_caretPositionInternal(caretSelectPositionInternal());
 }
 
-// Multi-line fields step by lines of the laid-out text, which needs the display; until then a
-// line up or down goes to the text's ends, as on a single line.
+// Multi-line fields step by lines of the whole laid-out value; from the first or last line to the
+// text's ends, as a single line always does.
 void InputField::MoveUp(bool shift)
 {
     if (hasSelection() && !shift)
-        set_caretPositionInternal(std::min(caretPositionInternal(), caretSelectPositionInternal()));
-    set_caretSelectPositionInternal(0);
+    {
+        const int32_t smaller = std::min(caretPositionInternal(), caretSelectPositionInternal());
+        set_caretPositionInternal(smaller);
+        set_caretSelectPositionInternal(smaller);
+    }
+    const int32_t target = get_multiLine() ? LineUpCharacterPosition(caretSelectPositionInternal(), true) : 0;
+    set_caretSelectPositionInternal(target);
     if (!shift)
         set_caretPositionInternal(caretSelectPositionInternal());
 }
@@ -569,8 +683,13 @@ void InputField::MoveUp(bool shift)
 void InputField::MoveDown(bool shift)
 {
     if (hasSelection() && !shift)
-        set_caretPositionInternal(std::max(caretPositionInternal(), caretSelectPositionInternal()));
-    set_caretSelectPositionInternal(TextLength());
+    {
+        const int32_t larger = std::max(caretPositionInternal(), caretSelectPositionInternal());
+        set_caretPositionInternal(larger);
+        set_caretSelectPositionInternal(larger);
+    }
+    const int32_t target = get_multiLine() ? LineDownCharacterPosition(caretSelectPositionInternal(), true) : TextLength();
+    set_caretSelectPositionInternal(target);
     if (!shift)
         set_caretPositionInternal(caretSelectPositionInternal());
 }
@@ -734,12 +853,12 @@ void InputField::UpdateLabel()
         const int32_t end = std::min(m_DrawEnd, int32_t(full.size()));
         const int32_t start = std::clamp(m_DrawStart, 0, end);
         window = window.substr(size_t(start), size_t(end - start));
-        if (m_AllowInput)
-            m_CaretVisible = true;
+        SetCaretVisible();
     }
     const sr::Ref<sr::String> shown = m_TextComponent->get_text();
     if (!shown || shown->View() != window)
         m_TextComponent->set_text(sr::Autorelease(sr::String::New(window)));
+    MarkGeometryAsDirty();
     m_PreventFontCallback = false;
 }
 
@@ -839,6 +958,396 @@ void InputField::SetDrawRangeToContainCaretPosition(int32_t caret)
     }
 }
 
+int32_t InputField::LineUpCharacterPosition(int32_t position, bool goToFirstCharacter)
+{
+    if (!m_InputTextCache)
+        return 0;
+    TextGenerator& generator = *m_InputTextCache;
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0 || position > generator.get_characterCountVisible() || position >= characters.Count())
+        return 0;
+    const float x = characters[position].cursorPos.x;
+    const int32_t line = LineOfCharacter(lines, position);
+    if (line <= 0)
+        return goToFirstCharacter ? 0 : position;
+    const int32_t end = LineStart(lines, line) - 1;
+    for (int32_t i = LineStart(lines, line - 1); i < end && i < characters.Count(); ++i)
+    {
+        if (characters[i].cursorPos.x >= x)
+            return i;
+    }
+    return end;
+}
+
+int32_t InputField::LineDownCharacterPosition(int32_t position, bool goToLastCharacter)
+{
+    if (!m_InputTextCache)
+        return TextLength();
+    TextGenerator& generator = *m_InputTextCache;
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0 || position >= generator.get_characterCountVisible() || position >= characters.Count())
+        return TextLength();
+    const float x = characters[position].cursorPos.x;
+    const int32_t line = LineOfCharacter(lines, position);
+    if (line + 1 >= lines.Count())
+        return goToLastCharacter ? TextLength() : position;
+    const int32_t end = LineEnd(generator, lines, line + 1);
+    for (int32_t i = LineStart(lines, line + 1); i < end && i < characters.Count(); ++i)
+    {
+        if (characters[i].cursorPos.x >= x)
+            return i;
+    }
+    return end;
+}
+
+// ---- the caret and the selection ----
+
+void InputField::MarkGeometryAsDirty() { CanvasUpdateRegistry::RegisterForGraphicRebuild(this); }
+
+void InputField::SetCaretVisible()
+{
+    if (!m_AllowInput)
+        return;
+    m_CaretVisible = true;
+    m_BlinkStartTime = Time::get_unscaledTime();
+    SetCaretActive();
+}
+
+void InputField::SetCaretActive()
+{
+    if (!m_AllowInput)
+        return;
+    if (m_CaretBlinkRate > 0)
+    {
+        if (!m_BlinkCoroutine)
+            m_BlinkCoroutine = StartCoroutine(CaretBlink());
+    }
+    else
+        m_CaretVisible = true;
+}
+
+sr::Enumerator InputField::CaretBlink()
+{
+    m_CaretVisible = true;
+    co_yield nullptr;
+    while (get_isFocused() && m_CaretBlinkRate > 0)
+    {
+        const float period = 1 / m_CaretBlinkRate;
+        const bool visible = std::fmod(Time::get_unscaledTime() - m_BlinkStartTime, period) < period / 2;
+        if (m_CaretVisible != visible)
+        {
+            m_CaretVisible = visible;
+            // A selection is drawn whatever the blink.
+            if (!hasSelection())
+                MarkGeometryAsDirty();
+        }
+        co_yield nullptr;
+    }
+    m_BlinkCoroutine = nullptr;
+}
+
+void InputField::Rebuild(RebuildStage stage)
+{
+    if (stage != RebuildStage::LateBeforeRender || !get_shouldHideMobileInput())
+        return;
+    if (!Object::IsTruthy(m_CachedInputRenderer.Get()) && Object::IsTruthy(m_TextComponent.Get()))
+        CreateCaretObject();
+    if (!Object::IsTruthy(m_CachedInputRenderer.Get()))
+        return;
+    if (!Object::IsTruthy(m_Mesh.Get()))
+        m_Mesh = Mesh::Create();
+    const sr::Ref<VertexHelper> vertices = sr::New<VertexHelper>();
+    GenerateCaretMesh(vertices.Get());
+    vertices->FillMesh(m_Mesh.Get());
+    vertices->Dispose();
+    m_CachedInputRenderer->SetMesh(m_Mesh.Get());
+}
+
+void InputField::CreateCaretObject()
+{
+    GameObject* field = get_gameObject().Get();
+    const std::string name = field->get_name()->ToUtf8() + kCaretObjectSuffix;
+    const sr::Ref<GameObject> caret = GameObject::Create(sr::Autorelease(sr::String::FromUtf8(name.c_str())));
+    // Never saved, and kept through the unloading of unreferenced assets.
+    caret->set_hideFlags(HideFlags(52));
+    m_CaretRectTrans = caret->AddComponent<RectTransform>();
+    m_CaretRectTrans->SetParent(m_TextComponent->get_transform()->get_parent().Get());
+    m_CaretRectTrans->SetAsFirstSibling();
+    caret->set_layer(field->get_layer());
+    m_CachedInputRenderer = caret->AddComponent<CanvasRenderer>();
+    m_CachedInputRenderer->SetMaterial(m_TextComponent->GetDefaultMaterial().Get(), Texture2D::get_whiteTexture().Get());
+    caret->AddComponent<LayoutElement>()->set_ignoreLayout(true);
+    AlignCaretWithText();
+}
+
+void InputField::AlignCaretWithText()
+{
+    if (!Object::IsTruthy(m_TextComponent.Get()) || !Object::IsTruthy(m_CaretRectTrans.Get()))
+        return;
+    RectTransform& text = *m_TextComponent->get_rectTransform();
+    RectTransform& caret = *m_CaretRectTrans;
+    const bool aligned = caret.get_localPosition() == text.get_localPosition() &&
+                         caret.get_localRotation() == text.get_localRotation() &&
+                         caret.get_localScale() == text.get_localScale() && caret.get_anchorMin() == text.get_anchorMin() &&
+                         caret.get_anchorMax() == text.get_anchorMax() &&
+                         caret.get_anchoredPosition() == text.get_anchoredPosition() &&
+                         caret.get_sizeDelta() == text.get_sizeDelta() && caret.get_pivot() == text.get_pivot();
+    if (aligned)
+        return;
+    caret.set_localPosition(text.get_localPosition());
+    caret.set_localRotation(text.get_localRotation());
+    caret.set_localScale(text.get_localScale());
+    caret.set_anchorMin(text.get_anchorMin());
+    caret.set_anchorMax(text.get_anchorMax());
+    caret.set_anchoredPosition(text.get_anchoredPosition());
+    caret.set_sizeDelta(text.get_sizeDelta());
+    caret.set_pivot(text.get_pivot());
+}
+
+void InputField::GenerateCaretMesh(VertexHelper* vertices)
+{
+    vertices->Clear();
+    if (!m_AllowInput || !Object::IsTruthy(m_TextComponent.Get()))
+        return;
+    const Vector2 offset = RoundingOffset();
+    if (hasSelection())
+        GenerateSelection(*vertices, offset);
+    else
+        GenerateCaret(*vertices, offset);
+}
+
+// Keeps the caret on the pixels the text's anchor point was snapped to.
+Vector2 InputField::RoundingOffset()
+{
+    const Rect r = m_TextComponent->get_rectTransform()->get_rect();
+    const Vector2 pivot = Text::GetAnchorPivot(m_TextComponent->get_alignment());
+    const Vector2 anchor(std::lerp(r.get_xMin(), r.get_xMax(), pivot.x), std::lerp(r.get_yMin(), r.get_yMax(), pivot.y));
+    const Vector2 adjusted = m_TextComponent->PixelAdjustPoint(anchor);
+    const float ox = adjusted.x - anchor.x + r.width * pivot.x, oy = adjusted.y - anchor.y + r.height * pivot.y;
+    return Vector2(ox - std::floor(ox + 0.5f), oy - std::floor(oy + 0.5f));
+}
+
+void InputField::GenerateCaret(VertexHelper& vertices, const Vector2& offset)
+{
+    if (!m_CaretVisible)
+        return;
+    TextGenerator& generator = *m_TextComponent->get_generator();
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0)
+        return;
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    const float pixelsPerUnit = m_TextComponent->get_pixelsPerUnit();
+    const float width = float(m_CaretWidth);
+    const int32_t at = std::max(0, caretPositionInternal() - m_DrawStart);
+    float x = at < generator.get_characterCount() && at < characters.Count() ? characters[at].cursorPos.x : 0;
+    x = std::min(x / pixelsPerUnit, m_TextComponent->get_rectTransform()->get_rect().get_xMax());
+    const UILineInfo& line = lines[LineOfCharacter(lines, at)];
+    const float top = line.topY / pixelsPerUnit, height = float(line.height) / pixelsPerUnit;
+    const Vector3 corners[4] = {
+        Vector3(x + offset.x, top - height + offset.y, 0), Vector3(x + width + offset.x, top - height + offset.y, 0),
+        Vector3(x + width + offset.x, top + offset.y, 0), Vector3(x + offset.x, top + offset.y, 0)};
+    const Vector3 noTexture[4] = {};
+    vertices.AddQuad(corners, Color32::FromColor(get_caretColor()), noTexture);
+    Input::set_compositionCursorPos(Vector2(x, float(Screen::get_height()) - top));
+}
+
+void InputField::GenerateSelection(VertexHelper& vertices, const Vector2& offset)
+{
+    TextGenerator& generator = *m_TextComponent->get_generator();
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0)
+        return;
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    const float pixelsPerUnit = m_TextComponent->get_pixelsPerUnit();
+    const Rect rect = m_TextComponent->get_rectTransform()->get_rect();
+    const Color32 color = Color32::FromColor(m_SelectionColor);
+    const Vector3 noTexture[4] = {};
+    int32_t start = std::max(0, caretPositionInternal() - m_DrawStart);
+    int32_t last = std::max(0, caretSelectPositionInternal() - m_DrawStart);
+    if (start > last)
+        std::swap(start, last);
+    --last;
+    int32_t line = LineOfCharacter(lines, start);
+    int32_t lineEnd = LineEnd(generator, lines, line);
+    const int32_t count = std::min(generator.get_characterCount(), characters.Count());
+    for (int32_t c = start; c <= last && c < count && line < lines.Count(); ++c)
+    {
+        if (c != lineEnd && c != last)
+            continue;
+        const float left = characters[start].cursorPos.x / pixelsPerUnit;
+        const float top = lines[line].topY / pixelsPerUnit;
+        float right = (characters[c].cursorPos.x + characters[c].charWidth) / pixelsPerUnit;
+        const float bottom = top - float(lines[line].height) / pixelsPerUnit;
+        if (right > rect.get_xMax() || right < rect.get_xMin())
+            right = rect.get_xMax();
+        const Vector3 corners[4] = {
+            Vector3(left + offset.x, bottom + offset.y, 0), Vector3(right + offset.x, bottom + offset.y, 0),
+            Vector3(right + offset.x, top + offset.y, 0), Vector3(left + offset.x, top + offset.y, 0)};
+        vertices.AddQuad(corners, color, noTexture);
+        start = c + 1;
+        ++line;
+        lineEnd = LineEnd(generator, lines, line);
+    }
+}
+
+// ---- the pointer ----
+
+Vector2 InputField::ScreenToLocal(const Vector2& screen)
+{
+    if (!Object::IsTruthy(m_TextComponent.Get()))
+        return screen;
+    const sr::Ref<Canvas> canvas = m_TextComponent->GetCanvas();
+    if (!Object::IsTruthy(canvas.Get()))
+        return screen;
+    if (canvas->get_renderMode() == 0)
+        return Vector2::FromVector3(m_TextComponent->get_transform()->InverseTransformPoint(screen.ToVector3()));
+    const sr::Ref<Camera> camera = canvas->get_worldCamera();
+    Vector2 local;
+    if (Object::IsTruthy(camera.Get()) &&
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextComponent->get_rectTransform().Get(), screen,
+                                                                 camera.Get(), local))
+        return local;
+    return Vector2();
+}
+
+int32_t InputField::GetUnclampedCharacterLineFromPosition(const Vector2& position, TextGenerator& generator)
+{
+    if (!get_multiLine())
+        return 0;
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    const float y = position.y * m_TextComponent->get_pixelsPerUnit();
+    float lastBottom = 0;
+    for (int32_t i = 0; i < lines.Count(); ++i)
+    {
+        const float top = lines[i].topY;
+        if (y > top)
+            return y > top - 0.5f * (top - lastBottom) ? i - 1 : i;
+        if (y > top - float(lines[i].height))
+            return i;
+        lastBottom = top - float(lines[i].height);
+    }
+    return lines.Count();
+}
+
+int32_t InputField::GetCharacterIndexFromPosition(const Vector2& position)
+{
+    TextGenerator& generator = *m_TextComponent->get_generator();
+    sr::List<UILineInfo>& lines = *generator.get_lines();
+    if (lines.Count() == 0)
+        return 0;
+    const int32_t line = GetUnclampedCharacterLineFromPosition(position, generator);
+    if (line < 0)
+        return 0;
+    const int32_t visible = generator.get_characterCountVisible();
+    if (line >= lines.Count())
+        return visible;
+    sr::List<UICharInfo>& characters = *generator.get_characters();
+    const float pixelsPerUnit = m_TextComponent->get_pixelsPerUnit();
+    const int32_t end = LineEnd(generator, lines, line);
+    for (int32_t i = LineStart(lines, line); i < end && i < visible && i < characters.Count(); ++i)
+    {
+        const float x = characters[i].cursorPos.x / pixelsPerUnit;
+        const float width = characters[i].charWidth / pixelsPerUnit;
+        if (position.x - x < x + width - position.x)
+            return i;
+    }
+    return end;
+}
+
+bool InputField::InPlaceEditingPointerMayAct(PointerEventData* eventData)
+{
+    return IsActive() && IsInteractable() && eventData->button == InputButton::Left &&
+           Object::IsTruthy(m_TextComponent.Get()) && !m_Keyboard;
+}
+
+void InputField::OnPointerDown(PointerEventData* eventData)
+{
+    if (!InPlaceEditingPointerMayAct(eventData))
+        return;
+    if (const sr::Ref<EventSystem> system = EventSystem::get_current())
+        system->SetSelectedGameObject(get_gameObject(), eventData);
+    const bool hadFocus = m_AllowInput;
+    Selectable::OnPointerDown(eventData);
+    if (!InPlaceEditing() && (!m_Keyboard || !m_Keyboard->get_active()))
+    {
+        OnSelect(eventData);
+        return;
+    }
+    if (hadFocus)
+    {
+        Vector2 local;
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextComponent->get_rectTransform().Get(),
+                                                                 eventData->get_position(),
+                                                                 eventData->get_pressEventCamera().Get(), local);
+        const int32_t at = GetCharacterIndexFromPosition(local) + m_DrawStart;
+        set_caretSelectPositionInternal(at);
+        set_caretPositionInternal(at);
+    }
+    UpdateLabel();
+    eventData->Use();
+}
+
+void InputField::OnBeginDrag(PointerEventData* eventData)
+{
+    if (InPlaceEditingPointerMayAct(eventData))
+        m_UpdateDrag = true;
+}
+
+void InputField::OnEndDrag(PointerEventData* eventData)
+{
+    if (InPlaceEditingPointerMayAct(eventData))
+        m_UpdateDrag = false;
+}
+
+void InputField::OnDrag(PointerEventData* eventData)
+{
+    if (!InPlaceEditingPointerMayAct(eventData))
+        return;
+    RectTransform* rect = m_TextComponent->get_rectTransform().Get();
+    Camera* camera = eventData->get_pressEventCamera().Get();
+    Vector2 local;
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, eventData->get_position(), camera, local);
+    set_caretSelectPositionInternal(GetCharacterIndexFromPosition(local) + m_DrawStart);
+    MarkGeometryAsDirty();
+    m_DragPositionOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(rect, eventData->get_position(), camera);
+    if (m_DragPositionOutOfBounds && !m_DragCoroutine)
+    {
+        const sr::Ref<Coroutine> started = StartCoroutine(MouseDragOutsideRect(sr::Ref<PointerEventData>(eventData)));
+        // A routine that ended in its first step has already forgotten itself.
+        if (m_UpdateDrag && m_DragPositionOutOfBounds)
+            m_DragCoroutine = started;
+    }
+    eventData->Use();
+}
+
+sr::Enumerator InputField::MouseDragOutsideRect(sr::Ref<PointerEventData> eventData)
+{
+    while (m_UpdateDrag && m_DragPositionOutOfBounds && Object::IsTruthy(m_TextComponent.Get()))
+    {
+        RectTransform* rect = m_TextComponent->get_rectTransform().Get();
+        Vector2 local;
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, eventData->get_position(),
+                                                                 eventData->get_pressEventCamera().Get(), local);
+        const Rect bounds = rect->get_rect();
+        if (get_multiLine())
+        {
+            if (local.y > bounds.get_yMax())
+                MoveUp(true);
+            else if (local.y < bounds.get_yMin())
+                MoveDown(true);
+        }
+        else if (local.x < bounds.get_xMin())
+            MoveLeft(true, false);
+        else if (local.x > bounds.get_xMax())
+            MoveRight(true, false);
+        UpdateLabel();
+        co_yield sr::New<WaitForSeconds>(get_multiLine() ? 0.1f : 0.05f);
+    }
+    m_DragCoroutine = nullptr;
+}
+
 // ---- focus ----
 
 void InputField::ActivateInputField()
@@ -902,6 +1411,7 @@ void InputField::DeactivateInputField()
         SendOnEndEdit();
         Input::set_imeCompositionMode(IMECompositionMode(0));
     }
+    MarkGeometryAsDirty();
 }
 
 void InputField::LateUpdate()
@@ -917,6 +1427,7 @@ void InputField::LateUpdate()
     }
     if (!TouchScreenKeyboard::get_isSupported() || !get_isFocused())
         return;
+    AlignCaretWithText();
     if (!m_Keyboard)
     {
         OnDeselect(nullptr);
@@ -1017,13 +1528,36 @@ void InputField::OnEnable()
         m_Text = sr::String::Empty();
     m_DrawStart = 0;
     m_DrawEnd = TextLength();
+    if (Object::IsTruthy(m_CachedInputRenderer.Get()) && Object::IsTruthy(m_TextComponent.Get()))
+        m_CachedInputRenderer->SetMaterial(m_TextComponent->GetDefaultMaterial().Get(), Texture2D::get_whiteTexture().Get());
+    if (Object::IsTruthy(m_TextComponent.Get()))
+    {
+        if (!m_MarkCaretDirty)
+        {
+            m_MarkCaretDirty = DirtyCallback::FromLambda([this] { MarkGeometryAsDirty(); });
+            m_RefreshLabel = DirtyCallback::FromLambda([this] { UpdateLabel(); });
+        }
+        m_TextComponent->RegisterDirtyVerticesCallback(m_MarkCaretDirty.Get());
+        m_TextComponent->RegisterDirtyVerticesCallback(m_RefreshLabel.Get());
+    }
     UpdateLabel();
 }
 
 void InputField::OnDisable()
 {
+    m_BlinkCoroutine = nullptr;
     DeactivateInputField();
+    if (Object::IsTruthy(m_TextComponent.Get()) && m_MarkCaretDirty)
+    {
+        m_TextComponent->UnregisterDirtyVerticesCallback(m_MarkCaretDirty.Get());
+        m_TextComponent->UnregisterDirtyVerticesCallback(m_RefreshLabel.Get());
+    }
     CanvasUpdateRegistry::UnregisterForRebuild(this);
+    if (Object::IsTruthy(m_CachedInputRenderer.Get()))
+        m_CachedInputRenderer->Clear();
+    if (Object::IsTruthy(m_Mesh.Get()))
+        Object::DestroyImmediate(m_Mesh.Get());
+    m_Mesh = nullptr;
     Selectable::OnDisable();
 }
 

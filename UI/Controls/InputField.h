@@ -74,6 +74,9 @@ using InputFieldValidateInput = sr::Func<char16_t(sr::String*, int32_t, char16_t
 
 class InputField final : public Selectable,
                          public IUpdateSelectedHandler,
+                         public IBeginDragHandler,
+                         public IDragHandler,
+                         public IEndDragHandler,
                          public IPointerClickHandler,
                          public ISubmitHandler,
                          public IRebuildableElement
@@ -82,6 +85,8 @@ class InputField final : public Selectable,
 public:
     // The select-all command of command events.
     static constexpr const char16_t* kSelectAllCommand = u"SelectAll";
+    // Appended to the field object's name to name the caret object.
+    static constexpr const char* kCaretObjectSuffix = " Input Caret";
 
     sr::Ref<sr::String> get_text() const { return m_Text; }
     void set_text(sr::String* value);
@@ -112,11 +117,25 @@ public:
     void set_onEndEdit(sr::Ref<InputFieldSubmitEvent> value) { m_OnEndEdit = std::move(value); }
     sr::Ref<InputFieldOnChangeEvent> get_onValueChanged() const { return m_OnValueChanged; }
     void set_onValueChanged(sr::Ref<InputFieldOnChangeEvent> value) { m_OnValueChanged = std::move(value); }
+    // The former name of onValueChanged, kept for old callers.
+    sr::Ref<InputFieldOnChangeEvent> get_onValueChange() const { return get_onValueChanged(); }
+    void set_onValueChange(sr::Ref<InputFieldOnChangeEvent> value) { set_onValueChanged(std::move(value)); }
     sr::Ref<InputFieldValidateInput> get_onValidateInput() const { return m_OnValidateInput; }
     void set_onValidateInput(sr::Ref<InputFieldValidateInput> value) { m_OnValidateInput = std::move(value); }
     Color get_selectionColor() const { return m_SelectionColor; }
+    void set_selectionColor(const Color& value);
+    // The text graphic's colour unless a custom caret colour is on.
+    Color get_caretColor() const;
+    void set_caretColor(const Color& value);
+    bool get_customCaretColor() const { return m_CustomCaretColor; }
+    void set_customCaretColor(bool value);
     float get_caretBlinkRate() const { return m_CaretBlinkRate; }
+    // Restarts the blinking while focused.
+    void set_caretBlinkRate(float value);
     int32_t get_caretWidth() const { return m_CaretWidth; }
+    void set_caretWidth(int32_t value);
+    // Whether the caret is in its shown half of the blink.
+    bool get_caretVisible() const { return m_CaretVisible; }
 
     // The caret and the selection's two ends, the composition string's length included.
     int32_t get_caretPosition() const { return caretSelectPositionInternal(); }
@@ -155,14 +174,31 @@ public:
     virtual void Append(char16_t input);
 
     void OnUpdateSelected(BaseEventData* eventData) override;
+    // On this device a press selects the field (opening the keyboard); where the field edits in
+    // place, a press into the focused field puts the caret under the pointer.
+    void OnPointerDown(PointerEventData* eventData) override;
+    void OnBeginDrag(PointerEventData* eventData) override;
+    // Moves the selection's end under the pointer; held outside the text, a coroutine keeps
+    // growing the selection.
+    void OnDrag(PointerEventData* eventData) override;
+    void OnEndDrag(PointerEventData* eventData) override;
     void OnPointerClick(PointerEventData* eventData) override;
     void OnSubmit(BaseEventData* eventData) override;
     void OnSelect(BaseEventData* eventData) override;
     void OnDeselect(BaseEventData* eventData) override;
     void LateUpdate();
 
-    // The caret and selection meshes are not drawn yet: the element operations do nothing.
-    void Rebuild(RebuildStage) override {}
+    // The point in the text graphic's local coordinates (for old callers).
+    Vector2 ScreenToLocal(const Vector2& screen);
+    // The character of the visible window nearest a point local to the text graphic (relative
+    // to the window: add drawStart); exactly halfway takes the later boundary.
+    int32_t GetCharacterIndexFromPosition(const Vector2& position);
+    // The caret (without a selection) or the selection highlight, over the text graphic's
+    // layout of the window; empty while not focused.
+    void GenerateCaretMesh(VertexHelper* vertices);
+    // The caret object, its renderer and mesh: made in the late stage before rendering, unless
+    // the keyboard shows its own input line.
+    void Rebuild(RebuildStage stage) override;
     void LayoutPassDone() override {}
     void GraphicPassDone() override {}
     bool IsDestroyed() override { return UIBehaviourBase::IsDestroyed(); }
@@ -204,6 +240,8 @@ private:
     void MoveRight(bool shift, bool byWord);
     void MoveUp(bool shift);
     void MoveDown(bool shift);
+    int32_t LineUpCharacterPosition(int32_t position, bool goToFirstCharacter);
+    int32_t LineDownCharacterPosition(int32_t position, bool goToLastCharacter);
     int32_t PreviousWordStart() const;
     int32_t NextWordStart() const;
     void SendOnValueChanged();
@@ -213,6 +251,19 @@ private:
     // Moves the visible window (m_DrawStart .. m_DrawEnd) of the laid-out value to show the caret.
     void SetDrawRangeToContainCaretPosition(int32_t caretPosition);
     void ActivateInputFieldInternal();
+    // Pointer editing: where the field edits in place (no keyboard open), left button only.
+    bool InPlaceEditingPointerMayAct(PointerEventData* eventData);
+    int32_t GetUnclampedCharacterLineFromPosition(const Vector2& position, TextGenerator& generator);
+    void MarkGeometryAsDirty();
+    void SetCaretVisible();
+    void SetCaretActive();
+    sr::Enumerator CaretBlink();
+    sr::Enumerator MouseDragOutsideRect(sr::Ref<PointerEventData> eventData);
+    void CreateCaretObject();
+    void AlignCaretWithText();
+    Vector2 RoundingOffset();
+    void GenerateCaret(VertexHelper& vertices, const Vector2& roundingOffset);
+    void GenerateSelection(VertexHelper& vertices, const Vector2& roundingOffset);
 
     sr::Ref<Text> m_TextComponent;
     sr::Ref<Graphic> m_Placeholder;
@@ -254,6 +305,18 @@ private:
     std::u16string m_ShownBuffer;
     // Reused by every rebuild of the text from the keyboard's.
     std::u16string m_Scratch;
+    // The caret object (made on first rebuild) and its mesh (made on first use, gone at disable).
+    sr::Ref<RectTransform> m_CaretRectTrans;
+    sr::Ref<CanvasRenderer> m_CachedInputRenderer;
+    sr::Ref<Mesh> m_Mesh;
+    sr::Ref<Coroutine> m_BlinkCoroutine;
+    float m_BlinkStartTime = 0;
+    bool m_UpdateDrag = false;
+    bool m_DragPositionOutOfBounds = false;
+    sr::Ref<Coroutine> m_DragCoroutine;
+    // On the text graphic's geometry-dirty list while enabled.
+    sr::Ref<DirtyCallback> m_MarkCaretDirty;
+    sr::Ref<DirtyCallback> m_RefreshLabel;
 };
 
 } // namespace KolviEngine::UI

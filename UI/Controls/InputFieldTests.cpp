@@ -1,6 +1,7 @@
 // The input field's text model: the validation rules, the character limit and the content types;
 // editing through the on-screen keyboard (a table the test fills, standing in for the device's);
-// and the editing keys and commands read from the GUI event queue.
+// the editing keys and commands read from the GUI event queue; the caret and selection meshes
+// over the label's layout; and the pointer, on a desktop platform where the field edits in place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +13,11 @@
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
+#include "Testing/FrameDriver.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Events/EventSystem.h"
+#include "UI/Graphics/VertexHelper.h"
+#include "UI/Layout/LayoutElement.h"
 #include "UI/Testing/FakeKeyboard.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
@@ -44,6 +48,8 @@ enum Key : int32_t
     kV = 118,
     kX = 120,
     kDelete = 127,
+    kUp = 273,
+    kDown = 274,
     kRight = 275,
     kLeft = 276,
     kHome = 278,
@@ -81,6 +87,8 @@ protected:
         m_Field->get_onValueChanged()->RemoveAllListeners();
         m_Field->get_onEndEdit()->RemoveAllListeners();
         GetGUIEventManager().Clear();
+        // The next fixture's player is the device again.
+        FakeKeyboard().platform = FakeKeyboardState().platform;
         sr::RunPendingFinalizers();
     }
     void SetText(const char* text) { m_Field->set_text(sr::Autorelease(sr::String::FromUtf8(text))); }
@@ -437,6 +445,337 @@ TEST_F(InputFieldTest, TheCompositionIsShownAtTheCaretMaskedForPasswordsAndBacks
     PressKey(kBackspace);
     EXPECT_EQ(FieldText(), "abc") << "a caret past the value's end removes nothing";
     FakeKeyboard().composition.clear();
+}
+
+
+// ---- the caret, the selection and the pointer ----
+
+// A desktop player: no on-screen keyboard, so the field edits in place and the pointer places the
+// caret.
+constexpr int32_t kDesktopPlatform = 13;
+// The label's colour, which the caret takes unless it has its own.
+const Color32 kCaretColor(50, 50, 50, 255), kHighlight(168, 206, 255, 192);
+
+struct Quad
+{
+    float left, bottom, right, top;
+    Color32 color;
+};
+bool SameColor(const Color32& a, const Color32& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The label is 50 by 30 at the field's lower-left corner: five 10-unit glyphs a line, three lines.
+class InputFieldDisplayTest : public InputFieldTest
+{
+protected:
+    InputFieldDisplayTest()
+    {
+        m_Field->set_shouldHideMobileInput(true);
+        m_Label->set_color(Color(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1));
+    }
+    void MultiLine() { m_Field->set_lineType(InputFieldLineType::MultiLineNewline); }
+    // The caret mesh over the label as this frame lays it out.
+    std::vector<Quad> CaretQuads()
+    {
+        Frame();
+        const sr::Ref<VertexHelper> vertices = sr::New<VertexHelper>();
+        m_Field->GenerateCaretMesh(vertices.Get());
+        EXPECT_EQ(vertices->GetIndexCount() * 4, vertices->GetVertexCount() * 6) << "two triangles a quad";
+        std::vector<Quad> quads;
+        for (int32_t i = 0; i + 3 < vertices->GetVertexCount(); i += 4)
+        {
+            UIVertex lowerLeft, upperRight;
+            vertices->ReadVertex(lowerLeft, i);
+            vertices->ReadVertex(upperRight, i + 2);
+            quads.push_back({lowerLeft.position.x, lowerLeft.position.y, upperRight.position.x, upperRight.position.y,
+                             lowerLeft.color});
+        }
+        vertices->Dispose();
+        return quads;
+    }
+    static void ExpectQuad(const Quad& quad, float left, float bottom, float right, float top, const Color32& color)
+    {
+        // The layout's line tops carry a rounding guard of a ten-thousandth.
+        constexpr float kTolerance = 1e-3f;
+        EXPECT_NEAR(quad.left, left, kTolerance);
+        EXPECT_NEAR(quad.bottom, bottom, kTolerance);
+        EXPECT_NEAR(quad.right, right, kTolerance);
+        EXPECT_NEAR(quad.top, top, kTolerance);
+        EXPECT_TRUE(SameColor(quad.color, color)) << int(quad.color.r) << "," << int(quad.color.g) << ","
+                                                  << int(quad.color.b) << "," << int(quad.color.a);
+    }
+    // A left-button pointer at a point of the label's own rectangle (the overlay canvas is the
+    // screen).
+    sr::Ref<PointerEventData> Pointer(float x, float y)
+    {
+        const sr::Ref<PointerEventData> data = sr::New<PointerEventData>(m_System);
+        data->set_position(Vector2::FromVector3(m_Label->get_transform()->TransformPoint(Vector3(x, y, 0))));
+        data->button = InputButton::Left;
+        return data;
+    }
+    void OnDesktop() { FakeKeyboard().platform = kDesktopPlatform; }
+};
+
+TEST_F(InputFieldDisplayTest, TheCaretIsAQuadAtItsCharacterStoppingAtTheRightEdge)
+{
+    struct Case
+    {
+        const char* what;
+        bool multiLine;
+        const char* text;
+        float x;
+    };
+    const Case cases[] = {
+        {"after the third character", false, "abc", 30},
+        {"an empty value: the line's start", false, "", 0},
+        {"a line running past the rect: at its right edge", true, "abcdefgh", 50},
+    };
+    m_Label->set_horizontalOverflow(HorizontalOverflowMode::Overflow);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Field->DeactivateInputField();
+        m_Field->set_lineType(c.multiLine ? InputFieldLineType::MultiLineNewline : InputFieldLineType::SingleLine);
+        SetText(c.text);
+        Focus();
+        const std::vector<Quad> quads = CaretQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        ExpectQuad(quads[0], c.x, 20, c.x + 1, 30, kCaretColor);
+        EXPECT_FLOAT_EQ(FakeKeyboard().compositionCursor.x, c.x) << "the input method is told where the caret is";
+        EXPECT_NEAR(FakeKeyboard().compositionCursor.y, 800 - 30, 1e-3f);
+    }
+    m_Field->set_caretWidth(3);
+    m_Field->set_customCaretColor(true);
+    m_Field->set_caretColor(Color(1, 0, 0, 1));
+    const std::vector<Quad> wide = CaretQuads();
+    ASSERT_EQ(wide.size(), 1u);
+    ExpectQuad(wide[0], 50, 20, 53, 30, Color32(255, 0, 0, 255));
+}
+
+TEST_F(InputFieldDisplayTest, ASelectionIsOneQuadPerLineAndAnEmptyOneDrawsTheCaret)
+{
+    MultiLine();
+    SetText("abc\ndef\ngh");
+    Focus();
+    PressKey(kA, kControl);
+    const std::vector<Quad> all = CaretQuads();
+    ASSERT_EQ(all.size(), 3u) << "three lines selected";
+    ExpectQuad(all[0], 0, 20, 30, 30, kHighlight);
+    ExpectQuad(all[1], 0, 10, 30, 20, kHighlight);
+    ExpectQuad(all[2], 0, 0, 20, 10, kHighlight);
+
+    PressKey(kHome);
+    PressKey(kRight, kShift);
+    const std::vector<Quad> one = CaretQuads();
+    ASSERT_EQ(one.size(), 1u);
+    ExpectQuad(one[0], 0, 20, 10, 30, kHighlight);
+
+    PressKey(kRight);
+    const std::vector<Quad> caret = CaretQuads();
+    ASSERT_EQ(caret.size(), 1u) << "no selection: the caret";
+    ExpectQuad(caret[0], 10, 20, 11, 30, kCaretColor);
+}
+
+TEST_F(InputFieldDisplayTest, NothingIsDrawnUnfocusedAndTheCaretObjectComesWithTheFirstRebuild)
+{
+    Transform* field = m_Field->get_transform().Get();
+    const int32_t children = field->get_childCount();
+    m_Field->set_shouldHideMobileInput(false);
+    SetText("abc");
+    Focus();
+    Frame();
+    EXPECT_EQ(field->get_childCount(), children) << "the keyboard shows its own line: no caret object";
+    m_Field->DeactivateInputField();
+    EXPECT_TRUE(CaretQuads().empty()) << "not focused";
+    Focus();
+
+    m_Field->set_shouldHideMobileInput(true);
+    m_Field->ForceLabelUpdate();
+    Frame();
+    ASSERT_EQ(field->get_childCount(), children + 1);
+    const sr::Ref<Transform> caret = field->GetChild(0);
+    EXPECT_EQ(caret->get_gameObject()->get_name()->ToUtf8(), "field Input Caret") << "the first sibling";
+    EXPECT_EQ(int32_t(caret->get_gameObject()->get_hideFlags()), 52);
+    EXPECT_TRUE(caret->get_gameObject()->GetComponent<CanvasRenderer>());
+    const sr::Ref<LayoutElement> layout = caret->get_gameObject()->GetComponent<LayoutElement>();
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->get_ignoreLayout());
+    const sr::Ref<RectTransform> caretRect = sr::Ref<RectTransform>(sr::As<RectTransform>(caret.Get()));
+    EXPECT_EQ(caretRect->get_sizeDelta(), Vector2(50, 30)) << "aligned with the label";
+
+    m_Field->get_gameObject()->SetActive(false);
+    m_Field->get_gameObject()->SetActive(true);
+    EXPECT_EQ(field->get_childCount(), children + 1) << "the caret object outlives a disable";
+}
+
+TEST_F(InputFieldDisplayTest, APressPlacesTheCaretAtTheNearerBoundaryAndExactlyHalfwayAtTheLaterOne)
+{
+    OnDesktop();
+    SetText("abcde");
+    Focus();
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 0})) << "editing in place selects all on opening";
+    Frame();
+    struct Case
+    {
+        float x;
+        int32_t expected;
+    };
+    const Case cases[] = {{14.9f, 1}, {15, 2}, {25, 3}, {0, 0}, {44.9f, 4}, {49, 5}};
+    for (const Case& c : cases)
+    {
+        const sr::Ref<PointerEventData> press = Pointer(c.x, 15);
+        m_Field->OnPointerDown(press.Get());
+        EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{c.expected, c.expected})) << "x " << c.x;
+        EXPECT_TRUE(press->get_used());
+    }
+}
+
+TEST_F(InputFieldDisplayTest, APressOnTheDeviceSelectsTheFieldAndOpensTheKeyboard)
+{
+    SetText("abcde");
+    const sr::Ref<PointerEventData> press = Pointer(15, 15);
+    m_Field->OnPointerDown(press.Get());
+    m_Field->LateUpdate();
+    EXPECT_TRUE(m_Field->get_isFocused());
+    EXPECT_TRUE(FakeKeyboard().open);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 5})) << "the caret at the end, not under the pointer";
+    m_Field->OnPointerDown(press.Get());
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 5})) << "while the keyboard is open the pointer edits nothing";
+}
+
+TEST_F(InputFieldDisplayTest, UpAndDownMoveByLinesInAMultiLineField)
+{
+    MultiLine();
+    SetText("abc\ndef\ngh");
+    Focus();
+    m_Field->set_caretPosition(5);
+    PressKey(kUp);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{1, 1})) << "the same column a line up";
+    PressKey(kUp);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 0})) << "from the first line to the start";
+    m_Field->set_caretPosition(2);
+    PressKey(kDown, kShift);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{2, 6}));
+    PressKey(kDown, kShift);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{2, 10})) << "a shorter line: its end";
+    PressKey(kDown);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{10, 10})) << "from the last line to the end";
+}
+
+TEST_F(InputFieldDisplayTest, TheFormerValueChangedNameReadsAndWritesTheSameEvent)
+{
+    const sr::Ref<InputFieldOnChangeEvent> event = sr::New<InputFieldOnChangeEvent>();
+    m_Field->set_onValueChange(event);
+    EXPECT_EQ(m_Field->get_onValueChanged().Get(), event.Get());
+    EXPECT_EQ(m_Field->get_onValueChange().Get(), event.Get());
+}
+
+// With the player's frames: the blink and the drag coroutines.
+class InputFieldFramesTest : public InputFieldDisplayTest
+{
+protected:
+    InputFieldFramesTest()
+    {
+        ScriptApiTesting::g_FrameSeconds = kFrameSeconds;
+        ScriptApiTesting::g_UnscaledFrameSeconds = kFrameSeconds;
+    }
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Testing::FakeInput().unscaledTime += kFrameSeconds;
+            m_Frames.RunFrame(kFrameSeconds);
+            Frame();
+        }
+    }
+    // A binary fraction, so the clocks add up exactly.
+    void RunFor(float seconds) { RunFrames(int(seconds / kFrameSeconds)); }
+    // The times at which the selection's end moved over `seconds` of frames; each move is by
+    // `step` characters.
+    std::vector<float> GrowthTimes(float seconds, int32_t step)
+    {
+        std::vector<float> times;
+        int32_t end = Selection().second;
+        for (float elapsed = kFrameSeconds; elapsed <= seconds; elapsed += kFrameSeconds)
+        {
+            RunFrames(1);
+            if (Selection().second == end)
+                continue;
+            EXPECT_EQ(Selection().second, end + step) << "at " << elapsed << " s";
+            end = Selection().second;
+            times.push_back(elapsed);
+        }
+        return times;
+    }
+    static constexpr float kFrameSeconds = 1.0f / 128;
+    FrameDriver m_Frames;
+};
+
+TEST_F(InputFieldFramesTest, TheCaretBlinksOnTheUnscaledClockButASelectionStays)
+{
+    SetText("abc");
+    Focus();
+    m_Field->set_caretBlinkRate(1);
+    ASSERT_EQ(CaretQuads().size(), 1u);
+    RunFor(0.25f);
+    EXPECT_TRUE(m_Field->get_caretVisible()) << "the first half second";
+    RunFor(0.5f);
+    EXPECT_FALSE(m_Field->get_caretVisible());
+    EXPECT_TRUE(CaretQuads().empty()) << "a hidden caret draws nothing";
+    RunFor(0.5f);
+    EXPECT_TRUE(m_Field->get_caretVisible()) << "the next second";
+    RunFor(0.5f);
+    ASSERT_FALSE(m_Field->get_caretVisible());
+    PressKey(kLeft, kShift);
+    EXPECT_EQ(CaretQuads().size(), 1u) << "a selection shows whatever the blink";
+}
+
+TEST_F(InputFieldFramesTest, ADragHeldOutsideGrowsTheSelectionOneCharacterPerTwentiethOfASecond)
+{
+    OnDesktop();
+    SetText("abcdefghijklmnopqrstuvwxyz");
+    Focus();
+    Frame();
+    const sr::Ref<PointerEventData> pointer = Pointer(4, 15);
+    m_Field->OnPointerDown(pointer.Get());
+    m_Field->OnBeginDrag(pointer.Get());
+    pointer->set_position(Pointer(80, 15)->get_position());
+    m_Field->OnDrag(pointer.Get());
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 6})) << "to the window's end, then one more at once";
+    const std::vector<float> steps = GrowthTimes(0.5f, 1);
+    EXPECT_GE(steps.size(), 8u);
+    for (size_t i = 1; i < steps.size(); ++i)
+    {
+        EXPECT_GE(steps[i] - steps[i - 1], 0.05f) << "step " << i;
+        EXPECT_LE(steps[i] - steps[i - 1], 0.05f + kFrameSeconds) << "step " << i << ": due in the first frame after";
+    }
+    const int32_t end = Selection().second;
+
+    m_Field->OnEndDrag(pointer.Get());
+    RunFor(0.2f);
+    EXPECT_EQ(Selection().second, end) << "released: no more growth";
+}
+
+TEST_F(InputFieldFramesTest, AMultiLineDragHeldBelowGrowsTheSelectionOneLinePerTenthOfASecond)
+{
+    OnDesktop();
+    MultiLine();
+    SetText("a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
+    Focus();
+    Frame();
+    const sr::Ref<PointerEventData> pointer = Pointer(1, 25);
+    m_Field->OnPointerDown(pointer.Get());
+    ASSERT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 0}));
+    m_Field->OnBeginDrag(pointer.Get());
+    pointer->set_position(Pointer(1, -5)->get_position());
+    m_Field->OnDrag(pointer.Get());
+    const std::vector<float> steps = GrowthTimes(0.6f, 2);
+    EXPECT_GE(steps.size(), 4u);
+    for (size_t i = 1; i < steps.size(); ++i)
+    {
+        EXPECT_GE(steps[i] - steps[i - 1], 0.1f) << "step " << i;
+        EXPECT_LE(steps[i] - steps[i - 1], 0.1f + kFrameSeconds) << "step " << i;
+    }
+    m_Field->OnEndDrag(pointer.Get());
 }
 
 } // namespace

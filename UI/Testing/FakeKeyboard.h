@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the device's on-screen keyboard and the input method's composition as a table
-// the test fills. The engine's calls are replaced by name at each install (after whatever
-// registered the engine's own); each install starts from a cleared table.
+// the test fills, and the platform the player reports (the device's, or one without the keyboard
+// where fields edit in place). The engine's calls are replaced by name at each install (after
+// whatever registered the engine's own); each install starts from a cleared table.
 #include <string>
 
 #include "Host/ScriptRuntime/Core/ICall.h"
@@ -17,8 +18,11 @@ struct FakeKeyboardState
     bool multiline = false, secure = false, hideInput = false;
     std::u16string text;
     bool active = false, done = false, canceled = false;
-    // What the input method is still composing.
+    // What the input method is still composing, and where it was told the caret is.
     std::u16string composition;
+    Vector2 compositionCursor;
+    // The device's platform; 13, a desktop player, has no on-screen keyboard.
+    int32_t platform = 8;
 };
 inline FakeKeyboardState& FakeKeyboard()
 {
@@ -52,6 +56,8 @@ inline sr::String* Composition()
     return FakeKeyboard().composition.empty() ? nullptr : sr::Autorelease(sr::String::New(FakeKeyboard().composition));
 }
 inline void SetCompositionMode(IMECompositionMode) {}
+inline void SetCompositionCursor(Vector2* position) { FakeKeyboard().compositionCursor = *position; }
+inline int32_t Platform() { return FakeKeyboard().platform; }
 } // namespace FakeKeyboardCalls
 
 inline void InstallFakeKeyboard()
@@ -69,6 +75,8 @@ inline void InstallFakeKeyboard()
     sr::RegisterInternalCall("KolviEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
     sr::RegisterInternalCall("KolviEngine.Input::get_compositionString", &Composition);
     sr::RegisterInternalCall("KolviEngine.Input::set_imeCompositionMode", &SetCompositionMode);
+    sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_set_compositionCursorPos", &SetCompositionCursor);
+    sr::RegisterInternalCall("KolviEngine.Application::get_platform", &Platform);
 }
 
 } // namespace KolviEngine::UI::Testing
