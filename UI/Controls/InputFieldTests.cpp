@@ -4,6 +4,7 @@
 // over the label's layout; and the pointer, on a desktop platform where the field edits in place.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "UI/Layout/LayoutElement.h"
 #include "UI/Testing/FakeKeyboard.h"
 #include "UI/Testing/GraphicTestFixture.h"
+#include "UI/Testing/MeshPixels.h"
 
 namespace KolviEngine::UI {
 
@@ -776,6 +778,73 @@ TEST_F(InputFieldFramesTest, AMultiLineDragHeldBelowGrowsTheSelectionOneLinePerT
         EXPECT_LE(steps[i] - steps[i - 1], 0.1f + kFrameSeconds) << "step " << i;
     }
     m_Field->OnEndDrag(pointer.Get());
+}
+
+
+// The caret and selection meshes drawn by Mesa, in the selection colour over black.
+class InputFieldPixelsGLESTest : public InputFieldDisplayTest
+{
+protected:
+    InputFieldPixelsGLESTest()
+    {
+        m_Pixels.NewTexture(1, 1, [](int32_t, int32_t) { return glestest::Pixel{255, 255, 255, 255}; });
+        m_Field->set_customCaretColor(true);
+        m_Field->set_caretColor(Color(168 / 255.0f, 206 / 255.0f, 1, 192 / 255.0f));
+        m_Field->set_caretWidth(2);
+    }
+    // This frame's caret mesh, moved to (x, y) of the frame.
+    void DrawCaretMesh(float x, float y)
+    {
+        Frame();
+        const sr::Ref<VertexHelper> vertices = sr::New<VertexHelper>();
+        m_Field->GenerateCaretMesh(vertices.Get());
+        m_Pixels.DrawVertices(*vertices, x, y);
+        vertices->Dispose();
+    }
+    static void ExpectShaded(int32_t x, int32_t y)
+    {
+        // 168, 206, 255 at alpha 192 blended over opaque black.
+        const float alpha = 192 / 255.0f;
+        const auto channel = [&](float value) { return uint8_t(std::lround(value * alpha)); };
+        const glestest::Pixel shaded = {channel(168), channel(206), channel(255),
+                                        uint8_t(std::lround(255 * (alpha * alpha + 1 - alpha)))};
+        glestest::ExpectPixelNear(glestest::ReadPixel(x, y), shaded);
+    }
+    static void ExpectBlack(int32_t x, int32_t y) { glestest::ExpectPixelNear(glestest::ReadPixel(x, y), {0, 0, 0, 255}); }
+
+    Testing::MeshPixels m_Pixels{120, 40};
+};
+
+TEST_F(InputFieldPixelsGLESTest, TheCaretAndAThreeLineSelectionMatchTheirGolden)
+{
+    MultiLine();
+    SetText("abc\ndef\ngh");
+    Focus();
+    PressKey(kA, kControl);
+    DrawCaretMesh(5, 5);
+    PressKey(kHome);
+    DrawCaretMesh(60, 5);
+    m_Field->set_caretPosition(5);
+    DrawCaretMesh(80, 5);
+    m_Pixels.ExpectFrameMatchesGolden("InputFieldCaretAndSelection");
+
+    // The selection: lines of 3, 3 and 2 glyphs from the top, 10 units each.
+    ExpectShaded(5, 34);
+    ExpectShaded(34, 25);
+    ExpectShaded(20, 20);
+    ExpectShaded(24, 5);
+    ExpectBlack(25, 5);
+    ExpectBlack(35, 30);
+    ExpectBlack(5, 4);
+    // The caret, 2 wide: at the start of the first line, then after "d" on the second.
+    ExpectShaded(60, 34);
+    ExpectShaded(61, 25);
+    ExpectBlack(62, 30);
+    ExpectBlack(60, 24);
+    ExpectShaded(90, 15);
+    ExpectShaded(91, 24);
+    ExpectBlack(92, 20);
+    ExpectBlack(90, 25);
 }
 
 } // namespace

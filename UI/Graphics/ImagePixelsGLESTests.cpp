@@ -3,20 +3,14 @@
 // same texels (nearest filtering, repeat wrap, alpha blending over black) into a frame read back
 // and compared with a reviewed golden, then checked by hand where the modes promise something.
 // Frame pixels are y up from the lower-left corner.
-#include <GLES3/gl3.h>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
-#include "ScriptAPI/Pools.h"
-#include "Testing/GoldenImage/GoldenImage.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
-#include "UI/Graphics/VertexHelper.h"
 #include "UI/Testing/GraphicTestFixture.h"
+#include "UI/Testing/MeshPixels.h"
 
 namespace KolviEngine::UI {
 
@@ -51,109 +45,15 @@ Pixel RawTexel(int32_t x, int32_t y)
     return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kYellow);
 }
 
-Color ToColor(const Pixel& p)
-{
-    return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
-}
-
-constexpr const char* kVertexSource = R"(#version 300 es
-in vec2 a_Position;
-in vec2 a_UV;
-in vec4 a_Color;
-uniform vec2 u_FrameSize;
-out vec2 v_UV;
-out vec4 v_Color;
-void main()
-{
-    gl_Position = vec4(a_Position / u_FrameSize * 2.0 - 1.0, 0.0, 1.0);
-    v_UV = a_UV;
-    v_Color = a_Color;
-}
-)";
-constexpr const char* kFragmentSource = R"(#version 300 es
-precision mediump float;
-in vec2 v_UV;
-in vec4 v_Color;
-uniform sampler2D u_Texture;
-out vec4 o_Color;
-void main() { o_Color = texture(u_Texture, v_UV) * v_Color; }
-)";
-
-GLuint Compile(GLenum stage, const char* source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    EXPECT_EQ(compiled, GL_TRUE);
-    return shader;
-}
-
-// A frame of the test's size on its own context, with the program that draws triangle lists.
+// The images drawn on a frame of the test's size.
 class ImagePixelsGLESTest : public Testing::GraphicTest
 {
 protected:
-    ImagePixelsGLESTest() : GraphicTest(kImagePixelsTestAssembly), m_Frame(kFrameWidth, kFrameHeight)
-    {
-        m_Canvas = NewCanvas("canvas");
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Context.IsCurrent());
-        m_Program = glCreateProgram();
-        const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
-        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
-        glAttachShader(m_Program, vertex);
-        glAttachShader(m_Program, fragment);
-        glBindAttribLocation(m_Program, 0, "a_Position");
-        glBindAttribLocation(m_Program, 1, "a_UV");
-        glBindAttribLocation(m_Program, 2, "a_Color");
-        glLinkProgram(m_Program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        ASSERT_EQ(linked, GL_TRUE);
-        glUseProgram(m_Program);
-        glUniform2f(glGetUniformLocation(m_Program, "u_FrameSize"), float(kFrameWidth), float(kFrameHeight));
-        glUniform1i(glGetUniformLocation(m_Program, "u_Texture"), 0);
-        glGenBuffers(1, &m_Buffer);
-        glViewport(0, 0, kFrameWidth, kFrameHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    void TearDown() override
-    {
-        for (GLuint texture : m_Textures)
-            glDeleteTextures(1, &texture);
-        glDeleteBuffers(1, &m_Buffer);
-        glDeleteProgram(m_Program);
-    }
-
-    // The texels as a texture of both sides: the engine's, for the sprite, and the frame's.
+    ImagePixelsGLESTest() : GraphicTest(kImagePixelsTestAssembly) { m_Canvas = NewCanvas("canvas"); }
     template <class TexelOf>
     sr::Ref<Texture2D> NewTexture(int32_t width, int32_t height, TexelOf texel)
     {
-        std::vector<uint8_t> texels;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-            {
-                const Pixel p = texel(x, y);
-                texels.insert(texels.end(), p.begin(), p.end());
-            }
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        m_Textures.push_back(texture);
-        return Testing::NewTexture(width, height, [&](int32_t x, int32_t y) { return ToColor(texel(x, y)); });
+        return m_Pixels.NewTexture(width, height, texel);
     }
     template <class G>
     sr::Ref<G> NewGraphicOf(float width, float height)
@@ -167,36 +67,12 @@ protected:
     {
         const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
         graphic.OnPopulateMesh(helper.Get());
-        const sr::Ref<sr::List<UIVertex>> triangles = ListPool<UIVertex>::Get();
-        helper->GetTriangleStream(triangles.Get());
+        m_Pixels.DrawVertices(*helper, x, y);
         helper->Dispose();
-        std::vector<float> floats;
-        for (int32_t i = 0; i < triangles->Count(); ++i)
-        {
-            const UIVertex& v = (*triangles)[i];
-            floats.insert(floats.end(), {v.position.x + x, v.position.y + y, v.uv0.x, v.uv0.y, v.color.r / 255.0f,
-                                         v.color.g / 255.0f, v.color.b / 255.0f, v.color.a / 255.0f});
-        }
-        const GLsizei count = GLsizei(triangles->Count());
-        ListPool<UIVertex>::Release(triangles);
-        glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats.size() * sizeof(float)), floats.data(), GL_STREAM_DRAW);
-        const GLsizei stride = 8 * sizeof(float);
-        for (GLuint attribute = 0; attribute < 3; ++attribute)
-            glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     static Pixel At(int32_t x, int32_t y) { return glestest::ReadPixel(x, y); }
 
-    glestest::CurrentContext m_Context;
-    glestest::ShellFramebuffer m_Frame;
-    GLuint m_Program = 0;
-    GLuint m_Buffer = 0;
-    std::vector<GLuint> m_Textures;
+    Testing::MeshPixels m_Pixels{kFrameWidth, kFrameHeight};
     GameObject* m_Canvas = nullptr;
 };
 
@@ -230,10 +106,7 @@ TEST_F(ImagePixelsGLESTest, TheDrawingModesOfOneSpriteMatchTheirGolden)
         image->set_fillAmount(c.amount);
         Draw(*image, c.x, c.y);
     }
-    std::vector<uint8_t> frame(size_t(kFrameWidth) * kFrameHeight * 4);
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    const std::vector<uint8_t> topFirst = FlipRows(frame.data(), kFrameWidth, kFrameHeight);
-    ExpectMatchesGolden("ImageDrawingModes", topFirst.data(), kFrameWidth, kFrameHeight);
+    m_Pixels.ExpectFrameMatchesGolden("ImageDrawingModes");
 
     // Sliced at 200 x 100 and at 40 x 30: each corner keeps its 8 pixels, the centre is white.
     struct Slice
