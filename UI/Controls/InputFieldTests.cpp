@@ -663,6 +663,18 @@ TEST_F(InputFieldDisplayTest, UpAndDownMoveByLinesInAMultiLineField)
     EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{10, 10})) << "from the last line to the end";
 }
 
+TEST_F(InputFieldDisplayTest, AScreenPointMapsIntoTheLabelOnAnOverlayCanvasAndStaysAsItIsWithoutOne)
+{
+    EXPECT_EQ(m_Field->ScreenToLocal(Pointer(12, 7)->get_position()), Vector2()) << "a world-space canvas without a camera";
+    EngineOf<::Canvas>(m_Canvas->GetComponent<Canvas>().Get()).SetRenderMode(::Canvas::kRenderModeOverlay);
+    const Vector2 local = m_Field->ScreenToLocal(Pointer(12, 7)->get_position());
+    EXPECT_NEAR(local.x, 12, 1e-4f);
+    EXPECT_NEAR(local.y, 7, 1e-4f);
+
+    m_Label->get_transform()->SetParent(nullptr);
+    EXPECT_EQ(m_Field->ScreenToLocal(Vector2(30, 40)), Vector2(30, 40)) << "no canvas";
+}
+
 TEST_F(InputFieldDisplayTest, TheFormerValueChangedNameReadsAndWritesTheSameEvent)
 {
     const sr::Ref<InputFieldOnChangeEvent> event = sr::New<InputFieldOnChangeEvent>();
