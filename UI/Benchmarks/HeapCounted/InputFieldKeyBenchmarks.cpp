@@ -13,6 +13,7 @@
 #include "UI/Benchmarks/CanvasScene.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Events/EventSystem.h"
+#include "UI/Testing/FakeInput.h"
 #include "UI/Testing/FakeKeyboard.h"
 
 namespace KolviEngine::UI {
@@ -32,6 +33,8 @@ void QueueKey(int32_t keyCode)
 void BM_InputFieldHandlesAQueuedKey(benchmark::State& state)
 {
     CanvasScene scene;
+    // The caret blinks on the player's unscaled clock.
+    Testing::InstallFakeInput();
     Testing::InstallFakeKeyboard();
     GetGUIEventManager().Clear();
     TextRenderingPrivate::Font::StaticInitialize();
