@@ -1545,7 +1545,11 @@ void InputField::OnEnable()
 
 void InputField::OnDisable()
 {
+    // Disabling stops the coroutines before they forget themselves; a kept drag routine would
+    // block every later one.
     m_BlinkCoroutine = nullptr;
+    m_DragCoroutine = nullptr;
+    m_UpdateDrag = false;
     DeactivateInputField();
     if (Object::IsTruthy(m_TextComponent.Get()) && m_MarkCaretDirty)
     {

@@ -769,6 +769,32 @@ TEST_F(InputFieldFramesTest, ADragHeldOutsideGrowsTheSelectionOneCharacterPerTwe
     EXPECT_EQ(Selection().second, end) << "released: no more growth";
 }
 
+TEST_F(InputFieldFramesTest, ADragHeldOutsideStillGrowsTheSelectionAfterTheFieldWasDisabledMidDrag)
+{
+    OnDesktop();
+    SetText("abcdefghijklmnopqrstuvwxyz");
+    const auto dragOutside = [&] {
+        Focus();
+        Frame();
+        const sr::Ref<PointerEventData> pointer = Pointer(4, 15);
+        m_Field->OnPointerDown(pointer.Get());
+        m_Field->OnBeginDrag(pointer.Get());
+        pointer->set_position(Pointer(80, 15)->get_position());
+        m_Field->OnDrag(pointer.Get());
+        return pointer;
+    };
+    dragOutside();
+    RunFor(0.1f);
+    m_Field->get_gameObject()->SetActive(false);
+    m_Field->get_gameObject()->SetActive(true);
+
+    const sr::Ref<PointerEventData> pointer = dragOutside();
+    const int32_t end = Selection().second;
+    RunFor(0.2f);
+    EXPECT_GE(Selection().second, end + 3) << "the new drag's routine runs";
+    m_Field->OnEndDrag(pointer.Get());
+}
+
 TEST_F(InputFieldFramesTest, AMultiLineDragHeldBelowGrowsTheSelectionOneLinePerTenthOfASecond)
 {
     OnDesktop();
