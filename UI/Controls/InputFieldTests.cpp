@@ -603,6 +603,10 @@ TEST_F(InputFieldDisplayTest, NothingIsDrawnUnfocusedAndTheCaretObjectComesWithT
     EXPECT_TRUE(layout->get_ignoreLayout());
     const sr::Ref<RectTransform> caretRect = sr::Ref<RectTransform>(sr::As<RectTransform>(caret.Get()));
     EXPECT_EQ(caretRect->get_sizeDelta(), Vector2(50, 30)) << "aligned with the label";
+    Place(m_Label->get_gameObject().Get(), 4, 2, 40, 20);
+    m_Field->LateUpdate();
+    EXPECT_EQ(caretRect->get_sizeDelta(), Vector2(40, 20)) << "realigned every late update while focused";
+    EXPECT_EQ(caretRect->get_anchoredPosition(), Vector2(4, 2));
 
     m_Field->get_gameObject()->SetActive(false);
     m_Field->get_gameObject()->SetActive(true);
@@ -681,6 +685,25 @@ TEST_F(InputFieldDisplayTest, TheFormerValueChangedNameReadsAndWritesTheSameEven
     m_Field->set_onValueChange(event);
     EXPECT_EQ(m_Field->get_onValueChanged().Get(), event.Get());
     EXPECT_EQ(m_Field->get_onValueChange().Get(), event.Get());
+}
+
+TEST_F(InputFieldDisplayTest, ScriptsFindThePropertyAccessorsAndTheHandlers)
+{
+    const char* properties[] = {"text", "textComponent", "placeholder", "contentType", "lineType", "inputType",
+                                "keyboardType", "characterValidation", "characterLimit", "readOnly", "asteriskChar",
+                                "shouldHideMobileInput", "onEndEdit", "onValueChanged", "onValueChange",
+                                "onValidateInput", "selectionColor", "caretColor", "customCaretColor",
+                                "caretBlinkRate", "caretWidth", "caretPosition", "selectionAnchorPosition",
+                                "selectionFocusPosition"};
+    for (const char* name : properties)
+    {
+        EXPECT_NE(sr::FindMethod(&InputField::Class(), std::string("get_") + name, 0, sr::kFindSkipStatic), nullptr) << name;
+        EXPECT_NE(sr::FindMethod(&InputField::Class(), std::string("set_") + name, 1, sr::kFindSkipStatic), nullptr) << name;
+    }
+    for (const char* readOnly : {"get_isFocused", "get_multiLine", "get_wasCanceled"})
+        EXPECT_NE(sr::FindMethod(&InputField::Class(), readOnly, 0, sr::kFindSkipStatic), nullptr) << readOnly;
+    for (const char* handler : {"OnPointerDown", "OnBeginDrag", "OnDrag", "OnEndDrag", "Rebuild", "ScreenToLocal"})
+        EXPECT_NE(sr::FindMethod(&InputField::Class(), handler, 1, sr::kFindSkipStatic), nullptr) << handler;
 }
 
 // With the player's frames: the blink and the drag coroutines.
