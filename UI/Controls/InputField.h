@@ -3,7 +3,8 @@
 // type, the input type, the keyboard layout and the character validation; the character limit and
 // the validation filter every change. On this device typing happens in the on-screen keyboard's
 // own buffer, copied back every late update; the queued GUI key events still delete, move the
-// caret, select, copy and cut. Main thread only.
+// caret, select, copy and cut. The label shows a window of the value around the caret; the caret
+// and the selection are drawn on a caret object of the field's own. Main thread only.
 #include "ScriptAPI/Core/Events.h"
 #include "UI/Controls/Selectable.h"
 #include "UI/Graphics/CanvasUpdateRegistry.h"
