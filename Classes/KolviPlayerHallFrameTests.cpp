@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/PresentedFrameTestSupport.h"
@@ -16,7 +18,17 @@
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/MessageBox.h"
+#include "Game/Hall/UI/TipPanel.h"
+#include "Game/Hall/UI/UiRoot.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Host/Tween/Tween.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/Window.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Testing/TouchDriver/TouchDriver.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "UI/Controls/Button.h"
@@ -32,7 +44,9 @@ using KolviEngine::Transform;
 
 constexpr uint64_t kCheckedFrame = 2;
 
-std::string WriteHallFrameBundle(const std::string& bundle)
+// The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
+// and the tween kit's assemblies, so the hall's behaviours run.
+std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
@@ -47,7 +61,20 @@ std::string WriteHallFrameBundle(const std::string& bundle)
     AddDefaultSpotCookie(description);
     AddBuiltinDefaultFont(description);
     HallContent::AddHallFramePrefabs(description);
+    if (withHallScripts)
+        description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+            auto& assemblies = static_cast<AssemblyManager&>(object);
+            std::vector<std::string> names = assemblies.GetAssemblyNames();
+            names.insert(names.end(), {GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
+                                       Tweening::kTweenAssembly});
+            assemblies.SetAssemblyNames(std::move(names));
+        });
     return WriteTestBundle(description, bundle);
+}
+
+uikit::Window& ShellWindow()
+{
+    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
 }
 
 sr::Ref<Transform> Child(GameObject& prefab, const char* path)
@@ -125,7 +152,7 @@ size_t CountErrors(const LogCapture& log)
 int RunHallFrameInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteHallFrameBundle(bundle); !error.empty())
+    if (const std::string error = WriteHallFrameBundle(bundle, false); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return 2;
@@ -156,6 +183,119 @@ int RunHallFrameInFolder(const std::string& folder)
 [[noreturn]] void RunHallFrame(const std::string& folder)
 {
     std::_Exit(RunHallFrameInFolder(folder));
+}
+
+// How far the run got, and what failed first.
+struct HallRun
+{
+    int stage = 0;
+    std::string failure;
+};
+
+void Fail(HallRun& run, const std::string& what)
+{
+    if (run.failure.empty())
+        run.failure = what;
+    uikit::RunLoop::Main().Stop();
+}
+
+sr::Ref<Transform> LayerChild(int index)
+{
+    const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+    return root && root->layer && root->layer->get_childCount() > index ? root->layer->GetChild(index) : nullptr;
+}
+
+// The root made from the written prefabs on frame 2 starts by frame 4 with its three layers, the
+// tip panel and the message box bound to every child they look up; then two questions are shown
+// and a finger on the OK button, through the shell's window, runs only the second's action and
+// closes the box. 0 when all of it holds.
+int RunHallRootInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    LogCapture log(true);
+    HallRun run;
+    std::optional<TouchDriver> fingers;
+    int firstActions = 0, secondActions = 0;
+    uint64_t drawnFrames = 0, tappedAt = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (!fingers)
+            fingers.emplace(ShellWindow());
+        if (drawnFrames == 2)
+        {
+            log.Clear();
+            GameHall::UI::UiRoot::EnsureCreated();
+        }
+        if (drawnFrames == 4)
+        {
+            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+            if (!root || !root->IsStarted() || root->layer->get_childCount() != 3)
+                return Fail(run, "the root did not start with three layers");
+            const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
+            if (!tip || tip->get_transform().Get() != LayerChild(0).Get() || !box ||
+                box->get_transform().Get() != LayerChild(1).Get())
+                return Fail(run, "the tip panel and the message box are not the first two layers");
+            if (!tip->message || !tip->frame || !tip->busyIcon || !tip->blocker || !box->message || !box->okButton ||
+                !box->cancelButton)
+                return Fail(run, "a looked-up child is unbound");
+            if (CountErrors(log) != 0)
+                return Fail(run, "making the root logged errors");
+            const sr::Ref<sr::String> first = sr::String::FromUtf8("first");
+            const sr::Ref<sr::String> second = sr::String::FromUtf8("second@question");
+            box->Show(first.Get(), [&] { ++firstActions; }, nullptr, false);
+            box->Show(second.Get(), [&] { ++secondActions; }, nullptr, false);
+            run.stage = 1;
+        }
+        // Tapped once the box has sprung to its full size.
+        const sr::Ref<Transform> boxLayer = LayerChild(1);
+        if (run.stage == 1 && drawnFrames > 10 && boxLayer && boxLayer->get_localScale().x == 1.0f)
+        {
+            const std::optional<uikit::Point> ok =
+                fingers->WidgetCentre(std::string("UiRoot(Clone)/Layer/MessageLayer(Clone)/") + Names::kBoxOkButton);
+            if (!ok)
+                return Fail(run, "no OK button on the screen");
+            fingers->Tap(*ok);
+            tappedAt = drawnFrames;
+            run.stage = 2;
+        }
+        fingers->Step(double(drawnFrames) / 30.0);
+        if (run.stage == 2 && fingers->Idle() && drawnFrames >= tappedAt + 4)
+        {
+            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
+            std::fprintf(stderr, "first actions %d, second actions %d, shown %d, scale %g\n", firstActions,
+                         secondActions, int(box->IsShown()), boxLayer->get_localScale().x);
+            if (firstActions != 0 || secondActions != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
+                return Fail(run, "the OK tap did not run only the second action and close the box");
+            run.stage = 3;
+            uikit::RunLoop::Main().Stop();
+        }
+        if (drawnFrames == 300)
+            Fail(run, "the box never sprang to its full size");
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "hall root: %s\n", run.failure.empty() ? "held" : run.failure.c_str());
+    return run.stage == 3 && run.failure.empty() ? 0 : 4;
+}
+
+[[noreturn]] void RunHallRoot(const std::string& folder)
+{
+    std::_Exit(RunHallRootInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndAnOkTapRunsOnlyTheLastAction)
+{
+    TemporaryFolder folder("player-hall-root");
+    EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
