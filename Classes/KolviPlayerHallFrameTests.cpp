@@ -208,7 +208,8 @@ sr::Ref<Transform> LayerChild(int index)
 // The root made from the written prefabs on frame 2 starts by frame 4 with its three layers, the
 // tip panel and the message box bound to every child they look up; then two questions are shown
 // and a finger on the OK button, through the shell's window, runs only the second's action and
-// closes the box. 0 when all of it holds.
+// closes the box; a question whose OK action shows another ends hidden after the tap. 0 when all
+// of it holds.
 int RunHallRootInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
@@ -220,7 +221,7 @@ int RunHallRootInFolder(const std::string& folder)
     LogCapture log(true);
     HallRun run;
     std::optional<TouchDriver> fingers;
-    int firstActions = 0, secondActions = 0;
+    int firstActions = 0, secondActions = 0, innerShown = 0;
     uint64_t drawnFrames = 0, tappedAt = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
@@ -256,7 +257,8 @@ int RunHallRootInFolder(const std::string& folder)
         }
         // Tapped once the box has sprung to its full size.
         const sr::Ref<Transform> boxLayer = LayerChild(1);
-        if (run.stage == 1 && drawnFrames > 10 && boxLayer && boxLayer->get_localScale().x == 1.0f)
+        if ((run.stage == 1 || run.stage == 3) && drawnFrames > tappedAt + 10 && boxLayer &&
+            boxLayer->get_localScale().x == 1.0f)
         {
             const std::optional<uikit::Point> ok =
                 fingers->WidgetCentre(std::string("UiRoot(Clone)/Layer/MessageLayer(Clone)/") + Names::kBoxOkButton);
@@ -264,7 +266,7 @@ int RunHallRootInFolder(const std::string& folder)
                 return Fail(run, "no OK button on the screen");
             fingers->Tap(*ok);
             tappedAt = drawnFrames;
-            run.stage = 2;
+            ++run.stage;
         }
         fingers->Step(double(drawnFrames) / 30.0);
         if (run.stage == 2 && fingers->Idle() && drawnFrames >= tappedAt + 4)
@@ -274,7 +276,23 @@ int RunHallRootInFolder(const std::string& folder)
                          secondActions, int(box->IsShown()), boxLayer->get_localScale().x);
             if (firstActions != 0 || secondActions != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
                 return Fail(run, "the OK tap did not run only the second action and close the box");
+            // A question whose OK shows another: the close after the action hides that one too.
+            const sr::Ref<sr::String> outer = sr::String::FromUtf8("outer");
+            box->Show(outer.Get(), [&, box] {
+                const sr::Ref<sr::String> inner = sr::String::FromUtf8("inner");
+                box->Show(inner.Get(), nullptr, nullptr, true);
+                ++innerShown;
+            }, nullptr, false);
             run.stage = 3;
+        }
+        if (run.stage == 4 && fingers->Idle() && drawnFrames >= tappedAt + 4)
+        {
+            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
+            std::fprintf(stderr, "inner shown %d, shown %d, scale %g\n", innerShown, int(box->IsShown()),
+                         boxLayer->get_localScale().x);
+            if (innerShown != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
+                return Fail(run, "the box an OK action showed outlived the close after it");
+            run.stage = 5;
             uikit::RunLoop::Main().Stop();
         }
         if (drawnFrames == 300)
@@ -284,7 +302,7 @@ int RunHallRootInFolder(const std::string& folder)
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "hall root: %s\n", run.failure.empty() ? "held" : run.failure.c_str());
-    return run.stage == 3 && run.failure.empty() ? 0 : 4;
+    return run.stage == 5 && run.failure.empty() ? 0 : 4;
 }
 
 [[noreturn]] void RunHallRoot(const std::string& folder)
@@ -292,7 +310,7 @@ int RunHallRootInFolder(const std::string& folder)
     std::_Exit(RunHallRootInFolder(folder));
 }
 
-TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndAnOkTapRunsOnlyTheLastAction)
+TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndOkTapsRunTheLastActionThenClose)
 {
     TemporaryFolder folder("player-hall-root");
     EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
