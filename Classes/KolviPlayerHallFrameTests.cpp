@@ -25,11 +25,15 @@
 #include "Game/Hall/UI/UiRoot.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
+#include "Host/UIKit/Screen.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Testing/TouchDriver/TouchDriver.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
@@ -43,6 +47,8 @@ using KolviEngine::GameObject;
 using KolviEngine::Transform;
 
 constexpr uint64_t kCheckedFrame = 2;
+constexpr uint32_t kSolidColorClear = 2;
+constexpr const char* kBusyTipFileName = "busy-tip.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
 // and the tween kit's assemblies, so the hall's behaviours run.
@@ -61,6 +67,12 @@ std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts
     AddDefaultSpotCookie(description);
     AddBuiltinDefaultFont(description);
     HallContent::AddHallFramePrefabs(description);
+    // What the overlay canvas draws over: a camera clearing to slate blue.
+    description.levelGameObjects.push_back({1, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                Camera& camera = *object.QueryComponent<Camera>();
+                                                camera.SetClearFlags(kSolidColorClear);
+                                                camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+                                            }});
     if (withHallScripts)
         description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
             auto& assemblies = static_cast<AssemblyManager&>(object);
@@ -192,10 +204,10 @@ struct HallRun
     std::string failure;
 };
 
-void Fail(HallRun& run, const std::string& what)
+void Fail(std::string& failure, const std::string& what)
 {
-    if (run.failure.empty())
-        run.failure = what;
+    if (failure.empty())
+        failure = what;
     uikit::RunLoop::Main().Stop();
 }
 
@@ -238,17 +250,17 @@ int RunHallRootInFolder(const std::string& folder)
         {
             const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
             if (!root || !root->IsStarted() || root->layer->get_childCount() != 3)
-                return Fail(run, "the root did not start with three layers");
+                return Fail(run.failure, "the root did not start with three layers");
             const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
             const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
             if (!tip || tip->get_transform().Get() != LayerChild(0).Get() || !box ||
                 box->get_transform().Get() != LayerChild(1).Get())
-                return Fail(run, "the tip panel and the message box are not the first two layers");
+                return Fail(run.failure, "the tip panel and the message box are not the first two layers");
             if (!tip->message || !tip->frame || !tip->busyIcon || !tip->blocker || !box->message || !box->okButton ||
                 !box->cancelButton)
-                return Fail(run, "a looked-up child is unbound");
+                return Fail(run.failure, "a looked-up child is unbound");
             if (CountErrors(log) != 0)
-                return Fail(run, "making the root logged errors");
+                return Fail(run.failure, "making the root logged errors");
             const sr::Ref<sr::String> first = sr::String::FromUtf8("first");
             const sr::Ref<sr::String> second = sr::String::FromUtf8("second@question");
             box->Show(first.Get(), [&] { ++firstActions; }, nullptr, false);
@@ -263,7 +275,7 @@ int RunHallRootInFolder(const std::string& folder)
             const std::optional<uikit::Point> ok =
                 fingers->WidgetCentre(std::string("UiRoot(Clone)/Layer/MessageLayer(Clone)/") + Names::kBoxOkButton);
             if (!ok)
-                return Fail(run, "no OK button on the screen");
+                return Fail(run.failure, "no OK button on the screen");
             fingers->Tap(*ok);
             tappedAt = drawnFrames;
             ++run.stage;
@@ -275,7 +287,7 @@ int RunHallRootInFolder(const std::string& folder)
             std::fprintf(stderr, "first actions %d, second actions %d, shown %d, scale %g\n", firstActions,
                          secondActions, int(box->IsShown()), boxLayer->get_localScale().x);
             if (firstActions != 0 || secondActions != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
-                return Fail(run, "the OK tap did not run only the second action and close the box");
+                return Fail(run.failure, "the OK tap did not run only the second action and close the box");
             // A question whose OK shows another: the close after the action hides that one too.
             const sr::Ref<sr::String> outer = sr::String::FromUtf8("outer");
             box->Show(outer.Get(), [&, box] {
@@ -291,12 +303,12 @@ int RunHallRootInFolder(const std::string& folder)
             std::fprintf(stderr, "inner shown %d, shown %d, scale %g\n", innerShown, int(box->IsShown()),
                          boxLayer->get_localScale().x);
             if (innerShown != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
-                return Fail(run, "the box an OK action showed outlived the close after it");
+                return Fail(run.failure, "the box an OK action showed outlived the close after it");
             run.stage = 5;
             uikit::RunLoop::Main().Stop();
         }
         if (drawnFrames == 300)
-            Fail(run, "the box never sprang to its full size");
+            Fail(run.failure, "the box never sprang to its full size");
     });
     if (!RunBundleInProcess(bundle))
         return 3;
@@ -314,6 +326,75 @@ TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLaye
 {
     TemporaryFolder folder("player-hall-root");
     EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
+}
+
+// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
+// tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
+// panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
+// written as a PNG. 0 when the frame was taken.
+int RunBusyTipInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    uikit::Screen::SetMain({720, 405}, 2);
+    EAGLPresentedImage taken;
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (drawnFrames == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (drawnFrames == 4)
+        {
+            if (!tip)
+                return Fail(failure, "no tip panel");
+            const sr::Ref<sr::String> text = sr::String::FromUtf8(HallContent::kHallFrameTexts.tipMessage);
+            tip->Show(text.Get(), true, false, false, 3);
+        }
+        if (drawnFrames == 20 && tip && tip->busyIcon)
+        {
+            Transform* ring = tip->busyIcon->get_transform().Get();
+            Tweening::DOKill(ring);
+            ring->set_localEulerAngles(KolviEngine::Vector3(0, 0, 90));
+        }
+        if (drawnFrames == 24)
+        {
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            if (!main || !main->surfaceGLES())
+                return Fail(failure, "no main display");
+            taken = main->surfaceGLES()->layer->GetPresentedImage();
+            uikit::RunLoop::Main().Stop();
+        }
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "busy tip: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kBusyTipFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+}
+
+[[noreturn]] void RunBusyTip(const std::string& folder)
+{
+    std::_Exit(RunBusyTipInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesItsGolden)
+{
+    TemporaryFolder folder("player-busy-tip");
+    EXPECT_EXIT(RunBusyTip(folder.Path()), testing::ExitedWithCode(0), "busy tip: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBusyTipFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallBusyTip", taken.rgba.data(), taken.width, taken.height);
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
