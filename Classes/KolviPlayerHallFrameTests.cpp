@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,13 +199,6 @@ int RunHallFrameInFolder(const std::string& folder)
     std::_Exit(RunHallFrameInFolder(folder));
 }
 
-// How far the run got, and what failed first.
-struct HallRun
-{
-    int stage = 0;
-    std::string failure;
-};
-
 void Fail(std::string& failure, const std::string& what)
 {
     if (failure.empty())
@@ -217,10 +212,88 @@ sr::Ref<Transform> LayerChild(int index)
     return root && root->layer && root->layer->get_childCount() > index ? root->layer->GetChild(index) : nullptr;
 }
 
+sr::Ref<sr::String> Words(const std::string& text)
+{
+    return sr::String::FromUtf8(text);
+}
+
+// One question of the run: shown, tapped on its OK once its box stands at full size, then checked.
+struct Question
+{
+    const char* what;
+    // Shows it; gives the box's object, whose scale is watched (null when what it shows is wrong).
+    std::function<Transform*()> show;
+    // The OK button's path as `GameObject.Find` takes it.
+    std::string okPath;
+    // After the tap: true when it held.
+    std::function<bool()> held;
+};
+
+constexpr const char* kSharedBoxPath = "UiRoot(Clone)/Layer/MessageLayer(Clone)";
+constexpr const char* kLocalBoxPath = "UiRoot(Clone)/Layer/LocalBox";
+
+// The questions, on the shared box and on a local box made from the same prefab; `ran` counts
+// the actions that ran by name.
+std::vector<Question> Questions(std::map<std::string, int>& ran)
+{
+    using GameHall::UI::MessageBox;
+    const auto record = [&ran](const char* name) { return [&ran, name] { ++ran[name]; }; };
+    const auto shared = [] { return MessageBox::get_instance(); };
+    const auto closed = [shared] {
+        return !shared()->IsShown() && shared()->get_transform()->get_localScale().x == 0.0f;
+    };
+    const std::string sharedOk = std::string(kSharedBoxPath) + "/" + Names::kBoxOkButton;
+    return {
+        {"OK runs only the second question's action",
+         [=] {
+             shared()->Show(Words("first").Get(), record("first"), nullptr, false);
+             shared()->Show(Words("second").Get(), record("second"), nullptr, false);
+             return shared()->get_transform().Get();
+         },
+         sharedOk, [=, &ran] { return ran == std::map<std::string, int>{{"second", 1}} && closed(); }},
+        {"the box an OK action shows is hidden by the close after it",
+         [=] {
+             shared()->Show(Words("outer").Get(), [=] {
+                 shared()->Show(Words("inner").Get(), nullptr, nullptr, true);
+                 record("inner")();
+             }, nullptr, false);
+             return shared()->get_transform().Get();
+         },
+         sharedOk, [=, &ran] { return ran["inner"] == 1 && closed(); }},
+        {"a@b@c shows three lines and a single closing button",
+         [=] {
+             shared()->Show(Words("a@b@c").Get(), nullptr, nullptr, true);
+             const bool shown = shared()->message->get_text()->ToUtf8() == "a\nb\nc\n" &&
+                                !shared()->cancelButton->get_gameObject()->get_activeSelf() &&
+                                shared()->okButton->get_gameObject()->get_activeSelf();
+             return shown ? shared()->get_transform().Get() : nullptr;
+         },
+         sharedOk, closed},
+        {"a local box leaves the shared instance and its OK deactivates it",
+         [=] {
+             const sr::Ref<GameObject> prefab =
+                 KolviEngine::Resources::Load<GameObject>(Words(Names::kMessageLayerPrefab).Get());
+             const sr::Ref<GameObject> local = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+             const std::string path = kLocalBoxPath;
+             local->set_name(Words(path.substr(path.rfind('/') + 1)).Get());
+             // Placed as the root places its layers.
+             local->get_transform()->SetParent(GameHall::UI::UiRoot::get_Instance()->layer.Get(), true);
+             local->get_transform()->set_localPosition(KolviEngine::Vector3::get_zero());
+             local->AddComponent<GameHall::UI::LocalMessageBox>()->Show(Words("local").Get(), record("local"),
+                                                                        nullptr, true);
+             return local->get_transform().Get();
+         },
+         std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton, [=, &ran] {
+             const sr::Ref<Transform> local = LayerChild(3);
+             return ran == std::map<std::string, int>{{"local", 1}} && local && !local->get_gameObject()->get_activeSelf() &&
+                    shared() && shared()->get_transform().Get() == LayerChild(1).Get();
+         }},
+    };
+}
+
 // The root made from the written prefabs on frame 2 starts by frame 4 with its three layers, the
-// tip panel and the message box bound to every child they look up; then two questions are shown
-// and a finger on the OK button, through the shell's window, runs only the second's action and
-// closes the box; a question whose OK action shows another ends hidden after the tap. 0 when all
+// tip panel and the message box bound to every child they look up; then each question is shown,
+// a finger through the shell's window taps its OK button, and what it promises holds. 0 when all
 // of it holds.
 int RunHallRootInFolder(const std::string& folder)
 {
@@ -231,9 +304,13 @@ int RunHallRootInFolder(const std::string& folder)
         return 2;
     }
     LogCapture log(true);
-    HallRun run;
+    std::string failure;
     std::optional<TouchDriver> fingers;
-    int firstActions = 0, secondActions = 0, innerShown = 0;
+    std::map<std::string, int> ran;
+    const std::vector<Question> questions = Questions(ran);
+    size_t asked = 0;
+    Transform* box = nullptr;
+    bool tapped = false;
     uint64_t drawnFrames = 0, tappedAt = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
@@ -250,71 +327,55 @@ int RunHallRootInFolder(const std::string& folder)
         {
             const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
             if (!root || !root->IsStarted() || root->layer->get_childCount() != 3)
-                return Fail(run.failure, "the root did not start with three layers");
+                return Fail(failure, "the root did not start with three layers");
             const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
-            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-            if (!tip || tip->get_transform().Get() != LayerChild(0).Get() || !box ||
-                box->get_transform().Get() != LayerChild(1).Get())
-                return Fail(run.failure, "the tip panel and the message box are not the first two layers");
-            if (!tip->message || !tip->frame || !tip->busyIcon || !tip->blocker || !box->message || !box->okButton ||
-                !box->cancelButton)
-                return Fail(run.failure, "a looked-up child is unbound");
+            const sr::Ref<GameHall::UI::MessageBox> shared = GameHall::UI::MessageBox::get_instance();
+            if (!tip || tip->get_transform().Get() != LayerChild(0).Get() || !shared ||
+                shared->get_transform().Get() != LayerChild(1).Get())
+                return Fail(failure, "the tip panel and the message box are not the first two layers");
+            if (!tip->message || !tip->frame || !tip->busyIcon || !tip->blocker || !shared->message ||
+                !shared->okButton || !shared->cancelButton)
+                return Fail(failure, "a looked-up child is unbound");
             if (CountErrors(log) != 0)
-                return Fail(run.failure, "making the root logged errors");
-            const sr::Ref<sr::String> first = sr::String::FromUtf8("first");
-            const sr::Ref<sr::String> second = sr::String::FromUtf8("second@question");
-            box->Show(first.Get(), [&] { ++firstActions; }, nullptr, false);
-            box->Show(second.Get(), [&] { ++secondActions; }, nullptr, false);
-            run.stage = 1;
+                return Fail(failure, "making the root logged errors");
+        }
+        if (drawnFrames >= 4 && !box && asked < questions.size())
+        {
+            ran.clear();
+            box = questions[asked].show();
+            if (!box)
+                return Fail(failure, questions[asked].what);
         }
         // Tapped once the box has sprung to its full size.
-        const sr::Ref<Transform> boxLayer = LayerChild(1);
-        if ((run.stage == 1 || run.stage == 3) && drawnFrames > tappedAt + 10 && boxLayer &&
-            boxLayer->get_localScale().x == 1.0f)
+        if (box && !tapped && box->get_localScale().x == 1.0f)
         {
-            const std::optional<uikit::Point> ok =
-                fingers->WidgetCentre(std::string("UiRoot(Clone)/Layer/MessageLayer(Clone)/") + Names::kBoxOkButton);
+            const std::optional<uikit::Point> ok = fingers->WidgetCentre(questions[asked].okPath);
             if (!ok)
-                return Fail(run.failure, "no OK button on the screen");
+                return Fail(failure, std::string("no OK button on the screen: ") + questions[asked].what);
             fingers->Tap(*ok);
+            tapped = true;
             tappedAt = drawnFrames;
-            ++run.stage;
         }
         fingers->Step(double(drawnFrames) / 30.0);
-        if (run.stage == 2 && fingers->Idle() && drawnFrames >= tappedAt + 4)
+        if (tapped && fingers->Idle() && drawnFrames >= tappedAt + 4)
         {
-            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-            std::fprintf(stderr, "first actions %d, second actions %d, shown %d, scale %g\n", firstActions,
-                         secondActions, int(box->IsShown()), boxLayer->get_localScale().x);
-            if (firstActions != 0 || secondActions != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
-                return Fail(run.failure, "the OK tap did not run only the second action and close the box");
-            // A question whose OK shows another: the close after the action hides that one too.
-            const sr::Ref<sr::String> outer = sr::String::FromUtf8("outer");
-            box->Show(outer.Get(), [&, box] {
-                const sr::Ref<sr::String> inner = sr::String::FromUtf8("inner");
-                box->Show(inner.Get(), nullptr, nullptr, true);
-                ++innerShown;
-            }, nullptr, false);
-            run.stage = 3;
+            const bool held = questions[asked].held();
+            std::fprintf(stderr, "%s: %s\n", questions[asked].what, held ? "held" : "FAILED");
+            if (!held)
+                return Fail(failure, questions[asked].what);
+            box = nullptr;
+            tapped = false;
+            if (++asked == questions.size())
+                uikit::RunLoop::Main().Stop();
         }
-        if (run.stage == 4 && fingers->Idle() && drawnFrames >= tappedAt + 4)
-        {
-            const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-            std::fprintf(stderr, "inner shown %d, shown %d, scale %g\n", innerShown, int(box->IsShown()),
-                         boxLayer->get_localScale().x);
-            if (innerShown != 1 || box->IsShown() || boxLayer->get_localScale().x != 0.0f)
-                return Fail(run.failure, "the box an OK action showed outlived the close after it");
-            run.stage = 5;
-            uikit::RunLoop::Main().Stop();
-        }
-        if (drawnFrames == 300)
-            Fail(run.failure, "the box never sprang to its full size");
+        if (drawnFrames == 600)
+            Fail(failure, "the questions did not finish");
     });
     if (!RunBundleInProcess(bundle))
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "hall root: %s\n", run.failure.empty() ? "held" : run.failure.c_str());
-    return run.stage == 5 && run.failure.empty() ? 0 : 4;
+    std::fprintf(stderr, "hall root: %s\n", failure.empty() ? "held" : failure.c_str());
+    return asked == questions.size() && failure.empty() ? 0 : 4;
 }
 
 [[noreturn]] void RunHallRoot(const std::string& folder)
@@ -322,7 +383,7 @@ int RunHallRootInFolder(const std::string& folder)
     std::_Exit(RunHallRootInFolder(folder));
 }
 
-TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndOkTapsRunTheLastActionThenClose)
+TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndTappedQuestionsKeepTheirPromises)
 {
     TemporaryFolder folder("player-hall-root");
     EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
