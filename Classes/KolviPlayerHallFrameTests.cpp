@@ -225,8 +225,8 @@ struct Question
     std::function<Transform*()> show;
     // The OK button's path as `GameObject.Find` takes it.
     std::string okPath;
-    // After the tap: true when it held.
-    std::function<bool()> held;
+    // After the tap, with the finger that tapped: true when it held.
+    std::function<bool(const TouchDriver&)> held;
 };
 
 constexpr const char* kSharedBoxPath = "UiRoot(Clone)/Layer/MessageLayer(Clone)";
@@ -250,7 +250,7 @@ std::vector<Question> Questions(std::map<std::string, int>& ran)
              shared()->Show(Words("second").Get(), record("second"), nullptr, false);
              return shared()->get_transform().Get();
          },
-         sharedOk, [=, &ran] { return ran == std::map<std::string, int>{{"second", 1}} && closed(); }},
+         sharedOk, [=, &ran](const TouchDriver&) { return ran == std::map<std::string, int>{{"second", 1}} && closed(); }},
         {"the box an OK action shows is hidden by the close after it",
          [=] {
              shared()->Show(Words("outer").Get(), [=] {
@@ -259,7 +259,7 @@ std::vector<Question> Questions(std::map<std::string, int>& ran)
              }, nullptr, false);
              return shared()->get_transform().Get();
          },
-         sharedOk, [=, &ran] { return ran["inner"] == 1 && closed(); }},
+         sharedOk, [=, &ran](const TouchDriver&) { return ran["inner"] == 1 && closed(); }},
         {"a@b@c shows three lines and a single closing button",
          [=] {
              shared()->Show(Words("a@b@c").Get(), nullptr, nullptr, true);
@@ -268,7 +268,7 @@ std::vector<Question> Questions(std::map<std::string, int>& ran)
                                 shared()->okButton->get_gameObject()->get_activeSelf();
              return shown ? shared()->get_transform().Get() : nullptr;
          },
-         sharedOk, closed},
+         sharedOk, [=](const TouchDriver&) { return closed(); }},
         {"a local box leaves the shared instance and its OK deactivates it",
          [=] {
              const sr::Ref<GameObject> prefab =
@@ -283,10 +283,12 @@ std::vector<Question> Questions(std::map<std::string, int>& ran)
                                                                         nullptr, true);
              return local->get_transform().Get();
          },
-         std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton, [=, &ran] {
+         std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton, [=, &ran](const TouchDriver& fingers) {
              const sr::Ref<Transform> local = LayerChild(3);
+             // The driver offers no centre for the closed box's button.
              return ran == std::map<std::string, int>{{"local", 1}} && local && !local->get_gameObject()->get_activeSelf() &&
-                    shared() && shared()->get_transform().Get() == LayerChild(1).Get();
+                    shared() && shared()->get_transform().Get() == LayerChild(1).Get() &&
+                    !fingers.WidgetCentre(std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton);
          }},
     };
 }
@@ -359,7 +361,7 @@ int RunHallRootInFolder(const std::string& folder)
         fingers->Step(double(drawnFrames) / 30.0);
         if (tapped && fingers->Idle() && drawnFrames >= tappedAt + 4)
         {
-            const bool held = questions[asked].held();
+            const bool held = questions[asked].held(*fingers);
             std::fprintf(stderr, "%s: %s\n", questions[asked].what, held ? "held" : "FAILED");
             if (!held)
                 return Fail(failure, questions[asked].what);
