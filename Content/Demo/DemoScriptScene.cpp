@@ -26,19 +26,24 @@ void AddDemoAssemblies(PlayerDataDescription& description)
     });
 }
 
-DemoScriptHandle AddDemoScriptAsset(PlayerDataDescription& description, int64_t localIdentifier,
-                                    const sr::ClassInfo& scriptClass)
+DemoScriptHandle AddScriptAsset(PlayerDataDescription& description, std::vector<PlayerDataObject>& objects,
+                                int64_t localIdentifier, const sr::ClassInfo& scriptClass)
 {
     AddDemoAssemblies(description);
     auto script = std::make_shared<UserScript*>(nullptr);
-    PlayerDataObject& asset =
-        description.levelObjects.emplace_back(PlayerDataObject{UserScript::kClassName, localIdentifier, nullptr});
+    PlayerDataObject& asset = objects.emplace_back(PlayerDataObject{UserScript::kClassName, localIdentifier, nullptr});
     asset.configure = [script, &scriptClass](Object& object) {
         *script = &static_cast<UserScript&>(object);
         (*script)->InitFromClass(scriptClass);
         (*script)->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     };
     return script;
+}
+
+DemoScriptHandle AddDemoScriptAsset(PlayerDataDescription& description, int64_t localIdentifier,
+                                    const sr::ClassInfo& scriptClass)
+{
+    return AddScriptAsset(description, description.levelObjects, localIdentifier, scriptClass);
 }
 
 namespace

@@ -43,7 +43,8 @@ void TouchDriver::Step(double timestamp)
 std::optional<uikit::Point> TouchDriver::WidgetCentre(const std::string& path) const
 {
     const sr::Ref<KolviEngine::GameObject> widget = KolviEngine::GameObject::Find(sr::String::FromUtf8(path).Get());
-    if (!widget)
+    // A path's deeper parts are found among inactive children too.
+    if (!widget || !widget->get_activeInHierarchy())
         return std::nullopt;
     const sr::Ref<KolviEngine::RectTransform> rect = sr::As<KolviEngine::RectTransform>(widget->get_transform().Get());
     if (!rect)

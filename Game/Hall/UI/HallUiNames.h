@@ -1,6 +1,8 @@
 #pragma once
 // The fixed names the hall's frame looks up: the built-in resources' prefabs and the children of
 // each prefab, shared by the content writer that builds them and the behaviours that find them.
+#include <span>
+
 namespace GameHall::UI::Names
 {
 // The root prefab and its dialog layer's parent.
@@ -18,8 +20,27 @@ inline constexpr const char* kTipMessage = "Frame/Message";
 inline constexpr const char* kTipBusyIcon = "Frame/BusyIcon";
 inline constexpr const char* kTipBlocker = "Blocker";
 
-// The message box (and the local message box).
+// The message box (and the local message box): its panel with the message and the buttons, over
+// a blocker that keeps touches from what lies behind.
+inline constexpr const char* kBoxBlocker = "Blocker";
+inline constexpr const char* kBoxFrame = "Frame";
 inline constexpr const char* kBoxMessage = "Frame/Message";
 inline constexpr const char* kBoxOkButton = "Frame/OkButton";
 inline constexpr const char* kBoxCancelButton = "Frame/CancelButton";
+
+// Each prefab with the paths under it that the behaviours look up.
+struct PrefabLookups
+{
+    const char* prefab;
+    std::span<const char* const> paths;
+};
+inline constexpr const char* kRootLookups[] = {kLayerChild};
+inline constexpr const char* kTipLookups[] = {kTipFrame, kTipMessage, kTipBusyIcon, kTipBlocker};
+inline constexpr const char* kBoxLookups[] = {kBoxMessage, kBoxOkButton, kBoxCancelButton};
+inline constexpr PrefabLookups kPrefabLookups[] = {
+    {kRootPrefab, kRootLookups},
+    {kTipLayerPrefab, kTipLookups},
+    {kMessageLayerPrefab, kBoxLookups},
+    {kExitLayerPrefab, {}},
+};
 } // namespace GameHall::UI::Names

@@ -1,0 +1,468 @@
+// The hall frame's prefabs as the content writer puts them in the built-in resources, loaded in the
+// whole player: the test writes a bundle with them and the real shell runs it in this process. On
+// the second drawn frame each prefab loads, logging no error, through `Resources.Load` by its path, every path its
+// behaviours look up resolves under it, and what the widgets name (sprites, the font) loaded with
+// it from the same file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Content/BuiltinShaderSet.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Hall/HallFrameTexts.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Content/Tool/BuiltinFont.h"
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/MessageBox.h"
+#include "Game/Hall/UI/TipPanel.h"
+#include "Game/Hall/UI/UiRoot.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Host/Tween/Tween.h"
+#include "Host/UIKit/Screen.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/Window.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Testing/TouchDriver/TouchDriver.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+#include "Testing/LogCapture.h"
+#include "UI/Controls/Button.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playerhallframetest
+{
+namespace Names = GameHall::UI::Names;
+using KolviEngine::GameObject;
+using KolviEngine::Transform;
+
+constexpr uint64_t kCheckedFrame = 2;
+constexpr uint32_t kSolidColorClear = 2;
+constexpr const char* kBusyTipFileName = "busy-tip.png";
+
+// The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
+// and the tween kit's assemblies, so the hall's behaviours run.
+std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description = MinimalPlayerData();
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    const std::string error = AddBuiltinShaderSet(description);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    AddDefaultSpotCookie(description);
+    AddBuiltinDefaultFont(description);
+    HallContent::AddHallFramePrefabs(description);
+    // What the overlay canvas draws over: a camera clearing to slate blue.
+    description.levelGameObjects.push_back({1, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                Camera& camera = *object.QueryComponent<Camera>();
+                                                camera.SetClearFlags(kSolidColorClear);
+                                                camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+                                            }});
+    if (withHallScripts)
+        description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+            auto& assemblies = static_cast<AssemblyManager&>(object);
+            std::vector<std::string> names = assemblies.GetAssemblyNames();
+            names.insert(names.end(), {GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
+                                       Tweening::kTweenAssembly});
+            assemblies.SetAssemblyNames(std::move(names));
+        });
+    return WriteTestBundle(description, bundle);
+}
+
+uikit::Window& ShellWindow()
+{
+    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
+}
+
+sr::Ref<Transform> Child(GameObject& prefab, const char* path)
+{
+    const sr::Ref<sr::String> name = sr::String::FromUtf8(path);
+    return prefab.get_transform()->FindChild(name.Get());
+}
+
+// What a widget of the prefab shows holds: an image's sprite and a text's font and words, each
+// loaded from the built-in resources.
+bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
+{
+    const sr::Ref<Transform> child = Child(prefab, path);
+    if (!child)
+        return false;
+    if (text)
+    {
+        const sr::Ref<KolviEngine::UI::Text> label = child->GetComponent<KolviEngine::UI::Text>();
+        return label && KolviEngine::Object::IsTruthy(label->get_font().Get()) && label->get_text()->ToUtf8() == text;
+    }
+    const sr::Ref<KolviEngine::UI::Image> image = child->GetComponent<KolviEngine::UI::Image>();
+    return image && KolviEngine::Object::IsTruthy(image->get_sprite().Get());
+}
+
+// Each prefab and looked-up path to standard error; the count of those that resolved, or -1 when
+// a widget's art is missing.
+int CheckPrefabs()
+{
+    int resolved = 0;
+    for (const Names::PrefabLookups& lookups : Names::kPrefabLookups)
+    {
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(lookups.prefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        std::fprintf(stderr, "%s: %s\n", lookups.prefab, prefab ? "loaded" : "MISSING");
+        if (!prefab)
+            continue;
+        ++resolved;
+        for (const char* child : lookups.paths)
+        {
+            const bool found = bool(Child(*prefab, child));
+            std::fprintf(stderr, "  %s: %s\n", child, found ? "found" : "MISSING");
+            resolved += found;
+        }
+    }
+    const auto& texts = HallContent::kHallFrameTexts;
+    const sr::Ref<sr::String> tipPath = sr::String::FromUtf8(Names::kTipLayerPrefab);
+    const sr::Ref<sr::String> boxPath = sr::String::FromUtf8(Names::kMessageLayerPrefab);
+    const sr::Ref<GameObject> tip = KolviEngine::Resources::Load<GameObject>(tipPath.Get());
+    const sr::Ref<GameObject> box = KolviEngine::Resources::Load<GameObject>(boxPath.Get());
+    const std::string ok = std::string(Names::kBoxOkButton) + "/Label";
+    const std::string cancel = std::string(Names::kBoxCancelButton) + "/Label";
+    const bool art = tip && box && HoldsItsArt(*tip, Names::kTipFrame, nullptr) &&
+                     HoldsItsArt(*tip, Names::kTipBusyIcon, nullptr) && HoldsItsArt(*tip, Names::kTipBlocker, nullptr) &&
+                     HoldsItsArt(*tip, Names::kTipMessage, texts.tipMessage) &&
+                     HoldsItsArt(*box, Names::kBoxMessage, texts.boxMessage) &&
+                     HoldsItsArt(*box, ok.c_str(), texts.okLabel) && HoldsItsArt(*box, cancel.c_str(), texts.cancelLabel) &&
+                     Child(*box, Names::kBoxOkButton)->GetComponent<KolviEngine::UI::Button>();
+    std::fprintf(stderr, "art %s\n", art ? "loaded" : "MISSING");
+    return art ? resolved : -1;
+}
+
+// The errors and exceptions logged, each to standard error.
+size_t CountErrors(const LogCapture& log)
+{
+    size_t errors = 0;
+    for (const CapturedLogMessage& message : log.GetMessages())
+        if (message.type != kLogTypeWarning && message.type != kLogTypeLog)
+        {
+            std::fprintf(stderr, "error: %s\n", message.message.c_str());
+            ++errors;
+        }
+    return errors;
+}
+
+int RunHallFrameInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, false); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    LogCapture log(true);
+    int resolved = -2;
+    size_t errors = 0;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames != kCheckedFrame)
+            return;
+        // Only what loading the prefabs logs counts.
+        log.Clear();
+        resolved = CheckPrefabs();
+        errors = CountErrors(log);
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    size_t expected = 0;
+    for (const Names::PrefabLookups& lookups : Names::kPrefabLookups)
+        expected += 1 + lookups.paths.size();
+    std::fprintf(stderr, "resolved %d of %zu, errors %zu\n", resolved, expected, errors);
+    return resolved == int(expected) && errors == 0 ? 0 : 4;
+}
+
+[[noreturn]] void RunHallFrame(const std::string& folder)
+{
+    std::_Exit(RunHallFrameInFolder(folder));
+}
+
+void Fail(std::string& failure, const std::string& what)
+{
+    if (failure.empty())
+        failure = what;
+    uikit::RunLoop::Main().Stop();
+}
+
+sr::Ref<Transform> LayerChild(int index)
+{
+    const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+    return root && root->layer && root->layer->get_childCount() > index ? root->layer->GetChild(index) : nullptr;
+}
+
+sr::Ref<sr::String> Words(const std::string& text)
+{
+    return sr::String::FromUtf8(text);
+}
+
+// One question of the run: shown, tapped on its OK once its box stands at full size, then checked.
+struct Question
+{
+    const char* what;
+    // Shows it; gives the box's object, whose scale is watched (null when what it shows is wrong).
+    std::function<Transform*()> show;
+    // The OK button's path as `GameObject.Find` takes it.
+    std::string okPath;
+    // After the tap, with the finger that tapped: true when it held.
+    std::function<bool(const TouchDriver&)> held;
+};
+
+constexpr const char* kSharedBoxPath = "UiRoot(Clone)/Layer/MessageLayer(Clone)";
+constexpr const char* kLocalBoxPath = "UiRoot(Clone)/Layer/LocalBox";
+
+// The questions, on the shared box and on a local box made from the same prefab; `ran` counts
+// the actions that ran by name.
+std::vector<Question> Questions(std::map<std::string, int>& ran)
+{
+    using GameHall::UI::MessageBox;
+    const auto record = [&ran](const char* name) { return [&ran, name] { ++ran[name]; }; };
+    const auto shared = [] { return MessageBox::get_instance(); };
+    const auto closed = [shared] {
+        return !shared()->IsShown() && shared()->get_transform()->get_localScale().x == 0.0f;
+    };
+    const std::string sharedOk = std::string(kSharedBoxPath) + "/" + Names::kBoxOkButton;
+    return {
+        {"OK runs only the second question's action",
+         [=] {
+             shared()->Show(Words("first").Get(), record("first"), nullptr, false);
+             shared()->Show(Words("second").Get(), record("second"), nullptr, false);
+             return shared()->get_transform().Get();
+         },
+         sharedOk, [=, &ran](const TouchDriver&) { return ran == std::map<std::string, int>{{"second", 1}} && closed(); }},
+        {"the box an OK action shows is hidden by the close after it",
+         [=] {
+             shared()->Show(Words("outer").Get(), [=] {
+                 shared()->Show(Words("inner").Get(), nullptr, nullptr, true);
+                 record("inner")();
+             }, nullptr, false);
+             return shared()->get_transform().Get();
+         },
+         sharedOk, [=, &ran](const TouchDriver&) { return ran["inner"] == 1 && closed(); }},
+        {"a@b@c shows three lines and a single closing button",
+         [=] {
+             shared()->Show(Words("a@b@c").Get(), nullptr, nullptr, true);
+             const bool shown = shared()->message->get_text()->ToUtf8() == "a\nb\nc\n" &&
+                                !shared()->cancelButton->get_gameObject()->get_activeSelf() &&
+                                shared()->okButton->get_gameObject()->get_activeSelf();
+             return shown ? shared()->get_transform().Get() : nullptr;
+         },
+         sharedOk, [=](const TouchDriver&) { return closed(); }},
+        {"a local box leaves the shared instance and its OK deactivates it",
+         [=] {
+             const sr::Ref<GameObject> prefab =
+                 KolviEngine::Resources::Load<GameObject>(Words(Names::kMessageLayerPrefab).Get());
+             const sr::Ref<GameObject> local = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+             const std::string path = kLocalBoxPath;
+             local->set_name(Words(path.substr(path.rfind('/') + 1)).Get());
+             // Placed as the root places its layers.
+             local->get_transform()->SetParent(GameHall::UI::UiRoot::get_Instance()->layer.Get(), true);
+             local->get_transform()->set_localPosition(KolviEngine::Vector3::get_zero());
+             local->AddComponent<GameHall::UI::LocalMessageBox>()->Show(Words("local").Get(), record("local"),
+                                                                        nullptr, true);
+             return local->get_transform().Get();
+         },
+         std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton, [=, &ran](const TouchDriver& fingers) {
+             const sr::Ref<Transform> local = LayerChild(3);
+             // The driver offers no centre for the closed box's button.
+             return ran == std::map<std::string, int>{{"local", 1}} && local && !local->get_gameObject()->get_activeSelf() &&
+                    shared() && shared()->get_transform().Get() == LayerChild(1).Get() &&
+                    !fingers.WidgetCentre(std::string(kLocalBoxPath) + "/" + Names::kBoxOkButton);
+         }},
+    };
+}
+
+// The root made from the written prefabs on frame 2 starts by frame 4 with its three layers, the
+// tip panel and the message box bound to every child they look up; then each question is shown,
+// a finger through the shell's window taps its OK button, and what it promises holds. 0 when all
+// of it holds.
+int RunHallRootInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    LogCapture log(true);
+    std::string failure;
+    std::optional<TouchDriver> fingers;
+    std::map<std::string, int> ran;
+    const std::vector<Question> questions = Questions(ran);
+    size_t asked = 0;
+    Transform* box = nullptr;
+    bool tapped = false;
+    uint64_t drawnFrames = 0, tappedAt = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (!fingers)
+            fingers.emplace(ShellWindow());
+        if (drawnFrames == 2)
+        {
+            log.Clear();
+            GameHall::UI::UiRoot::EnsureCreated();
+        }
+        if (drawnFrames == 4)
+        {
+            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+            if (!root || !root->IsStarted() || root->layer->get_childCount() != 3)
+                return Fail(failure, "the root did not start with three layers");
+            const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+            const sr::Ref<GameHall::UI::MessageBox> shared = GameHall::UI::MessageBox::get_instance();
+            if (!tip || tip->get_transform().Get() != LayerChild(0).Get() || !shared ||
+                shared->get_transform().Get() != LayerChild(1).Get())
+                return Fail(failure, "the tip panel and the message box are not the first two layers");
+            if (!tip->message || !tip->frame || !tip->busyIcon || !tip->blocker || !shared->message ||
+                !shared->okButton || !shared->cancelButton)
+                return Fail(failure, "a looked-up child is unbound");
+            if (CountErrors(log) != 0)
+                return Fail(failure, "making the root logged errors");
+        }
+        if (drawnFrames >= 4 && !box && asked < questions.size())
+        {
+            ran.clear();
+            box = questions[asked].show();
+            if (!box)
+                return Fail(failure, questions[asked].what);
+        }
+        // Tapped once the box has sprung to its full size.
+        if (box && !tapped && box->get_localScale().x == 1.0f)
+        {
+            const std::optional<uikit::Point> ok = fingers->WidgetCentre(questions[asked].okPath);
+            if (!ok)
+                return Fail(failure, std::string("no OK button on the screen: ") + questions[asked].what);
+            fingers->Tap(*ok);
+            tapped = true;
+            tappedAt = drawnFrames;
+        }
+        fingers->Step(double(drawnFrames) / 30.0);
+        if (tapped && fingers->Idle() && drawnFrames >= tappedAt + 4)
+        {
+            const bool held = questions[asked].held(*fingers);
+            std::fprintf(stderr, "%s: %s\n", questions[asked].what, held ? "held" : "FAILED");
+            if (!held)
+                return Fail(failure, questions[asked].what);
+            box = nullptr;
+            tapped = false;
+            if (++asked == questions.size())
+                uikit::RunLoop::Main().Stop();
+        }
+        if (drawnFrames == 600)
+            Fail(failure, "the questions did not finish");
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "hall root: %s\n", failure.empty() ? "held" : failure.c_str());
+    return asked == questions.size() && failure.empty() ? 0 : 4;
+}
+
+[[noreturn]] void RunHallRoot(const std::string& folder)
+{
+    std::_Exit(RunHallRootInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLayersAndTappedQuestionsKeepTheirPromises)
+{
+    TemporaryFolder folder("player-hall-root");
+    EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
+}
+
+// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
+// tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
+// panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
+// written as a PNG. 0 when the frame was taken.
+int RunBusyTipInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    uikit::Screen::SetMain({720, 405}, 2);
+    EAGLPresentedImage taken;
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (drawnFrames == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (drawnFrames == 4)
+        {
+            if (!tip)
+                return Fail(failure, "no tip panel");
+            const sr::Ref<sr::String> text = sr::String::FromUtf8(HallContent::kHallFrameTexts.tipMessage);
+            tip->Show(text.Get(), true, false, false, 3);
+        }
+        if (drawnFrames == 20 && tip && tip->busyIcon)
+        {
+            Transform* ring = tip->busyIcon->get_transform().Get();
+            Tweening::DOKill(ring);
+            ring->set_localEulerAngles(KolviEngine::Vector3(0, 0, 90));
+        }
+        if (drawnFrames == 24)
+        {
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            if (!main || !main->surfaceGLES())
+                return Fail(failure, "no main display");
+            taken = main->surfaceGLES()->layer->GetPresentedImage();
+            uikit::RunLoop::Main().Stop();
+        }
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "busy tip: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kBusyTipFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+}
+
+[[noreturn]] void RunBusyTip(const std::string& folder)
+{
+    std::_Exit(RunBusyTipInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesItsGolden)
+{
+    TemporaryFolder folder("player-busy-tip");
+    EXPECT_EXIT(RunBusyTip(folder.Path()), testing::ExitedWithCode(0), "busy tip: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBusyTipFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallBusyTip", taken.rgba.data(), taken.width, taken.height);
+}
+
+TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
+{
+    TemporaryFolder folder("player-hall-frame");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 12 of 12, errors 0");
+}
+} // namespace playerhallframetest

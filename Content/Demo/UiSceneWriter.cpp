@@ -1,0 +1,184 @@
+#include "Content/Demo/UiSceneWriter.h"
+
+#include <utility>
+
+#include "Content/Tool/BuiltinFont.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+
+namespace UiContent
+{
+namespace ui = KolviEngine::UI;
+
+namespace
+{
+std::vector<PlayerDataObject>& ObjectsOf(PlayerDataDescription& description, UiFile file)
+{
+    return file == UiFile::FirstScene ? description.levelObjects : description.builtinResources;
+}
+
+std::vector<PlayerDataGameObject>& GameObjectsOf(PlayerDataDescription& description, UiFile file)
+{
+    return file == UiFile::FirstScene ? description.levelGameObjects : description.builtinGameObjects;
+}
+} // namespace
+
+UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier)
+    : m_Description(description),
+      m_Objects(ObjectsOf(description, file)),
+      m_GameObjects(GameObjectsOf(description, file)),
+      m_NextIdentifier(firstLocalIdentifier)
+{
+}
+
+int64_t UiSceneWriter::NextAssetIdentifier()
+{
+    m_Assets.push_back(m_NextIdentifier);
+    return m_NextIdentifier++;
+}
+
+void UiSceneWriter::AddScripts(const std::vector<const sr::ClassInfo*>& classes)
+{
+    for (const sr::ClassInfo* scriptClass : classes)
+        m_Writing->scripts[scriptClass] = AddScriptAsset(m_Description, m_Objects, NextAssetIdentifier(), *scriptClass);
+}
+
+void UiSceneWriter::AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border)
+{
+    auto texels = std::make_shared<DrawnTexture>(std::move(drawn));
+    auto texture = std::make_shared<Texture2D*>(nullptr);
+    m_Objects.push_back({"Texture2D", NextAssetIdentifier(), [name, texels, texture](Object& object) {
+                             auto& made = static_cast<Texture2D&>(object);
+                             made.SetName(name.c_str());
+                             made.InitTexture(texels->width, texels->height, kTexFormatRGBA32, 0);
+                             made.SetPixels32(0, texels->texels.data(), int32_t(texels->texels.size()));
+                             *texture = &made;
+                         }});
+    m_Objects.push_back({"Sprite", NextAssetIdentifier(), [name, texels, texture, border, writing = m_Writing](Object& object) {
+                             auto& sprite = static_cast<Sprite&>(object);
+                             sprite.SetName(name.c_str());
+                             sprite.Initialize(*texture, Rectf(0, 0, float(texels->width), float(texels->height)),
+                                               Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, border, false, 100.0f);
+                             writing->sprites[name] = &sprite;
+                         }});
+}
+
+void UiSceneWriter::AddFont()
+{
+    const int64_t textureIdentifier = NextAssetIdentifier();
+    const int64_t materialIdentifier = NextAssetIdentifier();
+    m_Objects.push_back({"Texture2D", textureIdentifier, [](Object& object) {
+                             ConfigureDefaultFontTexture(static_cast<Texture2D&>(object));
+                         }});
+    PlayerDataObject material{"Material", materialIdentifier, [](Object& object) { object.SetName("Arial"); }};
+    material.link = [textureIdentifier](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        static_cast<Material&>(object).SetTexture(PropertyNameToId("_MainTex"), objectOfFile(textureIdentifier));
+    };
+    m_Objects.push_back(std::move(material));
+    PlayerDataObject font{"Font", NextAssetIdentifier(), [writing = m_Writing](Object& object) {
+                              writing->font = &static_cast<TextRenderingPrivate::Font&>(object);
+                              ConfigureDefaultFont(*writing->font);
+                          }};
+    font.link = [textureIdentifier, materialIdentifier](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
+        arial.m_Texture = PPtr<Texture>(dynamic_cast<Texture*>(objectOfFile(textureIdentifier)));
+        arial.m_DefaultMaterial = PPtr<Material>(dynamic_cast<Material*>(objectOfFile(materialIdentifier)));
+    };
+    m_Objects.push_back(std::move(font));
+}
+
+std::string UiSceneWriter::AddGameObject(const std::string& name, const std::string& parent,
+                                         std::vector<std::string> components, std::vector<UiBehaviour> behaviours,
+                                         std::function<void(Kolvi::GameObject&)> configure)
+{
+    const std::string path = parent.empty() ? name : parent + "/" + name;
+    PlayerDataGameObject& gameObject = m_GameObjects.emplace_back();
+    gameObject.localIdentifier = m_NextIdentifier;
+    m_Identifiers[path] = m_NextIdentifier;
+    m_NextIdentifier += int64_t(components.size() + behaviours.size()) + 1;
+    gameObject.name = name;
+    gameObject.componentClassNames = std::move(components);
+    gameObject.componentClassNames.insert(gameObject.componentClassNames.end(), behaviours.size(),
+                                          UserBehaviour::kClassName);
+    gameObject.configure = [writing = m_Writing, path, parent, behaviours, configure](Kolvi::GameObject& object) {
+        writing->objects[path] = &object;
+        // Placed before its behaviours exist, which would hear of every change.
+        if (!parent.empty())
+            object.QueryTransform()->SetParent(writing->objects.at(parent)->QueryTransform(), kLocalPositionStays);
+        if (configure)
+            configure(object);
+        size_t next = 0;
+        for (int32_t i = 0; i < object.GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<UserBehaviour*>(&object.GetComponentAtIndex(i));
+            if (!behaviour)
+                continue;
+            const UiBehaviour& wanted = behaviours.at(next++);
+            behaviour->SetScript(PPtr<UserScript>(*writing->scripts.at(wanted.scriptClass)));
+            wanted.setFields(*static_cast<sr::Object*>(behaviour->GetInstance()), *writing);
+        }
+    };
+    return path;
+}
+
+KolviEngine::Color ScriptColor(float r, float g, float b, float a)
+{
+    return KolviEngine::Color(r, g, b, a);
+}
+
+void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect)
+{
+    auto& transform = static_cast<UI::RectTransform&>(*object.QueryTransform());
+    transform.SetAnchorMin(Vector2f(0.5f, 0.5f));
+    transform.SetAnchorMax(Vector2f(0.5f, 0.5f));
+    transform.SetPivot(Vector2f(0.5f, 0.5f));
+    transform.SetAnchoredPosition(Vector2f(rect.x, rect.y));
+    transform.SetSizeDelta(Vector2f(rect.width, rect.height));
+}
+
+void Stretch(Kolvi::GameObject& object)
+{
+    auto& transform = static_cast<UI::RectTransform&>(*object.QueryTransform());
+    transform.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    transform.SetAnchorMax(Vector2f(1.0f, 1.0f));
+    transform.SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    transform.SetSizeDelta(Vector2f(0.0f, 0.0f));
+}
+
+UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& colour)
+{
+    return Behave<ui::Text>([content, size, colour](ui::Text& text, UiWriting& writing) {
+        // Straight into the stored settings: nothing tracks fonts while the file is written.
+        const sr::Ref<ui::FontSettings>& settings = text.GetFontSettings();
+        settings->m_Font = UiSceneWriter::ReferenceTo<KolviEngine::Font>(writing.font->GetInstanceID(), writing.font);
+        settings->m_FontSize = size;
+        settings->m_Alignment = KolviEngine::TextAnchor::MiddleCenter;
+        text.set_color(colour);
+        text.set_text(sr::String::FromUtf8(content).Get());
+    });
+}
+
+UiBehaviour ColouredImage(float r, float g, float b)
+{
+    return Behave<ui::Image>([r, g, b](ui::Image& image, UiWriting&) { image.set_color(ScriptColor(r, g, b)); });
+}
+
+UiBehaviour SpriteImage(const std::string& spriteName, bool sliced, const KolviEngine::Color& colour)
+{
+    return Behave<ui::Image>([spriteName, sliced, colour](ui::Image& image, UiWriting& writing) {
+        Sprite* sprite = writing.sprites.at(spriteName);
+        image.set_sprite(UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite).Get());
+        if (sliced)
+            image.set_type(ui::ImageType::Sliced);
+        image.set_color(colour);
+    });
+}
+} // namespace UiContent

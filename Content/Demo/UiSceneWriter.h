@@ -1,0 +1,140 @@
+#pragma once
+// Writes widget hierarchies into one file of a player data description (the first scene, or the
+// built-in resources' prefabs): the widget classes' script assets, sprites over textures drawn in
+// code, a dynamic font of the file's own, and game objects whose script behaviours get their
+// stored fields. Writing needs `ScopedScriptContentWriting`.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Content/Demo/DemoScriptAssets.h"
+#include "Content/PlayerDataFolder.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+class Object;
+class Sprite;
+class Texture2D;
+namespace Kolvi { class GameObject; }
+namespace TextRenderingPrivate { class Font; }
+
+namespace UiContent
+{
+// A rectangle centred on its parent's centre: its position from there and its size, in canvas units.
+struct CentredRect
+{
+    float x, y, width, height;
+};
+
+// What the steps share while the file is written: the game objects configured so far by path
+// (parents come before their children), the scripts by class, the sprites by name and the font.
+struct UiWriting
+{
+    std::map<std::string, Kolvi::GameObject*> objects;
+    std::map<const sr::ClassInfo*, DemoScriptHandle> scripts;
+    std::map<std::string, Sprite*> sprites;
+    TextRenderingPrivate::Font* font = nullptr;
+};
+
+// Sets one script behaviour's stored fields on its script object.
+struct UiBehaviour
+{
+    const sr::ClassInfo* scriptClass;
+    std::function<void(sr::Object&, UiWriting&)> setFields;
+};
+
+template <class Behaviour>
+UiBehaviour Behave(std::function<void(Behaviour&, UiWriting&)> setFields = nullptr)
+{
+    return {&Behaviour::Class(), [setFields](sr::Object& instance, UiWriting& writing) {
+                if (setFields)
+                    setFields(static_cast<Behaviour&>(instance), writing);
+            }};
+}
+
+// A sprite's texture, drawn in code: its size and its texels, rows bottom first.
+struct DrawnTexture
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<ColorRGBA32> texels;
+};
+
+// Which file of the description the writer fills.
+enum class UiFile
+{
+    FirstScene,
+    BuiltinResources,
+};
+
+class UiSceneWriter
+{
+public:
+    UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier);
+
+    // The script asset of each class, once, before any game object names it.
+    void AddScripts(const std::vector<const sr::ClassInfo*>& classes);
+    // The texture and the sprite over all of it, named `name`; both are configured before the
+    // game objects, whose images name the sprite. A border (left, bottom, right, top, in pixels)
+    // makes it a 9-slice sprite.
+    void AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border = Vector4f(0, 0, 0, 0));
+    // The texts' font in the file itself, made as the built-in default font is, with a material
+    // whose main texture is its glyph texture (what the text graphic draws with): a script
+    // reference into another file is lost when a file's behaviours are read after it closed.
+    void AddFont();
+    // A game object of the components (script behaviours as the last ones) under the parent of
+    // that path, or at the root; `configure` runs on it before its behaviours are made. Gives
+    // its path ("parent/name"), which later children name as their parent.
+    std::string AddGameObject(const std::string& name, const std::string& parent, std::vector<std::string> components,
+                              std::vector<UiBehaviour> behaviours,
+                              std::function<void(Kolvi::GameObject&)> configure = nullptr);
+    // The local identifiers of the scripts, textures, sprites and font objects written so far.
+    const std::vector<int64_t>& AssetIdentifiers() const { return m_Assets; }
+    // The local identifier of the game object of that path.
+    int64_t LocalIdentifierOf(const std::string& path) const { return m_Identifiers.at(path); }
+
+    // A script object of the class carrying only the instance identifier, which is what a stored
+    // reference keeps: the writing makes no twins, and an object of another file has only the
+    // description's placeholder. A live object's also points at it, so setters that ignore
+    // destroyed objects take it.
+    template <class ScriptClass>
+    static sr::Ref<ScriptClass> ReferenceTo(int32_t instanceID, Object* live = nullptr)
+    {
+        sr::Ref<ScriptClass> reference = sr::New<ScriptClass>();
+        const auto object = reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(reference.Get()));
+        SetScriptingObjectInstanceID(object, instanceID);
+        if (live)
+            SetScriptingObjectNativePointer(object, live);
+        return reference;
+    }
+
+private:
+    int64_t NextAssetIdentifier();
+
+    PlayerDataDescription& m_Description;
+    std::vector<PlayerDataObject>& m_Objects;
+    std::vector<PlayerDataGameObject>& m_GameObjects;
+    int64_t m_NextIdentifier;
+    std::vector<int64_t> m_Assets;
+    std::map<std::string, int64_t> m_Identifiers;
+    std::shared_ptr<UiWriting> m_Writing = std::make_shared<UiWriting>();
+};
+
+KolviEngine::Color ScriptColor(float r, float g, float b, float a = 1.0f);
+// Centred on the parent, at (x, y) from its centre.
+void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect);
+// Over the whole parent.
+void Stretch(Kolvi::GameObject& object);
+// A middle-centred text of the file's font at the size, white unless told.
+UiBehaviour TextOf(const char* content, int32_t size, const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
+UiBehaviour ColouredImage(float r, float g, float b);
+// An image of the sprite written under that name, sliced when the sprite has a border, tinted.
+UiBehaviour SpriteImage(const std::string& spriteName, bool sliced = false,
+                        const KolviEngine::Color& colour = ScriptColor(1, 1, 1));
+} // namespace UiContent

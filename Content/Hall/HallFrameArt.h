@@ -1,0 +1,20 @@
+#pragma once
+// The hall frame's art, drawn in code: the dialog panel (a 9-slice rounded rectangle with a gold
+// rim), the busy ring (white, its opacity rising around the circle so a turn shows) and the
+// blocker behind a tip (black at half opacity).
+#include <cstdint>
+
+#include "Content/Demo/UiSceneWriter.h"
+
+namespace HallContent
+{
+inline constexpr int32_t kPanelTextureSize = 48;
+// The panel's corners, left, bottom, right and top, in pixels: they stay unscaled when sliced.
+inline constexpr float kPanelBorder = 16;
+inline constexpr int32_t kBusyRingSize = 64;
+inline constexpr int32_t kBlockerTextureSize = 4;
+
+UiContent::DrawnTexture PanelTexture();
+UiContent::DrawnTexture BusyRingTexture();
+UiContent::DrawnTexture BlockerTexture();
+} // namespace HallContent

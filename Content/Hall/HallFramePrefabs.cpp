@@ -1,0 +1,154 @@
+#include "Content/Hall/HallFramePrefabs.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Hall/HallFrameArt.h"
+#include "Content/Hall/HallFrameTexts.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Serialize/Resources/ResourceManager.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+
+namespace HallContent
+{
+namespace
+{
+namespace ui = KolviEngine::UI;
+namespace Names = GameHall::UI::Names;
+using namespace UiContent;
+
+constexpr const char* kPanelSprite = "HallPanel";
+constexpr const char* kBusyRingSprite = "HallBusyRing";
+constexpr const char* kBlockerSprite = "HallBlocker";
+const std::vector<std::string> kWidget = {"RectTransform", "CanvasRenderer"};
+const std::vector<std::string> kRect = {"RectTransform"};
+
+// The last part of a path: a prefab's own name, or a child's.
+std::string LastPart(const char* path)
+{
+    const std::string full = path;
+    return full.substr(full.rfind('/') + 1);
+}
+
+// The path of the child's parent under the prefab's root, given the root's path.
+std::string ParentOf(const std::string& root, const char* childPath)
+{
+    const std::string child = childPath;
+    const size_t slash = child.rfind('/');
+    return slash == std::string::npos ? root : root + "/" + child.substr(0, slash);
+}
+
+std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect)
+{
+    return [rect](Kolvi::GameObject& object) { PlaceCentred(object, rect); };
+}
+
+// A button of the panel's art with its label stretched over it.
+void AddButton(UiSceneWriter& writer, const std::string& root, const char* path, const char* label, CentredRect rect,
+               const KolviEngine::Color& tint)
+{
+    const std::string button = writer.AddGameObject(LastPart(path), ParentOf(root, path), kWidget,
+                                                    {SpriteImage(kPanelSprite, true, tint), Behave<ui::Button>()},
+                                                    Centred(rect));
+    writer.AddGameObject("Label", button, kWidget, {TextOf(label, 28)}, &Stretch);
+}
+
+void AddRootPrefab(UiSceneWriter& writer)
+{
+    const UiBehaviour scaler = Behave<ui::CanvasScaler>([](ui::CanvasScaler& scaler, UiWriting&) {
+        scaler.set_uiScaleMode(ui::ScaleMode::ScaleWithScreenSize);
+        scaler.set_referenceResolution(KolviEngine::Vector2(1440, 810));
+        scaler.set_matchWidthOrHeight(0.5f);
+    });
+    const std::string root = writer.AddGameObject(LastPart(Names::kRootPrefab), "", {"RectTransform", "Canvas"},
+                                                  {scaler, Behave<ui::GraphicRaycaster>()},
+                                                  [](Kolvi::GameObject& object) {
+                                                      object.QueryComponent<::Canvas>()->SetRenderMode(
+                                                          ::Canvas::kRenderModeOverlay);
+                                                  });
+    writer.AddGameObject(Names::kLayerChild, root, kRect, {}, &Stretch);
+}
+
+void AddTipLayerPrefab(UiSceneWriter& writer)
+{
+    const std::string root = writer.AddGameObject(LastPart(Names::kTipLayerPrefab), "", kRect, {}, &Stretch);
+    // First, so it lies under the frame.
+    writer.AddGameObject(LastPart(Names::kTipBlocker), ParentOf(root, Names::kTipBlocker), kWidget,
+                         {SpriteImage(kBlockerSprite)}, &Stretch);
+    writer.AddGameObject(LastPart(Names::kTipFrame), ParentOf(root, Names::kTipFrame), kWidget,
+                         {SpriteImage(kPanelSprite, true)}, Centred({0, 0, 400, 100}));
+    writer.AddGameObject(LastPart(Names::kTipMessage), ParentOf(root, Names::kTipMessage), kWidget,
+                         {TextOf(kHallFrameTexts.tipMessage, 28)}, Centred({0, 0, 1200, 60}));
+    writer.AddGameObject(LastPart(Names::kTipBusyIcon), ParentOf(root, Names::kTipBusyIcon), kWidget,
+                         {SpriteImage(kBusyRingSprite)}, Centred({0, 90, kBusyRingSize, kBusyRingSize}));
+}
+
+void AddMessageLayerPrefab(UiSceneWriter& writer)
+{
+    const std::string root = writer.AddGameObject(LastPart(Names::kMessageLayerPrefab), "", kRect, {}, &Stretch);
+    // A box is modal: the blocker under its frame keeps touches from what lies behind.
+    writer.AddGameObject(Names::kBoxBlocker, root, kWidget, {SpriteImage(kBlockerSprite)}, &Stretch);
+    writer.AddGameObject(Names::kBoxFrame, root, kWidget, {SpriteImage(kPanelSprite, true)},
+                         Centred({0, 0, 640, 360}));
+    writer.AddGameObject(LastPart(Names::kBoxMessage), ParentOf(root, Names::kBoxMessage), kWidget,
+                         {TextOf(kHallFrameTexts.boxMessage, 30)}, Centred({0, 40, 560, 200}));
+    AddButton(writer, root, Names::kBoxOkButton, kHallFrameTexts.okLabel, {-130, -120, 200, 64},
+              ScriptColor(0.45f, 0.85f, 0.45f));
+    AddButton(writer, root, Names::kBoxCancelButton, kHallFrameTexts.cancelLabel, {130, -120, 200, 64},
+              ScriptColor(0.85f, 0.45f, 0.45f));
+}
+
+// The next issue's exit dialog fills this layer; until then it is an empty rectangle.
+void AddExitLayerPrefab(UiSceneWriter& writer)
+{
+    writer.AddGameObject(LastPart(Names::kExitLayerPrefab), "", kRect, {}, &Stretch);
+}
+} // namespace
+
+void AddHallFramePrefabs(PlayerDataDescription& description)
+{
+    UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallFrameIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
+                       &ui::Text::Class(), &ui::Button::Class()});
+    const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
+    writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
+    writer.AddSprite(kBusyRingSprite, BusyRingTexture());
+    writer.AddSprite(kBlockerSprite, BlockerTexture());
+    writer.AddFont();
+    const std::vector<int64_t> assets = writer.AssetIdentifiers();
+
+    AddRootPrefab(writer);
+    AddTipLayerPrefab(writer);
+    AddMessageLayerPrefab(writer);
+    AddExitLayerPrefab(writer);
+
+    // Each prefab under its lower-case path, needing the file's scripts, art and font.
+    std::vector<std::pair<std::string, int32_t>> entries;
+    for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
+                             Names::kExitLayerPrefab})
+        entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
+                                                     BuiltinResources::kResourcePath,
+                                                     writer.LocalIdentifierOf(LastPart(path))));
+    std::vector<PPtr<Object>> needed;
+    for (const int64_t asset : assets)
+        needed.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, asset));
+    description.GlobalManager("ResourceManager").AddConfigureStep([entries, needed](Object& object) {
+        auto& resources = static_cast<ResourceManager&>(object);
+        for (const auto& [path, prefab] : entries)
+        {
+            resources.AddResource(path, PPtr<Object>(prefab));
+            resources.SetDependencies(PPtr<Object>(prefab), needed);
+        }
+    });
+}
+} // namespace HallContent

@@ -1,0 +1,20 @@
+#pragma once
+// The hall frame's prefabs in the built-in resources, with the resource manager's entries under
+// their lower-case paths: the root (an overlay canvas scaled from 1440 x 810, a graphic raycaster
+// and the "Layer" child the dialog layers go under), the tip layer (blocker, panel, message, busy
+// ring), the message layer (panel, message, OK and cancel buttons) and the exit dialog's empty
+// layer. Children are named as `GameHall::UI::Names` says, so the behaviours find them. Their
+// art, font, texts and the widget classes' scripts are in the same file. Writing needs
+// `ScopedScriptContentWriting`.
+#include <cstdint>
+
+struct PlayerDataDescription;
+
+namespace HallContent
+{
+// The local identifiers of the built-in resources the hall frame's objects take, from this one
+// on (the file's listed objects stay below).
+inline constexpr int64_t kFirstHallFrameIdentifier = 20000;
+
+void AddHallFramePrefabs(PlayerDataDescription& description);
+} // namespace HallContent
