@@ -83,6 +83,7 @@ protected:
     {
         Kolvi::GameObject& object = CreateGameObject("Lamp", {"Transform", "MeshFilter", "MeshRenderer"});
         MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(int32_t(materials.size()));
         for (size_t i = 0; i < materials.size(); ++i)
             renderer.SetMaterialPPtr(int32_t(i), PPtr<Material>(materials[i]));
         return renderer;
