@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Runtime/Animator/IAnimation.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -52,6 +53,14 @@ int32_t ComponentIndex(char c, bool& isColor)
     return index == std::string_view::npos ? -1 : int32_t(index);
 }
 
+// The bound target as a renderer: a class test on the object's cached class, not a dynamic cast,
+// since a property write runs once per animated curve and frame.
+Renderer* AsRenderer(Object* target)
+{
+    return target && IsDerivedFrom(target->GetCachedClassID(), Renderer::kClassID) ? static_cast<Renderer*>(target)
+                                                                                   : nullptr;
+}
+
 bool IsMaterialSlot(const Renderer& renderer, uint32_t attribute)
 {
     return int32_t(attribute) >= 0 && int32_t(attribute) < renderer.GetMaterialCount();
@@ -60,14 +69,14 @@ bool IsMaterialSlot(const Renderer& renderer, uint32_t attribute)
 
 void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const
 {
-    auto* renderer = dynamic_cast<Renderer*>(bound.targetObject);
+    Renderer* renderer = AsRenderer(bound.targetObject);
     if (renderer && IsMaterialSlot(*renderer, bound.attribute))
         renderer->SetMaterialPPtr(int32_t(bound.attribute), PPtr<Material>(instanceID));
 }
 
 int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
-    const auto* renderer = dynamic_cast<const Renderer*>(bound.targetObject);
+    const Renderer* renderer = AsRenderer(bound.targetObject);
     return renderer && IsMaterialSlot(*renderer, bound.attribute) ? renderer->GetMaterialID(int32_t(bound.attribute))
                                                                    : 0;
 }
@@ -93,7 +102,7 @@ int32_t RendererAnimationBinding::BindValue(Object&, const GenericBinding& bindi
 
 float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
 {
-    auto* renderer = dynamic_cast<Renderer*>(bound.targetObject);
+    Renderer* renderer = AsRenderer(bound.targetObject);
     if (!renderer)
         return 0.0f;
     const MaterialPropertyAttribute property = DecodeAttribute(bound.attribute);
@@ -131,7 +140,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
 
 void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
 {
-    auto* renderer = dynamic_cast<Renderer*>(bound.targetObject);
+    Renderer* renderer = AsRenderer(bound.targetObject);
     if (!renderer)
         return;
     const MaterialPropertyAttribute property = DecodeAttribute(bound.attribute);

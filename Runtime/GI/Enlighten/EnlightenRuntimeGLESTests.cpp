@@ -14,6 +14,8 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
 #include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
@@ -376,5 +378,48 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
     frames(1);
     for (int32_t b = 0; b < 8; ++b)
         EXPECT_EQ(data->albedoTextureData[b], 0) << "byte " << b;
+}
+
+// The overlay over a 64 x 64 picture: a 2 x 1 texture fitted at scale 1 into 54 x 27 texels at
+// (5, 5), in a white frame one texel around it.
+TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
+{
+    const std::string solid = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                              "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+    const std::string textured =
+        "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+        "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 uv;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n"
+        "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 uv;\n"
+        "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n#endif\n";
+    const auto shader = [&](const char* name, const std::string& program) {
+        Shader* compiled = CompileShader(std::string("Shader \"") + name +
+                                         "\" {\n SubShader {\n  Pass { Cull Off ZTest Always ZWrite Off\n  " +
+                                         ProgramPair(program) + "  }\n }\n}\n");
+        GetScriptMapper()->AddShader(PPtr<Shader>(compiled), name);
+    };
+    shader("Unlit/Color", solid);
+    shader("Hidden/GIDebug/TextureUV", textured);
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(2, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 texels[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    texture.SetPixels32(0, texels, 2);
+    texture.SetFilterMode(0); // point
+    texture.Apply(false, false);
+
+    RenderTexture::SetActive(m_Target);
+    const float background[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Device().Clear(kGfxClearAll, background, 1.0f, 0);
+    DrawGIDebugTexture(texture, GIDebugLayout::kDynamic, nullptr, kGIDebugAlbedo, 1.0f, forwardtest::kTarget,
+                       forwardtest::kTarget);
+    const Pixel white = {255, 255, 255, 255}, blue = {0, 0, 255, 255};
+    ExpectPixelNear(At(4, 4), white, 1);
+    ExpectPixelNear(At(59, 32), white, 1);
+    ExpectPixelNear(At(10, 10), Pixel{255, 0, 0, 255}, 1);
+    ExpectPixelNear(At(50, 30), Pixel{0, 255, 0, 255}, 1);
+    ExpectPixelNear(At(3, 3), blue, 1);
+    ExpectPixelNear(At(10, 34), blue, 1);
 }
 } // namespace
