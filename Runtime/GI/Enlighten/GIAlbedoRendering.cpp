@@ -47,10 +47,12 @@ void SetMetaGlobals(GIImageKind kind, uint32_t flags)
     // each engine start.
     ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
     const bool staticLayout = flags & kGIMetaStaticLightmapLayout;
-    sheet.SetVector(PropertyNameToId("kolvi_MetaVertexControl"), {staticLayout ? 1.0f : 0.0f, staticLayout ? 0.0f : 1.0f, 0.0f, 0.0f});
+    sheet.SetVector(PropertyNameToId("kolvi_MetaVertexControl"),
+                    {staticLayout ? 1.0f : 0.0f, staticLayout ? 0.0f : 1.0f, 0.0f, 0.0f});
     const bool albedo = kind == GIImageKind::kAlbedo || (flags & kGIMetaAlbedo);
     const bool emission = flags & (kGIMetaRealtimeEmission | kGIMetaBakedEmission);
-    sheet.SetVector(PropertyNameToId("kolvi_MetaFragmentControl"), {albedo ? 1.0f : 0.0f, emission ? 1.0f : 0.0f, 0.0f, 0.0f});
+    sheet.SetVector(PropertyNameToId("kolvi_MetaFragmentControl"),
+                    {albedo ? 1.0f : 0.0f, emission ? 1.0f : 0.0f, 0.0f, 0.0f});
     const LightmapSettings* settings = GetLightmapSettings();
     const float boost = settings ? settings->m_GISettings.m_AlbedoBoost : 1.0f;
     sheet.SetFloat(PropertyNameToId("kolvi_OneOverOutputBoost"), 1.0f / boost);
