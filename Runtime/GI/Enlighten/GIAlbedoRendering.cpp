@@ -126,7 +126,8 @@ void DrawInstances(GfxDevice& device, const std::vector<GIMetaInstance>& instanc
 bool RenderGIImage(int32_t width, int32_t height, const std::vector<GIMetaInstance>& instances, GIImageKind kind,
                    uint32_t flags, std::vector<uint8_t>& texels)
 {
-    if (width <= 0 || height <= 0 || !IsGfxDevice())
+    // The pass context holds the global values the meta passes read; none before start-up.
+    if (width <= 0 || height <= 0 || !IsGfxDevice() || !GetGlobalPassApplyContext())
         return false;
     texels.assign(size_t(width) * size_t(height) * 4, 0);
     const ImageReference image(kTexFormatARGB32, width, height, width * 4, texels.data());

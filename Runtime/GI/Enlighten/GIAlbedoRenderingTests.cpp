@@ -7,9 +7,14 @@
 #include <array>
 #include <vector>
 
+#include "Runtime/Camera/PooledRenderTextures.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScopedStartUpCallbacks.h"
 
 namespace
 {
@@ -142,5 +147,46 @@ TEST_F(GILightingTest, AlbedoNeedsAGraphicsDevice)
     }
     DestroyGfxDevice();
     SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+}
+
+// Without any shader that has a meta pass (no "Standard" to fall back on) the material is skipped
+// with one console line.
+TEST(GIAlbedoMetaPass, AMaterialWithoutAnyMetaPassIsSkippedWithAConsoleLine)
+{
+    std::vector<uint8_t> destination(16, 0);
+    {
+        // Before start-up (no pass context) nothing is drawn.
+        GILightingEnvironment beforeStartUp;
+        CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+        EXPECT_FALSE(RenderGIEmission(2, 2, {}, destination.data(), 0, 0, kGIMetaRealtimeEmission, false, nullptr));
+        GetTemporaryRenderTexturePool()->DestroyAll();
+        DestroyTemporaryRenderTexturePool();
+    }
+    ScopedStartUpCallbacks startUp;
+    GILightingEnvironment environment;
+    CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    const Vector3f positions[] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    const uint32_t indices[] = {0, 1, 2};
+    ASSERT_TRUE(mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles, 0));
+    Kolvi::GameObject& object = CreateGameObject("Object", {"Transform", "MeshFilter", "MeshRenderer"});
+    object.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+    MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialPPtr(0, PPtr<Material>(Material::CreateMaterial(nullptr, 0)));
+    GIMetaInstance instance;
+    instance.instanceID = renderer.GetInstanceID();
+    LogCapture capture;
+    RenderGIAlbedo(2, 2, {instance}, destination.data(), 0, 0, kGIMetaAlbedo, false, nullptr);
+    const std::vector<CapturedConsoleLine> lines = capture.GetConsoleLines();
+    size_t skipped = 0;
+    for (const CapturedConsoleLine& line : lines)
+        skipped += line.text == "GI: material does not have Meta pass, and could not find default material. Object "
+                                "will not be affecting GI.\n";
+    // Drawn filled and then as outlines: one line each time.
+    EXPECT_EQ(skipped, 2u);
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->DestroyAll();
+    DestroyTemporaryRenderTexturePool();
 }
 } // namespace
