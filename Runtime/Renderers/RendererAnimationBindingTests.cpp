@@ -43,6 +43,7 @@ public:
     void LoadSceneData(int32_t) override {}
     void LoadGIData(const std::string&) override {}
     void ScheduleAllMaterialUpdates() override {}
+    void DrawDebugView(int32_t, int32_t) override {}
 
     std::vector<std::pair<int32_t, ColorRGBAf>> handed;
 };

@@ -108,6 +108,29 @@ protected:
         return {texel[0], texel[1], texel[2], texel[3]};
     }
 
+    // The debug view's shaders as the tests write them: a solid "_Color" and "_MainTex" at the quad's
+    // texture coordinates.
+    void InstallDebugShaders()
+    {
+        const std::string solid = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                                  "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+        const std::string textured =
+            "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+            "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 uv;\n"
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 uv;\n"
+            "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n#endif\n";
+        const auto shader = [&](const char* name, const std::string& program) {
+            Shader* compiled = CompileShader(std::string("Shader \"") + name +
+                                             "\" {\n SubShader {\n  Pass { Cull Off ZTest Always ZWrite Off\n  " +
+                                             ProgramPair(program) + "  }\n }\n}\n");
+            GetScriptMapper()->AddShader(PPtr<Shader>(compiled), name);
+        };
+        shader("Unlit/Color", solid);
+        shader("Hidden/GIDebug/TextureUV", textured);
+    }
+
     gikit::AnsiAllocator m_Allocator;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
     Shader* m_MetaShader = nullptr;
@@ -384,23 +407,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
 // (5, 5), in a white frame one texel around it.
 TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
 {
-    const std::string solid = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-                              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                              "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
-    const std::string textured =
-        "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
-        "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 uv;\n"
-        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n"
-        "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 uv;\n"
-        "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n#endif\n";
-    const auto shader = [&](const char* name, const std::string& program) {
-        Shader* compiled = CompileShader(std::string("Shader \"") + name +
-                                         "\" {\n SubShader {\n  Pass { Cull Off ZTest Always ZWrite Off\n  " +
-                                         ProgramPair(program) + "  }\n }\n}\n");
-        GetScriptMapper()->AddShader(PPtr<Shader>(compiled), name);
-    };
-    shader("Unlit/Color", solid);
-    shader("Hidden/GIDebug/TextureUV", textured);
+    InstallDebugShaders();
     Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
     texture.Reset();
     ASSERT_TRUE(texture.InitTexture(2, 1, kTexFormatRGBA32, 0));
@@ -421,5 +428,44 @@ TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
     ExpectPixelNear(At(50, 30), Pixel{0, 255, 0, 255}, 1);
     ExpectPixelNear(At(3, 3), blue, 1);
     ExpectPixelNear(At(10, 34), blue, 1);
+}
+
+// After a camera has rendered, the runtime draws the overlay of the selected renderer's system:
+// here its albedo image of 128 grey, fitted into the 64 x 64 target.
+TEST_F(EnlightenRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRenderer)
+{
+    LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
+    GILightingEnvironment::InstallRenderSettings();
+    const std::string folder = m_Root + "/Levels/GI/Main";
+    std::filesystem::create_directories(folder);
+    const Hash128 input = GITestHash(1, 1), radiosity = GITestHash(101, 1);
+    std::set<uint64_t> written;
+    RealtimeGISceneMapping& mapping = settings.m_RealtimeGISceneMapping;
+    ASSERT_TRUE(MapFacingSystems(mapping, folder, {{input, radiosity, 0, 0, 0}}, 1, 8, 0, written));
+    MeshRenderer& renderer = NewMetaRenderer(MetaMaterial(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)));
+    mapping.m_Renderers = {{renderer.GetInstanceID(), {1.0f, 1.0f, 0.0f, 0.0f}, 0, GITestHash(70, 1)}};
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.RebuildRendererMap();
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager->LoadGIData(folder);
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->Update();
+    InstallDebugShaders();
+    CreateGIDebugViewState();
+    GIDebugViewState& state = *GetGIDebugViewState();
+    state.textureType = kGIDebugAlbedo;
+    SetIEnlighten(m_Manager.get());
+    // Nothing selected: the picture is the camera's alone.
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ExpectPixelNear(At(10, 10), Pixel{64, 128, 191, 255}, 1);
+    SelectGIDebugSystem(state, 0);
+    ASSERT_EQ(state.renderer, renderer.GetInstanceID());
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    SetIEnlighten(nullptr);
+    ASSERT_NE(state.texture, nullptr);
+    EXPECT_EQ(state.texture->GetFilterMode(), 0) << "the texture's own filter mode is put back";
+    ExpectPixelNear(At(10, 10), Pixel{128, 128, 128, 255}, 1);
+    ExpectPixelNear(At(4, 4), Pixel{255, 255, 255, 255}, 1);
+    DestroyGIDebugViewState();
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
 #include "Runtime/GI/Enlighten/GIChangeHashes.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Realtime/GITextures.h"
 #include "Runtime/GI/Realtime/KolviGPUTextureUpdater.h"
 #include "Runtime/Lighting/Light.h"
@@ -292,6 +293,12 @@ void EnlightenRuntimeManager::ScheduleAllMaterialUpdates()
 {
     for (const auto& [guid, system] : m_SystemsByGuid)
         m_PendingMaterialUpdates.Insert(guid);
+}
+
+void EnlightenRuntimeManager::DrawDebugView(int32_t screenWidth, int32_t screenHeight)
+{
+    if (GIDebugViewState* state = GetGIDebugViewState())
+        DrawGIDebugView(*state, this, screenWidth, screenHeight);
 }
 
 void EnlightenRuntimeManager::LoadSceneData(int32_t sceneHandle)

@@ -54,6 +54,7 @@ public:
     void LoadSceneData(int32_t sceneHandle) override;
     void LoadGIData(const std::string& folder) override;
     void ScheduleAllMaterialUpdates() override;
+    void DrawDebugView(int32_t screenWidth, int32_t screenHeight) override;
 
     // Once a frame on the main thread.
     void Update();

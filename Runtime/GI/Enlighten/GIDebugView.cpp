@@ -226,10 +226,10 @@ void SelectGIDebugSystem(GIDebugViewState& state, int32_t step)
     }
 }
 
-void DrawGIDebugView(GIDebugViewState& state, int32_t screenWidth, int32_t screenHeight)
+void DrawGIDebugView(GIDebugViewState& state, EnlightenRuntimeManager* manager, int32_t screenWidth,
+                     int32_t screenHeight)
 {
     // The player is always in play mode; the overlay needs the runtime.
-    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
     if (!manager)
         return;
     if (state.autoCycle && !state.paused)

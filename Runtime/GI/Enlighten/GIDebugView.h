@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+class EnlightenRuntimeManager;
 class Renderer;
 class Texture2D;
 
@@ -38,8 +39,10 @@ bool HasGIDebugViewState();
 void CreateGIDebugViewState();
 void DestroyGIDebugViewState();
 
-// The camera's post-render call, with the size of the screen drawn on.
-void DrawGIDebugView(GIDebugViewState& state, int32_t screenWidth, int32_t screenHeight);
+// The camera's post-render call (through the runtime's IEnlighten), with the size of the screen
+// drawn on; nothing without the runtime.
+void DrawGIDebugView(GIDebugViewState& state, EnlightenRuntimeManager* runtime, int32_t screenWidth,
+                     int32_t screenHeight);
 // Moves the selection by step entries of the scene's GI renderers, wrapping around.
 void SelectGIDebugSystem(GIDebugViewState& state, int32_t step);
 // The index step entries on from index in a list of count, wrapped into 0 .. count - 1.

@@ -29,7 +29,7 @@ TEST_F(GILightingTest, TheStateAsTheEngineMakesItDrawsNothing)
     EXPECT_FALSE(state.autoCycle);
     EXPECT_EQ(state.interval, 2.0f);
     const size_t calls = Recording().GetCalls().size();
-    DrawGIDebugView(state, 1024, 768);
+    GetEnlightenRuntimeManager()->DrawDebugView(1024, 768);
     EXPECT_EQ(Recording().GetCalls().size(), calls);
     EXPECT_EQ(state.texture, nullptr);
     CleanupEnlightenModule();
