@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -77,10 +78,18 @@ TEST(GIAlbedoPostProcessing, WithAChartMapOnlyNeighboursOfTheSameChartCount)
         DilateGIImage(image.data(), target.data(), 3, 3, chartMap);
         EXPECT_EQ(TexelAt(target, 4), c.centre) << "neighbour 0 of chart " << c.neighbourChart;
     }
-    // Without the map every neighbour counts.
-    std::vector<uint8_t> target(image.size(), 0);
-    DilateGIImage(image.data(), target.data(), 3, 3, nullptr);
-    EXPECT_EQ(TexelAt(target, 4), (Texel{200, 100, 50, 255}));
+    // Without the map every neighbour counts, and so with a map of another size (it describes
+    // other texels; reading it would run past its end).
+    GIChartMap* smaller = GIChartMap::Create(2, 2);
+    ASSERT_NE(smaller, nullptr);
+    std::fill_n(smaller->identifiers, 4, 7u);
+    for (const GIChartMap* map : {static_cast<const GIChartMap*>(nullptr), static_cast<const GIChartMap*>(smaller)})
+    {
+        std::vector<uint8_t> target(image.size(), 0);
+        DilateGIImage(image.data(), target.data(), 3, 3, map);
+        EXPECT_EQ(TexelAt(target, 4), (Texel{200, 100, 50, 255}));
+    }
+    GIChartMap::Free(smaller);
     GIChartMap::Free(chartMap);
 }
 
