@@ -20,6 +20,7 @@
 #include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/LogCapture.h"
 
@@ -383,10 +384,24 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
     data->albedoBuffer = albedoBuffer;
     EXPECT_TRUE(m_Manager->GetReadyAlbedoUpdates().IsEmpty());
 
-    // An emissive colour reaches the solver without re-rendering: the albedo image keeps the grey
-    // although the material is black now. Point 1 sees point 0 emit linear (1, 0, 0).
+    // An animated emissive colour reaches the solver without re-rendering: the albedo image keeps
+    // the grey although the material is black now. Point 1 sees point 0 emit linear (1, 0, 0).
     grey.SetColor(PropertyNameToId("_Color"), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-    ASSERT_TRUE(m_Manager->UpdateRendererEmissiveColor(left.GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    left.SetLightmapIndex(3, 1);
+    SetIEnlighten(m_Manager.get());
+    const RendererMaterialAnimationBinding binding;
+    for (const auto& [path, value] : {std::pair{"material._EmissionColor.r", 1.0f}, {"material._EmissionColor.b", 0.0f}})
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(binding.GenerateBinding(path, false, generic));
+        BoundCurve bound;
+        bound.targetObject = &left;
+        binding.BindValue(left, generic, bound);
+        binding.SetFloatValue(bound, value);
+    }
+    SetIEnlighten(nullptr);
+    EXPECT_EQ(m_Manager->GetReadyAlbedoUpdates().GetCount(), 1u) << "handed over when blue was written";
+    EXPECT_TRUE(m_Manager->GetPendingMaterialUpdates().IsEmpty()) << "nothing to re-render";
     frames(3);
     EXPECT_EQ(data->albedoTextureData[0], 128);
     EXPECT_EQ(texel(0), (Pixel{254, 254, 254, 64}));
