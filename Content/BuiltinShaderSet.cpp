@@ -441,6 +441,33 @@ std::string ClearPasses()
     return passes;
 }
 
+// The meta pass: the vertices placed by their lightmap coordinates (uv1) through the static or
+// the dynamic lightmap rectangle, as "kolvi_MetaVertexControl" picks; the albedo ("_Color", capped
+// at "kolvi_MaxOutputValue") or, for "kolvi_MetaFragmentControl".y, the emission
+// ("_EmissionColor") in RGBM of range 97, as the GI kit reads it.
+std::string GIMetaProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesMultiTexCoord1;\nuniform mat4 glstate_matrix_mvp;\n"
+           "uniform vec4 kolvi_LightmapST;\nuniform vec4 kolvi_DynamicLightmapST;\nuniform vec4 kolvi_MetaVertexControl;\n"
+           "void main() {\n  vec4 st = kolvi_MetaVertexControl.x > 0.0 ? kolvi_LightmapST : kolvi_DynamicLightmapST;\n"
+           "  gl_Position = glstate_matrix_mvp * vec4(_glesMultiTexCoord1.xy * st.xy + st.zw, 0.0, 1.0);\n}\n#endif\n"
+           "#ifdef FRAGMENT\nuniform highp vec4 _Color;\nuniform highp vec4 _EmissionColor;\n"
+           "uniform highp vec4 kolvi_MetaFragmentControl;\nuniform highp float kolvi_MaxOutputValue;\n"
+           "void main() {\n  if (kolvi_MetaFragmentControl.x > 0.0) {\n"
+           "    gl_FragColor = vec4(min(_Color.rgb, vec3(kolvi_MaxOutputValue)), 1.0);\n  } else {\n"
+           "    highp vec3 e = max(_EmissionColor.rgb, vec3(0.0));\n"
+           "    highp float m = ceil(clamp(max(max(e.r, e.g), e.b) / 97.0, 0.0, 1.0) * 255.0) / 255.0;\n"
+           "    gl_FragColor = m > 0.0 ? vec4(clamp(e / (97.0 * m), 0.0, 1.0), m) : vec4(0.0);\n  }\n}\n#endif\n";
+}
+} // namespace
+
+std::string GIMetaPassText()
+{
+    return Pass("Tags { \"LightMode\" = \"Meta\" } Cull Off ZWrite Off ZTest Always", GIMetaProgram());
+}
+
+namespace
+{
 std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
 {
     using namespace KolviEngine::UIShaderProperties;
@@ -493,7 +520,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("UI/UI-Default.shader", "UI/Default", uiStencilProperties, uiDefault, kTransparentTags),
         Source("UI/UI-DefaultFont.shader", "UI/Default Font", kColorAndTexture, fontPass, kTransparentTags),
         Source("Normal-Diffuse.shader", "Legacy Shaders/Diffuse", kColorAndTexture, lit),
-        Source("Standard.shader", "Standard", kColorAndTexture, lit),
+        Source("Standard.shader", "Standard", kColorAndTexture, lit + GIMetaPassText()),
         Source("Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", "",
                Pass("", DepthNormalsProgram()), "\"RenderType\" = \"Opaque\""),
         {"", "Hidden/Internal-PrePassCollectShadows", CollectShadowsShaderText()},

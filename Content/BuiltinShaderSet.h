@@ -26,6 +26,10 @@ inline constexpr const char* kVideoYCbCrShaderName = "Hidden/VideoYCbCr";
 
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 
+// The "Meta" pass that draws a material's GI albedo ("_Color") or emission ("_EmissionColor",
+// RGBM of range 97) at its lightmap coordinates; "Standard" ends with it.
+std::string GIMetaPassText();
+
 // The hidden shaders take the resources file's local identifiers from this one on, in source order.
 inline constexpr int64_t kFirstHiddenShaderIdentifier = 1000;
 

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/FlareManager.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -159,6 +160,9 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
         if (GUILayer* layer = owner && sendsMessages ? owner->QueryComponent<GUILayer>() : nullptr;
             layer && layer->GetEnabled())
             layer->RenderGUILayer();
+        if (IEnlighten* enlighten = GetIEnlighten())
+            enlighten->DrawDebugView(int32_t(GetCameraManager().GetDisplaySize().x),
+                                     int32_t(GetCameraManager().GetDisplaySize().y));
         m_CommandBuffers.ExecuteEvent(kCameraEventAfterEverything, context);
     }
     results.WaitForJobs();

@@ -392,6 +392,7 @@ public:
     void ScheduleAllMaterialUpdates() override {}
     void LoadSceneData(int32_t sceneHandle) override { loadedScenes.push_back(sceneHandle); }
     void LoadGIData(const std::string& folder) override { reloads.push_back(folder); }
+    void DrawDebugView(int32_t, int32_t) override {}
     std::vector<int32_t> loadedScenes;
     std::vector<std::string> reloads;
 };

@@ -30,6 +30,7 @@
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -435,6 +436,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleLayersChanged, kOnLayersChanged.parameterType);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::CleanupClass()
@@ -445,6 +447,7 @@ void Renderer::CleanupClass()
     while (s_DeferredRegistrations.IsLinked())
         s_DeferredRegistrations.GetNext()->Unlink();
     s_StaticBatchFallback = PPtr<Transform>();
+    CleanupRendererAnimationBindings();
 }
 
 void Renderer::HandleTransformChanged(Object& receiver, int32_t, MessageData&)

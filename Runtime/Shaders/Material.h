@@ -123,6 +123,8 @@ public:
     void SetShaderKeywordSet(const ShaderKeywordSet& keywords);
     const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
     uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
+    // Bit 0 real-time emissive, bit 1 baked emissive, bit 2 emission black (never drawn into GI emission).
+    void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
 
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
     int32_t GetActualRenderQueue() const;

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 
@@ -37,6 +38,7 @@ void InitializeEnlightenModule()
     g_Manager = KV_NEW(EnlightenRuntimeManager, kMemGI, GetProcessorCount());
     SetIEnlighten(g_Manager);
     GetPlayerLoopHooks().GIUpdate = &UpdateEnlightenModule;
+    CreateGIDebugViewState();
 }
 
 void CleanupEnlightenModule()
@@ -44,6 +46,7 @@ void CleanupEnlightenModule()
     if (!g_Manager)
         return;
     GetPlayerLoopHooks().GIUpdate = nullptr;
+    DestroyGIDebugViewState();
     SetIEnlighten(nullptr);
     KV_DELETE(g_Manager, kMemGI);
     g_Manager = nullptr;

@@ -1,20 +1,28 @@
 // Real-time GI on the OpenGL ES device (Mesa's software rasteriser): one system's irradiance,
-// solved from a flat white sky, reaches a renderer through its real-time lightmap index, and a
-// skybox material is captured into the environment's six faces.
+// solved from a flat white sky, reaches a renderer through its real-time lightmap index; a
+// skybox material is captured into the environment's six faces; renderers' albedo and emission
+// are drawn through their materials' meta passes and reach the solver with material updates.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "Host/GIKit/GeoAllocator.h"
+#include "Content/BuiltinShaderSet.h"
 #include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
 #include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -60,9 +68,149 @@ protected:
         ForwardRenderLoopGLESTest::TearDown();
     }
 
+    // A unit square whose lightmap coordinates (uv1) span 0 .. 1.
+    static Mesh& NewLightmappedSquare()
+    {
+        Mesh& mesh = NewSquare();
+        const float uv1[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+        mesh.SetUVs(1, uv1, 2, 4);
+        return mesh;
+    }
+    Shader* MetaShader()
+    {
+        if (!m_MetaShader)
+            m_MetaShader = CompileShader("Shader \"Kolvi/Test/Meta\" {\n SubShader {\n" + GIMetaPassText() + " }\n}\n");
+        return m_MetaShader;
+    }
+    // A meta-pass material of the albedo colour, the emission colour and the lightmap flags.
+    Material& MetaMaterial(const ColorRGBAf& albedo, const ColorRGBAf& emission = ColorRGBAf(0, 0, 0, 0),
+                           uint32_t lightmapFlags = 1)
+    {
+        Material& material = NewMaterial(MetaShader(), albedo);
+        material.SetColor(PropertyNameToId("_EmissionColor"), emission);
+        material.SetLightmapFlags(lightmapFlags);
+        return material;
+    }
+    MeshRenderer& NewMetaRenderer(Material& material)
+    {
+        return *NewRenderer(NewLightmappedSquare(), material, Vector3f::zero).QueryComponent<MeshRenderer>();
+    }
+    static GIMetaInstance Instance(const Renderer& renderer, float sx, float sy, float ox, float oy)
+    {
+        GIMetaInstance instance;
+        instance.instanceID = renderer.GetInstanceID();
+        const float st[4] = {sx, sy, ox, oy};
+        std::copy(std::begin(st), std::end(st), instance.lightmapST);
+        return instance;
+    }
+    static Pixel TexelOf(const std::vector<uint8_t>& image, int32_t width, int32_t x, int32_t y)
+    {
+        const uint8_t* texel = image.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {texel[0], texel[1], texel[2], texel[3]};
+    }
+
+    // The debug view's shaders as the tests write them: a solid "_Color" and "_MainTex" at the quad's
+    // texture coordinates.
+    void InstallDebugShaders()
+    {
+        const std::string solid = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                                  "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+        const std::string textured =
+            "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+            "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 uv;\n"
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 uv;\n"
+            "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n#endif\n";
+        const auto shader = [&](const char* name, const std::string& program) {
+            Shader* compiled = CompileShader(std::string("Shader \"") + name +
+                                             "\" {\n SubShader {\n  Pass { Cull Off ZTest Always ZWrite Off\n  " +
+                                             ProgramPair(program) + "  }\n }\n}\n");
+            GetScriptMapper()->AddShader(PPtr<Shader>(compiled), name);
+        };
+        shader("Unlit/Color", solid);
+        shader("Hidden/GIDebug/TextureUV", textured);
+    }
+
     gikit::AnsiAllocator m_Allocator;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+    Shader* m_MetaShader = nullptr;
 };
+
+constexpr int32_t kImage = 16;
+
+// Two renderers drawn at their lightmap rectangles, a quarter of the image each; dilation grows
+// each by one texel.
+TEST_F(EnlightenRuntimeGLESTest, RenderersAreDrawnIntoTheAlbedoAtTheirLightmapRectangles)
+{
+    Material& grey = MetaMaterial(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    const std::vector<GIMetaInstance> instances = {Instance(NewMetaRenderer(grey), 0.25f, 0.25f, 0.0f, 0.0f),
+                                                   Instance(NewMetaRenderer(grey), 0.25f, 0.25f, 0.5f, 0.5f)};
+    std::vector<uint8_t> image(kImage * kImage * 4, 0xEE);
+    ASSERT_TRUE(RenderGIAlbedo(kImage, kImage, instances, image.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+    const Pixel grey128 = {128, 128, 128, 255}, empty = {0, 0, 0, 0};
+    for (const auto& [x, y] : {std::pair{0, 0}, {3, 3}, {8, 8}, {11, 11}})
+        ExpectPixelNear(TexelOf(image, kImage, x, y), grey128, 1);
+    for (const auto& [x, y] : {std::pair{4, 0}, {0, 4}, {7, 7}, {12, 12}, {15, 0}})
+        EXPECT_EQ(TexelOf(image, kImage, x, y), empty) << x << ", " << y;
+
+    std::vector<uint8_t> dilated(kImage * kImage * 4, 0xEE);
+    ASSERT_TRUE(RenderGIAlbedo(kImage, kImage, instances, dilated.data(), 0, 1, kGIMetaAlbedo, true, nullptr));
+    for (const auto& [x, y] : {std::pair{4, 0}, {4, 4}, {7, 7}, {12, 12}})
+        ExpectPixelNear(TexelOf(dilated, kImage, x, y), grey128, 1);
+    for (const auto& [x, y] : {std::pair{5, 0}, {13, 13}})
+        EXPECT_EQ(TexelOf(dilated, kImage, x, y), empty) << x << ", " << y;
+    EXPECT_FALSE(Device().GetWireframe());
+}
+
+// Emission draws a material only when the flags ask for its kind of emission, and never one whose
+// emission is marked black (bit 2).
+TEST_F(EnlightenRuntimeGLESTest, EmissionDrawsTheMaterialsTheFlagsAskFor)
+{
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    const struct
+    {
+        uint32_t lightmapFlags;
+        uint32_t flags;
+        bool drawn;
+    } cases[] = {
+        {2, kGIMetaRealtimeEmission, false},
+        {2, kGIMetaRealtimeEmission | kGIMetaBakedEmission, true},
+        {1, kGIMetaRealtimeEmission, true},
+        {7, kGIMetaRealtimeEmission | kGIMetaBakedEmission, false},
+    };
+    for (const auto& c : cases)
+    {
+        Material& material = MetaMaterial(white, white, c.lightmapFlags);
+        const std::vector<GIMetaInstance> instances = {Instance(NewMetaRenderer(material), 1.0f, 1.0f, 0.0f, 0.0f)};
+        std::vector<uint8_t> image(4 * 4 * 4, 0xEE);
+        ASSERT_TRUE(RenderGIEmission(4, 4, instances, image.data(), 0, 0, c.flags, false, nullptr));
+        // White in RGBM of range 97: m = 3 / 255, rgb = 1 / (97 m).
+        const Pixel expected = c.drawn ? Pixel{223, 223, 223, 3} : Pixel{0, 0, 0, 0};
+        ExpectPixelNear(TexelOf(image, 4, 1, 2), expected, 1);
+        EXPECT_EQ(TexelOf(image, 4, 1, 2)[3], expected[3])
+            << "lightmap flags " << c.lightmapFlags << ", flags " << c.flags;
+    }
+}
+
+// A material without a meta pass draws with the default material's ("Standard", white).
+TEST_F(EnlightenRuntimeGLESTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterial)
+{
+    Material& plain = NewMaterial(CompileShader(std::string(kDynamicLightmapShader) + "  " +
+                                                ProgramPair(kDynamicLightmapProgram) + "  }\n }\n}\n"),
+                                  ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    ASSERT_EQ(FindMetaPass(plain), -1);
+    Material* standard = Material::GetDefaultMaterial();
+    ASSERT_NE(standard, nullptr);
+    ASSERT_GE(FindMetaPass(*standard), 0);
+    const std::vector<GIMetaInstance> instances = {Instance(NewMetaRenderer(plain), 1.0f, 1.0f, 0.0f, 0.0f)};
+    std::vector<uint8_t> image(4 * 4 * 4, 0);
+    LogCapture capture;
+    ASSERT_TRUE(RenderGIAlbedo(4, 4, instances, image.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+    // White capped at 0.97.
+    ExpectPixelNear(TexelOf(image, 4, 2, 2), Pixel{247, 247, 247, 255}, 1);
+    EXPECT_TRUE(capture.GetConsoleLines().empty());
+}
 
 TEST_F(EnlightenRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsRealtimeLightmapIndex)
 {
@@ -147,5 +295,192 @@ TEST_F(EnlightenRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentF
     }
     EXPECT_EQ(Device().IsInsideFrame(), insideFrame) << "a frame begun for the capture is ended";
     EXPECT_FALSE(Device().GetInvertCulling());
+}
+
+// The first test's system with two renderers of albedo 0.5, each covering one of its two points:
+// material updates render the albedo, the solver bounces it, and the system's texels follow.
+TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSolver)
+{
+    LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
+    RenderSettings& render = GILightingEnvironment::InstallRenderSettings();
+    render.m_AmbientMode = RenderSettings::kAmbientFlat;
+    render.m_AmbientSkyColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    render.m_AmbientIntensity = 1.0f;
+    const std::string folder = m_Root + "/Levels/GI/Main";
+    std::filesystem::create_directories(folder);
+    const Hash128 input = GITestHash(1, 1), radiosity = GITestHash(101, 1);
+    std::set<uint64_t> written;
+    RealtimeGISceneMapping& mapping = settings.m_RealtimeGISceneMapping;
+    ASSERT_TRUE(MapFacingSystems(mapping, folder, {{input, radiosity, 0, 0, 0}}, 1, 8, 0, written));
+    Material& grey = MetaMaterial(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    MeshRenderer& left = NewMetaRenderer(grey);
+    MeshRenderer& right = NewMetaRenderer(grey);
+    // Points 0 and 1 carry the materials GITestHash(70, 1) and (71, 1).
+    mapping.m_Renderers = {{left.GetInstanceID(), {0.5f, 1.0f, 0.0f, 0.0f}, 0, GITestHash(70, 1)},
+                           {right.GetInstanceID(), {0.5f, 1.0f, 0.5f, 0.0f}, 0, GITestHash(71, 1)}};
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 2;
+    mapping.RebuildRendererMap();
+
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager->LoadGIData(folder);
+    const auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            m_Manager->GetUpdateManager()->FlushAndWait();
+            m_Manager->Update();
+            m_Manager->GetUpdateManager()->FlushAndWait();
+        }
+    };
+    const auto texel = [&](int32_t x) {
+        Texture2D* atlas = m_Manager->GetSystemAtlasTexture(radiosity, 0);
+        ImageReference image;
+        EXPECT_TRUE(atlas && atlas->GetWriteImageReference(image, 0, 0));
+        return atlas ? Pixel{image.data[x * 4], image.data[x * 4 + 1], image.data[x * 4 + 2], image.data[x * 4 + 3]}
+                     : Pixel{};
+    };
+    frames(3);
+    RadiosityData* data = m_Manager->GetDataStore().FindSystemData(radiosity);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->albedoTextureData, nullptr);
+    // The 2 x 1 albedo image: both points 128 / 255.
+    for (int32_t t = 0; t < 2; ++t)
+        ExpectPixelNear(Pixel{data->albedoTextureData[t * 4], data->albedoTextureData[t * 4 + 1],
+                              data->albedoTextureData[t * 4 + 2], data->albedoTextureData[t * 4 + 3]},
+                        Pixel{128, 128, 128, 255}, 0);
+    // I = 1 + 0.5 x 0.50196 in RGBM.
+    EXPECT_EQ(texel(0), (Pixel{254, 254, 254, 64}));
+    EXPECT_EQ(texel(3), (Pixel{254, 254, 254, 64}));
+
+    // Two renderers of one system scheduled in one frame: one recompute.
+    const int32_t updates = m_Manager->GetMaterialUpdateCount();
+    EXPECT_TRUE(m_Manager->ScheduleRendererMaterialUpdate(left.GetInstanceID()));
+    EXPECT_TRUE(m_Manager->ScheduleRendererMaterialUpdate(right.GetInstanceID()));
+    EXPECT_EQ(m_Manager->GetPendingMaterialUpdates().GetCount(), 1u);
+    frames(1);
+    EXPECT_EQ(m_Manager->GetMaterialUpdateCount(), updates + 1);
+    EXPECT_TRUE(m_Manager->GetPendingMaterialUpdates().IsEmpty());
+
+    // With real-time GI off the schedule waits.
+    settings.m_GISettings.m_EnableRealtimeLightmaps = false;
+    EXPECT_TRUE(m_Manager->ScheduleRendererMaterialUpdate(left.GetInstanceID()));
+    frames(1);
+    EXPECT_EQ(m_Manager->GetPendingMaterialUpdates().GetCount(), 1u);
+    settings.m_GISettings.m_EnableRealtimeLightmaps = true;
+    frames(1);
+    EXPECT_TRUE(m_Manager->GetPendingMaterialUpdates().IsEmpty());
+
+    // A ready system that lost its buffers is reported and dropped.
+    ASSERT_TRUE(m_Manager->UpdateRendererEmissiveColor(left.GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(m_Manager->GetReadyAlbedoUpdates().GetCount(), 1u);
+    gikit::AlbedoBuffer* albedoBuffer = std::exchange(data->albedoBuffer, nullptr);
+    {
+        LogCapture capture;
+        frames(1);
+        const std::vector<CapturedLogMessage> messages = capture.GetMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message, "Failed to issue albedo update.");
+    }
+    data->albedoBuffer = albedoBuffer;
+    EXPECT_TRUE(m_Manager->GetReadyAlbedoUpdates().IsEmpty());
+
+    // An animated emissive colour reaches the solver without re-rendering: the albedo image keeps
+    // the grey although the material is black now. Point 1 sees point 0 emit linear (1, 0, 0).
+    grey.SetColor(PropertyNameToId("_Color"), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    left.SetLightmapIndex(3, 1);
+    SetIEnlighten(m_Manager.get());
+    const RendererMaterialAnimationBinding binding;
+    for (const auto& [path, value] : {std::pair{"material._EmissionColor.r", 1.0f}, {"material._EmissionColor.b", 0.0f}})
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(binding.GenerateBinding(path, false, generic));
+        BoundCurve bound;
+        bound.targetObject = &left;
+        binding.BindValue(left, generic, bound);
+        binding.SetFloatValue(bound, value);
+    }
+    SetIEnlighten(nullptr);
+    EXPECT_EQ(m_Manager->GetReadyAlbedoUpdates().GetCount(), 1u) << "handed over when blue was written";
+    EXPECT_TRUE(m_Manager->GetPendingMaterialUpdates().IsEmpty()) << "nothing to re-render";
+    frames(3);
+    EXPECT_EQ(data->albedoTextureData[0], 128);
+    EXPECT_EQ(texel(0), (Pixel{254, 254, 254, 64}));
+    EXPECT_EQ(texel(3), (Pixel{253, 181, 181, 90}));
+    EXPECT_FALSE(m_Manager->UpdateRendererEmissiveColor(0, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+
+    // Renderers that are gone give black albedo.
+    for (RealtimeGIRendererInformation& renderer : mapping.m_Renderers)
+        renderer.renderer += 1000000;
+    mapping.RebuildRendererMap();
+    m_Manager->ScheduleAllMaterialUpdates();
+    frames(1);
+    for (int32_t b = 0; b < 8; ++b)
+        EXPECT_EQ(data->albedoTextureData[b], 0) << "byte " << b;
+}
+
+// The overlay over a 64 x 64 picture: a 2 x 1 texture fitted at scale 1 into 54 x 27 texels at
+// (5, 5), in a white frame one texel around it.
+TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
+{
+    InstallDebugShaders();
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(2, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 texels[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    texture.SetPixels32(0, texels, 2);
+    texture.SetFilterMode(0); // point
+    texture.Apply(false, false);
+
+    RenderTexture::SetActive(m_Target);
+    const float background[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Device().Clear(kGfxClearAll, background, 1.0f, 0);
+    DrawGIDebugTexture(texture, GIDebugLayout::kDynamic, nullptr, kGIDebugAlbedo, 1.0f, forwardtest::kTarget,
+                       forwardtest::kTarget);
+    const Pixel white = {255, 255, 255, 255}, blue = {0, 0, 255, 255};
+    ExpectPixelNear(At(4, 4), white, 1);
+    ExpectPixelNear(At(59, 32), white, 1);
+    ExpectPixelNear(At(10, 10), Pixel{255, 0, 0, 255}, 1);
+    ExpectPixelNear(At(50, 30), Pixel{0, 255, 0, 255}, 1);
+    ExpectPixelNear(At(3, 3), blue, 1);
+    ExpectPixelNear(At(10, 34), blue, 1);
+}
+
+// After a camera has rendered, the runtime draws the overlay of the selected renderer's system:
+// here its albedo image of 128 grey, fitted into the 64 x 64 target.
+TEST_F(EnlightenRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRenderer)
+{
+    LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
+    GILightingEnvironment::InstallRenderSettings();
+    const std::string folder = m_Root + "/Levels/GI/Main";
+    std::filesystem::create_directories(folder);
+    const Hash128 input = GITestHash(1, 1), radiosity = GITestHash(101, 1);
+    std::set<uint64_t> written;
+    RealtimeGISceneMapping& mapping = settings.m_RealtimeGISceneMapping;
+    ASSERT_TRUE(MapFacingSystems(mapping, folder, {{input, radiosity, 0, 0, 0}}, 1, 8, 0, written));
+    MeshRenderer& renderer = NewMetaRenderer(MetaMaterial(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)));
+    mapping.m_Renderers = {{renderer.GetInstanceID(), {1.0f, 1.0f, 0.0f, 0.0f}, 0, GITestHash(70, 1)}};
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.RebuildRendererMap();
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager->LoadGIData(folder);
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->Update();
+    InstallDebugShaders();
+    CreateGIDebugViewState();
+    GIDebugViewState& state = *GetGIDebugViewState();
+    state.textureType = kGIDebugAlbedo;
+    SetIEnlighten(m_Manager.get());
+    // Nothing selected: the picture is the camera's alone.
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ExpectPixelNear(At(10, 10), Pixel{64, 128, 191, 255}, 1);
+    SelectGIDebugSystem(state, 0);
+    ASSERT_EQ(state.renderer, renderer.GetInstanceID());
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    SetIEnlighten(nullptr);
+    ASSERT_NE(state.texture, nullptr);
+    EXPECT_EQ(state.texture->GetFilterMode(), 0) << "the texture's own filter mode is put back";
+    ExpectPixelNear(At(10, 10), Pixel{128, 128, 128, 255}, 1);
+    ExpectPixelNear(At(4, 4), Pixel{255, 255, 255, 255}, 1);
+    DestroyGIDebugViewState();
 }
 } // namespace

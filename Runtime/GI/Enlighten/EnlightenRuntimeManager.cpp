@@ -15,7 +15,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
 #include "Runtime/GI/Enlighten/GIChangeHashes.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Realtime/GITextures.h"
 #include "Runtime/GI/Realtime/KolviGPUTextureUpdater.h"
 #include "Runtime/Lighting/Light.h"
@@ -38,6 +40,8 @@ namespace
 constexpr int32_t kRealtimeLightmapsBakeMask = 4;
 constexpr int32_t kUpdateContinuously = -1;
 constexpr int32_t kSphericalHarmonicsFloats = 27;
+// The emission images hold RGBM of this range.
+constexpr float kGIEmissionRange = 97.0f;
 
 RealtimeGISceneMapping* GetSceneMapping()
 {
@@ -260,11 +264,19 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         KV_FREE(kMemGI, m_EnvironmentTexels);
 }
 
-bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf&)
+bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf& color)
 {
-    // The colour itself reaches the kit with the material updates; until then the system is
-    // scheduled so that its emission is recomputed.
-    return ScheduleRendererMaterialUpdate(rendererInstanceID);
+    const RealtimeGISceneMapping* mapping = GetSceneMapping();
+    const RealtimeGIRendererInformation* renderer = mapping ? mapping->FindRendererInformation(rendererInstanceID) : nullptr;
+    if (!renderer || renderer->systemId < 0 || size_t(renderer->systemId) >= mapping->m_Systems.size())
+        return false;
+    const RealtimeGISystemInformation& system = mapping->m_Systems[size_t(renderer->systemId)];
+    // Only the material's emission changes: no re-rendering, the buffer is rebuilt and sent.
+    if (!ApplyRendererEmissiveColor(renderer->instanceHash, m_DataStore.FindSystemData(system.radiositySystemHash),
+                                    color))
+        return false;
+    m_ReadyAlbedoUpdates.Insert(system.inputSystemHash);
+    return true;
 }
 
 bool EnlightenRuntimeManager::ScheduleRendererMaterialUpdate(int32_t rendererInstanceID)
@@ -281,6 +293,12 @@ void EnlightenRuntimeManager::ScheduleAllMaterialUpdates()
 {
     for (const auto& [guid, system] : m_SystemsByGuid)
         m_PendingMaterialUpdates.Insert(guid);
+}
+
+void EnlightenRuntimeManager::DrawDebugView(int32_t screenWidth, int32_t screenHeight)
+{
+    if (GIDebugViewState* state = GetGIDebugViewState())
+        DrawGIDebugView(*state, this, screenWidth, screenHeight);
 }
 
 void EnlightenRuntimeManager::LoadSceneData(int32_t sceneHandle)
@@ -611,18 +629,117 @@ void EnlightenRuntimeManager::Update()
         StartUpdateManager();
     if (m_UpdateManager->IsBusy())
         return;
-    // Material updates come with the albedo and emission rendering; nothing is sent yet.
-    m_PendingMaterialUpdates.Clear();
+    ProcessPendingMaterialUpdates();
     UpdateEnvironment();
     UpdateLights();
     UpdateWorkerProperties(false);
-    if (!m_ReadyAlbedoUpdates.IsEmpty())
-    {
-        ++m_MaterialUpdateCount;
-        m_ReadyAlbedoUpdates.Clear();
-    }
+    IssueReadyAlbedoUpdates();
     m_UpdateManager->Update();
     UploadAndReleaseAtlases();
+}
+
+void EnlightenRuntimeManager::IssueReadyAlbedoUpdates()
+{
+    if (m_ReadyAlbedoUpdates.IsEmpty())
+        return;
+    for (const Hash128& guid : m_ReadyAlbedoUpdates)
+        if (!IssueAlbedoUpdate(guid))
+            KV_LOG_ERROR("Failed to issue albedo update.");
+    ++m_MaterialUpdateCount;
+    m_ReadyAlbedoUpdates.Clear();
+}
+
+void EnlightenRuntimeManager::ProcessPendingMaterialUpdates()
+{
+    for (const Hash128& guid : m_PendingMaterialUpdates)
+        if (ComputeSystemMaterials(guid, IsRealtimeGIEnabled(), false))
+            m_ReadyAlbedoUpdates.Insert(guid);
+    m_PendingMaterialUpdates.Clear();
+}
+
+bool EnlightenRuntimeManager::ComputeSystemMaterials(const Hash128& systemGuid, bool renderEmission,
+                                                     bool withBakedEmission)
+{
+    const auto dataHash = m_DataHashByGuid.find(systemGuid);
+    RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
+    if (!data || !data->GetAlbedoTextureData() || !data->GetEmissiveTextureData() || !data->GetAlbedoBuffer() ||
+        !data->GetEmissiveBuffer() || !data->GetDynamicMaterialWorkspace() || !data->materialData)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetTextureSize(width, height) || width <= 0 || height <= 0)
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    std::vector<uint8_t> scratch(bytes);
+
+    // The system's renderers at their rectangles; a renderer that is gone is skipped when drawn.
+    std::vector<GIMetaInstance> instances;
+    const RealtimeGISceneMapping* mapping = GetSceneMapping();
+    const int32_t systemIndex = mapping ? mapping->FindSystemIndex(systemGuid) : -1;
+    if (systemIndex >= 0)
+    {
+        const RealtimeGISystemInformation& system = mapping->m_Systems[size_t(systemIndex)];
+        const size_t first = system.rendererIndex;
+        const size_t end = std::min(mapping->m_Renderers.size(), first + size_t(system.rendererSize));
+        for (size_t i = first; i < end; ++i)
+        {
+            const RealtimeGIRendererInformation& renderer = mapping->m_Renderers[i];
+            GIMetaInstance instance;
+            instance.instanceID = renderer.renderer;
+            std::copy(std::begin(renderer.dynamicLightmapSTInSystem), std::end(renderer.dynamicLightmapSTInSystem),
+                      instance.lightmapST);
+            instances.push_back(instance);
+        }
+    }
+    const GIChartMap* chartMap = data->chartMap;
+    if (!RenderGIAlbedo(width * 2, height * 2, instances, scratch.data(), 1, 1, kGIMetaAlbedo, true, chartMap))
+        return false;
+    std::memcpy(data->albedoTextureData, scratch.data(), bytes);
+    if (renderEmission)
+    {
+        const uint32_t flags = withBakedEmission ? kGIMetaRealtimeEmission | kGIMetaBakedEmission : kGIMetaRealtimeEmission;
+        if (!RenderGIEmission(width * 2, height * 2, instances, scratch.data(), 1, 1, flags, true, chartMap))
+            return false;
+        std::memcpy(data->emissiveTextureData, scratch.data(), bytes);
+    }
+    else
+        std::memset(data->emissiveTextureData, 0, bytes);
+
+    const gikit::TextureDescription albedo{data->albedoTextureData, width, height, width * 4};
+    const gikit::TextureDescription emission{data->emissiveTextureData, width, height, width * 4};
+    return gikit::InitialiseAlbedoBufferFromTexture(data->dynamicMaterialWorkspace, albedo, data->albedoBuffer) &&
+           gikit::InitialiseEmissiveBufferFromTexture(data->dynamicMaterialWorkspace, emission, kGIEmissionRange,
+                                                      data->emissiveBuffer);
+}
+
+bool EnlightenRuntimeManager::ApplyRendererEmissiveColor(const Hash128& materialGuid, RadiosityData* data,
+                                                         const ColorRGBAf& color)
+{
+    if (!data || !data->dynamicMaterialWorkspace || !data->emissiveTextureData || !data->emissiveBuffer ||
+        !data->materialData)
+        return false;
+    const ColorRGBAf linear(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
+                            color.a);
+    if (!gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, materialGuid) ||
+        !gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, materialGuid, linear))
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetTextureSize(width, height))
+        return false;
+    const gikit::TextureDescription emission{data->emissiveTextureData, width, height, width * 4};
+    return gikit::InitialiseEmissiveBufferFromTexture(data->dynamicMaterialWorkspace, emission, kGIEmissionRange,
+                                                      data->emissiveBuffer);
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+{
+    const auto dataHash = m_DataHashByGuid.find(systemGuid);
+    RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
+    if (!data || !data->albedoBuffer || !data->emissiveBuffer || !data->dynamicMaterialWorkspace ||
+        !data->materialData || !m_UpdateManager)
+        return false;
+    gikit::UpdateAlbedoBuffer(data->dynamicMaterialWorkspace, data->albedoBuffer);
+    gikit::UpdateEmissiveBuffer(data->dynamicMaterialWorkspace, data->emissiveBuffer);
+    return m_UpdateManager->EnqueueSetSystemAlbedoData(systemGuid, {data->albedoBuffer, data->emissiveBuffer});
 }
 
 void EnlightenRuntimeManager::Clear()

@@ -21,6 +21,17 @@
 
 class Texture2D;
 
+// What a GI debug texture shows of a system.
+enum GIDebugTextureKind : int32_t
+{
+    kGIDebugNone = 0,
+    kGIDebugAlbedo = 1,
+    kGIDebugEmission = 2,
+    kGIDebugIrradiance = 3,
+    kGIDebugDirectionality = 4,
+    kGIDebugInputLighting = 7,
+};
+
 // Face size of the environment cube handed to the kit.
 constexpr int32_t kGIEnvironmentResolution = 8;
 
@@ -43,6 +54,7 @@ public:
     void LoadSceneData(int32_t sceneHandle) override;
     void LoadGIData(const std::string& folder) override;
     void ScheduleAllMaterialUpdates() override;
+    void DrawDebugView(int32_t screenWidth, int32_t screenHeight) override;
 
     // Once a frame on the main thread.
     void Update();
@@ -60,6 +72,21 @@ public:
 
     void UpdateLights();
     void UpdateEnvironment();
+
+    // Albedo and emission: each pending system's images are rendered and turned into its
+    // buffers, which are handed to the kit in the frame's albedo step.
+    void ProcessPendingMaterialUpdates();
+    bool ComputeSystemMaterials(const Hash128& systemGuid, bool renderEmission, bool withBakedEmission);
+    // The material's points of the system emit the colour (gamma space), without re-rendering.
+    static bool ApplyRendererEmissiveColor(const Hash128& materialGuid, RadiosityData* data, const ColorRGBAf& color);
+    bool IssueAlbedoUpdate(const Hash128& systemGuid);
+
+    // The debug view's textures of a system (by its input GUID): kinds of GIDebugTextureKind.
+    // The version changes whenever the texture's content can have; the caller owns the texture.
+    Hash128 GetDebugTextureVersion(const Hash128& systemGuid, int32_t kind) const;
+    bool GetDebugTextureSize(const Hash128& systemGuid, int32_t kind, int32_t& width, int32_t& height);
+    bool ExtractDebugPixels(const Hash128& systemGuid, int32_t kind, uint8_t* destination, size_t texelCount);
+    Texture2D* CreateDebugTexture(const Hash128& systemGuid, int32_t kind);
     // Fills 6 faces of resolution x resolution linear texels from the ambient source.
     bool CaptureEnvironment(int32_t resolution, float* texels) const;
 
@@ -75,6 +102,8 @@ public:
     const float* GetEnvironmentTexels() const { return m_EnvironmentTexels; }
     int32_t GetOutputUploadCount() const { return m_OutputUploadCount; }
     const SortedHash128Vector& GetPendingMaterialUpdates() const { return m_PendingMaterialUpdates; }
+    const SortedHash128Vector& GetReadyAlbedoUpdates() const { return m_ReadyAlbedoUpdates; }
+    int32_t GetMaterialUpdateCount() const { return m_MaterialUpdateCount; }
     const std::vector<SphericalHarmonicsL2>& GetRealtimeProbeCoefficients() const
     {
         return m_RealtimeProbeCoefficients;
@@ -99,6 +128,7 @@ private:
     void UpdateWorkerProperties(bool force);
     void UploadAndReleaseAtlases();
     Hash128 GetEnvironmentSignatureOfScene() const;
+    void IssueReadyAlbedoUpdates();
 
     SortedHash128Vector m_PendingMaterialUpdates;
     SortedHash128Vector m_ReadyAlbedoUpdates;

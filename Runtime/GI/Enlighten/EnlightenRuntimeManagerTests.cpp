@@ -459,3 +459,146 @@ TEST(EnlightenModuleTest, StartUpRegistersTheManagerAndTheGIHookAndShutdownClear
     EXPECT_EQ(gikit::GetGlobalAllocator(), nullptr);
 }
 } // namespace
+
+// The debug view's textures. Systems of width x height output (both points' texels alternate),
+// written before the mapping lists them.
+class GIDebugTextureTest : public EnlightenRuntimeManagerTest
+{
+protected:
+    void WriteSystem(const Hash128& input, const Hash128& radiosity, int32_t width, int32_t height)
+    {
+        GISystemContent system = FacingSystem(input);
+        system.width = width;
+        system.height = height;
+        const size_t texels = size_t(width) * size_t(height);
+        system.texelPoints.resize(texels);
+        for (size_t t = 0; t < texels; ++t)
+            system.texelPoints[t] = uint32_t(t % 2);
+        system.rgbTexels.assign(texels, 0xFF336699u);
+        system.chartIdentifiers.assign(texels, 1);
+        ASSERT_TRUE(WriteGISystemFiles(m_Folder, radiosity, system));
+        m_Written.insert(radiosity.u64[0]);
+    }
+};
+
+TEST_F(GIDebugTextureTest, AnAlbedoTextureIsNamedByItsKindAndSize)
+{
+    WriteSystem(kInputA, kRadiosityA, 64, 32);
+    ASSERT_TRUE(MapFacingSystems(m_Settings->m_RealtimeGISceneMapping, m_Folder, {{kInputA, kRadiosityA, 0, 0, 0}}, 1,
+                                 64, 0, m_Written));
+    m_Manager->LoadGIData(m_Folder);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(kInputA, kGIDebugAlbedo), nullptr) << "no albedo image before an update";
+    Frame();
+    RadiosityData* data = m_Manager->GetDataStore().FindSystemData(kRadiosityA);
+    ASSERT_TRUE(data && data->albedoTextureData);
+    // The albedo image is the system's texture size (half its output), texel for texel.
+    data->albedoTextureData[0] = 200;
+    data->albedoTextureData[3] = 255;
+    Texture2D* texture = m_Manager->CreateDebugTexture(kInputA, kGIDebugAlbedo);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetName(), std::string("Kolvi GI textype:1 (32x16)"));
+    EXPECT_EQ(texture->GetDataWidth(), 32);
+    EXPECT_EQ(texture->GetDataHeight(), 16);
+    EXPECT_EQ(Texel(*texture, 0, 0), (std::array<uint8_t, 4>{200, 0, 0, 255}));
+    Object::DestroySingle(texture);
+    // Kind 3: the output size, from the atlas; unknown kinds and systems give nothing.
+    Frame();
+    texture = m_Manager->CreateDebugTexture(kInputA, kGIDebugIrradiance);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetName(), std::string("Kolvi GI textype:3 (64x32)"));
+    Object::DestroySingle(texture);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(kInputA, 5), nullptr);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(kInputB, kGIDebugAlbedo), nullptr);
+}
+
+// Neighbouring chunks of a terrain grid share their border texels in the atlas.
+TEST_F(GIDebugTextureTest, TheIrradianceOfATerrainGridIsOnePicture)
+{
+    std::vector<GISystemPlacement> chunks;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const GISystemPlacement chunk{HashOf(10 + uint64_t(k), 1), HashOf(110 + uint64_t(k), 1), 0, (k % 2) * 7,
+                                      (k / 2) * 7};
+        WriteSystem(chunk.input, chunk.radiosity, 8, 8);
+        chunks.push_back(chunk);
+    }
+    RealtimeGISceneMapping& mapping = m_Settings->m_RealtimeGISceneMapping;
+    ASSERT_TRUE(MapFacingSystems(mapping, m_Folder, chunks, 1, 16, 0, m_Written));
+    mapping.m_Renderers = {{5000, {1.0f, 1.0f, 0.0f, 0.0f}, 0, HashOf(70, 1)}};
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.m_TerrainChunks = {{0, 2, 2}};
+    mapping.RebuildRendererMap();
+    m_Manager->LoadGIData(m_Folder);
+    Frame();
+    Frame();
+    Texture2D* texture = m_Manager->CreateDebugTexture(chunks[0].input, kGIDebugIrradiance);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 15);
+    EXPECT_EQ(texture->GetDataHeight(), 15);
+    EXPECT_EQ(texture->GetName(), std::string("Kolvi GI textype:3 (15x15)"));
+    Object::DestroySingle(texture);
+
+    // The albedo images side by side, each chunk placed by its scale-offset: (2 x 4) by (2 x 4).
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        RadiosityData* data = m_Manager->GetDataStore().FindSystemData(chunks[size_t(k)].radiosity);
+        ASSERT_TRUE(data && data->albedoTextureData);
+        data->albedoTextureData[0] = uint8_t(10 * (k + 1));
+    }
+    texture = m_Manager->CreateDebugTexture(chunks[0].input, kGIDebugAlbedo);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    EXPECT_EQ(texture->GetDataHeight(), 8);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(Texel(*texture, (k % 2) * 4, (k / 2) * 4)[0], 10 * (k + 1)) << "chunk " << k;
+    Object::DestroySingle(texture);
+}
+
+// Kinds 1 and 2 follow the material updates, 3, 4 and 7 the uploads of the output.
+TEST_F(GIDebugTextureTest, TheVersionMovesWithWhatTheKindShows)
+{
+    MapSystems({{kInputA, kRadiosityA, 0, 0, 0}}, 1);
+    m_Settings->m_RealtimeGISceneMapping.m_Renderers = {{5000, {1.0f, 1.0f, 0.0f, 0.0f}, 0, HashOf(70, 1)}};
+    m_Settings->m_RealtimeGISceneMapping.m_Systems[0].rendererSize = 1;
+    m_Settings->m_RealtimeGISceneMapping.RebuildRendererMap();
+    m_Manager->LoadGIData(m_Folder);
+    const auto versions = [&] {
+        std::vector<Hash128> all;
+        for (const int32_t kind : {1, 2, 3, 4, 7})
+            all.push_back(m_Manager->GetDebugTextureVersion(kInputA, kind));
+        return all;
+    };
+    // Each kind's version moves exactly when its counter does.
+    const auto expectVersionsFollowCounters = [&](const std::vector<Hash128>& previous, int32_t materialUpdates,
+                                                  int32_t uploads) {
+        const std::vector<Hash128> now = versions();
+        const bool materialsMoved = m_Manager->GetMaterialUpdateCount() != materialUpdates;
+        const bool uploadsMoved = m_Manager->GetOutputUploadCount() != uploads;
+        for (size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(now[k] != previous[k], k < 2 ? materialsMoved : uploadsMoved) << "kind index " << k;
+        return now;
+    };
+    const std::vector<Hash128> loaded = versions();
+    EXPECT_NE(loaded[0], loaded[1]) << "the kind is part of the version";
+    EXPECT_NE(m_Manager->GetDebugTextureVersion(kInputB, 1), loaded[0]) << "and so is the system";
+    int32_t materialUpdates = m_Manager->GetMaterialUpdateCount(), uploads = m_Manager->GetOutputUploadCount();
+    // The first solve's output is uploaded.
+    Frame();
+    Frame();
+    EXPECT_GT(m_Manager->GetOutputUploadCount(), uploads);
+    const std::vector<Hash128> before = expectVersionsFollowCounters(loaded, materialUpdates, uploads);
+
+    // An emissive colour is a material update.
+    ASSERT_TRUE(m_Manager->UpdateRendererEmissiveColor(5000, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    materialUpdates = m_Manager->GetMaterialUpdateCount();
+    uploads = m_Manager->GetOutputUploadCount();
+    Frame();
+    EXPECT_EQ(m_Manager->GetMaterialUpdateCount(), materialUpdates + 1);
+    const std::vector<Hash128> afterMaterials = expectVersionsFollowCounters(before, materialUpdates, uploads);
+    materialUpdates = m_Manager->GetMaterialUpdateCount();
+    uploads = m_Manager->GetOutputUploadCount();
+    // No material changes in the next frame.
+    Frame();
+    EXPECT_EQ(m_Manager->GetMaterialUpdateCount(), materialUpdates);
+    expectVersionsFollowCounters(afterMaterials, materialUpdates, uploads);
+}

@@ -64,6 +64,8 @@ public:
     // active settings' scene mapping).
     virtual void LoadGIData(const std::string& dataFolder) = 0;
     virtual void ScheduleAllMaterialUpdates() = 0;
+    // After a camera has rendered: the GI debug overlay over a screen of that size.
+    virtual void DrawDebugView(int32_t screenWidth, int32_t screenHeight) = 0;
 
 protected:
     ~IEnlighten() = default;
