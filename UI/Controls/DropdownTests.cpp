@@ -25,6 +25,21 @@ float FakeRealtime()
     return g_Realtime;
 }
 
+// A call slot keeps the function it first resolved, for every test after: while a dropdown test
+// runs, clones and destructions are real; the other tests keep the fixture's counting ones.
+bool g_RealLifetimeCalls = false;
+KolviEngine::Object* CloneForTests(KolviEngine::Object* source)
+{
+    return g_RealLifetimeCalls ? ICALL_Object_Internal_CloneSingle(source) : ScriptApiTesting::CountClone(source);
+}
+void DestroyForTests(KolviEngine::Object* object, float delaySeconds)
+{
+    if (g_RealLifetimeCalls)
+        ICALL_Object_Destroy(object, delaySeconds);
+    else
+        ScriptApiTesting::CountDestroy(object, delaySeconds);
+}
+
 class DropdownTest : public Testing::InputTest
 {
 protected:
@@ -33,11 +48,13 @@ protected:
         g_Realtime = 0;
         sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &FakeRealtime);
         // The list is a real clone, destroyed for real.
-        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
+        g_RealLifetimeCalls = true;
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CloneForTests);
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &DestroyForTests);
         // The canvas covers the screen, its units the screen's pixels.
         Place(m_Canvas, 0, 0, 1000, 800);
     }
+    ~DropdownTest() override { g_RealLifetimeCalls = false; }
 
     // A built dropdown under the canvas, its lower-left corner at (x, y), value as given.
     sr::Ref<Dropdown> NewDropdown(float x, float y, int32_t value = 0)
