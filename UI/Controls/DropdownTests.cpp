@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "UI/Controls/DefaultControls.h"
 #include "UI/Controls/Dropdown.h"
+#include "UI/Controls/ScrollRect.h"
 #include "UI/Testing/InputTestFixture.h"
 
 namespace KolviEngine::UI {
@@ -158,8 +159,15 @@ TEST_F(DropdownTest, ATapOpensThreeItemsAfterTheHiddenTemplateWithTheChosenOneOn
         EXPECT_EQ(entry->get_toggle()->get_gameObject().Get(), item.Get());
         ASSERT_TRUE(entry->get_toggle()->m_Graphic);
         EXPECT_TRUE(entry->get_toggle()->m_Graphic->get_transform()->IsChildOf(item->get_transform().Get()));
+        ASSERT_TRUE(entry->get_toggle()->get_targetGraphic()) << "the stored tint target is cloned";
+        EXPECT_TRUE(entry->get_toggle()->get_targetGraphic()->get_transform()->IsChildOf(item->get_transform().Get()));
     }
     EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), content->GetChild(2)->get_gameObject().Get());
+    const sr::Ref<ScrollRect> scroll = list->GetComponent<ScrollRect>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(static_cast<Transform*>(scroll->get_content().Get()), content.Get()) << "the list scrolls its own content";
+    ASSERT_TRUE(scroll->get_verticalScrollbar());
+    EXPECT_TRUE(scroll->get_verticalScrollbar()->get_transform()->IsChildOf(list->get_transform().Get()));
 
     const sr::Ref<Canvas> listCanvas = dropdown->get_template()->GetComponent<Canvas>();
     ASSERT_TRUE(listCanvas);
