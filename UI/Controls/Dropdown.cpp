@@ -1,6 +1,6 @@
 #include "UI/Controls/Dropdown.h"
 
-#include <array>
+#include <string>
 
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Logging.h"
