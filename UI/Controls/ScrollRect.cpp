@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/RectTransformUtility.h"
 
@@ -25,21 +26,21 @@ KV_REFLECT(ScrollRectEvent, kUINamespace, "ScrollRect/ScrollRectEvent", kUIAssem
 
 KV_REFLECT(ScrollRect, kUINamespace, "ScrollRect", kUIAssembly)
 {
-    KV_F(m_Content).Private();
-    KV_F(m_Horizontal).Private();
-    KV_F(m_Vertical).Private();
-    KV_F(m_MovementType).Private();
-    KV_F(m_Elasticity).Private();
-    KV_F(m_Inertia).Private();
-    KV_F(m_DecelerationRate).Private();
-    KV_F(m_ScrollSensitivity).Private();
-    KV_F(m_Viewport).Private();
-    KV_F(m_HorizontalScrollbar).Private();
-    KV_F(m_VerticalScrollbar).Private();
-    KV_F(m_HorizontalScrollbarVisibility).Private();
-    KV_F(m_VerticalScrollbarVisibility).Private();
-    KV_F(m_HorizontalScrollbarSpacing).Private();
-    KV_F(m_VerticalScrollbarSpacing).Private();
+    KV_F(m_Content).Private().Attr<SerializeField>();
+    KV_F(m_Horizontal).Private().Attr<SerializeField>();
+    KV_F(m_Vertical).Private().Attr<SerializeField>();
+    KV_F(m_MovementType).Private().Attr<SerializeField>();
+    KV_F(m_Elasticity).Private().Attr<SerializeField>();
+    KV_F(m_Inertia).Private().Attr<SerializeField>();
+    KV_F(m_DecelerationRate).Private().Attr<SerializeField>();
+    KV_F(m_ScrollSensitivity).Private().Attr<SerializeField>();
+    KV_F(m_Viewport).Private().Attr<SerializeField>();
+    KV_F(m_HorizontalScrollbar).Private().Attr<SerializeField>();
+    KV_F(m_VerticalScrollbar).Private().Attr<SerializeField>();
+    KV_F(m_HorizontalScrollbarVisibility).Private().Attr<SerializeField>();
+    KV_F(m_VerticalScrollbarVisibility).Private().Attr<SerializeField>();
+    KV_F(m_HorizontalScrollbarSpacing).Private().Attr<SerializeField>();
+    KV_F(m_VerticalScrollbarSpacing).Private().Attr<SerializeField>();
     KV_F(m_OnValueChanged).Private();
     KV_F(m_ViewRect).Private();
     KV_F(m_Rect).Private();

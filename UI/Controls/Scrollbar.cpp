@@ -19,11 +19,11 @@ KV_REFLECT(ScrollEvent, kUINamespace, "Scrollbar/ScrollEvent", kUIAssembly) {}
 
 KV_REFLECT(Scrollbar, kUINamespace, "Scrollbar", kUIAssembly)
 {
-    KV_F(m_HandleRect).Private();
-    KV_F(m_Direction).Private();
-    KV_F(m_Value).Private();
-    KV_F(m_Size).Private();
-    KV_F(m_NumberOfSteps).Private();
+    KV_F(m_HandleRect).Private().Attr<SerializeField>();
+    KV_F(m_Direction).Private().Attr<SerializeField>();
+    KV_F(m_Value).Private().Attr<SerializeField>();
+    KV_F(m_Size).Private().Attr<SerializeField>();
+    KV_F(m_NumberOfSteps).Private().Attr<SerializeField>();
     KV_F(m_OnValueChanged).Private();
     KV_F(m_ContainerRect).Private();
     KV_F(m_Offset).Private();

@@ -83,13 +83,14 @@ KV_STRUCT(Navigation, kUINamespace, "Navigation", kUIAssembly)
 KV_REFLECT(Selectable, kUINamespace, "Selectable", kUIAssembly)
 {
     KV_F(m_Navigation).Private().Attr<FormerlySerializedAsAttribute>(FormerName("navigation"));
-    KV_F(m_Transition).Private().Attr<FormerlySerializedAsAttribute>(FormerName("transition"));
+    KV_F(m_Transition).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("transition"));
     KV_F(m_Colors).Private().Attr<FormerlySerializedAsAttribute>(FormerName("colors"));
     KV_F(m_SpriteState).Private().Attr<FormerlySerializedAsAttribute>(FormerName("spriteState"));
     KV_F(m_AnimationTriggers).Private().Attr<FormerlySerializedAsAttribute>(FormerName("animationTriggers"));
-    KV_F(m_Interactable).Private();
+    KV_F(m_Interactable).Private().Attr<SerializeField>();
     KV_F(m_TargetGraphic)
         .Private()
+        .Attr<SerializeField>()
         .Attr<FormerlySerializedAsAttribute>(FormerName("m_HighlightGraphic"))
         .Attr<FormerlySerializedAsAttribute>(FormerName("highlightGraphic"));
     KV_F(m_GroupsAllowInteraction).Private();

@@ -1,5 +1,6 @@
 #include "UI/Controls/Slider.h"
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/RectTransformUtility.h"
 #include "ScriptAPI/UI/SetPropertyUtility.h"
@@ -18,13 +19,13 @@ KV_REFLECT(SliderEvent, kUINamespace, "Slider/SliderEvent", kUIAssembly) {}
 
 KV_REFLECT(Slider, kUINamespace, "Slider", kUIAssembly)
 {
-    KV_F(m_FillRect).Private();
-    KV_F(m_HandleRect).Private();
-    KV_F(m_Direction).Private();
-    KV_F(m_MinValue).Private();
-    KV_F(m_MaxValue).Private();
-    KV_F(m_WholeNumbers).Private();
-    KV_F(m_Value).Private();
+    KV_F(m_FillRect).Private().Attr<SerializeField>();
+    KV_F(m_HandleRect).Private().Attr<SerializeField>();
+    KV_F(m_Direction).Private().Attr<SerializeField>();
+    KV_F(m_MinValue).Private().Attr<SerializeField>();
+    KV_F(m_MaxValue).Private().Attr<SerializeField>();
+    KV_F(m_WholeNumbers).Private().Attr<SerializeField>();
+    KV_F(m_Value).Private().Attr<SerializeField>();
     KV_F(m_OnValueChanged).Private();
     KV_F(m_FillImage).Private();
     KV_F(m_FillTransform).Private();

@@ -18,9 +18,9 @@ KV_REFLECT(Toggle, kUINamespace, "Toggle", kUIAssembly)
 {
     KV_F(m_ToggleTransition);
     KV_F(m_Graphic);
-    KV_F(m_Group).Private();
+    KV_F(m_Group).Private().Attr<SerializeField>();
     KV_F(m_OnValueChanged);
-    KV_F(m_IsOn).Private().Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("m_IsActive")));
+    KV_F(m_IsOn).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("m_IsActive")));
     KV_M(get_isOn);
     KV_M(set_isOn);
     KV_M(get_group);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "UI/Controls/DefaultControls.h"
 #include "UI/Graphics/Image.h"
+#include "UI/Graphics/Mask.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Testing/GraphicTestFixture.h"
 #include "UI/Testing/MeshPixels.h"
@@ -176,6 +178,65 @@ TEST_F(ImagePixelsGLESTest, AUvRectangleOfTwoByTwoShowsARepeatingTextureTwiceEac
     }
     glestest::ExpectPixelNear(At(5, 50), kBlack);
     glestest::ExpectPixelNear(At(111, 50), kBlack);
+}
+
+// Every builder's control under one canvas, their images drawn in hierarchy order: the sprite
+// ones with the test sprite, the others with white; hidden masks' graphics and texts (no font
+// here) draw nothing.
+TEST_F(ImagePixelsGLESTest, TheGalleryOfEveryBuilderMatchesItsGolden)
+{
+    const sr::Ref<Texture2D> texture = NewTexture(kSpriteSize, kSpriteSize, &SpriteTexel);
+    const GLuint spriteTexels = m_Pixels.LastTexture();
+    NewTexture(1, 1, [](int32_t, int32_t) { return kWhite; });
+    const GLuint whiteTexels = m_Pixels.LastTexture();
+    const Vector4 border(kBorder, kBorder, kBorder, kBorder);
+    const sr::Ref<Sprite> sprite = NewSprite(texture.Get(), Rect(0, 0, kSpriteSize, kSpriteSize), 100, border);
+    DefaultControls::Resources resources;
+    resources.standard = resources.background = resources.inputField = resources.knob = resources.checkmark =
+        resources.dropdown = resources.mask = sprite;
+
+    Place(m_Canvas, 0, 0, kFrameWidth, kFrameHeight);
+    struct Placed
+    {
+        sr::Ref<GameObject> (*builder)(const DefaultControls::Resources&);
+        float x, y;
+    };
+    const Placed gallery[] = {
+        {&DefaultControls::CreatePanel, 0, 0},        {&DefaultControls::CreateButton, 8, 282},
+        {&DefaultControls::CreateToggle, 176, 287},   {&DefaultControls::CreateSlider, 8, 250},
+        {&DefaultControls::CreateScrollbar, 176, 250}, {&DefaultControls::CreateInputField, 8, 210},
+        {&DefaultControls::CreateDropdown, 176, 210}, {&DefaultControls::CreateImage, 8, 100},
+        {&DefaultControls::CreateText, 8, 60},        {&DefaultControls::CreateRawImage, 8, 0},
+        {&DefaultControls::CreateScrollView, 116, 4},
+    };
+    for (const Placed& p : gallery)
+    {
+        const sr::Ref<GameObject> root = p.builder(resources);
+        DefaultControls::SetParentAndAlign(root.Get(), m_Canvas);
+        if (p.builder != &DefaultControls::CreatePanel)
+        {
+            const Vector2 size = RectOf(root.Get())->get_sizeDelta();
+            Place(root.Get(), p.x, p.y, size.x, size.y);
+        }
+    }
+    const sr::Ref<ArrayOf<Image>> images = m_Canvas->GetComponentsInChildren<Image>();
+    for (const sr::Ref<Image>& image : *images)
+    {
+        const sr::Ref<Mask> mask = image->GetComponent<Mask>();
+        if (!image->get_enabled() || (mask && !mask->get_showMaskGraphic()))
+            continue;
+        glBindTexture(GL_TEXTURE_2D, image->get_sprite() ? spriteTexels : whiteTexels);
+        const Vector3 place = image->get_transform()->get_position();
+        Draw(*image, place.x, place.y);
+    }
+    m_Pixels.ExpectFrameMatchesGolden("DefaultControlsGallery");
+
+    // The button's frame: its lower-left corner red, its centre white; the panel's faint white over
+    // black beside the controls.
+    glestest::ExpectPixelNear(At(8, 282), kRed);
+    glestest::ExpectPixelNear(At(88, 297), kWhite);
+    const Pixel panel = At(112, 150);
+    EXPECT_NEAR(panel[0], 100, 2) << "white at 0.392 over black";
 }
 
 } // namespace

@@ -81,6 +81,8 @@ public:
         m_Textures.push_back(texture);
         return Testing::NewTexture(width, height, [&](int32_t x, int32_t y) { return ToColor(texel(x, y)); });
     }
+    // The frame-side name of the last texture made, for tests that rebind it between draws.
+    GLuint LastTexture() const { return m_Textures.back(); }
     // The helper's triangles, moved to (x, y) of the frame, drawn with the last texture made.
     void DrawVertices(VertexHelper& helper, float x, float y)
     {

@@ -213,18 +213,23 @@ Object* CopyIntoClones(Object& source, CloneRemapTable& table)
     BlockMemoryCacheWriter stream(kMemTempAlloc);
     RemapFunctorTempRemapTable functor(table);
     RemapTransfer remap(kTransferSkipHierarchy, &functor, true);
+    // Game objects and plain transforms were copied field by field; a RectTransform's data go
+    // through the stream.
+    auto streamed = [](Object* original, Object* copy) {
+        return original && copy && original->GetClassID() != kClassID_GameObject &&
+               original->GetClassID() != kClassID_Transform;
+    };
+    // Every copy takes its data before any reference is redirected: a reference redirected to a
+    // script component resolves to that copy's script object, which exists only once the copy's
+    // data (its script) went in.
     for (const CloneRemapPair& pair : table)
-    {
-        Object* sourceObject = LookUpOrLoadObject(pair.sourceID);
-        Object* copy = LookUpOrLoadObject(pair.copyID);
-        // Game objects and plain transforms were copied field by field; a RectTransform's data
-        // go through the stream.
-        if (!sourceObject || !copy || sourceObject->GetClassID() == kClassID_GameObject ||
-            sourceObject->GetClassID() == kClassID_Transform)
-            continue;
-        CopyObjectData(*sourceObject, *copy, stream);
-        copy->TransferRemapVirtual(remap);
-    }
+        if (Object *original = LookUpOrLoadObject(pair.sourceID), *copy = LookUpOrLoadObject(pair.copyID);
+            streamed(original, copy))
+            CopyObjectData(*original, *copy, stream);
+    for (const CloneRemapPair& pair : table)
+        if (Object *original = LookUpOrLoadObject(pair.sourceID), *copy = LookUpOrLoadObject(pair.copyID);
+            streamed(original, copy))
+            copy->TransferRemapVirtual(remap);
     const CloneRemapPair* own = FindPair(table, source.GetInstanceID());
     return own ? DereferenceInstanceID(own->copyID) : nullptr;
 }
