@@ -97,12 +97,11 @@ bool LayoutGroup::IsRootLayoutGroup()
     const sr::Ref<Transform> parent = get_transform()->get_parent();
     if (!Object::IsTruthy(parent.Get()))
         return true;
-    const sr::Ref<LayoutRebuilder::ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    parent->GetComponents(sr::TypeOf<Component>(), components.Get());
-    bool hasGroup = false;
-    for (int32_t i = 0; i < components->Count() && !hasGroup; ++i)
-        hasGroup = dynamic_cast<ILayoutGroup*>((*components)[i].Get()) != nullptr;
-    ListPool<sr::Ref<Component>>::Release(components);
+    // Any group counts, enabled or not.
+    const sr::Ref<LayoutRebuilder::ComponentList> groups = ListPool<sr::Ref<Component>>::Get();
+    parent->GetComponents(sr::TypeOf<ILayoutGroup>(), groups.Get());
+    const bool hasGroup = groups->Count() > 0;
+    ListPool<sr::Ref<Component>>::Release(groups);
     return !hasGroup;
 }
 

@@ -79,15 +79,19 @@ std::vector<std::unique_ptr<SearchSlot>>& Slots()
 }
 size_t s_SearchesAlive = 0;
 
-// The engine narrows the search where one interface names the roles: an interface reached only
-// through another one is not found by it, so controllers are searched among all components.
+// The engine narrows the search where one interface names the roles, so the other components
+// get no script object and no look-up.
 sr::Type* SearchedType(uint32_t roles)
 {
-    if (roles == kLayoutElementRole)
-        return sr::TypeOf<ILayoutElement>();
-    if (roles == kLayoutIgnorerRole)
-        return sr::TypeOf<ILayoutIgnorer>();
-    return sr::TypeOf<Component>();
+    switch (roles)
+    {
+    case kLayoutElementRole: return sr::TypeOf<ILayoutElement>();
+    case kLayoutControllerRole: return sr::TypeOf<ILayoutController>();
+    case kLayoutSelfControllerRole: return sr::TypeOf<ILayoutSelfController>();
+    case kLayoutGroupRole: return sr::TypeOf<ILayoutGroup>();
+    case kLayoutIgnorerRole: return sr::TypeOf<ILayoutIgnorer>();
+    default: return sr::TypeOf<Component>();
+    }
 }
 
 bool IsDisabledBehaviour(Component* component)
