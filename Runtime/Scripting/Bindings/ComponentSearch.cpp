@@ -20,10 +20,11 @@ class ComponentMatcher
 public:
     explicit ComponentMatcher(const sr::ClassInfo* searched) : m_Searched(searched)
     {
-        const int32_t classID = GetAssemblyManager().ClassToClassID(searched);
+        m_IsInterface = searched->typeFlags & sr::kTypeInterface;
+        // No engine class is an interface: those searches skip the look-up.
+        const int32_t classID = m_IsInterface ? -1 : GetAssemblyManager().ClassToClassID(searched);
         if (IsRegisteredClassID(classID))
             m_EngineClassID = classID;
-        m_IsInterface = searched->typeFlags & sr::kTypeInterface;
     }
 
     bool Matches(Kolvi::Component& component) const
