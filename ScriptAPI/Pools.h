@@ -244,23 +244,23 @@ public:
     using ListOfT = sr::List<T>;
 
     static sr::Ref<ListOfT> Get() { return Pool().Get(); }
-    static void Release(sr::Ref<ListOfT> list) { Pool().Release(std::move(list)); }
+    // Cleared here rather than through a release action: lists go back on hot paths, and invoking
+    // a delegate costs more than the clear.
+    static void Release(sr::Ref<ListOfT> list)
+    {
+        if (list)
+            list->Clear();
+        Pool().Release(std::move(list));
+    }
 
 private:
-    using Action = typename ObjectPool<ListOfT>::Action;
-
-    static void ClearList(sr::Ref<ListOfT> list) { list->Clear(); }
     static ObjectPool<ListOfT>& Pool()
     {
         if (!s_Pool)
-        {
-            s_ClearAction = Action::template FromStatic<&ListPool::ClearList>();
-            s_Pool = sr::New<ObjectPool<ListOfT>>(nullptr, s_ClearAction);
-        }
+            s_Pool = sr::New<ObjectPool<ListOfT>>(nullptr, nullptr);
         return *s_Pool;
     }
 
-    static inline sr::StaticRef<Action> s_ClearAction;
     static inline sr::StaticRef<ObjectPool<ListOfT>> s_Pool;
 };
 

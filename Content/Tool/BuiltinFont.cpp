@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -25,8 +26,11 @@ void AddBuiltinDefaultFont(PlayerDataDescription& description)
     PlayerDataObject texture{"Texture2D", textureID,
                              [](Object& object) { ConfigureDefaultFontTexture(static_cast<Texture2D&>(object)); }};
     PlayerDataObject material{"Material", materialID, [](Object& object) { object.SetName("Arial"); }};
-    material.link = [shaderID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
-        static_cast<Material&>(object).SetShader(dynamic_cast<Shader*>(objectOfFile(shaderID)));
+    // The glyph texture is the material's main texture, as a text drawn with it samples it.
+    material.link = [shaderID, textureID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        auto& text = static_cast<Material&>(object);
+        text.SetShader(dynamic_cast<Shader*>(objectOfFile(shaderID)));
+        text.SetTexture(PropertyNameToId("_MainTex"), objectOfFile(textureID));
     };
     PlayerDataObject font{"Font", fontID,
                           [](Object& object) { ConfigureDefaultFont(static_cast<TextRenderingPrivate::Font&>(object)); }};

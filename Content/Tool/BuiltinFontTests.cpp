@@ -80,6 +80,7 @@ TEST_F(BuiltinFontTest, TheDefaultFontIsADynamicArialWithItsTextMaterialAndAlpha
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture, resources.GetResource(kClassID_Texture2D, "Arial.ttf"));
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(material->GetTexture(PropertyNameToId("_MainTex")), texture) << "texts sample the glyphs, not white";
     EXPECT_EQ(m_Log.CountMessage("Font does not contain font names!"), 0u);
 }
 

@@ -27,11 +27,25 @@ constexpr ChannelFormat kColor4{kChannelFormatColor, 4};
 
 const char* const kUVNames[] = {"uv", "uv2", "uv3", "uv4"};
 
-// The box of the positions the indices name, or of all positions without indices.
 // The box of the points gathered; no points give the zero box.
 AABB BoundsOrZero(const MinMaxAABB& bounds)
 {
     return bounds.IsValid() ? bounds.ToAABB() : AABB::zero;
+}
+
+// The positions of the vertices, read where they lie when stored as three floats; any other
+// format is converted into `converted` first. Null for a mesh without positions.
+StrideIterator<const Vector3f> PositionsOf(const Mesh& mesh, std::vector<Vector3f>& converted)
+{
+    const VertexData& data = mesh.GetVertexData();
+    const ChannelInfo& channel = data.GetChannel(kShaderChannelVertex);
+    if (!mesh.HasChannel(kShaderChannelVertex) || !data.GetData() || !mesh.GetVertexCount())
+        return {nullptr, 1};
+    if (channel.format == kFloat3.format && channel.dimension == kFloat3.dimension)
+        return data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    converted.resize(mesh.GetVertexCount());
+    mesh.GetVertices(converted.data());
+    return {converted.data(), sizeof(Vector3f)};
 }
 
 std::atomic<uint64_t> s_SharedMeshDataCopies{0};
@@ -937,13 +951,13 @@ void Mesh::UpdateSubMeshVertexRange(SubMesh& subMesh) const
 AABB Mesh::BoundsOfIndices(const SubMesh& subMesh) const
 {
     const std::vector<uint16_t>& buffer = GetIndexBuffer();
-    std::vector<Vector3f> positions(GetVertexCount());
-    GetVertices(positions.data());
+    std::vector<Vector3f> converted;
+    const StrideIterator<const Vector3f> positions = PositionsOf(*this, converted);
     MinMaxAABB bounds;
-    if (HasChannel(kShaderChannelVertex) && GetVertexData().GetData())
+    if (positions.pointer)
         for (uint32_t i = 0; i < subMesh.indexCount && subMesh.firstByte / 2 + i < buffer.size(); ++i)
-            if (buffer[subMesh.firstByte / 2 + i] < positions.size())
-                bounds.Encapsulate(positions[buffer[subMesh.firstByte / 2 + i]]);
+            if (const uint16_t index = buffer[subMesh.firstByte / 2 + i]; index < GetVertexCount())
+                bounds.Encapsulate(*(positions + index));
     return BoundsOrZero(bounds);
 }
 
@@ -1009,11 +1023,12 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
 
 void Mesh::RecalculateBounds()
 {
-    std::vector<Vector3f> positions(GetVertexCount());
-    GetVertices(positions.data());
+    std::vector<Vector3f> converted;
+    const StrideIterator<const Vector3f> positions = PositionsOf(*this, converted);
     MinMaxAABB bounds;
-    for (const Vector3f& position : positions)
-        bounds.Encapsulate(position);
+    if (positions.pointer)
+        for (uint32_t i = 0; i < GetVertexCount(); ++i)
+            bounds.Encapsulate(*(positions + i));
     m_LocalAABB = BoundsOrZero(bounds);
     for (SubMesh& subMesh : m_SharedData->subMeshes)
         subMesh.localAABB = BoundsOfIndices(subMesh);
@@ -1048,21 +1063,38 @@ void Mesh::RecalculateNormals()
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
     const uint32_t channels = GetVertexData().GetChannelMask();
+    const bool hadVertices = GetVertexCount() != 0;
+    const StreamMasks split = GetStreamSplit();
+    if (m_SharedData->GetRefCount() == 1)
+    {
+        m_SharedData->indexBuffer.clear();
+        std::vector<BoneInfluence>().swap(m_SharedData->skin);
+    }
+    else
+    {
+        // Data someone still holds (a renderer keeps the last geometry) stays theirs; the mesh goes
+        // on with data of its own holding only what a clear keeps, instead of copying what it
+        // would throw away at once.
+        SharedMeshData* own = KV_NEW(SharedMeshData, kMemVertexData);
+        own->bindPose = m_SharedData->bindPose;
+        own->shapes = m_SharedData->shapes;
+        if (!hadVertices)
+            own->vertexData = m_SharedData->vertexData; // the layout alone: no vertices, no block
+        m_SharedData->Release(kMemVertexData);
+        m_SharedData = own;
+    }
     m_SharedData->subMeshes.assign(1, SubMesh{});
-    m_SharedData->indexBuffer.clear();
-    if (GetVertexCount())
+    if (hadVertices)
     {
         if (keepVertexLayout)
-            EditVertexData().Resize(0, channels, 0, GetStreamSplit(), DefaultChannelFormats());
+            EditVertexData().Resize(0, channels, 0, split, DefaultChannelFormats());
         else
         {
             EditVertexData() = VertexData{};
             m_StateFlags |= kVerticesDirty;
         }
     }
-    std::vector<BoneInfluence>().swap(m_SharedData->skin);
     ClearSkinCaches();
     m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
     SetChannelsDirty(channels, true);

@@ -499,6 +499,49 @@ TEST_F(MeshTest, AnAcquiredRecordStaysAsItWasAndUnsharedEditsCopyNothing)
     snapshot->Release(kMemVertexData);
 }
 
+// A canvas renderer holds the geometry last set; the work mesh refilled for the next graphic
+// must not copy that geometry only to clear it.
+TEST_F(MeshTest, ClearingHeldGeometryCopiesNothingLeavesTheHolderItsRecordAndKeepsWhatAClearKeeps)
+{
+    for (const bool keepVertexLayout : {true, false})
+    {
+        SCOPED_TRACE(keepVertexLayout ? "keeping the layout" : "dropping the layout");
+        Mesh& mesh = NewMesh(3);
+        const Vector3f normals[] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        mesh.SetNormals(normals, 3);
+        const uint32_t triangle[] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetTriangles(triangle, 3, 0));
+        mesh.SetBindPoses(&Matrix4x4f::identity, 1);
+        SharedMeshData* held = mesh.AcquireSharedMeshData();
+        const uint64_t copies = SharedMeshData::GetCopyCount();
+
+        mesh.Clear(keepVertexLayout);
+        EXPECT_EQ(SharedMeshData::GetCopyCount(), copies);
+        EXPECT_EQ(held->vertexData.GetVertexCount(), 3u);
+        EXPECT_EQ(held->indexBuffer.size(), 3u);
+        EXPECT_EQ(mesh.GetVertexCount(), 0u);
+        ASSERT_EQ(mesh.GetSubMeshCount(), 1u);
+        EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 0u);
+        EXPECT_TRUE(mesh.GetIndexBuffer().empty());
+        EXPECT_EQ(mesh.HasChannel(kShaderChannelNormal), keepVertexLayout);
+        EXPECT_EQ(mesh.GetBindPoses().size(), 1u);
+
+        // Refilled, the mesh and its sub-mesh are bounded by the new positions alone, the
+        // sub-mesh by those its indices name.
+        const Vector3f refill[] = {{-2, 0, 0}, {2, 4, 0}, {0, 0, 6}, {9, 9, 9}};
+        mesh.SetVertices(refill, 4);
+        const uint32_t named[] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetTriangles(named, 3, 0));
+        EXPECT_EQ(mesh.GetLocalAABB().m_Center, Vector3f(3.5f, 4.5f, 4.5f));
+        EXPECT_EQ(mesh.GetSubMesh(0).localAABB.m_Center, Vector3f(0, 2, 3));
+        EXPECT_EQ(mesh.GetSubMesh(0).localAABB.m_Extent, Vector3f(2, 2, 3));
+        Vector3f kept[3];
+        std::memcpy(kept, held->vertexData.GetChannelData(kShaderChannelVertex), sizeof(Vector3f));
+        EXPECT_EQ(kept[0], Vector3f(0, 0, 0)) << "the holder's record is untouched";
+        held->Release(kMemVertexData);
+    }
+}
+
 TEST_F(MeshTest, UsersHearOfChangesAndOfBounds)
 {
     Mesh& mesh = NewMesh(3);

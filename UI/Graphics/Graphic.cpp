@@ -80,11 +80,14 @@ bool SameColor(const Color& a, const Color& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// The object's components, in component order, into a pooled list the caller releases.
+// The object's components, in component order, into a pooled list the caller releases; with an
+// interface, only the components that list it (the engine filters, so no other component gets a
+// script object or a cast).
+template <class Searched = Component>
 sr::Ref<ComponentList> PooledComponentsOf(Component& component)
 {
     sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    component.GetComponents(sr::TypeOf<Component>(), components.Get());
+    component.GetComponents(sr::TypeOf<Searched>(), components.Get());
     return components;
 }
 } // namespace
@@ -203,7 +206,7 @@ void Graphic::SetMaterial(Material* material)
 sr::Ref<Material> Graphic::GetRenderMaterial()
 {
     sr::Ref<Material> current = GetMaterial();
-    const sr::Ref<ComponentList> components = PooledComponentsOf(*this);
+    const sr::Ref<ComponentList> components = PooledComponentsOf<IRenderMaterialModifier>(*this);
     for (int32_t i = 0; i < components->Count(); ++i)
         if (auto* modifier = dynamic_cast<IRenderMaterialModifier*>((*components)[i].Get()))
             current = modifier->ModifyRenderMaterial(current.Get());
@@ -277,7 +280,7 @@ void Graphic::RebuildGeometry()
 {
     const sr::Ref<Mesh> mesh = GetSharedWorkMesh();
     VertexHelper& vertices = SharedVertexHelper();
-    const sr::Ref<ComponentList> components = PooledComponentsOf(*this);
+    const sr::Ref<ComponentList> components = PooledComponentsOf<IMeshModifier>(*this);
     if (m_UseLegacyMeshPath)
     {
         if (HasDrawableRect())

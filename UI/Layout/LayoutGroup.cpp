@@ -1,6 +1,8 @@
 #include "UI/Layout/LayoutGroup.h"
 
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/Pools.h"
+#include "UI/Layout/LayoutParts.h"
 
 namespace KolviEngine::UI {
 
@@ -21,21 +23,14 @@ KV_REFLECT(LayoutGroup, kUINamespace, "LayoutGroup", kUIAssembly)
 }
 
 namespace {
-using ComponentList = LayoutRebuilder::ComponentList;
-
 // True when the child has an ignorer and every one of them takes it out.
-bool IgnoredByAll(RectTransform& child, ComponentList& components)
+bool IgnoredByAll(RectTransform& child)
 {
-    child.GetComponents(sr::TypeOf<ILayoutIgnorer>(), &components);
-    bool anyIgnorer = false;
-    for (int32_t i = 0; i < components.Count(); ++i)
-        if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(components[i].Get()))
-        {
-            if (!ignorer->get_ignoreLayout())
-                return false;
-            anyIgnorer = true;
-        }
-    return anyIgnorer;
+    const LayoutPartSearch ignorers(child, kLayoutIgnorerRole);
+    for (int32_t i = 0; i < ignorers.Count(); ++i)
+        if (!ignorers[i].ignorer->get_ignoreLayout())
+            return false;
+    return ignorers.Count() > 0;
 }
 } // namespace
 
@@ -56,7 +51,6 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
 {
     m_RectChildren->Clear();
     RectTransform& rect = *rectTransform();
-    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
     const int32_t count = rect.get_childCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -64,10 +58,9 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         RectTransform* childRect = sr::As<RectTransform>(child.Get());
         if (!Object::IsTruthy(childRect) || !childRect->get_gameObject()->get_activeInHierarchy())
             continue;
-        if (!IgnoredByAll(*childRect, *components))
+        if (!IgnoredByAll(*childRect))
             m_RectChildren->Add(sr::Ref<RectTransform>(childRect));
     }
-    ListPool<sr::Ref<Component>>::Release(components);
 }
 
 void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int32_t axis)
@@ -104,12 +97,11 @@ bool LayoutGroup::IsRootLayoutGroup()
     const sr::Ref<Transform> parent = get_transform()->get_parent();
     if (!Object::IsTruthy(parent.Get()))
         return true;
-    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    parent->GetComponents(sr::TypeOf<Component>(), components.Get());
-    bool hasGroup = false;
-    for (int32_t i = 0; i < components->Count() && !hasGroup; ++i)
-        hasGroup = dynamic_cast<ILayoutGroup*>((*components)[i].Get()) != nullptr;
-    ListPool<sr::Ref<Component>>::Release(components);
+    // Any group counts, enabled or not.
+    const sr::Ref<LayoutRebuilder::ComponentList> groups = ListPool<sr::Ref<Component>>::Get();
+    parent->GetComponents(sr::TypeOf<ILayoutGroup>(), groups.Get());
+    const bool hasGroup = groups->Count() > 0;
+    ListPool<sr::Ref<Component>>::Release(groups);
     return !hasGroup;
 }
 

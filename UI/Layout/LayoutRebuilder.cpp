@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ScriptAPI/Pools.h"
+#include "UI/Layout/LayoutParts.h"
 
 namespace KolviEngine::UI {
 
@@ -26,7 +27,6 @@ KV_REFLECT(LayoutRebuilder, kUINamespace, "LayoutRebuilder", kUIAssembly)
 }
 
 namespace {
-using ComponentList = LayoutRebuilder::ComponentList;
 using RebuilderPool = ObjectPool<LayoutRebuilder>;
 
 sr::StaticRef<RebuilderPool> s_Rebuilders;
@@ -57,44 +57,19 @@ sr::Ref<RectTransform> AsRect(const sr::Ref<Transform>& transform)
                                              : nullptr;
 }
 
-// The components of the rectangle's object that are a T, enabled behaviours or not behaviours.
-// `Search` narrows the engine's search first: the layout elements' interface, which every element
-// lists itself (an interface reached only through another one is not found by the search).
-template <class T, class Search = Component>
-void FillEnabled(RectTransform& rect, ComponentList& components)
-{
-    rect.GetComponents(sr::TypeOf<Search>(), &components);
-    for (int32_t i = components.Count() - 1; i >= 0; --i)
-        if (!dynamic_cast<T*>(components[i].Get()))
-            components.RemoveAt(i);
-    LayoutRebuilder::StripDisabledBehavioursFromList(components);
-}
-
-template <class T>
-bool HasEnabled(RectTransform* rect, ComponentList& components)
-{
-    if (!KolviEngine::Object::IsTruthy(rect))
-        return false;
-    FillEnabled<T>(*rect, components);
-    return components.Count() > 0;
-}
-
 // Children before parents; a rectangle without layout elements ends the descent.
 void CalculationPass(RectTransform* rect, void (ILayoutElement::*call)())
 {
     if (!KolviEngine::Object::IsTruthy(rect))
         return;
-    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    FillEnabled<ILayoutElement, ILayoutElement>(*rect, *components);
-    if (components->Count() > 0)
-    {
-        const int32_t children = rect->get_childCount();
-        for (int32_t i = 0; i < children; ++i)
-            CalculationPass(AsRect(rect->GetChild(i)).Get(), call);
-        for (int32_t i = 0; i < components->Count(); ++i)
-            (dynamic_cast<ILayoutElement*>((*components)[i].Get())->*call)();
-    }
-    ListPool<sr::Ref<Component>>::Release(components);
+    const LayoutPartSearch elements(*rect, kLayoutElementRole);
+    if (elements.Count() == 0)
+        return;
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        CalculationPass(AsRect(rect->GetChild(i)).Get(), call);
+    for (int32_t i = 0; i < elements.Count(); ++i)
+        (elements[i].element->*call)();
 }
 
 // Parents before children, self controllers before the others on one object.
@@ -102,21 +77,18 @@ void ControlPass(RectTransform* rect, void (ILayoutController::*call)())
 {
     if (!KolviEngine::Object::IsTruthy(rect))
         return;
-    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    FillEnabled<ILayoutController>(*rect, *components);
-    if (components->Count() > 0)
-    {
-        for (int32_t i = 0; i < components->Count(); ++i)
-            if (auto* self = dynamic_cast<ILayoutSelfController*>((*components)[i].Get()))
-                (static_cast<ILayoutController*>(self)->*call)();
-        for (int32_t i = 0; i < components->Count(); ++i)
-            if (!dynamic_cast<ILayoutSelfController*>((*components)[i].Get()))
-                (dynamic_cast<ILayoutController*>((*components)[i].Get())->*call)();
-        const int32_t children = rect->get_childCount();
-        for (int32_t i = 0; i < children; ++i)
-            ControlPass(AsRect(rect->GetChild(i)).Get(), call);
-    }
-    ListPool<sr::Ref<Component>>::Release(components);
+    const LayoutPartSearch controllers(*rect, kLayoutControllerRole);
+    if (controllers.Count() == 0)
+        return;
+    for (int32_t i = 0; i < controllers.Count(); ++i)
+        if (controllers[i].roles & kLayoutSelfControllerRole)
+            (controllers[i].controller->*call)();
+    for (int32_t i = 0; i < controllers.Count(); ++i)
+        if (!(controllers[i].roles & kLayoutSelfControllerRole))
+            (controllers[i].controller->*call)();
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        ControlPass(AsRect(rect->GetChild(i)).Get(), call);
 }
 } // namespace
 
@@ -146,22 +118,17 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
 {
     if (!KolviEngine::Object::IsTruthy(rect))
         return;
-    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
     sr::Ref<RectTransform> root(rect);
     for (;;)
     {
         const sr::Ref<RectTransform> parent = AsRect(root->get_parent());
-        if (!HasEnabled<ILayoutGroup>(parent.Get(), *components))
+        if (!LayoutPartSearch::Any(parent.Get(), kLayoutGroupRole))
             break;
         root = parent;
     }
-    if (root.Get() == rect && !HasEnabled<ILayoutController>(rect, *components))
-    {
-        ListPool<sr::Ref<Component>>::Release(components);
+    if (root.Get() == rect && !LayoutPartSearch::Any(rect, kLayoutControllerRole))
         return;
-    }
     MarkLayoutRootForRebuild(root.Get());
-    ListPool<sr::Ref<Component>>::Release(components);
 }
 
 void LayoutRebuilder::MarkLayoutRootForRebuild(RectTransform* controller)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ScriptAPI/Pools.h"
+#include "UI/Layout/LayoutParts.h"
 
 namespace KolviEngine::UI {
 
@@ -87,20 +87,9 @@ struct PropertyPick
 template <class Visit>
 void ForEachEnabledElement(RectTransform& rect, Visit visit)
 {
-    const sr::Ref<LayoutRebuilder::ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    // The engine's search keeps only the elements, so only they are cast.
-    rect.GetComponents(sr::TypeOf<ILayoutElement>(), components.Get());
-    for (int32_t i = 0; i < components->Count(); ++i)
-    {
-        Component* component = (*components)[i].Get();
-        ILayoutElement* element = dynamic_cast<ILayoutElement*>(component);
-        if (!element)
-            continue;
-        if (Behaviour* behaviour = sr::As<Behaviour>(component); behaviour && !behaviour->get_isActiveAndEnabled())
-            continue;
-        visit(*element, (*components)[i]);
-    }
-    ListPool<sr::Ref<Component>>::Release(components);
+    const LayoutPartSearch elements(rect, kLayoutElementRole);
+    for (int32_t i = 0; i < elements.Count(); ++i)
+        visit(*elements[i].element, elements.ComponentAt(i));
 }
 } // namespace
 

@@ -114,6 +114,9 @@ public:
 
     R Invoke(A... args)
     {
+        // One entry, the usual case, runs without listing the chain (a list is a heap allocation).
+        if (!m_Prev)
+            return m_Thunk(this, args...);
         std::vector<Delegate*> entries = InvocationList();
         for (size_t i = 0; i + 1 < entries.size(); ++i)
             static_cast<Func*>(entries[i])->m_Thunk(entries[i], args...);

@@ -243,6 +243,11 @@ void AddMethod(ClassInfo& cls, MethodInfo& method, const char* name)
 void AddInterface(ClassInfo& cls, const ClassInfo& iface, int32_t offset)
 {
     cls.interfaces.push_back({&iface, offset});
+    // Implementing an interface implements the ones it extends, at their places inside it (its
+    // own list already holds all of them), so a search by the extended one finds the class.
+    for (const InterfaceImpl& extended : iface.interfaces)
+        if (!FindInterface(&cls, extended.iface))
+            cls.interfaces.push_back({extended.iface, offset + extended.offset});
 }
 
 void AddEmbeddedReferences(ClassInfo& owner, const ClassInfo& valueClass, int32_t fieldOffset)

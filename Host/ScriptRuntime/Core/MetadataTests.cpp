@@ -2,6 +2,8 @@
 // attributes, interfaces and images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace MetadataTestTypes {
@@ -90,6 +92,21 @@ class Unrelated : public Object
     KV_CLASS(Unrelated, Object)
 };
 
+// An interface that extends IGreeter, and a class that lists only the extending one.
+class IWelcomer : public IGreeter
+{
+    KV_INTERFACE_CLASS(IWelcomer)
+    virtual void Welcome() = 0;
+};
+
+class Doorman : public Object, public IWelcomer
+{
+    KV_CLASS(Doorman, Object)
+public:
+    int32_t Greet(int32_t times) override { return times; }
+    void Welcome() override {}
+};
+
 KV_ENUM(Suit, "Tests", "Suit", kMetadataImage)
 {
     e.Member("Hearts", Suit::Hearts).Attr<DescriptionAttribute>(u"red");
@@ -148,6 +165,14 @@ KV_REFLECT(Derived, "Tests", "Derived", kMetadataImage)
     b.Flags(kTypeSerializable);
 }
 KV_REFLECT(Unrelated, "Tests", "Unrelated", kMetadataImage) {}
+KV_INTERFACE(IWelcomer, "Tests", "IWelcomer", kMetadataImage)
+{
+    b.Implements<IGreeter>();
+}
+KV_REFLECT(Doorman, "Tests", "Doorman", kMetadataImage)
+{
+    b.Implements<IWelcomer>();
+}
 
 // Overloads of one name and parameter count, overridden together.
 class Setter : public Object
@@ -316,6 +341,20 @@ TEST(Metadata, SubclassTestsCoverBasesAndInterfaces)
     EXPECT_FALSE(ClassHasParent(&Derived::Class(), &IGreeter::Class()));
     EXPECT_TRUE(ClassHasParent(&Derived::Class(), &Base::Class()));
     EXPECT_TRUE(IGreeter::Class().typeFlags & kTypeInterface);
+}
+
+TEST(Metadata, ImplementingAnInterfaceImplementsTheOnesItExtendsAtTheirPlaces)
+{
+    EXPECT_TRUE(IsSubclassOf(&Doorman::Class(), &IWelcomer::Class()));
+    EXPECT_TRUE(IsSubclassOf(&Doorman::Class(), &IGreeter::Class()));
+    const InterfaceImpl* greeter = FindInterface(&Doorman::Class(), &IGreeter::Class());
+    ASSERT_NE(greeter, nullptr);
+    Ref<Doorman> doorman = New<Doorman>();
+    auto* place = reinterpret_cast<char*>(doorman.Get()) + greeter->offset;
+    EXPECT_EQ(reinterpret_cast<IGreeter*>(place), static_cast<IGreeter*>(doorman.Get()));
+    EXPECT_EQ(std::count_if(Doorman::Class().interfaces.begin(), Doorman::Class().interfaces.end(),
+                            [](const InterfaceImpl& impl) { return impl.iface == &IGreeter::Class(); }),
+              1);
 }
 
 TEST(Metadata, VirtualMethodOfAnInterfaceNeedsTheImplementation)

@@ -20,10 +20,11 @@ class ComponentMatcher
 public:
     explicit ComponentMatcher(const sr::ClassInfo* searched) : m_Searched(searched)
     {
-        const int32_t classID = GetAssemblyManager().ClassToClassID(searched);
+        m_IsInterface = searched->typeFlags & sr::kTypeInterface;
+        // No engine class is an interface: those searches skip the look-up.
+        const int32_t classID = m_IsInterface ? -1 : GetAssemblyManager().ClassToClassID(searched);
         if (IsRegisteredClassID(classID))
             m_EngineClassID = classID;
-        m_IsInterface = searched->typeFlags & sr::kTypeInterface;
     }
 
     bool Matches(Kolvi::Component& component) const
@@ -46,10 +47,15 @@ private:
     bool m_IsInterface = false;
 };
 
+constexpr size_t kFewComponents = 16;
+
 class ComponentCollector
 {
 public:
-    ComponentCollector(const ComponentMatcher& matcher, bool single) : m_Matcher(matcher), m_Single(single) {}
+    ComponentCollector(const ComponentMatcher& matcher, bool single) : m_Matcher(matcher), m_Single(single)
+    {
+        m_Found.assign_external(m_FewFound, 0, kFewComponents);
+    }
 
     // False once a single search has its match.
     bool Search(Kolvi::GameObject& gameObject, bool activeOnly)
@@ -102,6 +108,8 @@ public:
 private:
     const ComponentMatcher& m_Matcher;
     bool m_Single;
+    // An object rarely has more components than this: a search of one allocates nothing.
+    Kolvi::Component* m_FewFound[kFewComponents];
     dynamic_array<Kolvi::Component*> m_Found{kMemTempAlloc};
 };
 
@@ -130,7 +138,9 @@ sr::Object* GetComponentsByType(const ComponentSearchRequest& request)
 
     if (request.singleResult)
         return collector.Found().empty() ? nullptr : ToScriptObject(collector.Found().front());
+    sr::Object* fewTwins[kFewComponents];
     dynamic_array<sr::Object*> twins(kMemTempAlloc);
+    twins.assign_external(fewTwins, 0, kFewComponents);
     for (Kolvi::Component* component : collector.Found())
         twins.push_back(ToScriptObject(component));
     if (request.resultList)

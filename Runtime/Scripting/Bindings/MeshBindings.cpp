@@ -109,10 +109,11 @@ sr::Array<KolviEngine::Vector2>* UVArray(KolviEngine::Mesh* self, uint32_t uvSet
                                               });
 }
 
+// Read in place as unsigned (the two types may alias): a negative index reads as the huge value
+// the mesh refuses, as a converted copy would.
 void SetTrianglesOfSubMesh(Mesh& mesh, const int32_t* indices, uint32_t count, int32_t subMesh)
 {
-    const std::vector<uint32_t> unsignedIndices(indices, indices + count);
-    mesh.SetTriangles(unsignedIndices.data(), count, uint32_t(subMesh));
+    mesh.SetTriangles(reinterpret_cast<const uint32_t*>(indices), count, uint32_t(subMesh));
 }
 } // namespace
 

@@ -1,0 +1,58 @@
+#pragma once
+// The layout roles of one rectangle's components, for the rebuild and the size queries. One engine
+// search lists the object's components; which layout interfaces a C++ type implements, and where
+// they sit in it, is worked out on the type's first component and kept (a type's bases never
+// change), so no component is cast twice. The components are searched anew by every search, so
+// adding, removing, enabling and disabling take effect at once. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "UI/Layout/LayoutRebuilder.h"
+
+namespace KolviEngine::UI {
+
+enum LayoutRole : uint32_t
+{
+    kLayoutElementRole = 1u << 0,
+    kLayoutControllerRole = 1u << 1, // every controller: groups and self controllers too
+    kLayoutSelfControllerRole = 1u << 2,
+    kLayoutGroupRole = 1u << 3,
+    kLayoutIgnorerRole = 1u << 4,
+};
+
+// A component with its layout roles and the interfaces they stand for (null where it has none).
+struct LayoutPart
+{
+    Component* component = nullptr;
+    uint32_t roles = 0;
+    ILayoutElement* element = nullptr;
+    ILayoutController* controller = nullptr;
+    ILayoutIgnorer* ignorer = nullptr;
+};
+
+// The enabled components (behaviours active and enabled, or not behaviours) of an object that have
+// one of the asked roles, in component order, held for the search's life; `owner` is any
+// component of the object. A search made while another is alive (a visited element measuring its
+// children) has its own list.
+class LayoutPartSearch
+{
+public:
+    LayoutPartSearch(Component& owner, uint32_t roles);
+    ~LayoutPartSearch();
+    LayoutPartSearch(const LayoutPartSearch&) = delete;
+    LayoutPartSearch& operator=(const LayoutPartSearch&) = delete;
+
+    int32_t Count() const { return static_cast<int32_t>(m_Parts->size()); }
+    const LayoutPart& operator[](int32_t i) const { return (*m_Parts)[static_cast<size_t>(i)]; }
+    // The component of the part, as the script reference the search holds.
+    const sr::Ref<Component>& ComponentAt(int32_t i) const;
+
+    // True when the rectangle (truthy) has an enabled component with one of the roles.
+    static bool Any(RectTransform* rect, uint32_t roles);
+
+private:
+    LayoutRebuilder::ComponentList* m_Components;
+    std::vector<LayoutPart>* m_Parts;
+};
+
+} // namespace KolviEngine::UI
