@@ -1,0 +1,68 @@
+#pragma once
+// Test support for the shared effect components: the running engine with the game's classes and
+// cameras, and frames run on a fake clock (1/60 s unless a test asks for another step) that both
+// the frame time and the delayed calls follow; graphics, sprites and renderers as the widget
+// layer's tests have them.
+#include <gtest/gtest.h>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "Testing/FrameDriver.h"
+#include "UI/Testing/GraphicTestFixture.h"
+#include "UI/Testing/TestSprites.h"
+
+namespace GameCore
+{
+inline void ExpectNearVector(const KolviEngine::Vector3& actual, const KolviEngine::Vector3& expected,
+                             float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class EffectTest : public KolviEngine::UI::Testing::GraphicTest
+{
+protected:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses) {}
+    ~EffectTest() override
+    {
+        ScriptApiTesting::g_FrameSeconds = 0;
+        ScriptApiTesting::g_UnscaledFrameSeconds = 0;
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+        RegisterMeshClasses(registry);
+        RegisterRendererClasses(registry);
+    }
+    void RunFrames(int count, double seconds = kFrameSeconds)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ScriptApiTesting::g_FrameSeconds = float(seconds);
+            ScriptApiTesting::g_UnscaledFrameSeconds = float(seconds);
+            m_Frames.RunFrame(seconds);
+        }
+    }
+    template<class T>
+    static sr::Ref<T> Add(KolviEngine::GameObject* object)
+    {
+        return object->AddComponent<T>();
+    }
+    KolviEngine::GameObject* Child(KolviEngine::GameObject* parent, const char* name)
+    {
+        return NewObject(name, parent);
+    }
+    size_t ErrorCount(const char* text) const { return m_Log.CountMessage(text); }
+
+    FrameDriver m_Frames;
+};
+} // namespace GameCore
