@@ -5,6 +5,8 @@
 // layer's tests have them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "Game/Core/Common/GameAssembly.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -24,12 +26,26 @@ inline void ExpectNearVector(const KolviEngine::Vector3& actual, const KolviEngi
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+// The game clock and time scale the engine's player would answer; the frames below set the clock.
+inline std::atomic<float> g_EffectGameTime{0};
+inline std::atomic<float> g_EffectTimeScale{1};
+
 class EffectTest : public KolviEngine::UI::Testing::GraphicTest
 {
 protected:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses) {}
+    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses)
+    {
+        static const bool clockRegistered = [] {
+            sr::RegisterInternalCall("KolviEngine.Time::get_time", +[] { return g_EffectGameTime.load(); });
+            sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_EffectTimeScale.load(); });
+            return true;
+        }();
+        (void)clockRegistered;
+        g_EffectGameTime = 0;
+        g_EffectTimeScale = 1;
+    }
     ~EffectTest() override
     {
         ScriptApiTesting::g_FrameSeconds = 0;
@@ -49,6 +65,7 @@ protected:
         {
             ScriptApiTesting::g_FrameSeconds = float(seconds);
             ScriptApiTesting::g_UnscaledFrameSeconds = float(seconds);
+            g_EffectGameTime = float(m_Frames.GetTime().frameTime + seconds);
             m_Frames.RunFrame(seconds);
         }
     }
