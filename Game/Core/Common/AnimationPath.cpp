@@ -81,14 +81,100 @@ sr::Ref<KolviEngine::AnimationCurve> TwoKeyEaseCurve(KolviEngine::Keyframe first
 }
 } // namespace
 
-Vector3 BezierBetween(PathPoint* a, PathPoint* b, const Quaternion& frame, float u)
+Vector3 CubicSegment::At(float u) const
 {
-    const Vector3 p0 = a->get_transform()->get_position();
-    const Vector3 p1 = p0 + frame * a->handle;
-    const Vector3 p3 = b->get_transform()->get_position();
-    const Vector3 p2 = p3 + frame * (Vector3() - b->handle);
     const float v = 1 - u;
     return p0 * (v * v * v) + p1 * (3 * v * v * u) + p2 * (3 * v * u * u) + p3 * (u * u * u);
+}
+
+CubicSegment SegmentBetween(PathPoint* a, PathPoint* b, const Quaternion& frame)
+{
+    const Vector3 start = a->get_transform()->get_position(), end = b->get_transform()->get_position();
+    return {start, start + frame * a->handle, end + frame * (Vector3() - b->handle), end};
+}
+
+Vector3 BezierBetween(PathPoint* a, PathPoint* b, const Quaternion& frame, float u)
+{
+    return SegmentBetween(a, b, frame).At(u);
+}
+
+float BuildArcLengthTable(const std::vector<CubicSegment>& segments, int32_t sampleCount, float* table,
+                          float* segmentLengths)
+{
+    const int32_t count = int32_t(segments.size());
+    const float width = 1.0f / float(count);
+    // The segment of t (t > 0 here, so truncation is the engine's FloorToInt); t = 1 is the last
+    // segment's end, the same point the segment after it starts with.
+    auto segmentOf = [width](float t) { return int32_t(t / width); };
+    auto positionAt = [&](float t, int32_t index) {
+        if (index >= count)
+            return segments.back().p3;
+        return segments[size_t(index)].At(Mathf::Clamp01(float(count) * (t - width * float(index))));
+    };
+    const float step = 1.0f / float(sampleCount);
+    float sum = 0;
+    table[0] = 0;
+    // A chord's far end is usually the next chord's near end (the same float t): reused, not
+    // evaluated again, so the table is exactly what evaluating both ends gives.
+    float endT = -1;
+    int32_t endIndex = 0;
+    Vector3 endPosition;
+    int32_t lengthIndex = 0;
+    float length = 0;
+    for (int32_t k = 1; k < sampleCount; ++k)
+    {
+        const float c = float(k) / float(sampleCount), next = c + step;
+        const bool reused = c == endT;
+        const int32_t index = reused ? endIndex : segmentOf(c);
+        const Vector3 start = reused ? endPosition : positionAt(c, index);
+        endT = next;
+        endIndex = segmentOf(next);
+        endPosition = positionAt(next, endIndex);
+        const float d = (start - endPosition).get_magnitude();
+        const int32_t target = index < count ? index : count - 1;
+        if (target != lengthIndex)
+        {
+            segmentLengths[lengthIndex] += length;
+            lengthIndex = target;
+            length = 0;
+        }
+        length += d;
+        sum += d;
+        table[k] = sum;
+    }
+    segmentLengths[lengthIndex] += length;
+    return sum;
+}
+
+float ProgressAtDistance(const float* table, int32_t count, float totalLength, float fraction)
+{
+    if (fraction == 0)
+        return 0;
+    const float target = totalLength * fraction;
+    int32_t low = 0, high = count, index = 0;
+    for (;;)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        if (table[middle] < target)
+        {
+            low = middle + 1;
+            if (high > low)
+                continue;
+        }
+        else if (high - low >= 2)
+        {
+            high = middle;
+            continue;
+        }
+        index = middle;
+        break;
+    }
+    if (table[index] > target && index > 0)
+        --index;
+    // The last entry, or a zero-length step, has nothing to interpolate towards.
+    if (table[index] == target || index + 1 >= count || table[index + 1] <= table[index])
+        return float(index) / float(count);
+    return (float(index) + (target - table[index]) / (table[index + 1] - table[index])) / float(count);
 }
 
 Quaternion SquadBetween(const Quaternion& q0, const Quaternion& q1, const Quaternion& q2, const Quaternion& q3, float u)
@@ -282,37 +368,10 @@ float AnimationPath::GetTilt(float t)
 
 float AnimationPath::DistanceToProgress(float fraction) const
 {
-    if (fraction == 0)
-        return 0;
     const int32_t count = distanceTable ? int32_t(distanceTable->Length()) : 0;
     if (count == 0)
         return fraction;
-    const float* table = distanceTable->begin();
-    const float target = totalLength * fraction;
-    int32_t low = 0, high = count, index = 0;
-    for (;;)
-    {
-        const int32_t middle = low + (high - low) / 2;
-        if (table[middle] < target)
-        {
-            low = middle + 1;
-            if (high > low)
-                continue;
-        }
-        else if (high - low >= 2)
-        {
-            high = middle;
-            continue;
-        }
-        index = middle;
-        break;
-    }
-    if (table[index] > target && index > 0)
-        --index;
-    // The last entry, or a zero-length step, has nothing to interpolate towards.
-    if (table[index] == target || index + 1 >= count || table[index + 1] <= table[index])
-        return float(index) / float(count);
-    return (float(index) + (target - table[index]) / (table[index + 1] - table[index])) / float(count);
+    return ProgressAtDistance(distanceTable->begin(), count, totalLength, fraction);
 }
 
 int32_t AnimationPath::GetPointIndexAt(float t) const
@@ -334,22 +393,16 @@ void AnimationPath::Rebuild()
 {
     if (get_PointCount() < 2 || sampleCount < 1)
         return;
-    const int32_t segments = get_SegmentCount();
-    const float width = segments >= 1 ? 1.0f / float(segments) : 1.0f;
-    segmentLengths = sr::Array<float>::New(uintptr_t(segments));
+    // The control points are read from the transforms once; the sampling is plain arithmetic.
+    const int32_t segmentCount = get_SegmentCount();
+    const Quaternion frame = get_transform()->get_rotation();
+    std::vector<CubicSegment> segments;
+    segments.reserve(size_t(segmentCount));
+    for (int32_t i = 0; i < segmentCount; ++i)
+        segments.push_back(SegmentBetween(GetPoint(i).Get(), GetPoint(i + 1).Get(), frame));
+    segmentLengths = sr::Array<float>::New(uintptr_t(segmentCount));
     distanceTable = sr::Array<float>::New(uintptr_t(sampleCount));
-    float* table = distanceTable->begin();
-    float sum = 0;
-    const float step = 1.0f / float(sampleCount);
-    for (int32_t k = 1; k < sampleCount; ++k)
-    {
-        const float c = float(k) / float(sampleCount);
-        const float d = Vector3::Distance(GetPosition(c), GetPosition(c + step));
-        (*segmentLengths)[uintptr_t(Mathf::Min(Mathf::FloorToInt(c / width), segments - 1))] += d;
-        sum += d;
-        table[k] = sum;
-    }
-    totalLength = sum;
+    totalLength = BuildArcLengthTable(segments, sampleCount, distanceTable->begin(), segmentLengths->begin());
 }
 
 sr::Ref<PathPoint> AnimationPath::AddPoint(int32_t index)

@@ -5,6 +5,7 @@
 // path position. The path adds, places and removes its points; a point that moves rebuilds the
 // tables.
 #include <cstdint>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -148,9 +149,27 @@ private:
     void RemoveEntry(int32_t index, bool destroy);
 };
 
-// The cubic Bézier and the rotation rule between two points (the rotation over their neighbours);
-// the path's queries and the placement of new points share them.
+// One cubic Bézier segment by its four control points.
+struct CubicSegment
+{
+    KolviEngine::Vector3 p0, p1, p2, p3;
+
+    KolviEngine::Vector3 At(float u) const;
+};
+
+// The segment from a to b: their positions and handle ends, the handles in the frame's rotation.
+CubicSegment SegmentBetween(PathPoint* a, PathPoint* b, const KolviEngine::Quaternion& frame);
 KolviEngine::Vector3 BezierBetween(PathPoint* a, PathPoint* b, const KolviEngine::Quaternion& frame, float u);
+
+// The arc-length table over the segments (at least one) as the path keeps it: entry k the summed
+// chord length from t = 1/N to (k + 1)/N, each chord also added to its segment's length. Returns
+// the total.
+float BuildArcLengthTable(const std::vector<CubicSegment>& segments, int32_t sampleCount, float* table,
+                          float* segmentLengths);
+// The path position at a fraction of the total length, by binary search of the table.
+float ProgressAtDistance(const float* table, int32_t count, float totalLength, float fraction);
+
+// The rotation rule between two points' rotations over their neighbours'.
 KolviEngine::Quaternion SquadBetween(const KolviEngine::Quaternion& q0, const KolviEngine::Quaternion& q1,
                                      const KolviEngine::Quaternion& q2, const KolviEngine::Quaternion& q3, float u);
 } // namespace GameCore
