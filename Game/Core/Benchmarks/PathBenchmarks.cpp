@@ -1,10 +1,13 @@
 // The path's arc-length work: the binary search of the distance table beside a linear scan of its
-// 750 entries (the peer), and a table build beside the 1,498 bare cubic evaluations it makes.
+// 750 entries (the peer), a table build beside the 1,498 bare cubic evaluations it makes, and a
+// card peel fold of a 20 × 30 card beside copying its vertices.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Game/Core/Common/AnimationPath.h"
+#include "Game/Core/Common/CardPeel.h"
 
 namespace GameCore
 {
@@ -106,5 +109,62 @@ void BareCubicEvaluationsPeer(benchmark::State& state)
     }
 }
 BENCHMARK(BareCubicEvaluationsPeer);
+} // namespace
+} // namespace GameCore
+
+namespace GameCore
+{
+namespace
+{
+// A 20 × 30 card's rest grid (both sides) and its corners, as the card peel builds them.
+struct CardGrid
+{
+    static constexpr int32_t kColumns = 20, kRows = 30;
+    sr::Ref<sr::Array<Vector3>> rest = sr::Array<Vector3>::New(2 * kColumns * kRows);
+    sr::Ref<sr::Array<Vector3>> folded = sr::Array<Vector3>::New(2 * kColumns * kRows);
+    CardFoldGeometry geometry;
+
+    CardGrid()
+    {
+        const int32_t n = kColumns * kRows;
+        for (int32_t i = 0; i < kRows; ++i)
+            for (int32_t k = 0; k < kColumns; ++k)
+            {
+                const Vector3 p(float(k) - float(kColumns - 1) * 0.5f, 0, float(i) - float(kRows - 1) * 0.5f);
+                (*rest)[uintptr_t(i * kColumns + k)] = p;
+                (*rest)[uintptr_t(i * kColumns + k + n)] = p;
+            }
+        const float x = float((kColumns - 1) / 2), z = float((kRows - 1) / 2);
+        geometry.corners[0] = Vector3(-x, 0, z);
+        geometry.corners[1] = Vector3(x, 0, z);
+        geometry.corners[2] = Vector3(x, 0, -z);
+        geometry.corners[3] = Vector3(-x, 0, -z);
+        geometry.rollRadius = 1.5f;
+    }
+};
+
+void CardFold20x30(benchmark::State& state)
+{
+    CardGrid card;
+    const Vector3 corner = card.geometry.corners[1];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(card.geometry.Fold(corner, Vector3(0, 0, 2), *card.rest, *card.folded));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CardFold20x30);
+
+// The peer: copying the card's vertices, the least a fold must do.
+void CardVertexCopyPeer(benchmark::State& state)
+{
+    CardGrid card;
+    for (auto _ : state)
+    {
+        std::copy(card.rest->begin(), card.rest->end(), card.folded->begin());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CardVertexCopyPeer);
 } // namespace
 } // namespace GameCore

@@ -44,7 +44,9 @@ CardFoldGeometry::Line CardFoldGeometry::PerpendicularLine(float dragSlope, cons
 {
     const float angle = std::atan(dragSlope);
     const float slope = std::fabs(angle) < 1e-6f ? kSteepSlope : std::tan(angle + kQuarterTurn);
-    return {slope, target.z - target.x * slope};
+    const float lineAngle = std::atan(slope);
+    const float normalSlope = lineAngle == 0 ? kSteepSlope : std::tan(lineAngle + kQuarterTurn);
+    return {slope, target.z - target.x * slope, normalSlope, std::cos(lineAngle), std::sin(lineAngle)};
 }
 
 bool CardFoldGeometry::OnCornerSide(const Line& line, const Vector3& point, const Vector3& corner)
@@ -54,13 +56,12 @@ bool CardFoldGeometry::OnCornerSide(const Line& line, const Vector3& point, cons
 
 float CardFoldGeometry::DistanceToLine(const Line& line, const Vector3& point)
 {
-    const float angle = std::atan(line.slope);
-    const float g = angle == 0 ? kSteepSlope : std::tan(angle + kQuarterTurn);
+    const float g = line.normalSlope;
     const float footX = (point.z - point.x * g - line.intercept) / (line.slope - g);
     return Vector3::Distance(point, Vector3(footX, 0, line.intercept + line.slope * footX));
 }
 
-Vector3 CardFoldGeometry::RollOffset(float a, float slope, const Vector3& farthest) const
+Vector3 CardFoldGeometry::RollOffset(float a, const Line& line, const Vector3& farthest) const
 {
     const float r = rollRadius;
     const float f = a / r - kQuarterTurn;
@@ -75,11 +76,10 @@ Vector3 CardFoldGeometry::RollOffset(float a, float slope, const Vector3& farthe
         pull = 2 * a - kHalfTurn * r;
         lift = 2 * r;
     }
-    const float angle = std::atan(slope);
     const bool towardsAOrB = farthest == corners[0] || farthest == corners[1];
     const bool towardsCOrD = farthest == corners[2] || farthest == corners[3];
-    const float z = towardsAOrB ? -pull * std::cos(angle) : pull * std::cos(angle);
-    const float x = towardsCOrD ? -pull * std::sin(angle) : pull * std::sin(angle);
+    const float z = towardsAOrB ? -pull * line.cosAngle : pull * line.cosAngle;
+    const float x = towardsCOrD ? -pull * line.sinAngle : pull * line.sinAngle;
     return {x, lift, z};
 }
 
@@ -109,7 +109,7 @@ int32_t CardFoldGeometry::Fold(const Vector3& corner, const Vector3& target, con
         const float a = DistanceToLine(line, v) - foldOffset;
         if (a > 0)
         {
-            to[i] = v + RollOffset(a, line.slope, farthest);
+            to[i] = v + RollOffset(a, line, farthest);
             ++moved;
         }
     }

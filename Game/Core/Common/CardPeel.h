@@ -23,11 +23,14 @@ public:
 // The fold of a card's rest grid towards a target, in the card's local x and z.
 struct CardFoldGeometry
 {
-    // The perpendicular fold line z = m + s·x through the target.
+    // The perpendicular fold line z = m + s·x through the target, with what every vertex's
+    // distance and roll need of its angle, worked out once per fold.
     struct Line
     {
         float slope;
         float intercept;
+        float normalSlope; // the slope perpendicular to the line
+        float cosAngle, sinAngle; // of atan(slope)
     };
 
     // (P0.z − P1.z) / (P0.x − P1.x), 1e-6 for the denominator of equal x, at least 1e-5 in size.
@@ -36,7 +39,7 @@ struct CardFoldGeometry
     static float DistanceToLine(const Line& line, const KolviEngine::Vector3& point);
     static bool OnCornerSide(const Line& line, const KolviEngine::Vector3& point, const KolviEngine::Vector3& corner);
     // The offset of a point a units past the fold line, rolled over the cylinder of the radius.
-    KolviEngine::Vector3 RollOffset(float a, float slope, const KolviEngine::Vector3& farthest) const;
+    KolviEngine::Vector3 RollOffset(float a, const Line& line, const KolviEngine::Vector3& farthest) const;
     // Fills `folded` from `rest` and answers the vertices moved; `foldOffset` is set.
     int32_t Fold(const KolviEngine::Vector3& corner, const KolviEngine::Vector3& target,
                  const sr::Array<KolviEngine::Vector3>& rest, sr::Array<KolviEngine::Vector3>& folded);

@@ -45,9 +45,10 @@ TEST(CardFoldGeometryTest, APointOnTheCylinderRisesAndOnePastItLiesFlatOnTop)
     CardFoldGeometry geometry;
     geometry.rollRadius = 1;
     geometry.corners[1] = Vector3(4, 0, 4);
-    const Vector3 quarter = geometry.RollOffset(1.5707964f, -1, Vector3(4, 0, 4));
+    const CardFoldGeometry::Line line = CardFoldGeometry::PerpendicularLine(1.0f, Vector3(2, 0, 2));
+    const Vector3 quarter = geometry.RollOffset(1.5707964f, line, Vector3(4, 0, 4));
     EXPECT_NEAR(quarter.y, 1.0f, 1e-5f);
-    const Vector3 over = geometry.RollOffset(10, -1, Vector3(4, 0, 4));
+    const Vector3 over = geometry.RollOffset(10, line, Vector3(4, 0, 4));
     EXPECT_FLOAT_EQ(over.y, 2.0f);
 }
 
