@@ -1,0 +1,96 @@
+#pragma once
+// Test support for the shared effect components: the running engine with the game's classes and
+// cameras, and frames run on a fake clock (1/60 s unless a test asks for another step) that both
+// the frame time and the delayed calls follow; graphics, sprites and renderers as the widget
+// layer's tests have them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "ScriptAPI/Core/Services.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "Testing/FrameDriver.h"
+#include "UI/Testing/GraphicTestFixture.h"
+#include "UI/Testing/TestSprites.h"
+
+namespace GameCore
+{
+inline void ExpectNearVector(const KolviEngine::Vector3& actual, const KolviEngine::Vector3& expected,
+                             float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The game clock and time scale the engine's player would answer; the frames below set the clock.
+inline std::atomic<float> g_EffectGameTime{0};
+inline std::atomic<float> g_EffectTimeScale{1};
+
+// Before any test runs, the two calls resolve to these answers: a slot keeps the function it first
+// resolved, and other tests of the executable may ask for the time before an effect test does.
+class EffectClockEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ScriptApiTesting::InstallEngineCalls();
+        sr::RegisterInternalCall("KolviEngine.Time::get_time", +[] { return g_EffectGameTime.load(); });
+        sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_EffectTimeScale.load(); });
+        (void)KolviEngine::Time::get_time();
+        (void)KolviEngine::Time::get_timeScale();
+    }
+};
+inline ::testing::Environment* const g_EffectClock = ::testing::AddGlobalTestEnvironment(new EffectClockEnvironment);
+
+class EffectTest : public KolviEngine::UI::Testing::GraphicTest
+{
+protected:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses)
+    {
+        g_EffectGameTime = 0;
+        g_EffectTimeScale = 1;
+    }
+    ~EffectTest() override
+    {
+        ScriptApiTesting::g_FrameSeconds = 0;
+        ScriptApiTesting::g_UnscaledFrameSeconds = 0;
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+        RegisterMeshClasses(registry);
+        RegisterRendererClasses(registry);
+    }
+    void RunFrames(int count, double seconds = kFrameSeconds)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ScriptApiTesting::g_FrameSeconds = float(seconds);
+            ScriptApiTesting::g_UnscaledFrameSeconds = float(seconds);
+            g_EffectGameTime = float(m_Frames.GetTime().frameTime + seconds);
+            m_Frames.RunFrame(seconds);
+        }
+    }
+    template<class T>
+    static sr::Ref<T> Add(KolviEngine::GameObject* object)
+    {
+        return object->AddComponent<T>();
+    }
+    KolviEngine::GameObject* Child(KolviEngine::GameObject* parent, const char* name)
+    {
+        return NewObject(name, parent);
+    }
+    size_t ErrorCount(const char* text) const { return m_Log.CountMessage(text); }
+
+    FrameDriver m_Frames;
+};
+} // namespace GameCore
