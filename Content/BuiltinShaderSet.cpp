@@ -265,8 +265,10 @@ std::string CollectShadowsShaderText()
 // normals in 2) and the camera's depth, which gives the position through the inverse projection
 // (whose view space looks along +z, the camera-to-world matrix's along -z):
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
-// buffer on object pixels (stencil bit 7). The light and HDR keywords pick the variant.
-std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false)
+// buffer on object pixels (stencil bit 7). The light, shadow and HDR keywords pick the variant: a
+// shadowed directional light reads its screen-space mask ("SHADOWS_SCREEN"), which holds the
+// shadow strength already.
+std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false, bool screenShadow = false)
 {
     std::string glsl =
         "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
@@ -294,26 +296,41 @@ std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = fals
                         : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
                           "  highp vec3 toLight = d * inversesqrt(dd);\n"
                           "  highp float atten = clamp(1.0 - dd * _LightPos.w, 0.0, 1.0);\n";
+    if (screenShadow)
+    {
+        glsl.replace(glsl.find("void main() {\n  highp vec2 uv"), 0, "uniform lowp sampler2D _ShadowMapTexture;\n");
+        glsl += "  atten *= texture(_ShadowMapTexture, uv).r;\n";
+    }
     glsl += "  highp vec3 light = albedo * _LightColor.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n";
     glsl += hdr ? "  kolvi_FragColor = vec4(light, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-light), 1.0);\n";
     return glsl + "}\n#endif\n";
+}
+
+std::string DeferredLightKeywords(bool directional, bool screenShadow, bool hdr)
+{
+    std::string keywords;
+    if (directional)
+        keywords += " \"DIRECTIONAL\"";
+    if (screenShadow)
+        keywords += " \"SHADOWS_SCREEN\"";
+    if (hdr)
+        keywords += " \"KOLVI_HDR_ON\"";
+    return keywords.empty() ? "" : " Keywords {" + keywords + " }";
 }
 
 std::string DeferredShadingShaderText()
 {
     std::string vertex, fragment;
     for (const bool directional : {false, true})
-        for (const bool hdr : {false, true})
-        {
-            std::string keywords;
-            if (directional)
-                keywords += " \"DIRECTIONAL\"";
-            if (hdr)
-                keywords += " \"KOLVI_HDR_ON\"";
-            keywords = keywords.empty() ? "" : " Keywords {" + keywords + " }";
-            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr) + "\"" + keywords + " }";
-            fragment += " SubProgram { \"\"" + keywords + " }";
-        }
+        for (const bool shadowed : {false, true})
+            for (const bool hdr : {false, true})
+            {
+                if (shadowed && !directional)
+                    continue;
+                const std::string keywords = DeferredLightKeywords(directional, shadowed, hdr);
+                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, false, shadowed) + "\"" + keywords + " }";
+                fragment += " SubProgram { \"\"" + keywords + " }";
+            }
     const std::string lights = PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
                                               "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
     const std::string resolve =
@@ -402,11 +419,14 @@ std::string PrePassLightingShaderText()
     {
         std::string vertex, fragment;
         for (const bool directional : {false, true})
-        {
-            const std::string keywords = directional ? " Keywords { \"DIRECTIONAL\" }" : "";
-            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true) + "\"" + keywords + " }";
-            fragment += " SubProgram { \"\"" + keywords + " }";
-        }
+            for (const bool shadowed : {false, true})
+            {
+                if (shadowed && !directional)
+                    continue;
+                const std::string keywords = DeferredLightKeywords(directional, shadowed, false);
+                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true, shadowed) + "\"" + keywords + " }";
+                fragment += " SubProgram { \"\"" + keywords + " }";
+            }
         passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
                                  "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
     }

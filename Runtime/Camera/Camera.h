@@ -23,6 +23,7 @@
 class ClassRegistry;
 class CullResults;
 class IntermediateRenderers;
+class ShadowMapCache;
 class Transform;
 struct MessageData;
 struct PassApplyContext;
@@ -339,6 +340,8 @@ public:
     const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
     // The camera's own render loop, made and destroyed with it.
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // The shadow maps of the render under way, by light; emptied at the render's end.
+    ShadowMapCache& GetShadowCache() { return *m_ShadowCache; }
 
 protected:
     ~Camera() override;
@@ -391,6 +394,7 @@ private:
     int32_t m_DepthTextureMode = 0;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     RenderLoop* m_RenderLoop;
+    std::unique_ptr<ShadowMapCache> m_ShadowCache;
     Vector3f m_Velocity = Vector3f::zero;
     Vector3f m_LastPosition = Vector3f::zero;
     bool m_IsCulling = false;

@@ -14,8 +14,11 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
 #include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/Shadows/LightShadowPreparation.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -358,6 +361,62 @@ void PublishBasePass(const GBuffer& gbuffer, RenderTexture& cameraTarget, PassAp
     }
 }
 
+// The records of the lights the loop draws, their shadow maps started with the base pass's
+// receiver bounds.
+void PrepareLoopLights(const RenderLoop& loop, const ActiveLights& lights, const DeferredShadingResult& result,
+                       DeferredLightList& list)
+{
+    MinMaxAABB receivers;
+    receivers.m_Min = result.receiverMin;
+    receivers.m_Max = result.receiverMax;
+    const ShadowMapCache noCachedMaps;
+    PrepareLightShadows(list, lights, loop.cullResults, loop.shadowCache ? *loop.shadowCache : noCachedMaps, receivers,
+                        ShadowEnvironment::Current());
+}
+
+// The forward list's objects drawn into the shared depth with their shadow-caster passes, so that
+// the depth texture (and the screen-space shadows collected from it) holds them too. When only the
+// main light's shadows ask for it, only the receivers with a caster pass are drawn.
+void RenderForwardObjectsDepth(RenderTexture& cameraTarget, const dynamic_array<RenderObjectEntry>& forwardObjects,
+                               RenderTexture& colorTexture, bool cameraWantsDepth)
+{
+    if (forwardObjects.empty())
+        return;
+    const dynamic_array<RenderObjectEntry>* drawn = &forwardObjects;
+    dynamic_array<RenderObjectEntry> receivers(kMemTempAlloc);
+    if (!cameraWantsDepth)
+    {
+        receivers.reserve(forwardObjects.size() / 4);
+        for (const RenderObjectEntry& object : forwardObjects)
+        {
+            int32_t casterPass = -1;
+            if (object.node->renderer->m_ReceiveShadows &&
+                object.shader->GetShadowCasterPass(object.shader->GetActiveSubShaderIndex(), casterPass))
+                receivers.push_back(object);
+        }
+        if (receivers.empty())
+            return;
+        drawn = &receivers;
+    }
+    RenderTexture* owner = &colorTexture;
+    RenderSurfaceBase* color = colorTexture.GetColorSurface();
+    RenderTexture::SetActiveTargets(1, &color, cameraTarget.GetDepthSurface(), &owner, 0, -1,
+                                    RenderTexture::kActiveKeepViewport);
+    RenderDepthObjects(*drawn, ReplacementInfo{}, false, *GetGlobalPassApplyContext());
+}
+
+// Forward objects join the depth when the camera wants a depth texture or the main light's
+// shadows are collected from it.
+bool ForwardObjectsNeedDepth(const Camera& camera, const ActiveLights& lights)
+{
+    if (!GetGraphicsCaps().hasDepthTexture)
+        return false;
+    const bool mainLightShadows = lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light &&
+                                  lights.lights[0].light->m_Type == kLightDirectional &&
+                                  lights.lights[0].light->m_Shadows.m_Type != 0;
+    return (camera.GetDepthTextureMode() & 1) != 0 || mainLightShadows;
+}
+
 void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, RenderTexture* lightBuffer, Material& material,
                              const DeferredNames& names)
 {
@@ -397,8 +456,9 @@ bool DrawsAnyLight(const ActiveLights& lights)
 // The lights into the light buffer, or the 16 x 16 "Fake Light Buffer" when none was needed; in
 // slot 8. Nothing without the lighting material.
 RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderTexture* lightBuffer,
-                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, const ActiveLights& lights,
-                                   const Vector4f& fade, const LightLayerStencilTable& layers, const DeferredNames& names)
+                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, DeferredLightList& lights,
+                                   const Vector4f& fade, const LightLayerStencilTable& layers, bool forwardReceivers,
+                                   const DeferredNames& names)
 {
     Camera& camera = *loop.camera;
     PassApplyContext& context = *GetGlobalPassApplyContext();
@@ -419,7 +479,7 @@ RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderT
         targets.normals = &normalsSpec;
         targets.hdr = hdr;
         targets.lightPass = hdr ? 1 : 0;
-        RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+        RenderDeferredLights(loop, *material, lights, targets, fade, layers, forwardReceivers);
         context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
         return lightBuffer;
     }
@@ -627,6 +687,15 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     BindGBufferTargets(camera, *cameraTarget, hdr, gbuffer);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, false);
     PublishBasePass(gbuffer, *cameraTarget, context, names, result);
+    DeferredLightList lightList;
+    PrepareLoopLights(loop, lights, result, lightList);
+    if (ForwardObjectsNeedDepth(camera, lights))
+    {
+        RenderForwardObjectsDepth(*cameraTarget, forwardObjects, *gbuffer.targets[0],
+                                  (camera.GetDepthTextureMode() & 1) != 0);
+        if (hdr)
+            RenderTexture::SetActive(cameraTarget);
+    }
     for (int32_t i = 0; i < kGBufferCount; ++i)
         context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
@@ -642,7 +711,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     targets.cameraTarget = cameraTarget;
     targets.normals = gbuffer.targets[2];
     targets.hdr = hdr;
-    RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+    RenderDeferredLights(loop, *material, lightList, targets, fade, layers, result.forwardReceivers);
 
     if (!hdr)
         RenderDeferredFinalPass(camera, *cameraTarget, gbuffer.targets[3], *material, names);
@@ -652,6 +721,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
     EndBasePassFrame(loop, *cameraTarget);
+    ReleaseLightShadows(lightList);
     return result;
 }
 
@@ -706,9 +776,15 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, true);
     PublishBasePass(gbuffer, *cameraTarget, context, names, result);
-    RenderTexture* lightTexture =
-        RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
+    DeferredLightList lightList;
+    PrepareLoopLights(loop, lights, result, lightList);
+    if (ForwardObjectsNeedDepth(camera, lights))
+        RenderForwardObjectsDepth(*cameraTarget, forwardObjects, *normalsSpec,
+                                  (camera.GetDepthTextureMode() & 1) != 0);
+    RenderTexture* lightTexture = RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lightList,
+                                                      fade, layers, result.forwardReceivers, names);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
     EndBasePassFrame(loop, *cameraTarget);
+    ReleaseLightShadows(lightList);
     return result;
 }

@@ -18,13 +18,21 @@
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
@@ -81,6 +89,30 @@ void CaptureLightBuffer(int32_t eventID)
     uint8_t rgba[4] = {};
     EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, 1, 1, rgba));
     g_LightBufferPixel = {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+// Whether the soft-shadow keyword was on as the light's shadow map began.
+std::vector<bool> g_SoftKeywordAtShadowMap;
+void CaptureShadowKeywords(int32_t)
+{
+    g_SoftKeywordAtShadowMap.push_back(GetGlobalPassApplyContext()->keywords.IsEnabled(kKeywordShadowsSoft));
+}
+
+float Luminance(const Pixel& pixel)
+{
+    return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
+}
+
+// What the pre-pass's final pass reads as "_LightBuffer", and what slot 8 holds, as it begins.
+TextureID g_FinalPassLightBuffer = 0;
+bool g_LightSlotFilled = false;
+void CaptureFinalPassLightBuffer(int32_t eventID)
+{
+    RecordDeferredLoopEvent(eventID);
+    const ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    const int32_t offset = sheet.FindProperty(PropertyNameToId("_LightBuffer"));
+    g_FinalPassLightBuffer = offset >= 0 ? sheet.GetTexture(offset).textureID : 0;
+    g_LightSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[8] != nullptr;
 }
 
 bool FiredEvent(int32_t event)
@@ -185,6 +217,59 @@ protected:
         sun.Precalc();
         NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(0.0f, 0.2f, -0.8f), 3.0f);
         NewLight(kLightPoint, ColorRGBAf(0.1f, 0.4f, 1.0f, 1.0f), Vector3f(1.2f, 0.3f, 0.0f), 2.5f);
+    }
+    // Shadows of the given kind (0 none) over 20 units in the current quality level, one cascade.
+    void UseShadows(int32_t shadows, bool screenSpace)
+    {
+        UseQuality(4);
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        QualitySetting& level = levels[size_t(m_Quality->GetCurrentIndex())];
+        level.shadows = shadows;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 1;
+        m_Quality->SetLevels(levels);
+        m_Settings->useScreenSpaceShadows = screenSpace;
+    }
+    // A grey floor (top at y = -0.95) and a white unit cube on it seen from above the front, under
+    // a white sun with shadows of the given type travelling along +x and down. The floor's shader
+    // is the deferred Lambert unless another is given.
+    Light& BuildShadowScene(Shader* floorShader = nullptr, int32_t shadowType = 1)
+    {
+        Transform& eye = *m_Camera->GetGameObject().QueryTransform();
+        eye.SetPosition(Vector3f(0.0f, 2.0f, -4.0f));
+        Quaternionf look;
+        EXPECT_TRUE(LookRotation(Vector3f(0.0f, -2.5f, 5.0f), Vector3f(0.0f, 1.0f, 0.0f), look));
+        eye.SetRotation(look);
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor = NewRenderer(
+            cube, NewMaterial(floorShader ? floorShader : m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
+            Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
+        NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.0f, -0.45f, 1.0f));
+        Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+        Transform& transform = *sun.GetGameObject().QueryTransform();
+        Quaternionf rotation;
+        EXPECT_TRUE(LookRotation(Vector3f(0.8f, -0.6f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        transform.SetRotation(rotation);
+        SharedLightData& data = const_cast<SharedLightData&>(sun.GetLightData());
+        data.SetTransform(transform);
+        data.m_Shadows.m_Type = shadowType;
+        data.m_Shadows.m_Resolution = 3;
+        sun.Precalc();
+        return sun;
+    }
+    // The first shadowed frame after the scene's meshes were drawn into the G-buffer draws its
+    // shadow casters wrongly on this device (an empty map); one frame first keeps the checks on
+    // the light pass.
+    void WarmUpShadowCasters(int32_t path)
+    {
+        UseShadows(1, false);
+        RenderFrame(path);
+    }
+    Pixel FramePixel(const std::vector<uint8_t>& frame, const Vector3f& world)
+    {
+        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+        return PixelAt(frame, int32_t(viewport.x * kTarget), int32_t(viewport.y * kTarget));
     }
     // The target is filled with magenta first, so a frame that never reaches it shows.
     std::vector<uint8_t> RenderFrame(int32_t path)
@@ -517,13 +602,25 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassR
     const std::vector<uint8_t> lit = RenderFrame(Camera::kRenderPathLightPrePass);
     m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>();
     ResetDeferredShadingMaterial();
+    // The fixture's device came after the texture classes' start-up, which makes the built-in black.
+    InitializeBuiltinTextures();
+    ASSERT_TRUE(GetWhiteTexture() && GetBlackTexture());
+    RecordEvents({kCameraEventBeforeLighting, kCameraEventAfterLighting});
+    RecordEvents({kCameraEventBeforeFinalPass}, &CaptureFinalPassLightBuffer);
     const size_t centre = 4 * (size_t(kTarget / 2) * kTarget + kTarget / 2);
     for (const bool hdr : {false, true})
     {
         SCOPED_TRACE(hdr ? "HDR" : "LDR");
         m_Camera->SetHDR(hdr);
-        // "_LightBuffer" is white for LDR and black for HDR: no light in either encoding.
+        g_DeferredLoopEvents.clear();
+        g_FinalPassLightBuffer = 0;
         const std::vector<uint8_t> unlit = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(GetLegacyDeferredMaterial(), nullptr);
+        // No material: the light pass returns at once, without its events, a light buffer or the
+        // substitute, and "_LightBuffer" is white for LDR, black for HDR: no light in either encoding.
+        EXPECT_EQ(g_DeferredLoopEvents, std::vector<int32_t>{kCameraEventBeforeFinalPass});
+        EXPECT_FALSE(g_LightSlotFilled);
+        EXPECT_EQ(g_FinalPassLightBuffer, (hdr ? GetBlackTexture() : GetWhiteTexture())->GetTextureID());
         EXPECT_GT(int32_t(lit[centre + 1]) - int32_t(unlit[centre + 1]), 30) << "the light is gone";
         ExpectPixelNear(Pixel{unlit[centre], unlit[centre + 1], unlit[centre + 2], 255}, Pixel{0, 0, 0, 255}, 3);
     }
@@ -544,4 +641,85 @@ TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndThe
     EXPECT_EQ(GetLegacyDeferredMaterial(), kept);
     EXPECT_EQ(log.CountMessage("This custom render path shader needs to have at least 2 passes."), 1u);
     EXPECT_EQ(kept->GetShader(), builtin);
+}
+
+namespace
+{
+// In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
+// right of it), and on the lit floor left of the cube.
+const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
+const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
+} // namespace
+
+TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    BuildShadowScene();
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        for (const bool screenSpace : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "path " << path << (screenSpace ? ", screen space" : ""));
+            UseShadows(0, screenSpace);
+            const std::vector<uint8_t> unshadowed = RenderFrame(path);
+            UseShadows(1, screenSpace);
+            const int32_t castersBefore = Device().GetFrameStats().shadowCasters;
+            const std::vector<uint8_t> shadowed = RenderFrame(path);
+            EXPECT_GT(Device().GetFrameStats().shadowCasters, castersBefore) << "the sun's map is drawn";
+            const Pixel lit = FramePixel(unshadowed, kLitFloor);
+            EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.8f * Luminance(lit));
+            EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(lit));
+            ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+            // The map and its mask went back to the pool; the camera's cache is empty again.
+            EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+            EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u);
+        }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverReadsTheMaskTheLightPassCachedInsteadOfANewMap)
+{
+    // The floor has no deferred pass: the forward loop draws it after the lights.
+    Shader* forwardOnly = CompileShader(ShadowedLambertShaderText());
+    ASSERT_NE(forwardOnly, nullptr);
+    BuildShadowScene(forwardOnly);
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    const auto castersOfFrame = [this](bool screenSpace, std::vector<uint8_t>& frame) {
+        UseShadows(1, screenSpace);
+        const int32_t before = Device().GetFrameStats().shadowCasters;
+        frame = RenderFrame(Camera::kRenderPathDeferredShading);
+        return Device().GetFrameStats().shadowCasters - before;
+    };
+    std::vector<uint8_t> cached, redrawn;
+    const int32_t castersCached = castersOfFrame(true, cached);
+    // Without screen-space shadows the forward loop samples the map itself: the light pass keeps
+    // nothing, and the forward loop draws the sun's map again.
+    const int32_t castersRedrawn = castersOfFrame(false, redrawn);
+    EXPECT_GT(castersCached, 0);
+    EXPECT_EQ(castersRedrawn, 2 * castersCached);
+    UseShadows(0, true);
+    const std::vector<uint8_t> unshadowed = RenderFrame(Camera::kRenderPathDeferredShading);
+    const float lit = Luminance(FramePixel(unshadowed, kLitFloor));
+    EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.8f * lit);
+    // The floor's depth joined the camera's before the mask was collected, so the mask shadows it.
+    EXPECT_LE(Luminance(FramePixel(cached, kShadowedFloor)), 0.4f * lit);
+    EXPECT_LE(Luminance(FramePixel(redrawn, kShadowedFloor)), 0.4f * lit);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+    EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u) << "the camera clears its cache at the render's end";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ShadowQualityOneDrawsASoftShadowedLightWithHardShadowKeywords)
+{
+    Light& sun = BuildShadowScene(nullptr, 2);
+    RenderingCommandBuffer& buffer = *KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Keywords");
+    m_Buffers.push_back(&buffer);
+    CommandBufferRecorder(buffer).IssuePluginEvent(&CaptureShadowKeywords, 0);
+    const_cast<SharedLightData&>(sun.GetLightData()).m_CommandBuffers.AddCommandBuffer(kLightEventBeforeShadowMap, buffer);
+    for (const int32_t quality : {1, 2})
+    {
+        SCOPED_TRACE(quality);
+        UseShadows(quality, true);
+        g_SoftKeywordAtShadowMap.clear();
+        RenderFrame(Camera::kRenderPathDeferredShading);
+        EXPECT_EQ(g_SoftKeywordAtShadowMap, std::vector<bool>{quality == 2});
+    }
+    const_cast<SharedLightData&>(sun.GetLightData()).m_CommandBuffers.RemoveAll();
 }
