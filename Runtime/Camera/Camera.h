@@ -152,6 +152,9 @@ public:
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     // 1 skybox, 2 solid colour, 3 depth only, 4 nothing (0 behaves as solid colour).
     uint32_t GetClearFlags() const { return m_ClearFlags; }
+    // The deferred paths clear the stencil after their lights, for later passes of their own.
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
@@ -400,6 +403,7 @@ private:
     bool m_IsCulling = false;
     bool m_IsRendering = false;
     bool m_UsingHDR = false;
+    bool m_ClearStencilAfterLighting = false;
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
     uint32_t m_ClearFlags = 1;

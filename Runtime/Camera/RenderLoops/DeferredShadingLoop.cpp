@@ -328,6 +328,16 @@ RenderTexture* StartBasePass(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     return cameraTarget;
 }
 
+// The camera target's stencil cleared alone when the camera asks for it after the lights.
+void ClearStencilAfterLighting(const Camera& camera, RenderTexture& cameraTarget)
+{
+    if (!camera.GetClearStencilAfterLighting())
+        return;
+    RenderTexture::SetActive(&cameraTarget);
+    const float unused[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GetGfxDevice().Clear(kGfxClearStencil, unused, 1.0f, 0);
+}
+
 // Both paths end on the camera's target with its view and the plain winding back.
 void EndBasePassFrame(RenderLoop& loop, RenderTexture& cameraTarget)
 {
@@ -721,6 +731,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
     EndBasePassFrame(loop, *cameraTarget);
+    ClearStencilAfterLighting(camera, *cameraTarget);
     ReleaseLightShadows(lightList);
     return result;
 }
@@ -783,6 +794,7 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
                                   (camera.GetDepthTextureMode() & 1) != 0);
     RenderTexture* lightTexture = RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lightList,
                                                       fade, layers, result.forwardReceivers, names);
+    ClearStencilAfterLighting(camera, *cameraTarget);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
     EndBasePassFrame(loop, *cameraTarget);
     ReleaseLightShadows(lightList);

@@ -723,3 +723,38 @@ TEST_F(DeferredShadingLoopGLESTest, ShadowQualityOneDrawsASoftShadowedLightWithH
     }
     const_cast<SharedLightData&>(sun.GetLightData()).m_CommandBuffers.RemoveAll();
 }
+
+TEST_F(DeferredShadingLoopGLESTest, AskedToTheLightPassesClearTheStencilForWhatTheCameraDrawsLater)
+{
+    UseQuality(4);
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    // A transparent screen-filling square drawn green where the stencil is 0.
+    Shader* stencilZero = CompileShader(
+        "Shader \"Test/WhereStencilIsZero\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+        " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
+        "  Pass { ZTest Always ZWrite Off Cull Off Stencil { Ref 0 Comp Equal }\n  " +
+        ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                    "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
+        "  }\n }\n}\n");
+    ASSERT_NE(stencilZero, nullptr);
+    NewRenderer(NewSquare(), NewMaterial(stencilZero, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)), Vector3f(0.0f, 0.0f, -2.0f))
+        .QueryTransform()
+        ->SetLocalScale(Vector3f(10.0f, 10.0f, 1.0f));
+    const Pixel green = {0, 255, 0, 255};
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        for (const bool clear : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "path " << path << (clear ? ", cleared" : ""));
+            m_Camera->SetClearStencilAfterLighting(clear);
+            const std::vector<uint8_t> frame = RenderFrame(path);
+            // The background's stencil is 0 either way.
+            ExpectPixelNear(PixelAt(frame, 0, 0), green);
+            const Pixel centre = PixelAt(frame, kTarget / 2, kTarget / 2);
+            if (clear)
+                ExpectPixelNear(centre, green);
+            else
+                EXPECT_NE(centre, green) << "the cube's pixels keep their object bit";
+        }
+}
