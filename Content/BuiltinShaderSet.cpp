@@ -215,6 +215,27 @@ std::string DepthNormalsProgram()
            "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
 }
 
+// The deferred paths' depth-normals: the camera depth and the world normals of "_CameraNormalsTexture"
+// (either path's) encoded as the depth-normals replacement encodes objects; the background keeps
+// the clear value.
+std::string CombineDepthNormalsProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\n"
+           "uniform highp mat4 _WorldToCamera;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _ScreenParams;\n"
+           "void main() {\n  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+           "  highp float d = texture2D(_CameraDepthTexture, uv).r;\n"
+           "  if (d >= 1.0) { gl_FragColor = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
+           "  highp vec3 world = texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+           "  highp vec3 v = (_WorldToCamera * vec4(world, 0.0)).xyz;\n"
+           "  highp vec3 n = normalize(vec3(v.xy, -v.z));\n"
+           "  highp vec2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;\n"
+           "  highp float linear = 1.0 / (_ZBufferParams.x * d + _ZBufferParams.y);\n"
+           "  highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(linear, 0.0, 0.999));\n"
+           "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
+}
+
 // The directional light's shadow in screen space: the camera depth and the quad's far-plane ray
 // give the view position (z forward, as "_CameraToWorld" takes it), its distance picks the cascade, the cascade's matrix the map sample;
 // the soft variant averages a 5 x 5 grid of comparisons.
@@ -520,6 +541,8 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         {"", "Hidden/Internal-DeferredShading", DeferredShadingShaderText()},
         {"", "Hidden/Internal-DeferredReflections", DeferredReflectionsShaderText()},
         {"", "Hidden/Internal-PrePassLighting", PrePassLightingShaderText()},
+        Source("", "Hidden/Internal-CombineDepthNormals", "",
+               Pass("ZTest Always Cull Off ZWrite Off", CombineDepthNormalsProgram())),
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

@@ -31,6 +31,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -56,6 +57,9 @@ int32_t g_LegacyMaterial = 0;
 constexpr int32_t kNormalsSpecSlot = 7;
 constexpr int32_t kPrepassLightSlot = 8;
 constexpr int32_t kFakeLightBufferSize = 16;
+int32_t g_CombineMaterial = 0;
+constexpr int32_t kDepthNormalsSlot = 4;
+constexpr int32_t kDepthNormalsModeBit = 1 << 1;
 bool g_WarnedTargetFailed = false;
 
 // Looked up for each render: the property name table is made again with each object model.
@@ -326,6 +330,38 @@ RenderTexture* StartBasePass(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     BuildLightLayerStencilTable(layers);
     SyncFence(sortFence);
     return cameraTarget;
+}
+
+// The camera's depth and the loop's normals combined into "Camera DepthNormals" (slot 4), published
+// as the camera's depth-normals texture; none without the combine shader or a pool texture.
+RenderTexture* RenderCombinedDepthNormals(RenderLoop& loop)
+{
+    Material* material = PPtr<Material>(g_CombineMaterial).Dereference();
+    if (!material)
+    {
+        const ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (!shader || !shader->GetRuntimeShader())
+            return nullptr;
+        constexpr uint32_t kHideAndDontSave = 61;
+        material = Material::CreateMaterial(shader, kHideAndDontSave);
+        g_CombineMaterial = material->GetInstanceID();
+    }
+    RenderTexture* texture = GetDeferredTemporary("Camera DepthNormals", kDeferredFormatARGB32, kGBufferReadWriteLinear);
+    if (!texture)
+    {
+        WarnDeferredTargetFailed(kDeferredFormatARGB32);
+        return nullptr;
+    }
+    RenderTexture::SetActive(texture);
+    const float cleared[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, cleared, 1.0f, 0);
+    Graphics::BlitWithMaterial(nullptr, texture, *material, 0, true);
+    SetLoopTexture(loop, kDepthNormalsSlot, texture);
+    ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    sheet.SetTexture(PropertyNameToId("_CameraDepthNormalsTexture"), texture);
+    sheet.SetTexture(PropertyNameToId("_LastCameraDepthNormalsTexture"), texture);
+    return texture;
 }
 
 // The camera target's stencil cleared alone when the camera asks for it after the lights.
@@ -634,6 +670,7 @@ void ResetDeferredShadingMaterial()
     g_DeferredMaterial = 0;
     g_ReflectionsMaterial = 0;
     g_LegacyMaterial = 0;
+    g_CombineMaterial = 0;
     g_WarnedTargetFailed = false;
 }
 
@@ -730,6 +767,8 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
+    if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
+        RenderCombinedDepthNormals(loop);
     EndBasePassFrame(loop, *cameraTarget);
     ClearStencilAfterLighting(camera, *cameraTarget);
     ReleaseLightShadows(lightList);
@@ -796,6 +835,8 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
                                                       fade, layers, result.forwardReceivers, names);
     ClearStencilAfterLighting(camera, *cameraTarget);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
+    if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
+        RenderCombinedDepthNormals(loop);
     EndBasePassFrame(loop, *cameraTarget);
     ReleaseLightShadows(lightList);
     return result;

@@ -115,6 +115,21 @@ void CaptureFinalPassLightBuffer(int32_t eventID)
     g_LightSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[8] != nullptr;
 }
 
+// The loop's depth-normals texture (slot 4) as the forward objects begin.
+std::vector<uint8_t> g_DepthNormals;
+void CaptureDepthNormals(int32_t)
+{
+    RenderTexture* texture = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[4] : nullptr;
+    g_DepthNormals.clear();
+    if (!texture)
+        return;
+    RenderTexture* active = RenderTexture::GetActive();
+    RenderTexture::SetActive(texture);
+    g_DepthNormals.assign(size_t(texture->GetWidth()) * texture->GetHeight() * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, texture->GetWidth(), texture->GetHeight(), g_DepthNormals.data()));
+    RenderTexture::SetActive(active);
+}
+
 bool FiredEvent(int32_t event)
 {
     return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
@@ -757,4 +772,41 @@ TEST_F(DeferredShadingLoopGLESTest, AskedToTheLightPassesClearTheStencilForWhatT
             else
                 EXPECT_NE(centre, green) << "the cube's pixels keep their object bit";
         }
+}
+
+
+TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndTheirNormalsIntoDepthNormals)
+{
+    UseQuality(4);
+    BuildScene();
+    m_Camera->SetDepthTextureMode(2);
+    RecordEvents({kCameraEventBeforeForwardOpaque}, &CaptureDepthNormals);
+    // A point of the floor's top in front of the objects, and what the encoding keeps of it: the
+    // view-space normal (looking down -z) and the distance along the view over the far plane.
+    const Vector3f floorPoint(0.0f, -0.95f, -1.5f);
+    const Vector3f viewport = m_Camera->WorldToViewportPoint(floorPoint);
+    const int32_t x = int32_t(viewport.x * kTarget), y = int32_t(viewport.y * kTarget);
+    const Matrix4x4f& worldToCamera = m_Camera->GetWorldToCameraMatrix();
+    const Vector3f normal = Normalize(worldToCamera.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
+    const float depth = -worldToCamera.MultiplyPoint3(floorPoint).z / m_Camera->GetFar();
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        g_DepthNormals.clear();
+        RenderFrame(path);
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4) << "\"Camera DepthNormals\" in slot 4";
+        EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
+        // Nothing drawn: the clear value.
+        ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
+        const Pixel encoded = PixelAt(g_DepthNormals, x, y);
+        // The stereographic normal and the two-byte depth, decoded.
+        const float scale = 1.7777f;
+        const float ex = (float(encoded[0]) / 255.0f * 2.0f - 1.0f) * scale;
+        const float ey = (float(encoded[1]) / 255.0f * 2.0f - 1.0f) * scale;
+        const float g = 2.0f / (ex * ex + ey * ey + 1.0f);
+        const Vector3f decoded(g * ex, g * ey, g - 1.0f);
+        EXPECT_GT(Dot(decoded, normal), 0.98f) << decoded.x << " " << decoded.y << " " << decoded.z;
+        const float decodedDepth = float(encoded[2]) / 255.0f + float(encoded[3]) / (255.0f * 255.0f);
+        EXPECT_NEAR(decodedDepth, depth, 0.0005f);
+    }
 }
