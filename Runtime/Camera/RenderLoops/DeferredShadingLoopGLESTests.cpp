@@ -27,6 +27,7 @@
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -260,7 +261,9 @@ protected:
             cube, NewMaterial(floorShader ? floorShader : m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
             Vector3f(0.0f, -1.0f, 1.0f));
         floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
-        NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.0f, -0.45f, 1.0f));
+        m_ShadowCube = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)),
+                                   Vector3f(0.0f, -0.45f, 1.0f))
+                           .QueryComponent<MeshRenderer>();
         Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
         Transform& transform = *sun.GetGameObject().QueryTransform();
         Quaternionf rotation;
@@ -324,6 +327,7 @@ protected:
     Shader* m_Lambert = nullptr;
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
+    MeshRenderer* m_ShadowCube = nullptr;
 };
 } // namespace
 
@@ -690,12 +694,15 @@ TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBot
         }
 }
 
-TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverReadsTheMaskTheLightPassCachedInsteadOfANewMap)
+TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsTheMaskTheLightPassCached)
 {
     // The floor has no deferred pass: the forward loop draws it after the lights.
     Shader* forwardOnly = CompileShader(ShadowedLambertShaderText());
     ASSERT_NE(forwardOnly, nullptr);
     BuildShadowScene(forwardOnly);
+    // The floor alone receives: the receiver bounds the shadow map is fitted to are its own,
+    // widened by the G-buffer pass as it hands the floor to the forward list.
+    m_ShadowCube->m_ReceiveShadows = false;
     WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     const auto castersOfFrame = [this](bool screenSpace, std::vector<uint8_t>& frame) {
         UseShadows(1, screenSpace);
