@@ -288,8 +288,16 @@ std::string CollectShadowsShaderText()
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
 // buffer on object pixels (stencil bit 7). The light, shadow and HDR keywords pick the variant: a
 // shadowed directional light reads its screen-space mask ("SHADOWS_SCREEN"), which holds the
-// shadow strength already.
-std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false, bool screenShadow = false)
+// shadow strength already; a shadowed spot light compares against its map ("SHADOWS_DEPTH").
+enum class DeferredShadow
+{
+    kNone,
+    kScreenMask,
+    kSpotMap,
+};
+
+std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false,
+                                 DeferredShadow shadow = DeferredShadow::kNone)
 {
     std::string glsl =
         "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
@@ -317,23 +325,40 @@ std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = fals
                         : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
                           "  highp vec3 toLight = d * inversesqrt(dd);\n"
                           "  highp float atten = clamp(1.0 - dd * _LightPos.w, 0.0, 1.0);\n";
-    if (screenShadow)
+    const size_t fragmentMain = glsl.find("void main() {\n  highp vec2 uv");
+    if (shadow == DeferredShadow::kScreenMask)
     {
-        glsl.replace(glsl.find("void main() {\n  highp vec2 uv"), 0, "uniform lowp sampler2D _ShadowMapTexture;\n");
+        glsl.replace(fragmentMain, 0, "uniform lowp sampler2D _ShadowMapTexture;\n");
         glsl += "  atten *= texture(_ShadowMapTexture, uv).r;\n";
+    }
+    else if (shadow == DeferredShadow::kSpotMap)
+    {
+        glsl.replace(fragmentMain, 0,
+                     "uniform highp sampler2DShadow _ShadowMapTexture;\nuniform highp mat4 _World2Shadow;\n"
+                     "uniform highp vec4 _LightShadowData;\n");
+        glsl += "  atten *= _LightShadowData.x + textureProj(_ShadowMapTexture, _World2Shadow * vec4(world, 1.0)) * "
+                "(1.0 - _LightShadowData.x);\n";
     }
     glsl += "  highp vec3 light = albedo * _LightColor.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n";
     glsl += hdr ? "  kolvi_FragColor = vec4(light, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-light), 1.0);\n";
     return glsl + "}\n#endif\n";
 }
 
-std::string DeferredLightKeywords(bool directional, bool screenShadow, bool hdr)
+// A shadowed variant is the directional light's mask or, for the other lights, the spot map.
+DeferredShadow DeferredLightShadow(bool directional, bool shadowed)
+{
+    if (!shadowed)
+        return DeferredShadow::kNone;
+    return directional ? DeferredShadow::kScreenMask : DeferredShadow::kSpotMap;
+}
+
+std::string DeferredLightKeywords(bool directional, bool shadowed, bool hdr)
 {
     std::string keywords;
     if (directional)
         keywords += " \"DIRECTIONAL\"";
-    if (screenShadow)
-        keywords += " \"SHADOWS_SCREEN\"";
+    if (shadowed)
+        keywords += directional ? " \"SHADOWS_SCREEN\"" : " \"SHADOWS_DEPTH\"";
     if (hdr)
         keywords += " \"KOLVI_HDR_ON\"";
     return keywords.empty() ? "" : " Keywords {" + keywords + " }";
@@ -346,10 +371,10 @@ std::string DeferredShadingShaderText()
         for (const bool shadowed : {false, true})
             for (const bool hdr : {false, true})
             {
-                if (shadowed && !directional)
-                    continue;
                 const std::string keywords = DeferredLightKeywords(directional, shadowed, hdr);
-                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, false, shadowed) + "\"" + keywords + " }";
+                vertex += " SubProgram { \"" +
+                          DeferredLightProgram(directional, hdr, false, DeferredLightShadow(directional, shadowed)) +
+                          "\"" + keywords + " }";
                 fragment += " SubProgram { \"\"" + keywords + " }";
             }
     const std::string lights = PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
@@ -442,10 +467,10 @@ std::string PrePassLightingShaderText()
         for (const bool directional : {false, true})
             for (const bool shadowed : {false, true})
             {
-                if (shadowed && !directional)
-                    continue;
                 const std::string keywords = DeferredLightKeywords(directional, shadowed, false);
-                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true, shadowed) + "\"" + keywords + " }";
+                vertex += " SubProgram { \"" +
+                          DeferredLightProgram(directional, hdr, true, DeferredLightShadow(directional, shadowed)) +
+                          "\"" + keywords + " }";
                 fragment += " SubProgram { \"\"" + keywords + " }";
             }
         passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",

@@ -249,7 +249,7 @@ protected:
     // A grey floor (top at y = -0.95) and a white unit cube on it seen from above the front, under
     // a white sun with shadows of the given type travelling along +x and down. The floor's shader
     // is the deferred Lambert unless another is given.
-    Light& BuildShadowScene(Shader* floorShader = nullptr, int32_t shadowType = 1)
+    Light& BuildShadowScene(Shader* floorShader = nullptr, int32_t shadowType = 1, int32_t lightType = kLightDirectional)
     {
         Transform& eye = *m_Camera->GetGameObject().QueryTransform();
         eye.SetPosition(Vector3f(0.0f, 2.0f, -4.0f));
@@ -264,15 +264,20 @@ protected:
         m_ShadowCube = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)),
                                    Vector3f(0.0f, -0.45f, 1.0f))
                            .QueryComponent<MeshRenderer>();
-        Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+        // A spot light stands up and left of the cube, looking down to the right.
+        const bool directional = lightType == kLightDirectional;
+        Light& sun = NewLight(lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
+                              directional ? Vector3f::zero : Vector3f(-2.0f, 2.5f, 1.0f), 10.0f);
         Transform& transform = *sun.GetGameObject().QueryTransform();
         Quaternionf rotation;
-        EXPECT_TRUE(LookRotation(Vector3f(0.8f, -0.6f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        EXPECT_TRUE(LookRotation(directional ? Vector3f(0.8f, -0.6f, 0.0f) : Vector3f(1.0f, -1.0f, 0.0f),
+                                 Vector3f(0.0f, 1.0f, 0.0f), rotation));
         transform.SetRotation(rotation);
         SharedLightData& data = const_cast<SharedLightData&>(sun.GetLightData());
         data.SetTransform(transform);
         data.m_Shadows.m_Type = shadowType;
         data.m_Shadows.m_Resolution = 3;
+        data.m_SpotAngle = 120.0f;
         sun.Precalc();
         return sun;
     }
@@ -815,5 +820,24 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndThe
         EXPECT_GT(Dot(decoded, normal), 0.98f) << decoded.x << " " << decoded.y << " " << decoded.z;
         const float decodedDepth = float(encoded[2]) / 255.0f + float(encoded[3]) / (255.0f * 255.0f);
         EXPECT_NEAR(decodedDepth, depth, 0.0005f);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    BuildShadowScene(nullptr, 1, kLightSpot);
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        UseShadows(0, false);
+        const std::vector<uint8_t> unshadowed = RenderFrame(path);
+        UseShadows(1, false);
+        const std::vector<uint8_t> shadowed = RenderFrame(path);
+        const Pixel lit = FramePixel(unshadowed, kLitFloor);
+        EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.3f * Luminance(lit)) << "the spot lights it";
+        EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(FramePixel(unshadowed, kShadowedFloor)));
+        ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
     }
 }
