@@ -215,6 +215,27 @@ std::string DepthNormalsProgram()
            "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
 }
 
+// The deferred paths' depth-normals: the camera depth and the world normals of "_CameraNormalsTexture"
+// (either path's) encoded as the depth-normals replacement encodes objects; the background keeps
+// the clear value.
+std::string CombineDepthNormalsProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\n"
+           "uniform highp mat4 _WorldToCamera;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _ScreenParams;\n"
+           "void main() {\n  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+           "  highp float d = texture2D(_CameraDepthTexture, uv).r;\n"
+           "  if (d >= 1.0) { gl_FragColor = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
+           "  highp vec3 world = texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+           "  highp vec3 v = (_WorldToCamera * vec4(world, 0.0)).xyz;\n"
+           "  highp vec3 n = normalize(vec3(v.xy, -v.z));\n"
+           "  highp vec2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;\n"
+           "  highp float linear = 1.0 / (_ZBufferParams.x * d + _ZBufferParams.y);\n"
+           "  highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(linear, 0.0, 0.999));\n"
+           "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
+}
+
 // The directional light's shadow in screen space: the camera depth and the quad's far-plane ray
 // give the view position (z forward, as "_CameraToWorld" takes it), its distance picks the cascade, the cascade's matrix the map sample;
 // the soft variant averages a 5 x 5 grid of comparisons.
@@ -265,8 +286,18 @@ std::string CollectShadowsShaderText()
 // normals in 2) and the camera's depth, which gives the position through the inverse projection
 // (whose view space looks along +z, the camera-to-world matrix's along -z):
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
-// buffer on object pixels (stencil bit 7). The light and HDR keywords pick the variant.
-std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false)
+// buffer on object pixels (stencil bit 7). The light, shadow and HDR keywords pick the variant: a
+// shadowed directional light reads its screen-space mask ("SHADOWS_SCREEN"), which holds the
+// shadow strength already; a shadowed spot light compares against its map ("SHADOWS_DEPTH").
+enum class DeferredShadow
+{
+    kNone,
+    kScreenMask,
+    kSpotMap,
+};
+
+std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false,
+                                 DeferredShadow shadow = DeferredShadow::kNone)
 {
     std::string glsl =
         "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
@@ -294,26 +325,58 @@ std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = fals
                         : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
                           "  highp vec3 toLight = d * inversesqrt(dd);\n"
                           "  highp float atten = clamp(1.0 - dd * _LightPos.w, 0.0, 1.0);\n";
+    const size_t fragmentMain = glsl.find("void main() {\n  highp vec2 uv");
+    if (shadow == DeferredShadow::kScreenMask)
+    {
+        glsl.replace(fragmentMain, 0, "uniform lowp sampler2D _ShadowMapTexture;\n");
+        glsl += "  atten *= texture(_ShadowMapTexture, uv).r;\n";
+    }
+    else if (shadow == DeferredShadow::kSpotMap)
+    {
+        glsl.replace(fragmentMain, 0,
+                     "uniform highp sampler2DShadow _ShadowMapTexture;\nuniform highp mat4 _World2Shadow;\n"
+                     "uniform highp vec4 _LightShadowData;\n");
+        glsl += "  atten *= _LightShadowData.x + textureProj(_ShadowMapTexture, _World2Shadow * vec4(world, 1.0)) * "
+                "(1.0 - _LightShadowData.x);\n";
+    }
     glsl += "  highp vec3 light = albedo * _LightColor.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n";
     glsl += hdr ? "  kolvi_FragColor = vec4(light, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-light), 1.0);\n";
     return glsl + "}\n#endif\n";
+}
+
+// A shadowed variant is the directional light's mask or, for the other lights, the spot map.
+DeferredShadow DeferredLightShadow(bool directional, bool shadowed)
+{
+    if (!shadowed)
+        return DeferredShadow::kNone;
+    return directional ? DeferredShadow::kScreenMask : DeferredShadow::kSpotMap;
+}
+
+std::string DeferredLightKeywords(bool directional, bool shadowed, bool hdr)
+{
+    std::string keywords;
+    if (directional)
+        keywords += " \"DIRECTIONAL\"";
+    if (shadowed)
+        keywords += directional ? " \"SHADOWS_SCREEN\"" : " \"SHADOWS_DEPTH\"";
+    if (hdr)
+        keywords += " \"KOLVI_HDR_ON\"";
+    return keywords.empty() ? "" : " Keywords {" + keywords + " }";
 }
 
 std::string DeferredShadingShaderText()
 {
     std::string vertex, fragment;
     for (const bool directional : {false, true})
-        for (const bool hdr : {false, true})
-        {
-            std::string keywords;
-            if (directional)
-                keywords += " \"DIRECTIONAL\"";
-            if (hdr)
-                keywords += " \"KOLVI_HDR_ON\"";
-            keywords = keywords.empty() ? "" : " Keywords {" + keywords + " }";
-            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr) + "\"" + keywords + " }";
-            fragment += " SubProgram { \"\"" + keywords + " }";
-        }
+        for (const bool shadowed : {false, true})
+            for (const bool hdr : {false, true})
+            {
+                const std::string keywords = DeferredLightKeywords(directional, shadowed, hdr);
+                vertex += " SubProgram { \"" +
+                          DeferredLightProgram(directional, hdr, false, DeferredLightShadow(directional, shadowed)) +
+                          "\"" + keywords + " }";
+                fragment += " SubProgram { \"\"" + keywords + " }";
+            }
     const std::string lights = PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
                                               "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
     const std::string resolve =
@@ -402,11 +465,14 @@ std::string PrePassLightingShaderText()
     {
         std::string vertex, fragment;
         for (const bool directional : {false, true})
-        {
-            const std::string keywords = directional ? " Keywords { \"DIRECTIONAL\" }" : "";
-            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true) + "\"" + keywords + " }";
-            fragment += " SubProgram { \"\"" + keywords + " }";
-        }
+            for (const bool shadowed : {false, true})
+            {
+                const std::string keywords = DeferredLightKeywords(directional, shadowed, false);
+                vertex += " SubProgram { \"" +
+                          DeferredLightProgram(directional, hdr, true, DeferredLightShadow(directional, shadowed)) +
+                          "\"" + keywords + " }";
+                fragment += " SubProgram { \"\"" + keywords + " }";
+            }
         passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
                                  "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
     }
@@ -527,6 +593,8 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         {"", "Hidden/Internal-DeferredShading", DeferredShadingShaderText()},
         {"", "Hidden/Internal-DeferredReflections", DeferredReflectionsShaderText()},
         {"", "Hidden/Internal-PrePassLighting", PrePassLightingShaderText()},
+        Source("", "Hidden/Internal-CombineDepthNormals", "",
+               Pass("ZTest Always Cull Off ZWrite Off", CombineDepthNormalsProgram())),
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

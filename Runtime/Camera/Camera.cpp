@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,7 +20,7 @@
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>()),
-      m_RenderLoop(CreateRenderLoop(*this))
+      m_RenderLoop(CreateRenderLoop(*this)), m_ShadowCache(std::make_unique<ShadowMapCache>())
 {
     m_CommandBuffers.Create(kCameraEventCount);
 }

@@ -23,6 +23,7 @@
 class ClassRegistry;
 class CullResults;
 class IntermediateRenderers;
+class ShadowMapCache;
 class Transform;
 struct MessageData;
 struct PassApplyContext;
@@ -151,6 +152,9 @@ public:
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     // 1 skybox, 2 solid colour, 3 depth only, 4 nothing (0 behaves as solid colour).
     uint32_t GetClearFlags() const { return m_ClearFlags; }
+    // The deferred paths clear the stencil after their lights, for later passes of their own.
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
@@ -339,6 +343,8 @@ public:
     const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
     // The camera's own render loop, made and destroyed with it.
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // The shadow maps of the render under way, by light; emptied at the render's end.
+    ShadowMapCache& GetShadowCache() { return *m_ShadowCache; }
 
 protected:
     ~Camera() override;
@@ -391,11 +397,13 @@ private:
     int32_t m_DepthTextureMode = 0;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     RenderLoop* m_RenderLoop;
+    std::unique_ptr<ShadowMapCache> m_ShadowCache;
     Vector3f m_Velocity = Vector3f::zero;
     Vector3f m_LastPosition = Vector3f::zero;
     bool m_IsCulling = false;
     bool m_IsRendering = false;
     bool m_UsingHDR = false;
+    bool m_ClearStencilAfterLighting = false;
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
     uint32_t m_ClearFlags = 1;

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -140,7 +141,7 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
     results.replacementShaderInUse = !sendsMessages;
     if (IsValidToRender())
     {
-        DoRenderLoop(*m_RenderLoop, results.parameters.renderingPath, results, nullptr, false);
+        DoRenderLoop(*m_RenderLoop, results.parameters.renderingPath, results, m_ShadowCache.get(), false);
         if (!results.replacementShaderInUse && HasEnabledFlareLayer())
             GetFlareManager().RenderFlares();
     }
@@ -187,6 +188,9 @@ void Camera::CleanupAfterRender(CullResults& results)
     m_CommandBuffers.ReleaseAllTemporaries();
     ReleaseLoopTextures(*m_RenderLoop);
     ReleaseDepthTextures();
+    // The eyes of a stereo frame share the maps; the stereo render clears after the last eye.
+    if (!GetStereoEnabled())
+        m_ShadowCache->Clear();
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags)

@@ -1,11 +1,20 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightShapes.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/LightShadowPreparation.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Shadows/ShadowParameters.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -38,6 +47,7 @@ struct LightPassNames
     int32_t lastNormals = PropertyNameToId("_LastCameraNormalsTexture");
     int32_t lightmapFade = PropertyNameToId("kolvi_LightmapFade");
     int32_t shadowData = PropertyNameToId("_LightShadowData");
+    int32_t shadowMap = PropertyNameToId("_ShadowMapTexture");
     int32_t lightMatrix = 0;
 
     LightPassNames()
@@ -82,17 +92,121 @@ void SetLightValues(GfxDevice& device, const ActiveLight& active, const Deferred
     material.SetTexture(names.attenuation, GetAttenuationTexture());
 }
 
-void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight& active,
+struct LightPassShadowState
+{
+    int32_t quality = 0;
+    bool forwardReceivers = false;
+    const DeviceStencilState* defaultStencil = nullptr;
+};
+
+// The light's shadows: its map drawn (or taken from the cache), a directional map collected into
+// the screen-space mask, the values and texture set. Returns what to release after the light.
+RenderTexture* SetLightShadows(RenderLoop& loop, Material& material, const LightShadowRecord& record,
+                               const LightPassShadowState& shadows, PassApplyContext& context,
+                               const LightPassNames& names)
+{
+    if (shadows.quality == 0 || (!record.job && !record.cached))
+    {
+        ClearShadowKeywords(context.keywords);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *loop.camera;
+    const SharedLightData& light = *record.light->light;
+    const ShadowEnvironment environment = ShadowEnvironment::Current();
+    const bool directional = light.m_Type == kLightDirectional;
+    const int32_t shadowType = shadows.quality == 1 && light.m_Shadows.m_Type == 2 ? 1 : light.m_Shadows.m_Type;
+    SetShadowKeywords(context.keywords, light.m_Type, shadowType, false, true, environment);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetStencilState(shadows.defaultStencil, 0);
+    const CameraDrawState cameraState(camera);
+
+    CachedShadowMap values;
+    RenderTexture* bound = nullptr;
+    if (record.cached)
+    {
+        values = *record.cached;
+        bound = PPtr<RenderTexture>(values.shadowMap).Dereference();
+        // A directional light's cached texture is its mask.
+        if (directional)
+            SetShadowKeywords(context.keywords, light.m_Type, shadowType, true, true, environment);
+    }
+    else
+    {
+        ShadowMapJobHeader& header = *record.job;
+        bound = RenderShadowMapTexture(header, context);
+        cameraState.Restore();
+        std::copy(std::begin(header.worldToShadow), std::end(header.worldToShadow), std::begin(values.shadowMatrices));
+        std::copy(std::begin(header.splits.distances), std::end(header.splits.distances), std::begin(values.splitDistances));
+        std::copy(std::begin(header.splitSpheres), std::end(header.splitSpheres), std::begin(values.cascadeSpheres));
+        values.cascadeCount = header.cascadeCount;
+    }
+    if (!bound)
+    {
+        ClearShadowKeywords(context.keywords);
+        device.SetNegativeScaleWinding(false);
+        return nullptr;
+    }
+    if (directional)
+    {
+        PublishCascadeParameters(device, values.shadowMatrices, values.cascadeCount, values.splitDistances,
+                                 values.cascadeSpheres, context.keywords);
+        if (!record.cached)
+        {
+            // Collection hands the map back to the pool once read (not in stereo, whose other eye
+            // would need it).
+            RenderTexture* map = bound;
+            bound = CollectScreenSpaceShadows(camera, *record.job, map, context);
+            cameraState.Restore();
+            if (camera.GetStereoEnabled())
+                ReleaseTemporaryTexture(map);
+            if (!bound)
+            {
+                ClearShadowKeywords(context.keywords);
+                device.SetNegativeScaleWinding(false);
+                return nullptr;
+            }
+        }
+    }
+
+    RenderTexture* release = nullptr;
+    if (!record.cached)
+    {
+        // Kept for the forward-only objects that receive this light's shadows.
+        const bool forwardReads = shadows.forwardReceivers && !(directional && !environment.useScreenSpaceShadows);
+        values.shadowMap = bound->GetInstanceID();
+        if (!forwardReads || camera.GetStereoEnabled() || !loop.shadowCache || !loop.shadowCache->Insert(values, light.m_OwnerInstanceID))
+            release = bound;
+    }
+
+    ForwardShadowValues shadowValues;
+    shadowValues.worldToShadow0 = values.shadowMatrices[0];
+    shadowValues.pointLight = light.m_Type == kLightPoint;
+    shadowValues.lightPosition = light.m_LocalToWorld.GetPosition();
+    shadowValues.lightRange = light.m_Range;
+    shadowValues.shadowData = Vector4f(1.0f - light.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+    shadowValues.mapWidth = bound->GetWidth();
+    shadowValues.mapHeight = bound->GetHeight();
+    SetForwardShadowValues(device, shadowValues);
+    material.SetTexture(names.shadowMap, bound);
+    cameraState.Restore();
+    device.SetNegativeScaleWinding(false);
+    return release;
+}
+
+void RenderDeferredLight(RenderLoop& loop, Material& material, const LightShadowRecord& record,
                          const DeferredLightTargets& targets, const Vector4f& shadowFade,
-                         const LightLayerStencilTable& layers, const LightPassNames& names)
+                         const LightLayerStencilTable& layers, const LightPassShadowState& shadows,
+                         const LightPassNames& names)
 {
     GfxDevice& device = GetGfxDevice();
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const Camera& camera = *loop.camera;
+    const ActiveLight& active = *record.light;
     DeferredLightPlan plan = PlanDeferredLight(active, layers);
     FitPlanToDrawnShape(plan);
     SetLightValues(device, active, plan, material, context, names);
-    ClearShadowKeywords(context.keywords);
+    RenderTexture* release = SetLightShadows(loop, material, record, shadows, context, names);
 
     RenderTexture* accumulation = targets.lightBuffer ? targets.lightBuffer : targets.cameraTarget;
     if (accumulation && targets.cameraTarget &&
@@ -127,6 +241,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, const ActiveLight
         ApplyDeferredLightPassState(device, pass);
         DrawLightShape(device, camera, active, plan.shape, *channels);
     }
+    ReleaseTemporaryTexture(release);
 }
 } // namespace
 
@@ -139,9 +254,9 @@ const ChannelAssignments* SetDeferredMaterialPass(Material& material, int32_t pa
     return material.SetPass(pass, context, subShader);
 }
 
-void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const ActiveLights& lights,
+void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, DeferredLightList& lights,
                           const DeferredLightTargets& targets, const Vector4f& shadowFade,
-                          const LightLayerStencilTable& layers)
+                          const LightLayerStencilTable& layers, bool forwardReceivers)
 {
     GfxDevice& device = GetGfxDevice();
     PassApplyContext& context = *GetGlobalPassApplyContext();
@@ -162,17 +277,19 @@ void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const Activ
     device.SetWireframe(false);
     device.SetNegativeScaleWinding(false);
     const DeviceStencilState* defaultStencil = device.CreateStencilState(GfxStencilState{});
+    LightPassShadowState shadows;
+    shadows.quality = ShadowEnvironment::Current().quality.shadows;
+    shadows.forwardReceivers = forwardReceivers;
+    shadows.defaultStencil = defaultStencil;
     {
         DeviceMatricesState saved(device);
         device.SetWorldMatrix(Matrix4x4f::identity);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeLighting, context);
-        const size_t first = lights.hasMainLight ? 1 : 0;
-        for (size_t i = first; i < lights.lights.size(); ++i)
-            if (lights.lights[i].light && !lights.lights[i].offScreen)
-                RenderDeferredLight(loop, lightMaterial, lights.lights[i], targets, shadowFade, layers, names);
+        for (const LightShadowRecord& record : lights.additional)
+            RenderDeferredLight(loop, lightMaterial, record, targets, shadowFade, layers, shadows, names);
         // The main directional light last.
-        if (lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light)
-            RenderDeferredLight(loop, lightMaterial, lights.lights[0], targets, shadowFade, layers, names);
+        if (lights.main.light)
+            RenderDeferredLight(loop, lightMaterial, lights.main, targets, shadowFade, layers, shadows, names);
         ClearShadowKeywords(context.keywords);
         device.SetStencilState(defaultStencil, 0);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterLighting, context);

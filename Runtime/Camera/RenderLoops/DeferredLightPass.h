@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Math/Vector4.h"
 
-struct ActiveLights;
+struct DeferredLightList;
 struct LightLayerStencilTable;
 struct RenderLoop;
 class Material;
@@ -29,10 +29,13 @@ struct DeferredLightTargets
 };
 
 // Draws every additional light in list order, then the main directional light, between the
-// camera events BeforeLighting and AfterLighting; shadows are not drawn (their keywords off).
-void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, const ActiveLights& lights,
+// camera events BeforeLighting and AfterLighting. A light with a shadow map job or cached map is
+// shadowed: its map is drawn (a directional one collected into a screen-space mask) and either
+// handed to the camera's shadow cache, when forward receivers will read it, or released after the
+// light. Shadow quality 1 draws soft shadows hard.
+void RenderDeferredLights(RenderLoop& loop, Material& lightMaterial, DeferredLightList& lights,
                           const DeferredLightTargets& targets, const Vector4f& shadowFade,
-                          const LightLayerStencilTable& layers);
+                          const LightLayerStencilTable& layers, bool forwardReceivers);
 
 // Applies the pass of the material's active sub-shader; null when the material has no shader or
 // that sub-shader lacks the pass.

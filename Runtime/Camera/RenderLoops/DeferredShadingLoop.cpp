@@ -14,8 +14,11 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
 #include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/Shadows/LightShadowPreparation.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -53,6 +57,9 @@ int32_t g_LegacyMaterial = 0;
 constexpr int32_t kNormalsSpecSlot = 7;
 constexpr int32_t kPrepassLightSlot = 8;
 constexpr int32_t kFakeLightBufferSize = 16;
+int32_t g_CombineMaterial = 0;
+constexpr int32_t kDepthNormalsSlot = 4;
+constexpr int32_t kDepthNormalsModeBit = 1 << 1;
 bool g_WarnedTargetFailed = false;
 
 // Looked up for each render: the property name table is made again with each object model.
@@ -325,6 +332,48 @@ RenderTexture* StartBasePass(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     return cameraTarget;
 }
 
+// The camera's depth and the loop's normals combined into "Camera DepthNormals" (slot 4), published
+// as the camera's depth-normals texture; none without the combine shader or a pool texture.
+RenderTexture* RenderCombinedDepthNormals(RenderLoop& loop)
+{
+    Material* material = PPtr<Material>(g_CombineMaterial).Dereference();
+    if (!material)
+    {
+        const ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (!shader || !shader->GetRuntimeShader())
+            return nullptr;
+        constexpr uint32_t kHideAndDontSave = 61;
+        material = Material::CreateMaterial(shader, kHideAndDontSave);
+        g_CombineMaterial = material->GetInstanceID();
+    }
+    RenderTexture* texture = GetDeferredTemporary("Camera DepthNormals", kDeferredFormatARGB32, kGBufferReadWriteLinear);
+    if (!texture)
+    {
+        WarnDeferredTargetFailed(kDeferredFormatARGB32);
+        return nullptr;
+    }
+    RenderTexture::SetActive(texture);
+    const float cleared[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, cleared, 1.0f, 0);
+    Graphics::BlitWithMaterial(nullptr, texture, *material, 0, true);
+    SetLoopTexture(loop, kDepthNormalsSlot, texture);
+    ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    sheet.SetTexture(PropertyNameToId("_CameraDepthNormalsTexture"), texture);
+    sheet.SetTexture(PropertyNameToId("_LastCameraDepthNormalsTexture"), texture);
+    return texture;
+}
+
+// The camera target's stencil cleared alone when the camera asks for it after the lights.
+void ClearStencilAfterLighting(const Camera& camera, RenderTexture& cameraTarget)
+{
+    if (!camera.GetClearStencilAfterLighting())
+        return;
+    RenderTexture::SetActive(&cameraTarget);
+    const float unused[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GetGfxDevice().Clear(kGfxClearStencil, unused, 1.0f, 0);
+}
+
 // Both paths end on the camera's target with its view and the plain winding back.
 void EndBasePassFrame(RenderLoop& loop, RenderTexture& cameraTarget)
 {
@@ -356,6 +405,62 @@ void PublishBasePass(const GBuffer& gbuffer, RenderTexture& cameraTarget, PassAp
             context.globalSheet.SetTextureByID(name, cameraTarget.GetSecondaryTextureID(), width, height,
                                                1.0f / float(width), 1.0f / float(height));
     }
+}
+
+// The records of the lights the loop draws, their shadow maps started with the base pass's
+// receiver bounds.
+void PrepareLoopLights(const RenderLoop& loop, const ActiveLights& lights, const DeferredShadingResult& result,
+                       DeferredLightList& list)
+{
+    MinMaxAABB receivers;
+    receivers.m_Min = result.receiverMin;
+    receivers.m_Max = result.receiverMax;
+    const ShadowMapCache noCachedMaps;
+    PrepareLightShadows(list, lights, loop.cullResults, loop.shadowCache ? *loop.shadowCache : noCachedMaps, receivers,
+                        ShadowEnvironment::Current());
+}
+
+// The forward list's objects drawn into the shared depth with their shadow-caster passes, so that
+// the depth texture (and the screen-space shadows collected from it) holds them too. When only the
+// main light's shadows ask for it, only the receivers with a caster pass are drawn.
+void RenderForwardObjectsDepth(RenderTexture& cameraTarget, const dynamic_array<RenderObjectEntry>& forwardObjects,
+                               RenderTexture& colorTexture, bool cameraWantsDepth)
+{
+    if (forwardObjects.empty())
+        return;
+    const dynamic_array<RenderObjectEntry>* drawn = &forwardObjects;
+    dynamic_array<RenderObjectEntry> receivers(kMemTempAlloc);
+    if (!cameraWantsDepth)
+    {
+        receivers.reserve(forwardObjects.size() / 4);
+        for (const RenderObjectEntry& object : forwardObjects)
+        {
+            int32_t casterPass = -1;
+            if (object.node->renderer->m_ReceiveShadows &&
+                object.shader->GetShadowCasterPass(object.shader->GetActiveSubShaderIndex(), casterPass))
+                receivers.push_back(object);
+        }
+        if (receivers.empty())
+            return;
+        drawn = &receivers;
+    }
+    RenderTexture* owner = &colorTexture;
+    RenderSurfaceBase* color = colorTexture.GetColorSurface();
+    RenderTexture::SetActiveTargets(1, &color, cameraTarget.GetDepthSurface(), &owner, 0, -1,
+                                    RenderTexture::kActiveKeepViewport);
+    RenderDepthObjects(*drawn, ReplacementInfo{}, false, *GetGlobalPassApplyContext());
+}
+
+// Forward objects join the depth when the camera wants a depth texture or the main light's
+// shadows are collected from it.
+bool ForwardObjectsNeedDepth(const Camera& camera, const ActiveLights& lights)
+{
+    if (!GetGraphicsCaps().hasDepthTexture)
+        return false;
+    const bool mainLightShadows = lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light &&
+                                  lights.lights[0].light->m_Type == kLightDirectional &&
+                                  lights.lights[0].light->m_Shadows.m_Type != 0;
+    return (camera.GetDepthTextureMode() & 1) != 0 || mainLightShadows;
 }
 
 void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, RenderTexture* lightBuffer, Material& material,
@@ -397,8 +502,9 @@ bool DrawsAnyLight(const ActiveLights& lights)
 // The lights into the light buffer, or the 16 x 16 "Fake Light Buffer" when none was needed; in
 // slot 8. Nothing without the lighting material.
 RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderTexture* lightBuffer,
-                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, const ActiveLights& lights,
-                                   const Vector4f& fade, const LightLayerStencilTable& layers, const DeferredNames& names)
+                                   RenderTexture& cameraTarget, RenderTexture& normalsSpec, DeferredLightList& lights,
+                                   const Vector4f& fade, const LightLayerStencilTable& layers, bool forwardReceivers,
+                                   const DeferredNames& names)
 {
     Camera& camera = *loop.camera;
     PassApplyContext& context = *GetGlobalPassApplyContext();
@@ -419,7 +525,7 @@ RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderT
         targets.normals = &normalsSpec;
         targets.hdr = hdr;
         targets.lightPass = hdr ? 1 : 0;
-        RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+        RenderDeferredLights(loop, *material, lights, targets, fade, layers, forwardReceivers);
         context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
         return lightBuffer;
     }
@@ -564,6 +670,7 @@ void ResetDeferredShadingMaterial()
     g_DeferredMaterial = 0;
     g_ReflectionsMaterial = 0;
     g_LegacyMaterial = 0;
+    g_CombineMaterial = 0;
     g_WarnedTargetFailed = false;
 }
 
@@ -627,6 +734,15 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     BindGBufferTargets(camera, *cameraTarget, hdr, gbuffer);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, false);
     PublishBasePass(gbuffer, *cameraTarget, context, names, result);
+    DeferredLightList lightList;
+    PrepareLoopLights(loop, lights, result, lightList);
+    if (ForwardObjectsNeedDepth(camera, lights))
+    {
+        RenderForwardObjectsDepth(*cameraTarget, forwardObjects, *gbuffer.targets[0],
+                                  (camera.GetDepthTextureMode() & 1) != 0);
+        if (hdr)
+            RenderTexture::SetActive(cameraTarget);
+    }
     for (int32_t i = 0; i < kGBufferCount; ++i)
         context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
     context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
@@ -642,7 +758,7 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
     targets.cameraTarget = cameraTarget;
     targets.normals = gbuffer.targets[2];
     targets.hdr = hdr;
-    RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+    RenderDeferredLights(loop, *material, lightList, targets, fade, layers, result.forwardReceivers);
 
     if (!hdr)
         RenderDeferredFinalPass(camera, *cameraTarget, gbuffer.targets[3], *material, names);
@@ -651,7 +767,11 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
+    if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
+        RenderCombinedDepthNormals(loop);
     EndBasePassFrame(loop, *cameraTarget);
+    ClearStencilAfterLighting(camera, *cameraTarget);
+    ReleaseLightShadows(lightList);
     return result;
 }
 
@@ -706,9 +826,18 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, true);
     PublishBasePass(gbuffer, *cameraTarget, context, names, result);
-    RenderTexture* lightTexture =
-        RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lights, fade, layers, names);
+    DeferredLightList lightList;
+    PrepareLoopLights(loop, lights, result, lightList);
+    if (ForwardObjectsNeedDepth(camera, lights))
+        RenderForwardObjectsDepth(*cameraTarget, forwardObjects, *normalsSpec,
+                                  (camera.GetDepthTextureMode() & 1) != 0);
+    RenderTexture* lightTexture = RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lightList,
+                                                      fade, layers, result.forwardReceivers, names);
+    ClearStencilAfterLighting(camera, *cameraTarget);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
+    if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
+        RenderCombinedDepthNormals(loop);
     EndBasePassFrame(loop, *cameraTarget);
+    ReleaseLightShadows(lightList);
     return result;
 }

@@ -18,13 +18,22 @@
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
@@ -81,6 +90,45 @@ void CaptureLightBuffer(int32_t eventID)
     uint8_t rgba[4] = {};
     EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, 1, 1, rgba));
     g_LightBufferPixel = {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+// Whether the soft-shadow keyword was on as the light's shadow map began.
+std::vector<bool> g_SoftKeywordAtShadowMap;
+void CaptureShadowKeywords(int32_t)
+{
+    g_SoftKeywordAtShadowMap.push_back(GetGlobalPassApplyContext()->keywords.IsEnabled(kKeywordShadowsSoft));
+}
+
+float Luminance(const Pixel& pixel)
+{
+    return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
+}
+
+// What the pre-pass's final pass reads as "_LightBuffer", and what slot 8 holds, as it begins.
+TextureID g_FinalPassLightBuffer = 0;
+bool g_LightSlotFilled = false;
+void CaptureFinalPassLightBuffer(int32_t eventID)
+{
+    RecordDeferredLoopEvent(eventID);
+    const ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    const int32_t offset = sheet.FindProperty(PropertyNameToId("_LightBuffer"));
+    g_FinalPassLightBuffer = offset >= 0 ? sheet.GetTexture(offset).textureID : 0;
+    g_LightSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[8] != nullptr;
+}
+
+// The loop's depth-normals texture (slot 4) as the forward objects begin.
+std::vector<uint8_t> g_DepthNormals;
+void CaptureDepthNormals(int32_t)
+{
+    RenderTexture* texture = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[4] : nullptr;
+    g_DepthNormals.clear();
+    if (!texture)
+        return;
+    RenderTexture* active = RenderTexture::GetActive();
+    RenderTexture::SetActive(texture);
+    g_DepthNormals.assign(size_t(texture->GetWidth()) * texture->GetHeight() * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, texture->GetWidth(), texture->GetHeight(), g_DepthNormals.data()));
+    RenderTexture::SetActive(active);
 }
 
 bool FiredEvent(int32_t event)
@@ -186,6 +234,66 @@ protected:
         NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(0.0f, 0.2f, -0.8f), 3.0f);
         NewLight(kLightPoint, ColorRGBAf(0.1f, 0.4f, 1.0f, 1.0f), Vector3f(1.2f, 0.3f, 0.0f), 2.5f);
     }
+    // Shadows of the given kind (0 none) over 20 units in the current quality level, one cascade.
+    void UseShadows(int32_t shadows, bool screenSpace)
+    {
+        UseQuality(4);
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        QualitySetting& level = levels[size_t(m_Quality->GetCurrentIndex())];
+        level.shadows = shadows;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 1;
+        m_Quality->SetLevels(levels);
+        m_Settings->useScreenSpaceShadows = screenSpace;
+    }
+    // A grey floor (top at y = -0.95) and a white unit cube on it seen from above the front, under
+    // a white sun with shadows of the given type travelling along +x and down. The floor's shader
+    // is the deferred Lambert unless another is given.
+    Light& BuildShadowScene(Shader* floorShader = nullptr, int32_t shadowType = 1, int32_t lightType = kLightDirectional)
+    {
+        Transform& eye = *m_Camera->GetGameObject().QueryTransform();
+        eye.SetPosition(Vector3f(0.0f, 2.0f, -4.0f));
+        Quaternionf look;
+        EXPECT_TRUE(LookRotation(Vector3f(0.0f, -2.5f, 5.0f), Vector3f(0.0f, 1.0f, 0.0f), look));
+        eye.SetRotation(look);
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor = NewRenderer(
+            cube, NewMaterial(floorShader ? floorShader : m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
+            Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
+        m_ShadowCube = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)),
+                                   Vector3f(0.0f, -0.45f, 1.0f))
+                           .QueryComponent<MeshRenderer>();
+        // A spot light stands up and left of the cube, looking down to the right.
+        const bool directional = lightType == kLightDirectional;
+        Light& sun = NewLight(lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
+                              directional ? Vector3f::zero : Vector3f(-2.0f, 2.5f, 1.0f), 10.0f);
+        Transform& transform = *sun.GetGameObject().QueryTransform();
+        Quaternionf rotation;
+        EXPECT_TRUE(LookRotation(directional ? Vector3f(0.8f, -0.6f, 0.0f) : Vector3f(1.0f, -1.0f, 0.0f),
+                                 Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        transform.SetRotation(rotation);
+        SharedLightData& data = const_cast<SharedLightData&>(sun.GetLightData());
+        data.SetTransform(transform);
+        data.m_Shadows.m_Type = shadowType;
+        data.m_Shadows.m_Resolution = 3;
+        data.m_SpotAngle = 120.0f;
+        sun.Precalc();
+        return sun;
+    }
+    // The first shadowed frame after the scene's meshes were drawn into the G-buffer draws its
+    // shadow casters wrongly on this device (an empty map); one frame first keeps the checks on
+    // the light pass.
+    void WarmUpShadowCasters(int32_t path)
+    {
+        UseShadows(1, false);
+        RenderFrame(path);
+    }
+    Pixel FramePixel(const std::vector<uint8_t>& frame, const Vector3f& world)
+    {
+        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+        return PixelAt(frame, int32_t(viewport.x * kTarget), int32_t(viewport.y * kTarget));
+    }
     // The target is filled with magenta first, so a frame that never reaches it shows.
     std::vector<uint8_t> RenderFrame(int32_t path)
     {
@@ -224,6 +332,7 @@ protected:
     Shader* m_Lambert = nullptr;
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
+    MeshRenderer* m_ShadowCube = nullptr;
 };
 } // namespace
 
@@ -517,13 +626,25 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutThePrepassLightingShaderTheFinalPassR
     const std::vector<uint8_t> lit = RenderFrame(Camera::kRenderPathLightPrePass);
     m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>();
     ResetDeferredShadingMaterial();
+    // The fixture's device came after the texture classes' start-up, which makes the built-in black.
+    InitializeBuiltinTextures();
+    ASSERT_TRUE(GetWhiteTexture() && GetBlackTexture());
+    RecordEvents({kCameraEventBeforeLighting, kCameraEventAfterLighting});
+    RecordEvents({kCameraEventBeforeFinalPass}, &CaptureFinalPassLightBuffer);
     const size_t centre = 4 * (size_t(kTarget / 2) * kTarget + kTarget / 2);
     for (const bool hdr : {false, true})
     {
         SCOPED_TRACE(hdr ? "HDR" : "LDR");
         m_Camera->SetHDR(hdr);
-        // "_LightBuffer" is white for LDR and black for HDR: no light in either encoding.
+        g_DeferredLoopEvents.clear();
+        g_FinalPassLightBuffer = 0;
         const std::vector<uint8_t> unlit = RenderFrame(Camera::kRenderPathLightPrePass);
+        EXPECT_EQ(GetLegacyDeferredMaterial(), nullptr);
+        // No material: the light pass returns at once, without its events, a light buffer or the
+        // substitute, and "_LightBuffer" is white for LDR, black for HDR: no light in either encoding.
+        EXPECT_EQ(g_DeferredLoopEvents, std::vector<int32_t>{kCameraEventBeforeFinalPass});
+        EXPECT_FALSE(g_LightSlotFilled);
+        EXPECT_EQ(g_FinalPassLightBuffer, (hdr ? GetBlackTexture() : GetWhiteTexture())->GetTextureID());
         EXPECT_GT(int32_t(lit[centre + 1]) - int32_t(unlit[centre + 1]), 30) << "the light is gone";
         ExpectPixelNear(Pixel{unlit[centre], unlit[centre + 1], unlit[centre + 2], 255}, Pixel{0, 0, 0, 255}, 3);
     }
@@ -544,4 +665,179 @@ TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndThe
     EXPECT_EQ(GetLegacyDeferredMaterial(), kept);
     EXPECT_EQ(log.CountMessage("This custom render path shader needs to have at least 2 passes."), 1u);
     EXPECT_EQ(kept->GetShader(), builtin);
+}
+
+namespace
+{
+// In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
+// right of it), and on the lit floor left of the cube.
+const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
+const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
+} // namespace
+
+TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    BuildShadowScene();
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        for (const bool screenSpace : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "path " << path << (screenSpace ? ", screen space" : ""));
+            UseShadows(0, screenSpace);
+            const std::vector<uint8_t> unshadowed = RenderFrame(path);
+            UseShadows(1, screenSpace);
+            const int32_t castersBefore = Device().GetFrameStats().shadowCasters;
+            const std::vector<uint8_t> shadowed = RenderFrame(path);
+            EXPECT_GT(Device().GetFrameStats().shadowCasters, castersBefore) << "the sun's map is drawn";
+            const Pixel lit = FramePixel(unshadowed, kLitFloor);
+            EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.8f * Luminance(lit));
+            EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(lit));
+            ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+            // The map and its mask went back to the pool; the camera's cache is empty again.
+            EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+            EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u);
+        }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsTheMaskTheLightPassCached)
+{
+    // The floor has no deferred pass: the forward loop draws it after the lights.
+    Shader* forwardOnly = CompileShader(ShadowedLambertShaderText());
+    ASSERT_NE(forwardOnly, nullptr);
+    BuildShadowScene(forwardOnly);
+    // The floor alone receives: the receiver bounds the shadow map is fitted to are its own,
+    // widened by the G-buffer pass as it hands the floor to the forward list.
+    m_ShadowCube->m_ReceiveShadows = false;
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    const auto castersOfFrame = [this](bool screenSpace, std::vector<uint8_t>& frame) {
+        UseShadows(1, screenSpace);
+        const int32_t before = Device().GetFrameStats().shadowCasters;
+        frame = RenderFrame(Camera::kRenderPathDeferredShading);
+        return Device().GetFrameStats().shadowCasters - before;
+    };
+    std::vector<uint8_t> cached, redrawn;
+    const int32_t castersCached = castersOfFrame(true, cached);
+    // Without screen-space shadows the forward loop samples the map itself: the light pass keeps
+    // nothing, and the forward loop draws the sun's map again.
+    const int32_t castersRedrawn = castersOfFrame(false, redrawn);
+    EXPECT_GT(castersCached, 0);
+    EXPECT_EQ(castersRedrawn, 2 * castersCached);
+    UseShadows(0, true);
+    const std::vector<uint8_t> unshadowed = RenderFrame(Camera::kRenderPathDeferredShading);
+    const float lit = Luminance(FramePixel(unshadowed, kLitFloor));
+    EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.8f * lit);
+    // The floor's depth joined the camera's before the mask was collected, so the mask shadows it.
+    EXPECT_LE(Luminance(FramePixel(cached, kShadowedFloor)), 0.4f * lit);
+    EXPECT_LE(Luminance(FramePixel(redrawn, kShadowedFloor)), 0.4f * lit);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+    EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u) << "the camera clears its cache at the render's end";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ShadowQualityOneDrawsASoftShadowedLightWithHardShadowKeywords)
+{
+    Light& sun = BuildShadowScene(nullptr, 2);
+    RenderingCommandBuffer& buffer = *KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Keywords");
+    m_Buffers.push_back(&buffer);
+    CommandBufferRecorder(buffer).IssuePluginEvent(&CaptureShadowKeywords, 0);
+    const_cast<SharedLightData&>(sun.GetLightData()).m_CommandBuffers.AddCommandBuffer(kLightEventBeforeShadowMap, buffer);
+    for (const int32_t quality : {1, 2})
+    {
+        SCOPED_TRACE(quality);
+        UseShadows(quality, true);
+        g_SoftKeywordAtShadowMap.clear();
+        RenderFrame(Camera::kRenderPathDeferredShading);
+        EXPECT_EQ(g_SoftKeywordAtShadowMap, std::vector<bool>{quality == 2});
+    }
+    const_cast<SharedLightData&>(sun.GetLightData()).m_CommandBuffers.RemoveAll();
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AskedToTheLightPassesClearTheStencilForWhatTheCameraDrawsLater)
+{
+    UseQuality(4);
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    // A transparent screen-filling square drawn green where the stencil is 0.
+    Shader* stencilZero = CompileShader(
+        "Shader \"Test/WhereStencilIsZero\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+        " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
+        "  Pass { ZTest Always ZWrite Off Cull Off Stencil { Ref 0 Comp Equal }\n  " +
+        ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                    "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
+        "  }\n }\n}\n");
+    ASSERT_NE(stencilZero, nullptr);
+    NewRenderer(NewSquare(), NewMaterial(stencilZero, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)), Vector3f(0.0f, 0.0f, -2.0f))
+        .QueryTransform()
+        ->SetLocalScale(Vector3f(10.0f, 10.0f, 1.0f));
+    const Pixel green = {0, 255, 0, 255};
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        for (const bool clear : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "path " << path << (clear ? ", cleared" : ""));
+            m_Camera->SetClearStencilAfterLighting(clear);
+            const std::vector<uint8_t> frame = RenderFrame(path);
+            // The background's stencil is 0 either way.
+            ExpectPixelNear(PixelAt(frame, 0, 0), green);
+            const Pixel centre = PixelAt(frame, kTarget / 2, kTarget / 2);
+            if (clear)
+                ExpectPixelNear(centre, green);
+            else
+                EXPECT_NE(centre, green) << "the cube's pixels keep their object bit";
+        }
+}
+
+
+TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndTheirNormalsIntoDepthNormals)
+{
+    UseQuality(4);
+    BuildScene();
+    m_Camera->SetDepthTextureMode(2);
+    RecordEvents({kCameraEventBeforeForwardOpaque}, &CaptureDepthNormals);
+    // A point of the floor's top in front of the objects, and what the encoding keeps of it: the
+    // view-space normal (looking down -z) and the distance along the view over the far plane.
+    const Vector3f floorPoint(0.0f, -0.95f, -1.5f);
+    const Vector3f viewport = m_Camera->WorldToViewportPoint(floorPoint);
+    const int32_t x = int32_t(viewport.x * kTarget), y = int32_t(viewport.y * kTarget);
+    const Matrix4x4f& worldToCamera = m_Camera->GetWorldToCameraMatrix();
+    const Vector3f normal = Normalize(worldToCamera.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
+    const float depth = -worldToCamera.MultiplyPoint3(floorPoint).z / m_Camera->GetFar();
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        g_DepthNormals.clear();
+        RenderFrame(path);
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4) << "\"Camera DepthNormals\" in slot 4";
+        EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
+        // Nothing drawn: the clear value.
+        ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
+        const Pixel encoded = PixelAt(g_DepthNormals, x, y);
+        // The stereographic normal and the two-byte depth, decoded.
+        const float scale = 1.7777f;
+        const float ex = (float(encoded[0]) / 255.0f * 2.0f - 1.0f) * scale;
+        const float ey = (float(encoded[1]) / 255.0f * 2.0f - 1.0f) * scale;
+        const float g = 2.0f / (ex * ex + ey * ey + 1.0f);
+        const Vector3f decoded(g * ex, g * ey, g - 1.0f);
+        EXPECT_GT(Dot(decoded, normal), 0.98f) << decoded.x << " " << decoded.y << " " << decoded.z;
+        const float decodedDepth = float(encoded[2]) / 255.0f + float(encoded[3]) / (255.0f * 255.0f);
+        EXPECT_NEAR(decodedDepth, depth, 0.0005f);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    BuildShadowScene(nullptr, 1, kLightSpot);
+    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        UseShadows(0, false);
+        const std::vector<uint8_t> unshadowed = RenderFrame(path);
+        UseShadows(1, false);
+        const std::vector<uint8_t> shadowed = RenderFrame(path);
+        const Pixel lit = FramePixel(unshadowed, kLitFloor);
+        EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.3f * Luminance(lit)) << "the spot lights it";
+        EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(FramePixel(unshadowed, kShadowedFloor)));
+        ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+    }
 }

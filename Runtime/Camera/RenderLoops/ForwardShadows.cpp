@@ -23,46 +23,11 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
-namespace forwardshadows
-{
-void ReturnToPool(RenderTexture*& texture)
-{
-    if (texture)
-        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
-            pool->ReleaseTemporary(texture->GetInstanceID());
-    texture = nullptr;
-}
-
-// What drawing a shadow map changes of the camera's drawing state.
-struct CameraDrawState
-{
-    RenderTexture* target;
-    GfxRect viewport;
-    Matrix4x4f projection;
-    Matrix4x4f view;
-
-    explicit CameraDrawState(const Camera& camera)
-        : target(camera.GetCurrentTargetTexture()), viewport(GetGfxDevice().GetViewport()),
-          projection(GetGfxDevice().GetProjectionMatrix()), view(GetGfxDevice().GetViewMatrix())
-    {
-    }
-    void Restore() const
-    {
-        GfxDevice& device = GetGfxDevice();
-        RenderTexture::SetActive(target);
-        device.SetViewport(viewport);
-        device.SetProjectionMatrix(projection);
-        device.SetViewMatrix(view);
-        SetCameraWorldClipPlanes(device);
-    }
-};
-} // namespace forwardshadows
 
 bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects,
                                    const ForwardLightsBlockBuffer& blocks, const dynamic_array<int32_t>& blockOffsets,
                                    PassApplyContext& context)
 {
-    using namespace forwardshadows;
     End();
     const ShadowEnvironment environment = ShadowEnvironment::Current();
     if (!ShadowsActive(environment, true) || !loop.cullResults)
@@ -88,6 +53,8 @@ bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderO
     const ShadowMapCache noCachedMaps;
     PrepareForwardShadowLight(m_Record, *light, *loop.cullResults, loop.shadowCache ? *loop.shadowCache : noCachedMaps,
                               receivers, environment);
+    if (m_Record.cached)
+        return BeginCached(loop, *light, environment, context);
     if (!m_Record.job)
         return false;
 
@@ -140,11 +107,46 @@ bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderO
     return true;
 }
 
+bool ForwardMainLightShadow::BeginCached(RenderLoop& loop, const ActiveLight& light, const ShadowEnvironment& environment,
+                                         PassApplyContext& context)
+{
+    const CachedShadowMap& cached = *m_Record.cached;
+    RenderTexture* texture = PPtr<RenderTexture>(cached.shadowMap).Dereference();
+    if (!texture)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const SharedLightData& data = *light.light;
+    m_FromCache = true;
+    m_LightType = data.m_Type;
+    m_ShadowType = data.m_Shadows.m_Type;
+    m_SingleCascade = cached.cascadeCount < 2;
+    if (data.m_Type == kLightDirectional)
+        PublishCascadeParameters(device, cached.shadowMatrices, cached.cascadeCount, cached.splitDistances,
+                                 cached.cascadeSpheres, context.keywords);
+    const float shadowDistance = loop.cullResults->shadowCullInfo.shadowDistance;
+    ForwardShadowValues values;
+    values.worldToShadow0 = cached.shadowMatrices[0];
+    values.pointLight = data.m_Type == kLightPoint;
+    values.lightPosition = data.m_LocalToWorld.GetPosition();
+    values.lightRange = data.m_Range;
+    values.shadowData =
+        ComputeShadowDataVector(loop.camera->GetFar(), data.m_Shadows.m_Strength, shadowDistance, shadowDistance);
+    values.mapWidth = texture->GetWidth();
+    values.mapHeight = texture->GetHeight();
+    SetForwardShadowValues(device, values);
+    context.globalSheet.SetTexture(PropertyNameToId("_ShadowMapTexture"), texture);
+    // A directional light's map is cached as its screen-space mask.
+    if (data.m_Type == kLightDirectional && environment.useScreenSpaceShadows)
+        m_ScreenSpace = texture;
+    else
+        m_Map = texture;
+    return true;
+}
+
 void ForwardMainLightShadow::BeginLocalLights(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects,
                                               const ForwardLightsBlockBuffer& blocks,
                                               const dynamic_array<int32_t>& blockOffsets, PassApplyContext& context)
 {
-    using namespace forwardshadows;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const ForwardLightsBlock* block = ForwardLightsBlockAt(blocks, blockOffsets, i);
@@ -178,6 +180,11 @@ void ForwardMainLightShadow::BeginLocalLights(RenderLoop& loop, const dynamic_ar
         const ActiveLight& light = *local.record.light;
         PrepareForwardShadowLight(local.record, light, *loop.cullResults,
                                   loop.shadowCache ? *loop.shadowCache : noCachedMaps, local.receivers, environment);
+        if (local.record.cached)
+        {
+            local.map = PPtr<RenderTexture>(local.record.cached->shadowMap).Dereference();
+            continue;
+        }
         if (!local.record.job)
             continue;
         SetShadowKeywords(context.keywords, local.record.job->lightType, local.record.job->shadowType, false, false,
@@ -197,18 +204,19 @@ void ForwardMainLightShadow::SetAdditiveLight(const ActiveLight& light, PassAppl
         ClearShadowKeywords(context.keywords);
         return;
     }
-    const ShadowMapJobHeader& header = *local->record.job;
+    const SharedLightData& data = *light.light;
     const ShadowEnvironment environment = ShadowEnvironment::Current();
-    SetShadowKeywords(context.keywords, header.lightType, header.shadowType, false, SoftShadowsActive(environment),
-                      environment);
+    const ShadowMapJobHeader* header = local->record.job;
+    SetShadowKeywords(context.keywords, data.m_Type, header ? header->shadowType : data.m_Shadows.m_Type, false,
+                      SoftShadowsActive(environment), environment);
     ForwardShadowValues values;
-    values.worldToShadow0 = header.worldToShadow[0];
-    values.pointLight = header.lightType == kLightPoint;
-    values.lightPosition = header.lightPosition;
-    values.lightRange = header.lightRange;
-    values.shadowData = Vector4f(1.0f - light.light->m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
-    values.mapWidth = header.width;
-    values.mapHeight = header.height;
+    values.worldToShadow0 = header ? header->worldToShadow[0] : local->record.cached->shadowMatrices[0];
+    values.pointLight = data.m_Type == kLightPoint;
+    values.lightPosition = data.m_LocalToWorld.GetPosition();
+    values.lightRange = data.m_Range;
+    values.shadowData = Vector4f(1.0f - data.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+    values.mapWidth = local->map->GetWidth();
+    values.mapHeight = local->map->GetHeight();
     SetForwardShadowValues(GetGfxDevice(), values);
     context.globalSheet.SetTexture(PropertyNameToId("_ShadowMapTexture"), local->map);
 }
@@ -230,14 +238,20 @@ void ForwardMainLightShadow::SetKeywords(const ForwardLightsBlock* block, Shader
 
 void ForwardMainLightShadow::End()
 {
+    // The camera's shadow cache owns the maps it lent.
     for (LocalShadow& local : m_Local)
     {
-        forwardshadows::ReturnToPool(local.map);
+        if (local.record.cached)
+            local.map = nullptr;
+        ReleaseTemporaryTexture(local.map);
         ReleaseLightShadow(local.record);
     }
     m_Local.clear();
-    forwardshadows::ReturnToPool(m_ScreenSpace);
-    forwardshadows::ReturnToPool(m_Map);
+    if (m_FromCache)
+        m_ScreenSpace = m_Map = nullptr;
+    m_FromCache = false;
+    ReleaseTemporaryTexture(m_ScreenSpace);
+    ReleaseTemporaryTexture(m_Map);
     ReleaseLightShadow(m_Record);
     m_Record = LightShadowRecord();
 }

@@ -4,7 +4,8 @@
 // its shadow values and texture published; its base passes then see the light's shadow keywords,
 // every other base pass "SHADOWS_OFF". Shadowed spot and point lights that are additional pixel
 // lights get their maps too, bound with their values before each of their additive passes (the
-// opaque order draws every base pass before the additive ones). Main thread.
+// opaque order draws every base pass before the additive ones). Maps a deferred light pass left in
+// the camera's shadow cache are read from there. Main thread.
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -47,6 +48,9 @@ private:
         MinMaxAABB receivers;
         RenderTexture* map = nullptr;
     };
+    // The main light's map (or mask) found in the camera's shadow cache, which keeps owning it.
+    bool BeginCached(RenderLoop& loop, const ActiveLight& light, const ShadowEnvironment& environment,
+                     PassApplyContext& context);
     void BeginLocalLights(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects,
                           const ForwardLightsBlockBuffer& blocks, const dynamic_array<int32_t>& blockOffsets,
                           PassApplyContext& context);
@@ -59,4 +63,5 @@ private:
     int32_t m_LightType = 0;
     int32_t m_ShadowType = 0;
     bool m_SingleCascade = true;
+    bool m_FromCache = false;
 };

@@ -134,9 +134,11 @@ inline std::string LambertPrepassFinalProgram(bool hdr)
            "  kolvi_FragColor = vec4(_Color.rgb * (light + ambient), 1.0);\n}\n#endif\n";
 }
 
-// "Test/DeferredLambert": the Lambert forward passes, the pre-pass base and final passes, and a
-// "Deferred" G-buffer pass, whose
-// G-buffer 1 holds "_SpecColor" (none by default), the colour reflections are scaled by.
+inline std::string LambertCasterProgram(bool cube);
+
+// "Test/DeferredLambert": the Lambert forward passes, the pre-pass base and final passes, a
+// "Deferred" G-buffer pass, whose G-buffer 1 holds "_SpecColor" (none by default), the colour
+// reflections are scaled by, and a shadow caster.
 inline std::string DeferredLambertShaderText()
 {
     const std::string gbuffer = ProgramPairWithHDRVariant(LambertGBufferProgram(false), LambertGBufferProgram(true));
@@ -150,7 +152,8 @@ inline std::string DeferredLambertShaderText()
            ProgramPair(LambertPrepassBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off\n  " +
            ProgramPairWithHDRVariant(LambertPrepassFinalProgram(false), LambertPrepassFinalProgram(true)) +
-           "  }\n }\n}\n";
+           "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " +
+           ProgramPair(LambertCasterProgram(false)) + "  }\n }\n}\n";
 }
 
 // The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPassKeys.h"
 #include "Runtime/Camera/RenderLoops/SortEntries.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
@@ -33,16 +34,73 @@ int32_t ShaderTagValue(const Shader& shader, int32_t tagId)
     return found == active->tags.end() ? -1 : found->second;
 }
 
-// The slots of the visible nodes that the pass draws, each node queued once per renderer; the
-// completion adds what only one kind of entry keeps.
+// What a build keeps while it adds entries: each renderer's node, queued once.
+template <typename Entry>
+struct PassBuilder
+{
+    ObjectPass<Entry>& pass;
+    const ReplacementInfo& replacement;
+    bool depth;
+    std::map<const BaseRenderer*, uint32_t> queued;
+
+    PassBuilder(ObjectPass<Entry>& built, const ReplacementInfo& info, bool depthPass)
+        : pass(built), replacement(info), depth(depthPass)
+    {
+        const Camera* camera = GetCameraManager().GetCurrentCamera();
+        pass.worldToCamera = camera ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
+    }
+
+    // One material slot of a visible node at the given distance; the completion adds what only
+    // one kind of entry keeps.
+    template <typename CompleteEntry>
+    void AddSlot(const VisibleRenderNode& visible, int32_t slot, float distance, const CompleteEntry& completeEntry)
+    {
+        BaseRenderer& renderer = *visible.renderer;
+        Material* material = PPtr<Material>(renderer.GetMaterialID(slot)).Dereference();
+        int32_t tagValue = -1;
+        if (material)
+            tagValue = material->GetTag(replacement.tagId);
+        else if (!depth)
+            material = Material::GetDefaultMaterial();
+        Shader* own = material ? material->GetShader() : nullptr;
+        if (!own || (depth && material->GetActualRenderQueue() > kLastOpaqueQueue))
+            return;
+        const int32_t subShader = SelectCasterSubShader(*own, replacement.shader, replacement.tagId, tagValue);
+        if (subShader < 0)
+            return;
+        Shader* drawn = replacement.shader ? replacement.shader : own;
+        int32_t casterPassIndex = -1;
+        if (depth && !drawn->GetShadowCasterPass(subShader, casterPassIndex))
+            return;
+
+        auto [found, added] = queued.try_emplace(&renderer, 0u);
+        if (added)
+        {
+            found->second = uint32_t(renderer.AddAsRenderNode(pass.nodes, -1, -1, replacement.tagId));
+            RenderNode& node = pass.nodes.GetNode(found->second);
+            node.worldMatrix = visible.transformInfo.worldMatrix;
+            node.transformType = visible.transformInfo.transformType;
+        }
+        Entry entry;
+        entry.nodeIndex = found->second;
+        entry.subShaderIndex = subShader;
+        entry.shader = drawn;
+        entry.materialIndex = slot;
+        entry.lodFade = visible.lodFade;
+        completeEntry(entry, renderer);
+        entry.sortKey = MakeReplacementSortKey(subShader, uint32_t(renderer.GetStaticBatchKey()), distance,
+                                               material->GetInstanceID());
+        pass.entries.push_back(entry);
+    }
+};
+
+// Every material slot of the visible nodes, at the view-space z of each node's bounds centre.
 template <typename Entry, typename CompleteEntry>
 void BuildFromNodes(ObjectPass<Entry>& pass, const dynamic_array<VisibleRenderNode>& nodes,
                     const ReplacementInfo& replacement, bool depth, const CompleteEntry& completeEntry)
 {
-    const Camera* camera = GetCameraManager().GetCurrentCamera();
-    pass.worldToCamera = camera ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
+    PassBuilder<Entry> builder(pass, replacement, depth);
     pass.entries.reserve(depth ? nodes.size() / 2 : nodes.size() / 4);
-    std::map<const BaseRenderer*, uint32_t> queued;
     for (const VisibleRenderNode& visible : nodes)
     {
         BaseRenderer* renderer = visible.renderer;
@@ -51,45 +109,34 @@ void BuildFromNodes(ObjectPass<Entry>& pass, const dynamic_array<VisibleRenderNo
         const float distance = pass.worldToCamera.MultiplyPoint3(visible.transformInfo.worldAABB.m_Center).z;
         const int32_t materialCount = renderer->GetMaterialCount();
         for (int32_t slot = 0; slot < materialCount; ++slot)
-        {
-            Material* material = PPtr<Material>(renderer->GetMaterialID(slot)).Dereference();
-            int32_t tagValue = -1;
-            if (material)
-                tagValue = material->GetTag(replacement.tagId);
-            else if (!depth)
-                material = Material::GetDefaultMaterial();
-            Shader* own = material ? material->GetShader() : nullptr;
-            if (!own || (depth && material->GetActualRenderQueue() > kLastOpaqueQueue))
-                continue;
-            const int32_t subShader = SelectCasterSubShader(*own, replacement.shader, replacement.tagId, tagValue);
-            if (subShader < 0)
-                continue;
-            Shader* drawn = replacement.shader ? replacement.shader : own;
-            int32_t casterPassIndex = -1;
-            if (depth && !drawn->GetShadowCasterPass(subShader, casterPassIndex))
-                continue;
-
-            auto [found, added] = queued.try_emplace(renderer, 0u);
-            if (added)
-            {
-                found->second = uint32_t(renderer->AddAsRenderNode(pass.nodes, -1, -1, replacement.tagId));
-                RenderNode& node = pass.nodes.GetNode(found->second);
-                node.worldMatrix = visible.transformInfo.worldMatrix;
-                node.transformType = visible.transformInfo.transformType;
-            }
-            Entry entry;
-            entry.nodeIndex = found->second;
-            entry.subShaderIndex = subShader;
-            entry.shader = drawn;
-            entry.materialIndex = slot;
-            entry.lodFade = visible.lodFade;
-            completeEntry(entry, *renderer);
-            entry.sortKey = MakeReplacementSortKey(subShader, uint32_t(renderer->GetStaticBatchKey()), distance,
-                                                   material->GetInstanceID());
-            pass.entries.push_back(entry);
-        }
+            builder.AddSlot(visible, slot, distance, completeEntry);
     }
 }
+
+// Each render object's own slot, its material resolved again from the renderer, at its sort
+// distance.
+template <typename Entry, typename CompleteEntry>
+void BuildFromObjects(ObjectPass<Entry>& pass, const dynamic_array<RenderObjectEntry>& objects,
+                      const ReplacementInfo& replacement, bool depth, const CompleteEntry& completeEntry)
+{
+    PassBuilder<Entry> builder(pass, replacement, depth);
+    pass.entries.reserve(objects.size());
+    for (const RenderObjectEntry& object : objects)
+    {
+        const VisibleRenderNode* visible = object.node;
+        if (!visible || !visible->renderer || (depth && visible->renderer->m_CastShadows == kCastShadowsOnly))
+            continue;
+        builder.AddSlot(*visible, object.materialIndex, object.sortDistance, completeEntry);
+    }
+}
+
+void CompleteReplacementEntry(ReplacementEntry& entry, const BaseRenderer& renderer)
+{
+    entry.sortingKey = renderer.m_SortingKey;
+    entry.extraOrder = renderer.GetDrawOrderAtEqualDistance();
+}
+
+void CompleteDepthEntry(DepthEntry&, const BaseRenderer&) {}
 
 template <typename Entry>
 const RenderNodeMaterial* MaterialOf(ObjectPass<Entry>& pass, const Entry& entry, const RenderNode*& node)
@@ -254,16 +301,17 @@ int32_t SelectCasterSubShader(const Shader& materialShader, const Shader* replac
 void BuildReplacementPass(ReplacementPass& pass, const dynamic_array<VisibleRenderNode>& nodes,
                           const ReplacementInfo& replacement)
 {
-    replacementpass::BuildFromNodes(pass, nodes, replacement, false,
-                                    [](ReplacementEntry& entry, const BaseRenderer& renderer) {
-                                        entry.sortingKey = renderer.m_SortingKey;
-                                        entry.extraOrder = renderer.GetDrawOrderAtEqualDistance();
-                                    });
+    replacementpass::BuildFromNodes(pass, nodes, replacement, false, &replacementpass::CompleteReplacementEntry);
 }
 
 void BuildDepthPass(DepthPass& pass, const dynamic_array<VisibleRenderNode>& nodes, const ReplacementInfo& replacement)
 {
-    replacementpass::BuildFromNodes(pass, nodes, replacement, true, [](DepthEntry&, const BaseRenderer&) {});
+    replacementpass::BuildFromNodes(pass, nodes, replacement, true, &replacementpass::CompleteDepthEntry);
+}
+
+void BuildDepthPass(DepthPass& pass, const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement)
+{
+    replacementpass::BuildFromObjects(pass, objects, replacement, true, &replacementpass::CompleteDepthEntry);
 }
 
 void RenderReplacementNodes(const dynamic_array<VisibleRenderNode>& nodes, Shader& shader, const std::string& tagName,
@@ -292,5 +340,28 @@ void RenderDepthNodes(const dynamic_array<VisibleRenderNode>& nodes, const Repla
     DepthPass& pass = *new DepthPass();
     pass.noBatching = noBatching;
     BuildDepthPass(pass, nodes, replacement);
+    replacementpass::SubmitPass(pass, replacementpass::DepthEntryOrder{}, &replacementpass::DrawDepthPass, context);
+}
+
+void RenderReplacementObjects(const dynamic_array<RenderObjectEntry>& objects, Shader& shader, const std::string& tagName,
+                              PassApplyContext& context)
+{
+    if (!IsGfxDevice())
+        return;
+    const ReplacementInfo replacement{&shader, tagName.empty() ? -1 : ShaderLang::GetTagId(tagName)};
+    ReplacementPass& pass = *new ReplacementPass();
+    replacementpass::BuildFromObjects(pass, objects, replacement, false, &replacementpass::CompleteReplacementEntry);
+    replacementpass::SubmitPass(pass, replacementpass::ReplacementEntryOrder{}, &replacementpass::DrawReplacementPass,
+                                context);
+}
+
+void RenderDepthObjects(const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement,
+                        bool noBatching, PassApplyContext& context)
+{
+    if (!IsGfxDevice())
+        return;
+    DepthPass& pass = *new DepthPass();
+    pass.noBatching = noBatching;
+    BuildDepthPass(pass, objects, replacement);
     replacementpass::SubmitPass(pass, replacementpass::DepthEntryOrder{}, &replacementpass::DrawDepthPass, context);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
@@ -95,7 +96,14 @@ void RenderReplacementNodesById(const dynamic_array<VisibleRenderNode>& nodes, c
 void RenderDepthNodes(const dynamic_array<VisibleRenderNode>& nodes, const ReplacementInfo& replacement,
                       bool noBatching, PassApplyContext& context);
 
+// The same from a loop's render objects: each object's own material slot, at its sort distance.
+void RenderReplacementObjects(const dynamic_array<RenderObjectEntry>& objects, Shader& shader, const std::string& tagName,
+                              PassApplyContext& context);
+void RenderDepthObjects(const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement,
+                        bool noBatching, PassApplyContext& context);
+
 // The builds alone, for the tests of what a pass holds before it is drawn.
 void BuildReplacementPass(ReplacementPass& pass, const dynamic_array<VisibleRenderNode>& nodes,
                           const ReplacementInfo& replacement);
 void BuildDepthPass(DepthPass& pass, const dynamic_array<VisibleRenderNode>& nodes, const ReplacementInfo& replacement);
+void BuildDepthPass(DepthPass& pass, const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement);

@@ -10,6 +10,7 @@ class CullResults;
 class ShadowMapCache;
 class ShadowMapJobHeader;
 struct ActiveLight;
+struct ActiveLights;
 struct CachedShadowMap;
 
 struct LightShadowRecord
@@ -31,3 +32,20 @@ void ReleaseLightShadow(LightShadowRecord& record);
 void PrepareForwardShadowLight(LightShadowRecord& out, const ActiveLight& light, const CullResults& results,
                                const ShadowMapCache& cache, MinMaxAABB receiverBounds,
                                const ShadowEnvironment& environment, JobQueue* queue = GetJobQueue());
+
+// The lights a deferred loop draws: the on-screen additional lights in list order, and the main
+// directional light (whatever its screen flag) apart, as it is drawn last.
+struct DeferredLightList
+{
+    dynamic_array<LightShadowRecord> additional{kMemTempAlloc};
+    // Its light is null without a main light.
+    LightShadowRecord main;
+};
+
+// A record, with its shadow map started, for every light the loop draws (no jobs without cull
+// results).
+void PrepareLightShadows(DeferredLightList& out, const ActiveLights& lights, const CullResults* results,
+                         const ShadowMapCache& cache, const MinMaxAABB& receiverBounds,
+                         const ShadowEnvironment& environment, JobQueue* queue = GetJobQueue());
+// Every job of the additional records, then the main record's.
+void ReleaseLightShadows(DeferredLightList& list);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
@@ -318,4 +319,28 @@ RenderTexture* RenderShadowMapTexture(ShadowMapJobHeader& header, PassApplyConte
     GetGfxDevice().ExecuteAsync(&RenderShadowMapOnDevice, &header, &header.setupFence);
     passContext.globalSheet.CopyFrom(header.context.globalSheet);
     return texture;
+}
+
+CameraDrawState::CameraDrawState(const Camera& camera)
+    : target(camera.GetCurrentTargetTexture()), viewport(GetGfxDevice().GetViewport()),
+      projection(GetGfxDevice().GetProjectionMatrix()), view(GetGfxDevice().GetViewMatrix())
+{
+}
+
+void CameraDrawState::Restore() const
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(target);
+    device.SetViewport(viewport);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    SetCameraWorldClipPlanes(device);
+}
+
+void ReleaseTemporaryTexture(RenderTexture*& texture)
+{
+    if (texture)
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->ReleaseTemporary(texture->GetInstanceID());
+    texture = nullptr;
 }

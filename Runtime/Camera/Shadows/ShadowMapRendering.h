@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
 
+class Camera;
 class RenderTexture;
 class ShadowMapJobHeader;
 struct PassApplyContext;
@@ -15,6 +17,22 @@ struct PassApplyContext;
 // The map, or null (the texture back in the pool) when none could be made. The pass context's
 // global values come back as the drawing left them.
 RenderTexture* RenderShadowMapTexture(ShadowMapJobHeader& header, PassApplyContext& passContext);
+
+// What drawing a shadow map changes of the camera's drawing state, kept before and put back after.
+struct CameraDrawState
+{
+    RenderTexture* target;
+    GfxRect viewport;
+    Matrix4x4f projection;
+    Matrix4x4f view;
+
+    explicit CameraDrawState(const Camera& camera);
+    // The target active again with the viewport, matrices and clip planes.
+    void Restore() const;
+};
+
+// A temporary of the pool handed back (when there is one) and forgotten.
+void ReleaseTemporaryTexture(RenderTexture*& texture);
 
 // The device command: clears the target and draws every face or slice of the header's texture.
 void RenderShadowMapOnDevice(void* header);
