@@ -34,6 +34,7 @@ inline std::atomic<int> g_CloneCalls{0};
 // The frame times that Time reads: a fake clock the test sets before each frame.
 inline std::atomic<float> g_FrameSeconds{0};
 inline std::atomic<float> g_UnscaledFrameSeconds{0};
+inline std::atomic<float> g_RealtimeSeconds{0};
 
 template <auto Function>
 struct CountedCall;
@@ -140,6 +141,10 @@ inline float FakeFrameSeconds()
 {
     return g_FrameSeconds;
 }
+inline float FakeRealtimeSeconds()
+{
+    return g_RealtimeSeconds;
+}
 inline float FakeUnscaledFrameSeconds()
 {
     return g_UnscaledFrameSeconds;
@@ -151,6 +156,14 @@ inline int32_t ReportedVertexCount(KolviEngine::TextGenerator* generator)
 {
     const int32_t real = ICALL_TextGenerator_get_vertexCount(generator);
     return g_ReportedVertexCount >= 0 ? g_ReportedVertexCount.load() : real;
+}
+
+// The default skin the engine answers: its own (from the built-in resources, which the script
+// tests have none of), unless a test stands one in.
+inline KolviEngine::ScriptableObject* g_StandInDefaultSkin = nullptr;
+inline KolviEngine::ScriptableObject* DefaultSkinOrStandIn(int32_t skinMode)
+{
+    return g_StandInDefaultSkin ? g_StandInDefaultSkin : ICALL_GUIUtility_Internal_GetDefaultSkin(skinMode);
 }
 
 inline void InstallEngineCalls()
@@ -171,6 +184,7 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CountClone);
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FakeFrameSeconds);
         sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &FakeUnscaledFrameSeconds);
+        sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &FakeRealtimeSeconds);
         sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mousePosition", &FakeMousePosition);
         sr::RegisterInternalCall("KolviEngine.Screen::get_width", &FakeScreenWidth);
         sr::RegisterInternalCall("KolviEngine.Screen::get_height", &FakeScreenHeight);
@@ -185,8 +199,13 @@ inline void InstallEngineCalls()
         RegisterRecorded<&ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp>(
             "KolviEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp");
         sr::RegisterInternalCall("KolviEngine.TextGenerator::get_vertexCount", &ReportedVertexCount);
+        sr::RegisterInternalCall("KolviEngine.GUIUtility::Internal_GetDefaultSkin", &DefaultSkinOrStandIn);
         RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2>("KolviEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2");
         RegisterRecorded<&ICALL_GUIUtility_Internal_ExitGUI>("KolviEngine.GUIUtility::Internal_ExitGUI");
+        RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawCursor>(
+            "KolviEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor");
+        RegisterRecorded<&ICALL_GUIStyle_Internal_DrawWithTextSelection>(
+            "KolviEngine.GUIStyle::Internal_DrawWithTextSelection");
         return true;
     }();
     (void)installed;

@@ -1244,6 +1244,19 @@ public:
     // The visual state follows the hot and keyboard controls; a null content logs an error and
     // draws nothing.
     void Draw(const Rect& position, GUIContent* content, int32_t controlId, bool on = false);
+    // A control's prefix label, for the style of the record given.
+    static void DrawPrefixLabel(sr::IntPtr style, const Rect& position, GUIContent* content, int32_t controlId,
+                                bool on);
+    // The caret before the character, only in repaint events, in the skin's cursor colour while
+    // the flash shows it (the control id is not used).
+    void DrawCursor(const Rect& position, GUIContent* content, int32_t controlId, int32_t characterIndex);
+    // In any event: the background, the selection (or caret, or composition underline) of a
+    // control with keyboard focus, then the content.
+    void DrawWithTextSelection(const Rect& position, GUIContent* content, int32_t controlId, int32_t firstSelected,
+                               int32_t lastSelected, bool drawSelectionAsComposition = false);
+    Vector2 GetCursorPixelPosition(const Rect& position, GUIContent* content, int32_t cursorStringIndex);
+    int32_t GetCursorStringIndex(const Rect& position, GUIContent* content, const Vector2& cursorPixelPosition);
+    int32_t GetNumCharactersThatFitWithinWidth(sr::String* text, float width);
 
     Vector2 CalcSize(GUIContent* content);
     Vector2 CalcSizeWithConstraints(GUIContent* content, const Vector2& maximum);
@@ -1501,9 +1514,7 @@ enum class ImagePosition : int32_t
 
 struct Internal_DrawArguments;
 
-struct Internal_DrawWithTextSelectionArguments
-{
-};
+struct Internal_DrawWithTextSelectionArguments;
 
 // What ties a body to another; the body rows belong to the physics module.
 class Joint : public Component
@@ -2039,6 +2050,21 @@ struct Internal_DrawArguments
     int32_t isActive = 0;
     int32_t on = 0;
     int32_t hasKeyboardFocus = 0;
+};
+
+struct Internal_DrawWithTextSelectionArguments
+{
+    sr::IntPtr target{};
+    Rect position;
+    int32_t firstPos = 0;
+    int32_t lastPos = 0;
+    Color cursorColor;
+    Color selectionColor;
+    int32_t isHover = 0;
+    int32_t isActive = 0;
+    int32_t on = 0;
+    int32_t hasKeyboardFocus = 0;
+    int32_t drawSelectionAsComposition = 0;
 };
 
 // The size in pixels; a render texture answers through its own calls, also as a Texture.

@@ -3,6 +3,7 @@
 #include "Host/ScriptRuntime/Core/Runtime.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/CanvasBindings.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -38,6 +39,7 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
 void CleanupScriptingRuntime()
 {
     SetPreLogHook(nullptr);
+    ForgetDefaultGUISkin();
     UninstallCanvasScriptCallbacks();
     UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();

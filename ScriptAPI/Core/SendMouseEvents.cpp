@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -30,11 +31,7 @@ struct MouseHit
         return Object::CompareObjects(target.Get(), other.target.Get()) &&
                Object::CompareObjects(camera.Get(), other.camera.Get());
     }
-    void Send(const char* message) const
-    {
-        target->SendMessage(sr::Autorelease(sr::String::FromUtf8(message)), nullptr,
-                            SendMessageOptions::DontRequireReceiver);
-    }
+    void Send(const char* message) const;
 };
 
 // Index 0 the GUI layer, 1 the 3D colliders, 2 the 2D colliders.
@@ -48,6 +45,9 @@ struct MouseState
     MouseHits down;
     MouseHits current;
     sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
+    // One script string per message of the table, made on its first send: a hovered object gets a
+    // message every frame.
+    std::array<std::pair<const char*, sr::Ref<sr::String>>, sizeof(MouseMessageNames) / sizeof(const char*)> names;
 };
 
 MouseState& State()
@@ -56,10 +56,30 @@ MouseState& State()
     return state;
 }
 
-void SendEvents(size_t layer, const MouseHit& hit, MouseState& state)
+sr::String* MessageName(const char* message)
 {
-    const bool pressed = InternalCalls::Input_GetMouseButtonDown(0);
-    const bool held = InternalCalls::Input_GetMouseButton(0);
+    for (auto& [literal, name] : State().names)
+    {
+        if (literal == message)
+            return name.Get();
+        if (!literal)
+        {
+            literal = message;
+            name = sr::String::FromUtf8(message);
+            return name.Get();
+        }
+    }
+    return sr::Autorelease(sr::String::FromUtf8(message));
+}
+
+void MouseHit::Send(const char* message) const
+{
+    target->SendMessage(MessageName(message), nullptr, SendMessageOptions::DontRequireReceiver);
+}
+
+// The primary button's state is the frame's, read once for all layers.
+void SendEvents(size_t layer, const MouseHit& hit, bool pressed, bool held, MouseState& state)
+{
     MouseHit& down = state.down[layer];
     if (pressed)
     {
@@ -157,8 +177,10 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTextureCameras)
     state.current.fill(MouseHit{});
     if (!state.mouseUsed)
         FindHits(pointer, skipRenderTextureCameras, state);
+    const bool pressed = InternalCalls::Input_GetMouseButtonDown(0);
+    const bool held = InternalCalls::Input_GetMouseButton(0);
     for (size_t layer = 0; layer < kMouseLayers; ++layer)
-        SendEvents(layer, state.current[layer], state);
+        SendEvents(layer, state.current[layer], pressed, held, state);
     state.mouseUsed = false;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/ScriptMouseEvents.h"
@@ -234,6 +235,24 @@ TEST_F(SendMouseEventsTest, TheRayReachesFromTheNearToTheFarPlane)
     Frame(100, 50, false, false);
     ASSERT_EQ(m_World.distances.size(), 1u);
     EXPECT_NEAR(m_World.distances[0], camera.GetFar() - camera.GetNear(), 1e-2f) << "a ray straight into the screen";
+}
+
+TEST_F(SendMouseEventsTest, ARayAlongTheScreenPlaneReachesAnInfiniteDistance)
+{
+    // An orthographic camera looking along x (its view's -z is the world's x, exactly): its rays
+    // have no z at all.
+    Camera& camera = NewCamera("Camera");
+    camera.SetOrthographic(true);
+    Matrix4x4f worldToCamera;
+    worldToCamera.Get(0, 2) = 1;
+    worldToCamera.Get(1, 1) = 1;
+    worldToCamera.Get(2, 0) = -1;
+    worldToCamera.Get(3, 3) = 1;
+    camera.SetWorldToCameraMatrix(worldToCamera);
+    m_World.target = &NewListener("A");
+    Frame(100, 50, false, false);
+    ASSERT_EQ(m_World.distances.size(), 1u);
+    EXPECT_TRUE(std::isinf(m_World.distances[0])) << m_World.distances[0];
 }
 
 TEST_F(SendMouseEventsTest, TheEngineReachesTheDispatchByName)

@@ -248,6 +248,36 @@ TEST_F(LayoutPassTest, AFlexibleSpaceBetweenTwoButtonsPutsThemAtTheEndsOfTheirGr
     EXPECT_EQ(right, Rect(250, 0, 50, 20));
 }
 
+TEST_F(LayoutPassTest, AWindowCallBackRunsWithTheWindowsSkinInItsOwnTreeAndThePreviousSkinComesBack)
+{
+    using KolviEngine::GUISkin;
+    const sr::Ref<GUISkin> outer = KolviEngine::ScriptableObject::CreateInstance<GUISkin>();
+    const sr::Ref<GUISkin> windowSkin = KolviEngine::ScriptableObject::CreateInstance<GUISkin>();
+    const sr::Ref<GUISkin> replaced = KolviEngine::ScriptableObject::CreateInstance<GUISkin>();
+    std::vector<int32_t> ids;
+    std::vector<GUISkin*> skinsInside;
+    std::vector<GUISkin*> skinsAfter;
+    Rect inWindow;
+    const auto callBack = sr::Func<void(int32_t)>::FromLambda([&](int32_t id) {
+        ids.push_back(id);
+        skinsInside.push_back(GUI::get_skin().Get());
+        GUI::set_skin(replaced.Get());
+        inWindow = Control();
+    });
+    g_OnGUI = [&] {
+        GUI::set_skin(outer.Get());
+        GUI::CallWindowDelegate(callBack.Get(), 3, windowSkin.Get(), 1, 120, 40, GUIStyle::none());
+        skinsAfter.push_back(GUI::get_skin().Get());
+    };
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 3})) << "the layout pass, then the repaint";
+    EXPECT_EQ(skinsInside, (std::vector<GUISkin*>{windowSkin.Get(), windowSkin.Get()}));
+    EXPECT_EQ(skinsAfter, (std::vector<GUISkin*>{outer.Get(), outer.Get()})) << "whatever the call-back set";
+    EXPECT_EQ(inWindow, Rect(0, 0, 50, 20)) << "from the corner of the window's own tree";
+    KolviEngine::GUISkin::current = nullptr;
+    GUI::s_Skin = nullptr;
+}
+
 TEST_F(LayoutPassTest, SpacesAddAlongTheirGroupOnly)
 {
     Rect below;

@@ -922,12 +922,37 @@ void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, const Rect& rect)
     InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(windowID, &copy);
 }
 
+// Windows
+
+void GUI::CallWindowDelegate(GUIWindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width,
+                             float height, GUIStyle* style)
+{
+    if (!func)
+        sr::ThrowNullReference();
+    GUILayoutUtility::SelectLayoutCache(id, true);
+    const sr::Ref<GUISkin> kept = get_skin();
+    if (CurrentEventType() == kEventLayout)
+    {
+        sr::Ref<GUILayoutConstraints> options;
+        if (forceRect != 0)
+            options = LayoutOptions([width] { return GUILayout::Width(width); },
+                                    [height] { return GUILayout::Height(height); });
+        GUILayoutUtility::BeginWindow(id, style, options.Get());
+    }
+    set_skin(skin);
+    func->Invoke(id);
+    if (CurrentEventType() == kEventLayout)
+        GUILayoutUtility::Layout();
+    set_skin(kept.Get());
+}
+
 // The frame of a GUI pass
 
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
 {
     s_SkinMode = skinMode;
     s_OriginalID = instanceID;
+    GUI::set_skin(nullptr);
     if (useGUILayout != 0)
         GUILayoutUtility::Begin(instanceID);
     GUI::set_changed(false);

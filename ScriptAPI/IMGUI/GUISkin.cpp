@@ -12,28 +12,30 @@ namespace KolviEngine {
 
 KV_REFLECT(GUISkin, "KolviEngine", "GUISkin", kEngineAssembly)
 {
-    KV_F(m_Font).Private();
-    KV_F(m_Box).Private();
-    KV_F(m_Button).Private();
-    KV_F(m_Toggle).Private();
-    KV_F(m_Label).Private();
-    KV_F(m_TextField).Private();
-    KV_F(m_TextArea).Private();
-    KV_F(m_Window).Private();
-    KV_F(m_HorizontalSlider).Private();
-    KV_F(m_HorizontalSliderThumb).Private();
-    KV_F(m_VerticalSlider).Private();
-    KV_F(m_VerticalSliderThumb).Private();
-    KV_F(m_HorizontalScrollbar).Private();
-    KV_F(m_HorizontalScrollbarThumb).Private();
-    KV_F(m_HorizontalScrollbarLeftButton).Private();
-    KV_F(m_HorizontalScrollbarRightButton).Private();
-    KV_F(m_VerticalScrollbar).Private();
-    KV_F(m_VerticalScrollbarThumb).Private();
-    KV_F(m_VerticalScrollbarUpButton).Private();
-    KV_F(m_VerticalScrollbarDownButton).Private();
-    KV_F(m_ScrollView).Private();
-    KV_F(m_CustomStyles).Private();
+    // The font, the twenty slots and the custom styles are the stored form of a skin asset: public
+    // fields serialize without an attribute object each.
+    KV_F(m_Font);
+    KV_F(m_Box);
+    KV_F(m_Button);
+    KV_F(m_Toggle);
+    KV_F(m_Label);
+    KV_F(m_TextField);
+    KV_F(m_TextArea);
+    KV_F(m_Window);
+    KV_F(m_HorizontalSlider);
+    KV_F(m_HorizontalSliderThumb);
+    KV_F(m_VerticalSlider);
+    KV_F(m_VerticalSliderThumb);
+    KV_F(m_HorizontalScrollbar);
+    KV_F(m_HorizontalScrollbarThumb);
+    KV_F(m_HorizontalScrollbarLeftButton);
+    KV_F(m_HorizontalScrollbarRightButton);
+    KV_F(m_VerticalScrollbar);
+    KV_F(m_VerticalScrollbarThumb);
+    KV_F(m_VerticalScrollbarUpButton);
+    KV_F(m_VerticalScrollbarDownButton);
+    KV_F(m_ScrollView);
+    KV_F(m_CustomStyles);
     KV_F(m_Settings).Private();
     KV_F(m_StyleTable).Private();
     KV_M(OnEnable);

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Core/Services.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -343,6 +346,84 @@ void GUIStyle::Draw(const Rect& position, GUIContent* content, int32_t controlId
     }
     Rect copy = position;
     InternalCalls::GUIStyle_INTERNAL_CALL_Internal_Draw2(m_Native, &copy, content, controlId, on);
+}
+
+void GUIStyle::DrawPrefixLabel(sr::IntPtr style, const Rect& position, GUIContent* content, int32_t controlId, bool on)
+{
+    Rect copy = position;
+    InternalCalls::GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(style, &copy, content, controlId, on);
+}
+
+namespace {
+
+// The skin's cursor colour while the caret flashes on, else clear; the flash restarts with every
+// press the engine records.
+Color CursorFlashColor()
+{
+    const sr::Ref<GUISettings> settings = GUI::get_skin()->get_settings();
+    const float speed = settings->get_cursorFlashSpeed();
+    const float since = Time::get_realtimeSinceStartup() - InternalCalls::GUIStyle_Internal_GetCursorFlashOffset();
+    const bool visible = speed == 0 || std::fmod(since, speed) / speed < 0.5f;
+    return visible ? settings->get_cursorColor() : Color(0, 0, 0, 0);
+}
+
+Event& RequireCurrentEvent()
+{
+    Event* event = Event::current().Get();
+    if (!event)
+        sr::Throw<sr::NullReferenceException>("Object reference not set to an instance of an object.");
+    return *event;
+}
+
+} // namespace
+
+void GUIStyle::DrawCursor(const Rect& position, GUIContent* content, int32_t, int32_t characterIndex)
+{
+    if (RequireCurrentEvent().get_type() != kEventRepaint)
+        return;
+    Rect copy = position;
+    Color color = CursorFlashColor();
+    InternalCalls::GUIStyle_INTERNAL_CALL_Internal_DrawCursor(m_Native, &copy, content, characterIndex, &color);
+}
+
+void GUIStyle::DrawWithTextSelection(const Rect& position, GUIContent* content, int32_t controlId,
+                                     int32_t firstSelected, int32_t lastSelected, bool drawSelectionAsComposition)
+{
+    Event& event = RequireCurrentEvent();
+    Internal_DrawWithTextSelectionArguments arguments;
+    arguments.target = m_Native;
+    arguments.position = position;
+    arguments.firstPos = firstSelected;
+    arguments.lastPos = lastSelected;
+    arguments.cursorColor = CursorFlashColor();
+    arguments.selectionColor = GUI::get_skin()->get_settings()->get_selectionColor();
+    arguments.isHover = position.Contains(event.get_mousePosition()) ? 1 : 0;
+    arguments.isActive = controlId == GUIUtility::get_hotControl() ? 1 : 0;
+    arguments.on = 0;
+    arguments.hasKeyboardFocus = controlId == GUIUtility::get_keyboardControl() && showKeyboardFocus ? 1 : 0;
+    arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+    InternalCalls::GUIStyle_Internal_DrawWithTextSelection(this, content, &arguments);
+}
+
+Vector2 GUIStyle::GetCursorPixelPosition(const Rect& position, GUIContent* content, int32_t cursorStringIndex)
+{
+    Rect copy = position;
+    Vector2 result(0, 0);
+    InternalCalls::GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Native, &copy, content, cursorStringIndex,
+                                                                          &result);
+    return result;
+}
+
+int32_t GUIStyle::GetCursorStringIndex(const Rect& position, GUIContent* content, const Vector2& cursorPixelPosition)
+{
+    Rect copy = position;
+    Vector2 point = cursorPixelPosition;
+    return InternalCalls::GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(m_Native, &copy, content, &point);
+}
+
+int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(sr::String* text, float width)
+{
+    return InternalCalls::GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(m_Native, text, width);
 }
 
 Vector2 GUIStyle::CalcSize(GUIContent* content)

@@ -19,10 +19,12 @@
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace StyleTestTypes {
 
@@ -70,18 +72,25 @@ protected:
         RegisterTextureClasses(registry);
         RegisterTextRenderingClasses(registry);
     }
-    // Runs the OnGUI of a probe for one queued key event: its layout pass, then the key pass.
-    void RunPasses(std::function<void()> onGUI)
+    // Runs the OnGUI of a probe (made on the first run) for one queued event, a key event unless
+    // told otherwise, the pointer at (x, y): its layout pass, then the event's pass.
+    void RunPasses(std::function<void()> onGUI, int64_t type = KolviEngine::kEventKeyDown, float x = 0, float y = 0)
     {
-        sr::Autorelease(NewGameObject("probe")->AddComponent<GUIProbe>());
+        if (!m_HasProbe)
+            sr::Autorelease(NewGameObject("probe")->AddComponent<GUIProbe>());
+        m_HasProbe = true;
         g_OnGUI = std::move(onGUI);
-        InputEvent key(0);
-        key.type = KolviEngine::kEventKeyDown;
-        key.keyCode = 97;
-        GetGUIEventManager().QueueEvent(key);
+        InputEvent event(0);
+        event.type = type;
+        event.keyCode = 97;
+        event.mousePosition[0] = x;
+        event.mousePosition[1] = y;
+        GetGUIEventManager().QueueEvent(event);
         GetOnGUIDispatcher().ProcessQueuedEvents(GetGUIEventManager());
+        GetGUIEventManager().Clear(); // an unused event would stay queued for the next run
         g_OnGUI = nullptr;
     }
+    bool m_HasProbe = false;
     sr::Ref<GUISkin> NewSkin(const char* name)
     {
         sr::Ref<GUISkin> skin = KolviEngine::ScriptableObject::CreateInstance<GUISkin>();
@@ -298,6 +307,134 @@ TEST_F(GUIStyleTest, InAPassStylesMeasureThroughTheEngineAndANullContentDrawsNot
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[0], Vector2(50, 20));
     EXPECT_EQ(m_Log.CountMessage(kGUITexts.nullContentDraw), 2u) << "one error a pass, no exception";
+}
+
+
+using CursorCall = ScriptApiTesting::RecordedCall<&ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawCursor>;
+using SelectionCall = ScriptApiTesting::RecordedCall<&ICALL_GUIStyle_Internal_DrawWithTextSelection>;
+
+TEST_F(GUIStyleTest, TheCaretDrawsOnlyInRepaintsInTheCursorColourWhileItsFlashShowsIt)
+{
+    const sr::Ref<GUISkin> skin = NewSkin("Caret");
+    const sr::Ref<GUIStyle> style = sr::New<GUIStyle>();
+    struct Case
+    {
+        const char* what;
+        int64_t type;
+        float speed;
+        float sincePress;
+        int draws;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"a key event draws no caret", KolviEngine::kEventKeyDown, 0, 0, 0, 0},
+        {"speed 0 always shows it", KolviEngine::kEventRepaint, 0, 0.7f, 1, 1},
+        {"the first half of a flash shows it", KolviEngine::kEventRepaint, 1, 2.25f, 1, 1},
+        {"the second half hides it", KolviEngine::kEventRepaint, 1, 2.75f, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        skin->get_settings()->set_cursorFlashSpeed(c.speed);
+        const int before = CursorCall::calls;
+        RunPasses(
+            [&] {
+                KolviEngine::GUI::set_skin(skin.Get());
+                ScriptApiTesting::g_RealtimeSeconds = ICALL_GUIStyle_Internal_GetCursorFlashOffset() + c.sincePress;
+                style->DrawCursor(KolviEngine::Rect(1, 2, 30, 10), KolviEngine::GUIContent::Temp(Text("abc")).Get(), 5, 2);
+            },
+            c.type);
+        ASSERT_EQ(CursorCall::calls - before, c.draws);
+        if (!c.draws)
+            continue;
+        const auto& [target, position, content, index, color] = CursorCall::last;
+        EXPECT_EQ(target, style->m_Native);
+        EXPECT_EQ(position.width, 30.0f);
+        EXPECT_EQ(index, 2);
+        EXPECT_EQ(color.a, c.alpha);
+        EXPECT_EQ(color.r, c.alpha) << "white while shown, clear while hidden";
+    }
+}
+
+TEST_F(GUIStyleTest, ATextSelectionDrawsInEveryPassWithItsRecordFilledFromTheControlsState)
+{
+    const sr::Ref<GUISkin> skin = NewSkin("Selection");
+    const sr::Ref<GUIStyle> style = sr::New<GUIStyle>();
+    skin->get_settings()->set_cursorFlashSpeed(0);
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        int32_t hot;
+        int32_t hover, active;
+    };
+    const Case cases[] = {
+        {"pointer inside, the control hot", 15, 25, 7, 1, 1},
+        {"pointer outside, another control hot", 300, 25, 8, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = SelectionCall::calls;
+        RunPasses(
+            [&] {
+                KolviEngine::GUI::set_skin(skin.Get());
+                KolviEngine::GUIUtility::set_hotControl(c.hot);
+                style->DrawWithTextSelection(KolviEngine::Rect(10, 20, 100, 20),
+                                             KolviEngine::GUIContent::Temp(Text("hello")).Get(), 7, 1, 4, true);
+            },
+            KolviEngine::kEventKeyDown, c.x, c.y);
+        EXPECT_EQ(SelectionCall::calls - before, 2) << "the layout pass draws too";
+        const auto& [self, content, a] = SelectionCall::last;
+        EXPECT_EQ(self, style.Get());
+        EXPECT_EQ(a.target, style->m_Native);
+        EXPECT_EQ(a.position.x, 10.0f);
+        EXPECT_EQ(a.firstPos, 1);
+        EXPECT_EQ(a.lastPos, 4);
+        EXPECT_EQ(a.cursorColor.a, 1.0f);
+        EXPECT_EQ(a.selectionColor.r, 0.5f) << "the skin's selection colour";
+        EXPECT_EQ(a.isHover, c.hover);
+        EXPECT_EQ(a.isActive, c.active);
+        EXPECT_EQ(a.on, 0);
+        EXPECT_EQ(a.hasKeyboardFocus, 0) << "the keyboard control is another";
+        EXPECT_EQ(a.drawSelectionAsComposition, 1);
+    }
+    KolviEngine::GUIUtility::set_hotControl(0);
+}
+
+TEST_F(GUIStyleTest, CaretPositionsIndicesAndFittingCharactersComeFromTheStylesFontLayout)
+{
+    InitializeTextRenderingModule();
+    const sr::Ref<GUIStyle> style = sr::New<GUIStyle>();
+    reinterpret_cast<::GUIStyle*>(intptr_t(style->m_Native))->font = PPtr<TextRenderingPrivate::Font>(&texttest::MakeGridFont());
+    const KolviEngine::Rect rect(5, 5, 200, 20);
+    KolviEngine::GUIContent* content = KolviEngine::GUIContent::Temp(Text("abcd")).Get();
+    const Vector2 second = style->GetCursorPixelPosition(rect, content, 2);
+    const Vector2 third = style->GetCursorPixelPosition(rect, content, 3);
+    EXPECT_EQ(third.x - second.x, 10.0f) << "one grid glyph";
+    EXPECT_EQ(style->GetCursorStringIndex(rect, content, Vector2(third.x + 1, third.y + 1)), 3);
+    EXPECT_EQ(style->GetNumCharactersThatFitWithinWidth(Text("abcdef"), 35), 3);
+    CleanupTextRenderingModule();
+}
+
+TEST_F(GUIStyleTest, TheTextCallsOnANullStylePointerRaiseGetRef)
+{
+    KolviEngine::Rect rect(0, 0, 10, 10);
+    Vector2 point(0, 0);
+    KolviEngine::Color color(1, 1, 1, 1);
+    const std::function<void()> calls[] = {
+        [&] { ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawCursor(sr::IntPtr{}, &rect, nullptr, 0, &color); },
+        [&] { ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(sr::IntPtr{}, &rect, nullptr, 0, false); },
+        [&] { ICALL_GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(sr::IntPtr{}, &rect, nullptr, 0, &point); },
+        [&] { ICALL_GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(sr::IntPtr{}, &rect, nullptr, &point); },
+        [&] { ICALL_GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(sr::IntPtr{}, nullptr, 10); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        std::string message;
+        EXPECT_EQ(sr::RaisedClassName(calls[i], &message), "System.NullReferenceException") << i;
+        EXPECT_EQ(message, "GetRef") << i;
+    }
 }
 
 } // namespace

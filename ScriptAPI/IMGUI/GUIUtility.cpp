@@ -309,6 +309,12 @@ const int32_t GUI::s_RepeatButtonHash = HintOf("Kolvi.GUI.RepeatButton");
 const int32_t GUI::s_SliderHash = HintOf("Kolvi.GUI.Slider");
 const int32_t GUI::s_BeginGroupHash = HintOf("Kolvi.GUI.BeginGroup");
 
+sr::Ref<GUISkin> GUIUtility::GetDefaultSkin()
+{
+    // The engine answers a GUISkin or null.
+    return sr::Ref<GUISkin>(static_cast<GUISkin*>(InternalCalls::GUIUtility_Internal_GetDefaultSkin(s_SkinMode).Get()));
+}
+
 sr::Ref<GUISkin> GUI::get_skin()
 {
     GUIUtility::CheckOnGUI();
@@ -318,10 +324,12 @@ sr::Ref<GUISkin> GUI::get_skin()
 void GUI::set_skin(GUISkin* skin)
 {
     GUIUtility::CheckOnGUI();
-    if (!Object::IsTruthy(skin))
-        sr::Throw<sr::InvalidOperationException>("The default skin is not available yet.");
-    s_Skin = skin;
-    skin->MakeCurrent();
+    const sr::Ref<GUISkin> chosen = Object::IsTruthy(skin) ? sr::Ref<GUISkin>(skin) : GUIUtility::GetDefaultSkin();
+    // Without a default skin the skin in force stays, so a pass never loses the one it has.
+    if (!chosen)
+        return;
+    s_Skin = chosen;
+    chosen->MakeCurrent();
 }
 
 void GUI::set_changed(bool changed) { InternalCalls::GUI_set_changed(changed); }

@@ -37,6 +37,8 @@ public:
     static float get_pixelsPerPoint();
     static int32_t get_guiDepth();
     static sr::Ref<sr::String> get_systemCopyBuffer();
+    // The engine's built-in skin for the stored skin mode; null when the engine has none.
+    static sr::Ref<GUISkin> GetDefaultSkin();
     static void set_systemCopyBuffer(sr::String* text);
     // ArgumentException outside a GUI pass.
     static void CheckOnGUI();
@@ -122,12 +124,19 @@ private:
     Event* event;
 };
 
+using GUIWindowFunction = sr::Func<void(int32_t)>;
+
 class GUI
 {
 public:
-    // Both refuse outside a GUI pass; a missing or destroyed skin sets the default one.
+    // Both refuse outside a GUI pass; a missing or destroyed skin sets the default one (none: the
+    // skin in force stays).
     static sr::Ref<GUISkin> get_skin();
     static void set_skin(GUISkin* skin);
+    // A window's call-back with the window's skin, laid out as the window's own tree (of the fixed
+    // size when forced); the skin in force before is back afterwards, whatever the call-back set.
+    static void CallWindowDelegate(GUIWindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width,
+                                   float height, GUIStyle* style);
     static void set_changed(bool changed);
     static bool get_usePageScrollbars();
     static void InternalRepaintEditorWindow();

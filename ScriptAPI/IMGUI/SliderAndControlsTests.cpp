@@ -269,6 +269,38 @@ TEST_F(SliderTest, AButtonOfTheSkinReportsOneClickForAPressAndReleaseInsideIt)
     GUI::s_Skin = nullptr;
 }
 
+// The engine's built-in skin is the player's test (it needs the built-in resources); here a skin
+// stands in for it, then the engine answers none.
+
+TEST_F(SliderTest, EveryPassStartsWithTheDefaultSkinWhateverSkinThePassBeforeSet)
+{
+    const sr::Ref<KolviEngine::GUISkin> builtin = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+    const sr::Ref<KolviEngine::GUISkin> custom = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+    ScriptApiTesting::g_StandInDefaultSkin = builtin.Get();
+    std::vector<KolviEngine::GUISkin*> atStart;
+    KolviEngine::GUISkin* afterNull = nullptr;
+    g_OnGUI = [&] {
+        atStart.push_back(GUI::get_skin().Get());
+        GUI::set_skin(custom.Get());
+        GUI::set_skin(nullptr);
+        afterNull = GUI::get_skin().Get();
+        GUI::set_skin(custom.Get());
+    };
+    Send(KolviEngine::kEventMouseDown, 30);
+    Send(KolviEngine::kEventMouseUp, 30);
+    EXPECT_EQ(atStart, (std::vector<KolviEngine::GUISkin*>(4, builtin.Get()))) << "a layout pass before each event";
+    EXPECT_EQ(afterNull, builtin.Get()) << "a missing skin selects the default";
+
+    // Without a default skin the skin in force stays.
+    ScriptApiTesting::g_StandInDefaultSkin = nullptr;
+    atStart.clear();
+    Repaint(30);
+    EXPECT_EQ(atStart, (std::vector<KolviEngine::GUISkin*>{custom.Get(), custom.Get()}));
+    EXPECT_EQ(afterNull, custom.Get());
+    KolviEngine::GUISkin::current = nullptr;
+    GUI::s_Skin = nullptr;
+}
+
 TEST_F(SliderTest, AControlWithoutACurrentEventRaisesNullReference)
 {
     const sr::Ref<KolviEngine::Event> saved = KolviEngine::Event::s_Current;

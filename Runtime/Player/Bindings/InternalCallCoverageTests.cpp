@@ -39,8 +39,6 @@ const WalkedRow kWalkedRows[] = {
 // The rows without an engine side yet, by class, as the walk must find them: every bridge family
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
-    // Module: canvas, text and GUI.
-    {"GUIStyle", 7}, {"GUIUtility", 1},
     // Module: physics (3D and 2D).
     {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 1},
     {"Rigidbody", 15}, {"SphereCollider", 4}, {"SpringJoint", 3},
@@ -94,7 +92,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 849u);
-    EXPECT_EQ(withEngineSide, 790u);
+    EXPECT_EQ(withEngineSide, 798u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -9,10 +9,12 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 
 namespace {
 
@@ -258,6 +260,11 @@ Rectf RectOf(const KolviEngine::Rect& rect)
     return Rectf(rect.x, rect.y, rect.width, rect.height);
 }
 
+ColorRGBAf ColorOf(const KolviEngine::Color& color)
+{
+    return ColorRGBAf(color.r, color.g, color.b, color.a);
+}
+
 } // namespace
 
 void ICALL_GUIStyle_Cleanup(KolviEngine::GUIStyle* self)
@@ -412,6 +419,69 @@ void ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2(sr::IntPtr style, KolviEngine::
                            ContentOf(content), controlId, on);
 }
 
+// A prefix label draws as any control does: the engine reads the content in place, so it needs no
+// second scratch content of its own.
+void ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(sr::IntPtr style, KolviEngine::Rect* position,
+                                                           KolviEngine::GUIContent* content, int32_t controlId, bool on)
+{
+    ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2(style, position, content, controlId, on);
+}
+
+void ICALL_GUIStyle_INTERNAL_CALL_Internal_DrawCursor(sr::IntPtr style, KolviEngine::Rect* position,
+                                                      KolviEngine::GUIContent* content, int32_t index,
+                                                      KolviEngine::Color* color)
+{
+    DrawCursor(RequireCurrentState(), RequireStyleRecord(style), RectOf(*RequireNonNull(position)), ContentOf(content),
+               index, ColorOf(*RequireNonNull(color)));
+}
+
+void ICALL_GUIStyle_Internal_DrawWithTextSelection(KolviEngine::GUIStyle* self, KolviEngine::GUIContent* content,
+                                                   KolviEngine::Internal_DrawWithTextSelectionArguments* arguments)
+{
+    RequireNonNull(self);
+    const KolviEngine::Internal_DrawWithTextSelectionArguments& a = *RequireNonNull(arguments);
+    GUIStyleDrawFlags flags;
+    flags.isHover = a.isHover != 0;
+    flags.isActive = a.isActive != 0;
+    flags.on = a.on != 0;
+    flags.hasKeyboardFocus = a.hasKeyboardFocus != 0;
+    DrawWithTextSelection(RequireCurrentState(), RequireStyleRecord(a.target), RectOf(a.position), ContentOf(content),
+                          flags, a.firstPos, a.lastPos, ColorOf(a.cursorColor), ColorOf(a.selectionColor),
+                          a.drawSelectionAsComposition != 0);
+}
+
+// The current display's last mouse or key press, in seconds of real time: the caret shows at once
+// after each.
+float ICALL_GUIStyle_Internal_GetCursorFlashOffset()
+{
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    return dispatcher ? dispatcher->GetLastInputTime(dispatcher->GetCurrentDisplay()) : 0.0f;
+}
+
+void ICALL_GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(sr::IntPtr style, KolviEngine::Rect* position,
+                                                                  KolviEngine::GUIContent* content, int32_t index,
+                                                                  KolviEngine::Vector2* result)
+{
+    const Vector2f caret = GetCursorPixelPosition(RequireCurrentState(), RequireStyleRecord(style),
+                                                  RectOf(*RequireNonNull(position)), ContentOf(content), index);
+    *RequireNonNull(result) = KolviEngine::Vector2(caret.x, caret.y);
+}
+
+int32_t ICALL_GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(sr::IntPtr style, KolviEngine::Rect* position,
+                                                                   KolviEngine::GUIContent* content,
+                                                                   KolviEngine::Vector2* point)
+{
+    const KolviEngine::Vector2& at = *RequireNonNull(point);
+    return GetCursorStringIndex(RequireCurrentState(), RequireStyleRecord(style), RectOf(*RequireNonNull(position)),
+                                ContentOf(content), Vector2f(at.x, at.y));
+}
+
+int32_t ICALL_GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(sr::IntPtr style, sr::String* text, float width)
+{
+    return GetNumCharactersThatFitWithinWidth(RequireStyleRecord(style), text ? text->View() : std::u16string_view(),
+                                              width);
+}
+
 void ICALL_GUIStyle_Internal_CalcSize(sr::IntPtr style, KolviEngine::GUIContent* content, KolviEngine::Vector2* size)
 {
     const Vector2f measured = CalcSize(RequireCurrentState(), RequireStyleRecord(style), ContentOf(content));
@@ -473,8 +543,7 @@ KolviEngine::Texture2D* ICALL_GUIStyleState_GetBackgroundInternalFromDeserializa
 
 void ICALL_GUIStyleState_INTERNAL_set_textColor(KolviEngine::GUIStyleState* self, KolviEngine::Color* color)
 {
-    const KolviEngine::Color& c = *RequireNonNull(color);
-    RequireState(self).textColor = ColorRGBAf(c.r, c.g, c.b, c.a);
+    RequireState(self).textColor = ColorOf(*RequireNonNull(color));
 }
 
 // The controls the engine runs whole.
@@ -546,6 +615,16 @@ int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 {
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
+}
+
+// Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so
+// the script side may take any skin it answers as a GUISkin.
+KolviEngine::ScriptableObject* ICALL_GUIUtility_Internal_GetDefaultSkin(int32_t)
+{
+    sr::Object* skin = GetDefaultGUISkin();
+    return skin && sr::IsSubclassOf(skin->GetClass(), &KolviEngine::GUISkin::Class())
+               ? static_cast<KolviEngine::GUISkin*>(skin)
+               : nullptr;
 }
 
 // The module closes the engine side of a pass itself once the script side's end returns.

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/IMGUI/GUIStyleTransfer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -58,6 +59,7 @@ struct ScriptClasses
     const sr::ClassInfo* animationCurve;
     const sr::ClassInfo* gradient;
     const sr::ClassInfo* rectOffset;
+    const sr::ClassInfo* guiStyle;
     const sr::ClassInfo* engineObject;
     const sr::ClassInfo* userBehaviour;
     const sr::ClassInfo* scriptableObject;
@@ -72,7 +74,7 @@ struct ScriptClasses
         const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
         return ScriptClasses{registry.vector2, registry.vector3, registry.vector4, registry.rect, registry.quaternion,
                              registry.matrix4x4, registry.bounds, registry.color, registry.color32, registry.layerMask,
-                             registry.animationCurve, registry.gradient, registry.rectOffset, registry.object,
+                             registry.animationCurve, registry.gradient, registry.rectOffset, registry.guiStyle, registry.object,
                              registry.userBehaviour, registry.scriptableObject, registry.serializeField,
                              registry.serializePrivateVariables, registry.iSerializationCallbackReceiver,
                              registry.onBeforeSerialize, registry.onAfterDeserialize};
@@ -205,6 +207,20 @@ sr::Object* GetOrCreateObject(uint8_t* slot, const sr::ClassInfo& cls)
     return made.Get();
 }
 
+// A style read into its record gets its script-side font and state views refreshed.
+void StyleReadDone(sr::Object& style)
+{
+    const sr::MethodInfo* method = GetManagedCallbackRegistry().guiStyleAfterDeserialize;
+    if (!method || !method->invoke)
+        return;
+    sr::Object* exception = nullptr;
+    method->invoke(method, &style, nullptr, &exception);
+    if (exception)
+        LogMessage(FormatString("%s in %s", sr::GetFullName(*exception->GetClass()).c_str(),
+                                sr::DescribeMethod(*method).c_str()),
+                   0, "", 0, kLogModeScriptException);
+}
+
 // The engine value a wrapper object owns; null for a null wrapper or one without its value.
 template <class T>
 T* WrappedValue(sr::Object* wrapper)
@@ -228,8 +244,13 @@ T CopyWrapperToNative(sr::Object* wrapper)
 template <class T>
 void CopyNativeToWrapper(const T& value, uint8_t* slot, const sr::ClassInfo& wrapperClass)
 {
-    if (T* wrapped = WrappedValue<T>(GetOrCreateObject(slot, wrapperClass)))
+    sr::Object* wrapper = GetOrCreateObject(slot, wrapperClass);
+    if (T* wrapped = WrappedValue<T>(wrapper))
+    {
         *wrapped = value;
+        if constexpr (std::is_same_v<T, ::GUIStyle>)
+            StyleReadDone(*wrapper);
+    }
 }
 
 NestedTarget TargetOfSlot(uint8_t* slot, const sr::ClassInfo& cls)
@@ -730,6 +751,7 @@ enum class ValueKind
     AnimationCurve,
     Gradient,
     RectOffset,
+    GUIStyle,
     Reference,
 };
 
@@ -765,18 +787,23 @@ FieldCommandFunction ForValueKind(ValueKind kind)
     case ValueKind::AnimationCurve: return Chooser::template Get<ScriptWrapper<::AnimationCurve>>();
     case ValueKind::Gradient: return Chooser::template Get<ScriptWrapper<::Gradient>>();
     case ValueKind::RectOffset: return Chooser::template Get<ScriptWrapper<::RectOffset>>();
+    case ValueKind::GUIStyle: return Chooser::template Get<ScriptWrapper<::GUIStyle>>();
     case ValueKind::Reference: return Chooser::template Get<ScriptReference>();
     }
     return nullptr;
 }
 
-// Rect offsets have a JSON shape only so far; the other kinds leave such fields out, the writer
-// and the readers alike. A remap visits references only.
+// Rect offsets have a JSON shape only so far, and styles only the binary and type-tree forms; the
+// other kinds leave such fields out, the writer and the readers alike. A remap visits references
+// only.
 template <class T>
 constexpr bool kHasBinaryForm = !std::is_same_v<typename NativeElement<T>::Type, ::RectOffset>;
+template <class T>
+constexpr bool kHasJsonForm = !std::is_same_v<typename NativeElement<T>::Type, ::GUIStyle>;
 template <class T, class TransferT>
-constexpr bool kHasCommand = kIsRemap<TransferT> ? std::is_same_v<T, ScriptReference>
-                                                 : kHasBinaryForm<T> || kIsJsonTransfer<TransferT>;
+constexpr bool kHasCommand = kIsRemap<TransferT>         ? std::is_same_v<T, ScriptReference>
+                             : kIsJsonTransfer<TransferT> ? kHasJsonForm<T>
+                                                          : kHasBinaryForm<T>;
 
 template <class TransferT>
 struct SingleChooser
@@ -938,7 +965,7 @@ private:
             {m_Classes.bounds, ValueKind::Bounds},       {m_Classes.color, ValueKind::Color},
             {m_Classes.color32, ValueKind::Color32},     {m_Classes.layerMask, ValueKind::LayerMask},
             {m_Classes.animationCurve, ValueKind::AnimationCurve}, {m_Classes.gradient, ValueKind::Gradient},
-            {m_Classes.rectOffset, ValueKind::RectOffset}};
+            {m_Classes.rectOffset, ValueKind::RectOffset}, {m_Classes.guiStyle, ValueKind::GUIStyle}};
         for (const auto& [engineClass, valueKind] : engineValues)
             if (engineClass && cls == engineClass)
                 return valueKind;

@@ -92,6 +92,19 @@ KV_REFLECT(Holder, "Game", "Holder", kGameImage)
     KV_F(self);
     b.Implements<ISerializationCallbackReceiver>();
 }
+// A skin's kind of field: styles, whose stored form is the engine record behind them.
+class StyleHolder : public sr::Object
+{
+    KV_CLASS(StyleHolder, sr::Object)
+public:
+    Ref<KolviEngine::GUIStyle> style;
+    Ref<KolviEngine::GUIStyle> nullStyle;
+};
+KV_REFLECT(StyleHolder, "Game", "StyleHolder", kGameImage)
+{
+    KV_F(style);
+    KV_F(nullStyle);
+}
 KV_REFLECT(Packed, "Game", "Packed", kGameImage)
 {
     KV_F(flag);
@@ -450,6 +463,44 @@ TEST_F(ScriptFieldTransfer, CheckedReadThroughTheStoredTreeRestoresEveryFieldKin
                                              "after holder"};
     ASSERT_GE(g_Calls.size(), readCalls.size());
     EXPECT_EQ(std::vector<std::string>(g_Calls.end() - std::ptrdiff_t(readCalls.size()), g_Calls.end()), readCalls);
+}
+
+TEST_F(ScriptFieldTransfer, AStyleFieldStoresItsEngineRecordThroughTheBinaryAndTheCheckedRead)
+{
+    Ref<StyleHolder> written = sr::New<StyleHolder>();
+    written->style = sr::New<KolviEngine::GUIStyle>();
+    KolviEngine::GUIStyle& style = *written->style;
+    style.set_name(String::FromUtf8("Button").Get());
+    style.get_padding()->set_left(6);
+    style.get_padding()->set_top(3);
+    style.set_wordWrap(true);
+    style.set_fixedHeight(12);
+    style.set_stretchWidth(false);
+    ScriptFieldsRoot writtenRoot{*written};
+    const std::vector<uint8_t> bytes = WriteRootToBytes(writtenRoot);
+
+    Ref<StyleHolder> binary = sr::New<StyleHolder>();
+    ScriptFieldsRoot binaryRoot{*binary};
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(binaryRoot, bytes), bytes.size());
+    Ref<StyleHolder> checked = sr::New<StyleHolder>();
+    ReadCheckedFromStored(writtenRoot, [&](CheckedReadTransfer& transfer) {
+        ScriptFieldsRoot readRoot{*checked};
+        transfer.TransferRoot(readRoot);
+    });
+    for (const Ref<StyleHolder>& read : {binary, checked})
+    {
+        ASSERT_TRUE(read->style) << "a null style field gets a new style";
+        KolviEngine::GUIStyle& back = *read->style;
+        EXPECT_EQ(back.get_name()->ToUtf8(), "Button");
+        EXPECT_EQ(back.get_padding()->get_left(), 6);
+        EXPECT_EQ(back.get_padding()->get_top(), 3);
+        EXPECT_TRUE(back.get_wordWrap());
+        EXPECT_EQ(back.get_fixedHeight(), 12.0f);
+        EXPECT_FALSE(back.get_stretchWidth());
+        ASSERT_TRUE(read->nullStyle) << "a style written from none reads as a new one";
+        EXPECT_EQ(read->nullStyle->get_name()->ToUtf8(), "");
+        EXPECT_TRUE(read->nullStyle->get_stretchWidth());
+    }
 }
 
 TEST_F(ScriptFieldTransfer, BinaryReadOfACountBeyondTheDataReadsNoElements)
