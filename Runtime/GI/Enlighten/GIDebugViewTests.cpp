@@ -96,7 +96,7 @@ TEST_F(GILightingTest, WithoutTheColourShaderNothingIsDrawn)
     GetGfxDevice().SetWorldMatrix(world);
     const GfxRect viewport = GetGfxDevice().GetViewport();
     const size_t calls = Recording().GetCalls().size();
-    DrawGIDebugBounds(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+    DrawGIDebugBounds(AABB{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)});
     DrawGIDebugTexture(texture, GIDebugLayout::kDynamic, nullptr, 3, 1.0f, 1024, 768);
     size_t drawn = 0;
     for (size_t i = calls; i < Recording().GetCalls().size(); ++i)
