@@ -72,6 +72,18 @@ protected:
         text->set_fontSize(size);
         return text;
     }
+    // The exit dialog's children under its layer: the close button and the two panels with their
+    // three buttons each.
+    void BuildExitDialog(KolviEngine::GameObject* layer)
+    {
+        Part<KolviEngine::UI::Button>(Names::kExitCloseButton, layer);
+        for (const char* panelName : {Names::kExitInGamePanel, Names::kExitLobbyPanel})
+        {
+            KolviEngine::GameObject* panel = NewRectObject(panelName, layer);
+            for (const char* button : {Names::kExitQuitButton, Names::kExitContinueButton, Names::kExitSwitchButton})
+                Part<KolviEngine::UI::Button>(button, panel);
+        }
+    }
     // Frames of the fixed length: the clocks, the kit's host and every behaviour's update.
     void RunFrames(int count)
     {
