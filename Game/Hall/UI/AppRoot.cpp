@@ -79,8 +79,15 @@ void ReleaseRoomClients()
 
 KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
 {
+    KV_F(pendingChair);
+    KV_F(pendingTable);
     KV_F(dialogAnimating);
     KV_F(dialogShown);
+    KV_F(inGamePanel);
+    KV_F(lobbyPanel);
+    KV_F(pauseTicks);
+    KV_F(pauseThreshold);
+    KV_F(pendingGameId);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);

@@ -37,6 +37,9 @@ inline constexpr const char* kExitLobbyPanel = "LobbyPanel";
 inline constexpr const char* kExitQuitButton = "QuitButton";
 inline constexpr const char* kExitContinueButton = "ContinueButton";
 inline constexpr const char* kExitSwitchButton = "SwitchButton";
+inline constexpr const char* kExitButtonPaths[] = {"InGamePanel/QuitButton", "InGamePanel/ContinueButton",
+                                                   "InGamePanel/SwitchButton", "LobbyPanel/QuitButton",
+                                                   "LobbyPanel/ContinueButton", "LobbyPanel/SwitchButton"};
 
 // The loading screen's scene children.
 inline constexpr const char* kLoadingBar = "ProgressBar";
@@ -53,10 +56,13 @@ struct PrefabLookups
 inline constexpr const char* kRootLookups[] = {kLayerChild};
 inline constexpr const char* kTipLookups[] = {kTipFrame, kTipMessage, kTipBusyIcon, kTipBlocker};
 inline constexpr const char* kBoxLookups[] = {kBoxMessage, kBoxOkButton, kBoxCancelButton};
+inline constexpr const char* kExitLookups[] = {kExitCloseButton, kExitInGamePanel, kExitLobbyPanel,
+                                               kExitButtonPaths[0], kExitButtonPaths[1], kExitButtonPaths[2],
+                                               kExitButtonPaths[3], kExitButtonPaths[4], kExitButtonPaths[5]};
 inline constexpr PrefabLookups kPrefabLookups[] = {
     {kRootPrefab, kRootLookups},
     {kTipLayerPrefab, kTipLookups},
     {kMessageLayerPrefab, kBoxLookups},
-    {kExitLayerPrefab, {}},
+    {kExitLayerPrefab, kExitLookups},
 };
 } // namespace GameHall::UI::Names

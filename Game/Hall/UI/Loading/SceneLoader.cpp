@@ -41,11 +41,25 @@ sr::Ref<T> ChildComponent(Transform* root, const char* path)
 
 KV_REFLECT(SceneLoader, kUiNamespace, "SceneLoader", GameCore::kGameAssembly)
 {
+    KV_F(loadOperation);
+    KV_F(progressBar);
+    KV_F(messageText);
+    KV_F(stepText);
+    KV_F(activated);
+    KV_F(steppedMode);
+    KV_F(downloadMode);
+    KV_F(sceneMode);
     KV_F(stepCount);
     KV_F(stepIndex);
     KV_F(active);
     KV_M(Awake);
+    KV_M(Start);
+    KV_M(OnDestroy);
     KV_M(Update);
+    KV_M(OnEntryResult);
+    KV_M(OnDownloadListReady);
+    KV_M(OnBundleDownloaded);
+    KV_M(OnBundleLoaded);
 }
 
 SceneLoader::WindowSize SceneLoader::DesktopWindowSize(int32_t screenWidth, int32_t screenHeight)
@@ -92,8 +106,42 @@ void SceneLoader::FindWidgets()
 
 void SceneLoader::Update()
 {
-    if (active)
-        ProgressTick();
+    if (!active)
+        return;
+    ProgressTick();
+    ActivationTick();
+}
+
+void SceneLoader::StartTargetSceneLoad()
+{
+    loadOperation = nullptr;
+    Application::set_backgroundLoadingPriority(static_cast<ThreadPriority>(0));
+    loadOperation = Application::LoadLevelAsync(sr::String::FromUtf8(s_TargetScene).Get());
+    if (loadOperation)
+        loadOperation->set_allowSceneActivation(false);
+    sceneMode = true;
+    steppedMode = false;
+    downloadMode = false;
+}
+
+void SceneLoader::ActivationTick()
+{
+    if (loadOperation && loadOperation->get_progress() >= kActivationProgress)
+    {
+        loadOperation->set_allowSceneActivation(true);
+        if (!activated)
+            SceneManagement::SceneManager::UnloadScene(sr::String::FromUtf8(kTransitionScene).Get());
+        activated = true;
+    }
+    if (!activated)
+        return;
+    activationTimer += Time::get_deltaTime();
+    if (activationTimer > kFinishSeconds)
+    {
+        GameCore::Log("loading finished", kLoaderTag);
+        Object::Destroy(get_gameObject().Get());
+        active = false;
+    }
 }
 
 void SceneLoader::SetBar(float value)
@@ -171,5 +219,7 @@ void SceneLoader::ProgressTick()
                                                           : shownProgress * delta;
         SetBar(value + step);
     }
+    else if (sceneMode && loadOperation)
+        SetBar(loadOperation->get_progress());
 }
 } // namespace GameHall::UI

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Graphics/Text.h"
@@ -41,8 +42,29 @@ public:
     static const std::string& TargetScene() { return s_TargetScene; }
     static bool EnterGame() { return s_EnterGame; }
 
+    // The hall's resource groups in the order the chain loads them after the manifest bundle.
+    static constexpr const char* kHallGroups[4] = {"hall/shared", "common/interface", "common/fonts", "common/base"};
+
     void Awake();
+    void Start();
+    void OnDestroy();
     void Update();
+
+    // The preparation's event handlers: the entry server's answer (0x80000002), the download
+    // list (0x80000036), one download ended (0x80000006), one bundle loaded (0x80000007).
+    void OnEntryResult(sr::Ref<GameCore::GameEvent> event);
+    void OnDownloadListReady(sr::Ref<GameCore::GameEvent> event);
+    void OnBundleDownloaded(sr::Ref<GameCore::GameEvent> event);
+    void OnBundleLoaded(sr::Ref<GameCore::GameEvent> event);
+    void StartVersionCheck();
+    // The text for the bundle being handled; the manifest bundle switches to the steps.
+    void ShowBundleMessage(const std::string& bundleName);
+    // Loads the target scene in the background with its activation held back.
+    void StartTargetSceneLoad();
+    // Lets the target in once its load reports 0.9, then removes the loader a second later.
+    void ActivationTick();
+    // Deletes the stage's stored copy and downloads it again, from step 0.
+    void RetryCurrentBundle();
 
     // A value above 0 moves the bar; the message line shows the bar as a whole percentage.
     void SetProgress(float value);
@@ -64,10 +86,17 @@ public:
     int32_t stepCount = kHallSteps;
     int32_t stepIndex = 0;
     bool active = false;
+    sr::Ref<KolviEngine::AsyncOperation> loadOperation;
+    bool activated = false;
+    float activationTimer = 0;
     float targetProgress = 0;
     float shownProgress = 0;
 
 private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
+    // No downloads left: the manifest bundle and the five steps of the hall's groups.
+    void BeginHallChain();
     void FindWidgets();
     void SetBar(float value);
     float Bar() const;
