@@ -463,6 +463,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 12 of 12, errors 0");
+    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 21 of 21, errors 0");
 }
 } // namespace playerhallframetest

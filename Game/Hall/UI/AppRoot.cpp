@@ -88,6 +88,8 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_F(pauseTicks);
     KV_F(pauseThreshold);
     KV_F(pendingGameId);
+    KV_F(userStatusHandler);
+    KV_F(leaveGameHandler);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);
@@ -141,6 +143,11 @@ void AppRoot::OnDestroy()
 {
     if (LiveAppRoot().Get() == this)
         LiveAppRoot() = nullptr;
+    if (!GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Exists())
+        return;
+    const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
+    bus->RemovePersistentListener(GameCore::EventKey(EventId::UserStood).Get(), userStatusHandler.Get());
+    bus->RemovePersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(), leaveGameHandler.Get());
 }
 
 void AppRoot::Start()
@@ -151,10 +158,10 @@ void AppRoot::Start()
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
     if (!bus)
         return;
-    bus->AddPersistentListener(GameCore::EventKey(EventId::UserStood).Get(),
-                               GameCore::EventCallback::Bind<&AppRoot::OnUserStatus>(this).Get());
-    bus->AddPersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(),
-                               GameCore::EventCallback::Bind<&AppRoot::AskReturnToLobby>(this).Get());
+    userStatusHandler = GameCore::EventCallback::Bind<&AppRoot::OnUserStatus>(this);
+    leaveGameHandler = GameCore::EventCallback::Bind<&AppRoot::AskReturnToLobby>(this);
+    bus->AddPersistentListener(GameCore::EventKey(EventId::UserStood).Get(), userStatusHandler.Get());
+    bus->AddPersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(), leaveGameHandler.Get());
 }
 
 void AppRoot::BindButton(Transform* parent, const char* path, sr::Ref<EngineAction<>> action)

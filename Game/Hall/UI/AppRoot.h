@@ -7,6 +7,7 @@
 // Main thread only, except the reconnect body `BackToLogin` starts on a worker.
 #include <cstdint>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/Core/Events.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -83,6 +84,9 @@ public:
     int64_t pauseTicks = 0;
     int32_t pauseThreshold = 2;
     int32_t pendingGameId = -1;
+    // The persistent listeners, taken off when the root goes.
+    sr::Ref<GameCore::EventCallback> userStatusHandler;
+    sr::Ref<GameCore::EventCallback> leaveGameHandler;
 
 private:
     void BindDialogButtons();

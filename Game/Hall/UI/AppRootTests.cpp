@@ -30,33 +30,6 @@ namespace
 {
 using KolviEngine::GameObject;
 
-// What the engine was asked: quits, quit cancels and the scenes loaded by name.
-struct EngineRequests
-{
-    static inline int quits = 0;
-    static inline int cancels = 0;
-    static inline std::vector<std::string> scenes;
-    static void Quit() { ++quits; }
-    static void CancelQuit() { ++cancels; }
-    static KolviEngine::AsyncOperation* LoadScene(sr::String* name, int32_t, bool, bool)
-    {
-        scenes.push_back(name ? name->ToUtf8() : std::string());
-        return nullptr;
-    }
-    static void Install()
-    {
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
-            sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
-            sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
-            return true;
-        }();
-        (void)installed;
-        quits = cancels = 0;
-        scenes.clear();
-    }
-};
-
 // A room connection that records the calls the root makes.
 class ConnectionDouble final : public IGameConnection
 {
@@ -108,7 +81,7 @@ protected:
         });
         BuildExitDialog(dialog);
         TransformOf(dialog)->set_localScale(KolviEngine::Vector3::get_zero());
-        BuildMessageLayer();
+        BuildMessageLayer(box);
         root = dialog->AddComponent<AppRoot>();
         RunFrames(1);
         connection = sr::New<ConnectionDouble>();
@@ -120,15 +93,6 @@ protected:
         GameSession::HallMode = true;
         GamePlatform::SetLogSink(previousSink);
         AppRoot::ResetForTests();
-    }
-    void BuildMessageLayer()
-    {
-        GameObject* frame = NewRectObject(Names::kBoxFrame, box);
-        TextPart("Message", frame);
-        Part<KolviEngine::UI::Button>("OkButton", frame);
-        Part<KolviEngine::UI::Button>("CancelButton", frame);
-        TransformOf(box)->set_localScale(KolviEngine::Vector3::get_zero());
-        box->AddComponent<MessageBox>();
     }
     // The platform's two entry points, as the engine sends them to every object.
     void SendQuit()
