@@ -6,7 +6,10 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/UiRoot.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Log/LogWriter.h"
 #include "ScriptAPI/Application.h"
@@ -60,6 +63,7 @@ KV_REFLECT(SceneLoader, kUiNamespace, "SceneLoader", GameCore::kGameAssembly)
     KV_M(OnDownloadListReady);
     KV_M(OnBundleDownloaded);
     KV_M(OnBundleLoaded);
+    KV_M(OnSceneLoadRequest);
 }
 
 SceneLoader::WindowSize SceneLoader::DesktopWindowSize(int32_t screenWidth, int32_t screenHeight)
@@ -90,9 +94,15 @@ sr::Ref<SceneLoader> SceneLoader::get_Instance()
 
 void SceneLoader::Awake()
 {
+    UiRoot::EnsureCreated();
     FindWidgets();
     LiveLoader() = sr::Ref<SceneLoader>(this);
     active = false;
+    // One flag: the hall's own path (the version checks on) is the core's use of bundles.
+    GameSession::HallMode = true;
+    GameCore::ContentEnvironment::Current().useBundles = GameSession::HallMode;
+    if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
+        connection->DetachGame();
     SetBar(0);
 }
 

@@ -5,12 +5,18 @@
 // lets it in once the engine reports 0.9, and removes itself a second later. It shows the
 // progress on a bar, a message line (also the percentage) and a step line. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Graphics/Text.h"
+
+namespace GameCore
+{
+class BundleLoadSequence;
+}
 
 namespace GameHall::UI
 {
@@ -25,6 +31,7 @@ public:
     static constexpr float kActivationProgress = 0.9f;
     static constexpr float kFinishSeconds = 1.0f;
     static constexpr int32_t kHallSteps = 5;
+    static constexpr int32_t kGameSteps = 2;
 
     struct WindowSize
     {
@@ -53,6 +60,15 @@ public:
     // The preparation's event handlers: the entry server's answer (0x80000002), the download
     // list (0x80000036), one download ended (0x80000006), one bundle loaded (0x80000007).
     void OnEntryResult(sr::Ref<GameCore::GameEvent> event);
+    // The scene-load request (0x80000025): loads its scene with activation held back.
+    void OnSceneLoadRequest(sr::Ref<GameCore::GameEvent> event);
+    static void PostSceneLoadRequest();
+    // Back to the hall once the manifest is loaded: everything is released and the chain runs.
+    void PrepareHall();
+    // Into a game: everything but its main bundle is released and its bundles load in turn.
+    void PrepareGame();
+    // A game bundle failed: the target becomes the lobby, the game's main bundle is unloaded.
+    void OnGameBundleFailed(const std::string& bundleName);
     void OnDownloadListReady(sr::Ref<GameCore::GameEvent> event);
     void OnBundleDownloaded(sr::Ref<GameCore::GameEvent> event);
     void OnBundleLoaded(sr::Ref<GameCore::GameEvent> event);
@@ -92,6 +108,8 @@ public:
     float targetProgress = 0;
     float shownProgress = 0;
 
+    sr::Enumerator WaitForInterface();
+
 private:
     template<class Visit>
     void ForEachListener(Visit visit);
@@ -100,6 +118,8 @@ private:
     void FindWidgets();
     void SetBar(float value);
     float Bar() const;
+
+    std::shared_ptr<GameCore::BundleLoadSequence> downloader;
 
     static inline std::string s_TargetScene = kStartScene;
     static inline bool s_EnterGame = false;

@@ -1,18 +1,23 @@
 // The scene loader's preparation of the hall: the entry server, the version check and the
 // downloads it asks for, then the chain that loads the manifest bundle and the hall's groups one
 // step at a time. A failure asks the player with the hall's message box.
+#include <charconv>
 #include <string>
+#include <vector>
 
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
+#include "Game/Core/Bundles/BundleLoadSequence.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
+#include "Game/Hall/UI/UiRoot.h"
 #include "ScriptAPI/Application.h"
 
 namespace GameHall::UI
@@ -31,7 +36,18 @@ const char16_t* const kPreparingText = u"正在准备资源...";
 const char16_t* const kGroupTexts[5] = {u"正在加载大厅资源...", u"正在加载界面资源...", u"正在加载字体资源...",
                                         u"正在加载基础资源...", u"资源加载完成"};
 const char16_t* const kLoadCauseTexts[2] = {u"资源文件无法读取，请重新下载", u"资源文件已损坏，请重新下载"};
+const char16_t* const kSceneLoadingText = u"正在进入场景...";
+const char16_t* const kGamePreparingText = u"正在准备游戏...";
+const char16_t* const kGameBundleFailedText = u"游戏资源加载失败：";
 constexpr float kConnectingTipSeconds = 3.0f;
+
+// A game's identifier from the target's decimal text; 0 for anything else.
+int32_t GameIdOf(const std::string& text)
+{
+    int32_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return error == std::errc() && end == text.data() + text.size() ? id : 0;
+}
 
 sr::Ref<sr::String> TextOf(const char16_t* text)
 {
@@ -53,6 +69,7 @@ template<class Visit>
 void SceneLoader::ForEachListener(Visit visit)
 {
     using GameCore::EventCallback;
+    visit(EventId::SceneRequest, EventCallback::Bind<&SceneLoader::OnSceneLoadRequest>(this));
     visit(EventId::BundleLoaded, EventCallback::Bind<&SceneLoader::OnBundleLoaded>(this));
     visit(EventId::BundleDownloaded, EventCallback::Bind<&SceneLoader::OnBundleDownloaded>(this));
     visit(EventId::VersionChecked, EventCallback::Bind<&SceneLoader::OnDownloadListReady>(this));
@@ -68,8 +85,33 @@ void SceneLoader::Start()
     ForEachListener([&bus](auto key, const sr::Ref<GameCore::EventCallback>& callback) {
         bus->AddListener(GameCore::EventKey(key).Get(), callback.Get());
     });
+    activationTimer = 0;
+    if (!s_EnterGame)
+        GameCore::ResourceLoader::get_Instance().PlayHallMusic();
+    StartCoroutine(WaitForInterface());
+}
+
+sr::Enumerator SceneLoader::WaitForInterface()
+{
+    for (sr::Ref<UiRoot> root = UiRoot::get_Instance(); !root || !root->IsStarted(); root = UiRoot::get_Instance())
+        co_yield sr::New<WaitForEndOfFrame>();
     if (GameCore::BundleLoader::get_Instance().GetManifest())
-        return;
+    {
+        // A later transition: the scene's own artwork shows; the bar and texts run unseen.
+        for (Component* widget : {static_cast<Component*>(progressBar.Get()), static_cast<Component*>(messageText.Get()),
+                                  static_cast<Component*>(stepText.Get())})
+            if (widget)
+                widget->get_gameObject()->SetActive(false);
+        active = true;
+        if (s_EnterGame)
+        {
+            AppRoot::SetState(AppState::InGame);
+            PrepareGame();
+        }
+        else
+            PrepareHall();
+        co_return;
+    }
     // First start of the process: nothing is prepared before the entry server answers.
     if (progressBar)
         progressBar->get_gameObject()->SetActive(false);
@@ -79,9 +121,79 @@ void SceneLoader::Start()
         hall->ConnectEntry();
 }
 
+void SceneLoader::PostSceneLoadRequest()
+{
+    const sr::Ref<GameCore::SceneRequestEvent> event = sr::New<GameCore::SceneRequestEvent>();
+    event->SceneName = sr::String::FromUtf8(s_TargetScene);
+    GameCore::EventDispatcher::PostEvent(event);
+}
+
+void SceneLoader::OnSceneLoadRequest(sr::Ref<GameCore::GameEvent> event)
+{
+    const auto* request = sr::As<GameCore::SceneRequestEvent>(event.Get());
+    if (!request || !request->SceneName)
+        return;
+    s_TargetScene = request->SceneName->ToUtf8();
+    StartTargetSceneLoad();
+    stepIndex = 1;
+    SetMessage(TextOf(kSceneLoadingText).Get());
+}
+
+void SceneLoader::PrepareHall()
+{
+    GameCore::ResourceLoader::get_Instance().UnloadAllExcept(nullptr);
+    AppRoot::SetState(AppState::LobbyHome);
+    stageName = GameCore::BundleNames::GetManifestBundleName();
+    SetSteppedMode(kHallSteps, 0);
+    SetMessage(TextOf(kPreparingText).Get());
+    GameCore::ResourceLoader::AnnounceManifestBundle();
+}
+
+void SceneLoader::PrepareGame()
+{
+    const int32_t gameId = GameIdOf(s_TargetScene);
+    GameCore::ResourceLoader::get_Instance().SetGameId(gameId);
+    const std::vector<std::string> keep = {GameCore::BundlePaths::GetBundlePathC(gameId)};
+    GameCore::ResourceLoader::get_Instance().UnloadAllExcept(&keep);
+    AppRoot::SetState(AppState::InGame);
+    stepCount = kGameSteps;
+    stepIndex = 0;
+    if (!downloader)
+        downloader = GameCore::BundleLoadSequence::Create();
+    downloader->Reset();
+    const sr::Ref<SceneLoader> self(this);
+    downloader->LoadList(
+        GameCore::BundleLoader::get_Instance().GetGameBundles(gameId), [self] { self->StartTargetSceneLoad(); },
+        [self](const std::string& name) { self->ShowBundleMessage(name); },
+        [self](const std::string& name) { self->OnGameBundleFailed(name); });
+    SetSteppedMode(kGameSteps, 0);
+    SetMessage(TextOf(kGamePreparingText).Get());
+}
+
+void SceneLoader::OnGameBundleFailed(const std::string& bundleName)
+{
+    if (s_EnterGame)
+        GameCore::BundleLoader::get_Instance().UnloadBundle(GameCore::BundlePaths::GetBundlePathC(GameIdOf(s_TargetScene)));
+    s_TargetScene = kLobbyScene;
+    s_EnterGame = false;
+    const std::u16string text = std::u16string(kGameBundleFailedText) + sr::Utf8ToUtf16(bundleName);
+    const sr::Ref<SceneLoader> self(this);
+    MessageBox::ShowShared(sr::String::New(text).Get(), [self] { self->StartTargetSceneLoad(); },
+                           [] {
+                               if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+                                   root->QuitGame();
+                           },
+                           false);
+}
+
 void SceneLoader::OnDestroy()
 {
     GameCore::RemoveSceneListeners([this](auto remove) { ForEachListener(remove); });
+    if (s_EnterGame)
+        GameCore::BundleLoader::get_Instance().UnloadBundle(GameCore::BundlePaths::GetBundlePathC(GameIdOf(s_TargetScene)));
+    if (downloader)
+        downloader->Dispose();
+    downloader = nullptr;
 }
 
 void SceneLoader::OnEntryResult(sr::Ref<GameCore::GameEvent> event)

@@ -8,6 +8,7 @@
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Events/CoreEvents.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/PlatformLog.h"
@@ -205,6 +206,43 @@ TEST_F(SceneLoaderTest, FailuresAskThePlayer)
             EXPECT_EQ(EngineRequests::quits, 1);
         }
     }
+}
+
+TEST_F(SceneLoaderTest, AFailedGameBundleTurnsTheEntryIntoTheLobby)
+{
+    GameObject* exitLayer = NewRectObject("ExitLayer", canvas);
+    BuildExitDialog(exitLayer);
+    const sr::Ref<AppRoot> root = exitLayer->AddComponent<AppRoot>();
+    AppRoot::ResetForTests();
+    RunFrames(1);
+    SceneLoader::LoadScene(Text("7"), true);
+    EXPECT_EQ(EngineRequests::scenes, std::vector<std::string>{SceneLoader::kTransitionScene});
+    loader->OnGameBundleFailed("games/7/scene");
+    EXPECT_EQ(SceneLoader::TargetScene(), SceneLoader::kLobbyScene);
+    EXPECT_FALSE(SceneLoader::EnterGame());
+    ASSERT_TRUE(Box()->IsShown());
+    EXPECT_EQ(BoxText(), "游戏资源加载失败：games/7/scene\n");
+    EXPECT_TRUE(CancelShown());
+    Click(Box()->okButton.Get());
+    EXPECT_EQ(EngineRequests::scenes, (std::vector<std::string>{SceneLoader::kTransitionScene, SceneLoader::kLobbyScene}));
+    EXPECT_TRUE(loader->sceneMode);
+    // Cancel leaves the program through the application root.
+    loader->OnGameBundleFailed("games/7/scene");
+    Click(Box()->cancelButton.Get());
+    EXPECT_EQ(EngineRequests::quits, 1);
+    AppRoot::ResetForTests();
+}
+
+TEST_F(SceneLoaderTest, ReturningToTheHallStartsTheChainAtTheManifestBundle)
+{
+    AppRoot::ResetForTests();
+    loader->PrepareHall();
+    EXPECT_EQ(AppRoot::GetState(), AppState::LobbyHome);
+    EXPECT_EQ(loader->stepCount, 5);
+    EXPECT_EQ(Steps(), "0/5");
+    EXPECT_TRUE(loader->steppedMode);
+    EXPECT_EQ(loader->stageName, GameCore::BundleNames::GetManifestBundleName());
+    AppRoot::ResetForTests();
 }
 
 TEST(SceneLoaderWindow, TheDesktopWindowKeepsAMarginAndTheShape)
