@@ -29,6 +29,8 @@ struct EngineRequests
     static void Quit() { ++quits; }
     static void CancelQuit() { ++cancels; }
     static inline int loadingPriority = -1;
+    static inline int32_t sleepTimeout = 0;
+    static void SetSleepTimeout(int32_t timeout) { sleepTimeout = timeout; }
     // The bundle loader's tasks stamp their start.
     static float RealtimeSinceStartup() { return 0; }
     static void SetLoadingPriority(KolviEngine::ThreadPriority priority) { loadingPriority = static_cast<int>(priority); }
@@ -44,12 +46,14 @@ struct EngineRequests
             sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
             sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
             sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
+            sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
             sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
             return true;
         }();
         (void)installed;
         quits = cancels = 0;
         loadingPriority = -1;
+        sleepTimeout = 0;
         scenes.clear();
     }
 };

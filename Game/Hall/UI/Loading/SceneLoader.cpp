@@ -14,6 +14,7 @@
 #include "Game/Platform/Log/LogWriter.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Services.h"
+#include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/Mathf.h"
 
 namespace GameHall::UI
@@ -75,6 +76,19 @@ SceneLoader::WindowSize SceneLoader::DesktopWindowSize(int32_t screenWidth, int3
     if (screenWidth < size.width)
         size.width = screenWidth;
     return size;
+}
+
+void SceneLoader::ConfigureScreen()
+{
+    InternalCalls::Screen_set_sleepTimeout(-1);
+    if (Application::get_platform() != kDesktopWindowsPlatform)
+        return;
+    const int32_t width = InternalCalls::Screen_get_width();
+    const int32_t height = InternalCalls::Screen_get_height();
+    GameCore::Log("screen " + std::to_string(width) + "x" + std::to_string(height), kLoaderTag);
+    const WindowSize window = DesktopWindowSize(width, height);
+    GameCore::Log("window " + std::to_string(window.width) + "x" + std::to_string(window.height), kLoaderTag);
+    InternalCalls::Screen_SetResolution(window.width, window.height, false, 0);
 }
 
 void SceneLoader::LoadScene(sr::String* sceneName, bool enterGame)

@@ -32,6 +32,8 @@ public:
     static constexpr float kFinishSeconds = 1.0f;
     static constexpr int32_t kHallSteps = 5;
     static constexpr int32_t kGameSteps = 2;
+    // The runtime platform whose player runs in a window of its own size.
+    static constexpr int32_t kDesktopWindowsPlatform = 2;
 
     struct WindowSize
     {
@@ -89,6 +91,8 @@ public:
     // The bar's per-frame move by the mode: the current download, the steps, or the scene load.
     void ProgressTick();
 
+    // The screen never dims while the program runs; the desktop player gets its window size.
+    void ConfigureScreen();
     void SetSteppedMode(int32_t count, int32_t index);
     void SetDownloadMode(const std::string& bundleName);
 

@@ -78,6 +78,7 @@ void SceneLoader::ForEachListener(Visit visit)
 
 void SceneLoader::Start()
 {
+    ConfigureScreen();
     Object::DontDestroyOnLoad(get_gameObject().Get());
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
     bus->ClearListeners();

@@ -160,6 +160,8 @@ TEST_F(SceneLoaderTest, TheHallChainStepsThroughTheFiveGroupsAndStartsTheTarget)
 TEST_F(SceneLoaderTest, FailuresAskThePlayer)
 {
     RunFrames(1);
+    // Started: the screen never dims.
+    EXPECT_EQ(EngineRequests::sleepTimeout, -1);
     struct Case
     {
         const char* name;
