@@ -131,6 +131,7 @@ void AppRoot::ResetForTests()
 {
     s_State = s_PreviousState = AppState::None;
     s_Closed = false;
+    s_QuitChosen = false;
     GameHall::AppRoot::SetQuitting(false);
 }
 
@@ -216,6 +217,7 @@ void AppRoot::HideExitDialog()
     if (dialogAnimating)
         return;
     GameHall::AppRoot::SetQuitting(false);
+    s_QuitChosen = false;
     dialogShown = false;
     get_transform()->set_localScale(Vector3::get_zero());
 }
@@ -229,7 +231,9 @@ void AppRoot::OnClickClose()
 void AppRoot::OnApplicationQuit()
 {
     GameCore::Log("the platform asks to quit", kAppRootTag);
-    if (GameHall::AppRoot::IsQuitting())
+    // The quitting flag alone does not say the player chose to quit: the behaviour singletons set
+    // it when the same quit message reaches them first.
+    if (s_QuitChosen)
     {
         QuitGame();
         return;
@@ -241,6 +245,8 @@ void AppRoot::OnApplicationQuit()
         return;
     }
     Application::CancelQuit();
+    // The process goes on: the services may be made again.
+    GameHall::AppRoot::SetQuitting(false);
     GameCore::Log("quit held; asking the player", kAppRootTag);
     ShowExitDialog();
 }
@@ -251,6 +257,7 @@ void AppRoot::QuitGame()
         return;
     GameCore::Log("[quit] [game] the player quits", kAppRootTag);
     GameHall::AppRoot::SetQuitting(true);
+    s_QuitChosen = true;
     if (s_Closed)
         return;
     ReleaseRoomClients();

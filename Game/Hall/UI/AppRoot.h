@@ -99,5 +99,7 @@ private:
     static inline AppState s_State = AppState::None;
     static inline AppState s_PreviousState = AppState::None;
     static inline bool s_Closed = false;
+    // `QuitGame` ran and no hide of the dialog has cleared it since.
+    static inline bool s_QuitChosen = false;
 };
 } // namespace GameHall::UI

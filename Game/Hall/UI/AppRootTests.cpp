@@ -154,7 +154,10 @@ TEST_F(ApplicationRootTest, AQuitOnTheLoginScreenQuitsAndReleasesEverythingOnce)
 TEST_F(ApplicationRootTest, AQuitInTheLobbyIsHeldAndTheDialogSpringsOpenIgnoringRequests)
 {
     AppRoot::SetState(AppState::LobbyHome);
+    // A singleton that got the quit message first has marked the quit already.
+    GameHall::AppRoot::SetQuitting(true);
     SendQuit();
+    EXPECT_FALSE(GameHall::AppRoot::IsQuitting());
     EXPECT_EQ(EngineRequests::cancels, 1);
     EXPECT_EQ(EngineRequests::quits, 0);
     EXPECT_TRUE(root->IsDialogShown());
