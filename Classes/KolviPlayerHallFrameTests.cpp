@@ -21,6 +21,7 @@
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
@@ -34,6 +35,7 @@
 #include "Testing/TouchDriver/TouchDriver.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
@@ -391,6 +393,87 @@ TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLaye
     EXPECT_EXIT(RunHallRoot(folder.Path()), testing::ExitedWithCode(0), "hall root: held");
 }
 
+// The shell's quit request reaching the application root made from the written exit dialog: in the
+// lobby it is held and the dialog springs open, and its continue button, tapped, hides it; on the
+// login screen the next request goes through and the shell ends the process (status 0).
+int RunQuitRequestsInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    using GameHall::UI::AppRoot;
+    using GameHall::UI::AppState;
+    std::string failure;
+    std::optional<TouchDriver> fingers;
+    bool tapped = false;
+    uint64_t drawnFrames = 0, tappedAt = 0;
+    const std::string continuePath = std::string("UiRoot(Clone)/Layer/ExitLayer(Clone)/") + Names::kExitLobbyPanel + "/" +
+                                     Names::kExitContinueButton;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || !failure.empty())
+            return;
+        ++drawnFrames;
+        if (!fingers)
+            fingers.emplace(ShellWindow());
+        if (drawnFrames == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        const sr::Ref<AppRoot> root = AppRoot::get_Instance();
+        if (drawnFrames == 4)
+        {
+            if (!root)
+                return Fail(failure, "no application root on the exit layer");
+            AppRoot::SetState(AppState::LobbyHome);
+            const bool quits = RequestQuit(false);
+            std::fprintf(stderr, "lobby quit: %s, dialog %s\n", quits ? "passed" : "held", root->IsDialogShown() ? "shown" : "hidden");
+            if (quits || !root->IsDialogShown())
+                return Fail(failure, "the quit in the lobby was not held by the dialog");
+        }
+        if (drawnFrames > 4 && !tapped && root && root->get_transform()->get_localScale().x == 1.0f &&
+            !root->IsDialogAnimating())
+        {
+            const std::optional<uikit::Point> button = fingers->WidgetCentre(continuePath);
+            if (!button)
+                return Fail(failure, "no continue button on the screen");
+            fingers->Tap(*button);
+            tapped = true;
+            tappedAt = drawnFrames;
+        }
+        fingers->Step(double(drawnFrames) / 30.0);
+        if (tapped && fingers->Idle() && drawnFrames >= tappedAt + 4)
+        {
+            if (root->IsDialogShown() || root->get_transform()->get_localScale().x != 0.0f)
+                return Fail(failure, "the continue button did not hide the dialog");
+            std::fprintf(stderr, "dialog hidden by its continue button\n");
+            AppRoot::SetState(AppState::Login);
+            // Passed: the shell ends the process after this frame.
+            if (!RequestQuit(false) || !AppRoot::IsClosed())
+                return Fail(failure, "the quit on the login screen was held or released nothing");
+            std::fprintf(stderr, "login quit: passed\n");
+        }
+        if (drawnFrames == 300)
+            Fail(failure, "the dialog never settled");
+    });
+    RunBundleInProcess(bundle);
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "quit requests: %s\n", failure.empty() ? "the shell went on" : failure.c_str());
+    return 4;
+}
+
+[[noreturn]] void RunQuitRequests(const std::string& folder)
+{
+    std::_Exit(RunQuitRequestsInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheShellsQuitIsHeldInTheLobbyByTheWrittenExitDialogAndPassesOnTheLoginScreen)
+{
+    TemporaryFolder folder("player-hall-quit");
+    EXPECT_EXIT(RunQuitRequests(folder.Path()), testing::ExitedWithCode(0),
+                "lobby quit: held, dialog shown\ndialog hidden by its continue button\nlogin quit: passed");
+}
+
 // On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
 // tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
 // panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
@@ -463,6 +546,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 12 of 12, errors 0");
+    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 21 of 21, errors 0");
 }
 } // namespace playerhallframetest

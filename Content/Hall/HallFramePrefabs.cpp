@@ -108,10 +108,30 @@ void AddMessageLayerPrefab(UiSceneWriter& writer)
               ScriptColor(0.85f, 0.45f, 0.45f));
 }
 
-// The next issue's exit dialog fills this layer; until then it is an empty rectangle.
+// The exit dialog: a panel with its close button and, over it, the in-game and the lobby button
+// rows (the application root shows one of them). Both rows' switch buttons share a name.
 void AddExitLayerPrefab(UiSceneWriter& writer)
 {
-    writer.AddGameObject(LastPart(Names::kExitLayerPrefab), "", kRect, {}, &Stretch);
+    const std::string root = writer.AddGameObject(LastPart(Names::kExitLayerPrefab), "", kRect, {}, &Stretch);
+    writer.AddGameObject(Names::kBoxBlocker, root, kWidget, {SpriteImage(kBlockerSprite)}, &Stretch);
+    writer.AddGameObject(Names::kBoxFrame, root, kWidget, {SpriteImage(kPanelSprite, true)},
+                         Centred({0, 0, 760, 320}));
+    const KolviEngine::Color plain = ScriptColor(0.9f, 0.9f, 0.9f);
+    AddButton(writer, root, Names::kExitCloseButton, kHallFrameTexts.closeLabel, {300, 110, 120, 56}, plain);
+    const struct
+    {
+        const char* panel;
+        const char* switchLabel;
+    } rows[] = {{Names::kExitInGamePanel, kHallFrameTexts.lobbyLabel}, {Names::kExitLobbyPanel, kHallFrameTexts.logoutLabel}};
+    for (const auto& row : rows)
+    {
+        const std::string panel = writer.AddGameObject(row.panel, root, kRect, {}, Centred({0, -40, 760, 100}));
+        AddButton(writer, panel, Names::kExitQuitButton, kHallFrameTexts.quitLabel, {-240, 0, 200, 64},
+                  ScriptColor(0.85f, 0.45f, 0.45f));
+        AddButton(writer, panel, Names::kExitContinueButton, kHallFrameTexts.continueLabel, {0, 0, 200, 64},
+                  ScriptColor(0.45f, 0.85f, 0.45f));
+        AddButton(writer, panel, Names::kExitSwitchButton, row.switchLabel, {240, 0, 200, 64}, plain);
+    }
 }
 } // namespace
 

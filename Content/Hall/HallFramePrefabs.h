@@ -2,8 +2,8 @@
 // The hall frame's prefabs in the built-in resources, with the resource manager's entries under
 // their lower-case paths: the root (an overlay canvas scaled from 1440 x 810, a graphic raycaster
 // and the "Layer" child the dialog layers go under), the tip layer (blocker, panel, message, busy
-// ring), the message layer (panel, message, OK and cancel buttons) and the exit dialog's empty
-// layer. Children are named as `GameHall::UI::Names` says, so the behaviours find them. Their
+// ring), the message layer (panel, message, OK and cancel buttons) and the exit dialog (close
+// button, the in-game and the lobby rows of quit, continue and switch buttons). Children are named as `GameHall::UI::Names` says, so the behaviours find them. Their
 // art, font, texts and the widget classes' scripts are in the same file. Writing needs
 // `ScopedScriptContentWriting`.
 #include <cstdint>

@@ -9,6 +9,12 @@ struct HallFrameTexts
     const char* boxMessage;
     const char* okLabel;
     const char* cancelLabel;
+    // The exit dialog's buttons.
+    const char* closeLabel;
+    const char* quitLabel;
+    const char* continueLabel;
+    const char* lobbyLabel;
+    const char* logoutLabel;
 };
 
 inline constexpr HallFrameTexts kHallFrameTexts = {
@@ -16,5 +22,10 @@ inline constexpr HallFrameTexts kHallFrameTexts = {
     .boxMessage = "提示",
     .okLabel = "确定",
     .cancelLabel = "取消",
+    .closeLabel = "关闭",
+    .quitLabel = "退出游戏",
+    .continueLabel = "继续游戏",
+    .lobbyLabel = "返回大厅",
+    .logoutLabel = "切换账号",
 };
 } // namespace HallContent

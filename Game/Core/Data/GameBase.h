@@ -26,6 +26,8 @@ class IGameHandler : public sr::Object
 {
     KV_CLASS(IGameHandler, sr::Object)
 public:
+    // The hall leaves the room under the game: the game ends its stay and lets go of the table.
+    virtual void CloseGame() = 0;
     virtual void OnGameStarted(int32_t table) = 0;
     virtual void OnGameEnded(int32_t table) = 0;
     virtual void OnReadyChanged(int32_t table, int32_t chair, bool ready) = 0;
@@ -200,6 +202,7 @@ public:
     void OnTableMessage(const GamePlatform::NetMessage& message) override { OnMessageHook4(message); }
     void OnRoomNotice() override {}
     bool HandlesSelfStandUp() override { return false; }
+    void CloseGame() override { Exit(); }
 
     void OnSeatAssigned(int32_t table, const std::vector<int32_t>& userIds, const std::vector<int32_t>& chairs, int32_t count);
     void MarkReadyAsPlaying();

@@ -42,6 +42,7 @@ public:
 
     bool IsConnected() override { return true; }
     sr::Ref<IRoomInfo> GetRoomInfo() override { return room; }
+    bool CanCloseAtOnce() override { return false; }
     void AttachGame(IGameHandler* game) override
     {
         attached = game;

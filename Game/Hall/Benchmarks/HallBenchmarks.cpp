@@ -37,6 +37,7 @@ public:
     void OnTableMessage(const GamePlatform::NetMessage&) override {}
     void OnRoomNotice() override {}
     bool HandlesSelfStandUp() override { return true; }
+    void CloseGame() override {}
 };
 } // namespace
 } // namespace GameHall::Testing

@@ -150,6 +150,7 @@ public:
     void OnTableMessage(const GamePlatform::NetMessage& message) override { Keep("table", message); }
     void OnRoomNotice() override { calls.push_back("signal"); }
     bool HandlesSelfStandUp() override { return true; }
+    void CloseGame() override { calls.push_back("close"); }
     void OnNotice(int32_t first, sr::String* text, int32_t second) override
     {
         calls.push_back("notice " + std::to_string(first) + " " + text->ToUtf8() + " " + std::to_string(second));

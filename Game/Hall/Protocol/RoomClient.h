@@ -117,6 +117,7 @@ public:
     bool IsConnected() override { return NetClient::IsConnected(); }
     sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Room; }
     void AttachGame(GameCore::IGameHandler* game) override { m_Game = game; }
+    bool CanCloseAtOnce() override;
     void DetachGame() override { m_Game = nullptr; }
     GameCore::IGameHandler* GetGame() override { return m_Game.Get(); }
     void SendEmpty(int32_t subId) override { NetClient::SendEmpty(kGameMainId, subId); }

@@ -260,6 +260,12 @@ void RoomClient::SitDown(uint8_t table, uint8_t chair)
     SendStruct(kSeatMain, 2, record);
 }
 
+bool RoomClient::CanCloseAtOnce()
+{
+    const sr::Ref<IUserInfo> me = Me();
+    return !IsConnected() || !me || me->get_Status() <= kStatusStanding;
+}
+
 void RoomClient::StandUp()
 {
     const sr::Ref<IUserInfo> me = Me();

@@ -25,6 +25,9 @@ public:
     virtual sr::Ref<GameCore::IRoomInfo> GetRoomInfo() = 0;
     // From now on the room client relays table notices and game messages to the handler.
     virtual void AttachGame(GameCore::IGameHandler* game) = 0;
+    // True while the player holds no seat here (or the link is down): leaving needs no stand-up
+    // first and the connection may close at once.
+    virtual bool CanCloseAtOnce() = 0;
     virtual void DetachGame() = 0;
     // The attached game, none when no game is attached.
     virtual GameCore::IGameHandler* GetGame() = 0;

@@ -28,6 +28,25 @@ inline constexpr const char* kBoxMessage = "Frame/Message";
 inline constexpr const char* kBoxOkButton = "Frame/OkButton";
 inline constexpr const char* kBoxCancelButton = "Frame/CancelButton";
 
+// The exit dialog (the third layer): a close button and two panels, one shown in a game and
+// one elsewhere. The switch button leaves the game for the lobby in the first and logs out in
+// the second.
+inline constexpr const char* kExitCloseButton = "CloseButton";
+inline constexpr const char* kExitInGamePanel = "InGamePanel";
+inline constexpr const char* kExitLobbyPanel = "LobbyPanel";
+inline constexpr const char* kExitQuitButton = "QuitButton";
+inline constexpr const char* kExitContinueButton = "ContinueButton";
+inline constexpr const char* kExitSwitchButton = "SwitchButton";
+inline constexpr const char* kExitButtonPaths[] = {"InGamePanel/QuitButton", "InGamePanel/ContinueButton",
+                                                   "InGamePanel/SwitchButton", "LobbyPanel/QuitButton",
+                                                   "LobbyPanel/ContinueButton", "LobbyPanel/SwitchButton"};
+
+// The loading screen's scene children.
+inline constexpr const char* kLoadingBar = "ProgressBar";
+inline constexpr const char* kLoadingMessage = "MessageText";
+inline constexpr const char* kLoadingStep = "StepText";
+inline constexpr const char* kLoadingIndicator = "Indicator";
+
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups
 {
@@ -37,10 +56,13 @@ struct PrefabLookups
 inline constexpr const char* kRootLookups[] = {kLayerChild};
 inline constexpr const char* kTipLookups[] = {kTipFrame, kTipMessage, kTipBusyIcon, kTipBlocker};
 inline constexpr const char* kBoxLookups[] = {kBoxMessage, kBoxOkButton, kBoxCancelButton};
+inline constexpr const char* kExitLookups[] = {kExitCloseButton, kExitInGamePanel, kExitLobbyPanel,
+                                               kExitButtonPaths[0], kExitButtonPaths[1], kExitButtonPaths[2],
+                                               kExitButtonPaths[3], kExitButtonPaths[4], kExitButtonPaths[5]};
 inline constexpr PrefabLookups kPrefabLookups[] = {
     {kRootPrefab, kRootLookups},
     {kTipLayerPrefab, kTipLookups},
     {kMessageLayerPrefab, kBoxLookups},
-    {kExitLayerPrefab, {}},
+    {kExitLayerPrefab, kExitLookups},
 };
 } // namespace GameHall::UI::Names

@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/MessageBox.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
@@ -19,6 +20,44 @@
 
 namespace GameHall::UI
 {
+// What the engine was asked: quits, quit cancels and the scenes loaded by name.
+struct EngineRequests
+{
+    static inline int quits = 0;
+    static inline int cancels = 0;
+    static inline std::vector<std::string> scenes;
+    static void Quit() { ++quits; }
+    static void CancelQuit() { ++cancels; }
+    static inline int loadingPriority = -1;
+    static inline int32_t sleepTimeout = 0;
+    static void SetSleepTimeout(int32_t timeout) { sleepTimeout = timeout; }
+    // The bundle loader's tasks stamp their start.
+    static float RealtimeSinceStartup() { return 0; }
+    static void SetLoadingPriority(KolviEngine::ThreadPriority priority) { loadingPriority = static_cast<int>(priority); }
+    static KolviEngine::AsyncOperation* LoadScene(sr::String* name, int32_t, bool, bool)
+    {
+        scenes.push_back(name ? name->ToUtf8() : std::string());
+        return nullptr;
+    }
+    static void Install()
+    {
+        static const bool installed = [] {
+            sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
+            sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
+            sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
+            sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
+            sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
+            sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
+            return true;
+        }();
+        (void)installed;
+        quits = cancels = 0;
+        loadingPriority = -1;
+        sleepTimeout = 0;
+        scenes.clear();
+    }
+};
+
 inline void RegisterHallUiTestClasses(ClassRegistry& registry)
 {
     KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
@@ -71,6 +110,28 @@ protected:
         text->set_font(HallFont());
         text->set_fontSize(size);
         return text;
+    }
+    // The exit dialog's children under its layer: the close button and the two panels with their
+    // three buttons each.
+    void BuildExitDialog(KolviEngine::GameObject* layer)
+    {
+        Part<KolviEngine::UI::Button>(Names::kExitCloseButton, layer);
+        for (const char* panelName : {Names::kExitInGamePanel, Names::kExitLobbyPanel})
+        {
+            KolviEngine::GameObject* panel = NewRectObject(panelName, layer);
+            for (const char* button : {Names::kExitQuitButton, Names::kExitContinueButton, Names::kExitSwitchButton})
+                Part<KolviEngine::UI::Button>(button, panel);
+        }
+    }
+    // The shared message box's children under its layer, at scale zero.
+    void BuildMessageLayer(KolviEngine::GameObject* layer)
+    {
+        KolviEngine::GameObject* frame = NewRectObject(Names::kBoxFrame, layer);
+        TextPart("Message", frame);
+        Part<KolviEngine::UI::Button>("OkButton", frame);
+        Part<KolviEngine::UI::Button>("CancelButton", frame);
+        TransformOf(layer)->set_localScale(KolviEngine::Vector3::get_zero());
+        layer->AddComponent<MessageBox>();
     }
     // Frames of the fixed length: the clocks, the kit's host and every behaviour's update.
     void RunFrames(int count)

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
@@ -136,11 +137,12 @@ sr::Ref<GameObject> UiRoot::CreateSecondLayer()
 
 sr::Ref<GameObject> UiRoot::CreateThirdLayer()
 {
-    // The application root's exit dialog takes this layer; until it is built the layer only waits
-    // at scale zero.
+    // The layer is the application root's exit dialog, hidden at scale zero until shown.
     const sr::Ref<GameObject> made = InstantiateLayer(Names::kExitLayerPrefab);
-    if (made)
-        ResetLocal(made->get_transform().Get(), Vector3::get_zero());
+    if (!made)
+        return nullptr;
+    ResetLocal(made->get_transform().Get(), Vector3::get_zero());
+    made->AddComponent<AppRoot>();
     return made;
 }
 } // namespace GameHall::UI

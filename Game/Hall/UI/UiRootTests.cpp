@@ -3,6 +3,7 @@
 // resolving on the prefabs as they are built.
 #include <cctype>
 
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
@@ -81,7 +82,9 @@ protected:
         Part<KolviEngine::UI::Button>("CancelButton", boxFrame);
         AddPrefab(Names::kMessageLayerPrefab, box);
 
-        AddPrefab(Names::kExitLayerPrefab, NewRectObject("ExitLayer"));
+        GameObject* exit = NewRectObject("ExitLayer");
+        BuildExitDialog(exit);
+        AddPrefab(Names::kExitLayerPrefab, exit);
     }
     static int32_t Count(sr::Type* type)
     {
@@ -144,6 +147,10 @@ TEST_F(UiRootTest, StartBuildsTheThreeLayers)
     EXPECT_EQ(MessageBox::get_instance().Get(), box.Get());
     EXPECT_EQ(root->layer->GetChild(1)->get_localScale().x, 0.0f);
     EXPECT_EQ(root->layer->GetChild(2)->get_localScale().x, 0.0f);
+    const sr::Ref<AppRoot> app = root->layer->GetChild(2)->GetComponent<AppRoot>();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(AppRoot::get_Instance().Get(), app.Get());
+    EXPECT_TRUE(app->inGamePanel && app->lobbyPanel);
     // Every path the tip panel and the message box look up resolved.
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_TRUE(panel->message && panel->frame && panel->busyIcon && panel->blocker);
