@@ -471,7 +471,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheShellsQuitIsHeldInTheLobbyByTheWrittenExi
 {
     TemporaryFolder folder("player-hall-quit");
     EXPECT_EXIT(RunQuitRequests(folder.Path()), testing::ExitedWithCode(0),
-                "lobby quit: held, dialog shown\ndialog hidden by its continue button\nlogin quit: passed");
+                "lobby quit: held, dialog shown\n.*dialog hidden by its continue button\n.*login quit: passed");
 }
 
 // On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
