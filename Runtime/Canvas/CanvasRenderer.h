@@ -91,12 +91,16 @@ private:
     void OnTransformChanged(uint32_t mask);
     void SetDirty(uint16_t bits);
     void RecountContributions();
+    // The record SetMesh fills: the renderer's own, kept while only it and its elements hold it.
+    SharedMeshData& GeometryToRefill();
     void CopyToElement(CanvasElement& element, bool pop, uint16_t dirty);
     // Marks the canvas and its ancestors, up to and including the first with elements, for
     // re-ordering.
     static void MarkCanvasesForReordering(Canvas* canvas);
 
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    // The renderer's copy of its mesh's vertices and indices (the sub-meshes are m_SubMeshes),
+    // shared by reference with its elements and the batching jobs.
     SharedMeshData* m_MeshData = nullptr;
     MinMaxAABB m_LocalBounds;
     std::vector<SubMesh> m_SubMeshes;
