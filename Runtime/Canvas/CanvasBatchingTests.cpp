@@ -264,6 +264,42 @@ TEST_F(CanvasBatchingTest, ARendererRefillsItsOwnGeometryInPlaceAndLeavesAHeldRe
     EXPECT_EQ(data.usedSubBatches, 0);
 }
 
+TEST_F(CanvasBatchingTest, AChangedRendererIsListedOnceAndLeavesTheListFromWhereverItStands)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Canvas& other = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    CanvasRenderer& a = NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 10, 10), kWhite, material, nullptr);
+    CanvasRenderer& b = NewQuad(TransformOfCanvas(canvas), Rectf(20, 0, 10, 10), kWhite, material, nullptr);
+    CanvasRenderer& c = NewQuad(TransformOfCanvas(canvas), Rectf(40, 0, 10, 10), kWhite, material, nullptr);
+    Batch(canvas);
+    CanvasManager& manager = *GetCanvasManager();
+    ASSERT_EQ(manager.CountChangedRenderers(canvas), 0u);
+    for (CanvasRenderer* renderer : {&a, &b, &c, &a, &b})
+        renderer->SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 3u);
+    // c takes a's place and is still known there.
+    manager.RemoveChangedRenderer(canvas, a);
+    c.SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 2u);
+    manager.RemoveChangedRenderer(canvas, c);
+    manager.RemoveChangedRenderer(canvas, c);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
+    // c listed by two canvases knows its place in the later one; the first still finds it.
+    c.SetColor(kWhite);
+    manager.AddChangedRenderer(other, c);
+    manager.RemoveChangedRenderer(canvas, c);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
+    EXPECT_EQ(manager.CountChangedRenderers(other), 1u);
+    manager.RemoveChangedRenderer(other, c);
+    EXPECT_EQ(manager.CountChangedRenderers(other), 0u);
+    // Synchronising empties the list; a change after it lists the renderer again.
+    manager.SyncChangedRenderers(canvas);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 0u);
+    b.SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
+}
+
 TEST_F(CanvasBatchingTest, AMeshOfNineSubMeshesWarnsOnceAndDrawsEight)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

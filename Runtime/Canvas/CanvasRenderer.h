@@ -74,6 +74,10 @@ public:
     void DetachFromCanvas();
     void SyncToElements();
     void SetCanvasMoved() { m_CanvasMoved = true; }
+    // The renderer's place in its canvas's changed list, for the canvas manager (stale once the
+    // list is emptied: the manager checks it).
+    int32_t GetChangedSlot() const { return m_ChangedSlot; }
+    void SetChangedSlot(int32_t slot) { m_ChangedSlot = slot; }
     // Leaves the canvas manager's changed set and forgets the canvas.
     void UnlinkFromCanvas();
 
@@ -118,6 +122,7 @@ private:
     int32_t m_VertexContribution = 0;
     int32_t m_IndexContribution = 0;
     bool m_CanvasMoved = false;
+    int32_t m_ChangedSlot = -1;
     CanvasElementHandle m_MainHandle;
     CanvasElementHandle m_PopHandle;
 };
