@@ -463,8 +463,6 @@ void SyncCanvasBatchJobs(CanvasBatchData& data)
     SyncFence(data.fence);
 }
 
-namespace
-{
 void WaitForCanvasBatchJobs(CanvasBatchData& data)
 {
     SyncFence(data.fence);
@@ -474,7 +472,6 @@ void WaitForCanvasBatchJobs(CanvasBatchData& data)
         data.geometryJob = {};
     }
 }
-} // namespace
 
 void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
 {

@@ -150,6 +150,8 @@ struct CanvasBatchRequest
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue);
 // Waits for the batch-build fence.
 void SyncCanvasBatchJobs(CanvasBatchData& data);
+// Waits for the fence and the geometry job: no job reads the elements' mesh data any more.
+void WaitForCanvasBatchJobs(CanvasBatchData& data);
 // Waits for the fence and the geometry job: batches and buffers are complete.
 void SyncCanvasBatchesForDrawing(CanvasBatchData& data);
 // Drops every sheet, retires the geometry job, deletes both buffers and frees the arrays.

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Canvas/CanvasBatchingTestSupport.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -189,6 +191,113 @@ TEST_F(CanvasBatchingTest, SettingTheCurrentColourStillMarksTheRendererForARebui
     EXPECT_TRUE(canvas.GetElementList().IsMarked(CanvasElementList::kRebuildBatches));
     renderer.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(renderer.HasMoved());
+}
+
+// An interface graphic clears and refills its mesh and sets it again on every rebuild.
+void RefillQuadMesh(Mesh& mesh, float x)
+{
+    mesh.Clear(true);
+    const Vector3f positions[] = {{x, 0, 0}, {x, 50, 0}, {x + 50, 50, 0}, {x + 50, 0, 0}};
+    mesh.SetVertices(positions, 4);
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+}
+
+float FirstDrawnX(const CanvasBatchData& data)
+{
+    const std::vector<uint8_t>& bytes = RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer);
+    EXPECT_GE(bytes.size(), sizeof(UIVertex));
+    UIVertex vertex;
+    std::memcpy(&vertex, bytes.data(), sizeof(UIVertex));
+    return vertex.position.x;
+}
+
+float FirstX(const SharedMeshData& geometry)
+{
+    return (*geometry.vertexData.MakeStrideIterator<const Vector3f>(kShaderChannelVertex)).x;
+}
+
+TEST_F(CanvasBatchingTest, ARendererRefillsItsOwnGeometryInPlaceAndLeavesAHeldRecordToItsHolder)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Mesh& mesh = NewQuadMesh(Rectf(0, 0, 50, 50));
+    CanvasRenderer& renderer = NewMeshRenderer(TransformOfCanvas(canvas), mesh, NewMaterial(), NewTexture());
+    Batch(canvas);
+    // Where x 0 of the mesh lands once the canvas has fitted the screen.
+    const float origin = FirstDrawnX(Batch(canvas));
+    const CanvasElement& element = canvas.GetElementList().elements[0];
+    SharedMeshData* const kept = element.meshData;
+    ASSERT_NE(kept, nullptr);
+    const uint8_t* const block = mesh.GetVertexData().GetData();
+    const uint64_t copies = SharedMeshData::GetCopyCount();
+
+    // The renderer holds a copy, not the mesh's record: clearing and refilling the mesh copies
+    // nothing and keeps its block, and the renderer refills its own record.
+    RefillQuadMesh(mesh, 10.0f);
+    EXPECT_EQ(mesh.GetVertexData().GetData(), block);
+    renderer.SetMesh(&mesh);
+    EXPECT_EQ(FirstDrawnX(Batch(canvas)) - origin, 10.0f);
+    EXPECT_EQ(element.meshData, kept);
+    EXPECT_EQ(kept->GetRefCount(), 2) << "the renderer and its element";
+    EXPECT_EQ(SharedMeshData::GetCopyCount(), copies);
+
+    // An edit of the mesh after it was set is not drawn until the mesh is set again.
+    RefillQuadMesh(mesh, 15.0f);
+    EXPECT_EQ(FirstX(*kept), 10.0f);
+
+    // Someone else holding the record (a batching job still reading it) keeps it as it was; the
+    // renderer goes on with a new one.
+    kept->Retain();
+    RefillQuadMesh(mesh, 20.0f);
+    renderer.SetMesh(&mesh);
+    EXPECT_EQ(FirstDrawnX(Batch(canvas)) - origin, 20.0f);
+    EXPECT_NE(element.meshData, kept);
+    EXPECT_EQ(FirstX(*kept), 10.0f);
+    EXPECT_EQ(kept->GetRefCount(), 1) << "only the holder";
+    kept->Release(kMemVertexData);
+    EXPECT_EQ(SharedMeshData::GetCopyCount(), copies);
+
+    // No mesh draws nothing.
+    renderer.SetMesh(nullptr);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(element.meshData, nullptr);
+    EXPECT_EQ(data.usedSubBatches, 0);
+}
+
+TEST_F(CanvasBatchingTest, AChangedRendererIsListedOnceAndLeavesTheListFromWhereverItStands)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Canvas& other = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    CanvasRenderer& a = NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 10, 10), kWhite, material, nullptr);
+    CanvasRenderer& b = NewQuad(TransformOfCanvas(canvas), Rectf(20, 0, 10, 10), kWhite, material, nullptr);
+    CanvasRenderer& c = NewQuad(TransformOfCanvas(canvas), Rectf(40, 0, 10, 10), kWhite, material, nullptr);
+    Batch(canvas);
+    CanvasManager& manager = *GetCanvasManager();
+    ASSERT_EQ(manager.CountChangedRenderers(canvas), 0u);
+    for (CanvasRenderer* renderer : {&a, &b, &c, &a, &b})
+        renderer->SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 3u);
+    // c takes a's place and is still known there.
+    manager.RemoveChangedRenderer(canvas, a);
+    c.SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 2u);
+    manager.RemoveChangedRenderer(canvas, c);
+    manager.RemoveChangedRenderer(canvas, c);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
+    // c listed by two canvases knows its place in the later one; the first still finds it.
+    c.SetColor(kWhite);
+    manager.AddChangedRenderer(other, c);
+    manager.RemoveChangedRenderer(canvas, c);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
+    EXPECT_EQ(manager.CountChangedRenderers(other), 1u);
+    manager.RemoveChangedRenderer(other, c);
+    EXPECT_EQ(manager.CountChangedRenderers(other), 0u);
+    // Synchronising empties the list; a change after it lists the renderer again.
+    manager.SyncChangedRenderers(canvas);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 0u);
+    b.SetColor(kWhite);
+    EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
 }
 
 TEST_F(CanvasBatchingTest, AMeshOfNineSubMeshesWarnsOnceAndDrawsEight)

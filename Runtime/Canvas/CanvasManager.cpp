@@ -140,14 +140,29 @@ int32_t CanvasManager::IndexOfTopCanvas(const Canvas& canvas) const
 
 void CanvasManager::AddChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
 {
-    m_Changed[&canvas].insert(&renderer);
+    std::vector<CanvasRenderer*>& changed = m_Changed[&canvas];
+    const size_t slot = size_t(renderer.GetChangedSlot());
+    if (slot < changed.size() && changed[slot] == &renderer)
+        return;
+    renderer.SetChangedSlot(int32_t(changed.size()));
+    changed.push_back(&renderer);
 }
 
 void CanvasManager::RemoveChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
 {
     auto found = m_Changed.find(&canvas);
-    if (found != m_Changed.end())
-        found->second.erase(&renderer);
+    if (found == m_Changed.end())
+        return;
+    std::vector<CanvasRenderer*>& changed = found->second;
+    // The slot names the last list the renderer entered; in any other it is searched for.
+    size_t at = size_t(renderer.GetChangedSlot());
+    if (at >= changed.size() || changed[at] != &renderer)
+        at = size_t(std::find(changed.begin(), changed.end(), &renderer) - changed.begin());
+    if (at == changed.size())
+        return;
+    changed[at] = changed.back();
+    changed[at]->SetChangedSlot(int32_t(at));
+    changed.pop_back();
 }
 
 size_t CanvasManager::CountChangedRenderers(Canvas& canvas) const

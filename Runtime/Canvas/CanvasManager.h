@@ -62,7 +62,10 @@ private:
     std::vector<Canvas*> m_RectUpdateCanvases;
     // The cameras a world-space pass goes through (grows only).
     std::vector<Camera*> m_PassCameras;
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_Changed;
+    // Each canvas's changed renderers, each once, in the order they changed; a renderer knows its
+    // place (CanvasRenderer::GetChangedSlot), checked against the list before it is trusted. The
+    // lists keep their room, so a steady frame allocates nothing here.
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_Changed;
     JobQueue* m_JobQueue = nullptr;
     bool m_JobQueueSet = false;
 };

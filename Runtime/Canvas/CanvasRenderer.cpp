@@ -204,25 +204,59 @@ void CanvasRenderer::SetTexture(Texture* texture)
         SetDirty(kMaterialBits);
 }
 
-void CanvasRenderer::SetMesh(Mesh* mesh)
+SharedMeshData& CanvasRenderer::GeometryToRefill()
 {
     if (m_MeshData)
+    {
+        // The canvas's jobs read the record through the elements until their geometry job is
+        // done, so they finish first. Elements in another canvas's list (the renderer moved, not
+        // yet re-ordered) are read by jobs the renderer does not wait for.
+        Canvas* canvas = GetCanvas();
+        if (canvas)
+            WaitForCanvasBatchJobs(canvas->GetBatchData());
+        int32_t holders = 1;
+        bool waitedForEveryReader = true;
+        for (const CanvasElementHandle* handle : {&m_MainHandle, &m_PopHandle})
+            if (handle->IsAttached())
+            {
+                waitedForEveryReader = waitedForEveryReader && canvas && handle->list == &canvas->GetElementList();
+                holders += handle->list->ElementOf(*handle).meshData == m_MeshData ? 1 : 0;
+            }
+        // Anyone else keeps what it holds; the renderer goes on with a new record.
+        if (waitedForEveryReader && m_MeshData->GetRefCount() == holders)
+            return *m_MeshData;
         m_MeshData->Release(kMemVertexData);
-    m_MeshData = nullptr;
+    }
+    m_MeshData = KV_NEW(SharedMeshData, kMemVertexData);
+    return *m_MeshData;
+}
+
+void CanvasRenderer::SetMesh(Mesh* mesh)
+{
     m_SubMeshes.clear();
     m_LocalBounds = MinMaxAABB{};
-    if (mesh)
+    if (!mesh)
     {
-        m_MeshData = mesh->AcquireSharedMeshData();
+        if (m_MeshData)
+            m_MeshData->Release(kMemVertexData);
+        m_MeshData = nullptr;
+    }
+    else
+    {
+        SharedMeshData& geometry = GeometryToRefill();
+        geometry.vertexData = mesh->GetVertexData();
+        geometry.indexBuffer = mesh->GetIndexBuffer();
         m_LocalBounds = MinMaxAABB::FromAABB(mesh->GetLocalAABB());
-        if (mesh->GetSubMeshCount() > uint32_t(kMaxCanvasElementDraws))
+        const uint32_t subMeshCount = mesh->GetSubMeshCount();
+        if (subMeshCount > uint32_t(kMaxCanvasElementDraws))
         {
             char message[96];
             std::snprintf(message, sizeof(message), "Mesh has more than the %d submeshes. Extra submeshes will be ignored.",
                           kMaxCanvasElementDraws);
             LogMessage(message, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
         }
-        m_SubMeshes.assign(m_MeshData->subMeshes.begin(), m_MeshData->subMeshes.end());
+        for (uint32_t i = 0; i < subMeshCount; ++i)
+            m_SubMeshes.push_back(mesh->GetSubMesh(i));
     }
     SetDirty(kMeshBits);
 }

@@ -74,6 +74,10 @@ public:
     void DetachFromCanvas();
     void SyncToElements();
     void SetCanvasMoved() { m_CanvasMoved = true; }
+    // The renderer's place in its canvas's changed list, for the canvas manager (stale once the
+    // list is emptied: the manager checks it).
+    int32_t GetChangedSlot() const { return m_ChangedSlot; }
+    void SetChangedSlot(int32_t slot) { m_ChangedSlot = slot; }
     // Leaves the canvas manager's changed set and forgets the canvas.
     void UnlinkFromCanvas();
 
@@ -91,12 +95,16 @@ private:
     void OnTransformChanged(uint32_t mask);
     void SetDirty(uint16_t bits);
     void RecountContributions();
+    // The record SetMesh fills: the renderer's own, kept while only it and its elements hold it.
+    SharedMeshData& GeometryToRefill();
     void CopyToElement(CanvasElement& element, bool pop, uint16_t dirty);
     // Marks the canvas and its ancestors, up to and including the first with elements, for
     // re-ordering.
     static void MarkCanvasesForReordering(Canvas* canvas);
 
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    // The renderer's copy of its mesh's vertices and indices (the sub-meshes are m_SubMeshes),
+    // shared by reference with its elements and the batching jobs.
     SharedMeshData* m_MeshData = nullptr;
     MinMaxAABB m_LocalBounds;
     std::vector<SubMesh> m_SubMeshes;
@@ -114,6 +122,7 @@ private:
     int32_t m_VertexContribution = 0;
     int32_t m_IndexContribution = 0;
     bool m_CanvasMoved = false;
+    int32_t m_ChangedSlot = -1;
     CanvasElementHandle m_MainHandle;
     CanvasElementHandle m_PopHandle;
 };

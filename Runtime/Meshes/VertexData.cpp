@@ -112,12 +112,19 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, 
     old.m_VertexCount = m_VertexCount;
     old.m_DataSize = m_DataSize;
     BuildLayout(vertexCount, added, removed, streams, formats);
+    // A block emptied by a count of 0 keeps its room, so a mesh cleared and refilled every frame
+    // (an interface graphic's) allocates nothing; Deallocate frees it.
     if (vertexCount == 0)
     {
-        m_Data = {};
+        m_Data.clear();
         return;
     }
-    if (!m_Data.empty() && old.m_Channels == m_Channels && old.m_Streams == m_Streams)
+    if (m_Data.empty())
+    {
+        m_Data.assign(m_DataSize + kSpareBytes, uint8_t(0));
+        return;
+    }
+    if (old.m_Channels == m_Channels && old.m_Streams == m_Streams)
     {
         m_Data.resize(m_DataSize + kSpareBytes);
         std::fill(m_Data.begin() + std::min(old.m_DataSize, m_DataSize), m_Data.end(), uint8_t(0));

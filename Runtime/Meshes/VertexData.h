@@ -147,7 +147,7 @@ public:
     // The one operation that changes the vertex count or the layout: channels in `added` take
     // their format from `formats` (a channel both added and removed stays), the others keep
     // theirs; every channel that stays keeps its values, new vertices and channels read as zero
-    // bytes. A count of 0 frees the block.
+    // bytes. A count of 0 empties the block but keeps its room for the next fill.
     void Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
                 const ChannelFormats& formats);
 

@@ -2,8 +2,8 @@
 // graphic's geometry rebuilt each frame as an animated screen does: the widget layer's frame (the
 // registry rebuilds each graphic, which hands its mesh to its canvas renderer) beside the peer, the
 // same meshes, built once, set straight on the canvas renderers. The "allocations" counter is per
-// frame: after the warm-up frames the widget layer's must equal the peer's, which are only the
-// renderers' mesh copies.
+// frame: after the warm-up frames the widget layer's must equal the peer's, which are none (the
+// renderers refill the geometry records they keep).
 #include <benchmark/benchmark.h>
 
 #include <vector>
