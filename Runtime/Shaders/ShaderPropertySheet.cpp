@@ -30,14 +30,13 @@ size_t RoundUpTo4(size_t value)
     return (value + 3) & ~size_t(3);
 }
 
-// The finaliser of SplitMix64: bijective, so distinct inputs give distinct terms.
+// Multiply, fold the high half down, multiply: bijective, so distinct inputs give distinct
+// terms, and every input bit reaches the high half the hash is taken from.
 uint64_t MixBits(uint64_t x)
 {
-    x ^= x >> 30;
     x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+    x ^= x >> 32;
+    return x * 0x94D049BB133111EBull;
 }
 
 // The content hash sums one term per property and one per 4-byte value word, so a write
