@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Core/Hashing/HashFunctions.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -29,6 +28,34 @@ const char* GetDimensionName(int32_t dimension)
 size_t RoundUpTo4(size_t value)
 {
     return (value + 3) & ~size_t(3);
+}
+
+// Multiply, fold the high half down, multiply: bijective, so distinct inputs give distinct
+// terms, and every input bit reaches the high half the hash is taken from.
+uint64_t MixBits(uint64_t x)
+{
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 32;
+    return x * 0x94D049BB133111EBull;
+}
+
+// The content hash sums one term per property and one per 4-byte value word, so a write
+// changes the sum by the difference of the terms it replaces.
+uint64_t ValueWordTerm(size_t wordIndex, uint32_t word)
+{
+    return MixBits((uint64_t(wordIndex) << 32) | word);
+}
+
+uint64_t PropertyTerm(int32_t kind, int32_t name, int32_t offset, uint8_t flags)
+{
+    const uint64_t place = MixBits((uint64_t(uint32_t(name)) << 32) | uint32_t(offset));
+    return MixBits(place ^ (uint64_t(kind) << 8 | flags) ^ (uint64_t(kSheetHashSeed) << 32));
+}
+
+// The terms are mixed already, so the sum's high half is the hash; the empty sheet's is 0.
+int32_t FinishContentHash(uint64_t termSum, int32_t propertyCount)
+{
+    return propertyCount == 0 ? 0 : int32_t(uint32_t(termSum >> 32));
 }
 
 bool NearlyEqual(float a, float b)
@@ -111,12 +138,16 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
     m_Flags.assign(other.m_Flags.begin(), other.m_Flags.end());
     m_Values.assign(other.m_Values.begin(), other.m_Values.end());
     m_Hash = other.m_Hash;
+    m_ContentTermSum = other.m_ContentTermSum;
+    m_ContentTermSumStale = other.m_ContentTermSumStale;
 }
 
 void ShaderPropertySheet::Clear(bool keepMemory)
 {
     std::memset(m_KindStart, 0, sizeof(m_KindStart));
     m_Hash = 0;
+    m_ContentTermSum = 0;
+    m_ContentTermSumStale = false;
     if (keepMemory && m_Names.owns_data())
     {
         m_Names.clear();
@@ -140,17 +171,76 @@ void ShaderPropertySheet::ReserveProperties(size_t count)
 
 void ShaderPropertySheet::ComputeHash()
 {
-    const uint32_t count = uint32_t(GetPropertyCount());
-    if (count == 0)
+    if (m_ContentTermSumStale)
     {
-        m_Hash = 0;
-        return;
+        m_ContentTermSum = SumContentTerms();
+        m_ContentTermSumStale = false;
     }
-    uint32_t hash = MurmurHash2A(m_Names.data(), count * 4, kSheetHashSeed);
-    hash = MurmurHash2A(m_Offsets.data(), count * 4, hash);
-    hash = MurmurHash2A(m_Flags.data(), count, hash);
-    hash = MurmurHash2A(m_Values.data(), uint32_t(m_Values.size()), hash);
-    m_Hash = int32_t(hash);
+    m_Hash = FinishContentHash(m_ContentTermSum, GetPropertyCount());
+}
+
+uint64_t ShaderPropertySheet::SumContentTerms() const
+{
+    uint64_t sum = 0;
+    for (int32_t kind = 0; kind < kShaderPropTypeCount; ++kind)
+        for (int32_t index = m_KindStart[kind]; index < m_KindStart[kind + 1]; ++index)
+            sum += PropertyTerm(kind, m_Names[size_t(index)], m_Offsets[size_t(index)], m_Flags[size_t(index)]);
+    const size_t size = m_Values.size();
+    for (size_t word = 0; word < size / 4; ++word)
+    {
+        uint32_t value;
+        std::memcpy(&value, m_Values.data() + 4 * word, 4);
+        sum += ValueWordTerm(word, value);
+    }
+    // Only a flat block from elsewhere ends in a partial word; its length tells it from a
+    // whole word of the same bytes.
+    if (size % 4 != 0)
+    {
+        uint32_t tail = 0;
+        std::memcpy(&tail, m_Values.data() + size / 4 * 4, size % 4);
+        sum += ValueWordTerm(size / 4, tail) + size % 4;
+    }
+    return sum;
+}
+
+template <class Value>
+inline void ShaderPropertySheet::WriteValue(int32_t offset, const Value& value)
+{
+    static_assert(sizeof(Value) % 4 == 0);
+    // Word by word: a value the caller put together from separate floats is read without a
+    // stall, and most writes change few of their words.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    uint8_t* target = ValueAt(offset);
+    // Values this sheet placed start on whole words; a flat view's may not.
+    if (offset % 4 != 0)
+        m_ContentTermSumStale = true;
+    const bool tracked = !m_ContentTermSumStale;
+    const size_t firstWord = size_t(offset) / 4;
+    uint64_t sum = m_ContentTermSum;
+    for (size_t word = 0; word < sizeof(Value) / 4; ++word)
+    {
+        uint32_t before, after;
+        std::memcpy(&before, target + 4 * word, 4);
+        std::memcpy(&after, bytes + 4 * word, 4);
+        if (before == after)
+            continue;
+        if (tracked)
+            sum += ValueWordTerm(firstWord + word, after) - ValueWordTerm(firstWord + word, before);
+        std::memcpy(target + 4 * word, &after, 4);
+    }
+    m_ContentTermSum = sum;
+}
+
+void ShaderPropertySheet::AddFlags(int32_t kind, int32_t index, uint8_t flags)
+{
+    const uint8_t before = m_Flags[size_t(index)];
+    const uint8_t after = uint8_t(before | flags);
+    if (after == before)
+        return;
+    m_Flags[size_t(index)] = after;
+    const int32_t name = m_Names[size_t(index)];
+    const int32_t offset = m_Offsets[size_t(index)];
+    m_ContentTermSum += PropertyTerm(kind, name, offset, after) - PropertyTerm(kind, name, offset, before);
 }
 
 bool ShaderPropertySheet::HasProperty(int32_t name) const
@@ -185,6 +275,14 @@ int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyType kind, 
     m_Offsets.insert(m_Offsets.begin() + position, offset);
     m_Flags.insert(m_Flags.begin() + position, flags);
     m_Values.resize(m_Values.size() + size_t(valueSize), 0);
+    if ((uint32_t(offset) | uint32_t(valueSize)) % 4 != 0)
+        m_ContentTermSumStale = true;
+    if (!m_ContentTermSumStale)
+    {
+        m_ContentTermSum += PropertyTerm(kind, name, offset, flags);
+        for (int32_t word = 0; word < valueSize / 4; ++word)
+            m_ContentTermSum += ValueWordTerm(size_t(offset / 4 + word), 0);
+    }
     return offset;
 }
 
@@ -199,7 +297,7 @@ int32_t ShaderPropertySheet::FindOrAddValue(ShaderPropertyType kind, int32_t nam
         index = m_KindStart[kind + 1] - 1;
     }
     else if (gamma)
-        m_Flags[size_t(index)] |= kShaderPropFlagGamma;
+        AddFlags(kind, index, kShaderPropFlagGamma);
     return index;
 }
 
@@ -209,7 +307,7 @@ void ShaderPropertySheet::SetFloat(int32_t name, float value, bool gamma)
     const int32_t index = FindOrAddValue(kShaderPropFloat, name, 4, gamma, added);
     if ((m_Flags[size_t(index)] & kShaderPropFlagGamma) && IsActiveColorSpaceLinear())
         value = GammaToLinearSpace(value);
-    std::memcpy(ValueAt(m_Offsets[size_t(index)]), &value, 4);
+    WriteValue(m_Offsets[size_t(index)], value);
 }
 
 void ShaderPropertySheet::SetVector(int32_t name, const ShaderVector4& value, bool gamma)
@@ -217,10 +315,12 @@ void ShaderPropertySheet::SetVector(int32_t name, const ShaderVector4& value, bo
     // One lookup for the four components.
     bool added = false;
     const int32_t index = FindOrAddValue(kShaderPropVector, name, 16, gamma, added);
-    float* stored = reinterpret_cast<float*>(ValueAt(m_Offsets[size_t(index)]));
-    const bool convert = (m_Flags[size_t(index)] & kShaderPropFlagGamma) && IsActiveColorSpaceLinear();
-    for (int32_t c = 0; c < 4; ++c)
-        stored[c] = convert && c < 3 ? GammaToLinearSpace((&value.x)[c]) : (&value.x)[c];
+    const int32_t offset = m_Offsets[size_t(index)];
+    if ((m_Flags[size_t(index)] & kShaderPropFlagGamma) && IsActiveColorSpaceLinear())
+        WriteValue(offset, ShaderVector4{GammaToLinearSpace(value.x), GammaToLinearSpace(value.y),
+                                         GammaToLinearSpace(value.z), value.w});
+    else
+        WriteValue(offset, value);
 }
 
 void ShaderPropertySheet::SetVectorComponent(int32_t name, int32_t component, const ShaderVector4& initial,
@@ -228,12 +328,18 @@ void ShaderPropertySheet::SetVectorComponent(int32_t name, int32_t component, co
 {
     bool added = false;
     const int32_t index = FindOrAddValue(kShaderPropVector, name, 16, gamma, added);
-    float* stored = reinterpret_cast<float*>(ValueAt(m_Offsets[size_t(index)]));
+    const int32_t offset = m_Offsets[size_t(index)];
     const bool convert = (m_Flags[size_t(index)] & kShaderPropFlagGamma) && IsActiveColorSpaceLinear();
     if (added)
-        for (int32_t c = 0; c < 4; ++c)
-            stored[c] = convert && c < 3 ? GammaToLinearSpace((&initial.x)[c]) : (&initial.x)[c];
-    stored[component] = convert && component < 3 ? GammaToLinearSpace(value) : value;
+    {
+        ShaderVector4 stored = initial;
+        if (convert)
+            stored = {GammaToLinearSpace(initial.x), GammaToLinearSpace(initial.y), GammaToLinearSpace(initial.z),
+                      initial.w};
+        WriteValue(offset, stored);
+    }
+    const float stored = convert && component < 3 ? GammaToLinearSpace(value) : value;
+    WriteValue(offset + 4 * component, stored);
 }
 
 void ShaderPropertySheet::SetMatrix(int32_t name, const Matrix4x4f& value)
@@ -241,7 +347,7 @@ void ShaderPropertySheet::SetMatrix(int32_t name, const Matrix4x4f& value)
     int32_t offset = FindMatrix(name);
     if (offset < 0)
         offset = AddProperty(name, kShaderPropMatrix, 64, 0);
-    std::memcpy(ValueAt(offset), &value, 64);
+    WriteValue(offset, value);
 }
 
 float ShaderPropertySheet::GetFloatAt(int32_t index) const
@@ -270,7 +376,7 @@ int32_t ShaderPropertySheet::GetOrAddDerivedVector(int32_t textureName, const ch
     const int32_t index = FindIndex(kShaderPropVector, derived);
     if (index >= 0)
     {
-        m_Flags[size_t(index)] |= kShaderPropFlagDerived;
+        AddFlags(kShaderPropVector, index, kShaderPropFlagDerived);
         return m_Offsets[size_t(index)];
     }
     return AddProperty(derived, kShaderPropVector, 16, kShaderPropFlagDerived);
@@ -281,7 +387,7 @@ void ShaderPropertySheet::WriteDerivedVector(int32_t& offset, int32_t textureNam
 {
     if (offset < 0)
         offset = GetOrAddDerivedVector(textureName, suffix);
-    std::memcpy(ValueAt(offset), &value, 16);
+    WriteValue(offset, value);
 }
 
 int32_t ShaderPropertySheet::AddTextureProperty(int32_t name, const TexturePropertyDeclaration* declaration)
@@ -296,21 +402,22 @@ int32_t ShaderPropertySheet::AddTextureProperty(int32_t name, const TexturePrope
         record.defaultTextureName = declaration->defaultTextureName;
     }
     const int32_t offset = AddProperty(name, kShaderPropTexture, int32_t(sizeof(TexturePropertyValue)), 0);
-    TextureAt(offset) = record;
+    WriteValue(offset, record);
     return offset;
 }
 
-TexturePropertyValue& ShaderPropertySheet::GetOrAddTexture(int32_t name)
+int32_t ShaderPropertySheet::FindOrAddTexture(int32_t name)
 {
-    int32_t offset = FindProperty(name);
-    if (offset < 0)
-        offset = AddTextureProperty(name, nullptr);
-    return TextureAt(offset);
+    const int32_t offset = FindProperty(name);
+    return offset >= 0 ? offset : AddTextureProperty(name, nullptr);
 }
 
-void ShaderPropertySheet::AssignTexture(TexturePropertyValue& record, int32_t name, const ShaderTexture* texture,
+// The texture writers change a copy of the record: adding a derived vector may grow (and so
+// move) the values, and the record is written back through its offset.
+void ShaderPropertySheet::AssignTexture(int32_t textureOffset, int32_t name, const ShaderTexture* texture,
                                         TextureAssignMode mode)
 {
+    TexturePropertyValue record = GetTexture(textureOffset);
     ShaderVector4 texelSize = kDefaultTexelSize;
     ShaderVector4 decode = GetTextureDecodeValues(0, false);
     if (texture)
@@ -325,26 +432,22 @@ void ShaderPropertySheet::AssignTexture(TexturePropertyValue& record, int32_t na
     }
     else
         record.Assign(0, 0, name);
-    // Creating a derived vector may grow the values, so the record is written through its offset.
-    const int32_t recordOffset = int32_t(reinterpret_cast<uint8_t*>(&record) - m_Values.data());
-    int32_t texelOffset = record.texelSizeOffset;
-    WriteDerivedVector(texelOffset, name, "_TexelSize", texelSize);
-    TextureAt(recordOffset).texelSizeOffset = texelOffset;
-    int32_t hdrOffset = TextureAt(recordOffset).hdrOffset;
-    WriteDerivedVector(hdrOffset, name, "_HDR", decode);
-    TextureAt(recordOffset).hdrOffset = hdrOffset;
+    WriteDerivedVector(record.texelSizeOffset, name, "_TexelSize", texelSize);
+    WriteDerivedVector(record.hdrOffset, name, "_HDR", decode);
+    WriteValue(textureOffset, record);
 }
 
 void ShaderPropertySheet::SetTexture(int32_t name, const ShaderTexture* texture)
 {
-    AssignTexture(GetOrAddTexture(name), name, texture, TextureAssignMode::MainID);
+    AssignTexture(FindOrAddTexture(name), name, texture, TextureAssignMode::MainID);
 }
 
 void ShaderPropertySheet::SetTextureWithScaleOffset(int32_t name, const ShaderTexture* texture, float scaleX,
                                                     float scaleY, float offsetX, float offsetY, TextureAssignMode mode)
 {
-    AssignTexture(GetOrAddTexture(name), name, texture, mode);
-    WriteScaleOffset(FindProperty(name), name, scaleX, scaleY, offsetX, offsetY);
+    const int32_t offset = FindOrAddTexture(name);
+    AssignTexture(offset, name, texture, mode);
+    WriteScaleOffset(offset, name, scaleX, scaleY, offsetX, offsetY);
 }
 
 void ShaderPropertySheet::WriteScaleOffset(int32_t textureOffset, int32_t name, float scaleX, float scaleY,
@@ -354,60 +457,58 @@ void ShaderPropertySheet::WriteScaleOffset(int32_t textureOffset, int32_t name, 
         scaleX = scaleY = 1.0f;
     if (NearlyEqual(offsetX, 0.0f) && NearlyEqual(offsetY, 0.0f))
         offsetX = offsetY = 0.0f;
-    int32_t stOffset = TextureAt(textureOffset).stOffset;
-    WriteDerivedVector(stOffset, name, "_ST", {scaleX, scaleY, offsetX, offsetY});
-    TextureAt(textureOffset).stOffset = stOffset;
+    TexturePropertyValue record = GetTexture(textureOffset);
+    WriteDerivedVector(record.stOffset, name, "_ST", {scaleX, scaleY, offsetX, offsetY});
+    WriteValue(textureOffset, record);
 }
 
 void ShaderPropertySheet::SetTextureScaleOffset(int32_t name, float scaleX, float scaleY, float offsetX, float offsetY)
 {
-    GetOrAddTexture(name);
-    WriteScaleOffset(FindProperty(name), name, scaleX, scaleY, offsetX, offsetY);
+    WriteScaleOffset(FindOrAddTexture(name), name, scaleX, scaleY, offsetX, offsetY);
 }
 
 void ShaderPropertySheet::SetTextureScaleOffsetComponent(int32_t name, int32_t component, float value)
 {
-    const int32_t stOffset = GetOrAddTexture(name).stOffset;
+    const int32_t offset = FindOrAddTexture(name);
+    const int32_t stOffset = GetTexture(offset).stOffset;
     ShaderVector4 st = stOffset < 0 ? kDefaultST : GetVector(stOffset);
     (&st.x)[component] = value;
-    WriteScaleOffset(FindProperty(name), name, st.x, st.y, st.z, st.w);
+    WriteScaleOffset(offset, name, st.x, st.y, st.z, st.w);
 }
 
 void ShaderPropertySheet::SetTextureByID(int32_t name, TextureID texture, int32_t width, int32_t height,
                                          float texelWidth, float texelHeight)
 {
-    GetOrAddTexture(name);
-    const int32_t offset = FindProperty(name);
+    const int32_t offset = FindOrAddTexture(name);
+    TexturePropertyValue record = GetTexture(offset);
     ShaderVector4 texelSize = kDefaultTexelSize;
     if (texture != 0)
     {
-        TextureAt(offset).Assign(texture, kTexDim2D, name);
+        record.Assign(texture, kTexDim2D, name);
         texelSize = {texelWidth, texelHeight, float(width), float(height)};
     }
     else
-        TextureAt(offset).Assign(0, 0, name);
-    int32_t texelOffset = TextureAt(offset).texelSizeOffset;
-    WriteDerivedVector(texelOffset, name, "_TexelSize", texelSize);
-    TextureAt(offset).texelSizeOffset = texelOffset;
-    int32_t hdrOffset = TextureAt(offset).hdrOffset;
-    WriteDerivedVector(hdrOffset, name, "_HDR", GetTextureDecodeValues(0, false));
-    TextureAt(offset).hdrOffset = hdrOffset;
+        record.Assign(0, 0, name);
+    WriteDerivedVector(record.texelSizeOffset, name, "_TexelSize", texelSize);
+    WriteDerivedVector(record.hdrOffset, name, "_HDR", GetTextureDecodeValues(0, false));
+    WriteValue(offset, record);
 }
 
 void ShaderPropertySheet::SetTextureID(int32_t name, TextureID texture, int32_t dimension)
 {
     int32_t offset = FindProperty(name);
+    TexturePropertyValue record;
     if (offset < 0)
-    {
         offset = AddProperty(name, kShaderPropTexture, int32_t(sizeof(TexturePropertyValue)), 0);
-        TextureAt(offset) = TexturePropertyValue();
-    }
-    TextureAt(offset).Assign(texture, dimension, name);
+    else
+        record = GetTexture(offset);
+    record.Assign(texture, dimension, name);
+    WriteValue(offset, record);
 }
 
 void ShaderPropertySheet::SetTextureRecord(int32_t name, const TexturePropertyValue& record)
 {
-    GetOrAddTexture(name) = record;
+    WriteValue(FindOrAddTexture(name), record);
 }
 
 size_t ShaderPropertySheet::GetFlatSize() const
@@ -455,6 +556,8 @@ bool ShaderPropertySheet::ViewFlat(const uint8_t* source, size_t size)
     m_Flags.assign_external(block + 24 + 8 * count, count);
     m_Values.assign_external(block + header, size - header - 4);
     std::memcpy(&m_Hash, source + size - 4, 4);
+    // The block carries its writer's stamp, not the term sum: a stamp taken here sums afresh.
+    m_ContentTermSumStale = true;
     return true;
 }
 

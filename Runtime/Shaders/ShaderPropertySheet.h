@@ -10,6 +10,13 @@
 // N_TexelSize and N_HDR (decode values). Values of gamma-flagged properties are stored linear
 // while the colour space is linear, and read back in gamma.
 //
+// The content hash is a stamp: ComputeHash publishes the hash of what the sheet holds then, and
+// GetHash returns it until the next ComputeHash (or copy, clear, view), so a reader can tell
+// "changed since the writer last stamped it". It is a sum of one term per property and per
+// value word: the typed setters keep that sum current as they write, so stamping costs the
+// same for any size of sheet. Writers of the raw value bytes make the next stamp sum everything
+// again.
+//
 // A sheet is written by one thread at a time (the main thread). The flat form carries a whole
 // sheet as one byte block.
 #include <cstdint>
@@ -97,6 +104,7 @@ public:
     void CopyFrom(const ShaderPropertySheet& other);
     void Clear(bool keepMemory);
     void ReserveProperties(size_t count);
+    // Publishes the hash of the current content (0 for an empty sheet).
     void ComputeHash();
     int32_t GetHash() const { return m_Hash; }
 
@@ -106,8 +114,13 @@ public:
     int32_t GetOffsetAt(int32_t index) const { return m_Offsets[size_t(index)]; }
     uint8_t GetFlagsAt(int32_t index) const { return m_Flags[size_t(index)]; }
     size_t GetValueSize() const { return m_Values.size(); }
-    // The value bytes, for writers that fill a known layout in place; they recompute the hash.
-    uint8_t* GetValuesForWriting() { return m_Values.data(); }
+    // The value bytes, for writers that fill a known layout in place; they call ComputeHash
+    // when done, which then sums the whole content again.
+    uint8_t* GetValuesForWriting()
+    {
+        m_ContentTermSumStale = true;
+        return m_Values.data();
+    }
 
     bool HasProperty(int32_t name) const;
     // Value offsets, -1 when the kind has no property of the name.
@@ -142,7 +155,6 @@ public:
     float GetFloatAt(int32_t index) const;
     ShaderVector4 GetVectorAt(int32_t index) const;
 
-    TexturePropertyValue& GetOrAddTexture(int32_t name);
     void SetTexture(int32_t name, const ShaderTexture* texture);
     void SetTextureWithScaleOffset(int32_t name, const ShaderTexture* texture, float scaleX, float scaleY,
                                    float offsetX, float offsetY, TextureAssignMode mode);
@@ -167,12 +179,18 @@ private:
     int32_t Find(int32_t kind, int32_t name) const;
     int32_t FindIndex(int32_t kind, int32_t name) const;
     uint8_t* ValueAt(int32_t offset) { return m_Values.data() + offset; }
-    TexturePropertyValue& TextureAt(int32_t offset) { return *reinterpret_cast<TexturePropertyValue*>(ValueAt(offset)); }
+    // Every value write goes through here, keeping the content's term sum current.
+    template <class Value>
+    void WriteValue(int32_t offset, const Value& value);
+    void AddFlags(int32_t kind, int32_t index, uint8_t flags);
+    uint64_t SumContentTerms() const;
+    // The value offset of the texture property, added (with its derived vectors) when absent.
+    int32_t FindOrAddTexture(int32_t name);
     // Sets a float or vector property, adding it when absent; returns its index.
     int32_t FindOrAddValue(ShaderPropertyType kind, int32_t name, int32_t size, bool gamma, bool& added);
     int32_t GetOrAddDerivedVector(int32_t textureName, const char* suffix);
     void WriteDerivedVector(int32_t& offset, int32_t textureName, const char* suffix, const ShaderVector4& value);
-    void AssignTexture(TexturePropertyValue& record, int32_t name, const ShaderTexture* texture, TextureAssignMode mode);
+    void AssignTexture(int32_t textureOffset, int32_t name, const ShaderTexture* texture, TextureAssignMode mode);
     void WriteScaleOffset(int32_t textureOffset, int32_t name, float scaleX, float scaleY, float offsetX,
                           float offsetY);
 
@@ -182,6 +200,10 @@ private:
     dynamic_array<uint8_t> m_Flags;
     dynamic_array<uint8_t, 16> m_Values;
     int32_t m_Hash = 0;
+    // The sum of the content's terms that ComputeHash finishes; while stale (raw value writes,
+    // a flat view) the next ComputeHash sums the content afresh.
+    uint64_t m_ContentTermSum = 0;
+    bool m_ContentTermSumStale = false;
 };
 
 // The global state every pass set-up reads after the material's own: the global keywords (a

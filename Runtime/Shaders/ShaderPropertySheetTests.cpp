@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -211,5 +212,145 @@ TEST_F(ShaderPropertySheetTest, CopiesAndClearsReplaceEverything)
     EXPECT_FALSE(copy.HasProperty(ID("_A")));
     copy.CopyFrom(sheet);
     EXPECT_TRUE(copy.HasProperty(ID("_A")));
+}
+
+// A sheet written through every kind of setter, cleared, copied into and viewed. The hash it
+// stamps as it goes (kept up to date write by write) must be what summing the whole content
+// gives: the raw-bytes writer's path makes the next stamp sum everything again.
+TEST_F(ShaderPropertySheetTest, TheStampedHashIsAlwaysTheHashOfTheWholeContent)
+{
+    g_ColorSpace = 1;
+    const TestTexture texture(7, kTexDim2D, 64, 32);
+    const TexturePropertyDeclaration cubeDeclaration{kTexDimCube, ID("black")};
+    struct Run
+    {
+        ShaderPropertySheet sheet{kMemShader};
+        std::vector<uint8_t> flat;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void(Run&)> apply;
+        bool changesContent;
+        // Copies, clears and views take the stamp with the content; setters leave it.
+        bool replacesStamp = false;
+    };
+    const std::vector<Step> steps = {
+        {"a new float", [&](Run& r) { r.sheet.SetFloat(ID("_A"), 1.5f); }, true},
+        {"the same float again", [&](Run& r) { r.sheet.SetFloat(ID("_A"), 1.5f); }, false},
+        {"another value", [&](Run& r) { r.sheet.SetFloat(ID("_A"), -2.0f); }, true},
+        {"a new vector", [&](Run& r) { r.sheet.SetVector(ID("_V"), {0.25f, 0.5f, 0.75f, 1.0f}); }, true},
+        {"the vector made gamma", [&](Run& r) { r.sheet.SetVector(ID("_V"), {0.25f, 0.5f, 0.75f, 1.0f}, true); },
+         true},
+        {"a new vector by a component",
+         [&](Run& r) { r.sheet.SetVectorComponent(ID("_C"), 1, {1, 2, 3, 4}, true, 0.5f); }, true},
+        {"a component", [&](Run& r) { r.sheet.SetVectorComponent(ID("_C"), 3, {}, true, 0.125f); }, true},
+        {"a matrix", [&](Run& r) { r.sheet.SetMatrix(ID("_M"), Matrix4x4f().SetIdentity()); }, true},
+        {"a texture", [&](Run& r) { r.sheet.SetTexture(ID("_MainTex"), &texture); }, true},
+        {"no texture", [&](Run& r) { r.sheet.SetTexture(ID("_MainTex"), nullptr); }, true},
+        {"a texture with scale and offset",
+         [&](Run& r) {
+             r.sheet.SetTextureWithScaleOffset(ID("_Detail"), &texture, 2, 2, 0.5f, 0, TextureAssignMode::BindID);
+         },
+         true},
+        {"one offset", [&](Run& r) { r.sheet.SetTextureScaleOffsetComponent(ID("_Detail"), 3, 0.25f); }, true},
+        {"a texture by identifier", [&](Run& r) { r.sheet.SetTextureByID(ID("_Lightmap"), 9, 16, 8, 0.0625f, 0.125f); },
+         true},
+        {"an identifier alone", [&](Run& r) { r.sheet.SetTextureID(ID("_Bare"), 11, kTexDim3D); }, true},
+        {"a record",
+         [&](Run& r) {
+             TexturePropertyValue record;
+             record.textureID = 12;
+             r.sheet.SetTextureRecord(ID("_Bare"), record);
+         },
+         true},
+        {"a declared texture", [&](Run& r) { r.sheet.AddTextureProperty(ID("_Cube"), &cubeDeclaration); }, true},
+        {"a copy of another sheet",
+         [&](Run& r) {
+             ShaderPropertySheet other(kMemShader);
+             other.SetVector(ID("_V"), {9, 8, 7, 6});
+             other.SetFloat(ID("_B"), 4.0f);
+             r.sheet.CopyFrom(other);
+         },
+         true, true},
+        {"a float in the copy", [&](Run& r) { r.sheet.SetFloat(ID("_B"), 5.0f); }, true},
+        {"a texture in the copy", [&](Run& r) { r.sheet.SetTexture(ID("_MainTex"), &texture); }, true},
+        {"everything removed, memory kept", [&](Run& r) { r.sheet.Clear(true); }, true, true},
+        {"a float after the removal", [&](Run& r) { r.sheet.SetFloat(ID("_A"), 1.5f); }, true},
+        {"everything removed", [&](Run& r) { r.sheet.Clear(false); }, true, true},
+        {"a vector after the removal", [&](Run& r) { r.sheet.SetVector(ID("_V"), {1, 1, 1, 1}); }, true},
+        {"a view of a flat block",
+         [&](Run& r) {
+             ShaderPropertySheet other(kMemShader);
+             other.SetFloat(ID("_B"), 4.0f);
+             other.SetMatrix(ID("_M"), Matrix4x4f().SetIdentity());
+             other.ComputeHash();
+             r.flat.resize(other.GetFlatSize());
+             other.WriteFlat(r.flat.data());
+             ASSERT_TRUE(r.sheet.ViewFlat(r.flat.data(), r.flat.size()));
+         },
+         true, true},
+        {"a float in the view", [&](Run& r) { r.sheet.SetFloat(ID("_B"), 6.0f); }, true},
+    };
+
+    // Each step's stamp against the whole content's sum, which starts every step afresh.
+    Run checked;
+    std::vector<int32_t> stamps;
+    for (const Step& step : steps)
+    {
+        const int32_t before = checked.sheet.GetHash();
+        step.apply(checked);
+        if (!step.replacesStamp)
+        {
+            EXPECT_EQ(checked.sheet.GetHash(), before) << step.what << ": the stamp moves only when taken";
+        }
+        checked.sheet.ComputeHash();
+        const int32_t stamped = checked.sheet.GetHash();
+        checked.sheet.GetValuesForWriting();
+        checked.sheet.ComputeHash();
+        EXPECT_EQ(checked.sheet.GetHash(), stamped) << step.what;
+        EXPECT_EQ(stamped != before, step.changesContent) << step.what;
+        EXPECT_EQ(stamped == 0, checked.sheet.GetPropertyCount() == 0) << step.what;
+        stamps.push_back(stamped);
+    }
+    // The same steps kept up to date write by write from the start, never summed afresh.
+    Run tracked;
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        steps[i].apply(tracked);
+        tracked.sheet.ComputeHash();
+        EXPECT_EQ(tracked.sheet.GetHash(), stamps[i]) << steps[i].what;
+    }
+}
+
+TEST_F(ShaderPropertySheetTest, EqualContentStampsEqualHashesWhateverWasWrittenBefore)
+{
+    ShaderPropertySheet other(kMemShader);
+    for (ShaderPropertySheet* s : {&sheet, &other})
+    {
+        s->SetFloat(ID("_A"), 1.0f);
+        s->SetVector(ID("_V"), {1, 2, 3, 4});
+    }
+    other.SetFloat(ID("_A"), 8.0f);
+    other.SetVectorComponent(ID("_V"), 2, {}, false, -1.0f);
+    other.ComputeHash();
+    const int32_t differing = other.GetHash();
+    other.SetFloat(ID("_A"), 1.0f);
+    other.SetVectorComponent(ID("_V"), 2, {}, false, 3.0f);
+    sheet.ComputeHash();
+    other.ComputeHash();
+    EXPECT_EQ(other.GetHash(), sheet.GetHash());
+    EXPECT_NE(differing, sheet.GetHash());
+    // The same values under another name, or one value moved to another property, differ.
+    ShaderPropertySheet renamed(kMemShader);
+    renamed.SetFloat(ID("_B"), 1.0f);
+    renamed.SetVector(ID("_V"), {1, 2, 3, 4});
+    renamed.ComputeHash();
+    EXPECT_NE(renamed.GetHash(), sheet.GetHash());
+    ShaderPropertySheet swapped(kMemShader);
+    swapped.SetFloat(ID("_A"), 1.0f);
+    swapped.SetVector(ID("_V"), {2, 1, 3, 4});
+    swapped.ComputeHash();
+    EXPECT_NE(swapped.GetHash(), sheet.GetHash());
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Per-draw costs of the shader runtime: applying a pass whose state objects and selection
-// exist, looking a property up in sheets of 10 and 40 properties, and parsing keyword texts.
+// exist, looking a property up in sheets of 10 and 40 properties, stamping a sheet's hash after
+// one write, and parsing keyword texts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -76,6 +77,28 @@ void BM_FloatPropertyLookup(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FloatPropertyLookup)->Arg(10)->Arg(40);
+
+// One vector written and the sheet stamped, in sheets of 1, 10 and 40 vectors: the stamp should
+// not grow with the sheet.
+void BM_SheetStampAfterOneWrite(benchmark::State& state)
+{
+    BenchmarkEnvironment environment;
+    const int32_t count = int32_t(state.range(0));
+    ShaderPropertySheet sheet(kMemShader);
+    for (int32_t index = 0; index < count; ++index)
+        sheet.SetVector(PropertyNameToId(("_Vector" + std::to_string(index)).c_str()), {1, 2, 3, float(index)});
+    const int32_t written = PropertyNameToId("_Vector0");
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        value += 1.0f;
+        sheet.SetVector(written, {value, 0.5f, 0.25f, 1.0f});
+        sheet.ComputeHash();
+        benchmark::DoNotOptimize(sheet.GetHash());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_SheetStampAfterOneWrite)->Arg(1)->Arg(10)->Arg(40)->Complexity();
 
 void BM_KeywordSetParsing(benchmark::State& state)
 {
