@@ -451,4 +451,10 @@ void ShellKeyboardSetInputHidden(bool hidden)
     if (keyboard && keyboard->active())
         keyboard->updateInputHidden();
 }
+
+const uikit::String* ShellKeyboardGetComposition()
+{
+    // The text field and view commit each character as it is typed: they keep no marked text.
+    return nullptr;
+}
 }
