@@ -454,7 +454,11 @@ void ShellKeyboardSetInputHidden(bool hidden)
 
 const uikit::String* ShellKeyboardGetComposition()
 {
-    // The text field and view commit each character as it is typed: they keep no marked text.
-    return nullptr;
+    static uikit::String composition;
+    const KeyboardDelegate* keyboard = KeyboardDelegate::ExistingInstance();
+    if (!keyboard || !keyboard->inputView() || keyboard->inputView()->MarkedText().Units().empty())
+        return nullptr;
+    composition = keyboard->inputView()->MarkedText();
+    return &composition;
 }
 }
