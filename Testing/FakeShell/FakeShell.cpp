@@ -56,7 +56,10 @@ void FakeShell::RequestKeyboard(const FakeShellKeyboard& request)
 {
     std::lock_guard lock(m_Mutex);
     // A new request replaces the one up, which closes first; the new one is ready, not yet shown.
+    // The input-hidden setting outlives the requests, as the shell's does.
+    const bool inputHidden = m_Keyboard.inputHidden;
     m_Keyboard = request;
+    m_Keyboard.inputHidden = inputHidden;
     m_Keyboard.requested = true;
     m_Keyboard.text = request.initialText;
     m_Keyboard.active = true;
@@ -67,15 +70,19 @@ void FakeShell::SetKeyboardShown(bool shown)
     std::lock_guard lock(m_Mutex);
     if (!m_Keyboard.requested)
         return;
-    m_Keyboard.shown = shown;
     if (shown)
     {
-        m_Keyboard.active = true;
+        m_Keyboard.shown = m_Keyboard.active = true;
         return;
     }
-    // A hide ends the editing: done, and the system keyboard leaves at once here.
+    EndKeyboardLocked();
+}
+
+void FakeShell::EndKeyboardLocked()
+{
+    // The editing is done, and the system keyboard leaves at once here.
+    m_Keyboard.shown = m_Keyboard.active = false;
     m_Keyboard.done = true;
-    m_Keyboard.active = false;
     m_Keyboard.composition.clear();
 }
 
@@ -109,21 +116,20 @@ bool FakeShell::ReadKeyboardComposition(std::string& composition) const
 
 bool FakeShell::PressKeyboardDone()
 {
-    if (!Read(m_Keyboard.shown))
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
         return false;
-    SetKeyboardShown(false);
+    EndKeyboardLocked();
     return true;
 }
 
 bool FakeShell::PressKeyboardCancel()
 {
-    {
-        std::lock_guard lock(m_Mutex);
-        if (!m_Keyboard.shown)
-            return false;
-        m_Keyboard.canceled = true;
-    }
-    SetKeyboardShown(false);
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
+        return false;
+    m_Keyboard.canceled = true;
+    EndKeyboardLocked();
     return true;
 }
 

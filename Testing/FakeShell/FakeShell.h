@@ -131,6 +131,7 @@ public:
 private:
     FakeShell();
     void ResetLocked();
+    void EndKeyboardLocked();
     template <typename T>
     T Read(const T& member) const
     {

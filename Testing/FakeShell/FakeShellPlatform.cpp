@@ -86,8 +86,6 @@ void ShellKeyboardSetParams(int32_t keyboardType, bool autocorrection, bool mult
     request.alert = alert == 1;
     request.initialText = text ? text : "";
     request.placeholder = placeholder ? placeholder : "";
-    // The input-hidden setting outlives the requests, as the shell's does.
-    request.inputHidden = FakeShell::Get().GetKeyboard().inputHidden;
     FakeShell::Get().RequestKeyboard(request);
 }
 

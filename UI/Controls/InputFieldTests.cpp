@@ -1,8 +1,8 @@
 // The input field's text model: the validation rules, the character limit and the content types;
-// editing through the recording shell's on-screen keyboard, which the test types on (its engine
-// side is the player's, as on the device);
-// the editing keys and commands read from the GUI event queue; the caret and selection meshes
-// over the label's layout; and the pointer, on a desktop platform where the field edits in place.
+// editing on the recording shell's on-screen keyboard, which the test types, composes, accepts and
+// cancels on (the engine side of the keyboard calls is the player's, as on the device); the
+// editing keys and commands read from the GUI event queue; the caret and selection meshes over the
+// label's layout; and the pointer, on a desktop platform where the field edits in place.
 #include <gtest/gtest.h>
 
 #include <cmath>

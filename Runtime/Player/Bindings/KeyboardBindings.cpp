@@ -90,7 +90,8 @@ bool ICALL_TouchScreenKeyboard_get_wasCanceled(KolviEngine::TouchScreenKeyboard*
 
 sr::String* ICALL_Input_get_compositionString()
 {
-    // Asked at every label refresh of a focused input field: nothing composed allocates nothing.
+    // Asked at every label refresh of a focused input field: with nothing composed it answers the
+    // shared empty string rather than a new script string each time.
     const std::string composition = KeyboardCompositionString();
     return composition.empty() ? sr::String::Empty().Get() : ToScriptString(composition);
 }
