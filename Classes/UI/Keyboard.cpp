@@ -451,4 +451,14 @@ void ShellKeyboardSetInputHidden(bool hidden)
     if (keyboard && keyboard->active())
         keyboard->updateInputHidden();
 }
+
+const uikit::String* ShellKeyboardGetComposition()
+{
+    static uikit::String composition;
+    const KeyboardDelegate* keyboard = KeyboardDelegate::ExistingInstance();
+    if (!keyboard || !keyboard->inputView() || keyboard->inputView()->MarkedText().Units().empty())
+        return nullptr;
+    composition = keyboard->inputView()->MarkedText();
+    return &composition;
+}
 }

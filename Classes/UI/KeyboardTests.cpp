@@ -114,6 +114,23 @@ TEST_F(KeyboardTest, CancelGivesTheInitialTextAndDoneTheEditedOne)
     EXPECT_EQ("abc\xE4\xB8\xAD", TouchScreenKeyboard_GetText(keyboard));
 }
 
+TEST_F(KeyboardTest, TheInputMethodsCompositionIsTheInputsMarkedTextUntilTyped)
+{
+    KeyboardOnScreen*& keyboard = Open(0, "ab");
+    EXPECT_EQ("", KeyboardCompositionString());
+    AppDeliverUIEvents();
+    Shell().textField().SetMarkedText(Text(u"zh"));
+    EXPECT_EQ("zh", KeyboardCompositionString());
+    EXPECT_EQ("ab", TouchScreenKeyboard_GetText(keyboard)) << "not part of the text";
+    Shell().textField().Type(Text(u"\u4E2D"));
+    EXPECT_EQ(nullptr, ShellKeyboardGetComposition());
+    EXPECT_EQ("ab\xE4\xB8\xAD", TouchScreenKeyboard_GetText(keyboard));
+
+    Shell().textField().SetMarkedText(Text(u"w"));
+    Shell().fieldToolbar().ItemOfKind(uikit::BarButtonItem::Kind::Done)->Press();
+    EXPECT_EQ(nullptr, ShellKeyboardGetComposition()) << "the end of editing drops it";
+}
+
 TEST_F(KeyboardTest, NullTextIsEmptyAndReturnEndsTheRequest)
 {
     KeyboardOnScreen*& keyboard = Open(0, nullptr);
@@ -292,6 +309,7 @@ TEST_F(KeyboardTest, WithoutAnInstanceQueriesAreFalse)
     EXPECT_FALSE(ShellKeyboardIsDone());
     EXPECT_FALSE(ShellKeyboardWasCanceled());
     EXPECT_EQ(nullptr, ShellKeyboardGetText());
+    EXPECT_EQ(nullptr, ShellKeyboardGetComposition());
     EXPECT_EQ(nullptr, KeyboardDelegate::ExistingInstance());
 }
 

@@ -371,6 +371,11 @@ void DesktopWindow::HandleEvent(const SDL_Event& event)
         if (std::optional<String> text = String::FromUTF8(event.text.text); text && !text->Units().empty())
             PostToFirstResponder([text = std::move(*text)](TextInputView& input) { input.Type(text); });
         break;
+    case SDL_TEXTEDITING:
+        // The input method's composition so far (empty once it is committed or abandoned).
+        if (std::optional<String> text = String::FromUTF8(event.edit.text))
+            PostToFirstResponder([text = std::move(*text)](TextInputView& input) { input.SetMarkedText(text); });
+        break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_BACKSPACE)
             PostToFirstResponder([](TextInputView& input) { input.DeleteBackward(); });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include "Host/UIKit/DesktopTestSupport.h"
@@ -342,6 +343,29 @@ TEST_F(DesktopWindowInput, KeysReachTheTextInputWhoseKeyboardIsUp)
     m_Desktop->HandleEvents(0.5);
     uikit::RunLoop::Main().RunUntilIdle();
     EXPECT_EQ(field.Text().Units(), u"ab");
+}
+
+TEST_F(DesktopWindowInput, TheInputMethodsCompositionIsTheMarkedTextOfTheInputWhoseKeyboardIsUp)
+{
+    KOLVI_START_VIRTUAL_DISPLAY(m_Display);
+    ASSERT_TRUE(OpenWindow());
+    uikit::TextField field;
+    ASSERT_TRUE(field.BecomeFirstResponder());
+
+    // What an input method sends while composing; no input method runs on the test's display.
+    const auto compose = [](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTEDITING;
+        SDL_strlcpy(event.edit.text, text, sizeof(event.edit.text));
+        event.edit.start = int32_t(SDL_strlen(text));
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    };
+    compose("zh\xC5\x8D");
+    ASSERT_TRUE(HandleUntil([&] { return !field.MarkedText().Units().empty(); }));
+    EXPECT_EQ(field.MarkedText().Units(), u"zh\u014D");
+    EXPECT_EQ(field.Text().Units(), u"");
+    compose("");
+    ASSERT_TRUE(HandleUntil([&] { return field.MarkedText().Units().empty(); })) << "abandoned";
 }
 
 TEST_F(DesktopWindowInput, TheWindowManagersCloseRequestStopsTheMainRunLoop)

@@ -57,6 +57,7 @@ bool TextInputView::ResignFirstResponder()
     if (g_FirstResponder != this)
         return false;
     g_FirstResponder = nullptr;
+    SetMarkedText(String());
     PostKeyboardNotification(kKeyboardWillHideNotification);
     DidEndEditing();
     return true;
@@ -80,6 +81,7 @@ Rect TextInputView::KeyboardFrame()
 
 void TextField::Type(const String& text)
 {
+    SetMarkedText(String());
     if (m_Delegate && !m_Delegate->ShouldChangeCharacters(*this, Text().Units().size(), 0, text))
         return;
     SetText(String(Text().Units() + text.Units()));
@@ -110,6 +112,7 @@ void TextField::DidEndEditing()
 
 void TextView::Type(const String& text)
 {
+    SetMarkedText(String());
     SetText(String(Text().Units() + text.Units()));
 }
 

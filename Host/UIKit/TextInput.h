@@ -83,6 +83,11 @@ public:
     // Selects everything and inserts the text in its place (the editing path of the platform).
     void ReplaceAllText(const String& text) { m_Text = text; }
 
+    // What the input method is composing: shown, not yet in the text. Typing commits it (the
+    // typed text takes its place) and the end of editing drops it.
+    const String& MarkedText() const { return m_MarkedText; }
+    void SetMarkedText(const String& text) { m_MarkedText = text; }
+
     // The keys a hardware keyboard sends to the input with the keyboard up: text typed at the
     // end, the last character deleted (a surrogate pair as one), Return.
     virtual void Type(const String& text) = 0;
@@ -101,6 +106,7 @@ protected:
 
 private:
     String m_Text;
+    String m_MarkedText;
     TextInputTraits m_Traits;
     double m_FontSize = 17;
     std::shared_ptr<View> m_InputAccessoryView;

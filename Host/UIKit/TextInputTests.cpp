@@ -57,4 +57,26 @@ TEST(TextViewKeys, DeleteBackwardAndReturnEditTheLines)
     EXPECT_EQ(view.Text().Units(), u"");
 }
 
+TEST(TextInputMarkedText, TypingCommitsTheCompositionAndTheEndOfEditingDropsIt)
+{
+    uikit::TextField field;
+    uikit::TextView view;
+    uikit::TextInputView* const inputs[] = {&field, &view};
+    for (uikit::TextInputView* input : inputs)
+    {
+        ASSERT_TRUE(input->BecomeFirstResponder());
+        input->SetMarkedText(uikit::String(u"zh"));
+        EXPECT_EQ(input->MarkedText().Units(), u"zh");
+        EXPECT_EQ(input->Text().Units(), u"") << "a composition is not part of the text";
+        input->Type(uikit::String(u"\u4E2D"));
+        EXPECT_EQ(input->Text().Units(), u"\u4E2D");
+        EXPECT_EQ(input->MarkedText().Units(), u"") << "the typed text took its place";
+
+        input->SetMarkedText(uikit::String(u"w"));
+        ASSERT_TRUE(input->ResignFirstResponder());
+        EXPECT_EQ(input->MarkedText().Units(), u"");
+        EXPECT_EQ(input->Text().Units(), u"\u4E2D");
+    }
+}
+
 } // namespace

@@ -49,6 +49,88 @@ void FakeShell::ResetLocked()
     m_MetalCommandQueue = nullptr;
     m_MetalBundle = nullptr;
     m_OS81OrLater = true;
+    m_Keyboard = FakeShellKeyboard();
+}
+
+void FakeShell::RequestKeyboard(const FakeShellKeyboard& request)
+{
+    std::lock_guard lock(m_Mutex);
+    // A new request replaces the one up, which closes first; the new one is ready, not yet shown.
+    // The input-hidden setting outlives the requests, as the shell's does.
+    const bool inputHidden = m_Keyboard.inputHidden;
+    m_Keyboard = request;
+    m_Keyboard.inputHidden = inputHidden;
+    m_Keyboard.requested = true;
+    m_Keyboard.text = request.initialText;
+    m_Keyboard.active = true;
+}
+
+void FakeShell::SetKeyboardShown(bool shown)
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.requested)
+        return;
+    if (shown)
+    {
+        m_Keyboard.shown = m_Keyboard.active = true;
+        return;
+    }
+    EndKeyboardLocked();
+}
+
+void FakeShell::EndKeyboardLocked()
+{
+    // The editing is done, and the system keyboard leaves at once here.
+    m_Keyboard.shown = m_Keyboard.active = false;
+    m_Keyboard.done = true;
+    m_Keyboard.composition.clear();
+}
+
+bool FakeShell::TypeOnKeyboard(std::string_view text)
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
+        return false;
+    m_Keyboard.text = text;
+    m_Keyboard.composition.clear();
+    return true;
+}
+
+bool FakeShell::ComposeOnKeyboard(std::string_view composition)
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
+        return false;
+    m_Keyboard.composition = composition;
+    return true;
+}
+
+bool FakeShell::ReadKeyboardComposition(std::string& composition) const
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown || m_Keyboard.composition.empty())
+        return false;
+    composition = m_Keyboard.composition;
+    return true;
+}
+
+bool FakeShell::PressKeyboardDone()
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
+        return false;
+    EndKeyboardLocked();
+    return true;
+}
+
+bool FakeShell::PressKeyboardCancel()
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Keyboard.shown)
+        return false;
+    m_Keyboard.canceled = true;
+    EndKeyboardLocked();
+    return true;
 }
 
 void FakeShell::Reset()

@@ -30,6 +30,25 @@ struct FakeShellCall
     const void* context = nullptr;
 };
 
+// The recording shell's on-screen keyboard, as a person would see it: the engine's last request,
+// whether it is up, what was typed into it and how it was closed. Texts are UTF-8.
+struct FakeShellKeyboard
+{
+    bool requested = false;
+    int32_t keyboardType = 0;
+    bool autocorrection = false, multiline = false, secure = false, alert = false;
+    std::string placeholder;
+    // The text of the request, which a cancel gives back.
+    std::string initialText;
+    std::string text;
+    // What the input method is composing, not yet part of the text.
+    std::string composition;
+    // Between a show and a hide.
+    bool shown = false;
+    bool active = false, done = false, canceled = false;
+    bool inputHidden = false;
+};
+
 class FakeShell
 {
 public:
@@ -72,6 +91,16 @@ public:
     void SetQuitHandler(std::function<void()> value) { Write(m_QuitHandler, std::move(value)); }
     void SetDebugBreakHandler(std::function<void()> value) { Write(m_DebugBreakHandler, std::move(value)); }
 
+    // The keyboard as the engine left it.
+    FakeShellKeyboard GetKeyboard() const { return Read(m_Keyboard); }
+    // A person at the keyboard. Each acts only while the keyboard is shown and false otherwise.
+    // Typing leaves the whole text as given (and ends a composition); composing sets the marked
+    // text; Done closes it with its text, Cancel with the request's text.
+    bool TypeOnKeyboard(std::string_view text);
+    bool ComposeOnKeyboard(std::string_view composition);
+    bool PressKeyboardDone();
+    bool PressKeyboardCancel();
+
     // Used by the shell functions.
     void Record(FakeShellCall call);
     int32_t GetDisplayCount() const { return Read(m_DisplayCount); }
@@ -88,12 +117,21 @@ public:
     std::shared_ptr<mtl::CommandQueue> GetMetalCommandQueue() const { return Read(m_MetalCommandQueue); }
     std::shared_ptr<mtl::Bundle> GetMetalBundle() const { return Read(m_MetalBundle); }
     bool GetOS81OrLater() const { return Read(m_OS81OrLater); }
+    // The keyboard's shell functions.
+    void RequestKeyboard(const FakeShellKeyboard& request);
+    void SetKeyboardShown(bool shown);
+    void SetKeyboardText(std::string text) { Write(m_Keyboard.text, std::move(text)); }
+    void SetKeyboardInputHidden(bool hidden) { Write(m_Keyboard.inputHidden, hidden); }
+    // The composition while the keyboard is up, into `composition`; false (and nothing copied)
+    // while nothing is composed, which the engine asks at every label refresh.
+    bool ReadKeyboardComposition(std::string& composition) const;
     // The context of that name among the shell's own, or null.
     std::shared_ptr<EAGLContext> FindContext(const EAGLContext* context) const;
 
 private:
     FakeShell();
     void ResetLocked();
+    void EndKeyboardLocked();
     template <typename T>
     T Read(const T& member) const
     {
@@ -127,6 +165,7 @@ private:
     std::shared_ptr<mtl::CommandQueue> m_MetalCommandQueue;
     std::shared_ptr<mtl::Bundle> m_MetalBundle;
     bool m_OS81OrLater = true;
+    FakeShellKeyboard m_Keyboard;
 };
 
 // The language tag ShellPreferredLanguage answers ("en" unless set; null for none).

@@ -1,16 +1,30 @@
 // The recording shell's device facts and keyboard: fixed facts of a phone, a preferred language
-// a test may set, and a keyboard that records the engine's calls and reports no input.
+// a test may set, and a keyboard that records the engine's calls and shows what a test types,
+// composes, accepts or cancels on it (FakeShell::TypeOnKeyboard and the rest).
 #include "Runtime/Player/iOS/ShellFunctions.h"
 #include "Testing/FakeShell/FakeShell.h"
+
+#include <string>
+
+#include "Host/UIKit/PlatformString.h"
 
 namespace
 {
 const char* g_FakePreferredLanguage = "en";
 constexpr const char* kFakeFallbackFontNames[] = {"Helvetica", nullptr};
 
+// The keyboard's answers, kept until the next call as the platform's autoreleased strings are.
+uikit::String g_KeyboardText, g_KeyboardComposition;
+
 void RecordPlatformCall(const char* name)
 {
     FakeShell::Get().Record(FakeShellCall{name});
+}
+
+const uikit::String* KeptPlatformString(uikit::String& kept, const std::string& utf8)
+{
+    kept = uikit::String::FromUTF8(utf8).value_or(uikit::String());
+    return &kept;
 }
 } // namespace
 
@@ -60,49 +74,74 @@ const char* const* ShellFallbackFontNames()
     return kFakeFallbackFontNames;
 }
 
-void ShellKeyboardSetParams(int32_t, bool, bool, bool, int32_t, const char*, const char*)
+void ShellKeyboardSetParams(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, int32_t alert,
+                            const char* text, const char* placeholder)
 {
     RecordPlatformCall("ShellKeyboardSetParams");
+    FakeShellKeyboard request;
+    request.keyboardType = keyboardType;
+    request.autocorrection = autocorrection;
+    request.multiline = multiline;
+    request.secure = secure;
+    request.alert = alert == 1;
+    request.initialText = text ? text : "";
+    request.placeholder = placeholder ? placeholder : "";
+    FakeShell::Get().RequestKeyboard(request);
 }
 
 void ShellKeyboardShow()
 {
     RecordPlatformCall("ShellKeyboardShow");
+    FakeShell::Get().SetKeyboardShown(true);
 }
 
 void ShellKeyboardHide()
 {
     RecordPlatformCall("ShellKeyboardHide");
+    FakeShell::Get().SetKeyboardShown(false);
 }
 
-void ShellKeyboardSetText(const char*)
+void ShellKeyboardSetText(const char* text)
 {
     RecordPlatformCall("ShellKeyboardSetText");
+    FakeShell::Get().SetKeyboardText(text ? text : "");
 }
 
 const uikit::String* ShellKeyboardGetText()
 {
-    return nullptr;
+    const FakeShellKeyboard keyboard = FakeShell::Get().GetKeyboard();
+    if (!keyboard.requested)
+        return nullptr;
+    return KeptPlatformString(g_KeyboardText, keyboard.canceled ? keyboard.initialText : keyboard.text);
 }
 
 bool ShellKeyboardIsActive()
 {
-    return false;
+    return FakeShell::Get().GetKeyboard().active;
 }
 
 bool ShellKeyboardIsDone()
 {
-    return false;
+    return FakeShell::Get().GetKeyboard().done;
 }
 
 bool ShellKeyboardWasCanceled()
 {
-    return false;
+    return FakeShell::Get().GetKeyboard().canceled;
 }
 
-void ShellKeyboardSetInputHidden(bool)
+void ShellKeyboardSetInputHidden(bool hidden)
 {
     RecordPlatformCall("ShellKeyboardSetInputHidden");
+    FakeShell::Get().SetKeyboardInputHidden(hidden);
+}
+
+const uikit::String* ShellKeyboardGetComposition()
+{
+    std::string composition;
+    if (!FakeShell::Get().ReadKeyboardComposition(composition))
+        return nullptr;
+    return KeptPlatformString(g_KeyboardComposition, composition);
 }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Host/EAGL/EAGLContext.h"
 #include "Host/Metal/Metal.h"
+#include "Host/UIKit/PlatformString.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
@@ -160,3 +164,92 @@ TEST(FakeShellMetal, AnswersTheMetalObjectsATestGaveAndRecordsTheDeviceQuery)
     shell.Reset();
 }
 
+
+namespace
+{
+std::string KeyboardText()
+{
+    const uikit::String* text = ShellKeyboardGetText();
+    return text ? text->UTF8().value_or("malformed") : "null";
+}
+std::string KeyboardComposition()
+{
+    const uikit::String* composition = ShellKeyboardGetComposition();
+    return composition ? composition->UTF8().value_or("malformed") : "null";
+}
+
+TEST_F(FakeShellTests, TheKeyboardTakesARequestShowsItAndReportsWhatIsTypedAndComposed)
+{
+    EXPECT_EQ(KeyboardText(), "null") << "nothing before the first request";
+    EXPECT_FALSE(ShellKeyboardIsActive());
+    EXPECT_FALSE(FakeShell::Get().TypeOnKeyboard("early")) << "nobody types on a keyboard that is not up";
+    ShellKeyboardShow();
+    EXPECT_FALSE(FakeShell::Get().GetKeyboard().shown) << "no request, nothing to show";
+
+    ShellKeyboardSetInputHidden(true);
+    ShellKeyboardSetParams(4, true, false, true, 1, "12", "Amount");
+    const FakeShellKeyboard request = FakeShell::Get().GetKeyboard();
+    EXPECT_EQ(request.keyboardType, 4);
+    EXPECT_TRUE(request.autocorrection);
+    EXPECT_TRUE(request.secure);
+    EXPECT_TRUE(request.alert);
+    EXPECT_FALSE(request.multiline);
+    EXPECT_EQ(request.placeholder, "Amount");
+    EXPECT_TRUE(request.inputHidden) << "the setting outlives the requests";
+    EXPECT_FALSE(request.shown) << "a request is shown only when asked";
+    EXPECT_FALSE(FakeShell::Get().ComposeOnKeyboard("x"));
+    EXPECT_EQ(KeyboardText(), "12");
+
+    ShellKeyboardShow();
+    EXPECT_TRUE(ShellKeyboardIsActive());
+    EXPECT_EQ(KeyboardComposition(), "null");
+    ASSERT_TRUE(FakeShell::Get().ComposeOnKeyboard("\xE4\xB8\xAD"));
+    EXPECT_EQ(KeyboardComposition(), "\xE4\xB8\xAD");
+    EXPECT_EQ(KeyboardText(), "12") << "a composition is not part of the text";
+    ASSERT_TRUE(FakeShell::Get().TypeOnKeyboard("12\xE4\xB8\xAD"));
+    EXPECT_EQ(KeyboardText(), "12\xE4\xB8\xAD");
+    EXPECT_EQ(KeyboardComposition(), "null") << "typing commits the composition";
+
+    ShellKeyboardSetText("7");
+    EXPECT_EQ(KeyboardText(), "7") << "the engine may set the text back";
+    EXPECT_FALSE(ShellKeyboardIsDone());
+    EXPECT_EQ(FakeShell::Get().GetCallNames(),
+              (std::vector<std::string>{"ShellKeyboardShow", "ShellKeyboardSetInputHidden", "ShellKeyboardSetParams",
+                                        "ShellKeyboardShow", "ShellKeyboardSetText"}));
+}
+
+TEST_F(FakeShellTests, DoneKeepsTheTypedTextCancelGivesTheRequestsTextBackAndAHideEndsTheEditing)
+{
+    EXPECT_FALSE(FakeShell::Get().PressKeyboardDone());
+    ShellKeyboardSetParams(0, false, true, false, 0, "start", "");
+    ShellKeyboardShow();
+    ASSERT_TRUE(FakeShell::Get().TypeOnKeyboard("typed"));
+    ASSERT_TRUE(FakeShell::Get().PressKeyboardDone());
+    EXPECT_TRUE(ShellKeyboardIsDone());
+    EXPECT_FALSE(ShellKeyboardWasCanceled());
+    EXPECT_FALSE(ShellKeyboardIsActive());
+    EXPECT_EQ(KeyboardText(), "typed");
+    EXPECT_FALSE(FakeShell::Get().TypeOnKeyboard("late")) << "the keyboard is down";
+
+    ShellKeyboardSetParams(0, false, false, false, 0, "start", "");
+    EXPECT_FALSE(ShellKeyboardIsDone()) << "a new request starts afresh";
+    ShellKeyboardShow();
+    ASSERT_TRUE(FakeShell::Get().TypeOnKeyboard("changed"));
+    ASSERT_TRUE(FakeShell::Get().ComposeOnKeyboard("ab"));
+    ASSERT_TRUE(FakeShell::Get().PressKeyboardCancel());
+    EXPECT_TRUE(ShellKeyboardIsDone());
+    EXPECT_TRUE(ShellKeyboardWasCanceled());
+    EXPECT_EQ(KeyboardText(), "start");
+    EXPECT_EQ(KeyboardComposition(), "null");
+
+    ShellKeyboardSetParams(0, false, false, false, 0, "", "");
+    ShellKeyboardShow();
+    ShellKeyboardHide();
+    EXPECT_TRUE(ShellKeyboardIsDone()) << "the engine's hide ends the editing too";
+    EXPECT_FALSE(ShellKeyboardIsActive());
+
+    FakeShell::Get().Reset();
+    EXPECT_EQ(KeyboardText(), "null");
+    EXPECT_FALSE(FakeShell::Get().GetKeyboard().inputHidden);
+}
+} // namespace

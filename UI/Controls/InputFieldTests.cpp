@@ -1,7 +1,8 @@
 // The input field's text model: the validation rules, the character limit and the content types;
-// editing through the on-screen keyboard (a table the test fills, standing in for the device's);
-// the editing keys and commands read from the GUI event queue; the caret and selection meshes
-// over the label's layout; and the pointer, on a desktop platform where the field edits in place.
+// editing on the recording shell's on-screen keyboard, which the test types, composes, accepts and
+// cancels on (the engine side of the keyboard calls is the player's, as on the device); the
+// editing keys and commands read from the GUI event queue; the caret and selection meshes over the
+// label's layout; and the pointer, on a desktop platform where the field edits in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +12,18 @@
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Runtime/Core/Application/ApplicationState.h"
 #include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/Player/Bindings/PlayerBindings.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
+#include "Testing/FakeShell/FakeShell.h"
 #include "Testing/FrameDriver.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Graphics/VertexHelper.h"
 #include "UI/Layout/LayoutElement.h"
-#include "UI/Testing/FakeKeyboard.h"
+#include "UI/Testing/FakeDevice.h"
 #include "UI/Testing/GraphicTestFixture.h"
 #include "UI/Testing/MeshPixels.h"
 
@@ -29,9 +33,11 @@ constexpr const char* kInputFieldTestAssembly = "InputFieldTests.dll";
 
 namespace {
 
-using Testing::FakeKeyboard;
-using Testing::FakeKeyboardState;
-using Testing::InstallFakeKeyboard;
+using Testing::FakeDevice;
+using Testing::FakeDeviceState;
+using Testing::InstallFakeDevice;
+
+FakeShellKeyboard Keyboard() { return FakeShell::Get().GetKeyboard(); }
 
 void RegisterInputFieldTestClasses(ClassRegistry& registry)
 {
@@ -64,7 +70,10 @@ protected:
     InputFieldTest() : GraphicTest(kInputFieldTestAssembly, &RegisterInputFieldTestClasses)
     {
         TextRenderingPrivate::Font::StaticInitialize();
-        InstallFakeKeyboard();
+        // The keyboard calls are the player's, over the recording shell's keyboard.
+        LinkPlayerKeyboardCalls();
+        FakeShell::Get().Reset();
+        InstallFakeDevice();
         GetGUIEventManager().Clear();
         m_System = NewObject("events")->AddComponent<EventSystem>();
         GameObject* object = NewRectObject("field", m_Canvas);
@@ -90,24 +99,26 @@ protected:
         m_Field->get_onEndEdit()->RemoveAllListeners();
         GetGUIEventManager().Clear();
         // The next fixture's player is the device again.
-        FakeKeyboard().platform = FakeKeyboardState().platform;
+        FakeDevice().platform = FakeDeviceState().platform;
         sr::RunPendingFinalizers();
     }
     void SetText(const char* text) { m_Field->set_text(sr::Autorelease(sr::String::FromUtf8(text))); }
     std::string FieldText() const { return m_Field->get_text()->ToUtf8(); }
-    // A tap: the field is selected, and the next late update opens the keyboard.
+    // A tap: the field is selected, the next late update opens the keyboard, and the player's
+    // next delivery of UI events shows it.
     void Focus()
     {
         m_System->SetSelectedGameObject(nullptr);
         m_System->SetSelectedGameObject(m_Field->get_gameObject());
         m_Field->LateUpdate();
         ASSERT_TRUE(m_Field->get_isFocused());
+        DeliverPendingKeyboardShow();
         m_Changes.clear();
     }
+    // The user leaves the keyboard's text as given; the field reads it at its next late update.
     void Type(const char* keyboardText)
     {
-        const sr::Ref<sr::String> text = sr::String::FromUtf8(keyboardText);
-        FakeKeyboard().text = std::u16string(text->View());
+        ASSERT_TRUE(FakeShell::Get().TypeOnKeyboard(keyboardText)) << "the keyboard is up";
         m_Field->LateUpdate();
     }
     static void QueueKey(int32_t keyCode, int32_t modifiers = 0, char16_t character = 0)
@@ -239,22 +250,22 @@ TEST_F(InputFieldTest, TheKeyboardOpensWithTheLayoutAndItsTextIsValidatedIntoThe
 {
     m_Field->set_contentType(InputFieldContentType::IntegerNumber);
     Focus();
-    EXPECT_TRUE(FakeKeyboard().open);
-    EXPECT_EQ(FakeKeyboard().keyboardType, 4u);
-    EXPECT_FALSE(FakeKeyboard().multiline);
+    EXPECT_TRUE(Keyboard().shown);
+    EXPECT_EQ(Keyboard().keyboardType, 4);
+    EXPECT_FALSE(Keyboard().multiline);
 
     Type("12a3");
     EXPECT_EQ(FieldText(), "123");
-    EXPECT_EQ(FakeKeyboard().text, u"123") << "the refused character leaves the keyboard too";
+    EXPECT_EQ(Keyboard().text, "123") << "the refused character leaves the keyboard too";
     EXPECT_EQ(m_Changes, (std::vector<std::string>{"123"}));
     m_Field->LateUpdate();
     EXPECT_EQ(m_Changes.size(), 1u) << "an unchanged keyboard text sends nothing";
 
-    FakeKeyboard().done = true;
+    ASSERT_TRUE(FakeShell::Get().PressKeyboardDone());
     m_Field->LateUpdate();
     EXPECT_FALSE(m_Field->get_isFocused());
     EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"123"}));
-    EXPECT_FALSE(FakeKeyboard().active);
+    EXPECT_FALSE(Keyboard().active);
 }
 
 TEST_F(InputFieldTest, CancellingOrEscapeRestoresTheTextAtActivation)
@@ -262,13 +273,12 @@ TEST_F(InputFieldTest, CancellingOrEscapeRestoresTheTextAtActivation)
     SetText("start");
     Focus();
     Type("changed");
-    FakeKeyboard().done = FakeKeyboard().canceled = true;
+    ASSERT_TRUE(FakeShell::Get().PressKeyboardCancel());
     m_Field->LateUpdate();
     EXPECT_EQ(FieldText(), "start");
     EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"start"}));
     EXPECT_TRUE(m_Field->get_wasCanceled());
 
-    FakeKeyboard() = FakeKeyboardState();
     m_EndEdits.clear();
     Focus();
     Type("other");
@@ -287,12 +297,11 @@ TEST_F(InputFieldTest, ReturnFinishesASingleLineAndALineFeedEndsAMultiLineSubmit
     EXPECT_EQ(m_EndEdits, (std::vector<std::string>{"one"}));
 
     m_Field->set_lineType(InputFieldLineType::MultiLineSubmit);
-    FakeKeyboard() = FakeKeyboardState();
     Focus();
-    EXPECT_TRUE(FakeKeyboard().multiline);
+    EXPECT_TRUE(Keyboard().multiline);
     Type("one\ntwo");
     EXPECT_FALSE(m_Field->get_isFocused());
-    EXPECT_EQ(FakeKeyboard().text, u"one");
+    EXPECT_EQ(Keyboard().text, "one");
     EXPECT_TRUE(m_Changes.empty()) << "the line feed ends editing without a value change";
 }
 
@@ -303,7 +312,7 @@ TEST_F(InputFieldTest, AReadOnlyFieldSetsTheKeyboardTextBack)
     Focus();
     Type("typed");
     EXPECT_EQ(FieldText(), "fixed");
-    EXPECT_EQ(FakeKeyboard().text, u"fixed");
+    EXPECT_EQ(Keyboard().text, "fixed");
     EXPECT_TRUE(m_Changes.empty());
     PressKey(kBackspace);
     EXPECT_EQ(FieldText(), "fixed");
@@ -434,19 +443,23 @@ TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnl
 TEST_F(InputFieldTest, TheCompositionIsShownAtTheCaretMaskedForPasswordsAndBackspaceStaysInTheText)
 {
     SetText("abc");
-    FakeKeyboard().composition = u"xy";
-    m_Field->ForceLabelUpdate();
-    EXPECT_EQ(Shown(), "xyabc") << "spliced in at the caret";
-    m_Field->set_contentType(InputFieldContentType::Password);
-    m_Field->ForceLabelUpdate();
-    EXPECT_EQ(Shown(), "*****") << "one asterisk per character, the composition's too";
-    m_Field->set_contentType(InputFieldContentType::Standard);
-
     Focus();
+    ASSERT_TRUE(FakeShell::Get().ComposeOnKeyboard("xy"));
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "abcxy") << "spliced in at the caret";
     EXPECT_EQ(m_Field->get_caretPosition(), 5) << "the caret counts the composition";
     PressKey(kBackspace);
     EXPECT_EQ(FieldText(), "abc") << "a caret past the value's end removes nothing";
-    FakeKeyboard().composition.clear();
+
+    m_Field->set_caretPosition(1);
+    EXPECT_EQ(m_Field->get_caretPosition(), 5) << "the caret stays while composing";
+    m_Field->set_contentType(InputFieldContentType::Password);
+    m_Field->ForceLabelUpdate();
+    EXPECT_EQ(Shown(), "*****") << "one asterisk per character, the composition's too";
+
+    Type("abcxy");
+    EXPECT_EQ(FieldText(), "abcxy") << "the committed composition is the keyboard's text";
+    EXPECT_EQ(Shown(), "*****");
 }
 
 
@@ -514,7 +527,8 @@ protected:
         data->button = InputButton::Left;
         return data;
     }
-    void OnDesktop() { FakeKeyboard().platform = kDesktopPlatform; }
+    // The engine reports the device's platform: only the fake gives a desktop player.
+    void OnDesktop() { FakeDevice().platform = kDesktopPlatform; }
 };
 
 TEST_F(InputFieldDisplayTest, TheCaretIsAQuadAtItsCharacterStoppingAtTheRightEdge)
@@ -542,8 +556,8 @@ TEST_F(InputFieldDisplayTest, TheCaretIsAQuadAtItsCharacterStoppingAtTheRightEdg
         const std::vector<Quad> quads = CaretQuads();
         ASSERT_EQ(quads.size(), 1u);
         ExpectQuad(quads[0], c.x, 20, c.x + 1, 30, kCaretColor);
-        EXPECT_FLOAT_EQ(FakeKeyboard().compositionCursor.x, c.x) << "the input method is told where the caret is";
-        EXPECT_NEAR(FakeKeyboard().compositionCursor.y, 800 - 30, 1e-3f);
+        EXPECT_FLOAT_EQ(FakeDevice().compositionCursor.x, c.x) << "the input method is told where the caret is";
+        EXPECT_NEAR(FakeDevice().compositionCursor.y, 800 - 30, 1e-3f);
     }
     m_Field->set_caretWidth(3);
     m_Field->set_customCaretColor(true);
@@ -642,7 +656,8 @@ TEST_F(InputFieldDisplayTest, APressOnTheDeviceSelectsTheFieldAndOpensTheKeyboar
     m_Field->OnPointerDown(press.Get());
     m_Field->LateUpdate();
     EXPECT_TRUE(m_Field->get_isFocused());
-    EXPECT_TRUE(FakeKeyboard().open);
+    DeliverPendingKeyboardShow();
+    EXPECT_TRUE(Keyboard().shown);
     EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 5})) << "the caret at the end, not under the pointer";
     m_Field->OnPointerDown(press.Get());
     EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{5, 5})) << "while the keyboard is open the pointer edits nothing";

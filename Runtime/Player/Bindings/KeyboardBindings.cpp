@@ -1,6 +1,9 @@
 // The engine side of KolviEngine.TouchScreenKeyboard: the script object's first field holds the
 // native keyboard record of the player's on-screen keyboard; every call answers a null script
-// object or record with a neutral result.
+// object or record with a neutral result. Input.compositionString is the same keyboard's input
+// method.
+#include <string>
+
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -83,4 +86,12 @@ bool ICALL_TouchScreenKeyboard_get_done(KolviEngine::TouchScreenKeyboard* self)
 bool ICALL_TouchScreenKeyboard_get_wasCanceled(KolviEngine::TouchScreenKeyboard* self)
 {
     return TouchScreenKeyboard_GetWasCanceled(KeyboardOf(self));
+}
+
+sr::String* ICALL_Input_get_compositionString()
+{
+    // Asked at every label refresh of a focused input field: with nothing composed it answers the
+    // shared empty string rather than a new script string each time.
+    const std::string composition = KeyboardCompositionString();
+    return composition.empty() ? sr::String::Empty().Get() : ToScriptString(composition);
 }

@@ -72,12 +72,33 @@ TEST_F(KeyboardBindingsTest, TheConstructorCallMakesTheRecordAndDestroyFreesItOn
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellKeyboardSetText"), 1u);
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellKeyboardHide"), 1u);
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellKeyboardSetInputHidden"), 1u);
-    EXPECT_EQ(Calls::TouchScreenKeyboard_get_text(keyboard.Get())->ToUtf8(), "") << "the shell reports no input";
+    EXPECT_EQ(Calls::TouchScreenKeyboard_get_text(keyboard.Get())->ToUtf8(), "abcd") << "the text reached the shell";
 
     Calls::TouchScreenKeyboard_Destroy(keyboard.Get());
     EXPECT_EQ(keyboard->m_Ptr, sr::IntPtr{});
     Calls::TouchScreenKeyboard_Destroy(keyboard.Get());
     Calls::TouchScreenKeyboard_set_active(keyboard.Get(), true);
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellKeyboardShow"), 0u);
+}
+
+TEST_F(KeyboardBindingsTest, WhatIsTypedAndComposedOnTheShellsKeyboardReachesTheScripts)
+{
+    sr::Ref<KolviEngine::TouchScreenKeyboard> keyboard = sr::New<KolviEngine::TouchScreenKeyboard>();
+    KolviEngine::TouchScreenKeyboard_InternalConstructorHelperArguments settings{};
+    Calls::TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(keyboard.Get(), &settings, Text("a"),
+                                                                             Text(""));
+    DeliverPendingKeyboardShow();
+    ASSERT_TRUE(FakeShell::Get().ComposeOnKeyboard("\xE4\xB8\xAD"));
+    EXPECT_EQ(Calls::Input_get_compositionString()->ToUtf8(), "\xE4\xB8\xAD");
+    ASSERT_TRUE(FakeShell::Get().TypeOnKeyboard("ab"));
+    EXPECT_EQ(Calls::TouchScreenKeyboard_get_text(keyboard.Get())->ToUtf8(), "ab");
+    EXPECT_EQ(Calls::Input_get_compositionString()->ToUtf8(), "") << "typing committed it";
+    EXPECT_TRUE(Calls::TouchScreenKeyboard_get_active(keyboard.Get()));
+
+    ASSERT_TRUE(FakeShell::Get().PressKeyboardCancel());
+    EXPECT_TRUE(Calls::TouchScreenKeyboard_get_done(keyboard.Get()));
+    EXPECT_TRUE(Calls::TouchScreenKeyboard_get_wasCanceled(keyboard.Get()));
+    EXPECT_EQ(Calls::TouchScreenKeyboard_get_text(keyboard.Get())->ToUtf8(), "a") << "the request's text is back";
+    Calls::TouchScreenKeyboard_Destroy(keyboard.Get());
 }
 } // namespace

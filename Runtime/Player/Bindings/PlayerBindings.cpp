@@ -188,11 +188,6 @@ void ICALL_Input_set_imeCompositionMode(KolviEngine::IMECompositionMode mode)
     GetInputManager().SetIMECompositionMode(int32_t(mode));
 }
 
-sr::String* ICALL_Input_get_compositionString()
-{
-    return ToScriptString(GetInputManager().GetCompositionString());
-}
-
 void ICALL_Input_INTERNAL_set_compositionCursorPos(KolviEngine::Vector2* value)
 {
     GetInputManager().SetCompositionCursorPosition(Vector2f(value->x, value->y));

@@ -106,7 +106,6 @@ void InputManager::Reset()
 {
     Super::Reset();
     m_Axes.clear();
-    m_CompositionString.clear();
     ResetDefaultAxes();
 }
 

@@ -121,7 +121,6 @@ public:
     const Vector2f& GetMouseScrollDelta() const { return m_ScrollDelta; }
     void SetMouseScrollDelta(const Vector2f& delta) { m_ScrollDelta = delta; }
 
-    const std::string& GetCompositionString() const { return m_CompositionString; }
     void SetCompositionCursorPosition(const Vector2f& position) { m_CompositionCursorPosition = position; }
     void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }
 
@@ -152,7 +151,6 @@ private:
     Vector2f m_ScrollDelta{0, 0};
     Vector2f m_MousePosition{0, 0};
     float m_Joysticks[kJoystickRows][kJoystickAxes] = {};
-    std::string m_CompositionString;
     Vector2f m_CompositionCursorPosition{0, 0};
     int32_t m_IMECompositionMode = 0;
     bool m_QuitRequested = false;

@@ -421,5 +421,4 @@ TEST_F(InputManagerTest, ResetRestoresTheDefaultTable)
     m_Input->GetAxes().resize(2);
     m_Input->Reset();
     EXPECT_EQ(m_Input->GetAxes().size(), 18u);
-    EXPECT_EQ(m_Input->GetCompositionString(), "");
 }

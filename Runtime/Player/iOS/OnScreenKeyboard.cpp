@@ -76,6 +76,11 @@ bool TouchScreenKeyboard_GetWasCanceled(const KeyboardOnScreen* keyboard)
     return keyboard && ShellKeyboardWasCanceled();
 }
 
+std::string KeyboardCompositionString()
+{
+    return PlatformStringToString(ShellKeyboardGetComposition());
+}
+
 void DeliverPendingKeyboardShow()
 {
     if (!g_KeyboardShowPending)

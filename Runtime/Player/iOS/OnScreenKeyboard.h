@@ -42,6 +42,8 @@ bool TouchScreenKeyboard_GetActive(const KeyboardOnScreen* keyboard);
 void TouchScreenKeyboard_SetActive(const KeyboardOnScreen* keyboard, bool active);
 bool TouchScreenKeyboard_GetDone(const KeyboardOnScreen* keyboard);
 bool TouchScreenKeyboard_GetWasCanceled(const KeyboardOnScreen* keyboard);
+// What the input method is composing on the shell's keyboard, not yet in its text; "" when nothing.
+std::string KeyboardCompositionString();
 
 // Once a frame from AppDeliverUIEvents: shows the keyboard when a show is pending.
 void DeliverPendingKeyboardShow();

@@ -128,6 +128,9 @@ bool ShellKeyboardIsActive();
 bool ShellKeyboardIsDone();
 bool ShellKeyboardWasCanceled();
 void ShellKeyboardSetInputHidden(bool hidden);
+// What the input method is still composing (its marked text), kept until the next call; null
+// while nothing is being composed.
+const uikit::String* ShellKeyboardGetComposition();
 
 // Advertisements: the release of a banner or interstitial wrapper the script side held (null:
 // nothing), and the ads service, which this platform does not offer (set-up and options change

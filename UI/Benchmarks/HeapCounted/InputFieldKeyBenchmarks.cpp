@@ -8,13 +8,16 @@
 
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/Player/Bindings/PlayerBindings.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
+#include "Testing/FakeShell/FakeShell.h"
 #include "UI/Benchmarks/CanvasScene.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Testing/FakeInput.h"
-#include "UI/Testing/FakeKeyboard.h"
+#include "UI/Testing/FakeDevice.h"
 
 namespace KolviEngine::UI {
 namespace {
@@ -35,7 +38,10 @@ void BM_InputFieldHandlesAQueuedKey(benchmark::State& state)
     CanvasScene scene;
     // The caret blinks on the player's unscaled clock.
     Testing::InstallFakeInput();
-    Testing::InstallFakeKeyboard();
+    // The field edits on the recording shell's keyboard through the player's keyboard calls.
+    LinkPlayerKeyboardCalls();
+    FakeShell::Get().Reset();
+    Testing::InstallFakeDevice();
     GetGUIEventManager().Clear();
     TextRenderingPrivate::Font::StaticInitialize();
     const sr::Ref<Font> font(
@@ -51,6 +57,7 @@ void BM_InputFieldHandlesAQueuedKey(benchmark::State& state)
     field->set_text(sr::Autorelease(sr::String::New(std::u16string(1000, u'k'))));
     system->SetSelectedGameObject(object);
     field->LateUpdate();
+    DeliverPendingKeyboardShow();
     const sr::Ref<BaseEventData> data = sr::New<BaseEventData>(system);
 
     // Left and right in turn keep the caret near the end, so the window moves with it.
