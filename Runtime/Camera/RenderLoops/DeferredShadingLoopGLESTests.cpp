@@ -281,14 +281,6 @@ protected:
         sun.Precalc();
         return sun;
     }
-    // The first shadowed frame after the scene's meshes were drawn into the G-buffer draws its
-    // shadow casters wrongly on this device (an empty map); one frame first keeps the checks on
-    // the light pass.
-    void WarmUpShadowCasters(int32_t path)
-    {
-        UseShadows(1, false);
-        RenderFrame(path);
-    }
     Pixel FramePixel(const std::vector<uint8_t>& frame, const Vector3f& world)
     {
         const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
@@ -678,7 +670,6 @@ const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
 TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     BuildShadowScene();
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
         for (const bool screenSpace : {false, true})
         {
@@ -708,7 +699,6 @@ TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsT
     // The floor alone receives: the receiver bounds the shadow map is fitted to are its own,
     // widened by the G-buffer pass as it hands the floor to the forward list.
     m_ShadowCube->m_ReceiveShadows = false;
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     const auto castersOfFrame = [this](bool screenSpace, std::vector<uint8_t>& frame) {
         UseShadows(1, screenSpace);
         const int32_t before = Device().GetFrameStats().shadowCasters;
@@ -826,7 +816,6 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndThe
 TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     BuildShadowScene(nullptr, 1, kLightSpot);
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
     {
         SCOPED_TRACE(path);
