@@ -116,11 +116,15 @@ void CaptureFinalPassLightBuffer(int32_t eventID)
     g_LightSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[8] != nullptr;
 }
 
-// The loop's depth-normals texture (slot 4) as the forward objects begin.
+// The depth-normals texture as the forward objects begin: the deferred loops' combined one in
+// slot 4, or the forward path's replacement pass.
 std::vector<uint8_t> g_DepthNormals;
 void CaptureDepthNormals(int32_t)
 {
-    RenderTexture* texture = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[4] : nullptr;
+    RenderTexture* texture = nullptr;
+    if (g_WatchedCamera)
+        texture = g_WatchedCamera->GetRenderLoop().loopTextures[4] ? g_WatchedCamera->GetRenderLoop().loopTextures[4]
+                                                                   : g_WatchedCamera->GetDepthNormalsTexture();
     g_DepthNormals.clear();
     if (!texture)
         return;
@@ -777,7 +781,7 @@ TEST_F(DeferredShadingLoopGLESTest, AskedToTheLightPassesClearTheStencilForWhatT
 }
 
 
-TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndTheirNormalsIntoDepthNormals)
+TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheDepthNormalsTheForwardReplacementPassDraws)
 {
     UseQuality(4);
     BuildScene();
@@ -791,12 +795,13 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndThe
     const Matrix4x4f& worldToCamera = m_Camera->GetWorldToCameraMatrix();
     const Vector3f normal = Normalize(worldToCamera.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
     const float depth = -worldToCamera.MultiplyPoint3(floorPoint).z / m_Camera->GetFar();
-    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    for (const int32_t path :
+         {Camera::kRenderPathForward, Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
     {
         SCOPED_TRACE(path);
         g_DepthNormals.clear();
         RenderFrame(path);
-        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4) << "\"Camera DepthNormals\" in slot 4";
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4);
         EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
         // Nothing drawn: the clear value.
         ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);

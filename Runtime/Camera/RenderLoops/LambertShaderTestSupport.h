@@ -144,7 +144,7 @@ inline std::string DeferredLambertShaderText()
     const std::string gbuffer = ProgramPairWithHDRVariant(LambertGBufferProgram(false), LambertGBufferProgram(true));
     return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
            "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
-           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           " SubShader {\n  Tags { \"RenderType\" = \"Opaque\" }\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
            ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"Deferred\" } Cull Off\n  " +
@@ -279,7 +279,9 @@ inline bool FillUnitCube(Mesh& mesh)
                 positions.push_back(corner);
                 normals.push_back(n);
             }
-            for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            // Wound the same way seen from outside on every face (u x v is +n), so back faces cull.
+            static const uint32_t kOutward[2][6] = {{0u, 2u, 1u, 0u, 3u, 2u}, {0u, 1u, 2u, 0u, 2u, 3u}};
+            for (const uint32_t i : kOutward[sign > 0.0f ? 1 : 0])
                 indices.push_back(base + i);
         }
     mesh.SetVertices(positions.data(), uint32_t(positions.size()));
