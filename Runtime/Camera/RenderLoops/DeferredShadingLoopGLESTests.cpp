@@ -46,6 +46,10 @@ using glestest::ExpectPixelNear;
 using glestest::Pixel;
 
 const Pixel kBackground = {64, 128, 191, 255};
+// In the cube's shadow on the floor of the shadow scene (the sun's rays leave the cube's top right
+// edge 1.33 to the right of it), and on the lit floor left of the cube.
+const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
+const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
 
 std::vector<int32_t> g_DeferredLoopEvents;
 // The G-buffer slots (10-13) of the camera's loop textures as the lights began.
@@ -321,6 +325,29 @@ protected:
                 ++count;
             }
         return count ? sum / double(count) : 0.0;
+    }
+
+    // A local light's shadow on both deferred paths: the spot compares against its map, the point
+    // light against the distances its cube keeps.
+    void ExpectLocalLightShadowsTheFloor(int32_t lightType)
+    {
+        BuildShadowScene(nullptr, 1, lightType);
+        for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        {
+            SCOPED_TRACE(path);
+            UseShadows(0, false);
+            const std::vector<uint8_t> unshadowed = RenderFrame(path);
+            UseShadows(1, false);
+            const int32_t castersBefore = Device().GetFrameStats().shadowCasters;
+            const std::vector<uint8_t> shadowed = RenderFrame(path);
+            EXPECT_GT(Device().GetFrameStats().shadowCasters, castersBefore) << "the light's map is drawn";
+            const Pixel lit = FramePixel(unshadowed, kLitFloor);
+            const Pixel inShadow = FramePixel(unshadowed, kShadowedFloor);
+            EXPECT_GT(Luminance(inShadow), 0.3f * Luminance(lit)) << "the light reaches it";
+            EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(inShadow));
+            ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+            EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+        }
     }
 
     GraphicsCaps m_SavedCaps;
@@ -663,14 +690,6 @@ TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndThe
     EXPECT_EQ(kept->GetShader(), builtin);
 }
 
-namespace
-{
-// In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
-// right of it), and on the lit floor left of the cube.
-const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
-const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
-} // namespace
-
 TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     BuildShadowScene();
@@ -820,18 +839,10 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheDepthNormalsTheFo
 
 TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
-    BuildShadowScene(nullptr, 1, kLightSpot);
-    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
-    {
-        SCOPED_TRACE(path);
-        UseShadows(0, false);
-        const std::vector<uint8_t> unshadowed = RenderFrame(path);
-        UseShadows(1, false);
-        const std::vector<uint8_t> shadowed = RenderFrame(path);
-        const Pixel lit = FramePixel(unshadowed, kLitFloor);
-        EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.3f * Luminance(lit)) << "the spot lights it";
-        EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(FramePixel(unshadowed, kShadowedFloor)));
-        ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
-        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
-    }
+    ExpectLocalLightShadowsTheFloor(kLightSpot);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, APointLightsCubeShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    ExpectLocalLightShadowsTheFloor(kLightPoint);
 }
