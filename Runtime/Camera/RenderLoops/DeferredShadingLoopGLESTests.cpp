@@ -103,6 +103,18 @@ void CaptureShadowKeywords(int32_t)
     g_SoftKeywordAtShadowMap.push_back(GetGlobalPassApplyContext()->keywords.IsEnabled(kKeywordShadowsSoft));
 }
 
+// The sun's mask collection drawn into the left half of the mask only, and the mask as it ends.
+void NarrowMaskViewport(int32_t)
+{
+    GetGfxDevice().SetViewport(GfxRect{0, 0, kTarget / 2, kTarget});
+}
+std::vector<uint8_t> g_Mask;
+void CaptureMask(int32_t)
+{
+    g_Mask.assign(size_t(kTarget) * kTarget * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kTarget, kTarget, g_Mask.data()));
+}
+
 float Luminance(const Pixel& pixel)
 {
     return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
@@ -744,6 +756,32 @@ TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsT
     EXPECT_LE(Luminance(FramePixel(redrawn, kShadowedFloor)), 0.4f * lit);
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
     EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u) << "the camera clears its cache at the render's end";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheScreenSpaceMaskKeepsItsClearColourWhereTheCollectionQuadDoesNotReach)
+{
+    Light& sun = BuildShadowScene();
+    SharedLightData& data = const_cast<SharedLightData&>(sun.GetLightData());
+    for (const auto& [event, callback] : {std::pair{kLightEventBeforeScreenspaceMask, &NarrowMaskViewport},
+                                          std::pair{kLightEventAfterScreenspaceMask, &CaptureMask}})
+    {
+        m_Buffers.push_back(KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Mask"));
+        CommandBufferRecorder(*m_Buffers.back()).IssuePluginEvent(callback, 0);
+        data.m_CommandBuffers.AddCommandBuffer(event, *m_Buffers.back());
+    }
+    UseShadows(1, true);
+    g_Mask.clear();
+    RenderFrame(Camera::kRenderPathDeferredShading);
+    data.m_CommandBuffers.RemoveAll();
+    ASSERT_EQ(g_Mask.size(), size_t(kTarget) * kTarget * 4) << "the mask was collected";
+    const int32_t row = kTarget / 2;
+    // The right half keeps (1, 0, 1, 0) exactly, alpha included; the left half holds the collection.
+    const size_t right = 4 * (size_t(row) * kTarget + size_t(kTarget * 3 / 4));
+    EXPECT_EQ((std::vector<uint8_t>(g_Mask.begin() + right, g_Mask.begin() + right + 4)),
+              (std::vector<uint8_t>{255, 0, 255, 0}));
+    const size_t left = 4 * (size_t(row) * kTarget + size_t(kTarget / 4));
+    EXPECT_NE((std::vector<uint8_t>(g_Mask.begin() + left, g_Mask.begin() + left + 4)),
+              (std::vector<uint8_t>{255, 0, 255, 0}));
 }
 
 TEST_F(DeferredShadingLoopGLESTest, ShadowQualityOneDrawsASoftShadowedLightWithHardShadowKeywords)
