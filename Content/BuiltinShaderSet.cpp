@@ -288,12 +288,14 @@ std::string CollectShadowsShaderText()
 // additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
 // buffer on object pixels (stencil bit 7). The light, shadow and HDR keywords pick the variant: a
 // shadowed directional light reads its screen-space mask ("SHADOWS_SCREEN"), which holds the
-// shadow strength already; a shadowed spot light compares against its map ("SHADOWS_DEPTH").
+// shadow strength already; a shadowed spot light compares against its map ("SHADOWS_DEPTH"), a
+// shadowed point light against the distance its cube keeps, packed into RGBA8 ("SHADOWS_CUBE").
 enum class DeferredShadow
 {
     kNone,
     kScreenMask,
     kSpotMap,
+    kPointCube,
 };
 
 std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = false,
@@ -339,26 +341,42 @@ std::string DeferredLightProgram(bool directional, bool hdr, bool prepass = fals
         glsl += "  atten *= _LightShadowData.x + textureProj(_ShadowMapTexture, _World2Shadow * vec4(world, 1.0)) * "
                 "(1.0 - _LightShadowData.x);\n";
     }
+    else if (shadow == DeferredShadow::kPointCube)
+    {
+        glsl.replace(fragmentMain, 0,
+                     "uniform highp samplerCube _ShadowMapTexture;\nuniform highp vec4 _LightPositionRange;\n"
+                     "uniform highp vec4 _LightShadowData;\n");
+        // The stored distance is pulled in a little so a surface does not shadow itself.
+        glsl += "  highp vec3 fromLight = world - _LightPositionRange.xyz;\n"
+                "  highp float stored = dot(texture(_ShadowMapTexture, fromLight), "
+                "vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+                "  atten *= stored < 0.97 * length(fromLight) * _LightPositionRange.w ? _LightShadowData.x : 1.0;\n";
+    }
     glsl += "  highp vec3 light = albedo * _LightColor.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n";
     glsl += hdr ? "  kolvi_FragColor = vec4(light, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-light), 1.0);\n";
     return glsl + "}\n#endif\n";
 }
 
-// A shadowed variant is the directional light's mask or, for the other lights, the spot map.
-DeferredShadow DeferredLightShadow(bool directional, bool shadowed)
+// The shadow variants of a light type: the directional light's mask, or the spot map and the
+// point cube of the other lights.
+std::vector<DeferredShadow> DeferredLightShadows(bool directional)
 {
-    if (!shadowed)
-        return DeferredShadow::kNone;
-    return directional ? DeferredShadow::kScreenMask : DeferredShadow::kSpotMap;
+    if (directional)
+        return {DeferredShadow::kNone, DeferredShadow::kScreenMask};
+    return {DeferredShadow::kNone, DeferredShadow::kSpotMap, DeferredShadow::kPointCube};
 }
 
-std::string DeferredLightKeywords(bool directional, bool shadowed, bool hdr)
+std::string DeferredLightKeywords(bool directional, DeferredShadow shadow, bool hdr)
 {
     std::string keywords;
     if (directional)
         keywords += " \"DIRECTIONAL\"";
-    if (shadowed)
-        keywords += directional ? " \"SHADOWS_SCREEN\"" : " \"SHADOWS_DEPTH\"";
+    if (shadow == DeferredShadow::kScreenMask)
+        keywords += " \"SHADOWS_SCREEN\"";
+    else if (shadow == DeferredShadow::kSpotMap)
+        keywords += " \"SHADOWS_DEPTH\"";
+    else if (shadow == DeferredShadow::kPointCube)
+        keywords += " \"SHADOWS_CUBE\"";
     if (hdr)
         keywords += " \"KOLVI_HDR_ON\"";
     return keywords.empty() ? "" : " Keywords {" + keywords + " }";
@@ -368,13 +386,12 @@ std::string DeferredShadingShaderText()
 {
     std::string vertex, fragment;
     for (const bool directional : {false, true})
-        for (const bool shadowed : {false, true})
+        for (const DeferredShadow shadow : DeferredLightShadows(directional))
             for (const bool hdr : {false, true})
             {
-                const std::string keywords = DeferredLightKeywords(directional, shadowed, hdr);
-                vertex += " SubProgram { \"" +
-                          DeferredLightProgram(directional, hdr, false, DeferredLightShadow(directional, shadowed)) +
-                          "\"" + keywords + " }";
+                const std::string keywords = DeferredLightKeywords(directional, shadow, hdr);
+                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, false, shadow) + "\"" +
+                          keywords + " }";
                 fragment += " SubProgram { \"\"" + keywords + " }";
             }
     const std::string lights = PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
@@ -465,12 +482,11 @@ std::string PrePassLightingShaderText()
     {
         std::string vertex, fragment;
         for (const bool directional : {false, true})
-            for (const bool shadowed : {false, true})
+            for (const DeferredShadow shadow : DeferredLightShadows(directional))
             {
-                const std::string keywords = DeferredLightKeywords(directional, shadowed, false);
-                vertex += " SubProgram { \"" +
-                          DeferredLightProgram(directional, hdr, true, DeferredLightShadow(directional, shadowed)) +
-                          "\"" + keywords + " }";
+                const std::string keywords = DeferredLightKeywords(directional, shadow, false);
+                vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr, true, shadow) + "\"" +
+                          keywords + " }";
                 fragment += " SubProgram { \"\"" + keywords + " }";
             }
         passes += PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",

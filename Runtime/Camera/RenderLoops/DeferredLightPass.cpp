@@ -147,6 +147,16 @@ RenderTexture* SetLightShadows(RenderLoop& loop, Material& material, const Light
         device.SetNegativeScaleWinding(false);
         return nullptr;
     }
+    // Published before the collection, which reads the first cascade's world-to-shadow matrix.
+    ForwardShadowValues shadowValues;
+    shadowValues.worldToShadow0 = values.shadowMatrices[0];
+    shadowValues.pointLight = light.m_Type == kLightPoint;
+    shadowValues.lightPosition = light.m_LocalToWorld.GetPosition();
+    shadowValues.lightRange = light.m_Range;
+    shadowValues.shadowData = Vector4f(1.0f - light.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+    shadowValues.mapWidth = bound->GetWidth();
+    shadowValues.mapHeight = bound->GetHeight();
+    SetForwardShadowValues(device, shadowValues);
     if (directional)
     {
         PublishCascadeParameters(device, values.shadowMatrices, values.cascadeCount, values.splitDistances,
@@ -179,15 +189,6 @@ RenderTexture* SetLightShadows(RenderLoop& loop, Material& material, const Light
             release = bound;
     }
 
-    ForwardShadowValues shadowValues;
-    shadowValues.worldToShadow0 = values.shadowMatrices[0];
-    shadowValues.pointLight = light.m_Type == kLightPoint;
-    shadowValues.lightPosition = light.m_LocalToWorld.GetPosition();
-    shadowValues.lightRange = light.m_Range;
-    shadowValues.shadowData = Vector4f(1.0f - light.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
-    shadowValues.mapWidth = bound->GetWidth();
-    shadowValues.mapHeight = bound->GetHeight();
-    SetForwardShadowValues(device, shadowValues);
     material.SetTexture(names.shadowMap, bound);
     cameraState.Restore();
     device.SetNegativeScaleWinding(false);

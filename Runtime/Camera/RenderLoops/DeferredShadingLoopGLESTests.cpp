@@ -46,6 +46,10 @@ using glestest::ExpectPixelNear;
 using glestest::Pixel;
 
 const Pixel kBackground = {64, 128, 191, 255};
+// In the cube's shadow on the floor of the shadow scene (the sun's rays leave the cube's top right
+// edge 1.33 to the right of it), and on the lit floor left of the cube.
+const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
+const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
 
 std::vector<int32_t> g_DeferredLoopEvents;
 // The G-buffer slots (10-13) of the camera's loop textures as the lights began.
@@ -99,6 +103,18 @@ void CaptureShadowKeywords(int32_t)
     g_SoftKeywordAtShadowMap.push_back(GetGlobalPassApplyContext()->keywords.IsEnabled(kKeywordShadowsSoft));
 }
 
+// The sun's mask collection drawn into the left half of the mask only, and the mask as it ends.
+void NarrowMaskViewport(int32_t)
+{
+    GetGfxDevice().SetViewport(GfxRect{0, 0, kTarget / 2, kTarget});
+}
+std::vector<uint8_t> g_Mask;
+void CaptureMask(int32_t)
+{
+    g_Mask.assign(size_t(kTarget) * kTarget * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kTarget, kTarget, g_Mask.data()));
+}
+
 float Luminance(const Pixel& pixel)
 {
     return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
@@ -116,11 +132,15 @@ void CaptureFinalPassLightBuffer(int32_t eventID)
     g_LightSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[8] != nullptr;
 }
 
-// The loop's depth-normals texture (slot 4) as the forward objects begin.
+// The depth-normals texture as the forward objects begin: the deferred loops' combined one in
+// slot 4, or the forward path's replacement pass.
 std::vector<uint8_t> g_DepthNormals;
 void CaptureDepthNormals(int32_t)
 {
-    RenderTexture* texture = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[4] : nullptr;
+    RenderTexture* texture = nullptr;
+    if (g_WatchedCamera)
+        texture = g_WatchedCamera->GetRenderLoop().loopTextures[4] ? g_WatchedCamera->GetRenderLoop().loopTextures[4]
+                                                                   : g_WatchedCamera->GetDepthNormalsTexture();
     g_DepthNormals.clear();
     if (!texture)
         return;
@@ -281,14 +301,6 @@ protected:
         sun.Precalc();
         return sun;
     }
-    // The first shadowed frame after the scene's meshes were drawn into the G-buffer draws its
-    // shadow casters wrongly on this device (an empty map); one frame first keeps the checks on
-    // the light pass.
-    void WarmUpShadowCasters(int32_t path)
-    {
-        UseShadows(1, false);
-        RenderFrame(path);
-    }
     Pixel FramePixel(const std::vector<uint8_t>& frame, const Vector3f& world)
     {
         const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
@@ -325,6 +337,29 @@ protected:
                 ++count;
             }
         return count ? sum / double(count) : 0.0;
+    }
+
+    // A local light's shadow on both deferred paths: the spot compares against its map, the point
+    // light against the distances its cube keeps.
+    void ExpectLocalLightShadowsTheFloor(int32_t lightType)
+    {
+        BuildShadowScene(nullptr, 1, lightType);
+        for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+        {
+            SCOPED_TRACE(path);
+            UseShadows(0, false);
+            const std::vector<uint8_t> unshadowed = RenderFrame(path);
+            UseShadows(1, false);
+            const int32_t castersBefore = Device().GetFrameStats().shadowCasters;
+            const std::vector<uint8_t> shadowed = RenderFrame(path);
+            EXPECT_GT(Device().GetFrameStats().shadowCasters, castersBefore) << "the light's map is drawn";
+            const Pixel lit = FramePixel(unshadowed, kLitFloor);
+            const Pixel inShadow = FramePixel(unshadowed, kShadowedFloor);
+            EXPECT_GT(Luminance(inShadow), 0.3f * Luminance(lit)) << "the light reaches it";
+            EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(inShadow));
+            ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
+            EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+        }
     }
 
     GraphicsCaps m_SavedCaps;
@@ -667,18 +702,9 @@ TEST_F(DeferredShadingLoopGLESTest, AOnePassPrepassLightingShaderIsRefusedAndThe
     EXPECT_EQ(kept->GetShader(), builtin);
 }
 
-namespace
-{
-// In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
-// right of it), and on the lit floor left of the cube.
-const Vector3f kShadowedFloor(1.1f, -0.95f, 0.9f);
-const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
-} // namespace
-
 TEST_F(DeferredShadingLoopGLESTest, TheLightPassShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     BuildShadowScene();
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
         for (const bool screenSpace : {false, true})
         {
@@ -708,7 +734,6 @@ TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsT
     // The floor alone receives: the receiver bounds the shadow map is fitted to are its own,
     // widened by the G-buffer pass as it hands the floor to the forward list.
     m_ShadowCube->m_ReceiveShadows = false;
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
     const auto castersOfFrame = [this](bool screenSpace, std::vector<uint8_t>& frame) {
         UseShadows(1, screenSpace);
         const int32_t before = Device().GetFrameStats().shadowCasters;
@@ -731,6 +756,32 @@ TEST_F(DeferredShadingLoopGLESTest, AForwardOnlyReceiverWidensTheBoundsAndReadsT
     EXPECT_LE(Luminance(FramePixel(redrawn, kShadowedFloor)), 0.4f * lit);
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
     EXPECT_EQ(m_Camera->GetShadowCache().GetCount(), 0u) << "the camera clears its cache at the render's end";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheScreenSpaceMaskKeepsItsClearColourWhereTheCollectionQuadDoesNotReach)
+{
+    Light& sun = BuildShadowScene();
+    SharedLightData& data = const_cast<SharedLightData&>(sun.GetLightData());
+    for (const auto& [event, callback] : {std::pair{kLightEventBeforeScreenspaceMask, &NarrowMaskViewport},
+                                          std::pair{kLightEventAfterScreenspaceMask, &CaptureMask}})
+    {
+        m_Buffers.push_back(KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Mask"));
+        CommandBufferRecorder(*m_Buffers.back()).IssuePluginEvent(callback, 0);
+        data.m_CommandBuffers.AddCommandBuffer(event, *m_Buffers.back());
+    }
+    UseShadows(1, true);
+    g_Mask.clear();
+    RenderFrame(Camera::kRenderPathDeferredShading);
+    data.m_CommandBuffers.RemoveAll();
+    ASSERT_EQ(g_Mask.size(), size_t(kTarget) * kTarget * 4) << "the mask was collected";
+    const int32_t row = kTarget / 2;
+    // The right half keeps (1, 0, 1, 0) exactly, alpha included; the left half holds the collection.
+    const size_t right = 4 * (size_t(row) * kTarget + size_t(kTarget * 3 / 4));
+    EXPECT_EQ((std::vector<uint8_t>(g_Mask.begin() + right, g_Mask.begin() + right + 4)),
+              (std::vector<uint8_t>{255, 0, 255, 0}));
+    const size_t left = 4 * (size_t(row) * kTarget + size_t(kTarget / 4));
+    EXPECT_NE((std::vector<uint8_t>(g_Mask.begin() + left, g_Mask.begin() + left + 4)),
+              (std::vector<uint8_t>{255, 0, 255, 0}));
 }
 
 TEST_F(DeferredShadingLoopGLESTest, ShadowQualityOneDrawsASoftShadowedLightWithHardShadowKeywords)
@@ -787,7 +838,7 @@ TEST_F(DeferredShadingLoopGLESTest, AskedToTheLightPassesClearTheStencilForWhatT
 }
 
 
-TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndTheirNormalsIntoDepthNormals)
+TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheDepthNormalsTheForwardReplacementPassDraws)
 {
     UseQuality(4);
     BuildScene();
@@ -801,12 +852,13 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndThe
     const Matrix4x4f& worldToCamera = m_Camera->GetWorldToCameraMatrix();
     const Vector3f normal = Normalize(worldToCamera.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
     const float depth = -worldToCamera.MultiplyPoint3(floorPoint).z / m_Camera->GetFar();
-    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    for (const int32_t path :
+         {Camera::kRenderPathForward, Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
     {
         SCOPED_TRACE(path);
         g_DepthNormals.clear();
         RenderFrame(path);
-        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4) << "\"Camera DepthNormals\" in slot 4";
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4);
         EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
         // Nothing drawn: the clear value.
         ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
@@ -825,19 +877,10 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheCameraDepthAndThe
 
 TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
-    BuildShadowScene(nullptr, 1, kLightSpot);
-    WarmUpShadowCasters(Camera::kRenderPathDeferredShading);
-    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
-    {
-        SCOPED_TRACE(path);
-        UseShadows(0, false);
-        const std::vector<uint8_t> unshadowed = RenderFrame(path);
-        UseShadows(1, false);
-        const std::vector<uint8_t> shadowed = RenderFrame(path);
-        const Pixel lit = FramePixel(unshadowed, kLitFloor);
-        EXPECT_GT(Luminance(FramePixel(unshadowed, kShadowedFloor)), 0.3f * Luminance(lit)) << "the spot lights it";
-        EXPECT_LE(Luminance(FramePixel(shadowed, kShadowedFloor)), 0.4f * Luminance(FramePixel(unshadowed, kShadowedFloor)));
-        ExpectPixelNear(FramePixel(shadowed, kLitFloor), lit, 2);
-        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
-    }
+    ExpectLocalLightShadowsTheFloor(kLightSpot);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, APointLightsCubeShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
+{
+    ExpectLocalLightShadowsTheFloor(kLightPoint);
 }

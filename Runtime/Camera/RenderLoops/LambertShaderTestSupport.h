@@ -72,6 +72,20 @@ inline std::string ProgramPair(const std::string& glsl)
 }
 
 // "Test/Lambert": a ForwardBase and a ForwardAdd pass, both sides drawn, tinted by "_Color".
+// Vertex and fragment programs of the given (GLSL, keywords) variants; empty keywords mark the
+// variant without any.
+inline std::string ProgramVariants(const std::vector<std::pair<std::string, std::string>>& variants)
+{
+    std::string vertex, fragment;
+    for (const auto& [glsl, keywords] : variants)
+    {
+        const std::string tail = keywords.empty() ? "" : " Keywords { " + keywords + " }";
+        vertex += " SubProgram { \"" + glsl + "\"" + tail + " }";
+        fragment += " SubProgram { \"\"" + tail + " }";
+    }
+    return "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n";
+}
+
 inline std::string LambertShaderText()
 {
     return "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
@@ -135,6 +149,11 @@ inline std::string LambertPrepassFinalProgram(bool hdr)
 }
 
 inline std::string LambertCasterProgram(bool cube);
+// The caster's plain and point-light cube ("SHADOWS_CUBE") variants.
+inline std::string LambertCasterPrograms()
+{
+    return ProgramVariants({{LambertCasterProgram(false), ""}, {LambertCasterProgram(true), "\"SHADOWS_CUBE\""}});
+}
 
 // "Test/DeferredLambert": the Lambert forward passes, the pre-pass base and final passes, a
 // "Deferred" G-buffer pass, whose G-buffer 1 holds "_SpecColor" (none by default), the colour
@@ -144,7 +163,7 @@ inline std::string DeferredLambertShaderText()
     const std::string gbuffer = ProgramPairWithHDRVariant(LambertGBufferProgram(false), LambertGBufferProgram(true));
     return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
            "  _SpecColor (\"Specular\", Color) = (0, 0, 0, 0) }\n"
-           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           " SubShader {\n  Tags { \"RenderType\" = \"Opaque\" }\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
            ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"Deferred\" } Cull Off\n  " +
@@ -153,7 +172,7 @@ inline std::string DeferredLambertShaderText()
            "  }\n  Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off\n  " +
            ProgramPairWithHDRVariant(LambertPrepassFinalProgram(false), LambertPrepassFinalProgram(true)) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " +
-           ProgramPair(LambertCasterProgram(false)) + "  }\n }\n}\n";
+           LambertCasterPrograms() + "  }\n }\n}\n";
 }
 
 // The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the
@@ -225,21 +244,7 @@ inline std::string ShadowedLambertShaderText()
         kLambertScreenVertex,
         "uniform lowp sampler2D _ShadowMapTexture;\nvarying highp vec4 xlv_SCREEN;\n",
         "texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).x");
-    auto variant = [](const std::string& glsl, const std::string& keywords) {
-        return std::make_pair("SubProgram { \"" + glsl + "\"" + keywords + " }",
-                              "SubProgram { \"\"" + keywords + " }");
-    };
-    auto programs = [&variant](const std::vector<std::pair<std::string, std::string>>& variants) {
-        std::string vertex, fragment;
-        for (const auto& [glsl, keywords] : variants)
-        {
-            const auto [v, f] = variant(glsl, keywords.empty() ? "" : " Keywords { " + keywords + " }");
-            vertex += " " + v;
-            fragment += " " + f;
-        }
-        return "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n";
-    };
-    const std::string base = programs({{LambertBaseProgram(), ""},
+    const std::string base = ProgramVariants({{LambertBaseProgram(), ""},
                                        {depth, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
                                        {screen, "\"SHADOWS_SCREEN\""}});
     const std::string spotShadow = AsGLSL300(LambertAddProgram(
@@ -251,14 +256,13 @@ inline std::string ShadowedLambertShaderText()
         "uniform lowp samplerCube _ShadowMapTexture;\nuniform highp vec4 _LightShadowData;\n",
         std::string(kUnpackCubeDistance) +
             " < 0.97 * length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w ? _LightShadowData.x : 1.0");
-    const std::string add = programs({{LambertAddProgram(), ""},
+    const std::string add = ProgramVariants({{LambertAddProgram(), ""},
                                       {spotShadow, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
                                       {pointShadow, "\"SHADOWS_CUBE\""}});
-    const std::string caster = programs({{LambertCasterProgram(false), ""}, {LambertCasterProgram(true), "\"SHADOWS_CUBE\""}});
     return "Shader \"Test/ShadowedLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
            base + "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " + add +
-           "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " + caster + "  }\n }\n}\n";
+           "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " + LambertCasterPrograms() + "  }\n }\n}\n";
 }
 
 // The faces of a unit cube around the origin, each with its normal; false when the indices are refused.
@@ -279,7 +283,9 @@ inline bool FillUnitCube(Mesh& mesh)
                 positions.push_back(corner);
                 normals.push_back(n);
             }
-            for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            // Wound the same way seen from outside on every face (u x v is +n), so back faces cull.
+            static const uint32_t kOutward[2][6] = {{0u, 2u, 1u, 0u, 3u, 2u}, {0u, 1u, 2u, 0u, 2u, 3u}};
+            for (const uint32_t i : kOutward[sign > 0.0f ? 1 : 0])
                 indices.push_back(base + i);
         }
     mesh.SetVertices(positions.data(), uint32_t(positions.size()));

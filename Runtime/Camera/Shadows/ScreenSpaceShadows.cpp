@@ -39,21 +39,22 @@ Material* CollectionMaterial()
     return created;
 }
 
-int32_t ChooseSubShader(const Shader& shader, int32_t shadowType, const ShadowEnvironment& environment)
-{
-    if (shadowType != kSoftShadows || !SoftShadowsActive(environment) || environment.caps.shaderLevel < 30)
-        return 0;
-    const int32_t filtered =
-        shader.FindSubShaderWithTag(ShaderLang::GetTagId("ShadowmapFilter"), ShaderLang::GetTagId("PCF_5x5"));
-    return filtered >= 1 ? filtered : 0;
-}
-
 void RunLightEvent(ShadowMapJobHeader& header, int32_t event, PassApplyContext& context)
 {
     if (header.light)
         header.light->m_CommandBuffers.ExecuteEvent(event, context);
 }
 } // namespace screenspaceshadows
+
+int32_t ChooseScreenSpaceShadowSubShader(const Shader& shader, int32_t shadowType, const ShadowEnvironment& environment)
+{
+    if (shadowType != screenspaceshadows::kSoftShadows || !SoftShadowsActive(environment) ||
+        environment.caps.shaderLevel < 30)
+        return 0;
+    const int32_t filtered =
+        shader.FindSubShaderWithTag(ShaderLang::GetTagId("ShadowmapFilter"), ShaderLang::GetTagId("PCF_5x5"));
+    return filtered >= 1 ? filtered : 0;
+}
 
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, ShadowMapJobHeader& header, RenderTexture* shadowMap,
                                          PassApplyContext& context)
@@ -81,7 +82,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, ShadowMapJobHeader& hea
     RunLightEvent(header, kLightEventBeforeScreenspaceMask, context);
 
     Shader& shader = *material->GetShader();
-    const int32_t subShader = ChooseSubShader(shader, header.shadowType, environment);
+    const int32_t subShader = ChooseScreenSpaceShadowSubShader(shader, header.shadowType, environment);
     ShaderLang::Pass& pass = shader.GetRuntimeShader()->GetSubShader(subShader).GetPass(0);
     if (const ChannelAssignments* channels = material->SetPassWithShader(pass, context, shader))
     {

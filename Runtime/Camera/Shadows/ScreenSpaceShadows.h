@@ -2,10 +2,19 @@
 // A directional light's cascaded shadow map turned into a camera-sized "Screenspace ShadowMap"
 // before its light pass: a full-screen quad of "Hidden/Internal-PrePassCollectShadows" reads the
 // camera depth, picks the cascade and samples the map. Main thread.
+#include <cstdint>
+
 class Camera;
 class RenderTexture;
+class Shader;
 class ShadowMapJobHeader;
 struct PassApplyContext;
+struct ShadowEnvironment;
+
+// The collection's sub-shader: the one tagged "ShadowmapFilter" = "PCF_5x5" (when it is not the
+// first) for soft shadows that the quality level allows on a device of shader level 30 or more;
+// else the first.
+int32_t ChooseScreenSpaceShadowSubShader(const Shader& shader, int32_t shadowType, const ShadowEnvironment& environment);
 
 // The mask, or null (nothing drawn) when the pool has no texture or the collection shader is
 // missing. Unless the camera renders in stereo the shadow map goes back to the pool. The light

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Shadows/ShadowMapSetupJob.h"
@@ -17,7 +18,9 @@
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
@@ -270,3 +273,42 @@ TEST_F(ShadowSceneGLESTest, ASpotLightDrawsItsCastersOnceSharingAPassWhileTheirL
     EXPECT_EQ(DrawMap(kLightSpot, places, shader, {0.50f, 0.57f}).passSetUps, 2) << "8 against 9";
 }
 } // namespace
+
+TEST_F(ShadowSceneGLESTest, TheCollectionTakesTheFilteredSubShaderOnlyForAllowedSoftShadowsOnLevelThirty)
+{
+    const Shader* collect = GetScriptMapper()->FindShader("Hidden/Internal-PrePassCollectShadows");
+    ASSERT_NE(collect, nullptr);
+    const Shader* single = CompileShader(ShadowedLambertShaderText());
+    ASSERT_NE(single, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t shadowType;
+        int32_t qualityShadows;
+        float shadowDistance;
+        int32_t shaderLevel;
+        bool softUnavailable;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"soft, allowed, level 30", 2, 2, 20.0f, 30, false, 1},
+        {"hard", 1, 2, 20.0f, 30, false, 0},
+        {"soft under quality 1", 2, 1, 20.0f, 30, false, 0},
+        {"soft without distance", 2, 2, 0.0f, 30, false, 0},
+        {"soft on level 20", 2, 2, 20.0f, 20, false, 0},
+        {"soft the device cannot draw", 2, 2, 20.0f, 30, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QualitySetting quality;
+        quality.shadows = c.qualityShadows;
+        quality.shadowDistance = c.shadowDistance;
+        GraphicsCaps caps = GetGraphicsCaps();
+        caps.shaderLevel = c.shaderLevel;
+        caps.softShadowsUnavailable = c.softUnavailable;
+        const ShadowEnvironment environment{quality, true, caps};
+        EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*collect, c.shadowType, environment), c.expected);
+        EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*single, c.shadowType, environment), 0) << "no filtered sub-shader";
+    }
+}
