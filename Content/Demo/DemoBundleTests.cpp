@@ -67,7 +67,7 @@ TEST(DemoBundleDescription, ParsesWithThePlayersFields)
         managers.push_back(manager.className);
     EXPECT_EQ(managers, (std::vector<std::string>{"PlayerSettings", "InputManager", "BuildSettings", "GraphicsSettings",
                                                   "QualitySettings", "RuntimeInitializeOnLoadManager", "TimeManager",
-                                                  "DelayedCallManager"}));
+                                                  "DelayedCallManager", "AssemblyManager"}));
     ASSERT_EQ(description.levelGameObjects.size(), 1u);
     EXPECT_EQ(description.levelGameObjects[0].componentClassNames, std::vector<std::string>{"Transform"});
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -173,6 +174,8 @@ ScopedScriptContentWriting::ScopedScriptContentWriting()
     sr::RegisterAllClasses();
     RegisterAllInternalCalls();
     InstallScriptingTwinBridge();
+    // Without it an engine object gets no script twin, and a script field set to one is written null.
+    InstallScriptMessageBridge();
     SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
     GetAssemblyManager().LoadAssemblies(
         {kEngineScriptAssembly, KolviEngine::UI::kUIAssembly, KolviDemo::kDemoScriptAssembly});
@@ -182,5 +185,6 @@ ScopedScriptContentWriting::~ScopedScriptContentWriting()
 {
     if (Object* manager = GetManagerAt(kAssemblyManagerSlot))
         Object::DestroySingle(manager);
+    UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();
 }

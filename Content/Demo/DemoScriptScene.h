@@ -64,7 +64,9 @@ void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocal
 
 // For its lifetime what writing script behaviours needs beside the engine's class system: the
 // script classes built, the internal calls, the twin bridge that gives each behaviour its script
-// object and an assembly manager in its slot with the engine's and the demo's assemblies.
+// object, the message bridge that makes the twins of other engine objects (a script field set to
+// a texture or font) and an assembly manager in its slot with the engine's and the demo's
+// assemblies.
 class ScopedScriptContentWriting
 {
 public:

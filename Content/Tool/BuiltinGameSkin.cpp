@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/TextRendering/Font.h"
@@ -183,6 +184,8 @@ void LinkSkin(UserBehaviour& behaviour, const PlayerDataObjectOfFile& objectOfFi
     auto* skin = static_cast<KolviEngine::GUISkin*>(behaviour.GetInstance());
     if (!skin)
         return;
+    skin->set_font(static_cast<KolviEngine::Font*>(
+        ToScriptObject(objectOfFile(GetListedResourceIdentifier(kClassID_Font, kDefaultFontName)))));
     for (const SkinStyle& style : kSkinStyles)
     {
         const sr::Ref<KolviEngine::GUIStyle> made = sr::New<KolviEngine::GUIStyle>();

@@ -8,13 +8,17 @@
 #include "Content/ArchivePacking.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Content/Demo/DemoScriptScene.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Content/Tool/BuiltinGameSkin.h"
 #include "Content/Tool/BuiltinRenderPathResources.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -30,8 +34,9 @@ constexpr const char* kUsage = "usage: kolvi-content player-data <description fi
                                "       kolvi-content pack <archive> <folder>\n";
 
 // The engine classes the tool can write (the core classes with the delayed-call manager, the
-// serialization managers, the preload list, the player's managers with the time manager, and the
-// textures, materials and font the built-in resources hold),
+// serialization managers, the preload list, the player's managers with the time manager, the
+// textures, materials and font the built-in resources hold, and the script classes: the assembly
+// manager, scripts and the behaviours the built-in GUI skin is stored as),
 // registered for one run. Setting the quality level stores it as a preference: while the tool
 // runs its preferences live in memory only, so a build never touches a player's saved ones.
 class ToolClassSystem
@@ -51,6 +56,8 @@ public:
         RegisterTextureClasses(registry);
         RegisterMeshClasses(registry);
         RegisterTextRenderingClasses(registry);
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
         InitializeFastPropertyNames();
@@ -84,6 +91,8 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
     text << file.rdbuf();
 
     ToolClassSystem classes;
+    // The built-in GUI skin is a script behaviour: its fields are written through script code.
+    ScopedScriptContentWriting scripts;
     PlayerDataDescription description;
     std::string error = ParsePlayerDataDescription(text.str(), description, GetPlayerDataFields());
     if (!error.empty())
@@ -91,14 +100,15 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         err << "kolvi-content: " << descriptionPath << ", " << error << "\n";
         return 1;
     }
-    // The engine's built-in shaders, spot cookie and default font go with every player data folder
-    // that brings no built-in resources.
+    // The engine's built-in shaders, spot cookie, default font and GUI skin go with every player
+    // data folder that brings no built-in resources.
     if (description.builtinResources.empty())
     {
         error = AddBuiltinShaderSet(description);
         AddDefaultSpotCookie(description);
         AddBuiltinDefaultFont(description);
         AddBuiltinRenderPathResources(description);
+        AddBuiltinGameSkin(description);
     }
     if (error.empty())
         error = WritePlayerDataFolder(description, folder);

@@ -5,6 +5,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 
 namespace
 {
@@ -87,6 +88,21 @@ void SetCurrentLevelVSyncCount(QualitySettings& settings, int32_t count)
     settings.SetLevels(std::move(levels));
 }
 
+// The script assemblies the player opens, in load order.
+PlayerDataField AssemblyNamesField()
+{
+    PlayerDataField field;
+    field.kind = PlayerDataValueKind::kText;
+    field.list = true;
+    field.apply = [](Object& object, const std::vector<PlayerDataValue>& values) {
+        std::vector<std::string> names;
+        for (const PlayerDataValue& value : values)
+            names.push_back(std::get<std::string>(value));
+        static_cast<AssemblyManager&>(object).SetAssemblyNames(std::move(names));
+    };
+    return field;
+}
+
 PlayerDataFieldTable MakePlayerDataFields()
 {
     using P = PlayerSettings;
@@ -121,6 +137,7 @@ PlayerDataFieldTable MakePlayerDataFields()
              {"m_CurrentQuality", SetterField(&SetCurrentQualityLevel, 0, QualitySettings::kLevelCount - 1)},
              {"vSyncCount", SetterField(&SetCurrentLevelVSyncCount, 0, 2)},
          }},
+        {AssemblyManager::kClassName, {{"m_AssemblyNames", AssemblyNamesField()}}},
     };
 }
 } // namespace

@@ -13,6 +13,7 @@
 //                    preferred first), m_Version (text)
 //   QualitySettings  m_CurrentQuality (0-5, one of the built-in levels), vSyncCount (0-2, of
 //                    the level current when the line is reached)
+//   AssemblyManager  m_AssemblyNames (the script assemblies the player opens, in load order)
 #include "Content/PlayerDataFields.h"
 
 const PlayerDataFieldTable& GetPlayerDataFields();

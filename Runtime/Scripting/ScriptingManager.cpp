@@ -8,6 +8,8 @@
 #include "Runtime/Scripting/Bindings/CanvasBindings.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/Core/SendMouseEvents.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ void CleanupScriptingRuntime()
 {
     SetPreLogHook(nullptr);
     ForgetDefaultGUISkin();
+    // Script objects the engine's own script classes keep in statics go before the runtime does.
+    KolviEngine::GUISkin::ReleaseStatics();
+    KolviEngine::SendMouseEvents::ResetState();
     UninstallCanvasScriptCallbacks();
     UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();

@@ -32,7 +32,8 @@ public:
     // skipRenderTextureCameras non-zero: cameras that render into a texture are left out.
     static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
     static void SetMouseMoved();
-    // Back to the state of the class's set-up (tests).
+    // Back to the state of the class's set-up (tests, and the runtime's end, which must not
+    // leave script objects behind).
     static void ResetState();
 };
 

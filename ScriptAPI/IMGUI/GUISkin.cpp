@@ -126,6 +126,12 @@ GUIStyle* GUISkin::get_errorStyle()
     return s_ErrorStyle.Get();
 }
 
+void GUISkin::ReleaseStatics()
+{
+    current = nullptr;
+    s_ErrorStyle = nullptr;
+}
+
 void GUISkin::Refresh()
 {
     if (!m_CustomStyles)

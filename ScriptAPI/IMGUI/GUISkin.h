@@ -93,6 +93,9 @@ public:
 
     // Red text, stretching in height once a table was built; never in a table.
     static GUIStyle* get_errorStyle();
+    // Lets go of the current skin and the error style at the runtime's end: both are made again
+    // when next needed.
+    static void ReleaseStatics();
 
     static sr::StaticRef<GUISkin> current;
     static sr::StaticRef<GUISkinChangedHandler> skinChanged;

@@ -195,6 +195,12 @@ void BuildClassLibrary(); // the class library's classes found only by name (Cla
 void RegisterAllClasses()
 {
     detail::BuildClassLibrary();
+    // A primitive is otherwise built on its first use as a field or parameter type: built here,
+    // every one is found by name, also those no reflected member uses.
+    for (TypeKind kind : {TypeKind::Boolean, TypeKind::Char, TypeKind::I1, TypeKind::U1, TypeKind::I2, TypeKind::U2,
+                          TypeKind::I4, TypeKind::U4, TypeKind::I8, TypeKind::U8, TypeKind::R4, TypeKind::R8,
+                          TypeKind::IntPtr})
+        GetPrimitiveClass(kind);
     for (auto build : AutoRegistered())
         build();
 }

@@ -330,6 +330,20 @@ TEST(Metadata, ClassesAreFoundByNamespaceAndNameInTheirImage)
     EXPECT_EQ(Derived::Class().image, image);
 }
 
+TEST(Metadata, EveryPrimitiveIsFoundByNameAfterTheStartUpEvenOneNoMemberUses)
+{
+    RegisterAllClasses();
+    const std::pair<TypeKind, const char*> primitives[] = {
+        {TypeKind::Boolean, "Boolean"}, {TypeKind::Char, "Char"},     {TypeKind::I1, "SByte"},
+        {TypeKind::U1, "Byte"},         {TypeKind::I2, "Int16"},      {TypeKind::U2, "UInt16"},
+        {TypeKind::I4, "Int32"},        {TypeKind::U4, "UInt32"},     {TypeKind::I8, "Int64"},
+        {TypeKind::U8, "UInt64"},       {TypeKind::R4, "Single"},     {TypeKind::R8, "Double"},
+        {TypeKind::IntPtr, "IntPtr"},
+    };
+    for (const auto& [kind, name] : primitives)
+        EXPECT_EQ(FindClass(GetCoreImage(), "System", name), &GetPrimitiveClass(kind)) << name;
+}
+
 TEST(Metadata, SubclassTestsCoverBasesAndInterfaces)
 {
     EXPECT_TRUE(IsSubclassOf(&Derived::Class(), &Base::Class()));

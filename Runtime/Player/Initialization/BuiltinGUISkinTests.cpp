@@ -104,6 +104,7 @@ TEST_F(BuiltinGUISkinTest, AStyleReadBackKeepsItsImagesOffsetsLayoutAndTheSkinsF
     EXPECT_EQ(static_cast<::Object*>(font), GetBuiltinResources()->GetResource(kClassID_Font, "Arial.ttf"));
     const sr::Ref<KolviEngine::Font> scriptFont = skin->get_button()->get_font();
     EXPECT_EQ(EngineObjectOrNull<::Object>(scriptFont.Get()), font) << "the script side sees the same font";
+    EXPECT_EQ(EngineObjectOrNull<::Object>(skin->get_font().Get()), font) << "the skin's own font";
 }
 
 TEST_F(BuiltinGUISkinTest, EachSkinImageIsASquareOfItsFillInsideItsEdge)

@@ -18,7 +18,11 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -130,6 +134,11 @@ TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
     EXPECT_EQ(GetGfxDevice().GetRenderer(), RendererForRenderingAPI(interfaces[0]));
     AppLoadFirstScene();
     ASSERT_NE(GetRuntimeSceneManager()->GetActiveScene(), nullptr);
+    // The demo's built-in resources bring the default GUI skin with the default font.
+    auto* skin = static_cast<KolviEngine::GUISkin*>(GetDefaultGUISkin());
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(EngineObjectOrNull<::Object>(skin->get_font().Get()),
+              GetBuiltinResources()->GetResource(kClassID_Font, "Arial.ttf"));
 
     for (int32_t frame = 0; frame < kRenderedFrames; ++frame)
     {
