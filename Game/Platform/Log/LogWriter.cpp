@@ -113,6 +113,7 @@ LogWriter::LogWriter(LogEnvironment environment)
 
 LogWriter::~LogWriter()
 {
+    m_ConsoleOpen = false;
     {
         std::lock_guard guard(m_CallbackTarget->lock);
         m_CallbackTarget->writer = nullptr;
@@ -350,7 +351,7 @@ LocalTimeOfDay LogWriter::Now() const
 
 void LogWriter::ConsoleLog(int type, std::u16string_view text) const
 {
-    if (m_Environment.consoleLog)
+    if (m_Environment.consoleLog && m_ConsoleOpen)
         m_Environment.consoleLog(type, text);
 }
 

@@ -112,6 +112,9 @@ private:
     LogEnvironment m_Environment;
     std::string m_Path;
     std::atomic<bool> m_Running{false};
+    // Cleared when the logger is destroyed rather than closed: that happens as the process ends,
+    // after the engine whose console the echo would reach has gone.
+    std::atomic<bool> m_ConsoleOpen{true};
 
     std::mutex m_FileLock; // serialises every write to the file
     std::unique_ptr<std::ofstream> m_File;

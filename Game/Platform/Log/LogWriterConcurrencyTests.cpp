@@ -95,5 +95,18 @@ TEST(LogWriterConcurrency, AfterCloseTheWriterThreadClosesTheFileAndLogsItsEnd)
     EXPECT_EQ(std::find(lines.begin(), lines.end(), u"after the end"), lines.end());
 }
 
+// Destroyed as the process ends, after the engine: the thread ends without reaching its console.
+TEST(LogWriterConcurrency, ALoggerDestroyedWithoutCloseEndsItsThreadWithoutEchoingToTheConsole)
+{
+    FakeEngine engine;
+    {
+        LogWriter writer(engine.Environment(8, /*writerThread=*/true));
+        writer.Log(u"last");
+    }
+    const auto console = engine.Console();
+    EXPECT_TRUE(std::none_of(console.begin(), console.end(),
+                             [](const LogTest::ConsoleMessage& m) { return m.text == LogWriter::kEndLine; }));
+}
+
 } // namespace
 } // namespace GamePlatform

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -12,6 +13,7 @@
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Game/Platform/Threads/ThreadManager.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "UI/Controls/Slider.h"
 
@@ -35,7 +37,14 @@ protected:
         steps = TextPart(Names::kLoadingStep, screen);
         loader = screen->AddComponent<SceneLoader>();
     }
-    ~SceneLoaderTest() override { GameCore::BundleLoader::Install(nullptr); }
+    // A retried preparation starts real downloads on platform threads: they end with the test,
+    // not while the process tears its libraries down.
+    ~SceneLoaderTest() override
+    {
+        GameCore::BundleDownloader::StopAll();
+        GamePlatform::ThreadManager::Shared().AbortAll();
+        GameCore::BundleLoader::Install(nullptr);
+    }
     std::string Message() { return message->get_text()->ToUtf8(); }
     std::string Steps() { return steps->get_text()->ToUtf8(); }
 
