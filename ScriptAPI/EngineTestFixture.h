@@ -153,10 +153,13 @@ inline int32_t ReportedVertexCount(KolviEngine::TextGenerator* generator)
     return g_ReportedVertexCount >= 0 ? g_ReportedVertexCount.load() : real;
 }
 
+// The engine's sides once, then the stand-ins every time: a test in between may have registered
+// the engine's sides again, and slots follow the latest registration.
 inline void InstallEngineCalls()
 {
-    static const bool installed = [] {
-        RegisterAllInternalCalls();
+    static const bool installed = (RegisterAllInternalCalls(), true);
+    (void)installed;
+    {
         RegisterCounted<&ICALL_Transform_INTERNAL_get_position>("KolviEngine.Transform::INTERNAL_get_position");
         RegisterCounted<&ICALL_Transform_INTERNAL_set_position>("KolviEngine.Transform::INTERNAL_set_position");
         RegisterCounted<&ICALL_Transform_INTERNAL_get_rotation>("KolviEngine.Transform::INTERNAL_get_rotation");
@@ -187,9 +190,7 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.TextGenerator::get_vertexCount", &ReportedVertexCount);
         RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2>("KolviEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2");
         RegisterRecorded<&ICALL_GUIUtility_Internal_ExitGUI>("KolviEngine.GUIUtility::Internal_ExitGUI");
-        return true;
-    }();
-    (void)installed;
+    }
 }
 
 // An assembly manager in its slot for one test.
