@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -36,7 +37,7 @@ class EffectTest : public KolviEngine::UI::Testing::GraphicTest
 protected:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses)
+    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly, Tweening::kTweenAssembly}, &RegisterClasses)
     {
         g_EffectGameTime = 0;
         g_EffectTimeScale = 1;
