@@ -54,6 +54,10 @@ KV_REFLECT(AlignmentAttribute, "KolviEngine", "AlignmentAttribute", kEngineAssem
     KV_F(m_Alignment).Private();
 }
 KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineAssembly) {}
+KV_REFLECT(NativeCallbackMarker, "KolviEngine", "NativeCallbackMarker", kEngineAssembly)
+{
+    KV_F(m_DelegateType).Private();
+}
 KV_REFLECT(SerializePrivateVariables, "KolviEngine", "SerializePrivateVariables", kEngineAssembly) {}
 KV_REFLECT(FormerlySerializedAsAttribute, "KolviEngine.Serialization", "FormerlySerializedAsAttribute", kEngineAssembly)
 {

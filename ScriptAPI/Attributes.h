@@ -180,6 +180,21 @@ class SerializeField final : public sr::Attribute
     KV_CLASS(SerializeField, sr::Attribute)
 };
 
+// A static method native code may receive as a plain function pointer, through the delegate type
+// it names; a method without it cannot be handed over.
+class NativeCallbackMarker final : public sr::Attribute
+{
+    KV_CLASS(NativeCallbackMarker, sr::Attribute)
+public:
+    NativeCallbackMarker() = default;
+    explicit NativeCallbackMarker(sr::RuntimeType* delegateType) : m_DelegateType(delegateType) {}
+
+    sr::Ref<sr::RuntimeType> get_DelegateType() const { return m_DelegateType; }
+
+private:
+    sr::Ref<sr::RuntimeType> m_DelegateType;
+};
+
 // A class whose private fields the engine serializes, every one.
 class SerializePrivateVariables final : public sr::Attribute
 {

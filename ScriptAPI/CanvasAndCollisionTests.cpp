@@ -53,15 +53,11 @@ class CanvasScriptTest : public ScriptApiTesting::EngineTest
 protected:
     CanvasScriptTest()
     {
-        static const bool registered = [] {
-            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::get_materialCount", &GetMaterialCount);
-            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::set_materialCount", &SetMaterialCount);
-            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetMaterial", &SetMaterial);
-            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetTexture", &SetTexture);
-            sr::RegisterInternalCall("KolviEngine.CanvasGroup::get_blocksRaycasts", &GetBlocksRaycasts);
-            return true;
-        }();
-        (void)registered;
+        sr::RegisterInternalCall("KolviEngine.CanvasRenderer::get_materialCount", &GetMaterialCount);
+        sr::RegisterInternalCall("KolviEngine.CanvasRenderer::set_materialCount", &SetMaterialCount);
+        sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetMaterial", &SetMaterial);
+        sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetTexture", &SetTexture);
+        sr::RegisterInternalCall("KolviEngine.CanvasGroup::get_blocksRaycasts", &GetBlocksRaycasts);
         g_CanvasTrace.clear();
     }
     ~CanvasScriptTest() override { Canvas::willRenderCanvases = nullptr; }

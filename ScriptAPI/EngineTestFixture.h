@@ -166,10 +166,13 @@ inline KolviEngine::ScriptableObject* DefaultSkinOrStandIn(int32_t skinMode)
     return g_StandInDefaultSkin ? g_StandInDefaultSkin : ICALL_GUIUtility_Internal_GetDefaultSkin(skinMode);
 }
 
+// The engine's sides once, then the stand-ins every time: a test in between may have registered
+// the engine's sides again, and slots follow the latest registration.
 inline void InstallEngineCalls()
 {
-    static const bool installed = [] {
-        RegisterAllInternalCalls();
+    static const bool installed = (RegisterAllInternalCalls(), true);
+    (void)installed;
+    {
         RegisterCounted<&ICALL_Transform_INTERNAL_get_position>("KolviEngine.Transform::INTERNAL_get_position");
         RegisterCounted<&ICALL_Transform_INTERNAL_set_position>("KolviEngine.Transform::INTERNAL_set_position");
         RegisterCounted<&ICALL_Transform_INTERNAL_get_rotation>("KolviEngine.Transform::INTERNAL_get_rotation");
@@ -206,9 +209,7 @@ inline void InstallEngineCalls()
             "KolviEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor");
         RegisterRecorded<&ICALL_GUIStyle_Internal_DrawWithTextSelection>(
             "KolviEngine.GUIStyle::Internal_DrawWithTextSelection");
-        return true;
-    }();
-    (void)installed;
+    }
 }
 
 // An assembly manager in its slot for one test.

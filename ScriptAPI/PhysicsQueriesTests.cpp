@@ -1,5 +1,5 @@
 // The script side of the physics queries and bodies. The physics module is not part of this
-// system yet, so its rows are registered here before their slots resolve: the queries over a small
+// system yet, so every test here registers its rows: the queries over a small
 // world of spheres (the engine's rules for hit records: the collider cleared first, no hit for a
 // direction of length 1e-05 or less, an endless ray cut to the largest float, triggers by mode),
 // the bodies as recording engine sides.
@@ -194,22 +194,17 @@ class PhysicsQueriesTest : public ::testing::Test
 protected:
     PhysicsQueriesTest()
     {
-        // Only these rows: registering the whole table again would replace what other tests of the
-        // executable registered before their slots resolved.
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast", &WorldRaycast);
-            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_RaycastAll", &WorldRaycastAll);
-            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_OverlapSphere", &WorldOverlapSphere);
-            sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", &WorldRaycast2D);
-            sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
-                                     &WorldRayIntersectionAll);
-            sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &RecordForceAtPosition);
-            sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForce", &RecordForce);
-            sr::RegisterInternalCall("KolviEngine.Joint::set_connectedBody", &RecordConnectedBody);
-            sr::RegisterInternalCall("KolviEngine.Joint::get_connectedBody", &ConnectedBody);
-            return true;
-        }();
-        (void)installed;
+        // Only these rows: registering the whole table again would replace other tests' stand-ins.
+        sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast", &WorldRaycast);
+        sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_RaycastAll", &WorldRaycastAll);
+        sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_OverlapSphere", &WorldOverlapSphere);
+        sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", &WorldRaycast2D);
+        sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
+                                 &WorldRayIntersectionAll);
+        sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &RecordForceAtPosition);
+        sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForce", &RecordForce);
+        sr::RegisterInternalCall("KolviEngine.Joint::set_connectedBody", &RecordConnectedBody);
+        sr::RegisterInternalCall("KolviEngine.Joint::get_connectedBody", &ConnectedBody);
         sr::RegisterAllClasses();
         g_World = {};
     }

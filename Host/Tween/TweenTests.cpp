@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Host/Tween/ArgumentTween.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "Testing/FrameDriver.h"
@@ -64,6 +65,52 @@ protected:
     }
     KolviEngine::Transform* transform = TransformOf(NewGameObject("Tweened"));
 };
+
+TEST_F(KitTweenTest, AnArgumentTableScalesByItsAmountOverItsTimeWithItsEaseAndLoop)
+{
+    KolviEngine::GameObject* object = transform->get_gameObject().Get();
+    transform->set_localScale(Vector3(1, 2, 1));
+    const sr::Ref<Tweener> tween =
+        ScaleBy(object, ArgumentTable::Hash({{"amount", 2.0f}, {"easetype", std::string("easeOutBack")},
+                                             {"looptype", std::string("none")}, {"time", 0.5f}}));
+    ASSERT_TRUE(tween);
+    EXPECT_EQ(tween->GetEase(), Ease::OutBack);
+    EXPECT_EQ(tween->Loops(), 1);
+    Run(0.5f);
+    EXPECT_EQ(transform->get_localScale(), Vector3(2, 4, 2));
+    EXPECT_FALSE(tween->IsActive());
+    const sr::Ref<Tweener> endless =
+        ScaleBy(object, ArgumentTable::Hash({{"amount", 0.5f}, {"looptype", std::string("pingPong")}}));
+    ASSERT_TRUE(endless);
+    EXPECT_EQ(endless->Loops(), -1);
+    EXPECT_EQ(endless->GetLoopType(), LoopType::Yoyo);
+}
+
+TEST_F(KitTweenTest, ARefusedArgumentTableMakesNoTweenAndSaysWhy)
+{
+    KolviEngine::GameObject* object = transform->get_gameObject().Get();
+    struct Case
+    {
+        ArgumentTable table;
+        const char* line;
+    };
+    const Case cases[] = {
+        {ArgumentTable::Hash({{"amount", std::string("two")}}), "ScaleBy: bad argument amount"},
+        {ArgumentTable::Hash({{"speed", 1.0f}}), "ScaleBy: bad argument speed"},
+        {ArgumentTable::Hash({{"time", -1.0f}}), "ScaleBy: bad argument time"},
+        {ArgumentTable::Hash({{"easetype", std::string("bouncy")}}), "ScaleBy: unknown ease bouncy"},
+        {ArgumentTable::Hash({{"looptype", std::string("twice")}}), "ScaleBy: unknown loop twice"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.line);
+        m_Log.Clear();
+        EXPECT_FALSE(ScaleBy(object, test.table));
+        EXPECT_EQ(m_Log.CountMessage(test.line), 1u);
+    }
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+    EXPECT_FALSE(ScaleBy(nullptr, ArgumentTable::Hash({})));
+}
 
 TEST_F(KitTweenTest, LoopCountsAreNormalised)
 {

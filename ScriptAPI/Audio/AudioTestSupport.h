@@ -109,7 +109,7 @@ struct UseEngineAudio
     UseEngineAudio& operator=(const UseEngineAudio&) = delete;
 };
 
-// One registration per call: the slot resolves once, and the switch picks the side on each call.
+// One registration per call: the switch picks the side on each call.
 template <auto Engine>
 struct SwitchedCall;
 template <class R, class... A, R (*Engine)(A...)>
@@ -257,94 +257,90 @@ inline void SourcePause(KolviEngine::AudioSource* source)
     }
 }
 
-// Registered before any audio slot resolves, so every one resolves to these.
+// Registered again by every test that uses them: another test may have registered the engine's sides.
 inline void InstallRecordingAudio()
 {
-    static const bool installed = [] {
-        RegisterSwitched<&ICALL_AudioClip_Construct_Internal>("KolviEngine.AudioClip::Construct_Internal",
-                                                              &ClipConstruct);
-        RegisterSwitched<&ICALL_AudioClip_Init_Internal>("KolviEngine.AudioClip::Init_Internal", &ClipInit);
-        RegisterSwitched<&ICALL_AudioClip_get_length>("KolviEngine.AudioClip::get_length", &ClipLength);
-        RegisterSwitched<&ICALL_AudioClip_get_samples>("KolviEngine.AudioClip::get_samples", &ClipSamples);
-        RegisterSwitched<&ICALL_AudioClip_GetData>(
-            "KolviEngine.AudioClip::GetData",
-            +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
-                Record("GetData", data, offset);
-                return ClipData(clip, data, offset, false);
-            });
-        RegisterSwitched<&ICALL_AudioClip_SetData>(
-            "KolviEngine.AudioClip::SetData",
-            +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
-                Record("SetData", data, offset);
-                return ClipData(clip, data, offset, true);
-            });
-        RegisterSwitched<&ICALL_AudioLowPassFilter_set_cutoffFrequency>(
-            "KolviEngine.AudioLowPassFilter::set_cutoffFrequency",
-            +[](KolviEngine::AudioLowPassFilter*, float frequency) { Record("set_cutoffFrequency", frequency); });
-        RegisterSwitched<&ICALL_AudioSource_Play>("KolviEngine.AudioSource::Play", &SourcePlay);
-        RegisterSwitched<&ICALL_AudioSource_Stop>("KolviEngine.AudioSource::Stop", &SourceStop);
-        RegisterSwitched<&ICALL_AudioSource_INTERNAL_CALL_Pause>("KolviEngine.AudioSource::INTERNAL_CALL_Pause",
-                                                                 &SourcePause);
-        RegisterSwitched<&ICALL_AudioSource_get_isPlaying>(
-            "KolviEngine.AudioSource::get_isPlaying",
-            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).IsPlaying(); });
-        RegisterSwitched<&ICALL_AudioSource_get_time>(
-            "KolviEngine.AudioSource::get_time",
-            +[](KolviEngine::AudioSource* source) { return float(Native<AudioSource>(source).Elapsed()); });
-        RegisterSwitched<&ICALL_AudioSource_get_clip>(
-            "KolviEngine.AudioSource::get_clip", +[](KolviEngine::AudioSource* source) {
-                return static_cast<KolviEngine::Object*>(Native<AudioSource>(source).clip.Get());
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_clip>(
-            "KolviEngine.AudioSource::set_clip", +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip) {
-                Record("set_clip", static_cast<KolviEngine::Object*>(clip));
-                Native<AudioSource>(source).clip = sr::Ref(clip);
-            });
-        RegisterSwitched<&ICALL_AudioSource_get_volume>(
-            "KolviEngine.AudioSource::get_volume",
-            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).volume; });
-        RegisterSwitched<&ICALL_AudioSource_get_pitch>(
-            "KolviEngine.AudioSource::get_pitch",
-            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).pitch; });
-        RegisterSwitched<&ICALL_AudioSource_set_volume>(
-            "KolviEngine.AudioSource::set_volume", +[](KolviEngine::AudioSource* source, float v) {
-                Record("set_volume", v);
-                SetSource<&AudioSource::volume>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_pitch>(
-            "KolviEngine.AudioSource::set_pitch", +[](KolviEngine::AudioSource* source, float v) {
-                Record("set_pitch", v);
-                SetSource<&AudioSource::pitch>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_spatialBlend>(
-            "KolviEngine.AudioSource::set_spatialBlend", +[](KolviEngine::AudioSource* source, float v) {
-                Record("set_spatialBlend", v);
-                SetSource<&AudioSource::spatialBlend>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_loop>(
-            "KolviEngine.AudioSource::set_loop", +[](KolviEngine::AudioSource* source, bool v) {
-                Record("set_loop", v);
-                SetSource<&AudioSource::loop>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_mute>(
-            "KolviEngine.AudioSource::set_mute", +[](KolviEngine::AudioSource* source, bool v) {
-                Record("set_mute", v);
-                SetSource<&AudioSource::mute>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_set_playOnAwake>(
-            "KolviEngine.AudioSource::set_playOnAwake", +[](KolviEngine::AudioSource* source, bool v) {
-                Record("set_playOnAwake", v);
-                SetSource<&AudioSource::playOnAwake>(source, v);
-            });
-        RegisterSwitched<&ICALL_AudioSource_PlayOneShot>(
-            "KolviEngine.AudioSource::PlayOneShot",
-            +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip, float scale) {
-                Record("PlayOneShot", static_cast<KolviEngine::Object*>(clip), scale);
-                Native<AudioSource>(source);
-            });
-        return true;
-    }();
-    (void)installed;
+    RegisterSwitched<&ICALL_AudioClip_Construct_Internal>("KolviEngine.AudioClip::Construct_Internal",
+                                                          &ClipConstruct);
+    RegisterSwitched<&ICALL_AudioClip_Init_Internal>("KolviEngine.AudioClip::Init_Internal", &ClipInit);
+    RegisterSwitched<&ICALL_AudioClip_get_length>("KolviEngine.AudioClip::get_length", &ClipLength);
+    RegisterSwitched<&ICALL_AudioClip_get_samples>("KolviEngine.AudioClip::get_samples", &ClipSamples);
+    RegisterSwitched<&ICALL_AudioClip_GetData>(
+        "KolviEngine.AudioClip::GetData",
+        +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
+            Record("GetData", data, offset);
+            return ClipData(clip, data, offset, false);
+        });
+    RegisterSwitched<&ICALL_AudioClip_SetData>(
+        "KolviEngine.AudioClip::SetData",
+        +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
+            Record("SetData", data, offset);
+            return ClipData(clip, data, offset, true);
+        });
+    RegisterSwitched<&ICALL_AudioLowPassFilter_set_cutoffFrequency>(
+        "KolviEngine.AudioLowPassFilter::set_cutoffFrequency",
+        +[](KolviEngine::AudioLowPassFilter*, float frequency) { Record("set_cutoffFrequency", frequency); });
+    RegisterSwitched<&ICALL_AudioSource_Play>("KolviEngine.AudioSource::Play", &SourcePlay);
+    RegisterSwitched<&ICALL_AudioSource_Stop>("KolviEngine.AudioSource::Stop", &SourceStop);
+    RegisterSwitched<&ICALL_AudioSource_INTERNAL_CALL_Pause>("KolviEngine.AudioSource::INTERNAL_CALL_Pause",
+                                                             &SourcePause);
+    RegisterSwitched<&ICALL_AudioSource_get_isPlaying>(
+        "KolviEngine.AudioSource::get_isPlaying",
+        +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).IsPlaying(); });
+    RegisterSwitched<&ICALL_AudioSource_get_time>(
+        "KolviEngine.AudioSource::get_time",
+        +[](KolviEngine::AudioSource* source) { return float(Native<AudioSource>(source).Elapsed()); });
+    RegisterSwitched<&ICALL_AudioSource_get_clip>(
+        "KolviEngine.AudioSource::get_clip", +[](KolviEngine::AudioSource* source) {
+            return static_cast<KolviEngine::Object*>(Native<AudioSource>(source).clip.Get());
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_clip>(
+        "KolviEngine.AudioSource::set_clip", +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip) {
+            Record("set_clip", static_cast<KolviEngine::Object*>(clip));
+            Native<AudioSource>(source).clip = sr::Ref(clip);
+        });
+    RegisterSwitched<&ICALL_AudioSource_get_volume>(
+        "KolviEngine.AudioSource::get_volume",
+        +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).volume; });
+    RegisterSwitched<&ICALL_AudioSource_get_pitch>(
+        "KolviEngine.AudioSource::get_pitch",
+        +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).pitch; });
+    RegisterSwitched<&ICALL_AudioSource_set_volume>(
+        "KolviEngine.AudioSource::set_volume", +[](KolviEngine::AudioSource* source, float v) {
+            Record("set_volume", v);
+            SetSource<&AudioSource::volume>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_pitch>(
+        "KolviEngine.AudioSource::set_pitch", +[](KolviEngine::AudioSource* source, float v) {
+            Record("set_pitch", v);
+            SetSource<&AudioSource::pitch>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_spatialBlend>(
+        "KolviEngine.AudioSource::set_spatialBlend", +[](KolviEngine::AudioSource* source, float v) {
+            Record("set_spatialBlend", v);
+            SetSource<&AudioSource::spatialBlend>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_loop>(
+        "KolviEngine.AudioSource::set_loop", +[](KolviEngine::AudioSource* source, bool v) {
+            Record("set_loop", v);
+            SetSource<&AudioSource::loop>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_mute>(
+        "KolviEngine.AudioSource::set_mute", +[](KolviEngine::AudioSource* source, bool v) {
+            Record("set_mute", v);
+            SetSource<&AudioSource::mute>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_set_playOnAwake>(
+        "KolviEngine.AudioSource::set_playOnAwake", +[](KolviEngine::AudioSource* source, bool v) {
+            Record("set_playOnAwake", v);
+            SetSource<&AudioSource::playOnAwake>(source, v);
+        });
+    RegisterSwitched<&ICALL_AudioSource_PlayOneShot>(
+        "KolviEngine.AudioSource::PlayOneShot",
+        +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip, float scale) {
+            Record("PlayOneShot", static_cast<KolviEngine::Object*>(clip), scale);
+            Native<AudioSource>(source);
+        });
 }
 
 } // namespace AudioTesting

@@ -31,11 +31,7 @@ protected:
     AudioClassesTest() : EngineTest(&RegisterClasses, {})
     {
         AudioTesting::InstallRecordingAudio();
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_TimeScale; });
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_TimeScale; });
         AudioTesting::g_Calls.clear();
         AudioTesting::g_Seconds = 0;
         g_TimeScale = 1.0f;

@@ -60,36 +60,32 @@ inline KolviEngine::Object* MicrophoneStart(sr::String* name, bool loop, int32_t
 
 inline void InstallRecordingMicrophone()
 {
-    static const bool installed = [] {
-        RegisterSwitched<&ICALL_Microphone_Start>("KolviEngine.Microphone::Start", &MicrophoneStart);
-        RegisterSwitched<&ICALL_Microphone_End>(
-            "KolviEngine.Microphone::End", +[](sr::String* name) {
-                Record("Microphone.End", name);
-                const auto found = g_Recordings.find(DeviceName(name));
-                if (found == g_Recordings.end())
-                    return;
-                CaptureUpTo(found->second);
-                g_Recordings.erase(found);
-            });
-        RegisterSwitched<&ICALL_Microphone_IsRecording>(
-            "KolviEngine.Microphone::IsRecording",
-            +[](sr::String* name) { return g_Recordings.count(DeviceName(name)) > 0; });
-        RegisterSwitched<&ICALL_Microphone_GetPosition>(
-            "KolviEngine.Microphone::GetPosition", +[](sr::String* name) {
-                const auto found = g_Recordings.find(DeviceName(name));
-                return found == g_Recordings.end() ? 0 : CaptureUpTo(found->second);
-            });
-        RegisterSwitched<&ICALL_Microphone_get_devices>(
-            "KolviEngine.Microphone::get_devices", +[] {
-                const std::vector<std::string> names = soundkit::CaptureDevices::Shared().Names();
-                sr::Ref<sr::Array<sr::Ref<sr::String>>> array = sr::Array<sr::Ref<sr::String>>::New(names.size());
-                for (size_t i = 0; i < names.size(); ++i)
-                    (*array)[i] = sr::String::FromUtf8(names[i]);
-                return sr::Autorelease(array);
-            });
-        return true;
-    }();
-    (void)installed;
+    RegisterSwitched<&ICALL_Microphone_Start>("KolviEngine.Microphone::Start", &MicrophoneStart);
+    RegisterSwitched<&ICALL_Microphone_End>(
+        "KolviEngine.Microphone::End", +[](sr::String* name) {
+            Record("Microphone.End", name);
+            const auto found = g_Recordings.find(DeviceName(name));
+            if (found == g_Recordings.end())
+                return;
+            CaptureUpTo(found->second);
+            g_Recordings.erase(found);
+        });
+    RegisterSwitched<&ICALL_Microphone_IsRecording>(
+        "KolviEngine.Microphone::IsRecording",
+        +[](sr::String* name) { return g_Recordings.count(DeviceName(name)) > 0; });
+    RegisterSwitched<&ICALL_Microphone_GetPosition>(
+        "KolviEngine.Microphone::GetPosition", +[](sr::String* name) {
+            const auto found = g_Recordings.find(DeviceName(name));
+            return found == g_Recordings.end() ? 0 : CaptureUpTo(found->second);
+        });
+    RegisterSwitched<&ICALL_Microphone_get_devices>(
+        "KolviEngine.Microphone::get_devices", +[] {
+            const std::vector<std::string> names = soundkit::CaptureDevices::Shared().Names();
+            sr::Ref<sr::Array<sr::Ref<sr::String>>> array = sr::Array<sr::Ref<sr::String>>::New(names.size());
+            for (size_t i = 0; i < names.size(); ++i)
+                (*array)[i] = sr::String::FromUtf8(names[i]);
+            return sr::Autorelease(array);
+        });
 }
 
 } // namespace AudioTesting

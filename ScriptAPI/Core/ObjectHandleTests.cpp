@@ -22,18 +22,19 @@ void SecondDestroy(Object*, float)
     ++g_SecondDestroyCalls;
 }
 
-TEST(InternalCallSlotTest, AFullNameResolvesOnceAgainstItsShortNameAndAnUnknownNameRaisesEveryTime)
+TEST(InternalCallSlotTest, AFullNameResolvesAgainstItsShortNameAndFollowsANewRegistrationAndAnUnknownNameRaisesEveryTime)
 {
     // A slot of its own under the table's name, so the counts belong to this test alone.
     sr::ICallSlot<void(Object*, float)> destroy{"KolviEngine.Object::Destroy(KolviEngine.Object,System.Single)"};
     sr::RegisterInternalCall("KolviEngine.Object::Destroy", &FirstDestroy);
-    destroy(nullptr, 0.0f);
-    // A new registration reaches only slots that have not resolved yet.
-    sr::RegisterInternalCall("KolviEngine.Object::Destroy", &SecondDestroy);
-    for (int i = 1; i < 1000; ++i)
+    for (int i = 0; i < 10; ++i)
         destroy(nullptr, 0.0f);
-    EXPECT_EQ(g_FirstDestroyCalls, 1000) << "one resolution served every call";
-    EXPECT_EQ(g_SecondDestroyCalls, 0);
+    // A new registration reaches the slot that has resolved already.
+    sr::RegisterInternalCall("KolviEngine.Object::Destroy", &SecondDestroy);
+    for (int i = 0; i < 990; ++i)
+        destroy(nullptr, 0.0f);
+    EXPECT_EQ(g_FirstDestroyCalls, 10);
+    EXPECT_EQ(g_SecondDestroyCalls, 990);
     sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ScriptApiTesting::CountDestroy);
 
     const char* unknownName = "KolviEngine.Object::NotAnEngineCall(System.Int32)";

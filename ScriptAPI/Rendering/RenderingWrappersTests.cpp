@@ -51,15 +51,11 @@ class RenderingWrappersTest : public ScriptApiTesting::EngineTest
 protected:
     RenderingWrappersTest() : EngineTest(&RegisterClasses, {})
     {
-        // Recorders in place of the engine sides, before their slots resolve.
-        static const bool recorders = [] {
-            sr::RegisterInternalCall("KolviEngine.Gizmos::INTERNAL_CALL_DrawLine", &RecordWrapperLine);
-            sr::RegisterInternalCall("KolviEngine.Screen::SetResolution", &RecordWrapperResolution);
-            sr::RegisterInternalCall("KolviEngine.Screen::get_currentResolution", &WrapperResolution);
-            sr::RegisterInternalCall("KolviEngine.Gradient::Cleanup", &CleanupGradientAndRaiseWhenTold);
-            return true;
-        }();
-        (void)recorders;
+        // Recorders in place of the engine sides.
+        sr::RegisterInternalCall("KolviEngine.Gizmos::INTERNAL_CALL_DrawLine", &RecordWrapperLine);
+        sr::RegisterInternalCall("KolviEngine.Screen::SetResolution", &RecordWrapperResolution);
+        sr::RegisterInternalCall("KolviEngine.Screen::get_currentResolution", &WrapperResolution);
+        sr::RegisterInternalCall("KolviEngine.Gradient::Cleanup", &CleanupGradientAndRaiseWhenTold);
     }
     static void RegisterClasses(ClassRegistry& registry)
     {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
@@ -57,6 +58,7 @@ sr::StaticRef<CameraShake> CameraShake::Instance;
 
 KV_REFLECT(CameraShake, kCoreNamespace, "CameraShake", kGameAssembly)
 {
+    b.Attr<KolviEngine::ComponentMenuAttribute>(sr::String::FromUtf8(kComponentMenuPath).Get());
     KV_F(ShakeCount);
     KV_F(PositionAxes);
     KV_F(RotationAxes);

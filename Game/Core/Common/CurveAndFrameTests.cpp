@@ -8,6 +8,7 @@
 #include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/FrameAnimation.h"
+#include "Game/Core/Common/OneShotTweens.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -227,6 +228,24 @@ TEST_F(FrameAnimationTest, AnEmptyArrayEndsAtTheFirstStepShowingNothing)
     EXPECT_FALSE(animation->playing);
     EXPECT_EQ(finishedAt, std::vector<int>({1}));
     EXPECT_FALSE(animation->image->get_sprite());
+}
+
+using OneShotTweenTest = EffectTest;
+
+TEST_F(OneShotTweenTest, EachEffectScalesItsObjectOnceByItsAmountInItsTime)
+{
+    KolviEngine::GameObject* grown = NewObject("grown");
+    KolviEngine::GameObject* shrunk = NewObject("shrunk");
+    Add<OneShotTweenA>(grown);
+    Add<OneShotTweenB>(shrunk);
+    RunFrames(1); // Start makes the tweens; they step from the next frame
+    RunFrames(6); // 0.1 s
+    ExpectNearVector(grown->get_transform()->get_localScale(), Vector3(2, 2, 2));
+    EXPECT_LT(shrunk->get_transform()->get_localScale().x, 1.0f);
+    RunFrames(18); // 0.4 s in all
+    ExpectNearVector(shrunk->get_transform()->get_localScale(), Vector3(0.25f, 0.25f, 0.25f));
+    RunFrames(30);
+    ExpectNearVector(grown->get_transform()->get_localScale(), Vector3(2, 2, 2)); // once, not again
 }
 } // namespace
 } // namespace GameCore

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -31,31 +32,17 @@ inline void ExpectNearVector(const KolviEngine::Vector3& actual, const KolviEngi
 inline std::atomic<float> g_EffectGameTime{0};
 inline std::atomic<float> g_EffectTimeScale{1};
 
-// Before any test runs, the two calls resolve to these answers: a slot keeps the function it first
-// resolved, and other tests of the executable may ask for the time before an effect test does.
-class EffectClockEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ScriptApiTesting::InstallEngineCalls();
-        sr::RegisterInternalCall("KolviEngine.Time::get_time", +[] { return g_EffectGameTime.load(); });
-        sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_EffectTimeScale.load(); });
-        (void)KolviEngine::Time::get_time();
-        (void)KolviEngine::Time::get_timeScale();
-    }
-};
-inline ::testing::Environment* const g_EffectClock = ::testing::AddGlobalTestEnvironment(new EffectClockEnvironment);
-
 class EffectTest : public KolviEngine::UI::Testing::GraphicTest
 {
 protected:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly}, &RegisterClasses)
+    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly, Tweening::kTweenAssembly}, &RegisterClasses)
     {
         g_EffectGameTime = 0;
         g_EffectTimeScale = 1;
+        sr::RegisterInternalCall("KolviEngine.Time::get_time", +[] { return g_EffectGameTime.load(); });
+        sr::RegisterInternalCall("KolviEngine.Time::get_timeScale", +[] { return g_EffectTimeScale.load(); });
     }
     ~EffectTest() override
     {

@@ -8,6 +8,7 @@
 
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Common/PathAnimator.h"
+#include "Game/Core/Common/PathDemos.h"
 
 namespace GameCore
 {
@@ -250,6 +251,63 @@ TEST_F(CameraFlightTest, ACameraTargetFollowsTheFieldOfViewInTheLateUpdate)
     EXPECT_TRUE(flight->cameraTarget);
     RunFrames(1, kQuarter);
     EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 50.0f);
+}
+
+// The mouse buttons released in this frame, as the engine's input would answer them.
+bool g_ReleasedButtons[2] = {false, false};
+
+class PathDemoTest : public PathAnimatorTest
+{
+protected:
+    PathDemoTest()
+    {
+        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonUp",
+                                 +[](int32_t button) { return (button == 0 || button == 1) && g_ReleasedButtons[button]; });
+        g_ReleasedButtons[0] = g_ReleasedButtons[1] = false;
+    }
+    // One frame with the button released in it.
+    void Release(int button)
+    {
+        g_ReleasedButtons[button] = true;
+        RunFrames(1, kQuarter);
+        g_ReleasedButtons[button] = false;
+    }
+};
+
+TEST_F(PathDemoTest, ALeftReleasePausesAndResumesAndARightReleaseRewindsAndPlays)
+{
+    const sr::Ref<PathClickControl> control = Add<PathClickControl>(animator->get_gameObject().Get());
+    EXPECT_EQ(control->animator.Get(), animator.Get()) << "found on its own object";
+    Release(0);
+    EXPECT_TRUE(animator->get_IsPlaying());
+    Release(0);
+    EXPECT_FALSE(animator->get_IsPlaying());
+    const float paused = animator->get_Progress();
+    EXPECT_GT(paused, 0.0f);
+    Release(0);
+    EXPECT_TRUE(animator->get_IsPlaying());
+    RunFrames(1, kQuarter);
+    EXPECT_GT(animator->get_Progress(), paused) << "resumed, not restarted";
+    Release(0);
+    events.clear();
+    Release(1);
+    EXPECT_TRUE(animator->get_IsPlaying());
+    EXPECT_EQ(events.front(), "started");
+    EXPECT_LT(animator->get_Progress(), paused) << "rewound to 0 before playing on";
+}
+
+TEST_F(PathDemoTest, TheEventLogWritesALineForEachEventWithThePointsIndex)
+{
+    const sr::Ref<PathEventLogDemo> demo = Add<PathEventLogDemo>(NewObject("log"));
+    demo->animator = animator;
+    RunFrames(1, kQuarter); // Start
+    demo->PlayPath();
+    RunFrames(5, kQuarter);
+    EXPECT_EQ(ErrorCount("Path started"), 1u);
+    EXPECT_EQ(ErrorCount("Point passed"), 4u); // the third quarter passes no point
+    EXPECT_EQ(ErrorCount("Passed point 2 of the path"), 2u);
+    EXPECT_EQ(ErrorCount("Path finished"), 1u);
+    EXPECT_EQ(ErrorCount("Path paused"), 0u);
 }
 } // namespace
 } // namespace GameCore

@@ -35,11 +35,7 @@ protected:
     GameSoundManagerTest() : SoundEngineTest({GamePlatform::kPlatformAssembly, kGameAssembly})
     {
         // Effects are copies of their template, so the real clone replaces the fixture's counting one.
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         m_Clip = sr::Autorelease(KolviEngine::AudioClip::Create(Text("chip"), 200, 1, 1000, false)); // 0.2 s
     }
     ~GameSoundManagerTest() override

@@ -29,11 +29,7 @@ protected:
     ListPanelTest()
     {
         // The entry is a copy of its prefab, so the real clone replaces the fixture's counting one.
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         resources = CreateObject<ResourceManager>(kMemResource);
         SetManagerAt(kResourceManagerSlot, resources);
         prefab = NewGameObject("ListEntry");

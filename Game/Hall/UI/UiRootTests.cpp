@@ -29,11 +29,7 @@ protected:
     UiRootTest()
     {
         // The layers are copies of their prefabs, so the real clone replaces the fixture's counting one.
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
         resources = CreateObject<ResourceManager>(kMemResource);
         SetManagerAt(kResourceManagerSlot, resources);
         previousSink = GamePlatform::SetLogSink([this](GamePlatform::LogLevel level, std::string_view, std::string_view text) {

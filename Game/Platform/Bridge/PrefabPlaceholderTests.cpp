@@ -37,11 +37,7 @@ protected:
     PrefabPlaceholderTest()
         : EngineTest(&KolviEngine::UI::Testing::RegisterSpriteClasses, {kPlatformAssembly, KolviEngine::UI::kUIAssembly})
     {
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CloneWithTheImage);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CloneWithTheImage);
         m_Host = NewGameObject("host");
         m_Host->AddComponent<RectTransform>();
         m_Host->get_transform()->set_localScale(Vector3(2, 2, 2));

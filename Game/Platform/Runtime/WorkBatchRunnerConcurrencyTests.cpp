@@ -90,11 +90,7 @@ class WorkBatchRunnerTest : public PlatformEngineTest
 protected:
     WorkBatchRunnerTest()
     {
-        static const bool timeRegistered = [] {
-            sr::RegisterInternalCall("KolviEngine.Time::get_time", &BatchEngineTime);
-            return true;
-        }();
-        (void)timeRegistered;
+        sr::RegisterInternalCall("KolviEngine.Time::get_time", &BatchEngineTime);
         const sr::Ref<KolviEngine::GameObject> host = KolviEngine::GameObject::Create(Text("Batches"));
         m_Runner = host->AddComponent<WorkBatchRunner>();
     }

@@ -25,15 +25,11 @@ class VoiceRecorderTest : public SoundEngineTest
 protected:
     VoiceRecorderTest()
     {
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Application::RequestUserAuthorization",
-                                     +[](KolviEngine::UserAuthorization mode) -> KolviEngine::AsyncOperation* {
-                                         g_AuthorizationsAsked.push_back(int32_t(mode));
-                                         return nullptr;
-                                     });
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Application::RequestUserAuthorization",
+                                 +[](KolviEngine::UserAuthorization mode) -> KolviEngine::AsyncOperation* {
+                                     g_AuthorizationsAsked.push_back(int32_t(mode));
+                                     return nullptr;
+                                 });
         g_AuthorizationsAsked.clear();
         AudioTesting::InstallRecordingMicrophone();
         AudioTesting::g_Recordings.clear();

@@ -43,13 +43,10 @@ class HostBehavioursTest : public ::testing::Test
 protected:
     HostBehavioursTest()
     {
-        static const bool callsRegistered = [] {
-            RegisterAllInternalCalls();
-            sr::RegisterInternalCall("KolviEngine.Time::get_time", &EngineTime);
-            sr::RegisterInternalCall("KolviEngine.Time::get_frameCount", &EngineFrameCount);
-            return true;
-        }();
+        static const bool callsRegistered = (RegisterAllInternalCalls(), true);
         (void)callsRegistered;
+        sr::RegisterInternalCall("KolviEngine.Time::get_time", &EngineTime);
+        sr::RegisterInternalCall("KolviEngine.Time::get_frameCount", &EngineFrameCount);
         InstallScriptingTwinBridge();
         InstallScriptMessageBridge();
         sr::RegisterAllClasses();

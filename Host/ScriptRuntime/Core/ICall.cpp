@@ -44,6 +44,7 @@ void RegisterInternalCall(const char* name, void* function, ICallFingerprint fin
         return;
     }
     registry.calls.insert_or_assign(name, ICallEntry{function, fingerprint});
+    g_InternalCallGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<std::string> TakeInternalCallRegistrationFaults()

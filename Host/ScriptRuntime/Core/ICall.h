@@ -3,8 +3,11 @@
 // INTERNAL_get_position") and resolved by script-side slots on first use, with the full name the
 // script side asks for (parameter list included) or, failing that, the name cut at its first "(".
 // A typed registration records a signature fingerprint that resolution compares with the slot's.
+// Every registration moves the table's generation on, and a slot resolved under an older one
+// resolves again, so a replaced function is never called through a slot that saw the old one.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,8 @@ void RegisterInternalCall(const char* name, R (*function)(A...))
 // registered function's signature differs from `expected` (reported as a check failure).
 void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected = 0);
 size_t InternalCallCount();
+// Moves on with every registration; slots compare it with the one they resolved under.
+inline std::atomic<uint32_t> g_InternalCallGeneration{0};
 // One line per faulty registration since the last call (the name, or "(no name)"), then forgets them.
 std::vector<std::string> TakeInternalCallRegistrationFaults();
 
@@ -66,7 +71,8 @@ public:
     [[gnu::always_inline]] ScriptResult<R> operator()(A... args)
     {
         Function function = m_Function.load(std::memory_order_relaxed);
-        if (!function) [[unlikely]]
+        if (!function || m_Generation.load(std::memory_order_relaxed) !=
+                             g_InternalCallGeneration.load(std::memory_order_relaxed)) [[unlikely]]
             function = Resolve();
         PoolScope pool; // objects pooled during the call are released when it closes...
         try
@@ -91,15 +97,19 @@ public:
 private:
     [[gnu::noinline]] Function Resolve()
     {
+        // Read first: a registration made during the lookup leaves the slot stale, not wrong.
+        const uint32_t generation = g_InternalCallGeneration.load(std::memory_order_relaxed);
         auto function = reinterpret_cast<Function>(ResolveInternalCall(m_Name, SignatureOf<R(A...)>()));
         if (!function)
             ThrowWithMessage(MissingMethodException::Class(), m_Name); // the slot stays empty: retried next call
         m_Function.store(function, std::memory_order_relaxed);
+        m_Generation.store(generation, std::memory_order_relaxed);
         return function;
     }
 
     const char* const m_Name;
     std::atomic<Function> m_Function{nullptr}; // relaxed loads and stores: a plain slot, race-free
+    std::atomic<uint32_t> m_Generation{0};
 };
 
 template <class F>

@@ -251,6 +251,18 @@ TEST_F(ICall, ARegistrationOfAnotherSignatureFailsTheCheck)
     EXPECT_EQ(g_Failures[0], "internal-call signature");
 }
 
+TEST_F(ICall, ASlotResolvedBeforeAReplacementCallsTheNewFunction)
+{
+    static ICallSlot<int32_t()> replaced{"KolviEngine.Replaced::Get()"};
+    RegisterInternalCall("KolviEngine.Replaced::Get", &First);
+    EXPECT_EQ(replaced(), 1);
+    RegisterInternalCall("KolviEngine.Replaced::Get", &Second);
+    EXPECT_EQ(replaced(), 2);
+    // Another name's registration does not change what the slot answers.
+    RegisterInternalCall("KolviEngine.Replaced::Other", &First);
+    EXPECT_EQ(replaced(), 2);
+}
+
 TEST_F(ICall, RegisteringAgainReplacesAndAFullNameWinsOverItsCutForm)
 {
     RegisterInternalCall("KolviEngine.Twice::Get", &First);
