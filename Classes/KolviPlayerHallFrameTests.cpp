@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -40,6 +42,7 @@
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -115,12 +118,31 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
     return image && KolviEngine::Object::IsTruthy(image->get_sprite().Get());
 }
 
+// The frame's prefabs and the loading screen's, each with the paths looked up under it.
+const Names::PrefabLookups kLintedPrefabs[] = {
+    Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
+    {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+};
+static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
+
+// The loading screen's bar refers to its own fill child, written after it.
+bool BarFillsItsChild()
+{
+    const sr::Ref<sr::String> path = sr::String::FromUtf8(HallContent::kLoadingScreenPrefab);
+    const sr::Ref<GameObject> screen = KolviEngine::Resources::Load<GameObject>(path.Get());
+    const sr::Ref<Transform> bar = screen ? Child(*screen, Names::kLoadingBar) : nullptr;
+    const sr::Ref<KolviEngine::UI::Slider> slider = bar ? bar->GetComponent<KolviEngine::UI::Slider>() : nullptr;
+    const sr::Ref<Transform> fill = Child(*screen, HallContent::kLoadingFillPath);
+    return slider && fill && KolviEngine::Object::IsTruthy(slider->get_fillRect().Get()) &&
+           slider->get_fillRect()->Equals(fill.Get());
+}
+
 // Each prefab and looked-up path to standard error; the count of those that resolved, or -1 when
 // a widget's art is missing.
 int CheckPrefabs()
 {
     int resolved = 0;
-    for (const Names::PrefabLookups& lookups : Names::kPrefabLookups)
+    for (const Names::PrefabLookups& lookups : kLintedPrefabs)
     {
         const sr::Ref<sr::String> path = sr::String::FromUtf8(lookups.prefab);
         const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
@@ -147,7 +169,7 @@ int CheckPrefabs()
                      HoldsItsArt(*tip, Names::kTipMessage, texts.tipMessage) &&
                      HoldsItsArt(*box, Names::kBoxMessage, texts.boxMessage) &&
                      HoldsItsArt(*box, ok.c_str(), texts.okLabel) && HoldsItsArt(*box, cancel.c_str(), texts.cancelLabel) &&
-                     Child(*box, Names::kBoxOkButton)->GetComponent<KolviEngine::UI::Button>();
+                     Child(*box, Names::kBoxOkButton)->GetComponent<KolviEngine::UI::Button>() && BarFillsItsChild();
     std::fprintf(stderr, "art %s\n", art ? "loaded" : "MISSING");
     return art ? resolved : -1;
 }
@@ -190,7 +212,7 @@ int RunHallFrameInFolder(const std::string& folder)
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
     size_t expected = 0;
-    for (const Names::PrefabLookups& lookups : Names::kPrefabLookups)
+    for (const Names::PrefabLookups& lookups : kLintedPrefabs)
         expected += 1 + lookups.paths.size();
     std::fprintf(stderr, "resolved %d of %zu, errors %zu\n", resolved, expected, errors);
     return resolved == int(expected) && errors == 0 ? 0 : 4;
@@ -547,6 +569,6 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 21 of 21, errors 0");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
 }
 } // namespace playerhallframetest

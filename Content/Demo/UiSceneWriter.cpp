@@ -1,5 +1,7 @@
 #include "Content/Demo/UiSceneWriter.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "Content/Tool/BuiltinFont.h"
@@ -104,11 +106,15 @@ std::string UiSceneWriter::AddGameObject(const std::string& name, const std::str
     gameObject.localIdentifier = m_NextIdentifier;
     m_Identifiers[path] = m_NextIdentifier;
     m_NextIdentifier += int64_t(components.size() + behaviours.size()) + 1;
+    const size_t ordinal = m_Writing->written++;
     gameObject.name = name;
     gameObject.componentClassNames = std::move(components);
     gameObject.componentClassNames.insert(gameObject.componentClassNames.end(), behaviours.size(),
                                           UserBehaviour::kClassName);
-    gameObject.configure = [writing = m_Writing, path, parent, behaviours, configure](Kolvi::GameObject& object) {
+    gameObject.configure = [writing = m_Writing, ordinal, path, parent, behaviours,
+                            configure](Kolvi::GameObject& object) {
+        if (ordinal == 0)
+            writing->pendingLinks.clear();
         writing->objects[path] = &object;
         // Placed before its behaviours exist, which would hear of every change.
         if (!parent.empty())
@@ -123,10 +129,40 @@ std::string UiSceneWriter::AddGameObject(const std::string& name, const std::str
                 continue;
             const UiBehaviour& wanted = behaviours.at(next++);
             behaviour->SetScript(PPtr<UserScript>(*writing->scripts.at(wanted.scriptClass)));
-            wanted.setFields(*static_cast<sr::Object*>(behaviour->GetInstance()), *writing);
+            sr::Object& instance = *static_cast<sr::Object*>(behaviour->GetInstance());
+            wanted.setFields(instance, *writing);
+            if (wanted.link)
+                writing->pendingLinks.push_back([link = wanted.link, instance = sr::Ref<sr::Object>(&instance),
+                                                 writing = writing.get()] { link(*instance, *writing); });
+        }
+        // The file configures the game objects in the order they were written: after the last,
+        // every object a link may name exists.
+        if (ordinal + 1 == writing->written)
+        {
+            for (const std::function<void()>& link : writing->pendingLinks)
+                link();
+            writing->pendingLinks.clear();
         }
     };
     return path;
+}
+
+sr::Ref<KolviEngine::RectTransform> UiWriting::RectTransformOf(const std::string& path) const
+{
+    Transform* transform = objects.at(path)->QueryTransform();
+    return UiSceneWriter::ReferenceTo<KolviEngine::RectTransform>(transform->GetInstanceID(), transform);
+}
+
+void UiWriting::StoreReference(sr::Object& behaviour, const char* field, sr::Ref<sr::Object> reference)
+{
+    const sr::FieldInfo* found = sr::FindField(behaviour.GetClass(), field);
+    const auto isReference = [found] {
+        const auto& references = found->owner->refOffsets;
+        return std::find(references.begin(), references.end(), found->offset) != references.end();
+    };
+    if (!found || found->IsStatic() || !isReference())
+        throw std::invalid_argument(std::string("no stored reference field ") + field);
+    *reinterpret_cast<sr::Ref<sr::Object>*>(reinterpret_cast<char*>(&behaviour) + found->offset) = std::move(reference);
 }
 
 KolviEngine::Color ScriptColor(float r, float g, float b, float a)
@@ -142,6 +178,11 @@ void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect)
     transform.SetPivot(Vector2f(0.5f, 0.5f));
     transform.SetAnchoredPosition(Vector2f(rect.x, rect.y));
     transform.SetSizeDelta(Vector2f(rect.width, rect.height));
+}
+
+std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect)
+{
+    return [rect](Kolvi::GameObject& object) { PlaceCentred(object, rect); };
 }
 
 void Stretch(Kolvi::GameObject& object)

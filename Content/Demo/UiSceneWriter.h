@@ -40,22 +40,39 @@ struct UiWriting
     std::map<const sr::ClassInfo*, DemoScriptHandle> scripts;
     std::map<std::string, Sprite*> sprites;
     TextRenderingPrivate::Font* font = nullptr;
+    // The link steps waiting for the last game object, and how many game objects are written.
+    std::vector<std::function<void()>> pendingLinks;
+    size_t written = 0;
+
+    // A stored reference to the rect transform of the game object of that path.
+    sr::Ref<KolviEngine::RectTransform> RectTransformOf(const std::string& path) const;
+    // Stores the reference straight into the behaviour's reflected field of that name: a
+    // setter would follow the reference into objects the writing makes no script twins of.
+    static void StoreReference(sr::Object& behaviour, const char* field, sr::Ref<sr::Object> reference);
 };
 
-// Sets one script behaviour's stored fields on its script object.
+// Sets one script behaviour's stored fields on its script object; `link` runs once every game
+// object of the writer is configured, so it may refer to objects written after it (a child).
 struct UiBehaviour
 {
     const sr::ClassInfo* scriptClass;
     std::function<void(sr::Object&, UiWriting&)> setFields;
+    std::function<void(sr::Object&, UiWriting&)> link = nullptr;
 };
 
 template <class Behaviour>
-UiBehaviour Behave(std::function<void(Behaviour&, UiWriting&)> setFields = nullptr)
+UiBehaviour Behave(std::function<void(Behaviour&, UiWriting&)> setFields = nullptr,
+                   std::function<void(Behaviour&, UiWriting&)> link = nullptr)
 {
-    return {&Behaviour::Class(), [setFields](sr::Object& instance, UiWriting& writing) {
-                if (setFields)
-                    setFields(static_cast<Behaviour&>(instance), writing);
-            }};
+    UiBehaviour behaviour{&Behaviour::Class(), [setFields](sr::Object& instance, UiWriting& writing) {
+                              if (setFields)
+                                  setFields(static_cast<Behaviour&>(instance), writing);
+                          }};
+    if (link)
+        behaviour.link = [link](sr::Object& instance, UiWriting& writing) {
+            link(static_cast<Behaviour&>(instance), writing);
+        };
+    return behaviour;
 }
 
 // A sprite's texture, drawn in code: its size and its texels, rows bottom first.
@@ -126,9 +143,15 @@ private:
     std::shared_ptr<UiWriting> m_Writing = std::make_shared<UiWriting>();
 };
 
+// The components of a drawn widget and of a bare rectangle.
+inline const std::vector<std::string> kWidget = {"RectTransform", "CanvasRenderer"};
+inline const std::vector<std::string> kRect = {"RectTransform"};
+
 KolviEngine::Color ScriptColor(float r, float g, float b, float a = 1.0f);
 // Centred on the parent, at (x, y) from its centre.
 void PlaceCentred(Kolvi::GameObject& object, const CentredRect& rect);
+// PlaceCentred as a game object's configure step.
+std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect);
 // Over the whole parent.
 void Stretch(Kolvi::GameObject& object);
 // A middle-centred text of the file's font at the size, white unless told.

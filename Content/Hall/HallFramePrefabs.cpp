@@ -7,6 +7,7 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
+#include "Content/Hall/LoadingScreenPrefab.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -30,8 +32,6 @@ using namespace UiContent;
 constexpr const char* kPanelSprite = "HallPanel";
 constexpr const char* kBusyRingSprite = "HallBusyRing";
 constexpr const char* kBlockerSprite = "HallBlocker";
-const std::vector<std::string> kWidget = {"RectTransform", "CanvasRenderer"};
-const std::vector<std::string> kRect = {"RectTransform"};
 
 // The last part of a path: a prefab's own name, or a child's.
 std::string LastPart(const char* path)
@@ -46,11 +46,6 @@ std::string ParentOf(const std::string& root, const char* childPath)
     const std::string child = childPath;
     const size_t slash = child.rfind('/');
     return slash == std::string::npos ? root : root + "/" + child.substr(0, slash);
-}
-
-std::function<void(Kolvi::GameObject&)> Centred(CentredRect rect)
-{
-    return [rect](Kolvi::GameObject& object) { PlaceCentred(object, rect); };
 }
 
 // A button of the panel's art with its label stretched over it.
@@ -139,7 +134,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
 {
     UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallFrameIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
-                       &ui::Text::Class(), &ui::Button::Class()});
+                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class()});
     const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
@@ -151,11 +146,12 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddTipLayerPrefab(writer);
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
+    AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab})
+                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
                                                      writer.LocalIdentifierOf(LastPart(path))));

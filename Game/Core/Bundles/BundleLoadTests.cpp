@@ -263,5 +263,27 @@ TEST_F(BundleLoadTest, QuitDropsTheRunningRequestsAndDeleteAllFilesEmptiesTheCon
     loader->DeleteAllFiles();
     EXPECT_FALSE(std::filesystem::exists(environment.Root() / "content"));
 }
+
+TEST_F(BundleLoadTest, ALoaderDestroyedWhileItsFileIsReadDropsTheTaskAndIsNeverCalledBack)
+{
+    LoadManifest({{kShared, {}}});
+    StoreBundle(kShared);
+    CountedLoad(kShared);
+    const sr::Ref<BundleLoadTask> task = loader->GetTask(kShared);
+    ASSERT_TRUE(task.Get());
+    const sr::Ref<KolviEngine::GameObject> taskHost = task->get_gameObject();
+    KolviEngine::Object::DestroyImmediate(loader->get_gameObject().Get());
+    EXPECT_EQ(loader->Tasks->Count(), 0);
+    EXPECT_FALSE(task->Request) << "the task serves no request of the gone loader";
+
+    // The read ends on its thread and its answer reaches the main thread frames later.
+    const std::string path = BundlePaths::GetLocalPath(kShared);
+    ASSERT_TRUE(RunFramesUntil([&] { return !GamePlatform::FileLoadTask::IsLoading(path); }));
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_NO_THROW(RunFrame());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(taskHost->IsAlive()) << "the task's object goes with its loader";
+}
 } // namespace
 } // namespace GameCore

@@ -47,6 +47,7 @@ KV_REFLECT(BundleLoader, kCoreNamespace, "BundleLoader", kGameAssembly)
     KV_F(Manifest);
     KV_F(Tasks).Private();
     KV_F(Loaded).Private();
+    KV_M(OnDestroy);
 }
 
 BundleLoader::BundleLoader()
@@ -637,15 +638,31 @@ void BundleLoader::UnloadAllExcept(const std::vector<std::string>* keep)
         UnloadBundle(name);
 }
 
+void BundleLoader::DropTasks()
+{
+    sr::Vector<sr::Ref<BundleLoadTask>> running;
+    Tasks->ForEach([&](const sr::Ref<sr::String>&, const sr::Ref<BundleLoadTask>& task) { running.push_back(task); });
+    Tasks->Clear();
+    for (const sr::Ref<BundleLoadTask>& task : running)
+    {
+        task->Dispose();
+        if (const sr::Ref<KolviEngine::GameObject> host = task->get_gameObject())
+            KolviEngine::Object::DestroyObject(host.Get());
+    }
+}
+
 void BundleLoader::Quit()
 {
     Log("quitting", kTag);
-    sr::Vector<sr::Ref<BundleLoadTask>> running;
-    Tasks->ForEach([&](const sr::Ref<sr::String>&, const sr::Ref<BundleLoadTask>& task) { running.push_back(task); });
-    for (const sr::Ref<BundleLoadTask>& task : running)
-        task->Dispose();
-    Tasks->Clear();
+    DropTasks();
     ContentEnvironment::Current().quit();
+}
+
+void BundleLoader::OnDestroy()
+{
+    if (Tasks->Count() > 0)
+        Log("destroyed with " + std::to_string(Tasks->Count()) + " loads running; they are dropped", kTag);
+    DropTasks();
 }
 
 void BundleLoader::DeleteAllFiles()

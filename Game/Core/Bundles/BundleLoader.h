@@ -116,6 +116,8 @@ public:
     sr::Enumerator LoadAsset(sr::Ref<BundleLoadRequest> request);
     // Drops every running task's request and quits the application.
     void Quit();
+    // A loader that goes drops its tasks with their objects: none may call back into it.
+    void OnDestroy();
     // Deletes every stored bundle and the device copy of the versions.
     void DeleteAllFiles();
     // The message box; single: the ok button alone.
@@ -133,6 +135,8 @@ public:
     sr::Ref<Table> Loaded = sr::New<Table>();
 
 private:
+    // Disposes every running task and destroys its object, so that none calls back.
+    void DropTasks();
     void RequestRemoteVersionsBy(std::chrono::steady_clock::time_point limit);
     // One name: resident bundles stay; an unknown name is logged.
     void UnloadOne(const std::string& name);

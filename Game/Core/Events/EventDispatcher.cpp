@@ -67,7 +67,6 @@ KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
     KV_M(Update);
     KV_M(Awake);
     KV_M(OnDestroy);
-    KV_M(OnApplicationQuit);
     KV_M(OnSceneUnloaded);
 }
 

@@ -70,14 +70,16 @@ public:
     void ClearPersistentListeners();
     void ClearAll();
 
-    // The engine's notifications: the dispatcher's end and the application's end clear everything;
-    // every scene the engine unloads clears the scene listeners (the dispatcher hears the unloads
-    // from its wake-up to its end). A replacing load unloads the old scenes after their objects
-    // were destroyed and before the new scene's objects wake, so the listeners the new objects
-    // add stay. Queued events stay too: persistent listeners may wait for them.
+    // The engine's notifications: the dispatcher's end clears everything, which is also the
+    // application's end (a quit destroys every object). The platform's quit request is not heard:
+    // a receiver may still cancel it (the hall's root holds quits in the lobby), and the
+    // application then runs on with its listeners. Every scene the engine unloads clears the scene
+    // listeners (the dispatcher hears the unloads from its wake-up to its end). A replacing load
+    // unloads the old scenes after their objects were destroyed and before the new scene's
+    // objects wake, so the listeners the new objects add stay. Queued events stay too: persistent
+    // listeners may wait for them.
     void Awake();
     void OnDestroy();
-    void OnApplicationQuit() { ClearAll(); }
     void OnSceneUnloaded(KolviEngine::SceneManagement::Scene scene);
 
     int32_t QueuedCount() const;

@@ -6,6 +6,9 @@
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 
 namespace GameCore
@@ -81,6 +84,27 @@ TEST_F(EventDispatcherSceneTest, AReplacingLoadDropsTheOldScenesListenersAndKeep
     DeliverNotice();
     EXPECT_EQ(newPanel->Heard, 2);
     EXPECT_EQ(persistentHeard, 2);
+}
+
+TEST_F(EventDispatcherSceneTest, AQuitThatIsHeldKeepsEveryListener)
+{
+    // The platform's quit reaches every object, the bus first; a later receiver (the hall's
+    // root in the lobby) cancels it and the application runs on.
+    const sr::Ref<SceneListenerProbe> panel = NewPanel("panel");
+    const sr::Ref<KolviEngine::GameObject> host = bus->get_gameObject();
+    MessageData none;
+    static_cast<Kolvi::GameObject*>(LookUpLiveObject(host->m_InstanceID))->SendMessageAny(kOnApplicationQuit, none);
+    DeliverNotice();
+    EXPECT_EQ(persistentHeard, 1) << "the persistent listener outlives a held quit";
+    EXPECT_EQ(panel->Heard, 1) << "so does the scene's";
+
+    // The real end destroys the bus, which clears both tables.
+    bus->AddListener(sr::New<FirstNoticeEvent>()->GetKey().Get(), persistent.Get());
+    KolviEngine::Object::DestroyImmediate(host.Get());
+    bus->Post(sr::New<FirstNoticeEvent>());
+    bus->Update();
+    EXPECT_EQ(persistentHeard, 1);
+    EXPECT_EQ(panel->Heard, 1);
 }
 
 TEST_F(EventDispatcherSceneTest, WithoutAnUnloadTheSceneListenersStay)

@@ -225,35 +225,22 @@ TEST_F(EventBusTest, ClearListenersKeepsPersistentListenersAndDropsQueuedEventsU
     EXPECT_EQ(log.CountContaining("No listener for: Other 2"), 1u) << "only persistent listeners heard it";
 }
 
-TEST_F(EventBusTest, DestroyAndApplicationQuitClearBothTablesAndTheQueue)
+TEST_F(EventBusTest, DestroyClearsBothTablesAndTheQueue)
 {
-    struct Case
-    {
-        const char* notification;
-        void (EventDispatcher::*run)();
-    };
-    for (const Case& c : {Case{"OnDestroy", &EventDispatcher::OnDestroy},
-                          Case{"OnApplicationQuit", &EventDispatcher::OnApplicationQuit}})
-    {
-        SCOPED_TRACE(c.notification);
-        heard.clear();
-        log.Clear();
-        const sr::Ref<BusProbe> scene = MakeProbe("scene"), persistent = MakeProbe("persistent");
-        bus->AddListener(probeKey.Get(), scene->Callback().Get());
-        bus->AddPersistentListener(probeKey.Get(), persistent->Callback().Get());
-        const sr::Ref<ProbeEvent> dropped = Posted<ProbeEvent>(1);
-        ((*bus).*c.run)();
-        EXPECT_EQ(bus->QueuedCount(), 0);
-        EXPECT_EQ(dropped->Disposals, 0);
+    const sr::Ref<BusProbe> scene = MakeProbe("scene"), persistent = MakeProbe("persistent");
+    bus->AddListener(probeKey.Get(), scene->Callback().Get());
+    bus->AddPersistentListener(probeKey.Get(), persistent->Callback().Get());
+    const sr::Ref<ProbeEvent> dropped = Posted<ProbeEvent>(1);
+    bus->OnDestroy();
+    EXPECT_EQ(bus->QueuedCount(), 0);
+    EXPECT_EQ(dropped->Disposals, 0);
 
-        Posted<ProbeEvent>(2);
-        RunFrames(1);
-        EXPECT_TRUE(heard.empty()) << "neither table keeps a listener";
-        EXPECT_EQ(log.CountContaining("No listener for: Other 2"), 1u);
-        EXPECT_TRUE(bus->AddListener(probeKey.Get(), persistent->Callback().Get(), /*persistent=*/true))
-            << "the cleared callback can be added again";
-        bus->ClearAll();
-    }
+    Posted<ProbeEvent>(2);
+    RunFrames(1);
+    EXPECT_TRUE(heard.empty()) << "neither table keeps a listener";
+    EXPECT_EQ(log.CountContaining("No listener for: Other 2"), 1u);
+    EXPECT_TRUE(bus->AddListener(probeKey.Get(), persistent->Callback().Get(), /*persistent=*/true))
+        << "the cleared callback can be added again";
 }
 
 TEST_F(EventBusTest, AGameKeyEqualInNumberToAnEventIdNeverReachesThatEventsListeners)
