@@ -14,10 +14,12 @@ struct ManagerRegistry
     std::vector<MotionManager*> managers;
 };
 
+// Never destroyed: managers held by other statics leave it while the process exits, after a
+// registry of static duration would already be gone.
 ManagerRegistry& GetManagerRegistry()
 {
-    static ManagerRegistry registry;
-    return registry;
+    static ManagerRegistry* const registry = new ManagerRegistry;
+    return *registry;
 }
 } // namespace
 
