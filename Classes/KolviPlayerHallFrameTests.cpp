@@ -64,15 +64,8 @@ std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
     PlayerDataDescription description = MinimalPlayerData();
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    const std::string error = AddBuiltinShaderSet(description);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
-    if (!error.empty())
+    if (const std::string error = AddBuiltinWidgetResources(description); !error.empty())
         return error;
-    AddDefaultSpotCookie(description);
-    AddBuiltinDefaultFont(description);
     HallContent::AddHallFramePrefabs(description);
     // What the overlay canvas draws over: a camera clearing to slate blue.
     description.levelGameObjects.push_back({1, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {

@@ -57,15 +57,8 @@ std::string WritePanelBundle(const std::string& bundle)
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
     PlayerDataDescription description = MinimalPlayerData();
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    const std::string error = AddBuiltinShaderSet(description);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
-    if (!error.empty())
+    if (const std::string error = AddBuiltinWidgetResources(description); !error.empty())
         return error;
-    AddDefaultSpotCookie(description);
-    AddBuiltinDefaultFont(description);
     AddDemoPanelScene(description, 1);
     return WriteTestBundle(description, bundle);
 }

@@ -17,8 +17,10 @@
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
+#include "Content/Tool/BuiltinFont.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/RunLoop.h"
@@ -87,6 +89,22 @@ inline void AddLevelSun(PlayerDataDescription& description, int64_t identifier, 
                                                 light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
                                                 light.SetIntensity(intensity);
                                             }});
+}
+
+// The built-in resources a widget bundle draws with: the shaders, the spot cookie and the default
+// font, written inside the object model environment the caller set up; "" on success.
+inline std::string AddBuiltinWidgetResources(PlayerDataDescription& description)
+{
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    const std::string error = AddBuiltinShaderSet(description);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    AddDefaultSpotCookie(description);
+    AddBuiltinDefaultFont(description);
+    return "";
 }
 
 // Writes the description as a bundle folder with the demo bundle's "Info.plist"; "" on success.
