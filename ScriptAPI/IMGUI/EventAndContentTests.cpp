@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -75,9 +77,21 @@ protected:
 
 TEST_F(EventTest, BeforeAnyPassThereIsNoCurrentEventAndReadingItRaisesNullReference)
 {
-    // Runs first in this executable: no pass has made the master event current yet.
-    EXPECT_EQ(Event::current().Get(), nullptr);
-    EXPECT_EQ(sr::RaisedClassName([] { Event::current()->get_type(); }), "System.NullReferenceException");
+    // The current event is a static of the script domain, so only a fresh process shows the state
+    // before any pass: the threadsafe style runs this test alone in a newly started executable,
+    // whatever ran before it here.
+    const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool noCurrent = Event::current().Get() == nullptr;
+            const std::string raised = sr::RaisedClassName([] { Event::current()->get_type(); });
+            std::fprintf(stderr, "current %s, reading raises %s\n", noCurrent ? "none" : "set", raised.c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "current none, reading raises System.NullReferenceException");
+    GTEST_FLAG_SET(death_test_style, savedStyle);
 }
 
 TEST_F(EventTest, APassSeesItsQueuedEventThroughTheMasterEventAndUseConsumesIt)
