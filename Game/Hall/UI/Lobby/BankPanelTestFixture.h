@@ -13,6 +13,7 @@
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "UI/Controls/Button.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/Toggle.h"
 
@@ -106,6 +107,36 @@ protected:
     sr::Ref<T> Get(KolviEngine::GameObject* root, const char* path)
     {
         return Node(root, path)->GetComponent<T>();
+    }
+    // The bank dialog's widgets under the object, as its prefab has them: the result box hidden,
+    // the transfer modes one choice.
+    void BuildBankDialog(KolviEngine::GameObject* dialog)
+    {
+        using namespace KolviEngine::UI;
+        for (int tab = 0; tab < 4; ++tab)
+        {
+            Widget<Button>(dialog, Names::kBankTabs[tab]);
+            Node(dialog, Names::kBankPages[tab]);
+        }
+        Widget<Button>(dialog, Names::kBankCloseButton);
+        for (const char* path : {Names::kOverviewGoldText, Names::kOverviewBankText, Names::kAccessGoldText,
+                                 Names::kAccessBankText, Names::kRecipientLabel, Names::kRecipientText,
+                                 Names::kExchangeGoldText, Names::kExchangePointsText, Names::kResultGoldText,
+                                 Names::kResultPointsText})
+            Widget<KolviEngine::UI::Text>(dialog, path);
+        for (const char* path : {Names::kDepositAmountInput, Names::kWithdrawAmountInput, Names::kWithdrawPasswordInput,
+                                 Names::kOldPasswordInput, Names::kNewPasswordInput, Names::kRecipientInput,
+                                 Names::kTransferAmountInput, Names::kTransferPasswordInput, Names::kExchangeAmountInput})
+            Widget<InputField>(dialog, path);
+        for (const char* path : {Names::kDepositButton, Names::kWithdrawButton, Names::kPasswordButton,
+                                 Names::kTransferButton, Names::kExchangeButton, Names::kResultCloseButton})
+            Widget<Button>(dialog, path);
+        for (const char* path : Names::kAccessToggles)
+            Widget<Toggle>(dialog, path);
+        const sr::Ref<ToggleGroup> modes = Node(dialog, Names::kBankPages[1])->AddComponent<ToggleGroup>();
+        for (const char* path : {Names::kByIdToggle, Names::kByNicknameToggle})
+            Widget<Toggle>(dialog, path)->set_group(modes);
+        Node(dialog, Names::kResultBox)->SetActive(false);
     }
     // Types the text and ends the editing.
     static void Type(KolviEngine::UI::InputField* input, const std::u16string& text)

@@ -42,32 +42,9 @@ class BankPanelTest : public BankUiTest
 protected:
     BankPanelTest()
     {
+        BuildBankDialog(dialog);
         for (int tab = 0; tab < 4; ++tab)
-        {
-            tabs[tab] = Widget<Button>(dialog, Names::kBankTabs[tab]);
-            Node(dialog, Names::kBankPages[tab]);
-        }
-        closeButton = Widget<Button>(dialog, Names::kBankCloseButton);
-        for (const char* path : {Names::kOverviewGoldText, Names::kOverviewBankText, Names::kAccessGoldText,
-                                 Names::kAccessBankText, Names::kRecipientLabel, Names::kRecipientText,
-                                 Names::kExchangeGoldText, Names::kExchangePointsText, Names::kResultGoldText,
-                                 Names::kResultPointsText})
-            Widget<TextGraphic>(dialog, path);
-        for (const char* path : {Names::kDepositAmountInput, Names::kWithdrawAmountInput, Names::kWithdrawPasswordInput,
-                                 Names::kOldPasswordInput, Names::kNewPasswordInput, Names::kRecipientInput,
-                                 Names::kTransferAmountInput, Names::kTransferPasswordInput, Names::kExchangeAmountInput})
-            Widget<InputField>(dialog, path);
-        for (const char* path : {Names::kDepositButton, Names::kWithdrawButton, Names::kPasswordButton,
-                                 Names::kTransferButton, Names::kExchangeButton, Names::kResultCloseButton})
-            Widget<Button>(dialog, path);
-        for (const char* path : Names::kAccessToggles)
-            Widget<Toggle>(dialog, path);
-        // The two modes are one choice, as the layout groups them.
-        const sr::Ref<KolviEngine::UI::ToggleGroup> modes =
-            Node(dialog, Names::kBankPages[BankPanel::TransferTab])->AddComponent<KolviEngine::UI::ToggleGroup>();
-        for (const char* path : {Names::kByIdToggle, Names::kByNicknameToggle})
-            Widget<Toggle>(dialog, path)->set_group(modes);
-        Node(dialog, Names::kResultBox)->SetActive(false);
+            tabs[tab] = Get<Button>(dialog, Names::kBankTabs[tab]);
     }
     ~BankPanelTest() override { HallView::PopupOpen = false; }
 
@@ -105,7 +82,6 @@ protected:
 
     GameObject* dialog = NewRectObject("BankPanel", canvas);
     sr::Ref<Button> tabs[4];
-    sr::Ref<Button> closeButton;
     sr::Ref<BankPanel> panel;
     sr::Ref<MessageBox> box;
 };
