@@ -213,7 +213,7 @@ void AddBankPanelPrefab(UiSceneWriter& writer, const BankPrefabArt& art)
     w.Button(Names::kBankCloseButton, kLabels.close, {480, 290, 110, 52}, kPlainTint);
     w.Rect("Root/Tabs", {0, 220, 1040, 64});
     for (int tab = 0; tab < 4; ++tab)
-        w.Button(Names::kBankTabs[tab], kLabels.tabs[tab], {-390.0f + 260 * tab, 220, 240, 60}, kGoldTint);
+        w.Button(Names::kBankTabs[tab], kLabels.tabs[tab], {-390.0f + 260 * tab, 0, 240, 60}, kGoldTint);
     w.Rect("Root/Pages", {0, -60, 1040, 480});
 
     // The overview: each balance beside its icon and caption.
