@@ -53,6 +53,7 @@ constexpr BankLabels kLabels;
 const KolviEngine::Color kGoldTint = ScriptColor(0.95f, 0.78f, 0.3f);
 const KolviEngine::Color kPlainTint = ScriptColor(0.9f, 0.9f, 0.9f);
 const KolviEngine::Color kFieldTint = ScriptColor(0.12f, 0.14f, 0.22f);
+const KolviEngine::Color kClear = ScriptColor(1, 1, 1, 0);
 
 std::string LastPart(const std::string& path)
 {
@@ -153,38 +154,51 @@ public:
             Add(path, kWidget, {SpriteImage(m_Art.panelSprite, true, tint), Behave<ui::Button>()}, Centred(rect));
         m_Writer.AddGameObject("Label", button, kWidget, {TextOf(label, 26)}, &Stretch);
     }
-    // A field over the panel art; its text and hint are children, linked once written.
+    // A field over the panel art. What it links is written before it, beside it (a stored
+    // reference to a behaviour written later is lost): its frame, hint and text; the field itself
+    // is a clear image over them that takes the touches.
     void Input(const std::string& path, const char* hint, CentredRect rect, bool password = false)
     {
-        const std::string full = m_Root + "/" + path;
-        const UiBehaviour field = Behave<ui::InputField>(
-            [password](ui::InputField& input, UiWriting&) {
-                if (password)
-                    input.set_contentType(ui::InputFieldContentType::Password);
-            },
-            [full](ui::InputField& input, UiWriting& writing) {
-                UiWriting::StoreReference(input, "m_TextComponent", BehaviourAt<ui::Text>(writing, full + "/Text"));
-                UiWriting::StoreReference(input, "m_Placeholder", BehaviourAt<ui::Text>(writing, full + "/Placeholder"));
-            });
-        const std::string input =
-            Add(path, kWidget, {SpriteImage(m_Art.panelSprite, true, kFieldTint), field}, Centred(rect));
-        m_Writer.AddGameObject("Placeholder", input, kWidget, {TextOf(hint, 22, ScriptColor(0.6f, 0.6f, 0.65f))}, &Stretch);
-        m_Writer.AddGameObject("Text", input, kWidget, {TextOf("", 24)}, &Stretch);
+        const std::string parent = ParentOf(m_Root, path);
+        const std::string name = LastPart(path);
+        m_Writer.AddGameObject(name + "Frame", parent, kWidget, {SpriteImage(m_Art.panelSprite, true, kFieldTint)},
+                               Centred(rect));
+        const std::string placeholder = m_Writer.AddGameObject(
+            name + "Placeholder", parent, kWidget, {TextOf(hint, 22, ScriptColor(0.6f, 0.6f, 0.65f))}, Centred(rect));
+        const std::string text = m_Writer.AddGameObject(name + "Text", parent, kWidget, {TextOf("", 24)}, Centred(rect));
+        const UiBehaviour field = Behave<ui::InputField>([password, placeholder, text](ui::InputField& input, UiWriting& writing) {
+            if (password)
+                input.set_contentType(ui::InputFieldContentType::Password);
+            UiWriting::StoreReference(input, "m_TextComponent", BehaviourAt<ui::Text>(writing, text));
+            UiWriting::StoreReference(input, "m_Placeholder", BehaviourAt<ui::Text>(writing, placeholder));
+        });
+        Add(path, kWidget, {SpriteImage(m_Art.panelSprite, true, kClear), field}, Centred(rect));
     }
-    // A toggle of a group (the component on `groupPath`): a box with its check mark and label.
+    // A toggle of a group (the component on `groupPath`): its box and check mark written before
+    // it, beside it; the toggle is a clear image over them with its label.
     void Toggle(const std::string& path, const std::string& groupPath, const char* label, CentredRect rect)
     {
-        const std::string full = m_Root + "/" + path;
+        const std::string parent = ParentOf(m_Root, path);
+        const std::string name = LastPart(path);
+        const CentredRect box{rect.x - rect.width / 2 + 20, rect.y, 36, 36};
+        m_Writer.AddGameObject(name + "Box", parent, kWidget, {SpriteImage(m_Art.panelSprite, true, kFieldTint)}, Centred(box));
+        const std::string check = m_Writer.AddGameObject(name + "Check", parent, kWidget, {SpriteImage(kCheckSprite)},
+                                                         Centred({box.x, box.y, 30, 30}));
         const std::string group = m_Root + "/" + groupPath;
-        const UiBehaviour toggle = Behave<ui::Toggle>(nullptr, [full, group](ui::Toggle& box, UiWriting& writing) {
-            UiWriting::StoreReference(box, "m_Graphic", BehaviourAt<ui::Image>(writing, full + "/Box/Check"));
-            UiWriting::StoreReference(box, "m_Group", BehaviourAt<ui::ToggleGroup>(writing, group));
+        const UiBehaviour toggle = Behave<ui::Toggle>([check, group](ui::Toggle& choice, UiWriting& writing) {
+            UiWriting::StoreReference(choice, "m_Graphic", BehaviourAt<ui::Image>(writing, check));
+            UiWriting::StoreReference(choice, "m_Group", BehaviourAt<ui::ToggleGroup>(writing, group));
         });
-        const std::string object = Add(path, kRect, {toggle}, Centred(rect));
-        const std::string box = m_Writer.AddGameObject("Box", object, kWidget, {SpriteImage(m_Art.panelSprite, true, kFieldTint)},
-                                                       Centred({-rect.width / 2 + 20, 0, 36, 36}));
-        m_Writer.AddGameObject("Check", box, kWidget, {SpriteImage(kCheckSprite)}, &Stretch);
+        const std::string object = Add(path, kWidget, {SpriteImage(m_Art.panelSprite, true, kClear), toggle}, Centred(rect));
         m_Writer.AddGameObject("Label", object, kWidget, {TextOf(label, 24)}, Centred({20, 0, rect.width - 40, rect.height}));
+    }
+    // A container shown only when its behaviour says so.
+    void Hidden(const std::string& path, std::vector<UiBehaviour> image, CentredRect rect)
+    {
+        Add(path, image.empty() ? kRect : kWidget, std::move(image), [rect](Kolvi::GameObject& object) {
+            PlaceCentred(object, rect);
+            object.SetActive(false);
+        });
     }
     void Group(const std::string& path, CentredRect rect) { Add(path, kRect, {Behave<ui::ToggleGroup>()}, Centred(rect)); }
     // The path below the prefab's root, for a page's own children.
@@ -237,23 +251,25 @@ void AddBankPanelPrefab(UiSceneWriter& writer, const BankPrefabArt& art)
     w.Input(Names::kTransferPasswordInput, kLabels.passwordHint, {40, -110, 440, 56}, true);
     w.Button(Names::kTransferButton, kLabels.transfer, {0, -190, 220, 60}, kGoldTint);
 
-    // The access page: its balances, the three toggles and their boxes.
+    // The access page: its balances, the three toggles and their boxes, each shown by its toggle.
     const char* access = Names::kBankPages[2];
     w.Rect(access, {0, 0, 1040, 480});
-    w.Label(Names::kAccessGoldText, "0", {-250, 190, 300, 44});
-    w.Label(Names::kAccessBankText, "0", {250, 190, 300, 44});
-    w.Group(PrefabWriting::Under(access, "Toggles"), {0, 120, 1040, 56});
+    w.Label(PrefabWriting::Under(access, "GoldCaption"), kLabels.gold, {-380, 170, 200, 44});
+    w.Label(Names::kAccessGoldText, "0", {-170, 170, 240, 44});
+    w.Label(PrefabWriting::Under(access, "BankCaption"), kLabels.bank, {120, 170, 200, 44});
+    w.Label(Names::kAccessBankText, "0", {330, 170, 240, 44});
+    w.Group(PrefabWriting::Under(access, "Toggles"), {0, 100, 1040, 56});
     for (int box = 0; box < 3; ++box)
         w.Toggle(Names::kAccessToggles[box], PrefabWriting::Under(access, "Toggles"), kLabels.boxes[box],
-                 {-300.0f + 300 * box, 120, 240, 48});
-    w.Rect(Names::kDepositBox, {0, -60, 800, 260});
+                 {-300.0f + 300 * box, 0, 240, 48});
+    w.Hidden(Names::kDepositBox, {}, {0, -60, 800, 260});
     w.Input(Names::kDepositAmountInput, kLabels.amountHint, {0, 40, 440, 56});
     w.Button(Names::kDepositButton, kLabels.boxes[0], {0, -60, 220, 60}, kGoldTint);
-    w.Rect(Names::kWithdrawBox, {0, -60, 800, 260});
+    w.Hidden(Names::kWithdrawBox, {}, {0, -60, 800, 260});
     w.Input(Names::kWithdrawAmountInput, kLabels.amountHint, {0, 70, 440, 56});
     w.Input(Names::kWithdrawPasswordInput, kLabels.passwordHint, {0, 0, 440, 56}, true);
     w.Button(Names::kWithdrawButton, kLabels.boxes[1], {0, -80, 220, 60}, kGoldTint);
-    w.Rect(Names::kPasswordBox, {0, -60, 800, 260});
+    w.Hidden(Names::kPasswordBox, {}, {0, -60, 800, 260});
     w.Input(Names::kOldPasswordInput, kLabels.oldPasswordHint, {0, 70, 440, 56}, true);
     w.Input(Names::kNewPasswordInput, kLabels.newPasswordHint, {0, 0, 440, 56}, true);
     w.Button(Names::kPasswordButton, kLabels.boxes[2], {0, -80, 220, 60}, kGoldTint);
@@ -267,10 +283,7 @@ void AddBankPanelPrefab(UiSceneWriter& writer, const BankPrefabArt& art)
     w.Label(Names::kExchangePointsText, "0", {300, 150, 260, 44});
     w.Input(Names::kExchangeAmountInput, kLabels.amountHint, {0, 40, 440, 56});
     w.Button(Names::kExchangeButton, kLabels.exchange, {0, -50, 220, 60}, kGoldTint);
-    w.Add(Names::kResultBox, kWidget, {SpriteImage(art.panelSprite, true)}, [](Kolvi::GameObject& object) {
-        PlaceCentred(object, {0, -40, 600, 300});
-        object.SetActive(false);
-    });
+    w.Hidden(Names::kResultBox, {SpriteImage(art.panelSprite, true)}, {0, -40, 600, 300});
     w.Label(PrefabWriting::Under(Names::kResultBox, "Title"), kLabels.result, {0, 100, 400, 48}, 30);
     w.Label(Names::kResultGoldText, "0", {0, 30, 400, 44});
     w.Label(Names::kResultPointsText, "0", {0, -30, 400, 44});
