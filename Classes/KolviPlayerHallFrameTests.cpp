@@ -603,6 +603,10 @@ int RunBankOverviewInFolder(const std::string& folder)
             dialog->get_transform()->SetParent(root->layer.Get(), false);
             const sr::Ref<GameHall::UI::BankPanel> panel = dialog->AddComponent<GameHall::UI::BankPanel>();
             dialog->SetActive(true);
+            // The written toggles keep their check mark and group.
+            if (!panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->get_group().Get()) ||
+                !panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->m_Graphic.Get()))
+                return Fail(failure, "the mode toggle lost its check mark");
             Tweening::DOKill(panel->root.Get());
             panel->root->set_localScale(KolviEngine::Vector3::get_one());
             // Only the dialog shows: no tip of the frame's behind it.
