@@ -25,6 +25,9 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Hall/UI/Lobby/BankPanel.h"
+#include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -56,6 +59,7 @@ using KolviEngine::Transform;
 constexpr uint64_t kCheckedFrame = 2;
 constexpr uint32_t kSolidColorClear = 2;
 constexpr const char* kBusyTipFileName = "busy-tip.png";
+constexpr const char* kBankOverviewFileName = "bank-overview.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
 // and the tween kit's assemblies, so the hall's behaviours run.
@@ -115,6 +119,7 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+    Names::kBankPrefabLookups[0], Names::kBankPrefabLookups[1],
 };
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
@@ -562,10 +567,90 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
     ExpectMatchesGolden("PlayerHallBusyTip", taken.rgba.data(), taken.width, taken.height);
 }
 
+// The bank dialog as the popup host opens it: its prefab's copy under the root's layer with its
+// behaviour, opened over a signed-in user's balances, its body's tween ended at full size.
+int RunBankOverviewInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    uikit::Screen::SetMain({720, 405}, 2);
+    EAGLPresentedImage taken;
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (drawnFrames == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (drawnFrames == 4)
+        {
+            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+            const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kBankPanelPrefab);
+            const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+            if (!root || !root->layer || !prefab)
+                return Fail(failure, "no root or bank prefab");
+            GameCore::UserRecord me{};
+            me.userId = 4242;
+            me.balance = 1'234'567;
+            me.secondBalance = 5'000'000'123;
+            GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+            const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+            dialog->get_transform()->SetParent(root->layer.Get(), false);
+            const sr::Ref<GameHall::UI::BankPanel> panel = dialog->AddComponent<GameHall::UI::BankPanel>();
+            dialog->SetActive(true);
+            // The written toggles keep their check mark and group.
+            if (!panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->get_group().Get()) ||
+                !panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->m_Graphic.Get()))
+                return Fail(failure, "the mode toggle lost its check mark");
+            Tweening::DOKill(panel->root.Get());
+            panel->root->set_localScale(KolviEngine::Vector3::get_one());
+            // Only the dialog shows: no tip of the frame's behind it.
+            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+                tip->Hide();
+        }
+        if (drawnFrames == 8)
+        {
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            if (!main || !main->surfaceGLES())
+                return Fail(failure, "no main display");
+            taken = main->surfaceGLES()->layer->GetPresentedImage();
+            uikit::RunLoop::Main().Stop();
+        }
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "bank overview: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kBankOverviewFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+}
+
+[[noreturn]] void RunBankOverview(const std::string& folder)
+{
+    std::_Exit(RunBankOverviewInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMatchesItsGolden)
+{
+    TemporaryFolder folder("player-bank-overview");
+    EXPECT_EXIT(RunBankOverview(folder.Path()), testing::ExitedWithCode(0), "bank overview: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBankOverviewFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallBankOverview", taken.rgba.data(), taken.width, taken.height);
+}
+
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
+    // the loading screen with its 4, the bank dialog with its 44 and the gold exchange with its 9.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 81 of 81, errors 0");
 }
 } // namespace playerhallframetest

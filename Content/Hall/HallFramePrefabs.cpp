@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Hall/BankPrefabs.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
@@ -140,6 +141,9 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
     writer.AddSprite(kBlockerSprite, BlockerTexture());
     writer.AddFont();
+    // The bank dialog's and the gold exchange's widget classes and art.
+    writer.AddScripts(BankPrefabScripts());
+    AddBankArt(writer);
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
     AddRootPrefab(writer);
@@ -147,11 +151,13 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
+    AddBankPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
+                             Names::kExitLayerPrefab, kLoadingScreenPrefab, Names::kBankPanelPrefab,
+                             Names::kGoldExchangePanelPrefab})
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
                                                      writer.LocalIdentifierOf(LastPart(path))));
