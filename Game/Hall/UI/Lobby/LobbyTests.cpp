@@ -10,6 +10,8 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/HallTestSupport.h"
+#include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Protocol/NoticeStore.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Services/HallView.h"
@@ -484,6 +486,22 @@ TEST_F(LobbyTest, ATapOnTheBadgeOpensThePersonalPopup)
     EXPECT_TRUE(view->get_PopupHost()->PopupObject(UserBadge::kPersonalSlot));
 }
 
+TEST_F(LobbyTest, TheNoticeStoreKeepsOneNoticeAnIdInIdOrder)
+{
+    const sr::Ref<NoticeStore> store = NewRectObject("Store", canvas)->AddComponent<NoticeStore>();
+    for (const int64_t id : {5, -2, 9, 5})
+        store->Put({id, u"title " + sr::Utf8ToUtf16(std::to_string(id)), u"", u""});
+    store->Put({9, u"replaced", u"", u""});
+    std::vector<int64_t> ids;
+    for (const NoticeEntry& entry : store->Entries())
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{-2, 5, 9}));
+    EXPECT_EQ(store->Find(9)->title, u"replaced");
+    EXPECT_FALSE(store->Find(6));
+    store->Clear();
+    EXPECT_EQ(store->Count(), 0);
+}
+
 TEST_F(LobbyTest, TheNoticeListPlacesItsRowsAndShowsANoticeByItsId)
 {
     AddNoticePrefabs();
@@ -539,6 +557,72 @@ TEST_F(LobbyTest, ARowWithoutItsTextsLogsAndIgnoresTaps)
     EXPECT_FALSE(item->IsInitialised());
     EXPECT_FALSE(row->GetComponent<Button>());
     EXPECT_TRUE(Logged(Names::kNoticeRowSubtitle));
+}
+// The lobby entered after a real sign-in against the scripted entry and hall servers: home mode
+// (state 2), the badge with the signed-in gold, and the number lists asked for (136/4 with the
+// user id).
+class SignedInLobbyTest : public LobbyTest
+{
+protected:
+    ~SignedInLobbyTest() override
+    {
+        HallClient::DestroyInstance();
+        ServerConfig::get_Instance() = ServerConfig{};
+        GameCore::CurrentUser::get_Instance()->set_LoggedIn(false);
+    }
+    void SignIn(const sr::Ref<HallClient>& hall)
+    {
+        namespace Script = Testing::SignInScript;
+        hall->ConnectEntry();
+        ASSERT_TRUE(Testing::PumpUntil(events, [&] { return events.Count<GameCore::ServerAddressEvent>() > 0; }));
+        hall->Connect();
+        ASSERT_TRUE(Testing::PumpUntil(events, [&] {
+            return Testing::HasConnectionEvent<GameCore::ConnectionResultEvent>(events, true, ClientKind::Hall);
+        }));
+        LoginFields fields;
+        fields.account = u"player01";
+        fields.passwordDigest = sr::Utf8ToUtf16(Script::Digest());
+        HallClient::LoginRequest(LoginKind::Account, fields);
+        ASSERT_TRUE(Testing::PumpUntil(events, [&] { return events.Count<AccountResultEvent>() > 0; }));
+        const Testing::EventLog::Texts& texts = events.TextsOf(events.Last<AccountResultEvent>().Get());
+        hall->SendLogon(texts.account, texts.digest);
+        ASSERT_TRUE(Testing::PumpUntil(events, [&] { return events.Count<LogonResultEvent>() > 0; }));
+        ASSERT_TRUE(events.Last<LogonResultEvent>()->Success);
+    }
+
+    Testing::EventLog events;
+    Testing::InstalledGameVersions versions{Testing::SignInScript::kKindId};
+};
+
+TEST_F(SignedInLobbyTest, TheLobbyAfterSignInIsHomeWithTheBadgesGoldAndAsksForTheNumberLists)
+{
+    namespace Script = Testing::SignInScript;
+    HallClient::SetDeviceIdSource([] { return std::u16string(u"device-0001"); });
+    GamePlatform::PeerProcess peer("{\"time_limit\":30,\"listeners\":{\"entry\":{\"connections\":[" + Script::EntrySteps() +
+                                   "]},\"hall\":{\"connections\":[[" + Script::HallSignInSteps() + "," +
+                                   Testing::Expect(136, 4, Testing::HexI32(Script::kUserId)) + "]]}}}");
+    ServerConfig::get_Instance().Port = peer.Port("entry");
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    SignIn(hall);
+    // The sign-in replaced the fixture's user with the signed-in one.
+    AddAppRoot();
+    AppRoot::SetState(AppState::LobbyHome);
+    BuildLobby();
+    RunFrames(1);
+    // A moment for the requests to reach the peer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    Testing::PumpUntil(events, [until] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(AppRoot::GetState(), AppState::LobbyHome);
+    EXPECT_EQ(UserBadge::get_Instance()->goldText->get_text()->ToUtf8(), std::to_string(Script::kGold));
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    const auto sent = [&headers](int32_t main, int32_t sub) {
+        return std::any_of(headers.begin(), headers.end(), [main, sub](const GamePlatform::PeerProcess::Header& header) {
+            return header.listener == "hall" && header.fields[1] == main && header.fields[2] == sub;
+        });
+    };
+    EXPECT_TRUE(sent(136, 4));
+    EXPECT_TRUE(sent(134, 1)) << "the popup host asks whether a wheel prize waits";
 }
 } // namespace
 } // namespace GameHall::UI
