@@ -115,7 +115,10 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+    // The lobby's.
+    Names::kLobbyPrefabLookups[0], Names::kLobbyPrefabLookups[1], Names::kLobbyPrefabLookups[2],
 };
+static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
@@ -566,6 +569,6 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 71 of 71, errors 0");
 }
 } // namespace playerhallframetest

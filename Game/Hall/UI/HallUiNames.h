@@ -100,7 +100,13 @@ inline constexpr const char* kExitLookups[] = {kExitCloseButton, kExitInGamePane
 inline constexpr const char* kLobbyLookups[] = {
     kLobbyVideoBackground, kLobbyStaticBackground, kLobbyHomeDecoration, kLobbyPopupHost, kLobbyContent,
     kLobbyNoticeStore, kLobbyReturnButton, kLobbyFirstBar, kLobbySecondBar, kLobbyBadge, kLobbyCarousel,
-    kLobbyRoomView, kLobbyTableView, kLobbyMatchView};
+    kLobbyRoomView, kLobbyTableView, kLobbyMatchView,
+    "Content/FirstBar/Row/Button1", "Content/FirstBar/Row/Button2", "Content/FirstBar/Row/Button3",
+    "Content/FirstBar/Row/Button4", "Content/FirstBar/Row/Button5", "Content/FirstBar/Row/Button6",
+    "Content/SecondBar/Row/Button1", "Content/SecondBar/Row/Button2", "Content/SecondBar/Row/Button3",
+    "Content/SecondBar/Row/Button4", "Content/SecondBar/Row/Button5", "Content/SecondBar/Row/Button6",
+    "HomeDecoration/Downloads", "HomeDecoration/Notices", "HomeDecoration/GoldExchange", "HomeDecoration/Application",
+    "Content/UserBadge/Gold", "Content/UserBadge/Head"};
 inline constexpr const char* kNoticeListLookups[] = {
     kNoticeListBody, kNoticeListRoot, "Body/List/Content", "Body/List/Detail", "Body/List/Detail/Text",
     kNoticeListBackButton, kNoticeListCloseButton, kNoticeListLinks};

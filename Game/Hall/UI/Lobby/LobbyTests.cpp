@@ -23,6 +23,7 @@
 #include "Game/Hall/UI/Lobby/NoticeListPanel.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -91,7 +92,7 @@ protected:
         GameHall::HallView::PopupOpen = false;
         AppRoot::ResetForTests();
     }
-    void AddPrefab(const char* path, GameObject* prefab)
+    void AddPrefab(const char* path, KolviEngine::Object* prefab)
     {
         std::string key = path;
         for (char& c : key)
@@ -484,6 +485,26 @@ TEST_F(LobbyTest, ATapOnTheBadgeOpensThePersonalPopup)
     ASSERT_TRUE(relay);
     relay->OnPointerClick(nullptr);
     EXPECT_TRUE(view->get_PopupHost()->PopupObject(UserBadge::kPersonalSlot));
+}
+
+TEST_F(LobbyTest, TheGameLogoIsTheBuiltInPictureInTheHallAndForAGameWithoutALogo)
+{
+    const sr::Ref<KolviEngine::Sprite> builtin = KolviEngine::UI::Testing::NewSprite(8, 8, 100);
+    AddPrefab(GameLogoImage::kBuiltinSprite, builtin.Get());
+    for (const auto& [scene, enterGame] : std::vector<std::pair<const char*, bool>>{{"Lobby", false}, {"7", true}})
+    {
+        SceneLoader::LoadScene(sr::String::FromUtf8(scene).Get(), enterGame);
+        GameObject* parent = NewRectObject("Frame", canvas);
+        Place(parent, 0, 0, 300, 200);
+        const sr::Ref<KolviEngine::UI::Image> image = Part<KolviEngine::UI::Image>("Logo", parent, 20, 20);
+        image->get_gameObject()->AddComponent<GameLogoImage>();
+        RunFrames(1);
+        EXPECT_EQ(image->get_sprite().Get(), builtin.Get()) << scene;
+        const KolviEngine::Rect stretched = sr::As<KolviEngine::RectTransform>(image->get_transform().Get())->get_rect();
+        EXPECT_EQ(stretched.width, 300) << "stretched over its parent";
+        KolviEngine::Object::DestroyImmediate(parent);
+    }
+    SceneLoader::LoadScene(sr::String::FromUtf8("Lobby").Get(), false);
 }
 
 TEST_F(LobbyTest, TheNoticeStoreKeepsOneNoticeAnIdInIdOrder)

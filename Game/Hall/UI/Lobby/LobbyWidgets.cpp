@@ -1,11 +1,16 @@
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/NoticeListPanel.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "UI/Controls/Button.h"
 
@@ -31,6 +36,46 @@ bool FeatureTag::AnyOn() const
 void FeatureTag::Start()
 {
     get_gameObject()->SetActive(AnyOn());
+}
+
+KV_REFLECT(GameLogoImage, kUiNamespace, "GameLogoImage", GameCore::kGameAssembly)
+{
+    KV_F(image);
+    KV_F(rect);
+    KV_M(Start);
+}
+
+namespace
+{
+// The game id a game scene is named by; none for another name.
+std::optional<int32_t> GameIdOfScene(const std::string& name)
+{
+    int32_t id = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (error != std::errc() || end != name.data() + name.size() || name.empty())
+        return std::nullopt;
+    return id;
+}
+} // namespace
+
+void GameLogoImage::Start()
+{
+    rect = sr::As<KolviEngine::RectTransform>(get_transform().Get());
+    image = GetComponent<KolviEngine::UI::Image>();
+    if (rect)
+        UiUtil::Stretch(rect.Get());
+    if (!image)
+        return;
+    if (const std::optional<int32_t> game = SceneLoader::EnterGame() ? GameIdOfScene(SceneLoader::TargetScene()) : std::nullopt)
+        if (const sr::Ref<KolviEngine::Sprite> logo = GameCore::ResourceLoader::get_Instance().LoadSpriteFromBundle(
+                kLogoSprite, GameCore::BundlePaths::GetBundlePathC(*game)))
+        {
+            image->set_sprite(logo.Get());
+            return;
+        }
+    const sr::Ref<KolviEngine::Sprite> builtin =
+        KolviEngine::Resources::Load<KolviEngine::Sprite>(sr::String::FromUtf8(kBuiltinSprite).Get());
+    image->set_sprite(builtin.Get());
 }
 
 KV_REFLECT(NoticeListItem, kUiNamespace, "NoticeListItem", GameCore::kGameAssembly)

@@ -1,11 +1,13 @@
 #pragma once
 // Small behaviours the lobby puts on its widgets: the feature tag that keeps a widget only while
-// one of its features is switched on, and one row of the notice list. Main thread.
+// one of its features is switched on, the logo of the game being entered, and one row of the
+// notice list. Main thread.
 #include <cstdint>
 #include <vector>
 
 #include "Game/Hall/Protocol/NoticeStore.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
 namespace GameHall::UI
@@ -25,6 +27,21 @@ public:
 
 private:
     std::vector<int32_t> features;
+};
+
+// Stretched over its parent, the logo of the game the scene loader enters (from the game's third
+// bundle), or the built-in picture in the hall and for a game whose bundle has no logo.
+class GameLogoImage final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(GameLogoImage, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kLogoSprite = "game_logo";
+    static constexpr const char* kBuiltinSprite = "Sprites/Hall/GameLogo";
+
+    void Start();
+
+    sr::Ref<KolviEngine::UI::Image> image;
+    sr::Ref<KolviEngine::RectTransform> rect;
 };
 
 // One notice of the list: its title and second line, and a tap that shows the notice's text.
