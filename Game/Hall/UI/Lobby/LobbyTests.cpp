@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/ScrollRect.h"
+#include "UI/Testing/FakeDevice.h"
 #include "UI/Testing/TestSprites.h"
 
 namespace GameHall::UI
@@ -269,6 +270,25 @@ TEST_F(LobbyTest, TheLobbyStartsInHomeModeWithTheBadgeShowingTheGold)
     AddPopupPrefab(6);
     Click(Find(Names::kLobbyReturnButton)->GetComponent<Button>().Get());
     EXPECT_TRUE(view->get_PopupHost()->PopupObject(6));
+}
+
+TEST_F(LobbyTest, TheWindowsPlayerShowsTheStaticBackgroundAndNoWebPageButton)
+{
+    namespace device = KolviEngine::UI::Testing;
+    device::InstallFakeDevice();
+    BuildLobby();
+    RunFrames(1);
+    EXPECT_TRUE(Find(Names::kLobbyVideoBackground)->get_activeSelf()) << "the phone plays the video";
+    EXPECT_FALSE(Find(Names::kLobbyStaticBackground)->get_activeSelf());
+    EXPECT_TRUE(BarButton("Content/FirstBar", 6)->get_gameObject()->get_activeSelf());
+    KolviEngine::Object::DestroyImmediate(lobby);
+    device::FakeDevice().platform = 2;
+    BuildLobby();
+    RunFrames(1);
+    EXPECT_FALSE(Find(Names::kLobbyVideoBackground)->get_activeSelf());
+    EXPECT_TRUE(Find(Names::kLobbyStaticBackground)->get_activeSelf());
+    EXPECT_FALSE(BarButton("Content/FirstBar", 6)->get_gameObject()->get_activeSelf());
+    device::FakeDevice().platform = 8;
 }
 
 TEST_F(LobbyTest, WithoutTheApplicationRootTheModeIsNotEntered)
