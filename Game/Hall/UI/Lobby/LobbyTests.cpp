@@ -13,6 +13,7 @@
 #include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Protocol/NoticeStore.h"
+#include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/Services/ScaleOutCloser.h"
@@ -136,6 +137,18 @@ TEST_F(LobbyTest, TheWindowsPlayerShowsTheStaticBackgroundAndNoWebPageButton)
     EXPECT_TRUE(Find(Names::kLobbyStaticBackground)->get_activeSelf());
     EXPECT_FALSE(BarButton("Content/FirstBar", 6)->get_gameObject()->get_activeSelf());
     device::FakeDevice().platform = 8;
+}
+
+TEST_F(LobbyTest, BackFromAGameTheRoomClientsRoomIsTheSelectedOne)
+{
+    const sr::Ref<GameCore::RoomInfo> room = sr::New<GameCore::RoomInfo>();
+    room->set_GameId(7);
+    RoomClient::get_Instance()->SetRoom(room);
+    BuildLobby();
+    EXPECT_FALSE(view->get_SelectedRoom());
+    RunFrames(1);
+    EXPECT_EQ(view->get_SelectedRoom().Get(), room.Get());
+    RoomClient::DisposeInstance();
 }
 
 TEST_F(LobbyTest, WithoutTheApplicationRootTheModeIsNotEntered)
