@@ -120,7 +120,10 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
     Names::kBankPrefabLookups[0], Names::kBankPrefabLookups[1],
+    // The lobby's.
+    Names::kLobbyPrefabLookups[0], Names::kLobbyPrefabLookups[1], Names::kLobbyPrefabLookups[2],
 };
+static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
@@ -650,7 +653,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
-    // the loading screen with its 4, the bank dialog with its 44 and the gold exchange with its 9.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 81 of 81, errors 0");
+    // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9 and
+    // the lobby's three prefabs with their 45.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 126 of 126, errors 0");
 }
 } // namespace playerhallframetest

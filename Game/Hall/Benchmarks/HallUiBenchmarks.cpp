@@ -1,11 +1,13 @@
 // The hall interface's costs that grow with their input: measuring a text and spacing its letters
 // over 10, 100 and 1,000 characters, and scheduling a call among 10, 100 and 1,000 waiting ones.
-// Each should grow linearly.
+// Each should grow linearly. Then the lobby's entry and the notice list's first opening over 10, 100 and
+// 1,000 notices.
 #include <benchmark/benchmark.h>
 
 #include "Game/Hall/UI/DelayedCallScheduler.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/LetterSpacing.h"
+#include "Game/Hall/UI/Lobby/LobbyTestFixture.h"
 #include "Game/Hall/UI/UiUtil.h"
 
 namespace GameHall::UI
@@ -73,5 +75,65 @@ void BM_ScheduleAmong(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScheduleAmong)->Arg(10)->Arg(100)->Arg(1000);
+} // namespace
+} // namespace GameHall::UI
+
+namespace GameHall::UI
+{
+namespace
+{
+class LobbyScene final : public LobbyFixture
+{
+public:
+    void TestBody() override {}
+    void Enter()
+    {
+        BuildLobby();
+        RunFrames(1);
+    }
+    void Leave()
+    {
+        KolviEngine::Object::DestroyImmediate(lobby);
+        lobby = nullptr;
+    }
+};
+
+// The lobby entered from the login: the scene's root wakes (binding every child, the bars' tags,
+// the badge, the popup host), starts and shows home, then goes again. Set beside the sign-in
+// benchmark (`BM_SignInToSeated` of the protocol's executable) to see the lobby's share of the
+// way from the guest tap to the lobby.
+void BM_LobbyEntry(benchmark::State& state)
+{
+    LobbyScene scene;
+    scene.AddAppRoot();
+    for (auto _ : state)
+    {
+        AppRoot::SetState(AppState::LobbyHome);
+        scene.Enter();
+        scene.Leave();
+    }
+}
+BENCHMARK(BM_LobbyEntry)->Unit(benchmark::kMicrosecond);
+
+// The notice list's first opening over 10, 100 and 1,000 notices: one row each, so linear.
+void BM_NoticeListBuild(benchmark::State& state)
+{
+    LobbyScene scene;
+    scene.AddNoticePrefabs();
+    scene.Enter();
+    const sr::Ref<NoticeStore> store = scene.view->get_NoticeStore();
+    for (int64_t id = 0; id < state.range(0); ++id)
+        store->Put({id, u"公告标题", u"公告内容", u"副标题"});
+    const sr::Ref<HallPopupHost> host = scene.view->get_PopupHost();
+    for (auto _ : state)
+    {
+        host->ShowNoticeList();
+        state.PauseTiming();
+        KolviEngine::Object::DestroyImmediate(host->PopupObject(15).Get());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NoticeListBuild)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace GameHall::UI

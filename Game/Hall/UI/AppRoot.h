@@ -51,6 +51,8 @@ public:
     // Clears the bus's scene listeners and queue, tells an attached game to close and detaches
     // it, and empties the room and user lists.
     static void CleanupRoom();
+    // The lobby view, when there is one, re-enters the current lobby mode (home, room or table).
+    static void RestoreLobbyMode();
     // Forgets the process-wide state; for a test that starts a new process's life.
     static void ResetForTests();
 

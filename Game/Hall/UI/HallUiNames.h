@@ -47,6 +47,44 @@ inline constexpr const char* kLoadingMessage = "MessageText";
 inline constexpr const char* kLoadingStep = "StepText";
 inline constexpr const char* kLoadingIndicator = "Indicator";
 
+// The lobby: the hall view's children under its own object.
+inline constexpr const char* kLobbyPrefab = "Prefabs/Hall/Lobby";
+inline constexpr const char* kLobbyVideoBackground = "VideoBackground";
+inline constexpr const char* kLobbyStaticBackground = "StaticBackground";
+inline constexpr const char* kLobbyHomeDecoration = "HomeDecoration";
+inline constexpr const char* kLobbyPopupHost = "PopupHost";
+inline constexpr const char* kLobbyContent = "Content";
+inline constexpr const char* kLobbyNoticeStore = "Content/NoticeBoard/Store";
+inline constexpr const char* kLobbyReturnButton = "Content/ReturnButton";
+inline constexpr const char* kLobbyFirstBar = "Content/FirstBar";
+inline constexpr const char* kLobbySecondBar = "Content/SecondBar";
+// Both bars' buttons sit in a row of six under the bar.
+inline constexpr const char* kLobbyBarButtons[] = {"Row/Button1", "Row/Button2", "Row/Button3",
+                                                   "Row/Button4", "Row/Button5", "Row/Button6"};
+inline constexpr const char* kLobbyBadge = "Content/UserBadge";
+inline constexpr const char* kLobbyCarousel = "Content/Views/Carousel";
+inline constexpr const char* kLobbyRoomView = "Content/Views/RoomView";
+inline constexpr const char* kLobbyTableView = "Content/Views/TableView";
+inline constexpr const char* kLobbyMatchView = "Content/Views/MatchView";
+// The home decoration's buttons: downloads, notices, gold exchange, application.
+inline constexpr const char* kLobbyDecorationButtons[] = {"Downloads", "Notices", "GoldExchange", "Application"};
+// The user badge's children.
+inline constexpr const char* kBadgeGold = "Gold";
+inline constexpr const char* kBadgeHead = "Head";
+// The notice list popup and its row.
+inline constexpr const char* kNoticeListPrefab = "Prefabs/Hall/Lobby/NoticeList";
+inline constexpr const char* kNoticeRowPrefab = "Prefabs/Hall/Lobby/NoticeRow";
+inline constexpr const char* kNoticeListBody = "Body";
+inline constexpr const char* kNoticeListRoot = "Body/List";
+inline constexpr const char* kNoticeListContent = "Content";
+inline constexpr const char* kNoticeListDetail = "Detail";
+inline constexpr const char* kNoticeListDetailText = "Text";
+inline constexpr const char* kNoticeListBackButton = "Body/BackButton";
+inline constexpr const char* kNoticeListCloseButton = "Body/CloseButton";
+inline constexpr const char* kNoticeListLinks = "Body/Links";
+inline constexpr const char* kNoticeRowTitle = "Title";
+inline constexpr const char* kNoticeRowSubtitle = "Subtitle";
+
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups
 {
@@ -59,6 +97,26 @@ inline constexpr const char* kBoxLookups[] = {kBoxMessage, kBoxOkButton, kBoxCan
 inline constexpr const char* kExitLookups[] = {kExitCloseButton, kExitInGamePanel, kExitLobbyPanel,
                                                kExitButtonPaths[0], kExitButtonPaths[1], kExitButtonPaths[2],
                                                kExitButtonPaths[3], kExitButtonPaths[4], kExitButtonPaths[5]};
+inline constexpr const char* kLobbyLookups[] = {
+    kLobbyVideoBackground, kLobbyStaticBackground, kLobbyHomeDecoration, kLobbyPopupHost, kLobbyContent,
+    kLobbyNoticeStore, kLobbyReturnButton, kLobbyFirstBar, kLobbySecondBar, kLobbyBadge, kLobbyCarousel,
+    kLobbyRoomView, kLobbyTableView, kLobbyMatchView,
+    "Content/FirstBar/Row/Button1", "Content/FirstBar/Row/Button2", "Content/FirstBar/Row/Button3",
+    "Content/FirstBar/Row/Button4", "Content/FirstBar/Row/Button5", "Content/FirstBar/Row/Button6",
+    "Content/SecondBar/Row/Button1", "Content/SecondBar/Row/Button2", "Content/SecondBar/Row/Button3",
+    "Content/SecondBar/Row/Button4", "Content/SecondBar/Row/Button5", "Content/SecondBar/Row/Button6",
+    "HomeDecoration/Downloads", "HomeDecoration/Notices", "HomeDecoration/GoldExchange", "HomeDecoration/Application",
+    "Content/UserBadge/Gold", "Content/UserBadge/Head"};
+inline constexpr const char* kNoticeListLookups[] = {
+    kNoticeListBody, kNoticeListRoot, "Body/List/Content", "Body/List/Detail", "Body/List/Detail/Text",
+    kNoticeListBackButton, kNoticeListCloseButton, kNoticeListLinks};
+inline constexpr const char* kNoticeRowLookups[] = {kNoticeRowTitle, kNoticeRowSubtitle};
+// The lobby's prefabs, linted beside the frame's.
+inline constexpr PrefabLookups kLobbyPrefabLookups[] = {
+    {kLobbyPrefab, kLobbyLookups},
+    {kNoticeListPrefab, kNoticeListLookups},
+    {kNoticeRowPrefab, kNoticeRowLookups},
+};
 inline constexpr PrefabLookups kPrefabLookups[] = {
     {kRootPrefab, kRootLookups},
     {kTipLayerPrefab, kTipLookups},
