@@ -245,15 +245,32 @@ TEST_F(LobbyTest, ASlotOpenedTwiceMakesOnePopupAndShowsItAgain)
 TEST_F(LobbyTest, APopupWhoseClassIsNotInTheGameIsItsPrefabOnlyWithALogLine)
 {
     BuildLobby();
+    // The panels come one by one: take the first popup whose class the game does not hold yet.
+    const PopupSlot* missing = nullptr;
+    for (const PopupSlot& entry : HallPopupHost::Slots())
+        if (entry.prefab && !sr::FindClassAnywhere(kUiNamespace, entry.className))
+        {
+            missing = &entry;
+            break;
+        }
+    if (!missing)
+        GTEST_SKIP() << "every popup's class is in the game";
+    AddPopupPrefab(missing->slot);
+    const sr::Ref<HallPopupHost> host = view->get_PopupHost();
+    host->ShowPopup(missing->slot);
+    ASSERT_TRUE(host->PopupObject(missing->slot));
+    EXPECT_FALSE(host->PopupComponent(missing->slot));
+    EXPECT_TRUE(Logged(std::string(missing->className) + " is not in the game: slot " + std::to_string(missing->slot)));
+}
+
+TEST_F(LobbyTest, TheGoldExchangeCarriesItsOpeningAndClosingOnItsWindowAndIsNotStretched)
+{
+    BuildLobby();
     AddPopupPrefab(17);
     const sr::Ref<HallPopupHost> host = view->get_PopupHost();
-    ASSERT_FALSE(sr::FindClassAnywhere(kUiNamespace, "GoldExchangePanel")) << "the panel came: pick another slot";
     host->ShowGoldExchange();
     const sr::Ref<GameObject> popup = host->PopupObject(17);
     ASSERT_TRUE(popup);
-    EXPECT_FALSE(host->PopupComponent(17));
-    EXPECT_TRUE(Logged("GoldExchangePanel is not in the game: slot 17"));
-    // Slot 17's opening and closing components go on its window child, and it is not stretched.
     EXPECT_FALSE(popup->GetComponent<PopupScaleIn>());
     EXPECT_TRUE(popup->get_transform()->Find(sr::String::FromUtf8("Window").Get())->GetComponent<PopupScaleIn>());
     EXPECT_NE(sr::As<KolviEngine::RectTransform>(popup->get_transform().Get())->get_anchorMax(), KolviEngine::Vector2(1, 1));
