@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The operator's web server for the hall's web service tests (standard library only, loopback only).
 
-Usage: web_peer.py SCRIPT, where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
+Usage: web_peer.py SCRIPT [--log FILE], where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
 {"path": "/hall/settings", "params": {"type": "texts", ...}, "body": "...", "status": 200} with an
 optional "order": the parameter names in the order the request must send them.
 A request (GET or POST) is answered by the routes whose path equals the request's and whose
 params equal the request's parameters (query string and form body together) exactly: the first
 of them not yet used, else the last of them again. A request no route matches gets 404.
+With --log, every request is appended to FILE as one JSON line {"method", "path", "params"}, the
+parameters as [name, value] pairs in the order sent (query string, then form body).
 Prints "port N" once listening on 127.0.0.1 and serves until its standard input closes or its
 lifetime ends. Shares no code with the client.
 """
@@ -21,6 +23,15 @@ LIFETIME_SECONDS = 300
 MAX_BODY = 1 << 20
 lock = threading.Lock()
 used = set()
+request_log = None
+
+
+def log_request(method, path, pairs):
+    if request_log is None:
+        return
+    line = json.dumps({"method": method, "path": path, "params": [list(pair) for pair in pairs]}, ensure_ascii=False)
+    with lock, open(request_log, "a", encoding="utf-8") as log:
+        log.write(line + "\n")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -45,6 +56,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if length:
             body = self.rfile.read(min(length, MAX_BODY)).decode("utf-8", "replace")
             pairs += urllib.parse.parse_qsl(body, keep_blank_values=True)
+        log_request(self.command, url.path, pairs)
         params = dict(pairs)
         names = [name for name, _ in pairs]
         matching = [index for index, route in enumerate(self.routes)
@@ -70,6 +82,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
+    global request_log
+    if "--log" in sys.argv[2:]:
+        request_log = sys.argv[sys.argv.index("--log") + 1]
     Handler.routes = json.loads(sys.argv[1])["routes"]
     server = Server(("127.0.0.1", 0), Handler)
     print("port %d" % server.server_address[1], flush=True)
