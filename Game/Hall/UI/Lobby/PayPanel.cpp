@@ -145,8 +145,13 @@ void PayPanel::Awake()
     KolviEngine::Transform* own = get_transform().Get();
     root = TransformUtil::FindRequired(own, Names::kPayBody, kTag);
     channelPage = TransformUtil::FindRequired(own, Names::kPayChannelPage, kTag);
+    // The prefab holds widgets only: the dialog's own behaviours are added here (kept when there).
     if (const sr::Ref<KolviEngine::Transform> shopObject = TransformUtil::FindRequired(own, Names::kPayShop, kTag))
-        shop = shopObject->GetComponent<ShopPanel>();
+        shop = shopObject->get_gameObject()->GetOrAddComponent<ShopPanel>();
+    for (int32_t value = 0; value < int32_t(std::size(Names::kPayChannelButtons)); ++value)
+        if (const sr::Ref<KolviEngine::Transform> button =
+                TransformUtil::FindRequired(own, Names::kPayChannelButtons[value], kTag))
+            button->get_gameObject()->GetOrAddComponent<PayChannelButton>()->channel = value;
     if (const sr::Ref<KolviEngine::Transform> gold = TransformUtil::FindRequired(own, Names::kPayGold, kTag))
         goldText = gold->GetComponent<KolviEngine::UI::Text>();
     if (const sr::Ref<KolviEngine::Transform> back = TransformUtil::FindRequired(own, Names::kPayBackButton, kTag))
@@ -154,7 +159,7 @@ void PayPanel::Awake()
     if (const sr::Ref<KolviEngine::Transform> notice = TransformUtil::FindRequired(own, Names::kPayNotice, kTag))
         noticeText = notice->GetComponent<KolviEngine::UI::Text>();
     if (const sr::Ref<KolviEngine::Transform> card = TransformUtil::FindRequired(own, Names::kPayCardPage, kTag))
-        cardPage = card->get_gameObject()->AddComponent<PayCardPage>();
+        cardPage = card->get_gameObject()->GetOrAddComponent<PayCardPage>();
     GamePlatform::NativeBridge::SetHall({
         [] { return sr::Utf16ToUtf8(ServiceUrls::get_Instance().GetPayNotifyUrl()); },
         [](const std::u16string& order, const std::u16string& productCode, const std::u16string& receipt) {

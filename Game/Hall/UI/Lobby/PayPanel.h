@@ -4,7 +4,8 @@
 // hands the order to the native payment kit through the bridge and, once the bridge reports the
 // payment, asks the web service to confirm it and queries the bank, whose answer (0x8000002F)
 // refreshes every gold display. Replies are parsed on their request's thread; every widget change
-// and the bank query run on the main thread.
+// and the bank query run on the main thread. Its prefab holds widgets only: the popup host adds
+// the panel to the copy, whose waking adds the shop, channel-button and card-page behaviours.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -121,7 +121,8 @@ protected:
             c = char(std::tolower(static_cast<unsigned char>(c)));
         resources->AddResource(key, PPtr<::Object>(prefab->m_InstanceID));
     }
-    // The two rows as the content writer builds them: amount, price and buy button over a ShopItem.
+    // The two rows as the content writer builds them: amount, price and buy button (the shop adds
+    // the row's behaviour).
     void AddRowPrefabs()
     {
         for (const char* path : Names::kShopRowPrefabs)
@@ -132,7 +133,6 @@ protected:
             TextPart(Names::kShopRowAmount, row);
             TextPart(Names::kShopRowPrice, row);
             Part<KolviEngine::UI::Button>(Names::kShopRowBuyButton, row);
-            row->AddComponent<ShopItem>();
             AddPrefab(path, row);
         }
     }
@@ -203,17 +203,17 @@ protected:
         {
             const std::string name = "Channel" + std::to_string(channel);
             channelButtons[channel] = Part<KolviEngine::UI::Button>(name.c_str(), channelPage);
-            channelButtons[channel]->get_gameObject()->AddComponent<PayChannelButton>()->channel = channel;
         }
         KolviEngine::GameObject* shopObject = NewRectObject("Shop", body);
         NewRectObject(Names::kShopItems, shopObject);
-        shop = shopObject->AddComponent<ShopPanel>();
         gold = TextPart("Gold", body);
         back = Part<KolviEngine::UI::Button>("BackButton", body);
         notice = TextPart("Notice", body);
         NewRectObject("Card", body);
+        // As the popup host does: the dialog's behaviour on the copy of its prefab, then shown.
         panel = panelObject->AddComponent<PayPanel>();
         panelObject->SetActive(true);
+        shop = shopObject->GetComponent<ShopPanel>();
         RunFrames(1);
     }
     bool Shown(const char* path) const

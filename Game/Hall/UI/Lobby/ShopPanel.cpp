@@ -245,13 +245,8 @@ void ShopPanel::BuildItems()
         const sr::Ref<KolviEngine::Transform> transform = row->get_transform();
         transform->SetParent(itemParent.Get(), false);
         transform->set_localScale(KolviEngine::Vector3::get_one());
-        const sr::Ref<ShopItem> item = row->GetComponent<ShopItem>();
-        if (!item)
-        {
-            GameCore::LogWithStack(std::string("the row prefab has no ShopItem: ") + path->ToUtf8(), kTag);
-            KolviEngine::Object::Destroy(row.Get());
-            continue;
-        }
+        // The row prefab holds widgets only.
+        const sr::Ref<ShopItem> item = row->GetOrAddComponent<ShopItem>();
         item->SetProduct(product);
         item->Refresh();
         row->SetActive(true);
