@@ -115,6 +115,7 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+    Names::kPayPrefabLookups[0], Names::kPayPrefabLookups[1], Names::kPayPrefabLookups[2],
 };
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
@@ -565,7 +566,9 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
+    // the loading screen with its four, and the payment dialog with its 13 and its two rows with
+    // three each.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 48 of 48, errors 0");
 }
 } // namespace playerhallframetest

@@ -8,6 +8,7 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/PayPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -139,6 +140,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
     writer.AddSprite(kBlockerSprite, BlockerTexture());
+    AddPayArt(writer);
     writer.AddFont();
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
@@ -147,14 +149,17 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
+    const std::vector<std::string> payPrefabs = AddPayPrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
+    std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
+                                      Names::kExitLayerPrefab, kLoadingScreenPrefab};
+    paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
     std::vector<std::pair<std::string, int32_t>> entries;
-    for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
+    for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
-                                                     writer.LocalIdentifierOf(LastPart(path))));
+                                                     writer.LocalIdentifierOf(LastPart(path.c_str()))));
     std::vector<PPtr<Object>> needed;
     for (const int64_t asset : assets)
         needed.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, asset));
