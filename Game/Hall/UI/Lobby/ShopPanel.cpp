@@ -185,9 +185,14 @@ void ShopPanel::OnReply(GamePlatform::HttpRequest& request)
         if (!KolviEngine::Object::IsTruthy(self.Get()))
             return;
         TipPanel::Hide();
-        self->products = std::move(parsed);
-        self->BuildItems();
+        self->ShowProducts(std::move(parsed));
     });
+}
+
+void ShopPanel::ShowProducts(std::vector<ProductInfo> parsed)
+{
+    products = std::move(parsed);
+    BuildItems();
 }
 
 std::vector<ProductInfo> ShopPanel::ParseList(std::u16string_view text)

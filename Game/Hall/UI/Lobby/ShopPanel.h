@@ -84,6 +84,8 @@ public:
     // Request thread: the products of the reply text, in order; parsing stops at the first bad
     // element (logged), keeping those before it.
     static std::vector<ProductInfo> ParseList(std::u16string_view text);
+    // Main thread: takes the parsed products and builds their rows.
+    void ShowProducts(std::vector<ProductInfo> parsed);
     // Main thread: one row a product under the item parent.
     void BuildItems();
     // The price text of the first product with the code; "" when none has it.
