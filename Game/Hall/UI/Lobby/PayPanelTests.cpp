@@ -185,13 +185,16 @@ TEST_F(PayFlowTest, AppStoreOnlyOpensOnProductsPaysAtOnceAndChecksTheReceipt)
     EXPECT_EQ(PayCalls()[0].texts[1], "");
     EXPECT_EQ(PayCalls()[0].texts[4], "coins.1");
     EXPECT_EQ(PayCalls()[0].texts[5], "0.99");
+    EXPECT_EQ(PayCalls()[0].texts[0], webPeer->Url("/pay/notify")) << "the App Store keeps the notify path";
     EXPECT_EQ(RequestCount(PayPath()), 0u);
 
-    GamePlatform::NativeBridge::get_Instance()->ApplePayResponse(
-        sr::String::FromUtf8(R"({"result":"Success","orderID":"T-77","productId":"coins.1","receipt-data":")" + receipt +
-                             "\"}")
-            .Get());
+    // A second store message while the check runs is not sent: the check's key is its action.
+    const sr::Ref<sr::String> purchase = sr::String::FromUtf8(
+        R"({"result":"Success","orderID":"T-77","productId":"coins.1","receipt-data":")" + receipt + "\"}");
+    GamePlatform::NativeBridge::get_Instance()->ApplePayResponse(purchase.Get());
+    GamePlatform::NativeBridge::get_Instance()->ApplePayResponse(purchase.Get());
     ASSERT_TRUE(RunUntil([&] { return TipText() == sr::Utf16ToUtf8(PayPanel::kPayFailedTip); }));
+    RunSeconds(0.2f);
     const std::vector<WebRequest> requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
     std::vector<std::string> names;
