@@ -3,7 +3,8 @@
 
 Usage: web_peer.py SCRIPT [--log FILE], where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
 {"path": "/hall/settings", "params": {"type": "texts", ...}, "body": "...", "status": 200} with an
-optional "order": the parameter names in the order the request must send them.
+optional "order": the parameter names in the order the request must send them, and an optional
+"delay_ms": how long the reply waits (a reply that comes late).
 A request (GET or POST) is answered by the routes whose path equals the request's and whose
 params equal the request's parameters (query string and form body together) exactly: the first
 of them not yet used, else the last of them again. A request no route matches gets 404.
@@ -17,6 +18,7 @@ import json
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 LIFETIME_SECONDS = 300
@@ -24,6 +26,12 @@ MAX_BODY = 1 << 20
 lock = threading.Lock()
 used = set()
 request_log = None
+
+
+def delay_reply(route):
+    delay = min(int(route.get("delay_ms", 0)), 10000)
+    if delay > 0:
+        time.sleep(delay / 1000.0)
 
 
 def log_request(method, path, pairs):
@@ -70,6 +78,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             chosen = fresh[0] if fresh else matching[-1]
             used.add(chosen)
         route = self.routes[chosen]
+        delay_reply(route)
         self.reply(route.get("status", 200), route.get("body", ""))
 
     do_GET = answer

@@ -399,8 +399,11 @@ void PayPanel::ConfirmPayment(const std::u16string& orderNumber, const std::u16s
 void PayPanel::VerifyReceipt(const std::u16string& orderNumber, const std::u16string& productCode,
                              const std::u16string& receipt)
 {
-    const auto request = GamePlatform::HttpRequest::Get(sr::Utf16ToUtf8(ServiceUrls::get_Instance().GetPayUrl()),
-                                                        Handler(&PayPanel::OnPaymentConfirmed));
+    const std::string address = sr::Utf16ToUtf8(ServiceUrls::get_Instance().GetPayUrl());
+    // A check still running answers this one too; the request's own test covers unkeyed requests only.
+    if (GamePlatform::HttpRequest::IsRunning(address, HallWeb::kVerifyAction))
+        return;
+    const auto request = GamePlatform::HttpRequest::Get(address, Handler(&PayPanel::OnPaymentConfirmed));
     if (!request)
         return;
     request->set_Key(HallWeb::kVerifyAction);

@@ -38,6 +38,7 @@ struct WebRoute
     std::string params = "{}";
     std::string body;
     int status = 200;
+    int delayMs = 0;
 };
 
 // One request the web server saw.
@@ -144,7 +145,8 @@ protected:
         for (const WebRoute& route : routes)
             script += std::string(script.empty() ? "" : ",") + "{\"path\":" + Testing::Quote(route.path) +
                       ",\"params\":" + route.params + ",\"body\":" + Quoted(route.body) +
-                      ",\"status\":" + std::to_string(route.status) + "}";
+                      ",\"status\":" + std::to_string(route.status) +
+                      ",\"delay_ms\":" + std::to_string(route.delayMs) + "}";
         webPeer = std::make_unique<HttpTestPeer>(KOLVI_PYTHON, KOLVI_WEB_PEER,
                                                  std::vector<std::string>{"{\"routes\":[" + script + "]}", "--log",
                                                                           logPath.string()});

@@ -185,7 +185,10 @@ void ShopPanel::OnReply(GamePlatform::HttpRequest& request)
         if (!KolviEngine::Object::IsTruthy(self.Get()))
             return;
         TipPanel::Hide();
-        self->ShowProducts(std::move(parsed));
+        // A page left meanwhile (its rows cleared) takes no rows: they would stay beside the next
+        // list's.
+        if (self->get_isActiveAndEnabled())
+            self->ShowProducts(std::move(parsed));
     });
 }
 

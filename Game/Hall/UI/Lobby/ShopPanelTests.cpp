@@ -135,6 +135,26 @@ TEST_F(ShopPanelTest, AHttpFailureHidesTheWaitingTipAndShowsTheFailureTip)
     EXPECT_TRUE(shop->Items().empty());
 }
 
+TEST_F(ShopPanelTest, AListThatArrivesAfterThePageWasLeftBuildsNoRows)
+{
+    Serve({{ListPath(), "{}", ListReply({{"1", "6", "60", "a", "", "1"}}), 200, 300},
+           {ListPath(), "{}", ListReply({{"1", "6", "60", "a", "", "1"}, {"2", "12", "130", "b", "", "1"}})}});
+    Open();
+    Click(channelButtons[1].Get());
+    Click(back.Get());
+    const int32_t hiddenBefore = GameHall::TipPanel::HiddenCount();
+    ASSERT_TRUE(ListRequestEnded());
+    EXPECT_TRUE(shop->Items().empty());
+    EXPECT_EQ(GameHall::TipPanel::HiddenCount(), hiddenBefore + 1) << "the waiting tip went";
+
+    Click(channelButtons[1].Get());
+    ASSERT_TRUE(RunUntil([&] { return shop->Items().size() == 2; }));
+    RunSeconds(0.2f);
+    EXPECT_EQ(shop->Items().size(), 2u);
+    const sr::Ref<sr::String> items = sr::String::FromUtf8(Names::kShopItems);
+    EXPECT_EQ(shop->get_transform()->FindChild(items.Get())->get_childCount(), 2);
+}
+
 TEST_F(ShopPanelTest, ABadThirdElementShowsTheFirstTwoRows)
 {
     OpenProducts(R"({"products":[{"id":"1","price":"6","amount":"60","code":"a","extra":"","kind":"1"},)"
