@@ -5,6 +5,7 @@
 #include "Game/Hall/UI/Lobby/PayPanelTestFixture.h"
 
 #include "Game/Core/Common/EnumDisplayTexts.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameHall::UI
 {
@@ -167,6 +168,7 @@ TEST_F(PayFlowTest, ThePointCardShowsItsPageAndChannelsWithoutANativeTypeOnlyThe
 
 TEST_F(PayFlowTest, AppStoreOnlyOpensOnProductsPaysAtOnceAndChecksTheReceipt)
 {
+    GamePlatform::LogRecorder log{GamePlatform::LogLevel::Trace};
     const std::string receipt = "MIIT+abc/def==";
     Serve({{ListPath(), "{}", ListReply(kProducts)},
            {PayPath(),
@@ -202,6 +204,7 @@ TEST_F(PayFlowTest, AppStoreOnlyOpensOnProductsPaysAtOnceAndChecksTheReceipt)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"action", "account", "receipt", "order", "price", "coupon", "product", "expect"}));
     EXPECT_EQ(requests[1].Param("receipt"), receipt) << "the receipt arrives whole";
+    EXPECT_EQ(log.CountContaining("MIIT"), 0u) << "no receipt is logged";
 
     // Back closes the App-Store-only dialog.
     Click(back.Get());
