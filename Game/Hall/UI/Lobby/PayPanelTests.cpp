@@ -318,5 +318,25 @@ TEST_F(PayFlowTest, NoOfferedChannelShowsTheNotice)
     for (const auto& button : channelButtons)
         EXPECT_FALSE(button->get_gameObject()->get_activeSelf());
 }
+
+TEST_F(PayFlowTest, TheGoldFollowsTheMoneyEventOnlyWhileTheDialogIsOpen)
+{
+    Open();
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    user->set_Balance(777);
+    GameCore::EventDispatcher::PostEvent(sr::New<BankInfoEvent>());
+    events.Deliver();
+    EXPECT_EQ(gold->get_text()->ToUtf8(), "777");
+
+    panelObject->SetActive(false);
+    EXPECT_FALSE(HallView::PopupOpen);
+    user->set_Balance(888);
+    GameCore::EventDispatcher::PostEvent(sr::New<BankInfoEvent>());
+    events.Deliver();
+    EXPECT_EQ(gold->get_text()->ToUtf8(), "777") << "the listener went with the dialog";
+
+    panelObject->SetActive(true);
+    EXPECT_EQ(gold->get_text()->ToUtf8(), "888") << "each opening shows the gold";
+}
 } // namespace
 } // namespace GameHall::UI
