@@ -24,10 +24,12 @@
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "Game/Hall/UI/Lobby/PayPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -122,6 +124,7 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kBankPrefabLookups[0], Names::kBankPrefabLookups[1],
     // The lobby's.
     Names::kLobbyPrefabLookups[0], Names::kLobbyPrefabLookups[1], Names::kLobbyPrefabLookups[2],
+    Names::kPayPrefabLookups[0], Names::kPayPrefabLookups[1], Names::kPayPrefabLookups[2],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
@@ -505,7 +508,11 @@ TEST(KolviPlayerHallFrameDeathTest, TheShellsQuitIsHeldInTheLobbyByTheWrittenExi
 // tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
 // panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
 // written as a PNG. 0 when the frame was taken.
-int RunBusyTipInFolder(const std::string& folder)
+// Runs the hall frame's bundle with the hall's scripts at the scaler's reference size, calls
+// `step` on each drawn frame before `captureFrame` (it may report a failure) and writes the frame
+// drawn then as a PNG in the folder; the line "<label>: taken, 1440x810" tells it went well.
+int CaptureHallFrame(const std::string& folder, const char* fileName, const char* label, uint64_t captureFrame,
+                     const std::function<void(uint64_t, std::string&)>& step)
 {
     const std::string bundle = folder + "/Bundle";
     if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
@@ -521,23 +528,9 @@ int RunBusyTipInFolder(const std::string& folder)
         if (!report.drawn)
             return;
         ++drawnFrames;
-        if (drawnFrames == 2)
-            GameHall::UI::UiRoot::EnsureCreated();
-        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
-        if (drawnFrames == 4)
-        {
-            if (!tip)
-                return Fail(failure, "no tip panel");
-            const sr::Ref<sr::String> text = sr::String::FromUtf8(HallContent::kHallFrameTexts.tipMessage);
-            tip->Show(text.Get(), true, false, false, 3);
-        }
-        if (drawnFrames == 20 && tip && tip->busyIcon)
-        {
-            Transform* ring = tip->busyIcon->get_transform().Get();
-            Tweening::DOKill(ring);
-            ring->set_localEulerAngles(KolviEngine::Vector3(0, 0, 90));
-        }
-        if (drawnFrames == 24)
+        if (drawnFrames < captureFrame)
+            return step(drawnFrames, failure);
+        if (drawnFrames == captureFrame)
         {
             DisplayConnection* main = DisplayManager::Instance().mainDisplay();
             if (!main || !main->surfaceGLES())
@@ -549,11 +542,33 @@ int RunBusyTipInFolder(const std::string& folder)
     if (!RunBundleInProcess(bundle))
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "busy tip: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+    std::fprintf(stderr, "%s: %s, %dx%d\n", label, failure.empty() ? "taken" : failure.c_str(), taken.width,
                  taken.height);
     if (!failure.empty() || taken.width != 1440 || taken.height != 810)
         return 4;
-    return WritePNG(folder + "/" + kBusyTipFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+    return WritePNG(folder + "/" + fileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+}
+
+int RunBusyTipInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kBusyTipFileName, "busy tip", 24, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (frame == 4)
+        {
+            if (!tip)
+                return Fail(failure, "no tip panel");
+            const sr::Ref<sr::String> text = sr::String::FromUtf8(HallContent::kHallFrameTexts.tipMessage);
+            tip->Show(text.Get(), true, false, false, 3);
+        }
+        if (frame == 20 && tip && tip->busyIcon)
+        {
+            Transform* ring = tip->busyIcon->get_transform().Get();
+            Tweening::DOKill(ring);
+            ring->set_localEulerAngles(KolviEngine::Vector3(0, 0, 90));
+        }
+    });
 }
 
 [[noreturn]] void RunBusyTip(const std::string& folder)
@@ -647,6 +662,48 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBankOverviewFileName, taken), "");
     ExpectMatchesGolden("PlayerHallBankOverview", taken.rgba.data(), taken.width, taken.height);
+constexpr const char* kPayChannelsFileName = "pay-channels.png";
+
+// The payment dialog's channel page: its prefab copied onto the root's layer and opened as the
+// popup host opens it, with this build's channels (WeChat Pay, Alipay, point card) and a player's gold.
+int RunPayChannelsInFolder(const std::string& folder)
+{
+    // Captured once the body has grown to full size (0.5 s at 60 frames a second).
+    return CaptureHallFrame(folder, kPayChannelsFileName, "pay channels", 50, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kPayPanelPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        const sr::Ref<sr::String> layerName = sr::String::FromUtf8(Names::kLayerChild);
+        const sr::Ref<Transform> layer = root ? root->get_transform()->FindChild(layerName.Get()) : nullptr;
+        if (!prefab || !layer)
+            return Fail(failure, "no payment dialog or layer");
+        const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
+        user->set_Balance(123456);
+        GameCore::CurrentUser::get_Instance()->set_UserData(user);
+        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate(prefab.Get());
+        dialog->SetActive(false);
+        dialog->get_transform()->SetParent(layer.Get(), false);
+        dialog->AddComponent<GameHall::UI::PayPanel>();
+        dialog->SetActive(true);
+    });
+}
+
+[[noreturn]] void RunPayChannels(const std::string& folder)
+{
+    std::_Exit(RunPayChannelsInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden)
+{
+    TemporaryFolder folder("player-pay-channels");
+    EXPECT_EXIT(RunPayChannels(folder.Path()), testing::ExitedWithCode(0), "pay channels: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPayChannelsFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
@@ -654,7 +711,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9 and
-    // the lobby's three prefabs with their 45.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 126 of 126, errors 0");
+    // the lobby's three prefabs with their 45, and the payment dialog with its 13 and its two rows
+    // with three each.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 148 of 148, errors 0");
 }
 } // namespace playerhallframetest

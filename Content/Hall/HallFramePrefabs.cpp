@@ -9,7 +9,11 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+<<<<<<< HEAD
 #include "Content/Hall/LobbyPrefabs.h"
+=======
+#include "Content/Hall/PayPrefabs.h"
+>>>>>>> r113
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -144,6 +148,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
     writer.AddSprite(kBlockerSprite, BlockerTexture());
+    AddPayArt(writer);
     writer.AddFont();
     // The bank dialog's and the gold exchange's widget classes and art.
     writer.AddScripts(BankPrefabScripts());
@@ -157,18 +162,19 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
     AddBankPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddLobbyPrefabs(writer, {kPanelSprite, kBlockerSprite});
+    const std::vector<std::string> payPrefabs = AddPayPrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
-    std::vector<std::pair<std::string, int32_t>> entries;
-    std::vector<const char*> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
+    std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
                                       Names::kExitLayerPrefab, kLoadingScreenPrefab, Names::kBankPanelPrefab,
                                       Names::kGoldExchangePanelPrefab};
-    // The lobby's prefabs.
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
-    for (const char* path : paths)
+    paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
+    std::vector<std::pair<std::string, int32_t>> entries;
+    for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
-                                                     writer.LocalIdentifierOf(LastPart(path))));
+                                                     writer.LocalIdentifierOf(LastPart(path.c_str()))));
     std::vector<PPtr<Object>> needed;
     for (const int64_t asset : assets)
         needed.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, asset));

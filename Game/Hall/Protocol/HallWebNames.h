@@ -58,4 +58,47 @@ inline constexpr const char16_t* kProfilePictures[2] = {u"picture1", u"picture2"
 // pictures (entries 2, 4, 5 and the pictures under their reply member names).
 inline constexpr const char* kProfileUpdateParameters[8] = {"realname", "addr", "idcard", "phone", "email", "nick",
                                                             "picture1", "picture2"};
+// The coin shop's product list (at the formatted address): the list member and each product's
+// six members, every value a text.
+inline constexpr const char16_t* kShopList = u"products";
+inline constexpr const char16_t* kShopProductId = u"id";
+inline constexpr const char16_t* kShopPrice = u"price";
+inline constexpr const char16_t* kShopAmount = u"amount";
+inline constexpr const char16_t* kShopProductCode = u"code";
+inline constexpr const char16_t* kShopExtra = u"extra";
+inline constexpr const char16_t* kShopKind = u"kind";
+
+// Payments: the payment address (the base address and this path) with the order and status
+// templates appended; positional arguments, each URL-escaped before it is put in.
+inline constexpr const char16_t* kPayPath = u"pay/order";
+// {0} the order text, {1} account, {2} price, {3} product id, {4} channel text, {5} kind.
+inline constexpr const char16_t* kOrderTemplate = u"?op={0}&account={1}&price={2}&product={3}&channel={4}&kind={5}";
+inline constexpr const char16_t* kOrderText = u"create";
+// Put after the channel's display text in {4}.
+inline constexpr const char16_t* kOrderChannelSuffix = u"支付"; // "支付"
+// {0} the status text, {1} order number.
+inline constexpr const char16_t* kStatusTemplate = u"?op={0}&order={1}";
+inline constexpr const char16_t* kStatusText = u"status";
+// The order and status replies' members; the order is made when the status is the success text.
+inline constexpr const char16_t* kPayStatus = u"status";
+inline constexpr const char16_t* kPayMessage = u"message";
+inline constexpr const char16_t* kPayOrderNumber = u"order";
+inline constexpr const char* kPaySuccessText = "success";
+// The notify paths of Alipay, WeChat Pay and DinPay, set before their native payment.
+inline constexpr const char16_t* kPayNotifyPaths[3] = {u"pay/notify/alipay", u"pay/notify/wechat",
+                                                       u"pay/notify/dinpay"};
+// The App Store receipt check: a GET of the payment address, its duplicate key the action.
+inline constexpr const char* kVerifyActionParameter = "action";
+inline constexpr const char* kVerifyAction = "verify_receipt";
+inline constexpr const char* kVerifyAccountParameter = "account";
+inline constexpr const char* kVerifyReceiptParameter = "receipt";
+inline constexpr const char* kVerifyOrderParameter = "order";
+inline constexpr const char* kVerifyPriceParameter = "price";
+inline constexpr const char* kVerifyEmptyParameter = "coupon";
+inline constexpr const char* kVerifyProductParameter = "product";
+inline constexpr const char* kVerifySuccessParameter = "expect";
+// The web payment page of the editor and the Windows player: {0} base address, {1} the channel
+// text (the first for Alipay, else the second), {2} account, {3} price.
+inline constexpr const char16_t* kWebPayTemplate = u"{0}pay/web.html?type={1}&account={2}&price={3}";
+inline constexpr const char16_t* kWebPayChannelTexts[2] = {u"alipay", u"bank"};
 } // namespace GameHall::HallWeb

@@ -51,8 +51,6 @@ ServiceUrls& ServiceUrls::get_Instance()
     return urls;
 }
 
-const std::u16string ServiceUrls::PayNotifyPath = HallWeb::kPayNotifyPath;
-
 std::u16string ServiceUrls::GetFormattedUrl() const
 {
     const std::u16string format = HallWeb::kFormattedFormat;

@@ -33,7 +33,8 @@ struct ServerConfig
 struct ServiceUrls
 {
     static ServiceUrls& get_Instance();
-    static const std::u16string PayNotifyPath;
+    // The payment panel sets it by channel before each native payment (main thread).
+    static inline std::u16string PayNotifyPath = HallWeb::kPayNotifyPath;
 
     std::u16string Text1, Text2 = HallWeb::kBaseAddress, Text3, DownloadBase;
     std::u16string PagePath = HallWeb::kPagePath;
@@ -42,7 +43,10 @@ struct ServiceUrls
     std::u16string GetPageUrl() const { return Text2 + PagePath; }
     std::u16string GetPortalUrl() const { return Text2 + PortalPath; }
     std::u16string GetPayNotifyUrl() const { return Text2 + PayNotifyPath; }
+    // The coin shop's product list.
     std::u16string GetFormattedUrl() const;
+    // The payment address that the order, status and receipt requests start from.
+    std::u16string GetPayUrl() const { return Text2 + HallWeb::kPayPath; }
     std::u16string GetPostUrl() const { return Text2 + HallWeb::kPostPath; }
     std::u16string GetQueryUrl() const { return Text2 + HallWeb::kQueryPath; }
     std::u16string GetSettingsUrl() const { return Text2 + HallWeb::kSettingsPath; }

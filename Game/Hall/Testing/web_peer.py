@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The operator's web server for the hall's web service tests (standard library only, loopback only).
 
-Usage: web_peer.py SCRIPT, where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
+Usage: web_peer.py SCRIPT [--log FILE], where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
 {"path": "/hall/settings", "params": {"type": "texts", ...}, "body": "...", "status": 200} with an
-optional "order": the parameter names in the order the request must send them.
+optional "order": the parameter names in the order the request must send them, and an optional
+"delay_ms": how long the reply waits (a reply that comes late).
 A request (GET or POST) is answered by the routes whose path equals the request's and whose
 params equal the request's parameters (query string and form body together) exactly: the first
 of them not yet used, else the last of them again. A request no route matches gets 404.
+With --log, every request is appended to FILE as one JSON line {"method", "path", "params"}, the
+parameters as [name, value] pairs in the order sent (query string, then form body).
 Prints "port N" once listening on 127.0.0.1 and serves until its standard input closes or its
 lifetime ends. Shares no code with the client.
 """
@@ -15,12 +18,28 @@ import json
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 LIFETIME_SECONDS = 300
 MAX_BODY = 1 << 20
 lock = threading.Lock()
 used = set()
+request_log = None
+
+
+def delay_reply(route):
+    delay = min(int(route.get("delay_ms", 0)), 10000)
+    if delay > 0:
+        time.sleep(delay / 1000.0)
+
+
+def log_request(method, path, pairs):
+    if request_log is None:
+        return
+    line = json.dumps({"method": method, "path": path, "params": [list(pair) for pair in pairs]}, ensure_ascii=False)
+    with lock, open(request_log, "a", encoding="utf-8") as log:
+        log.write(line + "\n")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -45,6 +64,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if length:
             body = self.rfile.read(min(length, MAX_BODY)).decode("utf-8", "replace")
             pairs += urllib.parse.parse_qsl(body, keep_blank_values=True)
+        log_request(self.command, url.path, pairs)
         params = dict(pairs)
         names = [name for name, _ in pairs]
         matching = [index for index, route in enumerate(self.routes)
@@ -58,6 +78,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             chosen = fresh[0] if fresh else matching[-1]
             used.add(chosen)
         route = self.routes[chosen]
+        delay_reply(route)
         self.reply(route.get("status", 200), route.get("body", ""))
 
     do_GET = answer
@@ -70,6 +91,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
+    global request_log
+    if "--log" in sys.argv[2:]:
+        request_log = sys.argv[sys.argv.index("--log") + 1]
     Handler.routes = json.loads(sys.argv[1])["routes"]
     server = Server(("127.0.0.1", 0), Handler)
     print("port %d" % server.server_address[1], flush=True)

@@ -84,6 +84,31 @@ inline constexpr const char* kNoticeListCloseButton = "Body/CloseButton";
 inline constexpr const char* kNoticeListLinks = "Body/Links";
 inline constexpr const char* kNoticeRowTitle = "Title";
 inline constexpr const char* kNoticeRowSubtitle = "Subtitle";
+// The payment dialog (its body scales in and out) and the coin shop's two row prefabs (the first
+// for kind 1 products).
+inline constexpr const char* kPayPanelPrefab = "Prefabs/Hall/PayPanel";
+inline constexpr const char* kPayBody = "Body";
+inline constexpr const char* kPayChannelPage = "Body/Channels";
+inline constexpr const char* kPayShop = "Body/Shop";
+inline constexpr const char* kPayGold = "Body/Gold";
+inline constexpr const char* kPayBackButton = "Body/BackButton";
+inline constexpr const char* kPayNotice = "Body/Notice";
+inline constexpr const char* kPayCardPage = "Body/Card";
+// The channel buttons, by channel value.
+inline constexpr const char* kPayChannelButtons[5] = {"Body/Channels/Channel0", "Body/Channels/Channel1",
+                                                      "Body/Channels/Channel2", "Body/Channels/Channel3",
+                                                      "Body/Channels/Channel4"};
+// Under the shop's object.
+inline constexpr const char* kShopItems = "Items";
+inline constexpr const char* kShopRowPrefabs[2] = {"Prefabs/Hall/ShopRowCoins", "Prefabs/Hall/ShopRowOther"};
+inline constexpr const char* kShopRowAmount = "Amount";
+inline constexpr const char* kShopRowPrice = "Price";
+inline constexpr const char* kShopRowBuyButton = "BuyButton";
+inline constexpr const char* kPayLookups[] = {kPayBody, kPayChannelPage, kPayShop, kPayGold, kPayBackButton,
+                                              kPayNotice, kPayCardPage, "Body/Shop/Items",
+                                              kPayChannelButtons[0], kPayChannelButtons[1], kPayChannelButtons[2],
+                                              kPayChannelButtons[3], kPayChannelButtons[4]};
+inline constexpr const char* kShopRowLookups[] = {kShopRowAmount, kShopRowPrice, kShopRowBuyButton};
 
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups
@@ -122,5 +147,11 @@ inline constexpr PrefabLookups kPrefabLookups[] = {
     {kTipLayerPrefab, kTipLookups},
     {kMessageLayerPrefab, kBoxLookups},
     {kExitLayerPrefab, kExitLookups},
+};
+// The payment dialog's prefabs, linted beside the frame's.
+inline constexpr PrefabLookups kPayPrefabLookups[] = {
+    {kPayPanelPrefab, kPayLookups},
+    {kShopRowPrefabs[0], kShopRowLookups},
+    {kShopRowPrefabs[1], kShopRowLookups},
 };
 } // namespace GameHall::UI::Names
