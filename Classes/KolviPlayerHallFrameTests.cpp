@@ -504,10 +504,6 @@ TEST(KolviPlayerHallFrameDeathTest, TheShellsQuitIsHeldInTheLobbyByTheWrittenExi
                 "lobby quit: held, dialog shown\n.*dialog hidden by its continue button\n.*login quit: passed");
 }
 
-// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
-// tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
-// panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
-// written as a PNG. 0 when the frame was taken.
 // Runs the hall frame's bundle with the hall's scripts at the scaler's reference size, calls
 // `step` on each drawn frame before `captureFrame` (it may report a failure) and writes the frame
 // drawn then as a PNG in the folder; the line "<label>: taken, 1440x810" tells it went well.
@@ -549,6 +545,10 @@ int CaptureHallFrame(const std::string& folder, const char* fileName, const char
     return WritePNG(folder + "/" + fileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
 }
 
+// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
+// tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
+// panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
+// written as a PNG. 0 when the frame was taken.
 int RunBusyTipInFolder(const std::string& folder)
 {
     return CaptureHallFrame(folder, kBusyTipFileName, "busy tip", 24, [](uint64_t frame, std::string& failure) {
@@ -589,65 +589,35 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 // behaviour, opened over a signed-in user's balances, its body's tween ended at full size.
 int RunBankOverviewInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
-    uikit::Screen::SetMain({720, 405}, 2);
-    EAGLPresentedImage taken;
-    std::string failure;
-    uint64_t drawnFrames = 0;
-    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
-        if (!report.drawn)
-            return;
-        ++drawnFrames;
-        if (drawnFrames == 2)
+    return CaptureHallFrame(folder, kBankOverviewFileName, "bank overview", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
             GameHall::UI::UiRoot::EnsureCreated();
-        if (drawnFrames == 4)
-        {
-            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-            const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kBankPanelPrefab);
-            const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-            if (!root || !root->layer || !prefab)
-                return Fail(failure, "no root or bank prefab");
-            GameCore::UserRecord me{};
-            me.userId = 4242;
-            me.balance = 1'234'567;
-            me.secondBalance = 5'000'000'123;
-            GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
-            const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
-            dialog->get_transform()->SetParent(root->layer.Get(), false);
-            const sr::Ref<GameHall::UI::BankPanel> panel = dialog->AddComponent<GameHall::UI::BankPanel>();
-            dialog->SetActive(true);
-            // The written toggles keep their check mark and group.
-            if (!panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->get_group().Get()) ||
-                !panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->m_Graphic.Get()))
-                return Fail(failure, "the mode toggle lost its check mark");
-            Tweening::DOKill(panel->root.Get());
-            panel->root->set_localScale(KolviEngine::Vector3::get_one());
-            // Only the dialog shows: no tip of the frame's behind it.
-            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-                tip->Hide();
-        }
-        if (drawnFrames == 8)
-        {
-            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-            if (!main || !main->surfaceGLES())
-                return Fail(failure, "no main display");
-            taken = main->surfaceGLES()->layer->GetPresentedImage();
-            uikit::RunLoop::Main().Stop();
-        }
+        if (frame != 4)
+            return;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kBankPanelPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        if (!root || !root->layer || !prefab)
+            return Fail(failure, "no root or bank prefab");
+        GameCore::UserRecord me{};
+        me.userId = 4242;
+        me.balance = 1'234'567;
+        me.secondBalance = 5'000'000'123;
+        GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+        dialog->get_transform()->SetParent(root->layer.Get(), false);
+        const sr::Ref<GameHall::UI::BankPanel> panel = dialog->AddComponent<GameHall::UI::BankPanel>();
+        dialog->SetActive(true);
+        // The written toggles keep their check mark and group.
+        if (!panel->byIdToggle || !KolviEngine::Object::IsTruthy(panel->byIdToggle->get_group().Get()) ||
+            !KolviEngine::Object::IsTruthy(panel->byIdToggle->m_Graphic.Get()))
+            return Fail(failure, "the mode toggle lost its check mark");
+        Tweening::DOKill(panel->root.Get());
+        panel->root->set_localScale(KolviEngine::Vector3::get_one());
+        // Only the dialog shows: no tip of the frame's behind it.
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
     });
-    if (!RunBundleInProcess(bundle))
-        return 3;
-    SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "bank overview: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
-                 taken.height);
-    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
-        return 4;
-    return WritePNG(folder + "/" + kBankOverviewFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
 }
 
 [[noreturn]] void RunBankOverview(const std::string& folder)
@@ -662,6 +632,8 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBankOverviewFileName, taken), "");
     ExpectMatchesGolden("PlayerHallBankOverview", taken.rgba.data(), taken.width, taken.height);
+}
+
 constexpr const char* kPayChannelsFileName = "pay-channels.png";
 
 // The payment dialog's channel page: its prefab copied onto the root's layer and opened as the

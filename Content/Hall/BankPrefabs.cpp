@@ -19,7 +19,6 @@ namespace ui = KolviEngine::UI;
 namespace Names = GameHall::UI::Names;
 using namespace UiContent;
 
-constexpr const char* kCoinSprite = "HallBankCoin";
 constexpr const char* kGemSprite = "HallBankGem";
 constexpr const char* kCheckSprite = "HallBankCheck";
 constexpr int32_t kIconSize = 48;
@@ -77,23 +76,6 @@ sr::Ref<sr::Object> BehaviourAt(UiWriting& writing, const std::string& path)
             if (sr::As<Behaviour>(static_cast<sr::Object*>(behaviour->GetInstance())))
                 return UiSceneWriter::ReferenceTo<Behaviour>(behaviour->GetInstanceID(), behaviour);
     return nullptr;
-}
-
-// A disc with a rim: the coin, whose opacity fades over its last pixel.
-DrawnTexture CoinTexture()
-{
-    DrawnTexture drawn{kIconSize, kIconSize, {}};
-    const float centre = kIconSize * 0.5f;
-    for (int32_t y = 0; y < kIconSize; ++y)
-        for (int32_t x = 0; x < kIconSize; ++x)
-        {
-            const float distance = std::hypot(x + 0.5f - centre, y + 0.5f - centre);
-            const float inside = std::clamp(centre - 1 - distance, 0.0f, 1.0f);
-            const bool rim = distance > centre - 6;
-            drawn.texels.push_back(rim ? ColorRGBA32(184, 124, 30, uint8_t(255 * inside))
-                                       : ColorRGBA32(250, 206, 72, uint8_t(255 * inside)));
-        }
-    return drawn;
 }
 
 // A diamond, lighter in its upper half: the points.
@@ -315,7 +297,6 @@ std::vector<const sr::ClassInfo*> BankPrefabScripts()
 
 void AddBankArt(UiSceneWriter& writer)
 {
-    writer.AddSprite(kCoinSprite, CoinTexture());
     writer.AddSprite(kGemSprite, GemTexture());
     writer.AddSprite(kCheckSprite, CheckTexture());
 }

@@ -13,8 +13,12 @@ inline constexpr int32_t kPanelTextureSize = 48;
 inline constexpr float kPanelBorder = 16;
 inline constexpr int32_t kBusyRingSize = 64;
 inline constexpr int32_t kBlockerTextureSize = 4;
+// The hall's gold coin, shown wherever gold is: a darker rim and a raised centre.
+inline constexpr int32_t kCoinTextureSize = 48;
+inline constexpr const char* kCoinSprite = "HallCoin";
 
 UiContent::DrawnTexture PanelTexture();
 UiContent::DrawnTexture BusyRingTexture();
 UiContent::DrawnTexture BlockerTexture();
+UiContent::DrawnTexture CoinTexture();
 } // namespace HallContent

@@ -9,11 +9,8 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
-<<<<<<< HEAD
 #include "Content/Hall/LobbyPrefabs.h"
-=======
 #include "Content/Hall/PayPrefabs.h"
->>>>>>> r113
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -148,6 +145,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
     writer.AddSprite(kBlockerSprite, BlockerTexture());
+    writer.AddSprite(kCoinSprite, CoinTexture());
     AddPayArt(writer);
     writer.AddFont();
     // The bank dialog's and the gold exchange's widget classes and art.

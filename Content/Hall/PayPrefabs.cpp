@@ -18,9 +18,6 @@ namespace ui = KolviEngine::UI;
 namespace Names = GameHall::UI::Names;
 using namespace UiContent;
 
-constexpr ColorRGBA32 kCoinFace(246, 196, 64, 255);
-constexpr ColorRGBA32 kCoinRim(184, 128, 24, 255);
-constexpr ColorRGBA32 kCoinCentre(255, 226, 120, 255);
 constexpr ColorRGBA32 kNoteFace(70, 160, 96, 255);
 constexpr ColorRGBA32 kNoteBand(150, 214, 160, 255);
 constexpr ColorRGBA32 kNoteSeal(230, 240, 220, 255);
@@ -98,22 +95,6 @@ std::string AddRow(UiSceneWriter& writer, const char* prefabPath, const char* ic
 }
 } // namespace
 
-UiContent::DrawnTexture CoinTexture()
-{
-    DrawnTexture drawn{kPayIconSize, kPayIconSize, {}};
-    for (int32_t y = 0; y < kPayIconSize; ++y)
-        for (int32_t x = 0; x < kPayIconSize; ++x)
-        {
-            const float outer = CircleCoverage(x, y, 22);
-            ColorRGBA32 texel = CircleCoverage(x, y, 10) > 0.5f ? kCoinCentre
-                                : CircleCoverage(x, y, 18) > 0.5f ? kCoinFace
-                                                                  : kCoinRim;
-            texel.a = uint8_t(std::lround(255 * outer));
-            drawn.texels.push_back(texel);
-        }
-    return drawn;
-}
-
 UiContent::DrawnTexture CurrencyTexture()
 {
     DrawnTexture drawn{kPayIconSize, kPayIconSize, {}};
@@ -132,7 +113,6 @@ UiContent::DrawnTexture CurrencyTexture()
 
 void AddPayArt(UiSceneWriter& writer)
 {
-    writer.AddSprite(kCoinSprite, CoinTexture());
     writer.AddSprite(kCurrencySprite, CurrencyTexture());
 }
 

@@ -14,15 +14,12 @@
 namespace HallContent
 {
 inline constexpr int32_t kPayIconSize = 48;
-inline constexpr const char* kCoinSprite = "HallCoin";
 inline constexpr const char* kCurrencySprite = "HallCurrency";
 
-// A gold coin with a darker rim and a raised centre.
-UiContent::DrawnTexture CoinTexture();
 // A green note with a light band and a round seal.
 UiContent::DrawnTexture CurrencyTexture();
 
-// The two icons, added to the writer's sprites.
+// The currency icon, added to the writer's sprites (the coin is the frame's).
 void AddPayArt(UiContent::UiSceneWriter& writer);
 // Writes the three prefabs at the root of the writer's file and gives their paths; the image,
 // text and button classes must be among its scripts.

@@ -186,7 +186,7 @@ void PayPanel::OnEnable()
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
     ShowGold();
     ShowChannelPage();
-    HallView::PopupOpen = true;
+    GameHall::HallView::PopupOpen = true;
     if (root)
     {
         Tweening::DOKill(root.Get());
@@ -196,7 +196,7 @@ void PayPanel::OnEnable()
 
 void PayPanel::OnDisable()
 {
-    HallView::PopupOpen = false;
+    GameHall::HallView::PopupOpen = false;
     GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 

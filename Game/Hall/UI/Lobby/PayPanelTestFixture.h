@@ -112,7 +112,7 @@ protected:
         GamePlatform::NativeBridge::SetHall({});
         GamePlatform::NativeGlueDouble::Clear();
         SetManagerAt(kResourceManagerSlot, nullptr);
-        HallView::PopupOpen = false;
+        GameHall::HallView::PopupOpen = false;
         std::filesystem::remove(logPath);
     }
     void AddPrefab(const char* path, KolviEngine::GameObject* prefab)

@@ -59,7 +59,7 @@ TEST_F(PayFlowTest, AWeChatPurchaseFromTheBuyButtonToTheRefreshedGold)
 
     Open();
     RunFrames(1);
-    EXPECT_TRUE(HallView::PopupOpen);
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
     EXPECT_EQ(gold->get_text()->ToUtf8(), "100");
     EXPECT_TRUE(Shown(Names::kPayChannelPage));
     EXPECT_FALSE(Shown(Names::kPayShop));
@@ -111,11 +111,11 @@ TEST_F(PayFlowTest, AWeChatPurchaseFromTheBuyButtonToTheRefreshedGold)
     EXPECT_TRUE(panelObject->get_activeSelf());
     RunSeconds(0.3f);
     EXPECT_FALSE(panelObject->get_activeSelf());
-    EXPECT_FALSE(HallView::PopupOpen);
+    EXPECT_FALSE(GameHall::HallView::PopupOpen);
 
     // Shown again, the product page asks for the list again.
     panelObject->SetActive(true);
-    EXPECT_TRUE(HallView::PopupOpen);
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
     EXPECT_TRUE(Shown(Names::kPayChannelPage));
     Click(channelButtons[1].Get());
     ASSERT_TRUE(RunUntil([&] { return RequestCount(ListPath()) == 2; }));
@@ -329,7 +329,7 @@ TEST_F(PayFlowTest, TheGoldFollowsTheMoneyEventOnlyWhileTheDialogIsOpen)
     EXPECT_EQ(gold->get_text()->ToUtf8(), "777");
 
     panelObject->SetActive(false);
-    EXPECT_FALSE(HallView::PopupOpen);
+    EXPECT_FALSE(GameHall::HallView::PopupOpen);
     user->set_Balance(888);
     GameCore::EventDispatcher::PostEvent(sr::New<BankInfoEvent>());
     events.Deliver();
