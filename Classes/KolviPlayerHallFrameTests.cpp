@@ -114,9 +114,10 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 // The frame's prefabs and the loading screen's, each with the paths looked up under it.
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
+    Names::kPrefabLookups[4],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
 };
-static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
+static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
 bool BarFillsItsChild()
@@ -566,6 +567,6 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 53 of 53, errors 0");
 }
 } // namespace playerhallframetest

@@ -8,6 +8,8 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/LoginPrefabs.h"
+#include "Content/Hall/PrefabPaths.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -15,6 +17,8 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
@@ -32,21 +36,6 @@ using namespace UiContent;
 constexpr const char* kPanelSprite = "HallPanel";
 constexpr const char* kBusyRingSprite = "HallBusyRing";
 constexpr const char* kBlockerSprite = "HallBlocker";
-
-// The last part of a path: a prefab's own name, or a child's.
-std::string LastPart(const char* path)
-{
-    const std::string full = path;
-    return full.substr(full.rfind('/') + 1);
-}
-
-// The path of the child's parent under the prefab's root, given the root's path.
-std::string ParentOf(const std::string& root, const char* childPath)
-{
-    const std::string child = childPath;
-    const size_t slash = child.rfind('/');
-    return slash == std::string::npos ? root : root + "/" + child.substr(0, slash);
-}
 
 // A button of the panel's art with its label stretched over it.
 void AddButton(UiSceneWriter& writer, const std::string& root, const char* path, const char* label, CentredRect rect,
@@ -134,7 +123,9 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
 {
     UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallFrameIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
-                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class()});
+                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class(),
+                       // The login panel's.
+                       &ui::InputField::Class(), &ui::Toggle::Class()});
     const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
@@ -147,11 +138,12 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
+    AddLoginPanelPrefab(writer, {kPanelSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
+                             Names::kExitLayerPrefab, kLoadingScreenPrefab, Names::kLoginPanelPrefab})
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
                                                      writer.LocalIdentifierOf(LastPart(path))));
