@@ -1,7 +1,7 @@
 // The login screen's road on loopback, beside the protocol's sign-in to seated: the wall time
 // from a guest tap on the login panel (the hall link down, so its keeper connects first) through
 // the account request, the logon, the game list and the exit animation to the lobby scene's load,
-// with the engine's frames run as fast as they go. Compare with BM_SignInToSeated.
+// with the engine's frames run back to back (no pause between them). Compare with BM_SignInToSeated.
 #include <benchmark/benchmark.h>
 
 #include "Game/Hall/UI/Login/HallLinkTestSupport.h"
@@ -25,6 +25,7 @@ public:
     using HallLinkTest::ResetStores;
     using HallLinkTest::StepUntil;
     using HallUiTest::Click;
+    using HallUiTest::kFrameSeconds;
 };
 
 void BM_GuestTapToLobby(benchmark::State& state)
@@ -48,7 +49,7 @@ void BM_GuestTapToLobby(benchmark::State& state)
         const sr::Ref<LoginPanel> panel = scene.MakeLoginPanel();
         state.ResumeTiming();
         scene.Click(panel->guestButton.Get());
-        if (!scene.StepUntil([&] { return scene.LobbyLoaded(); }, 20000))
+        if (!scene.StepUntil([&] { return scene.LobbyLoaded(); }, 200000, LoginScene::kFrameSeconds, std::chrono::microseconds(0)))
         {
             state.SkipWithError("the lobby was not loaded");
             break;

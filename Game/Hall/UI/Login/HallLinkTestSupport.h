@@ -176,9 +176,10 @@ protected:
         gameTime += seconds;
         frames.RunFrame(seconds);
     }
-    // Frames until the condition holds: at most `maxFrames`, and a short wall-time pause between
-    // frames only while the network has something to do.
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 4000, float seconds = kFrameSeconds)
+    // Frames until the condition holds: at most `maxFrames` and 30 s of wall time, with a short
+    // pause between frames (none where the wall time itself is measured).
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 4000, float seconds = kFrameSeconds,
+                   std::chrono::microseconds pause = std::chrono::microseconds(300))
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < end; ++i)
@@ -186,7 +187,8 @@ protected:
             if (done())
                 return true;
             Step(seconds);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
         }
         return done();
     }
