@@ -254,7 +254,8 @@ void LoginPanel::BindWidgets()
     clickEffect = find(Names::kLoginClickEffect);
     if (clickEffect)
         clickEffect->get_gameObject()->SetActive(false);
-    if (Application::get_platform() == kWindowsPlayer)
+    // No social sign-in on the Windows player.
+    if (Application::get_platform() == SceneLoader::kDesktopWindowsPlatform)
         for (Button* social : {weChatButton.Get(), qqButton.Get()})
             if (social)
                 social->get_gameObject()->SetActive(false);

@@ -66,8 +66,6 @@ public:
     static constexpr const char* kEnableGuestMethod = "EnableGuestButton";
     static constexpr const char* kEnableLoginMethod = "EnableLoginButton";
     static constexpr const char* kClearRegisterMethod = "ClearRegisterInputs";
-    // The windows player's platform number: no social sign-in there.
-    static constexpr int32_t kWindowsPlayer = 2;
 
     LoginPanel();
 

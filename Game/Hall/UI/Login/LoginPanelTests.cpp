@@ -125,10 +125,13 @@ TEST_P(RememberTest, AnAccountLoginSendsTheDigestAndTheNextStartFillsWhatWasReme
     Type(panel->passwordInput.Get(), kPassword);
     panel->rememberToggle->set_isOn(remember);
     Click(panel->loginButton.Get());
+    const float clickedAt = gameTime;
     EXPECT_TRUE(panel->IsAccountLoginPending());
     EXPECT_FALSE(panel->loginButton->IsInteractable());
     Click(panel->loginButton.Get());
     ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }));
+    ASSERT_TRUE(StepUntil([&] { return panel->loginButton->IsInteractable(); }));
+    EXPECT_NEAR(gameTime - clickedAt, LoginPanel::kButtonLockSeconds, 2 * kFrameSeconds);
     EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{"100/1", "101/1"})) << "one logon for two taps";
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
     EXPECT_EQ(GameCore::CurrentUser::get_Instance()->get_UserData()->get_Credential()->ToUtf8(), kPasswordDigest);
@@ -186,6 +189,30 @@ TEST_F(LoginPanelTest, ARefusedLogonShowsTheHallsTextAndTouchesNoSetting)
     EXPECT_FALSE(GamePlatform::SettingsStore::GetInstance().GetBool(LoginPanel::kRememberKey));
     EXPECT_FALSE(GamePlatform::NativeGlueDouble::FindSecret(LoginPanel::kPasswordSecret).has_value());
     EXPECT_FALSE(LobbyLoaded());
+}
+
+int32_t WindowsPlayer()
+{
+    return SceneLoader::kDesktopWindowsPlatform;
+}
+// The platform this build reports.
+int32_t IPhonePlayer()
+{
+    return 8;
+}
+
+TEST_F(LoginPanelTest, TheWindowsPlayerHidesBothSocialButtons)
+{
+    sr::RegisterInternalCall("KolviEngine.Application::get_platform", &WindowsPlayer);
+    const sr::Ref<LoginPanel> windows = MakeLoginPanel();
+    sr::RegisterInternalCall("KolviEngine.Application::get_platform", &IPhonePlayer);
+    EXPECT_FALSE(windows->weChatButton->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(windows->qqButton->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(windows->guestButton->get_gameObject()->get_activeSelf());
+    DestroyLoginPanel();
+    const sr::Ref<LoginPanel> phone = MakeLoginPanel();
+    EXPECT_TRUE(phone->weChatButton->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(phone->qqButton->get_gameObject()->get_activeSelf());
 }
 
 TEST_F(LoginPanelTest, AnEmptyAccountOrPasswordAsksForBothAndSendsNothing)
