@@ -226,7 +226,7 @@ TEST_F(LoginPanelTest, AnEmptyAccountOrPasswordAsksForBothAndSendsNothing)
     EXPECT_EQ(panel->pendingConnector, nullptr);
 }
 
-TEST_F(LoginPanelTest, AGameListThatNeverCompletesEndsInABoxWhoseOkQuits)
+TEST_F(LoginPanelTest, AGameListThatDoesNotCompleteInFiveSecondsEndsInABoxWhoseOkQuits)
 {
     PeerProcess peer(PeerScript(EntryConnection(), {Send({Handshake(SignInScript::kHallTag)}) + "," + LogonSteps(kAccount, kPasswordDigest) +
                                                         "," + Expect(101, 1, "")}));
@@ -243,6 +243,10 @@ TEST_F(LoginPanelTest, AGameListThatNeverCompletesEndsInABoxWhoseOkQuits)
     EXPECT_NEAR(gameTime - signedInAt, LoginPanel::kGameListSeconds, 3 * kFrameSeconds);
     EXPECT_FALSE(LobbyLoaded());
     EXPECT_FALSE(MessageBox::get_instance()->cancelButton->get_gameObject()->get_activeSelf());
+    // A completion after the watchdog still leads into the lobby while the box is up.
+    bus->Post(sr::New<GameCore::GameListReadyEvent>());
+    ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }, 100));
+    EXPECT_TRUE(BoxShown());
     Click(MessageBox::get_instance()->okButton.Get());
     EXPECT_EQ(EngineRequests::quits, 1);
     EXPECT_TRUE(AppRoot::IsClosed());
