@@ -89,6 +89,24 @@ TEST_F(ReloginTest, AHallDropInTheLobbyReconnectsAndLogsInAgainWithTheSavedDiges
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
 }
 
+TEST_F(ReloginTest, ARefusedReloginIsSentAgainAtOnceWithinTheBudget)
+{
+    PeerProcess peer(PeerScript(EntryConnection(), {Send({Handshake(SignInScript::kHallTag)}) + "," + LogonSteps(kSavedAccount, kSavedDigest, 6) +
+                                                        "," + LogonSteps(kSavedAccount, kSavedDigest) + "," + GameListSteps()}));
+    const sr::Ref<HallClient> hall = HallWithAddress(peer);
+    AppRoot::SetState(AppState::LobbyHome);
+    SignedIn();
+    PostHallDrop();
+    ASSERT_TRUE(root->IsRelogging());
+    ASSERT_TRUE(StepUntil([&] { return !root->IsRelogging(); }));
+    EXPECT_TRUE(GameCore::CurrentUser::get_Instance()->get_LoggedIn());
+    EXPECT_EQ(LinesWith("relogin answer: false"), 1u);
+    EXPECT_EQ(LinesWith("relogin done"), 1u);
+    EXPECT_EQ(EngineRequests::quits, 0);
+    EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{"100/1", "100/1", "101/1"}));
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+}
+
 TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWaitedFramesThenItQuits)
 {
     PeerProcess peer(PeerScript(EntryConnection(I32(ClosedPort())), {}));
