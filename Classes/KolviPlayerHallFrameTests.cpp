@@ -120,6 +120,7 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 // The frame's prefabs and the loading screen's, each with the paths looked up under it.
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
+    Names::kPrefabLookups[4],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
     Names::kBankPrefabLookups[0], Names::kBankPrefabLookups[1],
     // The lobby's.
@@ -127,7 +128,7 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPayPrefabLookups[0], Names::kPayPrefabLookups[1], Names::kPayPrefabLookups[2],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
-static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
+static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
 bool BarFillsItsChild()
@@ -682,9 +683,9 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
-    // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9 and
-    // the lobby's three prefabs with their 45, and the payment dialog with its 13 and its two rows
-    // with three each.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 148 of 148, errors 0");
+    // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
+    // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
+    // with three each, and the login panel with its 26.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 175 of 175, errors 0");
 }
 } // namespace playerhallframetest

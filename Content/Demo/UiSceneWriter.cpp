@@ -49,8 +49,10 @@ int64_t UiSceneWriter::NextAssetIdentifier()
 
 void UiSceneWriter::AddScripts(const std::vector<const sr::ClassInfo*>& classes)
 {
+    // Prefab writers sharing one file name the classes each needs; a class gets one script asset.
     for (const sr::ClassInfo* scriptClass : classes)
-        m_Writing->scripts[scriptClass] = AddScriptAsset(m_Description, m_Objects, NextAssetIdentifier(), *scriptClass);
+        if (!m_Writing->scripts.contains(scriptClass))
+            m_Writing->scripts[scriptClass] = AddScriptAsset(m_Description, m_Objects, NextAssetIdentifier(), *scriptClass);
 }
 
 void UiSceneWriter::AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border)

@@ -95,7 +95,8 @@ class UiSceneWriter
 public:
     UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier);
 
-    // The script asset of each class, once, before any game object names it.
+    // The script asset of each class, once, before any game object names it; a class named again
+    // (prefab writers sharing a file name what each needs) keeps its first.
     void AddScripts(const std::vector<const sr::ClassInfo*>& classes);
     // The texture and the sprite over all of it, named `name`; both are configured before the
     // game objects, whose images name the sprite. A border (left, bottom, right, top, in pixels)

@@ -11,6 +11,8 @@
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPrefabs.h"
 #include "Content/Hall/PayPrefabs.h"
+#include "Content/Hall/LoginPrefabs.h"
+#include "Content/Hall/PrefabPaths.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/ScrollRect.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
@@ -36,21 +40,6 @@ using namespace UiContent;
 constexpr const char* kPanelSprite = "HallPanel";
 constexpr const char* kBusyRingSprite = "HallBusyRing";
 constexpr const char* kBlockerSprite = "HallBlocker";
-
-// The last part of a path: a prefab's own name, or a child's.
-std::string LastPart(const char* path)
-{
-    const std::string full = path;
-    return full.substr(full.rfind('/') + 1);
-}
-
-// The path of the child's parent under the prefab's root, given the root's path.
-std::string ParentOf(const std::string& root, const char* childPath)
-{
-    const std::string child = childPath;
-    const size_t slash = child.rfind('/');
-    return slash == std::string::npos ? root : root + "/" + child.substr(0, slash);
-}
 
 // A button of the panel's art with its label stretched over it.
 void AddButton(UiSceneWriter& writer, const std::string& root, const char* path, const char* label, CentredRect rect,
@@ -140,7 +129,9 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
                        &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class(),
                        // The lobby's notice list scrolls.
-                       &ui::ScrollRect::Class()});
+                       &ui::ScrollRect::Class(),
+                       // The login panel's.
+                       &ui::InputField::Class(), &ui::Toggle::Class()});
     const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
@@ -161,11 +152,12 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddBankPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddLobbyPrefabs(writer, {kPanelSprite, kBlockerSprite});
     const std::vector<std::string> payPrefabs = AddPayPrefabs(writer, kPanelSprite);
+    AddLoginPanelPrefab(writer, {kPanelSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
                                       Names::kExitLayerPrefab, kLoadingScreenPrefab, Names::kBankPanelPrefab,
-                                      Names::kGoldExchangePanelPrefab};
+                                      Names::kGoldExchangePanelPrefab, Names::kLoginPanelPrefab};
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
     std::vector<std::pair<std::string, int32_t>> entries;

@@ -67,6 +67,9 @@ public:
     explicit ServerClient(ClientKind kind, int32_t clientNumber);
 
     bool IsReady() const { return m_IsReady; }
+    // The application root clears it when the link drops: the next link is ready at its own
+    // handshake.
+    void ClearReady() { m_IsReady = false; }
     int32_t ClientNumber() const { return m_ClientNumber; }
     std::string Describe() const;
 

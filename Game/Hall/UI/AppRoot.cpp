@@ -17,15 +17,18 @@
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Log/LogWriter.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Core/Services.h"
 #include "UI/Controls/Button.h"
 
 namespace GameHall::UI
@@ -38,6 +41,17 @@ namespace
 constexpr const char* kAppRootTag = "AppRoot";
 constexpr const char16_t* kReturnToLobbyText = u"您已离开游戏，请返回大厅";
 constexpr const char16_t* kKickedText = u"您已被请出游戏，请返回大厅";
+// The hall link's recovery.
+constexpr const char* kLinkTag = "[hall] [link]";
+constexpr const char16_t* kNoAddressText = u"无法连接服务器，请检查网络后重新进入游戏";
+constexpr const char16_t* kReconnectingText = u"网络连接已断开，正在重新连接…";
+constexpr const char16_t* kWaitingHallText = u"正在等待大厅响应…";
+constexpr const char16_t* kReloggingText = u"正在重新登录…";
+constexpr const char16_t* kReloadingListText = u"正在重新获取游戏列表…";
+constexpr const char16_t* kRecoveredText = u"已重新连接大厅";
+constexpr const char16_t* kRecoveryFailedText = u"重新连接失败，游戏即将退出";
+constexpr const char16_t* kReloginRefusedInGameText = u"重新登录失败，正在返回大厅";
+constexpr const char16_t* kReloginRefusedText = u"重新登录失败，请重新登录";
 
 sr::StaticRef<AppRoot>& LiveAppRoot()
 {
@@ -90,6 +104,15 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_F(pendingGameId);
     KV_F(userStatusHandler);
     KV_F(leaveGameHandler);
+    KV_F(hallLinkHandler);
+    KV_F(relogging);
+    KV_F(reloginGaveUp);
+    KV_F(loginSucceeded);
+    KV_F(loginFailed);
+    KV_F(loginAttempts);
+    KV_F(gameListReceived);
+    KV_F(roomReconnecting);
+    KV_F(roomReconnectFailed);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);
@@ -103,6 +126,11 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_M(OnUserStatus);
     KV_M(OnResumedInGame);
     KV_M(OnDialogShown);
+    KV_M(OnHallLinkChanged);
+    KV_M(StartRelogin);
+    KV_M(OnLoginResult);
+    KV_M(OnGameListReady);
+    KV_M(ResetRecovery);
 }
 
 AppRoot::AppRoot() = default;
@@ -149,6 +177,9 @@ void AppRoot::OnDestroy()
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
     bus->RemovePersistentListener(GameCore::EventKey(EventId::UserStood).Get(), userStatusHandler.Get());
     bus->RemovePersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(), leaveGameHandler.Get());
+    bus->RemovePersistentListener(GameCore::EventKey(EventId::ConnectionClosed).Get(), hallLinkHandler.Get());
+    bus->RemoveListener(GameCore::EventKey(EventId::LoginResult).Get(), GameCore::EventCallback::Bind<&AppRoot::OnLoginResult>(this).Get());
+    bus->RemoveListener(GameCore::EventKey(EventId::GameListReady).Get(), GameCore::EventCallback::Bind<&AppRoot::OnGameListReady>(this).Get());
 }
 
 void AppRoot::Start()
@@ -163,6 +194,8 @@ void AppRoot::Start()
     leaveGameHandler = GameCore::EventCallback::Bind<&AppRoot::AskReturnToLobby>(this);
     bus->AddPersistentListener(GameCore::EventKey(EventId::UserStood).Get(), userStatusHandler.Get());
     bus->AddPersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(), leaveGameHandler.Get());
+    hallLinkHandler = GameCore::EventCallback::Bind<&AppRoot::OnHallLinkChanged>(this);
+    bus->AddPersistentListener(GameCore::EventKey(EventId::ConnectionClosed).Get(), hallLinkHandler.Get());
 }
 
 void AppRoot::BindButton(Transform* parent, const char* path, sr::Ref<EngineAction<>> action)
@@ -403,5 +436,210 @@ void AppRoot::OnApplicationPause(bool paused)
 void AppRoot::OnResumedInGame()
 {
     GameCore::Log("resumed in a game", kAppRootTag);
+}
+
+// The hall link's supervision.
+
+void AppRoot::OnHallLinkChanged(sr::Ref<GameCore::GameEvent> event)
+{
+    const auto* link = sr::As<GameCore::ConnectionClosedEvent>(event.Get());
+    if (!link || link->Kind != ClientKind::Hall || link->Success)
+        return;
+    GameCore::CurrentUser::get_Instance()->set_LoggedIn(false);
+    const sr::Ref<HallClient> hall = HallClient::PeekInstance();
+    if (hall)
+        hall->ClearReady();
+    GameCore::Log(std::string(kLinkTag) + " the hall link is down", kAppRootTag);
+    if (IsInGame() || IsInTableView() || relogging)
+        return;
+    if (hall && hall->get_HasServer())
+    {
+        if (IsBackFromLobby())
+        {
+            GameCore::Log("back on the login screen: no relogin", kAppRootTag);
+            return;
+        }
+        if (reloginGaveUp)
+            return;
+        StartRelogin();
+        return;
+    }
+    GameHall::TipPanel::Hide();
+    const sr::Ref<AppRoot> self(this);
+    MessageBox::ShowShared(sr::String::New(kNoAddressText).Get(), [self] { self->QuitGame(); }, nullptr, true);
+}
+
+void AppRoot::StartRelogin()
+{
+    const sr::Ref<HallClient> hall = HallClient::PeekInstance();
+    if (hall && hall->IsConnected() && GameCore::CurrentUser::get_Instance()->get_LoggedIn())
+    {
+        GameCore::Log("the hall login is intact: no relogin", kAppRootTag);
+        return;
+    }
+    if (relogging)
+        return;
+    reloginGaveUp = false;
+    StartCoroutine(ReloginRoutine());
+}
+
+void AppRoot::SendSavedLogin()
+{
+    GameHall::TipPanel::ShowPersistent(sr::String::New(kReloggingText).Get());
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    const sr::Ref<HallClient> hall = HallClient::PeekInstance();
+    if (!user || !hall)
+        return;
+    const auto text = [](const sr::Ref<sr::String>& value) { return value ? std::u16string(value->View()) : std::u16string(); };
+    hall->SendLogon(text(user->get_AccountName()), text(user->get_Credential()));
+}
+
+void AppRoot::FailRelogin(const char* text, float elapsed)
+{
+    GameCore::Log(std::string(text) + std::to_string(elapsed), kAppRootTag);
+    if (IsInGame())
+        return;
+    GameHall::TipPanel::Show(sr::String::New(kRecoveryFailedText).Get(), false, true, false, kNoticeSeconds);
+    QuitGame();
+}
+
+sr::Enumerator AppRoot::ReloginRoutine()
+{
+    GameCore::Log(std::string(kLinkTag) + " relogin starts", kAppRootTag);
+    float elapsed = 0;
+    relogging = true;
+    // Only the frames waited count; the pauses between connects do not.
+    const auto frame = [] { return sr::New<WaitForEndOfFrame>(); };
+    for (;;)
+    {
+        const sr::Ref<HallClient> hall = HallClient::PeekInstance();
+        if (elapsed >= kRecoverySeconds || !hall)
+        {
+            reloginGaveUp = true;
+            FailRelogin("the hall did not come back after ", elapsed);
+            co_return;
+        }
+        if (hall->IsConnected())
+            break;
+        GameHall::TipPanel::ShowPersistent(sr::String::New(kReconnectingText).Get());
+        while (hall->IsConnecting() && elapsed < kRecoverySeconds)
+        {
+            co_yield frame();
+            elapsed += Time::get_deltaTime();
+        }
+        if (!hall->IsConnecting() && !hall->IsConnected())
+        {
+            co_yield sr::New<WaitForSeconds>(kReconnectPauseSeconds);
+            hall->Connect();
+        }
+    }
+    sr::Ref<HallClient> hall = HallClient::PeekInstance();
+    if (hall->IsConnected() && !hall->IsReady())
+    {
+        GameHall::TipPanel::ShowPersistent(sr::String::New(kWaitingHallText).Get());
+        while (hall->IsConnected() && !hall->IsReady() && elapsed < kRecoverySeconds)
+        {
+            co_yield frame();
+            elapsed += Time::get_deltaTime();
+        }
+        if (elapsed >= kRecoverySeconds)
+        {
+            reloginGaveUp = true;
+            FailRelogin("the hall did not accept the link after ", elapsed);
+            co_return;
+        }
+    }
+    GameCore::CurrentUser* current = GameCore::CurrentUser::get_Instance();
+    // Without a signed-in record there is nothing to log in with: the login screen signs in.
+    if (hall->IsConnected() && hall->IsReady() && !current->get_LoggedIn() && current->get_UserData() && elapsed < kRecoverySeconds)
+    {
+        loginSucceeded = loginFailed = false;
+        loginAttempts = 0;
+        if (const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance())
+            bus->AddListener(GameCore::EventKey(EventId::LoginResult).Get(), GameCore::EventCallback::Bind<&AppRoot::OnLoginResult>(this).Get());
+        SendSavedLogin();
+        while (!loginSucceeded && !loginFailed && elapsed < kRecoverySeconds)
+        {
+            co_yield frame();
+            elapsed += Time::get_deltaTime();
+        }
+        if (elapsed >= kRecoverySeconds)
+        {
+            reloginGaveUp = true;
+            relogging = false;
+            FailRelogin("the hall did not answer the relogin after ", elapsed);
+            co_return;
+        }
+        while (loginSucceeded && !gameListReceived && elapsed < kRecoverySeconds)
+        {
+            co_yield frame();
+            elapsed += Time::get_deltaTime();
+        }
+        if (elapsed >= kRecoverySeconds)
+        {
+            reloginGaveUp = true;
+            relogging = false;
+            FailRelogin("the game list did not come after ", elapsed);
+            co_return;
+        }
+    }
+    relogging = false;
+    GameCore::Log(std::string(kLinkTag) + " relogin done", kAppRootTag);
+}
+
+void AppRoot::OnLoginResult(sr::Ref<GameCore::GameEvent> event)
+{
+    const auto* result = sr::As<GameCore::ResultEventBase>(event.Get());
+    const bool ok = result && result->Success;
+    GameCore::Log(std::string("relogin answer: ") + (ok ? "true" : "false"), kAppRootTag);
+    const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
+    if (ok)
+    {
+        loginSucceeded = true;
+        loginFailed = false;
+        GameHall::TipPanel::ShowPersistent(sr::String::New(kReloadingListText).Get());
+        gameListReceived = false;
+        if (bus)
+        {
+            bus->AddListener(GameCore::EventKey(EventId::GameListReady).Get(), GameCore::EventCallback::Bind<&AppRoot::OnGameListReady>(this).Get());
+            bus->RemoveListener(GameCore::EventKey(EventId::LoginResult).Get(), GameCore::EventCallback::Bind<&AppRoot::OnLoginResult>(this).Get());
+        }
+        if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
+            hall->RequestGameList();
+        return;
+    }
+    ++loginAttempts;
+    if (!reloginGaveUp)
+    {
+        SendSavedLogin();
+        return;
+    }
+    if (bus)
+        bus->RemoveListener(GameCore::EventKey(EventId::LoginResult).Get(), GameCore::EventCallback::Bind<&AppRoot::OnLoginResult>(this).Get());
+    ResetRecovery();
+    if (IsInGame())
+    {
+        GameHall::TipPanel::Show(sr::String::New(kReloginRefusedInGameText).Get(), false, true, false, kNoticeSeconds);
+        Restart();
+        return;
+    }
+    GameHall::TipPanel::Show(sr::String::New(kReloginRefusedText).Get(), false, true, false, kNoticeSeconds);
+    BackToLogin();
+}
+
+void AppRoot::OnGameListReady(sr::Ref<GameCore::GameEvent>)
+{
+    gameListReceived = true;
+    if (const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance())
+        bus->RemoveListener(GameCore::EventKey(EventId::GameListReady).Get(), GameCore::EventCallback::Bind<&AppRoot::OnGameListReady>(this).Get());
+    GameHall::TipPanel::Show(sr::String::New(kRecoveredText).Get(), false, true, false, kNoticeSeconds);
+}
+
+void AppRoot::ResetRecovery()
+{
+    StopAllCoroutines();
+    CancelInvoke();
+    loginFailed = loginSucceeded = relogging = reloginGaveUp = false;
+    roomReconnecting = roomReconnectFailed = false;
 }
 } // namespace GameHall::UI

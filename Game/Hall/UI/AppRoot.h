@@ -74,6 +74,23 @@ public:
     void OnResumedInGame();
     void OnDialogShown();
 
+    // The hall link's supervision: a drop outside a table or a game reconnects and logs in again
+    // with the saved account within `kRecoverySeconds` of waited frames, or tells the player and
+    // quits; with no server address yet only quitting is offered.
+    static constexpr float kRecoverySeconds = 30;
+    static constexpr float kReconnectPauseSeconds = 2;
+    static constexpr float kNoticeSeconds = 3;
+    void OnHallLinkChanged(sr::Ref<GameCore::GameEvent> event);
+    void StartRelogin();
+    // Sends the account logon with the signed-in user's account and saved digest.
+    static void SendSavedLogin();
+    void OnLoginResult(sr::Ref<GameCore::GameEvent> event);
+    void OnGameListReady(sr::Ref<GameCore::GameEvent> event);
+    // Stops the root's coroutines and delayed calls and clears every recovery flag.
+    void ResetRecovery();
+    bool IsRelogging() const { return relogging; }
+    bool HasReloginGivenUp() const { return reloginGaveUp; }
+
     bool IsDialogShown() const { return dialogShown; }
     bool IsDialogAnimating() const { return dialogAnimating; }
 
@@ -89,11 +106,23 @@ public:
     // The persistent listeners, taken off when the root goes.
     sr::Ref<GameCore::EventCallback> userStatusHandler;
     sr::Ref<GameCore::EventCallback> leaveGameHandler;
+    sr::Ref<GameCore::EventCallback> hallLinkHandler;
+    bool relogging = false;
+    bool reloginGaveUp = false;
+    bool loginSucceeded = false;
+    bool loginFailed = false;
+    int32_t loginAttempts = 0;
+    bool gameListReceived = false;
+    bool roomReconnecting = false;
+    bool roomReconnectFailed = false;
 
 private:
     void BindDialogButtons();
     void BindButton(KolviEngine::Transform* parent, const char* path, sr::Ref<KolviEngine::EngineAction<>> action);
     sr::Enumerator LeaveRoomRoutine();
+    sr::Enumerator ReloginRoutine();
+    // Logs the text with the elapsed seconds; outside a game a notice, then the quit.
+    void FailRelogin(const char* text, float elapsed);
     // The reconnect thread's body: drops the room client, reconnects the hall client over empty
     // lists.
     static void ReconnectHall();

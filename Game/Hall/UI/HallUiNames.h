@@ -109,6 +109,35 @@ inline constexpr const char* kPayLookups[] = {kPayBody, kPayChannelPage, kPaySho
                                               kPayChannelButtons[0], kPayChannelButtons[1], kPayChannelButtons[2],
                                               kPayChannelButtons[3], kPayChannelButtons[4]};
 inline constexpr const char* kShopRowLookups[] = {kShopRowAmount, kShopRowPrice, kShopRowBuyButton};
+// The login screen's panel: the root with the centre (both views), the top and the bottom (the
+// button bars) that the fly-in and fly-out move.
+inline constexpr const char* kLoginPanelPrefab = "Prefabs/Hall/LoginPanel";
+inline constexpr const char* kLoginRoot = "Root";
+inline constexpr const char* kLoginCentre = "Root/Centre";
+inline constexpr const char* kLoginTop = "Root/Top";
+inline constexpr const char* kLoginBottom = "Root/Bottom";
+inline constexpr const char* kLoginView = "Root/Centre/LoginView";
+inline constexpr const char* kRegisterView = "Root/Centre/RegisterView";
+inline constexpr const char* kLoginViewEffect = "Root/Centre/LoginView/Effect";
+inline constexpr const char* kRegisterViewEffect = "Root/Centre/RegisterView/Effect";
+inline constexpr const char* kLoginAccountInput = "Root/Centre/LoginView/AccountInput";
+inline constexpr const char* kLoginPasswordInput = "Root/Centre/LoginView/PasswordInput";
+inline constexpr const char* kLoginRememberToggle = "Root/Centre/LoginView/RememberToggle";
+inline constexpr const char* kRegisterAccountInput = "Root/Centre/RegisterView/AccountInput";
+inline constexpr const char* kRegisterPasswordInput = "Root/Centre/RegisterView/PasswordInput";
+inline constexpr const char* kRegisterNicknameInput = "Root/Centre/RegisterView/NicknameInput";
+inline constexpr const char* kRegisterReferralInput = "Root/Centre/RegisterView/ReferralInput";
+inline constexpr const char* kLoginServiceButton = "Root/Top/ServiceButton";
+inline constexpr const char* kLoginButtonBar = "Root/Bottom/ButtonBar";
+inline constexpr const char* kLoginRegisterBar = "Root/Bottom/RegisterBar";
+inline constexpr const char* kLoginButton = "Root/Bottom/ButtonBar/LoginButton";
+inline constexpr const char* kLoginGuestButton = "Root/Bottom/ButtonBar/GuestButton";
+inline constexpr const char* kLoginToRegisterButton = "Root/Bottom/ButtonBar/RegisterButton";
+inline constexpr const char* kLoginWeChatButton = "Root/Bottom/ButtonBar/WeChatButton";
+inline constexpr const char* kLoginQQButton = "Root/Bottom/ButtonBar/QQButton";
+inline constexpr const char* kLoginBackButton = "Root/Bottom/RegisterBar/BackButton";
+inline constexpr const char* kLoginClickEffect = "ClickEffect";
+inline constexpr const char* kLoginVersionLabel = "VersionLabel";
 
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups
@@ -142,11 +171,18 @@ inline constexpr PrefabLookups kLobbyPrefabLookups[] = {
     {kNoticeListPrefab, kNoticeListLookups},
     {kNoticeRowPrefab, kNoticeRowLookups},
 };
+inline constexpr const char* kLoginLookups[] = {
+    kLoginRoot, kLoginCentre, kLoginTop, kLoginBottom, kLoginView, kRegisterView, kLoginViewEffect, kRegisterViewEffect,
+    kLoginAccountInput, kLoginPasswordInput, kLoginRememberToggle, kRegisterAccountInput, kRegisterPasswordInput,
+    kRegisterNicknameInput, kRegisterReferralInput, kLoginServiceButton, kLoginButtonBar, kLoginRegisterBar, kLoginButton,
+    kLoginGuestButton, kLoginToRegisterButton, kLoginWeChatButton, kLoginQQButton, kLoginBackButton, kLoginClickEffect,
+    kLoginVersionLabel};
 inline constexpr PrefabLookups kPrefabLookups[] = {
     {kRootPrefab, kRootLookups},
     {kTipLayerPrefab, kTipLookups},
     {kMessageLayerPrefab, kBoxLookups},
     {kExitLayerPrefab, kExitLookups},
+    {kLoginPanelPrefab, kLoginLookups},
 };
 // The payment dialog's prefabs, linted beside the frame's.
 inline constexpr PrefabLookups kPayPrefabLookups[] = {

@@ -1,6 +1,7 @@
 #include "Game/Platform/Bridge/NativeBridge.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "Game/Platform/Bridge/NativeGlue.h"
@@ -110,6 +111,26 @@ void NativeBridge::RequestDeviceId()
 {
     if (DeviceId.empty())
         _getUDID();
+}
+
+void NativeBridge::StoreSecret(const std::string& key, const std::u16string& secret)
+{
+    _storeSecret(key.c_str(), Utf8Text(secret).c_str());
+}
+
+std::optional<std::u16string> NativeBridge::LoadSecret(const std::string& key)
+{
+    char* text = _loadSecret(key.c_str());
+    if (!text)
+        return std::nullopt;
+    std::u16string secret = TextFromC(text);
+    std::free(text);
+    return secret;
+}
+
+void NativeBridge::RemoveSecret(const std::string& key)
+{
+    _removeSecret(key.c_str());
 }
 
 std::string NativeBridge::FormatPrice(float price)

@@ -6,6 +6,7 @@
 // SocialShare reaches social login and sharing through C callbacks. Main thread only.
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -64,6 +65,12 @@ public:
     void ApplePayResponse(sr::String* json);
     void DinPayResult(sr::String* word);
     void OpenPhotoCallback(sr::String* name);
+
+    // The device's protected store of secrets by key (through the glue): a remembered password
+    // goes there, never into the settings or the log.
+    static void StoreSecret(const std::string& key, const std::u16string& secret);
+    static std::optional<std::u16string> LoadSecret(const std::string& key);
+    static void RemoveSecret(const std::string& key);
 
     // The general numeric format of a single-precision price: up to seven significant digits.
     static std::string FormatPrice(float price);

@@ -21,4 +21,9 @@ void _showShareMenu(const int32_t* platforms, int32_t count, const char* text, c
                     const char* address, ShareResultFunction callback);
 void _shareToPlatform(const char* text, const char* image, const char* title, const char* address, int32_t platform,
                       ShareResultFunction callback);
+// The device's protected store of secrets by key: never the settings, never the log. A load
+// gives a newly allocated text that the caller frees with free, or null.
+void _storeSecret(const char* key, const char* secret);
+char* _loadSecret(const char* key);
+void _removeSecret(const char* key);
 }

@@ -1,5 +1,7 @@
 #include "Game/Platform/Bridge/NativeGlueDouble.h"
 
+#include <cstring>
+
 namespace GamePlatform {
 namespace {
 
@@ -34,6 +36,32 @@ void NativeGlueDouble::Clear()
     Recorded().clear();
     s_Login = nullptr;
     s_Share = nullptr;
+    Secrets().clear();
+}
+
+std::map<std::string, std::string>& NativeGlueDouble::Secrets()
+{
+    static std::map<std::string, std::string> secrets;
+    return secrets;
+}
+
+void NativeGlueDouble::KeepSecret(const std::string& key, const std::string& secret)
+{
+    std::lock_guard lock(Lock());
+    Secrets()[key] = secret;
+}
+
+std::optional<std::string> NativeGlueDouble::FindSecret(const std::string& key)
+{
+    std::lock_guard lock(Lock());
+    const auto found = Secrets().find(key);
+    return found == Secrets().end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void NativeGlueDouble::DropSecret(const std::string& key)
+{
+    std::lock_guard lock(Lock());
+    Secrets().erase(key);
 }
 
 void NativeGlueDouble::Record(Call call)
@@ -130,5 +158,24 @@ __attribute__((weak)) void _shareToPlatform(const char* text, const char* image,
                               {GamePlatform::TextOrEmpty(text), GamePlatform::TextOrEmpty(image),
                                GamePlatform::TextOrEmpty(title), GamePlatform::TextOrEmpty(address)},
                               {platform}});
+}
+
+__attribute__((weak)) void _storeSecret(const char* key, const char* secret)
+{
+    NativeGlueDouble::Record({"_storeSecret", {GamePlatform::TextOrEmpty(key)}, {}});
+    NativeGlueDouble::KeepSecret(GamePlatform::TextOrEmpty(key), GamePlatform::TextOrEmpty(secret));
+}
+
+__attribute__((weak)) char* _loadSecret(const char* key)
+{
+    NativeGlueDouble::Record({"_loadSecret", {GamePlatform::TextOrEmpty(key)}, {}});
+    const std::optional<std::string> secret = NativeGlueDouble::FindSecret(GamePlatform::TextOrEmpty(key));
+    return secret ? strdup(secret->c_str()) : nullptr;
+}
+
+__attribute__((weak)) void _removeSecret(const char* key)
+{
+    NativeGlueDouble::Record({"_removeSecret", {GamePlatform::TextOrEmpty(key)}, {}});
+    NativeGlueDouble::DropSecret(GamePlatform::TextOrEmpty(key));
 }
 }

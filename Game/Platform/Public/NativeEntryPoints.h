@@ -35,4 +35,9 @@ void _showActionSheet(int32_t allowsEditing);
 void _openSavedPhotos(int32_t allowsEditing);
 void _openPhotoLibrary(int32_t allowsEditing);
 void _openCamera(int32_t allowsEditing);
+// The protected store of secrets by key, in the sandbox's Library folder ("Credentials", mode
+// 0600). A load gives a newly allocated text (the caller frees it with free), or null. Any thread.
+void _storeSecret(const char* key, const char* secret);
+char* _loadSecret(const char* key);
+void _removeSecret(const char* key);
 }
