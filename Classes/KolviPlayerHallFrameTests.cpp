@@ -21,6 +21,7 @@
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -115,7 +116,11 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+    // The lobby's popups.
+    HallContent::kLobbyPopupLookups[0], HallContent::kLobbyPopupLookups[1], HallContent::kLobbyPopupLookups[2],
+    HallContent::kLobbyPopupLookups[3], HallContent::kLobbyPopupLookups[4],
 };
+static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
@@ -565,7 +570,8 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    // The frame's four prefabs and the 17 paths looked up under them (the exit dialog's nine
+    // among them), the loading screen's one and four, and the lobby popups' five and 32.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 63 of 63, errors 0");
 }
 } // namespace playerhallframetest

@@ -8,6 +8,7 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
@@ -134,7 +136,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
 {
     UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallFrameIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
-                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class()});
+                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class(),
+                       &ui::Toggle::Class()});
     const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
@@ -147,11 +150,16 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
+    // The lobby's popups.
+    AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::pair<std::string, int32_t>> entries;
-    for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
+    std::vector<const char*> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
+                                      Names::kExitLayerPrefab, kLoadingScreenPrefab};
+    // The lobby's popups.
+    paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));
+    for (const char* path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
                                                      writer.LocalIdentifierOf(LastPart(path))));
