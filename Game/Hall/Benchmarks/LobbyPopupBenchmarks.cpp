@@ -8,6 +8,7 @@
 
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
+#include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
@@ -47,16 +48,17 @@ public:
         SetManagerAt(kResourceManagerSlot, nullptr);
     }
     void TestBody() override {}
+    using HallUiTest::RunFrames;
 
     // A download panel over `count` catalogued games, opened once so its rows exist.
     sr::Ref<GameDownloadPanel> DownloadPanel(int32_t count)
     {
         loader = NewObject("BundleLoader")->AddComponent<GameCore::BundleLoader>();
-        loader->LocalVersions = std::make_shared<GameCore::VersionManager>();
+        GameCore::ManifestText text;
         for (int32_t i = 0; i < count; ++i)
         {
             const int32_t gameId = kFirstGameId + i;
-            loader->LocalVersions->AddGame(gameId);
+            text.games.push_back({.id = gameId, .enabled = i % 2 == 0, .extras = 0});
             if (!GameCore::GameCatalog::get_Instance()->FindGame(gameId))
             {
                 GameCore::GameEntryRecord record{};
@@ -66,6 +68,9 @@ public:
                 GameCore::GameCatalog::get_Instance()->AddGame(GameCore::GameInfo::FromRecord(record));
             }
         }
+        loader->LocalVersions = std::make_shared<GameCore::VersionManager>();
+        loader->LocalVersions->LoadXml(text.Text());
+        loader->LocalVersions->BuildIndex();
         GameCore::BundleLoader::Install(loader.Get());
         GameObject* row = NewRectObject("GameDownloadRow");
         TextPart(Names::kRowName, row);
@@ -107,7 +112,9 @@ public:
         for (const char* part : {Names::kRankRowName, Names::kRankRowAmount, Names::kRankRowPlace})
             TextPart(part, row);
         Part<KolviEngine::UI::Image>(Names::kRankRowMedal, row);
-        return panelObject->AddComponent<RankPanel>();
+        const sr::Ref<RankPanel> panel = panelObject->AddComponent<RankPanel>();
+        panelObject->SetActive(true);
+        return panel;
     }
 
     GameCore::ContentTestEnvironment environment;
@@ -116,15 +123,23 @@ public:
     ResourceManager* resources = nullptr;
 };
 
-// Closing gives the rows back to the pool; populating takes them out again.
+// Closing gives the rows back to the pool; populating takes them out again; then one frame.
 void BM_PopulatePooledRows(benchmark::State& state)
 {
     LobbyScene scene;
     const sr::Ref<GameDownloadPanel> panel = scene.DownloadPanel(static_cast<int32_t>(state.range(0)));
+    if (panel->Rows().size() != static_cast<size_t>(state.range(0)))
+    {
+        state.SkipWithError("the panel did not make a row per game");
+        return;
+    }
     for (auto _ : state)
     {
         panel->OnDisable();
         panel->Populate();
+        // A frame between openings, as in the lobby: the rows' toggles' fades run and their
+        // delayed calls drain instead of piling up across the iterations.
+        scene.RunFrames(1);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -139,6 +154,11 @@ void BM_RankFill(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i)
         entries.push_back({u"player" + std::u16string(1, char16_t(u'a' + i % 26)), 1000 - i, static_cast<int32_t>(i % 20)});
     panel->Fill(entries);
+    if (panel->Rows().size() != 20)
+    {
+        state.SkipWithError("the fill did not make the twenty places");
+        return;
+    }
     for (auto _ : state)
         panel->Fill(entries);
     state.SetItemsProcessed(state.iterations() * state.range(0));
