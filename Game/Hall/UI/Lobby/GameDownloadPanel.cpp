@@ -116,7 +116,9 @@ void GameDownloadPanel::CreateRow(int32_t gameId)
     const sr::Ref<GameCore::IGameInfo> game = GameCore::GameCatalog::get_Instance()->FindGame(gameId);
     if (!game || !rowPrefab)
         return;
-    const sr::Ref<GamePlatform::SpawnPool> pool = BehaviourSingleton<PoolHost>::get_Instance()->get_Pool();
+    // No pool host while the application quits.
+    const sr::Ref<PoolHost> host = BehaviourSingleton<PoolHost>::get_Instance();
+    const sr::Ref<GamePlatform::SpawnPool> pool = host ? host->get_Pool() : nullptr;
     const sr::Ref<KolviEngine::Transform> copy = pool ? pool->Spawn(rowPrefab.Get()) : nullptr;
     if (!copy)
         return;

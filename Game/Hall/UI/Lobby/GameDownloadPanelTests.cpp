@@ -14,6 +14,7 @@
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -412,6 +413,16 @@ TEST_F(GameDownloadTest, ClosingWithARowDownloadingDespawnsTheRows)
     EXPECT_FALSE(downloading->get_gameObject()->get_activeSelf()) << "despawned into the pool";
     EXPECT_TRUE(downloading->IsDownloading()) << "its task stays with the pooled row";
     Release();
+}
+TEST_F(GameDownloadTest, WhileTheApplicationQuitsNoRowIsMade)
+{
+    Open();
+    // Quitting, the behaviour singletons give nothing: no pool host, so no row.
+    GameHall::AppRoot::SetQuitting(true);
+    panel->OnDisable();
+    panel->Populate();
+    EXPECT_TRUE(panel->Rows().empty());
+    GameHall::AppRoot::SetQuitting(false);
 }
 } // namespace
 } // namespace GameHall::UI
