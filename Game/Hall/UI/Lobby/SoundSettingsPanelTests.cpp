@@ -133,6 +133,10 @@ TEST_F(SoundSettingsTest, AFirstStartWithNothingStoredPlaysAtFullVolumeAndMarksT
     GameSoundManager* manager = StartManager();
     EXPECT_EQ(manager->MusicVolume, 1.0f);
     EXPECT_EQ(manager->EffectVolume, 1.0f);
+    AudioTesting::g_Calls.clear();
+    manager->PlayMusic(KolviEngine::AudioClip::Create(sr::String::FromUtf8("hall").Get(), 20000, 1, 1000, false).Get());
+    EXPECT_NE(std::find(AudioTesting::g_Calls.begin(), AudioTesting::g_Calls.end(), "set_volume(1)"),
+              AudioTesting::g_Calls.end()) << "the music plays at full volume";
     BuildPanel();
     Open();
     EXPECT_TRUE(HallView::PopupOpen);
