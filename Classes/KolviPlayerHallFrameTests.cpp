@@ -21,6 +21,7 @@
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -126,8 +127,12 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The lobby's.
     Names::kLobbyPrefabLookups[0], Names::kLobbyPrefabLookups[1], Names::kLobbyPrefabLookups[2],
     Names::kPayPrefabLookups[0], Names::kPayPrefabLookups[1], Names::kPayPrefabLookups[2],
+    // The lobby's popups.
+    HallContent::kLobbyPopupLookups[0], HallContent::kLobbyPopupLookups[1], HallContent::kLobbyPopupLookups[2],
+    HallContent::kLobbyPopupLookups[3], HallContent::kLobbyPopupLookups[4],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
+static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it.
@@ -685,7 +690,7 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, and the login panel with its 26.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 175 of 175, errors 0");
+    // with three each, the login panel with its 26, and the lobby popups' five with their 32.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 212 of 212, errors 0");
 }
 } // namespace playerhallframetest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Content/Hall/PrefabPaths.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "UI/Controls/Button.h"
@@ -50,21 +51,8 @@ struct BankLabels
 constexpr BankLabels kLabels;
 
 const KolviEngine::Color kGoldTint = ScriptColor(0.95f, 0.78f, 0.3f);
-const KolviEngine::Color kPlainTint = ScriptColor(0.9f, 0.9f, 0.9f);
 const KolviEngine::Color kFieldTint = ScriptColor(0.12f, 0.14f, 0.22f);
 const KolviEngine::Color kClear = ScriptColor(1, 1, 1, 0);
-
-std::string LastPart(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-// The path of the child's parent under the prefab's root, given the root's path.
-std::string ParentOf(const std::string& root, const std::string& childPath)
-{
-    const size_t slash = childPath.rfind('/');
-    return slash == std::string::npos ? root : root + "/" + childPath.substr(0, slash);
-}
 
 // The script behaviour of the class on the written object of that path, as a stored reference.
 template<class Behaviour>

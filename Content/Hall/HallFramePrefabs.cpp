@@ -13,6 +13,7 @@
 #include "Content/Hall/PayPrefabs.h"
 #include "Content/Hall/LoginPrefabs.h"
 #include "Content/Hall/PrefabPaths.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -153,6 +154,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddLobbyPrefabs(writer, {kPanelSprite, kBlockerSprite});
     const std::vector<std::string> payPrefabs = AddPayPrefabs(writer, kPanelSprite);
     AddLoginPanelPrefab(writer, {kPanelSprite});
+    // The lobby's popups.
+    AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -160,6 +163,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
                                       Names::kGoldExchangePanelPrefab, Names::kLoginPanelPrefab};
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
+    paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

@@ -37,8 +37,9 @@ void GameSoundManager::Awake()
     m_MusicSource = get_gameObject()->GetOrAddComponent<KolviEngine::AudioSource>();
     DontDestroyOnLoad(get_gameObject().Get());
     SettingsStore& settings = SettingsStore::GetInstance();
-    MusicVolume = settings.GetFloatOrZero(Key(SettingsStore::kMusicVolumeKey));
-    EffectVolume = settings.GetFloatOrZero(Key(SettingsStore::kEffectVolumeKey));
+    // Nothing valid stored is full volume; a stored silence stays silent.
+    MusicVolume = settings.GetFloat(Key(SettingsStore::kMusicVolumeKey), kDefaultVolume);
+    EffectVolume = settings.GetFloat(Key(SettingsStore::kEffectVolumeKey), kDefaultVolume);
     CreateEffectTemplate();
 }
 

@@ -22,9 +22,11 @@ public:
     static constexpr const char* kCommonEffectName = "common_click";
     // The pause after each clip of a sequence, beyond the clip's length.
     static constexpr float kSequenceGapSeconds = 0.03f;
+    // Each volume without a valid stored value.
+    static constexpr float kDefaultVolume = 1.0f;
 
     // Takes or adds the music source, keeps the object across scene loads, reads both volumes from
-    // the settings store (0 when nothing valid is stored) and prepares the effect template.
+    // the settings store (full volume when nothing valid is stored) and prepares the effect template.
     void Awake();
 
     // A null clip logs and plays nothing.

@@ -112,7 +112,7 @@ TEST_F(GameSoundManagerTest, EffectsPlayAtTheEffectVolumeTimesTheScaleAndThePosi
     EXPECT_EQ(TakenCalls(), CallLog{});
 }
 
-TEST_F(GameSoundManagerTest, TheVolumesComeFromTheSettingsStoreAndATamperedOneReadsAsZero)
+TEST_F(GameSoundManagerTest, TheVolumesComeFromTheSettingsStoreAndATamperedOneReadsAsFull)
 {
     SettingsStore& settings = SettingsStore::GetInstance();
     settings.SetFloat(Key(SettingsStore::kMusicVolumeKey), 0.75f);
@@ -120,12 +120,22 @@ TEST_F(GameSoundManagerTest, TheVolumesComeFromTheSettingsStoreAndATamperedOneRe
     GamePlatform::PreferencesDouble::Entries()[std::string(SettingsStore::kEffectVolumeKey)] = 0.9f;
     GameSoundManager* manager = Manager();
     EXPECT_FLOAT_EQ(manager->MusicVolume, 0.75f);
-    EXPECT_EQ(manager->EffectVolume, 0.0f);
+    EXPECT_EQ(manager->EffectVolume, 1.0f) << "a value whose check fails reads as full volume";
 
     manager->SetEffectVolume(0.2f);
     manager->SetMusicVolume(0.4f);
     EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kEffectVolumeKey)), 0.2f);
     EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kMusicVolumeKey)), 0.4f);
+}
+
+TEST_F(GameSoundManagerTest, AStoredSilenceStaysSilentAndAMissingVolumeReadsAsFull)
+{
+    SettingsStore& settings = SettingsStore::GetInstance();
+    settings.SetFloat(Key(SettingsStore::kMusicVolumeKey), 0.0f);
+    GamePlatform::PreferencesDouble::Entries().erase(std::string(SettingsStore::kEffectVolumeKey));
+    GameSoundManager* manager = Manager();
+    EXPECT_EQ(manager->MusicVolume, 0.0f);
+    EXPECT_EQ(manager->EffectVolume, 1.0f);
 }
 
 TEST_F(GameSoundManagerTest, TheStaticVolumeSettersActOnTheSingleton)

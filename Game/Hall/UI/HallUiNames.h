@@ -138,6 +138,46 @@ inline constexpr const char* kLoginQQButton = "Root/Bottom/ButtonBar/QQButton";
 inline constexpr const char* kLoginBackButton = "Root/Bottom/RegisterBar/BackButton";
 inline constexpr const char* kLoginClickEffect = "ClickEffect";
 inline constexpr const char* kLoginVersionLabel = "VersionLabel";
+// The lobby's download, sound, rank and logout popups and the download panel's pooled row.
+inline constexpr const char* kGameDownloadPanelPrefab = "Prefabs/Hall/GameDownloadPanel";
+inline constexpr const char* kGameDownloadRowPrefab = "Prefabs/Hall/GameDownloadRow";
+inline constexpr const char* kDownloadBody = "Body";
+inline constexpr const char* kDownloadConfirmButton = "Body/ConfirmButton";
+inline constexpr const char* kDownloadCloseButton = "Body/CloseButton";
+inline constexpr const char* kDownloadRows = "Body/Rows";
+inline constexpr const char* kRowName = "Name";
+inline constexpr const char* kRowSelectArea = "SelectArea";
+inline constexpr const char* kRowToggle = "SelectArea/Toggle";
+inline constexpr const char* kRowDownloadArea = "DownloadArea";
+inline constexpr const char* kRowDownloadButton = "DownloadArea/DownloadButton";
+inline constexpr const char* kRowProgress = "DownloadArea/Progress";
+inline constexpr const char* kRowQueuedMark = "DownloadArea/Queued";
+inline constexpr const char* kSoundPanelPrefab = "Prefabs/Hall/SoundSettingsPanel";
+inline constexpr const char* kSoundMusicSlider = "Frame/MusicSlider";
+inline constexpr const char* kSoundEffectSlider = "Frame/EffectSlider";
+inline constexpr const char* kSoundMusicChoice = "Frame/MusicChoice";
+inline constexpr const char* kSoundMusicOff = "Frame/MusicOff";
+inline constexpr const char* kSoundEffectOff = "Frame/EffectOff";
+inline constexpr const char* kSoundCloseButton = "Frame/CloseButton";
+// Each track member of the choice (named by its track) shows one of these two children.
+inline constexpr const char* kTrackOnLook = "On";
+inline constexpr const char* kTrackOffLook = "Off";
+inline constexpr const char* kRankPanelPrefab = "Prefabs/Hall/RankPanel";
+inline constexpr const char* kRankWindow = "Window";
+inline constexpr const char* kRankCloseButton = "Window/CloseButton";
+inline constexpr const char* kRankMyRow = "Window/MyRow";
+inline constexpr const char* kRankList = "Window/List";
+inline constexpr const char* kRankTemplateRow = "Window/List/Row";
+inline constexpr const char* kRankRowName = "Name";
+inline constexpr const char* kRankRowAmount = "Amount";
+inline constexpr const char* kRankRowMedal = "Medal";
+inline constexpr const char* kRankRowPlace = "Place";
+inline constexpr const char* kRankRowAvatar = "Avatar";
+inline constexpr const char* kLogoutPanelPrefab = "Prefabs/Hall/LogoutPanel";
+inline constexpr const char* kLogoutNickname = "Frame/Nickname";
+inline constexpr const char* kLogoutAvatar = "Frame/Avatar";
+inline constexpr const char* kLogoutCloseButton = "Frame/CancelButton";
+inline constexpr const char* kLogoutConfirmButton = "Frame/ConfirmButton";
 
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups

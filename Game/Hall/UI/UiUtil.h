@@ -22,6 +22,13 @@ public:
     // and the path, and gives null.
     static sr::Ref<KolviEngine::Transform> FindRequired(KolviEngine::Transform* transform, const char* path,
                                                         const char* owner);
+    // The component of the type on the child at the path, or null (a missing child logged as above).
+    template<class T>
+    static sr::Ref<T> FindRequiredComponent(KolviEngine::Transform* transform, const char* path, const char* owner)
+    {
+        const sr::Ref<KolviEngine::Transform> found = FindRequired(transform, path, owner);
+        return found ? found->GetComponent<T>() : nullptr;
+    }
 };
 
 class UiUtil

@@ -223,7 +223,7 @@ void BankPanel::OnEnable()
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
     if (bank)
         bank->RequestInfo();
-    HallView::PopupOpen = true;
+    GameHall::HallView::PopupOpen = true;
     ShowOverviewTab();
     if (root)
         Tweening::DOScale(root.Get(), 1, kOpenSeconds);
@@ -245,7 +245,7 @@ void BankPanel::Close()
 
 void BankPanel::OnDisable()
 {
-    HallView::PopupOpen = false;
+    GameHall::HallView::PopupOpen = false;
     GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 

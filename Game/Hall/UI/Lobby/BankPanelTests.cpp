@@ -46,7 +46,7 @@ protected:
         for (int tab = 0; tab < 4; ++tab)
             tabs[tab] = Get<Button>(dialog, Names::kBankTabs[tab]);
     }
-    ~BankPanelTest() override { HallView::PopupOpen = false; }
+    ~BankPanelTest() override { GameHall::HallView::PopupOpen = false; }
 
     // The popup host's part: the prefab's copy gets its behaviour, which hides it.
     void MakePanel()
@@ -104,7 +104,7 @@ TEST_F(BankPanelTest, OverviewDepositWithdrawAndPasswordOverTheScriptedHall)
     Input(Names::kWithdrawPasswordInput)->set_text(Str("left over").Get());
 
     Open();
-    EXPECT_TRUE(HallView::PopupOpen);
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
     ExpectTab(BankPanel::OverviewTab);
     EXPECT_EQ(TextOf(Input(Names::kDepositAmountInput)), "");
     EXPECT_EQ(TextOf(Input(Names::kWithdrawPasswordInput)), "");
@@ -198,7 +198,7 @@ TEST_F(BankPanelTest, OpeningAndClosingLeavesOneSetOfListenersAndTheBankHandlers
         EXPECT_TRUE(dialog->get_activeSelf()) << "the close tween runs first";
         RunSeconds(0.55f);
         EXPECT_FALSE(dialog->get_activeSelf());
-        EXPECT_FALSE(HallView::PopupOpen);
+        EXPECT_FALSE(GameHall::HallView::PopupOpen);
     }
     Open();
     // No live box: each box the dialog asks for is one log line.
