@@ -18,6 +18,7 @@
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/Demo/DemoScriptScene.h"
+#include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
@@ -42,12 +43,17 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Testing/TouchDriver/TouchDriver.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/InputModules.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
@@ -65,8 +71,10 @@ constexpr const char* kBusyTipFileName = "busy-tip.png";
 constexpr const char* kBankOverviewFileName = "bank-overview.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
-// and the tween kit's assemblies, so the hall's behaviours run.
-std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts)
+// and the tween kit's assemblies, so the hall's behaviours run. `addToScene` writes more into the
+// first scene after its camera.
+std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts,
+                                 const std::function<void(PlayerDataDescription&)>& addToScene = nullptr)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
@@ -80,6 +88,8 @@ std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts
                                                 camera.SetClearFlags(kSolidColorClear);
                                                 camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
                                             }});
+    if (addToScene)
+        addToScene(description);
     if (withHallScripts)
         description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
             auto& assemblies = static_cast<AssemblyManager&>(object);
@@ -135,7 +145,7 @@ static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the l
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
-// The loading screen's bar refers to its own fill child, written after it.
+// The loading screen's bar refers to its own fill child, written after it, and takes no touches.
 bool BarFillsItsChild()
 {
     const sr::Ref<sr::String> path = sr::String::FromUtf8(HallContent::kLoadingScreenPrefab);
@@ -144,7 +154,7 @@ bool BarFillsItsChild()
     const sr::Ref<KolviEngine::UI::Slider> slider = bar ? bar->GetComponent<KolviEngine::UI::Slider>() : nullptr;
     const sr::Ref<Transform> fill = Child(*screen, HallContent::kLoadingFillPath);
     return slider && fill && KolviEngine::Object::IsTruthy(slider->get_fillRect().Get()) &&
-           slider->get_fillRect()->Equals(fill.Get());
+           slider->get_fillRect()->Equals(fill.Get()) && !slider->get_interactable();
 }
 
 // Each prefab and looked-up path to standard error; the count of those that resolved, or -1 when
@@ -682,6 +692,92 @@ TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPayChannelsFileName, taken), "");
     ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
+}
+
+constexpr const char* kFormFieldPath = "Form/Field";
+constexpr const char* kTypedText = "abc";
+
+// An overlay canvas with an event system and an input field whose hint and text are its children,
+// written after it in the first scene.
+void AddInputFieldForm(PlayerDataDescription& description)
+{
+    namespace ui = KolviEngine::UI;
+    using namespace UiContent;
+    UiSceneWriter writer(description, UiFile::FirstScene, 100);
+    writer.AddScripts({&ui::EventSystem::Class(), &ui::StandaloneInputModule::Class(), &ui::Text::Class(),
+                       &ui::InputField::Class()});
+    writer.AddFont();
+    const std::string form = writer.AddGameObject("Form", "", {"RectTransform", "Canvas"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeOverlay);
+    });
+    writer.AddGameObject("EventSystem", "", {"Transform"}, {Behave<ui::EventSystem>(), Behave<ui::StandaloneInputModule>()});
+    const std::string field = form + "/Field";
+    const UiBehaviour input = Behave<ui::InputField>(nullptr, [field](ui::InputField& input, UiWriting& writing) {
+        UiWriting::StoreReference(input, "m_TextComponent", writing.BehaviourOf<ui::Text>(field + "/Text"));
+        UiWriting::StoreReference(input, "m_Placeholder", writing.BehaviourOf<ui::Text>(field + "/Placeholder"));
+    });
+    writer.AddGameObject("Field", form, kWidget, {input}, Centred({0, 0, 400, 60}));
+    writer.AddGameObject("Placeholder", field, kWidget, {TextOf("hint", 24)}, &Stretch);
+    writer.AddGameObject("Text", field, kWidget, {TextOf("", 24)}, &Stretch);
+}
+
+// The written field, focused on frame 2, opens the keyboard; what the user leaves in the keyboard
+// is what its text graphic shows, and the hint hides. 0 when it holds.
+int RunTypedInputFieldInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, false, &AddInputFieldForm); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    std::string failure, shown;
+    uint64_t drawnFrames = 0, typedAt = 0;
+    sr::Ref<KolviEngine::UI::InputField> input;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || !failure.empty())
+            return;
+        ++drawnFrames;
+        if (drawnFrames == 2)
+        {
+            const sr::Ref<GameObject> field = GameObject::Find(Words(kFormFieldPath).Get());
+            input = field ? field->GetComponent<KolviEngine::UI::InputField>() : nullptr;
+            if (!input || !KolviEngine::Object::IsTruthy(input->get_textComponent().Get()) ||
+                !KolviEngine::Object::IsTruthy(input->get_placeholder().Get()))
+                return Fail(failure, "the written field lost its text graphic or its hint");
+            input->ActivateInputField();
+        }
+        if (drawnFrames > 2 && !typedAt && ShellKeyboardIsActive())
+        {
+            ShellKeyboardSetText(kTypedText);
+            typedAt = drawnFrames;
+        }
+        if (typedAt && drawnFrames == typedAt + 3)
+        {
+            shown = input->get_textComponent()->get_text()->ToUtf8();
+            if (shown != kTypedText || input->get_placeholder()->get_enabled())
+                return Fail(failure, "the typed text is not shown over a hidden hint");
+            uikit::RunLoop::Main().Stop();
+        }
+        if (drawnFrames == 120)
+            Fail(failure, "the keyboard never opened");
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "typed field: %s, shows \"%s\"\n", failure.empty() ? "held" : failure.c_str(), shown.c_str());
+    return failure.empty() && typedAt ? 0 : 4;
+}
+
+[[noreturn]] void RunTypedInputField(const std::string& folder)
+{
+    std::_Exit(RunTypedInputFieldInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, AWrittenInputFieldShowsWhatIsTypedInItsTextGraphicWrittenAfterIt)
+{
+    TemporaryFolder folder("player-typed-field");
+    EXPECT_EXIT(RunTypedInputField(folder.Path()), testing::ExitedWithCode(0), "typed field: held, shows \"abc\"");
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)

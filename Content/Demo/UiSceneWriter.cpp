@@ -149,22 +149,70 @@ std::string UiSceneWriter::AddGameObject(const std::string& name, const std::str
     return path;
 }
 
+sr::Ref<sr::Object> UiSceneWriter::ReferenceTo(const sr::ClassInfo& scriptClass, int32_t instanceID, Object* live)
+{
+    sr::Ref<sr::Object> reference = sr::NewObject(scriptClass);
+    PointAt(*reference, instanceID, live);
+    return reference;
+}
+
 sr::Ref<KolviEngine::RectTransform> UiWriting::RectTransformOf(const std::string& path) const
 {
     Transform* transform = objects.at(path)->QueryTransform();
     return UiSceneWriter::ReferenceTo<KolviEngine::RectTransform>(transform->GetInstanceID(), transform);
 }
 
-void UiWriting::StoreReference(sr::Object& behaviour, const char* field, sr::Ref<sr::Object> reference)
+sr::Ref<sr::Object> UiWriting::BehaviourOf(const std::string& path, const sr::ClassInfo& behaviourClass) const
+{
+    Kolvi::GameObject& object = *objects.at(path);
+    for (int32_t i = 0; i < object.GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<UserBehaviour*>(&object.GetComponentAtIndex(i)))
+            if (auto* instance = static_cast<sr::Object*>(behaviour->GetInstance());
+                instance && sr::IsSubclassOf(instance->GetClass(), &behaviourClass))
+                return UiSceneWriter::ReferenceTo(*instance->GetClass(), behaviour->GetInstanceID(), behaviour);
+    return nullptr;
+}
+
+namespace
+{
+// The address of the behaviour's instance field of that name whose type is of that kind.
+char* StoredFieldAddress(sr::Object& behaviour, const char* field, sr::TypeKind kind, const char* what)
 {
     const sr::FieldInfo* found = sr::FindField(behaviour.GetClass(), field);
-    const auto isReference = [found] {
-        const auto& references = found->owner->refOffsets;
-        return std::find(references.begin(), references.end(), found->offset) != references.end();
-    };
-    if (!found || found->IsStatic() || !isReference())
-        throw std::invalid_argument(std::string("no stored reference field ") + field);
-    *reinterpret_cast<sr::Ref<sr::Object>*>(reinterpret_cast<char*>(&behaviour) + found->offset) = std::move(reference);
+    const bool fits = found && !found->IsStatic() &&
+                      (kind == sr::TypeKind::Object ? std::ranges::count(found->owner->refOffsets, found->offset) > 0
+                                                    : found->type.kind == kind);
+    if (!fits)
+        throw std::invalid_argument(std::string("no stored ") + what + " field " + field);
+    return reinterpret_cast<char*>(&behaviour) + found->offset;
+}
+} // namespace
+
+void UiWriting::StoreReference(sr::Object& behaviour, const char* field, sr::Ref<sr::Object> reference)
+{
+    *reinterpret_cast<sr::Ref<sr::Object>*>(StoredFieldAddress(behaviour, field, sr::TypeKind::Object, "reference")) =
+        std::move(reference);
+}
+
+void UiWriting::StoreValue(sr::Object& behaviour, const char* field, bool value)
+{
+    *reinterpret_cast<bool*>(StoredFieldAddress(behaviour, field, sr::TypeKind::Boolean, "bool")) = value;
+}
+
+void UiWriting::StoreValue(sr::Object& behaviour, const char* field, int32_t value)
+{
+    *reinterpret_cast<int32_t*>(StoredFieldAddress(behaviour, field, sr::TypeKind::I4, "int")) = value;
+}
+
+void UiWriting::StoreValue(sr::Object& behaviour, const char* field, float value)
+{
+    *reinterpret_cast<float*>(StoredFieldAddress(behaviour, field, sr::TypeKind::R4, "float")) = value;
+}
+
+void UiWriting::StoreValue(sr::Object& behaviour, const char* field, const std::string& value)
+{
+    *reinterpret_cast<sr::Ref<sr::String>*>(StoredFieldAddress(behaviour, field, sr::TypeKind::String, "string")) =
+        sr::String::FromUtf8(value);
 }
 
 KolviEngine::Color ScriptColor(float r, float g, float b, float a)

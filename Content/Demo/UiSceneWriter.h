@@ -46,9 +46,24 @@ struct UiWriting
 
     // A stored reference to the rect transform of the game object of that path.
     sr::Ref<KolviEngine::RectTransform> RectTransformOf(const std::string& path) const;
+    // A stored reference to the script behaviour of that class on the game object of that path;
+    // null when it has none. Behaviours written after the one referring to them are named from
+    // its `link` step.
+    sr::Ref<sr::Object> BehaviourOf(const std::string& path, const sr::ClassInfo& behaviourClass) const;
+    template <class Behaviour>
+    sr::Ref<sr::Object> BehaviourOf(const std::string& path) const
+    {
+        return BehaviourOf(path, Behaviour::Class());
+    }
     // Stores the reference straight into the behaviour's reflected field of that name: a
     // setter would follow the reference into objects the writing makes no script twins of.
     static void StoreReference(sr::Object& behaviour, const char* field, sr::Ref<sr::Object> reference);
+    // Stores a plain value straight into the behaviour's reflected field of that name and type,
+    // for the same reason (a setter may redraw or notify what is not made yet).
+    static void StoreValue(sr::Object& behaviour, const char* field, bool value);
+    static void StoreValue(sr::Object& behaviour, const char* field, int32_t value);
+    static void StoreValue(sr::Object& behaviour, const char* field, float value);
+    static void StoreValue(sr::Object& behaviour, const char* field, const std::string& value);
 };
 
 // Sets one script behaviour's stored fields on its script object; `link` runs once every game
@@ -125,14 +140,20 @@ public:
     static sr::Ref<ScriptClass> ReferenceTo(int32_t instanceID, Object* live = nullptr)
     {
         sr::Ref<ScriptClass> reference = sr::New<ScriptClass>();
-        const auto object = reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(reference.Get()));
+        PointAt(*reference, instanceID, live);
+        return reference;
+    }
+    // The same for a class known only by its metadata.
+    static sr::Ref<sr::Object> ReferenceTo(const sr::ClassInfo& scriptClass, int32_t instanceID, Object* live);
+
+private:
+    static void PointAt(sr::Object& reference, int32_t instanceID, Object* live)
+    {
+        const auto object = reinterpret_cast<ScriptingObjectPtr>(&reference);
         SetScriptingObjectInstanceID(object, instanceID);
         if (live)
             SetScriptingObjectNativePointer(object, live);
-        return reference;
     }
-
-private:
     int64_t NextAssetIdentifier();
 
     PlayerDataDescription& m_Description;

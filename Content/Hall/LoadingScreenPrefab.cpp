@@ -19,10 +19,13 @@ void AddLoadingScreenPrefab(UiSceneWriter& writer, const LoadingScreenArt& art)
     const std::string prefab = kLoadingScreenPrefab;
     const std::string root = writer.AddGameObject(prefab.substr(prefab.rfind('/') + 1), "", kRect, {}, &Stretch);
     const std::string fill = root + "/" + kLoadingFillPath;
-    // The bar fills left to right (the slider's default); its fill is written after it.
-    const UiBehaviour slider = Behave<ui::Slider>(nullptr, [fill](ui::Slider& bar, UiWriting& writing) {
-        UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(fill));
-    });
+    // The bar fills left to right (the slider's default) and only shows progress; its fill is
+    // written after it.
+    const UiBehaviour slider = Behave<ui::Slider>(
+        [](ui::Slider& bar, UiWriting&) { UiWriting::StoreValue(bar, "m_Interactable", false); },
+        [fill](ui::Slider& bar, UiWriting& writing) {
+            UiWriting::StoreReference(bar, "m_FillRect", writing.RectTransformOf(fill));
+        });
     const std::string bar =
         writer.AddGameObject(Names::kLoadingBar, root, kRect, {slider}, Centred({0, -260, 900, 28}));
     writer.AddGameObject("Background", bar, kWidget, {SpriteImage(art.panelSprite, true, ScriptColor(0.2f, 0.2f, 0.25f))},

@@ -66,18 +66,19 @@ namespace {
 sr::String* Former(const char* name) { return sr::Autorelease(sr::String::FromUtf8(name)); }
 } // namespace
 
+// What a written field stores: its graphics, its settings and its text; the rest is editing state.
 KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
 {
-    KV_F(m_TextComponent).Private().Attr<FormerlySerializedAsAttribute>(Former("text"));
-    KV_F(m_Placeholder).Private();
-    KV_F(m_ContentType).Private();
-    KV_F(m_InputType).Private().Attr<FormerlySerializedAsAttribute>(Former("inputType"));
-    KV_F(m_AsteriskChar).Private().Attr<FormerlySerializedAsAttribute>(Former("asteriskChar"));
-    KV_F(m_KeyboardType).Private().Attr<FormerlySerializedAsAttribute>(Former("keyboardType"));
-    KV_F(m_LineType).Private();
-    KV_F(m_HideMobileInput).Private().Attr<FormerlySerializedAsAttribute>(Former("hideMobileInput"));
-    KV_F(m_CharacterValidation).Private().Attr<FormerlySerializedAsAttribute>(Former("validation"));
-    KV_F(m_CharacterLimit).Private().Attr<FormerlySerializedAsAttribute>(Former("characterLimit"));
+    KV_F(m_TextComponent).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("text"));
+    KV_F(m_Placeholder).Private().Attr<SerializeField>();
+    KV_F(m_ContentType).Private().Attr<SerializeField>();
+    KV_F(m_InputType).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("inputType"));
+    KV_F(m_AsteriskChar).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("asteriskChar"));
+    KV_F(m_KeyboardType).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("keyboardType"));
+    KV_F(m_LineType).Private().Attr<SerializeField>();
+    KV_F(m_HideMobileInput).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("hideMobileInput"));
+    KV_F(m_CharacterValidation).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("validation"));
+    KV_F(m_CharacterLimit).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("characterLimit"));
     KV_F(m_OnEndEdit)
         .Private()
         .Attr<FormerlySerializedAsAttribute>(Former("m_OnSubmit"))
@@ -88,13 +89,13 @@ KV_REFLECT(InputField, kUINamespace, "InputField", kUIAssembly)
         .Attr<FormerlySerializedAsAttribute>(Former("onValueChange"))
         .Attr<FormerlySerializedAsAttribute>(Former("m_OnValueChange"));
     KV_F(m_OnValidateInput).Private().Attr<FormerlySerializedAsAttribute>(Former("onValidateInput"));
-    KV_F(m_CaretColor).Private();
-    KV_F(m_CustomCaretColor).Private();
-    KV_F(m_SelectionColor).Private().Attr<FormerlySerializedAsAttribute>(Former("selectionColor"));
-    KV_F(m_Text).Private().Attr<FormerlySerializedAsAttribute>(Former("mValue"));
-    KV_F(m_CaretBlinkRate).Private();
-    KV_F(m_CaretWidth).Private();
-    KV_F(m_ReadOnly).Private();
+    KV_F(m_CaretColor).Private().Attr<SerializeField>();
+    KV_F(m_CustomCaretColor).Private().Attr<SerializeField>();
+    KV_F(m_SelectionColor).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("selectionColor"));
+    KV_F(m_Text).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(Former("mValue"));
+    KV_F(m_CaretBlinkRate).Private().Attr<SerializeField>();
+    KV_F(m_CaretWidth).Private().Attr<SerializeField>();
+    KV_F(m_ReadOnly).Private().Attr<SerializeField>();
     KV_F(m_Keyboard).Private();
     KV_F(m_TextAtActivation).Private();
     KV_F(m_ProcessingEvent).Private();

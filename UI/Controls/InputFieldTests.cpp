@@ -14,6 +14,8 @@
 #include "Runtime/Core/Services/GUIEventManager.h"
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/iOS/OnScreenKeyboard.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
@@ -438,6 +440,30 @@ TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnl
     SetText("");
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(placeholder->get_enabled());
+}
+
+// A written field keeps what it was given: its text graphic and hint, its settings and its text.
+TEST_F(InputFieldTest, ItsGraphicsSettingsAndTextAreSavedAndLoadedThroughTheFieldTransfer)
+{
+    const sr::Ref<Graphic> placeholder = NewGraphic<MaskedGraphic>("placeholder", m_Field->get_gameObject().Get());
+    m_Field->set_placeholder(placeholder);
+    m_Field->set_contentType(InputFieldContentType::Password);
+    m_Field->set_characterLimit(6);
+    SetText("abc");
+    JsonValue stored = JsonObject();
+    {
+        JsonWriteTransfer writer(stored);
+        WriteScriptObjectToJson(*m_Field, writer, nullptr);
+    }
+
+    const sr::Ref<InputField> loaded = NewRectObject("loaded", m_Canvas)->AddComponent<InputField>();
+    JsonReadTransfer reader(stored, "InputField");
+    ReadScriptObjectFromJson(*loaded, reader, nullptr);
+    EXPECT_EQ(loaded->get_textComponent().Get(), m_Label.Get());
+    EXPECT_EQ(loaded->get_placeholder().Get(), placeholder.Get());
+    EXPECT_EQ(loaded->get_contentType(), InputFieldContentType::Password);
+    EXPECT_EQ(loaded->get_characterLimit(), 6);
+    EXPECT_EQ(loaded->get_text()->ToUtf8(), "abc");
 }
 
 TEST_F(InputFieldTest, TheCompositionIsShownAtTheCaretMaskedForPasswordsAndBackspaceStaysInTheText)

@@ -45,7 +45,13 @@ void UserBehaviour::BindScriptRecordedByRead()
 {
     m_ScriptRecordedByRead = false;
     const std::unique_ptr<StoredScriptFields> fields = std::move(m_StoredScriptFields);
-    BindScript();
+    // A reference read before this behaviour woke may have bound the recorded script already:
+    // that object is the one referred to.
+    UserScript* asset = m_Script.Dereference();
+    const bool boundForReference =
+        !m_DidAwake && GetInstance() && asset && GetScriptClass() == asset->ResolveClass();
+    if (!boundForReference)
+        BindScript();
     if (sr::Object* instance = GetInstance(); instance && fields)
         fields->ReadInto(*instance, m_ScriptCache);
 }

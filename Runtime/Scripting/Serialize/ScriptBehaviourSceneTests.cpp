@@ -82,6 +82,14 @@ public:
     Ref<KolviEngine::GameObject> table;
 };
 
+// Refers to a dealer's behaviour of the same file.
+class Usher : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Usher, KolviEngine::UserBehaviour)
+public:
+    Ref<Dealer> dealer;
+};
+
 KV_STRUCT(Card, "Game", "Card", kSceneTestAssembly)
 {
     KV_F(rank);
@@ -102,6 +110,10 @@ KV_REFLECT(OldDealer, "Game", "OldDealer", kSceneTestAssembly)
     KV_F(title);
     KV_F(cards);
     KV_F(table);
+}
+KV_REFLECT(Usher, "Game", "Usher", kSceneTestAssembly)
+{
+    KV_F(dealer);
 }
 } // namespace SceneTestScripts
 
@@ -317,6 +329,72 @@ TEST_F(ScriptBehaviourScene, AReadOffTheMainThreadLeavesTheCacheAndTheScriptObje
         EXPECT_NE(Loaded<UserScript>(path, scene.scriptID)->GetCache(), nullptr);
         EXPECT_EQ(g_DealersConstructedOnMainThread, std::vector<bool>{true});
         ExpectSceneLoadedAndUnloadIt(path, scene, log);
+    }
+}
+
+// Behaviours wake in the file's order: a stored reference to a behaviour stored after the one
+// holding it finds the object the later one then reads its own fields into.
+TEST_F(ScriptBehaviourScene, AStoredReferenceToABehaviourHoldsWhicheverOfThemIsStoredFirst)
+{
+    constexpr int64_t kDealerBehaviourID = 6;
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+        int64_t usherID;
+    } cases[] = {
+        {"the referring behaviour first, checked read", true, 3},
+        {"the referring behaviour first, plain read", false, 3},
+        {"the referring behaviour last", true, 9},
+    };
+    for (const auto& order : cases)
+    {
+        SCOPED_TRACE(order.name);
+        UserScript* dealerScript = CreateUserScriptForClass(Dealer::Class());
+        UserScript* usherScript = CreateUserScriptForClass(Usher::Class());
+        Kolvi::GameObject& room = CreateGameObject("Room", {"Transform"});
+        const auto addBehaviour = [&room](UserScript* script) -> UserBehaviour& {
+            auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+            behaviour.Reset();
+            behaviour.SetScript(PPtr<UserScript>(script));
+            room.AddComponentInternal(&behaviour);
+            return behaviour;
+        };
+        UserBehaviour& usher = addBehaviour(usherScript);
+        UserBehaviour& dealer = addBehaviour(dealerScript);
+        static_cast<Dealer&>(*dealer.GetInstance()).seats = 6;
+        static_cast<Usher&>(*usher.GetInstance()).dealer = static_cast<Dealer*>(dealer.GetInstance());
+        SerializedFileLayout layout;
+        layout.typeTrees = order.typeTrees;
+        const std::vector<uint8_t> file = BuildFileOfLiveObjects(layout, {{1, dealerScript},
+                                                                          {2, usherScript},
+                                                                          {4, &room},
+                                                                          {5, room.QueryTransform()},
+                                                                          {order.usherID, &usher},
+                                                                          {kDealerBehaviourID, &dealer}});
+        DestroyGameObjectHierarchy(room);
+        Object::DestroySingle(dealerScript);
+        Object::DestroySingle(usherScript);
+        const std::string path = PathOf(std::string("ushered_") + std::to_string(&order - cases));
+        WriteDiskFile(path, file);
+
+        CreatePersistentManager();
+        LogCapture log;
+        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        auto* loadedUsher = Loaded<UserBehaviour>(path, order.usherID);
+        auto* loadedDealer = Loaded<UserBehaviour>(path, kDealerBehaviourID);
+        ASSERT_NE(loadedUsher, nullptr);
+        ASSERT_NE(loadedDealer, nullptr);
+        ASSERT_NE(loadedUsher->GetInstance(), nullptr);
+        ASSERT_NE(loadedDealer->GetInstance(), nullptr);
+        EXPECT_EQ(static_cast<Usher*>(loadedUsher->GetInstance())->dealer.Get(), loadedDealer->GetInstance());
+        EXPECT_EQ(static_cast<Dealer*>(loadedDealer->GetInstance())->seats, 6);
+        for (const CapturedLogMessage& message : log.GetMessages())
+            ADD_FAILURE() << "logged while loading: " << message.message;
+        DestroyGameObjectHierarchy(*loadedUsher->GetGameObjectPtr());
+        Object::DestroySingle(Loaded<UserScript>(path, 1));
+        Object::DestroySingle(Loaded<UserScript>(path, 2));
+        CleanupPersistentManager();
     }
 }
 

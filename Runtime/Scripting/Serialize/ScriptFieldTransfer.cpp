@@ -15,10 +15,13 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/IMGUI/GUIStyleTransfer.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
+#include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
@@ -1347,6 +1350,21 @@ void StoredScriptFields::ReadInto(sr::Object& object, UserScriptCache* cache) co
     }
 }
 
+namespace
+{
+// A behaviour read from a file binds its script when it wakes, in the file's order: a reference
+// read before that (from an object stored earlier) binds the recorded script now. The fields the
+// behaviour kept are still read into that object when it wakes.
+sr::Object* InstanceOfRecordedScript(::UserBehaviour& behaviour)
+{
+    if (!behaviour.GetInstance() && CurrentThreadIsMainThread())
+        if (UserScript* script = behaviour.GetScript().Dereference())
+            if (const sr::ClassInfo* scriptClass = script->ResolveClass())
+                behaviour.SetClass(scriptClass);
+    return behaviour.GetInstance();
+}
+} // namespace
+
 sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected)
 {
     if (instanceID == 0)
@@ -1354,6 +1372,11 @@ sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo*
     ::Object* engineObject = DereferenceInstanceID(instanceID);
     if (!engineObject)
         return nullptr;
+    if (auto* behaviour = dynamic_cast<::UserBehaviour*>(engineObject))
+    {
+        sr::Object* instance = InstanceOfRecordedScript(*behaviour);
+        return instance && Derives(instance->GetClass(), expected) ? instance : nullptr;
+    }
     sr::Object* twin = reinterpret_cast<sr::Object*>(engineObject->GetScriptingObject());
     // An engine object no script has touched yet gets its twin now, once scripts are loaded.
     if (!twin && FindAssemblyManager())
