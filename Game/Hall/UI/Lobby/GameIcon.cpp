@@ -22,6 +22,7 @@
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/UI/UIShaderProperties.h"
 #include "UI/Graphics/Image.h"
 
 namespace GameHall::UI
@@ -150,11 +151,17 @@ void GameIcon::Init()
     if (const sr::Ref<Transform> label = TransformUtil::FindRequired(m_Transform.Get(), Names::kIconPercentLabel, kLogTag))
         m_PercentLabel = label->GetComponent<KolviEngine::UI::Text>();
     // Each icon greys its own copies: icons of games whose art shares a material must not grey
-    // each other.
+    // each other. The copies draw with the greyable UI shader.
+    const sr::Ref<Shader> greyable = Shader::Find(IconText(KolviEngine::UIShaderProperties::kGreyShaderName).Get());
     if (m_ImageGroup)
         for (int32_t i = 0; i < m_ImageGroup->get_childCount(); ++i)
             if (const sr::Ref<KolviEngine::UI::Image> image = m_ImageGroup->GetChild(i)->GetComponent<KolviEngine::UI::Image>())
-                image->SetMaterial(Material::Create(image->GetMaterial().Get()).Get());
+            {
+                const sr::Ref<Material> own = Material::Create(image->GetMaterial().Get());
+                if (greyable)
+                    own->set_shader(greyable.Get());
+                image->SetMaterial(own.Get());
+            }
     ShowProgressWidget(false);
     if (m_ReadyMarker)
         m_ReadyMarker->get_gameObject()->SetActive(false);

@@ -11,6 +11,7 @@
 
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "ScriptAPI/UI/UIShaderProperties.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Graphics/Text.h"
 
@@ -28,8 +29,8 @@ class GameIcon final : public KolviEngine::UserBehaviour
     KV_CLASS(GameIcon, KolviEngine::UserBehaviour)
 public:
     static constexpr const char* kLogTag = "GameIcon";
-    // The images' shader float: 1 greyed, 0 plain.
-    static constexpr const char* kGreyProperty = "_Grey";
+    // The images' float of the greyable UI shader: 1 greyed, 0 plain.
+    static constexpr const char* kGreyProperty = KolviEngine::UIShaderProperties::kGrey;
     static constexpr float kRefreshDelaySeconds = 0.01f;
     static constexpr float kMoveTimeEpsilon = 0.001f;
     static constexpr float kPassingTipSeconds = 5.0f;
