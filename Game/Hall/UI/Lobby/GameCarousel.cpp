@@ -159,6 +159,7 @@ void GameCarousel::Refresh()
     }
     else if (count == kSlotCount)
         CentreIndex = 2;
+    ClearIcons();
     if (count == 0 || m_SlotPoses.size() < static_cast<size_t>(firstPose + count))
         return;
     const int64_t selected = SelectedIndex;
@@ -167,7 +168,6 @@ void GameCarousel::Refresh()
     if (last - selected < count - 1)
         first = std::max<int64_t>(0, last - count + 1);
     m_VisiblePoses.assign(m_SlotPoses.begin() + firstPose, m_SlotPoses.begin() + firstPose + count);
-    ClearIcons();
     m_Icons.assign(static_cast<size_t>(count), nullptr);
     for (int64_t entry = first, k = 0; entry <= last; ++entry, ++k)
         if (!CreateIcon(m_Entries[static_cast<size_t>(entry)], static_cast<int32_t>(k)))

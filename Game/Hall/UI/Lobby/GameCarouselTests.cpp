@@ -179,6 +179,22 @@ TEST_F(GameCarouselTest, AnEmptyCarouselStaysEmptyWithoutError)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(GameCarouselTest, AReloadWithoutPreloadGamesLeavesNoIcon)
+{
+    AddGames(3);
+    const sr::Ref<GameCarousel> carousel = MakeCarousel();
+    RunFrames(1);
+    SettleMoves();
+    ASSERT_EQ(carousel->Icons().size(), 3u);
+    loader->LocalVersions->SetEnabledGames({});
+    carousel->Reload();
+    carousel->Refresh();
+    RunFrames(1);
+    EXPECT_TRUE(carousel->Entries().empty());
+    EXPECT_TRUE(carousel->Icons().empty());
+    EXPECT_EQ(TransformOf(carousel->get_gameObject().Get())->GetChild(0)->get_childCount(), 0);
+}
+
 TEST_F(GameCarouselTest, ASwipeTurnsPastFiftyUnitsAfterScalingAndNotWhileAPopupIsOpenOrAnIconMoves)
 {
     AddGames(3);
@@ -320,6 +336,22 @@ TEST_F(GameCarouselTest, MissingBundlesOffWifiAskWithTheWarningAndCancelLetsTheC
     environment.reachability = 2;
     centre->OnClick();
     EXPECT_EQ(BoxText(), "是否下载游戏“Game1”？");
+}
+
+TEST_F(GameCarouselTest, AnIconGoneWhileItsPromptIsOpenStillUnlocksTheCarouselOnOk)
+{
+    AddGames(3);
+    const sr::Ref<GameCarousel> carousel = MakeCarousel();
+    RunFrames(1);
+    SettleMoves();
+    carousel->CentreIcon()->OnClick();
+    ASSERT_FALSE(carousel->RotationAllowed);
+    carousel->Reload();
+    carousel->Refresh();
+    RunFrames(1);
+    Click(Box()->okButton.Get());
+    EXPECT_TRUE(carousel->RotationAllowed);
+    EXPECT_FALSE(carousel->Downloading);
 }
 
 TEST_F(GameCarouselTest, AGameMissingFromTheVersionDataGetsTheFiveSecondTipAndNothingElse)

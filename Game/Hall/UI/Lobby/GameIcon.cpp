@@ -332,8 +332,12 @@ void GameIcon::CancelPrompt()
 
 void GameIcon::StartDownload()
 {
+    // An icon whose tasks went while its prompt was open only unlocks the carousel.
     if (!m_DownloadQueue)
+    {
+        CancelPrompt();
         return;
+    }
     std::vector<std::string> names = {BundlePaths::GetBundlePathC(GameId), BundlePaths::GetBundlePath(GameId),
                                       BundlePaths::GetBundlePathB(GameId)};
     for (std::string& name : GameCore::BundleLoader::get_Instance().GetGameBundles(GameId))
