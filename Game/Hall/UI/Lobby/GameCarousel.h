@@ -81,7 +81,6 @@ public:
     const std::vector<GameEntry>& Entries() const { return m_Entries; }
     const sr::Vector<sr::Ref<GameIcon>>& Icons() const { return m_Icons; }
     const std::vector<SlotPose>& SlotPoses() const { return m_SlotPoses; }
-    const std::vector<SlotPose>& VisiblePoses() const { return m_VisiblePoses; }
     sr::Ref<GameIcon> CentreIcon() const;
 
     int32_t CentreIndex = 0;
@@ -101,7 +100,6 @@ private:
     void Place(const sr::Ref<GameIcon>& icon, int32_t slot);
     void CreateEntering(int32_t entryIndex, int32_t slot, const KolviEngine::Vector3& from);
     static void Discard(const sr::Ref<GameIcon>& icon);
-    bool Pressed() const { return m_Pressed; }
 
     sr::Ref<KolviEngine::Transform> m_Container;
     sr::Ref<KolviEngine::UI::Button> m_LeftArrow;

@@ -375,6 +375,24 @@ TEST_F(GameCarouselTest, AGameMissingFromTheVersionDataGetsTheFiveSecondTipAndNo
     EXPECT_TRUE(carousel->RotationAllowed);
 }
 
+TEST_F(GameCarouselTest, AGameBundleDownloadedElsewhereRefreshesTheIcon)
+{
+    AddGames(1);
+    const sr::Ref<GameCarousel> carousel = MakeCarousel();
+    RunFrames(2);
+    const sr::Ref<GameIcon> icon = carousel->CentreIcon();
+    ASSERT_TRUE(icon->IsGreyed());
+    StoreGame(1);
+    // Another bundle's event changes nothing; the game's extra bundle's refreshes the icon.
+    GameCore::BundleDownloadedEvent::Post(BundlePaths::GetBundlePath(1), true, false, "", nullptr, 0);
+    RunFrames(2);
+    EXPECT_TRUE(icon->IsGreyed());
+    GameCore::BundleDownloadedEvent::Post("games/1/extra", true, false, "", nullptr, 0);
+    RunFrames(2);
+    EXPECT_FALSE(icon->IsGreyed());
+    EXPECT_TRUE(icon->IsReadyShown());
+}
+
 TEST_F(GameCarouselTest, TheProgressLabelTruncatesTheFraction)
 {
     AddGames(1);

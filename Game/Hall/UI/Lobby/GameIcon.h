@@ -102,8 +102,6 @@ public:
     void OnRoomListArrived();
     void OnRoomBundleError(const std::string& text);
 
-    const std::shared_ptr<GameCore::GameBundleDownloader>& DownloadQueue() const { return m_DownloadQueue; }
-
 private:
     template<class>
     friend class sr::ClassBuilder;
