@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Content/Hall/GameIconPrefabs.h"
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -33,9 +34,11 @@
 namespace GameHall::UI
 {
 
-// The slots: 300 apart, the centre at full size, its neighbours at 0.8 and the outer ones at 0.6.
-inline const KolviEngine::Vector3 kSlotPositions[] = {{-600, 0, 0}, {-300, 0, 0}, {0, 0, 0}, {300, 0, 0}, {600, 0, 0}};
-inline const float kSlotScales[] = {0.6f, 0.8f, 1.0f, 0.8f, 0.6f};
+// The slots as the written carousel prefab places them.
+inline const KolviEngine::Vector3 kSlotPositions[] = {
+    {-2 * HallContent::kCarouselSlotSpacing, 0, 0}, {-HallContent::kCarouselSlotSpacing, 0, 0}, {0, 0, 0},
+    {HallContent::kCarouselSlotSpacing, 0, 0}, {2 * HallContent::kCarouselSlotSpacing, 0, 0}};
+inline constexpr const float (&kSlotScales)[5] = HallContent::kCarouselSlotScales;
 
 class GameCarouselTest : public HallUiTest
 {
