@@ -147,7 +147,8 @@ std::string VideoYCbCrProgram()
 // transparent outside _ClipRect (x0, y0, x1, y1) on the canvas-space position. With alpha clip,
 // fragments that end (nearly) transparent are discarded, so a mask writes its stencil only where
 // its graphic shows.
-std::string CanvasProgram(bool alphaClip)
+// With grey, the colour moves towards its luminance by "_UIGrey".
+std::string CanvasProgram(bool alphaClip, bool grey = false)
 {
     return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\n"
            "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
@@ -155,12 +156,16 @@ std::string CanvasProgram(bool alphaClip)
            "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_COLOR = _glesColor;\n"
            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n  xlv_CANVASPOS = _glesVertex.xy;\n}\n#endif\n"
            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp vec4 _TextureSampleAdd;\n"
-           "uniform highp float _UseClipRect;\nuniform highp vec4 _ClipRect;\nvarying lowp vec4 xlv_COLOR;\n"
+           "uniform highp float _UseClipRect;\nuniform highp vec4 _ClipRect;\nvarying lowp vec4 xlv_COLOR;\n" +
+           std::string(grey ? std::string("uniform lowp float ") + KolviEngine::UIShaderProperties::kGrey + ";\n" : "") +
            "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec2 xlv_CANVASPOS;\n"
            "void main() {\n  lowp vec4 colour = (texture2D(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
            "  if (_UseClipRect > 0.5) {\n"
            "    highp vec2 inside = step(_ClipRect.xy, xlv_CANVASPOS) * step(xlv_CANVASPOS, _ClipRect.zw);\n"
            "    colour.a *= inside.x * inside.y;\n  }\n" +
+           std::string(grey ? std::string("  colour.rgb = mix(colour.rgb, vec3(dot(colour.rgb, vec3(0.299, 0.587, 0.114))), ") +
+                                  KolviEngine::UIShaderProperties::kGrey + ");\n"
+                            : "") +
            std::string(alphaClip ? "  if (colour.a < 0.001) discard;\n" : "") + "  gl_FragColor = colour;\n}\n#endif\n";
 }
 
@@ -562,11 +567,12 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                                             " (\"Stencil Read Mask\", Float) = 255\n  " + kColorMask +
                                             " (\"Color Mask\", Float) = 15\n  " + kAlphaClip +
                                             " (\"Alpha Clip\", Float) = 0\n";
-    const std::string uiDefault = PassOfPrograms(
+    const std::string uiState =
         std::string("Stencil { Ref [") + kStencilRef + "] Comp [" + kStencilComp + "] Pass [" + kStencilOp +
-            "] ReadMask [" + kStencilReadMask + "] WriteMask [" + kStencilWriteMask + "] }\n  ColorMask [" +
-            kColorMask + "]\n  ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off",
-        ProgramPairWithKeywordVariant(CanvasProgram(false), kAlphaClipKeyword, CanvasProgram(true)));
+        "] ReadMask [" + kStencilReadMask + "] WriteMask [" + kStencilWriteMask + "] }\n  ColorMask [" + kColorMask +
+        "]\n  ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off";
+    const std::string uiDefault = PassOfPrograms(
+        uiState, ProgramPairWithKeywordVariant(CanvasProgram(false), kAlphaClipKeyword, CanvasProgram(true)));
     const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
     const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
     return {
@@ -630,6 +636,11 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                "  _YTex (\"Y\", 2D) = \"black\" { }\n  _CbTex (\"Cb\", 2D) = \"gray\" { }\n"
                "  _CrTex (\"Cr\", 2D) = \"gray\" { }\n",
                Pass("ZWrite Off Cull Off", VideoYCbCrProgram())),
+        // Appended, so the hidden shaders before it keep their identifiers.
+        Source("", kGreyShaderName, uiStencilProperties + "  " + kGrey + " (\"Grey\", Float) = 0\n",
+               PassOfPrograms(uiState, ProgramPairWithKeywordVariant(CanvasProgram(false, true), kAlphaClipKeyword,
+                                                                     CanvasProgram(true, true))),
+               kTransparentTags),
     };
 }
 } // namespace

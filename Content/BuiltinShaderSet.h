@@ -3,7 +3,7 @@
 // blocks, and their place in the built-in resources file: the error shader (magenta), the clear
 // shader (pass i for clear flags i), blit copy, GUI texture, halo, font, sprites, the UI default
 // and default font shaders, the legacy diffuse and the minimal "Standard" shader; and the hidden
-// shaders the built-in resource list does not name (the cube filters' blend, copy and blur, and the video picture's Y'CbCr shader), which
+// shaders the built-in resource list does not name (the cube filters' blend, copy and blur, the video picture's Y'CbCr shader and the greyable UI shader), which
 // the resources file holds past the listed objects, found only through the script mapper.
 #include <cstdint>
 #include <string>

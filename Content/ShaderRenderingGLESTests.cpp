@@ -208,6 +208,22 @@ TEST_F(ShaderRenderingGLESTest, TheUIShaderReadsItsStencilAndColourMaskFromPrope
     }
 }
 
+TEST_F(ShaderRenderingGLESTest, TheGreyableUIShaderStartsPlainWithTheDefaultUIShadersNeutralSettings)
+{
+    ASSERT_NE(GetScriptMapper(), nullptr);
+    using namespace KolviEngine::UIShaderProperties;
+    Shader* shader = GetScriptMapper()->FindShader(kGreyShaderName);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    for (const auto& [name, value] : {std::pair{kGrey, 0.0f}, std::pair{kStencilComp, 8.0f}, std::pair{kColorMask, 15.0f}})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(material->HasProperty(PropertyNameToId(name)));
+        EXPECT_EQ(material->GetFloat(PropertyNameToId(name)), value);
+    }
+}
+
 TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagenta)
 {
     LogCapture capture;

@@ -6,6 +6,7 @@
 
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/BankPrefabs.h"
+#include "Content/Hall/GameIconPrefabs.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
@@ -156,11 +157,13 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddLoginPanelPrefab(writer, {kPanelSprite});
     // The lobby's popups.
     AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
+    AddGameCarouselPrefab(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
                                       Names::kExitLayerPrefab, kLoadingScreenPrefab, Names::kBankPanelPrefab,
-                                      Names::kGoldExchangePanelPrefab, Names::kLoginPanelPrefab};
+                                      Names::kGoldExchangePanelPrefab, Names::kLoginPanelPrefab,
+                                      Names::kCarouselPrefab};
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
     paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));

@@ -194,6 +194,25 @@ TEST_F(CanvasDrawingGLESTest, AnOverlayQuadCoversItsPixelsOnly)
     EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, kScreen, kScreen}));
 }
 
+TEST_F(CanvasDrawingGLESTest, TheGreyableUIShaderDrawsItsColourUntilItsGreyTurnsItToItsLuminance)
+{
+    using namespace KolviEngine::UIShaderProperties;
+    Shader* shader = GetScriptMapper()->FindShader(kGreyShaderName);
+    ASSERT_NE(shader, nullptr);
+    Material* greyable = Material::CreateMaterial(shader, 0);
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    NewQuad(TransformOfCanvas(canvas), Rectf(10, 10, 100, 100), kRedColour, greyable, GetWhiteTexture());
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), kRed);
+    // Red's luminance is 0.299.
+    greyable->SetFloat(PropertyNameToId(kGrey), 1.0f);
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), Pixel{76, 76, 76, 255}, 2);
+    greyable->SetFloat(PropertyNameToId(kGrey), 0.5f);
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), Pixel{166, 38, 38, 255}, 2);
+}
+
 TEST_F(CanvasDrawingGLESTest, AGroupOfHalfAlphaBlendsItsElementOverTheBackground)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

@@ -11,5 +11,9 @@ inline constexpr const char* kStencilWriteMask = "_UIStencilWriteMask";
 inline constexpr const char* kColorMask = "_UIColorMask";
 inline constexpr const char* kAlphaClip = "_UIAlphaClip";
 inline constexpr const char* kAlphaClipKeyword = "KOLVI_UI_ALPHACLIP";
+// The greyable UI shader: the default one whose colour "_UIGrey" (0 plain, 1 grey) turns towards
+// its luminance, for widgets shown unavailable.
+inline constexpr const char* kGreyShaderName = "UI/Greyable";
+inline constexpr const char* kGrey = "_UIGrey";
 
 } // namespace KolviEngine::UIShaderProperties

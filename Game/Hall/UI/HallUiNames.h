@@ -178,6 +178,24 @@ inline constexpr const char* kLogoutNickname = "Frame/Nickname";
 inline constexpr const char* kLogoutAvatar = "Frame/Avatar";
 inline constexpr const char* kLogoutCloseButton = "Frame/CancelButton";
 inline constexpr const char* kLogoutConfirmButton = "Frame/ConfirmButton";
+// The game carousel of the lobby's home mode: the icons' parent (also the prefix of each game's
+// icon prefab in its main bundle, "GameIcon" + game id), the two arrows and the five slots,
+// named by the prefix and 0 to 4 (the number after the separator is the slot pose's number).
+inline constexpr const char* kCarouselPrefab = "Prefabs/Hall/GameCarousel";
+inline constexpr const char* kCarouselContainer = "GameIcon";
+inline constexpr const char* kCarouselLeftArrow = "LeftArrow";
+inline constexpr const char* kCarouselRightArrow = "RightArrow";
+inline constexpr const char* kCarouselSlotHolder = "Slots";
+inline constexpr const char* kCarouselSlotPrefix = "Slot_";
+inline constexpr char kCarouselSlotSeparator = '_';
+inline constexpr const char* kCarouselSlotPaths[] = {"Slots/Slot_0", "Slots/Slot_1", "Slots/Slot_2", "Slots/Slot_3",
+                                                     "Slots/Slot_4"};
+// A game icon: the ready marker, the group whose images are greyed, and the download progress
+// (a slider) with its percentage label.
+inline constexpr const char* kIconReadyMarker = "Ready";
+inline constexpr const char* kIconImageGroup = "Images";
+inline constexpr const char* kIconProgress = "Progress";
+inline constexpr const char* kIconPercentLabel = "Progress/Percent";
 
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups
