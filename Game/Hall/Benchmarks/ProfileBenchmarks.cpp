@@ -17,7 +17,7 @@ namespace
 {
 constexpr int32_t kWidth = 600, kHeight = 400, kScaledWidth = 300, kScaledHeight = 200;
 
-class Scene final : public HallUiTest
+class PhotoScene final : public HallUiTest
 {
 public:
     void TestBody() override {}
@@ -49,7 +49,7 @@ sr::Ref<KolviEngine::Texture2D> Photo(const std::vector<KolviEngine::Color>& col
 
 void BM_ScaleTexture(benchmark::State& state)
 {
-    Scene scene;
+    PhotoScene scene;
     const sr::Ref<KolviEngine::Texture2D> photo = Photo(Noise(kWidth, kHeight), kWidth, kHeight);
     for (auto _ : state)
         benchmark::DoNotOptimize(UiUtil::ScaleTexture(photo.Get(), kScaledWidth, kScaledHeight));
@@ -93,7 +93,7 @@ BENCHMARK(BM_PlainBilinear)->Unit(benchmark::kMillisecond);
 
 void BM_Base64TwoPhotos(benchmark::State& state)
 {
-    Scene scene;
+    PhotoScene scene;
     std::vector<uint8_t> photos[2];
     for (int i = 0; i < 2; ++i)
     {
