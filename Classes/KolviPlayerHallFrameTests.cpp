@@ -21,6 +21,7 @@
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/ProfilePrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -115,6 +116,11 @@ bool HoldsItsArt(GameObject& prefab, const char* path, const char* text)
 const Names::PrefabLookups kLintedPrefabs[] = {
     Names::kPrefabLookups[0], Names::kPrefabLookups[1], Names::kPrefabLookups[2], Names::kPrefabLookups[3],
     {HallContent::kLoadingScreenPrefab, HallContent::kLoadingScreenLookups},
+    // The profile popups and the record row.
+    {HallContent::kWebFormPrefab, HallContent::kWebFormLookups},
+    {HallContent::kContactPrefab, HallContent::kContactLookups},
+    {HallContent::kApplicationPrefab, HallContent::kApplicationLookups},
+    {HallContent::kRecordRowPrefab, HallContent::kRecordRowLookups},
 };
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
 
@@ -565,7 +571,8 @@ TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesIt
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
-    // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them).
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 26 of 26, errors 0");
+    // The frame's four prefabs and the 17 paths looked up under them (the exit dialog's nine among
+    // them), the loading screen and its four, and the profile popups' four prefabs and their 30.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 60 of 60, errors 0");
 }
 } // namespace playerhallframetest

@@ -8,6 +8,7 @@
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/ProfilePrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Graphics/CanvasScaler.h"
@@ -134,11 +136,14 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
 {
     UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallFrameIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
-                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class()});
+                       &ui::Text::Class(), &ui::Button::Class(), &ui::Slider::Class(),
+                       // The profile popups' inputs.
+                       &ui::InputField::Class()});
     const Vector4f panelBorder(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
     writer.AddSprite(kPanelSprite, PanelTexture(), panelBorder);
     writer.AddSprite(kBusyRingSprite, BusyRingTexture());
     writer.AddSprite(kBlockerSprite, BlockerTexture());
+    writer.AddSprite(kPhotoPlaceholderSprite, PhotoPlaceholderTexture());
     writer.AddFont();
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
@@ -147,11 +152,14 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddMessageLayerPrefab(writer);
     AddExitLayerPrefab(writer);
     AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite});
+    AddProfilePrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const char* path : {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
-                             Names::kExitLayerPrefab, kLoadingScreenPrefab})
+                             Names::kExitLayerPrefab, kLoadingScreenPrefab,
+                             // The profile popups and the record row.
+                             kWebFormPrefab, kContactPrefab, kApplicationPrefab, kRecordRowPrefab})
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
                                                      BuiltinResources::kResourcePath,
                                                      writer.LocalIdentifierOf(LastPart(path))));

@@ -177,16 +177,20 @@ void ApplicationPanel::Close()
 
 void ApplicationPanel::PickPhoto1()
 {
-    const sr::Ref<ApplicationPanel> self(this);
-    GamePlatform::NativeBridge::get_Instance()->OpenPhoto([self](const std::u16string& name) { self->OnPhotoPicked(0, name); },
-                                                          2, false, kPhotoHeight, kPhotoHeight);
+    PickPhoto(0);
 }
 
 void ApplicationPanel::PickPhoto2()
 {
+    PickPhoto(1);
+}
+
+void ApplicationPanel::PickPhoto(int32_t index)
+{
     const sr::Ref<ApplicationPanel> self(this);
-    GamePlatform::NativeBridge::get_Instance()->OpenPhoto([self](const std::u16string& name) { self->OnPhotoPicked(1, name); },
-                                                          2, false, kPhotoHeight, kPhotoHeight);
+    // The album, without editing; the sizes are hints to the picker.
+    GamePlatform::NativeBridge::get_Instance()->OpenPhoto(
+        [self, index](const std::u16string& name) { self->OnPhotoPicked(index, name); }, 2, false, kPhotoHeight, kPhotoHeight);
 }
 
 void ApplicationPanel::OnPhotoPicked(int32_t index, const std::u16string& name)

@@ -84,6 +84,7 @@ public:
     void Close();
     void PickPhoto1();
     void PickPhoto2();
+    void PickPhoto(int32_t index);
     void OnPhotoPicked(int32_t index, const std::u16string& name);
     // The photo at the address into its picture and its PNG bytes; index 0 or 1.
     sr::Enumerator LoadPhoto(int32_t index, std::string address);

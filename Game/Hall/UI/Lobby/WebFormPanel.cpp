@@ -114,7 +114,8 @@ void WebFormPanel::OnReply(GamePlatform::HttpRequest& request)
     const std::optional<std::u16string> message = request.IsError ? std::nullopt : MessageOf(request);
     if (!message)
     {
-        GameCore::Log("the form reply was no message: " + request.get_Text(), kTag);
+        // The start of the reply is enough to tell what came.
+        GameCore::Log("the form reply was no message: " + request.get_Text().substr(0, 200), kTag);
         // The busy tip goes before the failure shows, so it never stays.
         return GamePlatform::ThreadUtil::RunOnMainThreadAndWait([] {
             TipPanel::Hide();
