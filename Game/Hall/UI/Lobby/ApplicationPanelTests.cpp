@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "Game/Core/Data/UserData.h"
@@ -373,6 +376,40 @@ TEST_F(ApplicationPanelTest, ASubmitSendsTheTextsAndBothPhotosInOrder)
     EXPECT_FALSE(TipPanel::Current().flag2) << "it stays until the answer";
     ASSERT_TRUE(Wait([] { return TipPanel::Current().text == "已提交"; }));
     EXPECT_EQ(log.CountContaining("in Base64"), 2u);
+}
+
+// The status line of the web server's answer to a GET whose request line is that long.
+std::string StatusOfLongGet(int port, size_t length)
+{
+    const int connection = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    {
+        const std::string request = "GET /hall/profile?photo=" + std::string(length, 'A') + " HTTP/1.1\r\nHost: peer\r\nConnection: close\r\n\r\n";
+        for (size_t sent = 0; sent < request.size();)
+        {
+            const ssize_t written = send(connection, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (written <= 0)
+                break;
+            sent += size_t(written);
+        }
+        char buffer[256];
+        const ssize_t read = recv(connection, buffer, sizeof buffer, 0);
+        answer.assign(buffer, size_t(std::max<ssize_t>(read, 0)));
+    }
+    close(connection);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST_F(ApplicationPanelTest, TheWebServerReadsRequestLinesUpToOneMebibyte)
+{
+    Serve({R"({"path":"/hall/profile","params":{"photo":")" + std::string(300000, 'A') + R"("},"body":"{}"})"});
+    EXPECT_EQ(StatusOfLongGet(web->Port(), 300000), "HTTP/1.1 200 OK") << "two photos' worth in the query";
+    EXPECT_EQ(StatusOfLongGet(web->Port(), 2u << 20), "HTTP/1.1 414 Request-URI Too Long") << "beyond the limit";
 }
 
 TEST_F(ApplicationPanelTest, CloseHidesThePanel)
