@@ -23,6 +23,7 @@
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
+#include "Content/Hall/ProfilePrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -69,6 +70,7 @@ constexpr uint64_t kCheckedFrame = 2;
 constexpr uint32_t kSolidColorClear = 2;
 constexpr const char* kBusyTipFileName = "busy-tip.png";
 constexpr const char* kBankOverviewFileName = "bank-overview.png";
+constexpr const char* kApplicationFileName = "application-panel.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
 // and the tween kit's assemblies, so the hall's behaviours run. `addToScene` writes more into the
@@ -140,6 +142,11 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The lobby's popups.
     HallContent::kLobbyPopupLookups[0], HallContent::kLobbyPopupLookups[1], HallContent::kLobbyPopupLookups[2],
     HallContent::kLobbyPopupLookups[3], HallContent::kLobbyPopupLookups[4],
+    // The profile popups and the record row.
+    {HallContent::kWebFormPrefab, HallContent::kWebFormLookups},
+    {HallContent::kContactPrefab, HallContent::kContactLookups},
+    {HallContent::kApplicationPrefab, HallContent::kApplicationLookups},
+    {HallContent::kRecordRowPrefab, HallContent::kRecordRowLookups},
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
@@ -592,6 +599,69 @@ int RunBusyTipInFolder(const std::string& folder)
     std::_Exit(RunBusyTipInFolder(folder));
 }
 
+// The application form's prefab copied under the root's layer on frame 4, at the scaler's
+// reference size; frame 8 is written as a PNG. 0 when the frame was taken.
+int RunApplicationPanelInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    uikit::Screen::SetMain({720, 405}, 2);
+    EAGLPresentedImage taken;
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (drawnFrames == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (drawnFrames == 4)
+        {
+            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+            const sr::Ref<sr::String> path = sr::String::FromUtf8(HallContent::kApplicationPrefab);
+            const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+            if (!root || !root->layer || !prefab)
+                return Fail(failure, "no root or no application prefab");
+            const sr::Ref<GameObject> panel = KolviEngine::Object::Instantiate(prefab.Get());
+            panel->get_transform()->SetParent(root->layer.Get(), false);
+        }
+        if (drawnFrames == 8)
+        {
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            if (!main || !main->surfaceGLES())
+                return Fail(failure, "no main display");
+            taken = main->surfaceGLES()->layer->GetPresentedImage();
+            uikit::RunLoop::Main().Stop();
+        }
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "application panel: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kApplicationFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
+}
+
+[[noreturn]] void RunApplicationPanel(const std::string& folder)
+{
+    std::_Exit(RunApplicationPanelInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheApplicationFormsPrefabMatchesItsGolden)
+{
+    TemporaryFolder folder("player-application-panel");
+    EXPECT_EXIT(RunApplicationPanel(folder.Path()), testing::ExitedWithCode(0), "application panel: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kApplicationFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallApplicationPanel", taken.rgba.data(), taken.width, taken.height);
+}
+
 TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesItsGolden)
 {
     TemporaryFolder folder("player-busy-tip");
@@ -786,7 +856,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, the login panel with its 26, and the lobby popups' five with their 32.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 212 of 212, errors 0");
+    // with three each, the login panel with its 26, the lobby popups' five with their 32, and the
+    // profile popups' four prefabs with their 30.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 246 of 246, errors 0");
 }
 } // namespace playerhallframetest

@@ -15,6 +15,7 @@
 #include "Content/Hall/LoginPrefabs.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
+#include "Content/Hall/ProfilePrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -140,6 +141,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddSprite(kBlockerSprite, BlockerTexture());
     writer.AddSprite(kCoinSprite, CoinTexture());
     AddPayArt(writer);
+    writer.AddSprite(kPhotoPlaceholderSprite, PhotoPlaceholderTexture());
     writer.AddFont();
     // The bank dialog's and the gold exchange's widget classes and art.
     writer.AddScripts(BankPrefabScripts());
@@ -158,6 +160,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The lobby's popups.
     AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddGameCarouselPrefab(writer, kPanelSprite);
+    AddProfilePrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -167,6 +170,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
     paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));
+    // The profile popups and the record row.
+    paths.insert(paths.end(), {kWebFormPrefab, kContactPrefab, kApplicationPrefab, kRecordRowPrefab});
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

@@ -24,22 +24,111 @@ sr::Ref<KolviEngine::GameObject> LoadEntryPrefab()
     const sr::Ref<sr::String> path = sr::String::FromUtf8(ListPanel::kEntryPrefabPath);
     return KolviEngine::Resources::Load<KolviEngine::GameObject>(path.Get());
 }
-} // namespace
 
-KV_REFLECT(ListEntry, "Kolvi.Game.Hall", "ListEntry", GameCore::kGameAssembly)
+// The child at the path; a missing one is logged and gives null.
+sr::Ref<KolviEngine::Transform> FoundBelow(KolviEngine::Transform* transform, const char* path)
 {
-    KV_F(Panel);
-    KV_F(Number);
+    sr::Ref<KolviEngine::Transform> child = transform ? FindBelow(transform, path) : nullptr;
+    if (!child)
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Error, GameRecordEntry::kTag,
+                               std::string("the record row has no child \"") + path + "\"");
+    return child;
 }
 
-void ListEntry::Fill(const std::u16string& name, int32_t number, const std::u16string& text, uint32_t value,
-                     const std::string& dateText)
+sr::Ref<KolviEngine::UI::Text> TextBelow(KolviEngine::Transform* transform, const char* path)
 {
-    Name = name;
-    Number = number;
-    Text = text;
-    Value = value;
-    DateText = dateText;
+    const sr::Ref<KolviEngine::Transform> child = FoundBelow(transform, path);
+    return child ? child->GetComponent<KolviEngine::UI::Text>() : nullptr;
+}
+
+void SetText(KolviEngine::UI::Text* text, const std::u16string& value)
+{
+    if (text)
+        text->set_text(sr::String::New(value).Get());
+}
+} // namespace
+
+KV_REFLECT(GameRecordEntry, "Kolvi.Game.Hall", "GameRecordEntry", GameCore::kGameAssembly)
+{
+    KV_F(Owner);
+    KV_F(m_FirstNameText).Private();
+    KV_F(m_FirstScoreText).Private();
+    KV_F(m_DateText).Private();
+    KV_F(m_RecordText).Private();
+    KV_F(m_RecordNumberText).Private();
+    KV_F(m_ToggleButton).Private();
+    KV_F(m_Detail).Private();
+    KV_F(m_Expanded).Private();
+    b.Trace(&GameRecordEntry::m_DetailRows);
+    KV_M(Awake);
+    KV_M(Init);
+    KV_M(Toggle);
+    KV_M(FillDetail);
+}
+
+GameRecordEntry::GameRecordEntry() : m_DetailRows(kDetailRowCount) {}
+
+void GameRecordEntry::Awake()
+{
+    Init();
+}
+
+void GameRecordEntry::Init()
+{
+    if (m_Initialised)
+        return;
+    m_Initialised = true;
+    KolviEngine::Transform* transform = get_transform().Get();
+    m_FirstNameText = TextBelow(transform, kFirstNameText);
+    m_FirstScoreText = TextBelow(transform, kFirstScoreText);
+    m_RecordText = TextBelow(transform, kRecordText);
+    m_RecordNumberText = TextBelow(transform, kRecordNumberText);
+    m_DateText = TextBelow(transform, kDateText);
+    m_ToggleButton = get_gameObject()->GetComponent<KolviEngine::UI::Button>();
+    if (m_ToggleButton)
+        m_ToggleButton->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&GameRecordEntry::Toggle>(this));
+    else
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Error, kTag, "the record row has no button of its own");
+    m_Detail = FoundBelow(transform, kDetail);
+    for (int i = 0; i < kDetailRowCount; ++i)
+        m_DetailRows[size_t(i)] = FoundBelow(m_Detail.Get(), (kDetailRowPrefix + std::to_string(i)).c_str());
+}
+
+void GameRecordEntry::SetData(const std::u16string& firstName, int32_t firstScore, const std::u16string& recordText,
+                              uint32_t recordNumber, const std::string& dateText)
+{
+    Init();
+    SetText(m_FirstNameText.Get(), firstName);
+    SetText(m_FirstScoreText.Get(), sr::Utf8ToUtf16(std::to_string(firstScore)));
+    SetText(m_RecordText.Get(), recordText);
+    SetText(m_DateText.Get(), sr::Utf8ToUtf16(dateText));
+    SetText(m_RecordNumberText.Get(), sr::Utf8ToUtf16(std::to_string(recordNumber)));
+}
+
+void GameRecordEntry::Toggle()
+{
+    m_Expanded = !m_Expanded;
+    if (m_Detail)
+        m_Detail->get_gameObject()->SetActive(m_Expanded);
+    FillDetail();
+}
+
+void GameRecordEntry::FillDetail()
+{
+    if (!Owner)
+        return;
+    const std::vector<std::u16string>& names = Owner->Names();
+    const std::vector<int32_t>& scores = Owner->Numbers();
+    for (size_t i = 0; i < size_t(kDetailRowCount); ++i)
+    {
+        KolviEngine::Transform* row = m_DetailRows[i].Get();
+        if (!row)
+            continue;
+        SetText(TextBelow(row, kRowName).Get(), i < names.size() ? names[i] : std::u16string());
+        const std::u16string score = i < scores.size() ? sr::Utf8ToUtf16(std::to_string(scores[i])) : std::u16string();
+        for (const char* scoreName : kRowScores)
+            SetText(TextBelow(row, scoreName).Get(), score);
+    }
 }
 
 KV_REFLECT(ListPanel, "Kolvi.Game.Hall", "ListPanel", GameCore::kGameAssembly)
@@ -142,7 +231,7 @@ void ListPanel::OnList(sr::Ref<GameCore::GameEvent> event)
     const std::string date = DateText(record.FileTime);
     if (!m_Entries.empty())
     {
-        for (const sr::Ref<ListEntry>& entry : m_Entries)
+        for (const sr::Ref<GameRecordEntry>& entry : m_Entries)
             entry->get_gameObject()->SetActive(true);
         return;
     }
@@ -162,9 +251,9 @@ void ListPanel::MakeEntry(const std::u16string& text, uint32_t value, const std:
     const sr::Ref<KolviEngine::Transform> transform = copy->get_transform();
     transform->SetParent(m_EntryParent.Get(), true);
     GamePlatform::PlatformUtil::ResetLocalTransform(transform.Get());
-    const sr::Ref<ListEntry> entry = copy->AddComponent<ListEntry>();
-    entry->Panel = this;
-    entry->Fill(m_Names.front(), m_Numbers.front(), text, value, date);
+    const sr::Ref<GameRecordEntry> entry = copy->AddComponent<GameRecordEntry>();
+    entry->Owner = this;
+    entry->SetData(m_Names.front(), m_Numbers.front(), text, value, date);
     m_Entries.push_back(entry);
 }
 } // namespace GameHall

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The operator's web server for the hall's web service tests (standard library only, loopback only).
 
-Usage: web_peer.py SCRIPT [--log FILE], where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
+Usage: web_peer.py SCRIPT [--log FILE], where SCRIPT is a JSON text (or @FILE, the script read from
+that file: an argument is limited to 128 KiB) {"routes": [ROUTE, ...]} and each ROUTE is
 {"path": "/hall/settings", "params": {"type": "texts", ...}, "body": "...", "status": 200} with an
 optional "order": the parameter names in the order the request must send them, and an optional
-"delay_ms": how long the reply waits (a reply that comes late).
+"delay_ms": how long the reply waits (a reply that comes late, or a request still running when
+the client sends another).
 A request (GET or POST) is answered by the routes whose path equals the request's and whose
 params equal the request's parameters (query string and form body together) exactly: the first
 of them not yet used, else the last of them again. A request no route matches gets 404.
 With --log, every request is appended to FILE as one JSON line {"method", "path", "params"}, the
 parameters as [name, value] pairs in the order sent (query string, then form body).
 Prints "port N" once listening on 127.0.0.1 and serves until its standard input closes or its
-lifetime ends. Shares no code with the client.
+lifetime ends. Request lines of up to 1 MiB are read (pictures travel in query strings). Shares no
+code with the client.
 """
 import http.server
 import json
@@ -23,6 +26,7 @@ import urllib.parse
 
 LIFETIME_SECONDS = 300
 MAX_BODY = 1 << 20
+MAX_REQUEST_LINE = 1 << 20
 lock = threading.Lock()
 used = set()
 request_log = None
@@ -48,6 +52,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def handle_one_request(self):
+        # The standard handler stops at 65,536 bytes; this one reads lines up to MAX_REQUEST_LINE.
+        try:
+            self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
+            if len(self.raw_requestline) > MAX_REQUEST_LINE:
+                self.requestline = self.request_version = self.command = ""
+                self.send_error(414)
+                return
+            if not self.raw_requestline:
+                self.close_connection = True
+                return
+            if not self.parse_request():
+                return
+            method = getattr(self, "do_" + self.command, None)
+            if method is None:
+                self.send_error(501)
+                return
+            method()
+            self.wfile.flush()
+        except TimeoutError:
+            self.close_connection = True
 
     def reply(self, status, body):
         data = body.encode("utf-8")
@@ -90,11 +116,18 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+def read_script(argument):
+    if argument.startswith("@"):
+        with open(argument[1:], encoding="utf-8") as script:
+            return script.read()
+    return argument
+
+
 def main():
     global request_log
     if "--log" in sys.argv[2:]:
         request_log = sys.argv[sys.argv.index("--log") + 1]
-    Handler.routes = json.loads(sys.argv[1])["routes"]
+    Handler.routes = json.loads(read_script(sys.argv[1]))["routes"]
     server = Server(("127.0.0.1", 0), Handler)
     print("port %d" % server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()

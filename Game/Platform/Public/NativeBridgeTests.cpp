@@ -108,7 +108,9 @@ TEST_F(NativeBridgeTest, ContactKindsDialTextAndMailTheSecondText)
     EXPECT_EQ(kit.DismissedMailCount(), 1);
 
     kit.SetCanSendMail(false);
+    StderrCapture capture;
     _openContact(2, "", "help@example.com", "");
+    EXPECT_NE(capture.Text().find("没有添加邮件账户"), std::string::npos) << "the system log says why";
     EXPECT_EQ(kit.PresentedMails().size(), 1u) << "without a mail account no composer opens";
 }
 
