@@ -94,6 +94,8 @@ class UiSceneWriter
 {
 public:
     UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier);
+    // A scene after the first, which holds its own scripts, art and font.
+    UiSceneWriter(PlayerDataDescription& description, PlayerDataScene& scene, int64_t firstLocalIdentifier);
 
     // The script asset of each class, once, before any game object names it.
     void AddScripts(const std::vector<const sr::ClassInfo*>& classes);

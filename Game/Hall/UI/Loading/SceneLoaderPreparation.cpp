@@ -78,6 +78,10 @@ void SceneLoader::ForEachListener(Visit visit)
 
 void SceneLoader::Start()
 {
+    // A scene's root wakes before its children's widgets are bound to their scripts: what Awake
+    // could not find is looked up again once every object of the scene is awake.
+    if (!progressBar || !messageText || !stepText)
+        FindWidgets();
     ConfigureScreen();
     Object::DontDestroyOnLoad(get_gameObject().Get());
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();

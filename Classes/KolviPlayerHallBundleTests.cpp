@@ -1,0 +1,181 @@
+// The hall's own bundle, as the build writes it (Content/Hall/HallBundle.h), run by the real shell
+// in this process: the first scene is the loading screen, whose scene loader binds its widgets and,
+// on a first start, shows the busy connecting tip while it asks the entry server.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <vector>
+#include <fstream>
+#include <string>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Content/Hall/HallBundle.h"
+#include "ScriptAPI/Application.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "UI/Graphics/Text.h"
+#include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/TipPanel.h"
+#include "Host/UIKit/Screen.h"
+#include "Runtime/Files/ApplicationFolders.h"
+
+namespace playerhallbundletest
+{
+constexpr const char16_t kConnectingText[] = u"正在连接服务器...";
+
+// A loopback port that takes connections and never says a word: listening, never accepting. The
+// socket stays open for the rest of the process.
+int32_t SilentPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(socket, 4);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+void Fail(std::string& failure, const std::string& what)
+{
+    if (failure.empty())
+        failure = what;
+    uikit::RunLoop::Main().Stop();
+}
+
+// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels), with an entry server that never answers:
+// by frame 10 the loader of the first scene has bound its bar and two lines and the busy
+// connecting tip is shown. 0 when all of it held.
+int RunFirstStart()
+{
+    GameHall::ServerConfig::get_Instance().Port = SilentPort();
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames != 10)
+            return;
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (!loader)
+            return Fail(failure, "no scene loader");
+        if (!loader->progressBar || !loader->messageText || !loader->stepText)
+            return Fail(failure, "the loading scene's loader did not bind its widgets");
+        if (!tip || !tip->IsShown() || !tip->busyIcon || !tip->busyIcon->get_gameObject()->get_activeSelf() ||
+            tip->message->get_text()->View() != std::u16string_view(kConnectingText))
+            return Fail(failure, "no busy connecting tip");
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "first start: %s\n", failure.empty() ? "connecting" : failure.c_str());
+    return failure.empty() ? 0 : 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, TheFirstSceneIsTheLoadingScreenWhoseLoaderConnectsUnderTheBusyTip)
+{
+    EXPECT_EXIT(std::_Exit(RunFirstStart()), testing::ExitedWithCode(0), "first start: connecting");
+}
+
+// What the loading screen shows, each change on a line of its own.
+void NoteChange(const char* what, std::string& last, const std::string& now)
+{
+    if (now == last)
+        return;
+    last = now;
+    std::fprintf(stderr, "%s: %s\n", what, now.c_str());
+}
+
+std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
+{
+    return text && text->get_text() ? text->get_text()->ToUtf8() : std::string();
+}
+
+// Whether every bundle of the hall's content is stored below the persistent data folder as the
+// content server offers it.
+bool HoldsTheHallsBundles(const std::string& persistent)
+{
+    std::vector<std::string> names{"ios"};
+    names.insert(names.end(), std::begin(HallContent::kHallContentBundles), std::end(HallContent::kHallContentBundles));
+    for (const std::string& name : names)
+    {
+        const std::string stored = persistent + "/content/ios/" + name;
+        const std::string served = std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name;
+        std::error_code failed;
+        if (!std::filesystem::exists(stored, failed) ||
+            std::filesystem::file_size(stored, failed) != std::filesystem::file_size(served, failed))
+            return false;
+    }
+    return true;
+}
+
+// The first start against the demo's scripted entry and hall servers and a content server
+// offering the hall's content as the build wrote it: the connecting tip goes once the entry server
+// answered, the version check's line follows, then the download line, and the five bundles are
+// stored in the sandbox's Documents folder (the persistent data path). 0 when all of it held.
+int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
+{
+    // A sandbox of its own: nothing is stored yet.
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string tipShown, messageShown, persistent;
+    bool stored = false;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (tip)
+            NoteChange("tip", tipShown, tip->IsShown() ? TextOf(tip->message) : std::string("hidden"));
+        if (loader)
+            NoteChange("message", messageShown, TextOf(loader->messageText));
+        if (persistent.empty())
+            persistent = KolviEngine::Application::get_persistentDataPath()->ToUtf8();
+        stored = !persistent.empty() && HoldsTheHallsBundles(persistent);
+        if (stored || drawnFrames == 900)
+            uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "first start: %s in %s\n", stored ? "stored" : "not stored", persistent.c_str());
+    return stored ? 0 : 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersChecksTheVersionsAndStoresTheHallsBundles)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-content");
+    const std::string script = folder.Path() + "/content.json";
+    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    ASSERT_NE(content.Port(), 0);
+    EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
+                testing::ExitedWithCode(0),
+                "tip: 正在连接服务器(.|\n)*tip: hidden\n(.|\n)*message: 正在检查版本...\n(.|\n)*"
+                "message: 正在下载资源...\n(.|\n)*first start: stored in " + folder.Path() + "/Documents");
+    // The entry server was asked once for the hall server's address (102/0).
+    const auto& headers = hall.Finish();
+    EXPECT_EQ(std::count_if(headers.begin(), headers.end(),
+                            [](const auto& header) { return header.listener == "entry" && header.fields[1] == 102; }),
+              1);
+}
+} // namespace playerhallbundletest
