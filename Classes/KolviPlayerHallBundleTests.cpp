@@ -124,8 +124,10 @@ bool HoldsTheHallsBundles(const std::string& persistent)
 
 // The first start against the demo's scripted entry and hall servers and a content server
 // offering the hall's content as the build wrote it: the connecting tip goes once the entry server
-// answered, the version check's line follows, then the download line, and the five bundles are
-// stored in the sandbox's Documents folder (the persistent data path). 0 when all of it held.
+// answered, the version check's line follows, then the download line with a step a download (five
+// of them), the five bundles stored in the sandbox's Documents folder (the persistent data path);
+// then the hall's chain from the manifest bundle (steps 0, 1, 3, 4 and 5 of 5), the start scene
+// "Login" and the loader gone. 0 when the bundles were stored and the loader went.
 int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
     // A sandbox of its own: nothing is stored yet.
@@ -133,8 +135,9 @@ int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBas
     GameHall::ServerConfig::get_Instance().Port = entryPort;
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
-    std::string tipShown, messageShown, persistent;
-    bool stored = false;
+    std::string tipShown, messageShown, stepShown, countShown, persistent;
+    bool stored = false, seen = false;
+    uint64_t goneAt = 0;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
@@ -145,21 +148,33 @@ int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBas
         if (tip)
             NoteChange("tip", tipShown, tip->IsShown() ? TextOf(tip->message) : std::string("hidden"));
         if (loader)
+        {
             NoteChange("message", messageShown, TextOf(loader->messageText));
+            NoteChange("step", stepShown, TextOf(loader->stepText));
+            NoteChange("stepCount", countShown, std::to_string(loader->stepCount));
+            seen = true;
+        }
+        else if (seen && !goneAt)
+        {
+            goneAt = drawnFrames;
+            const sr::Ref<sr::String> canvas = sr::String::FromUtf8("LoginCanvas");
+            std::fprintf(stderr, "loader gone, start scene %s\n",
+                         KolviEngine::GameObject::Find(canvas.Get()) ? "shown" : "MISSING");
+        }
         if (persistent.empty())
             persistent = KolviEngine::Application::get_persistentDataPath()->ToUtf8();
         stored = !persistent.empty() && HoldsTheHallsBundles(persistent);
-        if (stored || drawnFrames == 900)
+        if ((stored && goneAt && drawnFrames > goneAt + 3) || drawnFrames == 900)
             uikit::RunLoop::Main().Stop();
     });
     if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
         return 3;
     SetDisplayLinkFrameObserver(nullptr);
     std::fprintf(stderr, "first start: %s in %s\n", stored ? "stored" : "not stored", persistent.c_str());
-    return stored ? 0 : 4;
+    return stored && goneAt ? 0 : 4;
 }
 
-TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersChecksTheVersionsAndStoresTheHallsBundles)
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLoadsTheHallsBundlesStepByStepAndOpensTheStartScene)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
@@ -171,7 +186,10 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersChecksTheVe
     EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
                 "tip: 正在连接服务器(.|\n)*tip: hidden\n(.|\n)*message: 正在检查版本...\n(.|\n)*"
-                "message: 正在下载资源...\n(.|\n)*first start: stored in " + folder.Path() + "/Documents");
+                "message: 正在下载资源...\n(.|\n)*step: 1/5\n(.|\n)*step: 4/5\n(.|\n)*"
+                "message: 正在准备资源...\nstep: 0/5\n(.|\n)*step: 1/5\n(.|\n)*step: 3/5\n(.|\n)*step: 4/5\n"
+                "(.|\n)*step: 5/5\n(.|\n)*loader gone, start scene shown\n(.|\n)*"
+                "first start: stored in " + folder.Path() + "/Documents");
     // The entry server was asked once for the hall server's address (102/0).
     const auto& headers = hall.Finish();
     EXPECT_EQ(std::count_if(headers.begin(), headers.end(),

@@ -354,6 +354,15 @@ void BundleDownloader::Next(BundleDownload* download)
 {
     Record(download);
     Advance();
+    // After the move: a listener that reads the list learns the download that follows.
+    if (download)
+        PostFinished(*download);
+}
+
+void BundleDownloader::PostFinished(BundleDownload& download)
+{
+    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
+                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
 }
 
 void BundleDownloader::Record(BundleDownload* download)
@@ -471,8 +480,7 @@ void BundleDownloader::OnDownloadFinished(BundleDownload& download)
     }
     else
         BundleLoader::get_Instance().MarkDownloaded(download.Name, true);
-    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
-                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
+    PostFinished(download);
     Remove(download.Name);
 }
 

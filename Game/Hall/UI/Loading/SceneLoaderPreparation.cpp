@@ -262,7 +262,8 @@ void SceneLoader::OnBundleDownloaded(sr::Ref<GameCore::GameEvent> event)
     }
     ++stepIndex;
     GameCore::BundleDownloader* queue = Queue();
-    if (queue)
+    // A download that ran moved the queue on itself; one already present left it on its name.
+    if (queue && finished->Name && queue->GetCurrentName() == finished->Name->ToUtf8())
         queue->Next(nullptr);
     if (!queue || queue->IsFinished())
     {
