@@ -25,6 +25,7 @@
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Files/ApplicationFolders.h"
@@ -195,5 +196,85 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     EXPECT_EQ(std::count_if(headers.begin(), headers.end(),
                             [](const auto& header) { return header.listener == "entry" && header.fields[1] == 102; }),
               1);
+}
+
+// One failure of a first start: the box it ends in, and whether its OK quits.
+struct FirstStartFailure
+{
+    const char* what;
+    // The entry server refuses (no demo entry server), else the demo's.
+    bool entryRefused;
+    // Routes of the content server before its folder (a JSON object text).
+    const char* contentRoutes;
+    // The box's text starts with this.
+    const char16_t* boxText;
+};
+
+// The first start until the shared box shows: its text, its cancel button, then its OK, which
+// must quit: the shell then ends the process with status 0. A run that goes on (no box, or an OK
+// that does not quit) ends with 4.
+int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, const std::string& contentBase,
+                         const std::string& sandbox)
+{
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string shown = "no box";
+    bool pressed = false;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames == 900)
+            return uikit::RunLoop::Main().Stop();
+        const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
+        if (pressed || !box || !box->IsShown())
+            return;
+        const std::u16string text(box->message->get_text()->View());
+        const bool cancelHidden = !box->cancelButton->get_gameObject()->get_activeSelf();
+        shown = text.rfind(failure.boxText, 0) == 0 && cancelHidden ? "the failure's box" : "another box";
+        std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
+        pressed = true;
+        box->okButton->get_onClick()->Invoke();
+    });
+    RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH);
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "%s: %s, the run went on\n", failure.what, shown.c_str());
+    return 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits)
+{
+    const FirstStartFailure failures[] = {
+        {"entry refused", true, "{}", u"连接服务器失败"},
+        {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
+         u"not found，资源下载失败"},
+    };
+    for (const FirstStartFailure& failure : failures)
+    {
+        GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+        TemporaryFolder folder("player-hall-failure");
+        const std::string script = folder.Path() + "/content.json";
+        std::ofstream(script) << R"({"paths": )" << failure.contentRoutes << R"(, "folder": ")"
+                              << KOLVI_HALL_CONTENT_PATH << R"("})";
+        HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+        ASSERT_NE(content.Port(), 0);
+        // A refused entry: a port that was free a moment ago.
+        int32_t entryPort = hall.Port("entry");
+        if (failure.entryRefused)
+        {
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+            ::close(probe);
+            entryPort = ntohs(address.sin_port);
+        }
+        EXPECT_EXIT(std::_Exit(RunFirstStartFailure(failure, entryPort, content.Url("/"), folder.Path())),
+                    testing::ExitedWithCode(0), std::string(failure.what) + ": the failure's box\n")
+            << failure.what;
+    }
 }
 } // namespace playerhallbundletest
