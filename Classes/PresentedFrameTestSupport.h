@@ -91,22 +91,6 @@ inline void AddLevelSun(PlayerDataDescription& description, int64_t identifier, 
                                             }});
 }
 
-// The built-in resources a widget bundle draws with: the shaders, the spot cookie and the default
-// font, written inside the object model environment the caller set up; "" on success.
-inline std::string AddBuiltinWidgetResources(PlayerDataDescription& description)
-{
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    const std::string error = AddBuiltinShaderSet(description);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
-    if (!error.empty())
-        return error;
-    AddDefaultSpotCookie(description);
-    AddBuiltinDefaultFont(description);
-    return "";
-}
-
 // Writes the description as a bundle folder with the demo bundle's "Info.plist"; "" on success.
 inline std::string WriteTestBundle(const PlayerDataDescription& description, const std::string& bundle)
 {

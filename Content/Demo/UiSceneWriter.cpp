@@ -41,6 +41,14 @@ UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, UiFile file, in
 {
 }
 
+UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, PlayerDataScene& scene, int64_t firstLocalIdentifier)
+    : m_Description(description),
+      m_Objects(scene.objects),
+      m_GameObjects(scene.gameObjects),
+      m_NextIdentifier(firstLocalIdentifier)
+{
+}
+
 int64_t UiSceneWriter::NextAssetIdentifier()
 {
     m_Assets.push_back(m_NextIdentifier);

@@ -109,6 +109,8 @@ class UiSceneWriter
 {
 public:
     UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier);
+    // A scene after the first, which holds its own scripts, art and font.
+    UiSceneWriter(PlayerDataDescription& description, PlayerDataScene& scene, int64_t firstLocalIdentifier);
 
     // The script asset of each class, once, before any game object names it; a class named again
     // (prefab writers sharing a file name what each needs) keeps its first.

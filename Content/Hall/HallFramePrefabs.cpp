@@ -56,17 +56,7 @@ void AddButton(UiSceneWriter& writer, const std::string& root, const char* path,
 
 void AddRootPrefab(UiSceneWriter& writer)
 {
-    const UiBehaviour scaler = Behave<ui::CanvasScaler>([](ui::CanvasScaler& scaler, UiWriting&) {
-        scaler.set_uiScaleMode(ui::ScaleMode::ScaleWithScreenSize);
-        scaler.set_referenceResolution(KolviEngine::Vector2(1440, 810));
-        scaler.set_matchWidthOrHeight(0.5f);
-    });
-    const std::string root = writer.AddGameObject(LastPart(Names::kRootPrefab), "", {"RectTransform", "Canvas"},
-                                                  {scaler, Behave<ui::GraphicRaycaster>()},
-                                                  [](Kolvi::GameObject& object) {
-                                                      object.QueryComponent<::Canvas>()->SetRenderMode(
-                                                          ::Canvas::kRenderModeOverlay);
-                                                  });
+    const std::string root = AddHallCanvas(writer, LastPart(Names::kRootPrefab));
     writer.AddGameObject(Names::kLayerChild, root, kRect, {}, &Stretch);
 }
 
@@ -125,6 +115,20 @@ void AddExitLayerPrefab(UiSceneWriter& writer)
     }
 }
 } // namespace
+
+std::string AddHallCanvas(UiSceneWriter& writer, const std::string& name, std::vector<UiBehaviour> behaviours)
+{
+    const UiBehaviour scaler = Behave<ui::CanvasScaler>([](ui::CanvasScaler& scaler, UiWriting&) {
+        scaler.set_uiScaleMode(ui::ScaleMode::ScaleWithScreenSize);
+        scaler.set_referenceResolution(KolviEngine::Vector2(1440, 810));
+        scaler.set_matchWidthOrHeight(0.5f);
+    });
+    behaviours.insert(behaviours.begin(), {scaler, Behave<ui::GraphicRaycaster>()});
+    return writer.AddGameObject(name, "", {"RectTransform", "Canvas"}, std::move(behaviours),
+                                [](Kolvi::GameObject& object) {
+                                    object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeOverlay);
+                                });
+}
 
 void AddHallFramePrefabs(PlayerDataDescription& description)
 {

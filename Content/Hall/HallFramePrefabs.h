@@ -7,8 +7,15 @@
 // art, font, texts and the widget classes' scripts are in the same file. Writing needs
 // `ScopedScriptContentWriting`.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct PlayerDataDescription;
+namespace UiContent
+{
+class UiSceneWriter;
+struct UiBehaviour;
+}
 
 namespace HallContent
 {
@@ -17,4 +24,9 @@ namespace HallContent
 inline constexpr int64_t kFirstHallFrameIdentifier = 20000;
 
 void AddHallFramePrefabs(PlayerDataDescription& description);
+// An overlay canvas scaled from 1440 x 810 (half width, half height) with a graphic raycaster and
+// the further behaviours, as the root and the hall's scenes use, at the root of the writer's file;
+// the file needs the scaler's and the raycaster's scripts. Gives its path.
+std::string AddHallCanvas(UiContent::UiSceneWriter& writer, const std::string& name,
+                          std::vector<UiContent::UiBehaviour> behaviours = {});
 } // namespace HallContent

@@ -14,10 +14,11 @@ namespace Names = GameHall::UI::Names;
 using namespace UiContent;
 } // namespace
 
-void AddLoadingScreenPrefab(UiSceneWriter& writer, const LoadingScreenArt& art)
+void AddLoadingScreenPrefab(UiSceneWriter& writer, const LoadingScreenArt& art, const LoadingScreenRootMaker& makeRoot)
 {
     const std::string prefab = kLoadingScreenPrefab;
-    const std::string root = writer.AddGameObject(prefab.substr(prefab.rfind('/') + 1), "", kRect, {}, &Stretch);
+    const std::string name = prefab.substr(prefab.rfind('/') + 1);
+    const std::string root = makeRoot ? makeRoot(writer, name) : writer.AddGameObject(name, "", kRect, {}, &Stretch);
     const std::string fill = root + "/" + kLoadingFillPath;
     // The bar fills left to right (the slider's default) and only shows progress; its fill is
     // written after it.

@@ -3,6 +3,7 @@
 // (a slider whose fill is its "Fill Area/Fill" child), the message line, the step line and the
 // busy indicator, named as `GameHall::UI::Names` says so that the scene loader finds them. It
 // uses the hall frame's scripts, art and font of the same file.
+#include <functional>
 #include <string>
 
 #include "Content/Demo/UiSceneWriter.h"
@@ -25,6 +26,12 @@ struct LoadingScreenArt
     const char* busyRingSprite;
 };
 
-// Writes the prefab at the root of the writer's file; the slider's class must be among its scripts.
-void AddLoadingScreenPrefab(UiContent::UiSceneWriter& writer, const LoadingScreenArt& art);
+// Makes the screen's root object of that name at the root of the writer's file; gives its path.
+using LoadingScreenRootMaker = std::function<std::string(UiContent::UiSceneWriter& writer, const std::string& name)>;
+
+// Writes the screen at the root of the writer's file, its root a stretched rectangle unless made
+// otherwise (the loading scene's is its canvas with the scene loader); the slider's class must be
+// among the file's scripts.
+void AddLoadingScreenPrefab(UiContent::UiSceneWriter& writer, const LoadingScreenArt& art,
+                            const LoadingScreenRootMaker& makeRoot = nullptr);
 } // namespace HallContent

@@ -1,10 +1,12 @@
 #include "Content/Tool/BuiltinFont.h"
 
+#include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -57,4 +59,18 @@ void ConfigureDefaultFontTexture(Texture2D& glyphs)
     glyphs.SetName("Arial");
     // The font's starting size; the glyph cache clears and grows it.
     glyphs.InitTexture(256, 256, kTexFormatAlpha8, 0);
+}
+
+std::string AddBuiltinWidgetResources(PlayerDataDescription& description)
+{
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    const std::string error = AddBuiltinShaderSet(description);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    AddDefaultSpotCookie(description);
+    AddBuiltinDefaultFont(description);
+    return "";
 }

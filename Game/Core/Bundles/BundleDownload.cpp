@@ -354,6 +354,15 @@ void BundleDownloader::Next(BundleDownload* download)
 {
     Record(download);
     Advance();
+    // After the move: a listener that reads the list learns the download that follows.
+    if (download)
+        PostFinished(*download);
+}
+
+void BundleDownloader::PostFinished(BundleDownload& download)
+{
+    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
+                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
 }
 
 void BundleDownloader::Record(BundleDownload* download)
@@ -361,8 +370,12 @@ void BundleDownloader::Record(BundleDownload* download)
     if (!download)
         return;
     Remove(download->Name);
-    if (!download->Failed)
-        BundleLoader::get_Instance().MarkDownloaded(download->Name, true);
+    if (download->Failed)
+        return;
+    // The completion runs on the download's thread; the loader is a behaviour (made on first use),
+    // so it is reached on the main thread only.
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait(
+        [name = download->Name] { BundleLoader::get_Instance().MarkDownloaded(name, true); });
 }
 
 bool BundleDownloader::Advance()
@@ -471,8 +484,7 @@ void BundleDownloader::OnDownloadFinished(BundleDownload& download)
     }
     else
         BundleLoader::get_Instance().MarkDownloaded(download.Name, true);
-    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
-                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
+    PostFinished(download);
     Remove(download.Name);
 }
 

@@ -107,8 +107,9 @@ public:
     void AddRange(const std::vector<std::string>& names);
     virtual void Start();
     virtual std::string GetCurrentName() const;
-    // The completion step of this downloader's downloads (on the download's thread); the hall
-    // also calls it without a download for a bundle that was already present.
+    // The completion step of this downloader's downloads (on the download's thread): recorded,
+    // the list moves on and event 0x80000006 tells of it. The hall also calls it without a
+    // download for a bundle that was already present (its event came at once, the list stayed).
     virtual void Next(BundleDownload* download);
     bool IsFinished() const;
     int32_t GetCount() const;
@@ -122,6 +123,8 @@ public:
     // The recording completion step: the event, the downloaded mark or the deletion, and the
     // download leaves the table.
     static void OnDownloadFinished(BundleDownload& download);
+    // Event 0x80000006 for the finished download.
+    static void PostFinished(BundleDownload& download);
     static int32_t InProgressCount();
     static bool CheckWifi();
     static bool OnWifi();

@@ -6,6 +6,7 @@
 
 #include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameCore
@@ -213,5 +214,44 @@ TEST_F(BundleDownloadTest, AListDownloadRecordsNotDownloadedAtStartAndDownloaded
     EXPECT_NE(std::find(marked.begin(), marked.end(), BundlePaths::GetLocalPath("games/7/main")), marked.end());
     EXPECT_EQ(std::find(marked.begin(), marked.end(), partial), marked.end());
     EXPECT_FALSE(std::filesystem::exists(environment.Root() / "content" / "escape"));
+}
+} // namespace GameCore
+
+namespace GameCore
+{
+// Each download of a list tells its end on the bus (0x80000006), after the list has moved on: the
+// listener reads the name that follows, and the last one finds the list done.
+TEST_F(BundleDownloadTest, EachDownloadOfAListTellsItsEndAfterTheListMovedOn)
+{
+    StartPeer(R"({"/content/ios/games/7/main": {"size": 3000}, "/content/ios/games/7/scene": {"size": 2000}})");
+    Loader().LocalVersions = DownloadManifest(1);
+    Loader().RemoteVersions = DownloadManifest(2);
+    const auto owner = std::make_shared<BundleDownloader>();
+    owner->Add("games/7/main");
+    owner->Add("games/7/scene");
+    struct Heard
+    {
+        std::string name;
+        bool success;
+        std::string next;
+        bool done;
+    };
+    std::vector<Heard> heard;
+    bus->AddListener(EventKey(EventId::BundleDownloaded).Get(),
+                     EventCallback::FromLambda([&](sr::Ref<GameEvent> event) {
+                         const auto& downloaded = ExpectEvent<BundleDownloadedEvent>(event);
+                         heard.push_back({Utf8(downloaded.Name.Get()), downloaded.Success, owner->GetCurrentName(),
+                                          owner->IsFinished()});
+                     }).Get());
+    owner->Start();
+    WaitFor([&] { return heard.size() == 2; });
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].name, "games/7/main");
+    EXPECT_TRUE(heard[0].success);
+    EXPECT_EQ(heard[0].next, "games/7/scene");
+    EXPECT_EQ(heard[1].name, "games/7/scene");
+    EXPECT_TRUE(heard[1].done);
+    EXPECT_TRUE(Loader().IsDownloaded("games/7/main"));
+    EXPECT_TRUE(Loader().IsDownloaded("games/7/scene"));
 }
 } // namespace GameCore

@@ -20,10 +20,13 @@ struct ServerConfig
 {
     static ServerConfig& get_Instance();
 
+    // The content server's address the hall's bundles and version file are fetched below.
+    static constexpr const char* kBuiltinDownloadBase = "http://127.0.0.1:13026/";
+
     int32_t Port = HallWire::kEntryPort;
     bool PreferServiceUrls = false;
     std::string Host = HallWire::kEntryHost;
-    std::string DownloadBase;
+    std::string DownloadBase = kBuiltinDownloadBase;
     int32_t ProtocolVersion = HallWire::kProtocolVersion;
     std::string ClientText = HallWire::kClientText;
 };

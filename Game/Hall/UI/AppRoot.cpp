@@ -14,6 +14,7 @@
 #include "Game/Core/Events/EventId.h"
 #include "Game/Hall/Protocol/DirectRoomClient.h"
 #include "Game/Hall/Protocol/HallClient.h"
+#include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Services/GameSession.h"
@@ -115,6 +116,7 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_F(roomReconnectFailed);
     KV_M(Awake);
     KV_M(Start);
+    KV_M(Update);
     KV_M(OnDestroy);
     KV_M(OnApplicationQuit);
     KV_M(OnApplicationPause);
@@ -314,6 +316,11 @@ void AppRoot::Restart()
     }
     StartCoroutine(LeaveRoomRoutine());
     SceneLoader::LoadScene(sr::String::FromUtf8(SceneLoader::kLobbyScene).Get(), false);
+}
+
+void AppRoot::Update()
+{
+    PumpHallClients();
 }
 
 void AppRoot::StartLeaveRoom()

@@ -58,6 +58,9 @@ public:
 
     void Awake();
     void Start();
+    // The hall's frame step: the hall's connections hand their received messages to their
+    // handlers, on the main thread, once a frame.
+    void Update();
     void OnDestroy();
     void OnApplicationQuit();
     void OnApplicationPause(bool paused);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "ScriptAPI/Core/Logging.h"
@@ -38,6 +39,15 @@ public:
         std::lock_guard lock(s_Lock);
         if (!Held())
         {
+            // Finding and making scene objects belongs to the main thread: a worker (a download's
+            // completion posting an event) gets none, which is also what it gets once the instance
+            // went with the scene.
+            if (!MainThreadDispatcher::Shared().IsMainThread())
+            {
+                Log(&KolviEngine::Debug::LogWarning,
+                    "[Singleton] The instance of " + TypeFullName() + " is not made off the main thread.");
+                return nullptr;
+            }
             const std::string typeName = TypeFullName();
             s_Instance = sr::Cast<T>(KolviEngine::Object::FindObjectOfType(sr::TypeOf<T>()));
             const sr::Ref<sr::ArrayBase> all = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<T>());

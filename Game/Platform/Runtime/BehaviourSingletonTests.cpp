@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "Game/Platform/TestSupport/PlatformEngineTest.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Platform/Threads/ThreadManager.h"
 
 namespace GamePlatform {
 
@@ -43,6 +47,27 @@ TEST_F(BehaviourSingletonTest, OneInstanceOnAnObjectNamedAfterItsType)
     ASSERT_TRUE(again);
     EXPECT_NE(again.Get(), first.Get());
     EXPECT_EQ(Probes(), 1u);
+}
+
+TEST_F(BehaviourSingletonTest, AWorkerIsHandedAnInstanceThatLivesButNeverMakesOne)
+{
+    MainThreadDispatcher::Shared().CaptureMainThread();
+    const auto askOnAWorker = [] {
+        auto answer = std::make_shared<std::promise<SingletonProbe*>>();
+        std::future<SingletonProbe*> got = answer->get_future();
+        const auto worker = ThreadUtil::StartThread(
+            [answer] { answer->set_value(BehaviourSingleton<SingletonProbe>::get_Instance().Get()); },
+            ThreadPriority::Normal, false);
+        return got.get();
+    };
+    // A download's completion posting an event before any bus was made: nothing is made off the
+    // main thread (making scene objects there crashed the shell at quit).
+    EXPECT_EQ(askOnAWorker(), nullptr);
+    EXPECT_EQ(Probes(), 0u);
+    EXPECT_EQ(Logged("is not made off the main thread"), 1u);
+    const sr::Ref<SingletonProbe> made = BehaviourSingleton<SingletonProbe>::get_Instance();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(askOnAWorker(), made.Get()) << "the live one is handed to a worker";
 }
 
 TEST_F(BehaviourSingletonTest, WhileQuittingTheGetterAnswersNullWithAWarning)

@@ -22,11 +22,23 @@ table instead for requests to its port that wait for an answer (other than its o
 before "END" prints one "ATTEMPT <n> <client port> <open|closed>" line per request, in the order
 first seen; closed means the request's socket went away before the peer ended.
 
+Usage: test_peer.py --demo CONSTANTS.json is the player's demo hall instead (demo_script below): the
+entry server on the built-in entry port of the constants file and the hall server on a free port,
+serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
+with the entry server on that port (0: a free one), as the player's tests run it.
+
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
   time_limit    seconds the whole run may take (default 30)
   connections   list of step lists, one per connection accepted in turn (later ones get no steps)
-  listeners     {name: {"connections": [...]}} (see above)
+  listeners     {name: {"connections": [...], "port": n, "rules": [...]}} (see above); "port" is the
+                port to listen on (0, the default, a free one)
+  rules         reply rules of the single listener (a listener's own under "listeners")
+Reply rules, for every connection of their listener while it is open, beside its steps:
+  {"on": {"main", "sub"}, "send": [message...], "times": n}
+      each message of that main and sub that arrives is answered with the messages (as a send
+      step's), at most n times in all (default 1, at most 100000); the first rule that matches and
+      has answers left answers
 Steps:
   {"send": [message...], "split": [offsets...], "gap_ms": n}
       message: {"main", "sub", "param", "tag", "payload_hex"} (missing numbers are 0) or
@@ -199,6 +211,36 @@ def pack_fields(fields, ports):
     return out
 
 
+def encode_messages(wire, messages, ports):
+    """The messages of a send step joined into one stream."""
+    return b"".join(
+        bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
+            m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
+            pack_fields(m["fields"], ports) if "fields" in m
+            else bytes.fromhex(m.get("payload_hex", "")))
+        for m in messages)
+
+
+class ReplyRules:
+    """A listener's reply rules and the answers each has left."""
+
+    def __init__(self, rules):
+        self.rules = []
+        for rule in rules:
+            times = rule.get("times", 1)
+            if not 0 <= times <= REPEAT_LIMIT:
+                raise SystemExit(f"test peer: a rule of {times} answers is beyond {REPEAT_LIMIT}")
+            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule["send"], times])
+
+    def answer(self, main, sub):
+        """The messages answering a message of that main and sub, or None."""
+        for rule in self.rules:
+            if rule[0] == main and rule[1] == sub and rule[3] > 0:
+                rule[3] -= 1
+                return rule[2]
+        return None
+
+
 def matches(expected_hex, payload):
     expected = expected_hex.replace(" ", "")
     if len(expected) != 2 * len(payload):
@@ -241,6 +283,7 @@ class Connection:
                         break
                     frame, buffer = buffer[:size], buffer[size:]
                     self.peer.record(self.index, fields, frame[wire.header_size:], self.listener)
+                    await self.answer_rules(fields)
                     if self.echo_left > 0:
                         self.echo_left -= 1
                         self.writer.write(frame)
@@ -250,6 +293,13 @@ class Connection:
                         self.arrived.notify_all()
         except (ConnectionError, OSError):
             return
+
+    async def answer_rules(self, fields):
+        rules = self.peer.rules.get(self.listener)
+        messages = rules.answer(fields[1], fields[2]) if rules else None
+        if messages:
+            self.writer.write(encode_messages(self.peer.wire, messages, self.peer.ports))
+            await self.writer.drain()
 
     async def write_pieces(self, data, cuts, gap_ms):
         start = 0
@@ -349,12 +399,7 @@ class Connection:
             if await self.game_step(step):
                 continue
             if "send" in step:
-                data = b"".join(
-                    bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
-                        m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
-                        pack_fields(m["fields"], self.peer.ports) if "fields" in m
-                        else bytes.fromhex(m.get("payload_hex", "")))
-                    for m in step["send"])
+                data = encode_messages(wire, step["send"], self.peer.ports)
                 await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
             elif "random_messages" in step:
                 batch = step["random_messages"]
@@ -448,6 +493,8 @@ class Peer:
         self.accepted = {}
         self.ports = {}
         self.live = {}  # listener -> its open connections
+        self.rules = {name: ReplyRules(plan.get("rules", [])) for name, plan in script.get("listeners", {}).items()}
+        self.rules[""] = ReplyRules(script.get("rules", []))
 
     def record(self, index, fields, payload, listener):
         self.records.append((index, fields, payload, listener))
@@ -473,7 +520,7 @@ class Peer:
         for name, plan in self.script["listeners"].items():
             def serve(reader, writer, name=name, plan=plan):
                 return self.on_client(reader, writer, name, plan.get("connections", []))
-            server = await asyncio.start_server(serve, "127.0.0.1", 0)
+            server = await asyncio.start_server(serve, "127.0.0.1", plan.get("port", 0))
             self.ports[name] = server.sockets[0].getsockname()[1]
             servers.append(server)
         for name, port in self.ports.items():
@@ -541,12 +588,76 @@ class Peer:
         print("END", flush=True)
 
 
+# The player's demo hall: a guest with a bound phone and 123456789 gold, and three games.
+DEMO_SECONDS = 3600
+DEMO_CONNECTIONS = 100
+DEMO_CONTENT_BASE = "http://127.0.0.1:13026/"
+DEMO_WEB_BASE = "http://127.0.0.1:13027/"
+DEMO_USER_ID = 10001
+DEMO_ACCOUNT = "guest10001"
+DEMO_DIGEST = "0" * 32
+DEMO_NICK = "Guest"
+DEMO_GOLD = 123456789
+DEMO_PHONE = "13800000000"
+DEMO_TYPE_ID = 1
+DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots")]
+# The hall server's tags of the handshake, as the hall's tests use them.
+DEMO_ENTRY_TAG, DEMO_HALL_TAG = 77, 88
+
+
+def text(length, value):
+    return ["text", length, value]
+
+
+def demo_handshake(constants, tag):
+    number = constants["hall"]["protocol_version"] + tag * constants["hall"]["handshake_divisor"]
+    return {"main": 1, "sub": 3, "fields": [["zeros", 16], ["i32", number], ["zeros", 4]]}
+
+
+def demo_script(constants, entry_port):
+    """The listeners of the demo: the entry server hands out the hall server and the content base;
+    the hall server signs the guest in (99/0, then the logon 100/1) and sends the game list."""
+    entry_reply = {"main": 102, "sub": 0, "fields": [
+        ["i32", 0], ["zeros", 20], text(20, "127.0.0.1"), ["port", "hall"], text(128, DEMO_WEB_BASE),
+        text(128, ""), ["zeros", 256], text(128, DEMO_CONTENT_BASE), ["zeros", 128], text(200, ""), ["zeros", 24]]}
+    guest_reply = {"main": 99, "sub": 0, "param": 1, "fields": [
+        ["u8", 1], ["u8", 0], ["zeros", 64], text(64, DEMO_ACCOUNT), ["zeros", 50], text(64, DEMO_DIGEST),
+        ["zeros", 4], ["zeros", 50], ["u8", 0], ["zeros", 256], ["zeros", 64], ["i32", -1], ["zeros", 50]]}
+    logon_reply = {"main": 100, "sub": 5, "param": 1, "fields": [
+        ["i32", DEMO_USER_ID], ["zeros", 28], ["i32", 0], ["u8", 0], text(61, DEMO_ACCOUNT), ["zeros", 128],
+        text(50, DEMO_DIGEST), text(32, DEMO_NICK), ["i64", DEMO_GOLD], ["i64", 0], text(20, DEMO_PHONE),
+        ["zeros", 1435 - 324 - 20]]}
+    types = {"main": 101, "sub": 1, "fields": [["zeros", 8], ["i32", DEMO_TYPE_ID], text(61, "Games"), ["i32", 0]]}
+    kinds = {"main": 101, "sub": 2, "param": 10, "fields": [
+        piece for game_id, name in DEMO_GAMES for piece in (
+            ["zeros", 8], ["i32", DEMO_TYPE_ID], ["i32", game_id], text(61, name), ["zeros", 61], ["i32", 9],
+            ["i32", 0x00010002])]}
+    many = DEMO_CONNECTIONS
+    return {"time_limit": DEMO_SECONDS, "listeners": {
+        "entry": {"port": entry_port,
+                  "connections": [[{"send": [demo_handshake(constants, DEMO_ENTRY_TAG)]}]] * many,
+                  "rules": [{"on": {"main": 102, "sub": 0}, "send": [entry_reply], "times": many}]},
+        "hall": {"connections": [[{"send": [demo_handshake(constants, DEMO_HALL_TAG)]}]] * many,
+                 "rules": [{"on": {"main": 99, "sub": 0}, "send": [guest_reply], "times": many},
+                           {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
+                           {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}]}}}
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) == 3 and sys.argv[1] == "--demo":
+        wire = Wire(sys.argv[2])
+        with open(sys.argv[2], encoding="utf-8") as f:
+            constants = json.load(f)
+        script = demo_script(constants, constants["hall"]["entry_port"])
+    elif len(sys.argv) == 3:
+        wire = Wire(sys.argv[1])
+        with open(sys.argv[2], encoding="utf-8") as f:
+            script = json.load(f)
+        if "demo" in script:
+            with open(sys.argv[1], encoding="utf-8") as f:
+                script = demo_script(json.load(f), script["demo"].get("entry_port", 0))
+    else:
         raise SystemExit(__doc__)
-    wire = Wire(sys.argv[1])
-    with open(sys.argv[2], encoding="utf-8") as f:
-        script = json.load(f)
     asyncio.run(Peer(wire, script).main())
 
 

@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
+#include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -82,6 +83,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterResourceClasses(registry);
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
+    // A set's manifest bundle holds its manifest: without the class it could not be read.
+    AssetBundleManifest::RegisterClass(registry);
     RegisterShaderClasses(registry);
     // Textures, meshes, sprites, renderers, GUI elements, audio clips and canvases the scripts make: registered, they
     // are found and destroyed with every other object when the engine shuts down.

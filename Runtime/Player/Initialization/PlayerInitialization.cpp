@@ -1,4 +1,5 @@
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
+#include "Runtime/Player/iOS/SystemInfo.h"
 
 #include <string>
 #include <vector>
@@ -256,6 +257,9 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
     SetApplicationFolders(applicationFolder, GetCachesFolder());
     DataFolderPlatform folders;
     folders.getApplicationContentsPath = &GetBundlePath;
+    // The persistent data path is the sandbox's Documents folder; without it the scripts' stored
+    // content had no folder and landed at the file system's root.
+    folders.getDocumentsFolder = &GetDocumentsPath;
     SetDataFolderPlatform(folders);
     FileSystem::SetCurrentDirectory(dataFolder);
     CreatePersistentManager();

@@ -12,13 +12,22 @@ a list used one per request to the path, in order (a request past the list is se
   {"hold": 1}          wait for GET /release before answering
 Prints "port N" first and serves until standard input closes. GET /log answers the requests
 (method, path, Range, body length) as JSON; nothing else is shared with the client.
+
+A script may also give "folder": every path without a route is then the file of that path below
+the folder (never outside it; anything else answers 404), with Range honoured; "port": the port
+to listen on (0, the default, is a free one); "lifetime": seconds it serves at most (default 120).
+Usage: content_peer.py --folder FOLDER --port N [--lifetime S] is the same without a script file,
+for the player's demo (the hall's content written by the build, on the built-in port 13026).
 """
+import argparse
 import http.server
 import json
+import os
 import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 LIFETIME_SECONDS = 120
 records = []
@@ -31,9 +40,20 @@ def pattern(size):
     return bytes((i * 7 + 3) % 256 for i in range(size))
 
 
+def folder_file(folder, path):
+    """The bytes of the file of the request path below the folder; None when there is none."""
+    root = os.path.realpath(folder)
+    target = os.path.realpath(os.path.join(root, urllib.parse.unquote(path).lstrip("/")))
+    if not target.startswith(root + os.sep) or not os.path.isfile(target):
+        return None
+    with open(target, "rb") as f:
+        return f.read()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     routes = {}
+    folder = None
 
     def log_message(self, *args):
         pass
@@ -65,12 +85,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             index = counts.get(path, 0)
             counts[path] = index + 1
         route = self.routes.get(path)
-        if route is None:
+        served = folder_file(self.folder, path) if route is None and self.folder else None
+        if route is None and served is None:
             self.answer(404, b"no such file")
             return
+        route = route or {}
         faults = route.get("faults", [])
         fault = faults[index] if index < len(faults) else {}
-        content = route["text"].encode() if "text" in route else pattern(route["size"])
+        content = served if served is not None else (
+            route["text"].encode() if "text" in route else pattern(route["size"]))
         if "status" in fault:
             self.answer(fault["status"], b"fault")
             return
@@ -114,13 +137,27 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass
 
 
+def read_settings(arguments):
+    """The script's settings, from its file or from the folder options."""
+    if arguments and arguments[0] == "--folder":
+        options = argparse.ArgumentParser(prog="content_peer.py")
+        options.add_argument("--folder", required=True)
+        options.add_argument("--port", type=int, default=0)
+        options.add_argument("--lifetime", type=float, default=LIFETIME_SECONDS)
+        parsed = options.parse_args(arguments)
+        return {"paths": {}, "folder": parsed.folder, "port": parsed.port, "lifetime": parsed.lifetime}
+    with open(arguments[0]) as script:
+        return json.load(script)
+
+
 def main():
-    with open(sys.argv[1]) as script:
-        Handler.routes = json.load(script)["paths"]
-    server = Server(("127.0.0.1", 0), Handler)
+    settings = read_settings(sys.argv[1:])
+    Handler.routes = settings.get("paths", {})
+    Handler.folder = settings.get("folder")
+    server = Server(("127.0.0.1", settings.get("port", 0)), Handler)
     print("port %d" % server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    deadline = threading.Timer(LIFETIME_SECONDS, server.shutdown)
+    deadline = threading.Timer(settings.get("lifetime", LIFETIME_SECONDS), server.shutdown)
     deadline.daemon = True
     deadline.start()
     sys.stdin.read()

@@ -7,11 +7,13 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/UiRoot.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Log/LogWriter.h"
+#include "Game/Platform/Threads/ThreadManager.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -67,6 +69,14 @@ KV_REFLECT(SceneLoader, kUiNamespace, "SceneLoader", GameCore::kGameAssembly)
     KV_M(OnSceneLoadRequest);
 }
 
+std::string SceneLoader::ContentBaseAddress()
+{
+    std::string base = ServerConfig::get_Instance().DownloadBase;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
 SceneLoader::WindowSize SceneLoader::DesktopWindowSize(int32_t screenWidth, int32_t screenHeight)
 {
     const int32_t margin = screenWidth < 900 ? 100 : screenWidth / 9;
@@ -108,6 +118,9 @@ sr::Ref<SceneLoader> SceneLoader::get_Instance()
 
 void SceneLoader::Awake()
 {
+    // The main thread is the one the workers hand their results to; its dispatcher is pumped from
+    // now on, before anything starts a worker.
+    GamePlatform::ThreadUtil::Initialize();
     UiRoot::EnsureCreated();
     FindWidgets();
     LiveLoader() = sr::Ref<SceneLoader>(this);
@@ -115,6 +128,7 @@ void SceneLoader::Awake()
     // One flag: the hall's own path (the version checks on) is the core's use of bundles.
     GameSession::HallMode = true;
     GameCore::ContentEnvironment::Current().useBundles = GameSession::HallMode;
+    GameCore::ContentEnvironment::Current().contentBaseAddress = ContentBaseAddress();
     if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
         connection->DetachGame();
     SetBar(0);

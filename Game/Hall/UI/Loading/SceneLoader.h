@@ -44,6 +44,9 @@ public:
     // The desktop window for a screen: the height less a margin that grows with the width, at a
     // width of 1.6 heights, never wider than the screen.
     static WindowSize DesktopWindowSize(int32_t screenWidth, int32_t screenHeight);
+    // The content server's address (the hall's settings), without its trailing separator, as
+    // the content code joins it.
+    static std::string ContentBaseAddress();
 
     // Pauses the music, remembers the target and loads the transition scene (single mode).
     static void LoadScene(sr::String* sceneName, bool enterGame);

@@ -78,6 +78,10 @@ void SceneLoader::ForEachListener(Visit visit)
 
 void SceneLoader::Start()
 {
+    // A scene's root wakes before its children's widgets are bound to their scripts: what Awake
+    // could not find is looked up again once every object of the scene is awake.
+    if (!progressBar || !messageText || !stepText)
+        FindWidgets();
     ConfigureScreen();
     Object::DontDestroyOnLoad(get_gameObject().Get());
     const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
@@ -258,7 +262,8 @@ void SceneLoader::OnBundleDownloaded(sr::Ref<GameCore::GameEvent> event)
     }
     ++stepIndex;
     GameCore::BundleDownloader* queue = Queue();
-    if (queue)
+    // A download that ran moved the queue on itself; one already present left it on its name.
+    if (queue && finished->Name && queue->GetCurrentName() == finished->Name->ToUtf8())
         queue->Next(nullptr);
     if (!queue || queue->IsFinished())
     {

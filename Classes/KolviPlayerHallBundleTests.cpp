@@ -1,0 +1,280 @@
+// The hall's own bundle, as the build writes it (Content/Hall/HallBundle.h), run by the real shell
+// in this process: the first scene is the loading screen, whose scene loader binds its widgets and,
+// on a first start, shows the busy connecting tip while it asks the entry server.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <vector>
+#include <fstream>
+#include <string>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Content/Hall/HallBundle.h"
+#include "ScriptAPI/Application.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "UI/Graphics/Text.h"
+#include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/MessageBox.h"
+#include "Game/Hall/UI/TipPanel.h"
+#include "Host/UIKit/Screen.h"
+#include "Runtime/Files/ApplicationFolders.h"
+
+namespace playerhallbundletest
+{
+constexpr const char16_t kConnectingText[] = u"正在连接服务器...";
+
+// A loopback port that takes connections and never says a word: listening, never accepting. The
+// socket stays open for the rest of the process.
+int32_t SilentPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(socket, 4);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+void Fail(std::string& failure, const std::string& what)
+{
+    if (failure.empty())
+        failure = what;
+    uikit::RunLoop::Main().Stop();
+}
+
+// On a 720 x 405 point screen at scale 2 (1440 x 810 pixels), with an entry server that never answers:
+// by frame 10 the loader of the first scene has bound its bar and two lines and the busy
+// connecting tip is shown. 0 when all of it held.
+int RunFirstStart()
+{
+    GameHall::ServerConfig::get_Instance().Port = SilentPort();
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string failure;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames != 10)
+            return;
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (!loader)
+            return Fail(failure, "no scene loader");
+        if (!loader->progressBar || !loader->messageText || !loader->stepText)
+            return Fail(failure, "the loading scene's loader did not bind its widgets");
+        if (!tip || !tip->IsShown() || !tip->busyIcon || !tip->busyIcon->get_gameObject()->get_activeSelf() ||
+            tip->message->get_text()->View() != std::u16string_view(kConnectingText))
+            return Fail(failure, "no busy connecting tip");
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "first start: %s\n", failure.empty() ? "connecting" : failure.c_str());
+    return failure.empty() ? 0 : 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, TheFirstSceneIsTheLoadingScreenWhoseLoaderConnectsUnderTheBusyTip)
+{
+    EXPECT_EXIT(std::_Exit(RunFirstStart()), testing::ExitedWithCode(0), "first start: connecting");
+}
+
+// What the loading screen shows, each change on a line of its own.
+void NoteChange(const char* what, std::string& last, const std::string& now)
+{
+    if (now == last)
+        return;
+    last = now;
+    std::fprintf(stderr, "%s: %s\n", what, now.c_str());
+}
+
+std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
+{
+    return text && text->get_text() ? text->get_text()->ToUtf8() : std::string();
+}
+
+// Whether every bundle of the hall's content is stored below the persistent data folder as the
+// content server offers it.
+bool HoldsTheHallsBundles(const std::string& persistent)
+{
+    std::vector<std::string> names{"ios"};
+    names.insert(names.end(), std::begin(HallContent::kHallContentBundles), std::end(HallContent::kHallContentBundles));
+    for (const std::string& name : names)
+    {
+        const std::string stored = persistent + "/content/ios/" + name;
+        const std::string served = std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name;
+        std::error_code failed;
+        if (!std::filesystem::exists(stored, failed) ||
+            std::filesystem::file_size(stored, failed) != std::filesystem::file_size(served, failed))
+            return false;
+    }
+    return true;
+}
+
+// The first start against the demo's scripted entry and hall servers and a content server
+// offering the hall's content as the build wrote it: the connecting tip goes once the entry server
+// answered, the version check's line follows, then the download line with a step a download (five
+// of them), the five bundles stored in the sandbox's Documents folder (the persistent data path);
+// then the hall's chain from the manifest bundle (steps 0, 1, 3, 4 and 5 of 5), the start scene
+// "Login" and the loader gone. 0 when the bundles were stored and the loader went.
+int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
+{
+    // A sandbox of its own: nothing is stored yet.
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string tipShown, messageShown, stepShown, countShown, persistent;
+    bool stored = false, seen = false;
+    uint64_t goneAt = 0;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance();
+        if (tip)
+            NoteChange("tip", tipShown, tip->IsShown() ? TextOf(tip->message) : std::string("hidden"));
+        if (loader)
+        {
+            NoteChange("message", messageShown, TextOf(loader->messageText));
+            NoteChange("step", stepShown, TextOf(loader->stepText));
+            NoteChange("stepCount", countShown, std::to_string(loader->stepCount));
+            seen = true;
+        }
+        else if (seen && !goneAt)
+        {
+            goneAt = drawnFrames;
+            const sr::Ref<sr::String> canvas = sr::String::FromUtf8("LoginCanvas");
+            std::fprintf(stderr, "loader gone, start scene %s\n",
+                         KolviEngine::GameObject::Find(canvas.Get()) ? "shown" : "MISSING");
+        }
+        if (persistent.empty())
+            persistent = KolviEngine::Application::get_persistentDataPath()->ToUtf8();
+        stored = !persistent.empty() && HoldsTheHallsBundles(persistent);
+        if ((stored && goneAt && drawnFrames > goneAt + 3) || drawnFrames == 900)
+            uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "first start: %s in %s\n", stored ? "stored" : "not stored", persistent.c_str());
+    return stored && goneAt ? 0 : 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLoadsTheHallsBundlesStepByStepAndOpensTheStartScene)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-content");
+    const std::string script = folder.Path() + "/content.json";
+    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    ASSERT_NE(content.Port(), 0);
+    EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
+                testing::ExitedWithCode(0),
+                "tip: 正在连接服务器(.|\n)*tip: hidden\n(.|\n)*message: 正在检查版本...\n(.|\n)*"
+                "message: 正在下载资源...\n(.|\n)*step: 1/5\n(.|\n)*step: 4/5\n(.|\n)*"
+                "message: 正在准备资源...\nstep: 0/5\n(.|\n)*step: 1/5\n(.|\n)*step: 3/5\n(.|\n)*step: 4/5\n"
+                "(.|\n)*step: 5/5\n(.|\n)*loader gone, start scene shown\n(.|\n)*"
+                "first start: stored in " + folder.Path() + "/Documents");
+    // The entry server was asked once for the hall server's address (102/0).
+    const auto& headers = hall.Finish();
+    EXPECT_EQ(std::count_if(headers.begin(), headers.end(),
+                            [](const auto& header) { return header.listener == "entry" && header.fields[1] == 102; }),
+              1);
+}
+
+// One failure of a first start: the box it ends in, and whether its OK quits.
+struct FirstStartFailure
+{
+    const char* what;
+    // The entry server refuses (no demo entry server), else the demo's.
+    bool entryRefused;
+    // Routes of the content server before its folder (a JSON object text).
+    const char* contentRoutes;
+    // The box's text starts with this.
+    const char16_t* boxText;
+};
+
+// The first start until the shared box shows: its text, its cancel button, then its OK, which
+// must quit: the shell then ends the process with status 0. A run that goes on (no box, or an OK
+// that does not quit) ends with 4.
+int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, const std::string& contentBase,
+                         const std::string& sandbox)
+{
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string shown = "no box";
+    bool pressed = false;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames == 900)
+            return uikit::RunLoop::Main().Stop();
+        const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
+        if (pressed || !box || !box->IsShown())
+            return;
+        const std::u16string text(box->message->get_text()->View());
+        const bool cancelHidden = !box->cancelButton->get_gameObject()->get_activeSelf();
+        shown = text.rfind(failure.boxText, 0) == 0 && cancelHidden ? "the failure's box" : "another box";
+        std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
+        pressed = true;
+        box->okButton->get_onClick()->Invoke();
+    });
+    RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH);
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "%s: %s, the run went on\n", failure.what, shown.c_str());
+    return 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits)
+{
+    const FirstStartFailure failures[] = {
+        {"entry refused", true, "{}", u"连接服务器失败"},
+        {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
+         u"not found，资源下载失败"},
+    };
+    for (const FirstStartFailure& failure : failures)
+    {
+        GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+        TemporaryFolder folder("player-hall-failure");
+        const std::string script = folder.Path() + "/content.json";
+        std::ofstream(script) << R"({"paths": )" << failure.contentRoutes << R"(, "folder": ")"
+                              << KOLVI_HALL_CONTENT_PATH << R"("})";
+        HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+        ASSERT_NE(content.Port(), 0);
+        // A refused entry: a port that was free a moment ago.
+        int32_t entryPort = hall.Port("entry");
+        if (failure.entryRefused)
+        {
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+            ::close(probe);
+            entryPort = ntohs(address.sin_port);
+        }
+        EXPECT_EXIT(std::_Exit(RunFirstStartFailure(failure, entryPort, content.Url("/"), folder.Path())),
+                    testing::ExitedWithCode(0), std::string(failure.what) + ": the failure's box\n")
+            << failure.what;
+    }
+}
+} // namespace playerhallbundletest

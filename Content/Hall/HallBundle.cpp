@@ -1,0 +1,210 @@
+#include "Content/Hall/HallBundle.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Content/BundleWriter.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Hall/HallFrameArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/PlayerDataFolder.h"
+#include "Content/Tool/BuiltinFont.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundleScrambler.h"
+#include "Game/Core/Bundles/BundleUrl.h"
+#include "Game/Core/Bundles/VersionManager.h"
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Host/Tween/Tween.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "UI/Controls/Slider.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Events/UIBehaviourBase.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+
+namespace HallContent
+{
+namespace
+{
+namespace ui = KolviEngine::UI;
+using namespace UiContent;
+
+constexpr const char* kPanelSprite = "LoadingPanel";
+constexpr const char* kBusyRingSprite = "LoadingRing";
+constexpr uint32_t kSolidColorClear = 2;
+constexpr int32_t kDevicePlatform = 8;
+// Each scene's objects start here (the file's listed objects stay below).
+constexpr int64_t kFirstSceneIdentifier = 100;
+// The property list the application shell reads: landscape, the status bar hidden.
+constexpr const char* kInfoPlist = "# The hall bundle's settings that the application shell reads.\n"
+                                   "CFBundleIdentifier = com.kolvi.hall\n"
+                                   "CFBundleName = Kolvi Hall\n"
+                                   "UIStatusBarHidden = YES\n"
+                                   "UIStatusBarStyle = UIStatusBarStyleBlackOpaque\n"
+                                   "UISupportedInterfaceOrientations = [UIInterfaceOrientationLandscapeRight, "
+                                   "UIInterfaceOrientationLandscapeLeft]\n"
+                                   "Kolvi_LoadingActivityIndicatorStyle = -1\n";
+
+// The camera every hall scene clears with: a deep blue.
+void AddSceneCamera(UiSceneWriter& writer)
+{
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.08f, 0.1f, 0.2f, 1.0f));
+    });
+}
+
+// A placeholder scene: its camera and a canvas showing the scene's title.
+void AddTitledScene(PlayerDataDescription& description, PlayerDataScene& scene, const char* title)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Text::Class()});
+    writer.AddFont();
+    AddSceneCamera(writer);
+    const std::string canvas = AddHallCanvas(writer, std::string(title) + "Canvas");
+    writer.AddGameObject("Title", canvas, kWidget, {TextOf(title, 48)}, Centred({0, 0, 800, 80}));
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file.flush())
+        error = "cannot write " + path.string();
+}
+} // namespace
+
+const std::vector<std::string>& HallAssemblies()
+{
+    static const std::vector<std::string> names = {kEngineScriptAssembly, KolviEngine::UI::kUIAssembly,
+                                                   GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
+                                                   Tweening::kTweenAssembly};
+    return names;
+}
+
+void AddHallBundleSettings(PlayerDataDescription& description)
+{
+    description.AddStartupManagers();
+    for (const char* manager : {"TagManager", "TimeManager", "DelayedCallManager"})
+        description.GlobalManager(manager);
+    description.GlobalManager("BuildSettings").configure = [](Object& object) {
+        auto& settings = static_cast<BuildSettings&>(object);
+        settings.scenes.assign(std::begin(kHallScenePaths), std::end(kHallScenePaths));
+        settings.m_GraphicsAPIs = {kGraphicsDeviceOpenGLES3, kGraphicsDeviceOpenGLES2};
+    };
+}
+
+void AddLoadingScene(PlayerDataDescription& description)
+{
+    UiSceneWriter writer(description, UiFile::FirstScene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
+                       &ui::Text::Class(), &ui::Slider::Class(), &GameHall::UI::SceneLoader::Class()});
+    writer.AddSprite(kPanelSprite, PanelTexture(), Vector4f(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder));
+    writer.AddSprite(kBusyRingSprite, BusyRingTexture());
+    writer.AddFont();
+    AddSceneCamera(writer);
+    // The scene loader keeps its object across the target's load: it is the scene's root, the canvas.
+    AddLoadingScreenPrefab(writer, {kPanelSprite, kBusyRingSprite}, [](UiSceneWriter& screen, const std::string& name) {
+        return AddHallCanvas(screen, name, {Behave<GameHall::UI::SceneLoader>()});
+    });
+}
+
+void AddLoginScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    AddTitledScene(description, scene, GameHall::UI::SceneLoader::kStartScene);
+}
+
+void AddLobbyScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    AddTitledScene(description, scene, GameHall::UI::SceneLoader::kLobbyScene);
+}
+
+void AddHallBundleScenes(PlayerDataDescription& description)
+{
+    AddHallBundleSettings(description);
+    HallContent::AddHallFramePrefabs(description);
+    AddLoadingScene(description);
+    description.furtherScenes.resize(2);
+    AddLoginScene(description, description.furtherScenes[0]);
+    AddLobbyScene(description, description.furtherScenes[1]);
+    // Last: each script asset written names the writer's own assemblies.
+    description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+        static_cast<AssemblyManager&>(object).SetAssemblyNames(HallAssemblies());
+    });
+}
+
+std::string WriteHallBundle(const std::string& bundleFolder)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    // The scenes' behaviours are the hall's: its scripts are found in its assemblies.
+    GetAssemblyManager().LoadAssemblies(HallAssemblies());
+    PlayerDataDescription description;
+    std::string error = AddBuiltinWidgetResources(description);
+    if (!error.empty())
+        return error;
+    AddHallBundleScenes(description);
+    error = WritePlayerDataFolder(description, bundleFolder + "/Data");
+    if (error.empty())
+        WriteText(std::filesystem::path(bundleFolder) / "Info.plist", kInfoPlist, error);
+    return error;
+}
+
+std::string WriteHallContent(const std::string& contentFolder)
+{
+    using GameCore::BundleKind;
+    // The device's platform (8) names the manifest bundle and its folder.
+    const std::string manifestName = *GameCore::BundleUrl::GetPlatformFolder(kDevicePlatform);
+    const std::filesystem::path content = std::filesystem::path(contentFolder) / "content";
+    const std::filesystem::path bundles = content / manifestName;
+    std::error_code failed;
+    std::filesystem::create_directories(bundles, failed);
+    if (failed)
+        return "cannot make " + bundles.string() + ": " + failed.message();
+
+    BundleDescription manifest;
+    manifest.bundleName = manifestName;
+    manifest.scrambleKey = GameCore::BundleScrambler::kDefaultKey;
+    for (const char* name : kHallContentBundles)
+    {
+        manifest.manifest.push_back({name, {}});
+        BundleDescription group;
+        group.bundleName = name;
+        group.texts = {{std::string("assets/") + name + "/readme.txt", std::string("The hall's bundle ") + name}};
+        group.scrambleKey = GameCore::BundleScrambler::kDefaultKey;
+        std::filesystem::create_directories((bundles / name).parent_path(), failed);
+        if (std::string error = WriteBundle(group, (bundles / name).string()); !error.empty())
+            return error;
+    }
+    if (std::string error = WriteBundle(manifest, (bundles / manifestName).string()); !error.empty())
+        return error;
+
+    // The published version file, through the client's own writer of the format.
+    GameCore::VersionManager versions;
+    versions.ClientVersion = GameCore::VersionNumber{3, 19, 3.19};
+    versions.ContentVersion = GameCore::VersionNumber{0, 0, kHallContentVersion};
+    const BundleKind kinds[] = {BundleKind::Manifest, BundleKind::Shared, BundleKind::CommonInterface,
+                                BundleKind::CommonFonts, BundleKind::CommonBase};
+    for (size_t i = 0; i < versions.CommonBundles.size(); ++i)
+    {
+        versions.CommonBundles[i]->Kind = kinds[i];
+        versions.CommonBundles[i]->Version = kHallContentVersion;
+    }
+    std::string error;
+    WriteText(content / GameCore::BundleNames::kVersionFileName, versions.ToXml(), error);
+    return error;
+}
+} // namespace HallContent

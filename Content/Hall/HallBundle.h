@@ -1,0 +1,41 @@
+#pragma once
+// The hall's own bundle and its content, as the build writes them for the player:
+// - the bundle folder ("Data" and "Info.plist"): the scenes "Loading" (the loading screen with the
+//   scene loader on its root), "Login" and "Lobby", and the built-in resources (the engine's
+//   shaders, spot cookie and font, and the hall frame's prefabs);
+// - the content folder the content server offers: "content/versions.xml" and, under
+//   "content/ios/", the manifest bundle and the hall's four groups, scrambled with the default key.
+// Each scene is written by a function of its own, so a scene's content can be replaced alone.
+#include <string>
+#include <vector>
+
+struct PlayerDataDescription;
+struct PlayerDataScene;
+
+namespace HallContent
+{
+// The scenes of the build, in build order ("Loading" is the first and the one the player opens).
+inline constexpr const char* kHallScenePaths[] = {"Assets/Scenes/Hall/Loading.kolvi", "Assets/Scenes/Hall/Login.kolvi",
+                                                  "Assets/Scenes/Hall/Lobby.kolvi"};
+// The bundles the content folder holds besides the manifest bundle, in the order the hall loads them.
+inline constexpr const char* kHallContentBundles[] = {"hall/shared", "common/interface", "common/fonts", "common/base"};
+// The version every bundle of the content folder is published at.
+inline constexpr double kHallContentVersion = 1;
+
+// The managers and the build's scenes; writing needs `ScopedScriptContentWriting`.
+void AddHallBundleSettings(PlayerDataDescription& description);
+// The assemblies the hall's scripts are in.
+const std::vector<std::string>& HallAssemblies();
+void AddLoadingScene(PlayerDataDescription& description);
+void AddLoginScene(PlayerDataDescription& description, PlayerDataScene& scene);
+void AddLobbyScene(PlayerDataDescription& description, PlayerDataScene& scene);
+// The whole description but the engine's built-in shaders, cookie and font, with the hall's
+// assemblies (engine, widgets, platform, game, tween kit) named last.
+void AddHallBundleScenes(PlayerDataDescription& description);
+
+// Writes the bundle folder (made when missing) in a class system of its own; "" on success.
+std::string WriteHallBundle(const std::string& bundleFolder);
+// Writes the content folder's version file and bundles; the caller runs the engine's class
+// system and file system. "" on success.
+std::string WriteHallContent(const std::string& contentFolder);
+} // namespace HallContent

@@ -1,0 +1,33 @@
+// kolvi-hall-bundle <bundle folder> <content folder>: writes the hall's own bundle and the content
+// its content server offers (Content/Hall/HallBundle.h).
+#include <cstdio>
+
+#include "Content/Hall/HallBundle.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: kolvi-hall-bundle <bundle folder> <content folder>\n");
+        return 1;
+    }
+    CreateFileSystem();
+    std::string error = HallContent::WriteHallBundle(argv[1]);
+    if (error.empty())
+    {
+        ObjectModelEnvironment environment(&RegisterPlayerClasses);
+        error = HallContent::WriteHallContent(argv[2]);
+    }
+    DestroyFileSystem();
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "kolvi-hall-bundle: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("kolvi-hall-bundle: wrote '%s' and '%s'\n", argv[1], argv[2]);
+    return 0;
+}
