@@ -101,4 +101,24 @@ inline constexpr const char* kVerifySuccessParameter = "expect";
 // text (the first for Alipay, else the second), {2} account, {3} price.
 inline constexpr const char16_t* kWebPayTemplate = u"{0}pay/web.html?type={1}&account={2}&price={3}";
 inline constexpr const char16_t* kWebPayChannelTexts[2] = {u"alipay", u"bank"};
+
+// The notices (notice board and marquee): the notice list address (the base address and this
+// path), the two queries that follow it, the list member and the members of each notice.
+inline constexpr const char16_t* kNoticeListPath = u"hall/notices";
+inline constexpr const char16_t* kNoticeBoardQuery = u"?kind=board";
+// The marquee's query, its four texts joined in order.
+inline constexpr const char16_t* kMarqueeQuery[4] = {u"?kind=", u"marquee", u"&count=", u"all"};
+inline constexpr const char16_t* kNoticeList = u"notices";
+inline constexpr const char16_t* kNoticeId = u"id";
+inline constexpr const char16_t* kNoticeTitle = u"title";
+inline constexpr const char16_t* kNoticeContent = u"content";
+inline constexpr const char16_t* kNoticePicture = u"picture";
+// The marquee's elements: id and order are numbers, the three others texts.
+inline constexpr const char16_t* kMarqueeFirstText = u"title";
+inline constexpr const char16_t* kMarqueeThirdText = u"link";
+inline constexpr const char16_t* kMarqueeOrder = u"order";
+
+// The prize service (at the service address): its action parameter and the actions.
+inline constexpr const char16_t* kServicePath = u"hall/service";
+inline constexpr const char* kServiceActionParameter = "action";
 } // namespace GameHall::HallWeb

@@ -22,6 +22,7 @@
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/Tween/Tween.h"
+#include "ScriptAPI/Application.h"
 
 namespace GameHall::UI
 {
