@@ -11,11 +11,11 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/WebPicture.h"
 #include "Game/Hall/UI/Lobby/WebReplyReading.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
-#include "Game/Platform/Images/ImageLoader.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 
 namespace GameHall::UI
@@ -53,37 +53,14 @@ void NoticeItem::SetData(const NoticeInfo& notice)
     info = notice;
     if (titleText)
         titleText->set_text(sr::String::New(info.title).Get());
-    StartCoroutine(LoadPicture(info.pictureUrl));
+    if (pictureImage)
+        StartCoroutine(LoadWebPicture(info.pictureUrl, pictureImage, pictureImage->get_rectTransform(), NoticePanel::kTag));
 }
 
 void NoticeItem::OnClick()
 {
     if (owner)
         owner->OnItemClick(info.id);
-}
-
-sr::Enumerator NoticeItem::LoadPicture(std::u16string url)
-{
-    const sr::Ref<KolviEngine::WWW> download = sr::New<KolviEngine::WWW>(sr::String::New(url).Get());
-    while (download->get_progress() < 1 || !download->get_isDone())
-        co_yield sr::New<KolviEngine::WaitForEndOfFrame>();
-    // A reply that is no picture counts as a failed download: the row keeps no picture.
-    const sr::Ref<KolviEngine::Texture2D> texture = GamePlatform::ImageLoader::DownloadedPicture(*download);
-    const sr::Ref<sr::String> error = download->get_error();
-    download->Dispose();
-    if (!texture)
-    {
-        GameCore::LogWithStack("no notice picture from " + sr::Utf16ToUtf8(url) + ": " +
-                                   (error ? error->ToUtf8() : std::string("not a picture")),
-                               NoticePanel::kTag);
-        co_return;
-    }
-    if (!KolviEngine::Object::IsTruthy(pictureImage.Get()))
-        co_return;
-    pictureImage->set_texture(texture.Get());
-    pictureImage->SetNativeSize();
-    const sr::Ref<KolviEngine::RectTransform> rect = pictureImage->get_rectTransform();
-    rect->set_sizeDelta(rect->get_sizeDelta() + KolviEngine::Vector2(kPictureGrowth, kPictureGrowth));
 }
 
 KV_REFLECT(NoticePanel, kUiNamespace, "NoticePanel", GameCore::kGameAssembly)

@@ -45,18 +45,15 @@ struct NoticeInfo
 
 class NoticePanel;
 
-// One row: the title, and the picture downloaded from the notice's address.
+// One row: the title, and the picture downloaded from the notice's address (5 x 5 larger than
+// its native size).
 class NoticeItem final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(NoticeItem, KolviEngine::UserBehaviour)
 public:
-    // Added to the picture's native size.
-    static constexpr float kPictureGrowth = 5;
-
     void Init();
     void SetData(const NoticeInfo& notice);
     void OnClick();
-    sr::Enumerator LoadPicture(std::u16string url);
 
     const NoticeInfo& Info() const { return info; }
     sr::Ref<KolviEngine::UI::Text> titleText;

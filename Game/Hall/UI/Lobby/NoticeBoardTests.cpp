@@ -101,7 +101,7 @@ TEST_F(NoticeBoardTest, RowsFollowTheIdsAPictureGrowsByFiveAndTheWaitingTipGoesW
     ASSERT_TRUE(RunUntil([&] { return bool(picture->get_texture()); }));
     EXPECT_EQ(picture->get_rectTransform()->get_sizeDelta().x, 125.0f);
     EXPECT_EQ(picture->get_rectTransform()->get_sizeDelta().y, 85.0f);
-    ASSERT_TRUE(RunUntil([&] { return log.CountContaining("no notice picture from " + PictureUrl(3)) == 1; }))
+    ASSERT_TRUE(RunUntil([&] { return log.CountContaining("no picture from " + PictureUrl(3)) == 1; }))
         << "a failed picture is logged";
     EXPECT_FALSE(board->Rows()[2]->pictureImage->get_texture()) << "and the row keeps none";
 
