@@ -29,7 +29,9 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -125,6 +127,9 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The lobby's.
     Names::kLobbyPrefabLookups[0], Names::kLobbyPrefabLookups[1], Names::kLobbyPrefabLookups[2],
     Names::kPayPrefabLookups[0], Names::kPayPrefabLookups[1], Names::kPayPrefabLookups[2],
+    // The notice board's and the prize shop's.
+    GameHall::UI::NoticeBoardNames::kPrefabLookups[0], GameHall::UI::NoticeBoardNames::kPrefabLookups[1],
+    GameHall::UI::PrizeShopNames::kPrefabLookups[0],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(Names::kPrefabLookups) == 4, "every prefab of the frame is linted");
@@ -684,7 +689,7 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9 and
     // the lobby's three prefabs with their 45, and the payment dialog with its 13 and its two rows
-    // with three each.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 148 of 148, errors 0");
+    // with three each; the notice board with its 5 and its row with 2, the prize shop with its 28.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 186 of 186, errors 0");
 }
 } // namespace playerhallframetest

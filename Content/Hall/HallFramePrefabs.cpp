@@ -11,6 +11,7 @@
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPrefabs.h"
 #include "Content/Hall/PayPrefabs.h"
+#include "Content/Hall/PrizePrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -151,6 +152,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The bank dialog's and the gold exchange's widget classes and art.
     writer.AddScripts(BankPrefabScripts());
     AddBankArt(writer);
+    // The notice board's and the prize shop's.
+    writer.AddScripts(PrizePrefabScripts());
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
     AddRootPrefab(writer);
@@ -161,6 +164,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddBankPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddLobbyPrefabs(writer, {kPanelSprite, kBlockerSprite});
     const std::vector<std::string> payPrefabs = AddPayPrefabs(writer, kPanelSprite);
+    const std::vector<std::string> prizePrefabs = AddPrizePrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -168,6 +172,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
                                       Names::kGoldExchangePanelPrefab};
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
+    paths.insert(paths.end(), prizePrefabs.begin(), prizePrefabs.end());
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

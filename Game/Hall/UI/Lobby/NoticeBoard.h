@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -19,22 +20,6 @@
 
 namespace GameHall::UI
 {
-namespace NoticeBoardNames
-{
-inline constexpr const char* kPrefab = "Prefabs/Hall/Lobby/Notice";
-inline constexpr const char* kRowPrefab = "Prefabs/Hall/Lobby/NoticeBoardRow";
-inline constexpr const char* kBody = "Body";
-inline constexpr const char* kListContent = "Content";
-inline constexpr const char* kDetailPane = "Detail";
-inline constexpr const char* kDetailText = "Text";
-inline constexpr const char* kBackButton = "BackButton";
-inline constexpr const char* kRowTitle = "Title";
-inline constexpr const char* kRowPicture = "Picture";
-inline constexpr const char* kLookups[] = {kBody, "Body/Content", "Body/Detail", "Body/Detail/Text",
-                                           "Body/Detail/BackButton"};
-inline constexpr const char* kRowLookups[] = {kRowTitle, kRowPicture};
-} // namespace NoticeBoardNames
-
 struct NoticeInfo
 {
     int32_t id = 0;

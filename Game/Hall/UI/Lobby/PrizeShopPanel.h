@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -15,47 +16,6 @@
 
 namespace GameHall::UI
 {
-namespace PrizeShopNames
-{
-inline constexpr const char* kPrefab = "Prefabs/Hall/Lobby/PrizeShop";
-inline constexpr const char* kCataloguePage = "Catalogue";
-inline constexpr const char* kContent = "Content";
-inline constexpr const char* kTemplateTile = "Tile";
-inline constexpr const char* kForm = "Form";
-inline constexpr const char* kRecords = "Records";
-inline constexpr const char* kReturnButton = "ReturnButton";
-inline constexpr const char* kTabBar = "Tabs";
-inline constexpr const char* kCatalogueTab = "CatalogueTab";
-inline constexpr const char* kRecordsTab = "RecordsTab";
-inline constexpr const char* kPoints = "Points";
-// A tile's children.
-inline constexpr const char* kTileName = "Name";
-inline constexpr const char* kTileFrame = "Frame";
-inline constexpr const char* kTilePicture = "Picture";
-inline constexpr const char* kTileCost = "Cost";
-inline constexpr const char* kTileButton = "Button";
-// The form's children.
-inline constexpr const char* kFormPicture = "Picture";
-inline constexpr const char* kFormName = "Name";
-inline constexpr const char* kFormCost = "Cost";
-inline constexpr const char* kFormInputs[3] = {"InputA", "InputB", "InputC"};
-inline constexpr const char* kFormSubmit = "Submit";
-// The records page's container, its template row and the row's four texts.
-inline constexpr const char* kRecordRows = "Rows";
-inline constexpr const char* kRecordTemplate = "Row";
-inline constexpr const char* kRecordTexts[3] = {"First", "Second", "Third"};
-inline constexpr const char* kRecordStatus = "Status";
-inline constexpr const char* kLookups[] = {"Catalogue", "Catalogue/Content", "Catalogue/Content/Tile",
-                                           "Catalogue/Content/Tile/Name", "Catalogue/Content/Tile/Frame",
-                                           "Catalogue/Content/Tile/Frame/Picture", "Catalogue/Content/Tile/Cost",
-                                           "Catalogue/Content/Tile/Button", "Form", "Form/Picture", "Form/Name",
-                                           "Form/Cost", "Form/InputA", "Form/InputB", "Form/InputC", "Form/Submit",
-                                           "Records", "Records/Rows", "Records/Rows/Row", "Records/Rows/Row/First",
-                                           "Records/Rows/Row/Second", "Records/Rows/Row/Third",
-                                           "Records/Rows/Row/Status", "ReturnButton", "Tabs", "Tabs/CatalogueTab",
-                                           "Tabs/RecordsTab", "Points"};
-} // namespace PrizeShopNames
-
 struct PrizeInfo
 {
     int64_t id = 0;
