@@ -31,6 +31,7 @@
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PrizeItemView.h"
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
@@ -681,6 +682,57 @@ TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPayChannelsFileName, taken), "");
     ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
+}
+
+constexpr const char* kPrizeShopFileName = "prize-shop.png";
+
+// The prize shop's catalogue page as written, on the root's layer: its template tile given a
+// prize (no picture: the placeholder stays) and the player's points shown. Widgets only: the
+// shop's own behaviour would ask the web service.
+int RunPrizeShopInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kPrizeShopFileName, "prize shop", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        namespace Shop = GameHall::UI::PrizeShopNames;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Shop::kPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        if (!root || !root->layer || !prefab)
+            return Fail(failure, "no root or prize shop prefab");
+        const sr::Ref<GameObject> shop = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+        shop->get_transform()->SetParent(root->layer.Get(), false);
+        for (const char* page : {Shop::kForm, Shop::kRecords})
+            if (const sr::Ref<Transform> hidden = Child(*shop, page))
+                hidden->get_gameObject()->SetActive(false);
+        const sr::Ref<Transform> tile = Child(*shop, "Catalogue/Content/Tile");
+        const sr::Ref<Transform> points = Child(*shop, Shop::kPoints);
+        if (!tile || !points)
+            return Fail(failure, "the shop has no tile or points");
+        GameHall::UI::PrizeInfo prize;
+        prize.name = u"\u6c34\u676f";
+        prize.cost = 1200;
+        tile->get_gameObject()->AddComponent<GameHall::UI::PrizeItemView>()->SetPrize(prize);
+        points->GetComponent<KolviEngine::UI::Text>()->set_text(sr::String::FromUtf8("3500").Get());
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+[[noreturn]] void RunPrizeShop(const std::string& folder)
+{
+    std::_Exit(RunPrizeShopInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, ThePrizeShopsCatalogueWithItsTileMatchesItsGolden)
+{
+    TemporaryFolder folder("player-prize-shop");
+    EXPECT_EXIT(RunPrizeShop(folder.Path()), testing::ExitedWithCode(0), "prize shop: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPrizeShopFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallPrizeShop", taken.rgba.data(), taken.width, taken.height);
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
