@@ -76,8 +76,12 @@ void BM_MarqueeFrame(benchmark::State& state)
     MarqueeScene scene;
     const sr::Ref<NoticeMarquee> marquee = scene.AddMarquee();
     marquee->AddMessage(u"\u6b22\u8fce\u6765\u5230\u5927\u5385");
+    if (marquee->IsIdle())
+        state.SkipWithError("the pass did not start");
     for (auto _ : state)
         scene.Frame();
+    // The text moved: the frames ran the tween.
+    state.counters["x"] = marquee->marqueeText->get_rectTransform()->get_localPosition().x;
     ServiceUrls::get_Instance() = ServiceUrls{};
 }
 BENCHMARK(BM_MarqueeFrame)->Unit(benchmark::kMicrosecond);
