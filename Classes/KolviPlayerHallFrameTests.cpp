@@ -32,7 +32,10 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PrizeItemView.h"
+#include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -147,6 +150,9 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     {HallContent::kContactPrefab, HallContent::kContactLookups},
     {HallContent::kApplicationPrefab, HallContent::kApplicationLookups},
     {HallContent::kRecordRowPrefab, HallContent::kRecordRowLookups},
+    // The notice board's and the prize shop's.
+    GameHall::UI::NoticeBoardNames::kPrefabLookups[0], GameHall::UI::NoticeBoardNames::kPrefabLookups[1],
+    GameHall::UI::PrizeShopNames::kPrefabLookups[0],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
@@ -850,14 +856,66 @@ TEST(KolviPlayerHallFrameDeathTest, AWrittenInputFieldShowsWhatIsTypedInItsTextG
     EXPECT_EXIT(RunTypedInputField(folder.Path()), testing::ExitedWithCode(0), "typed field: held, shows \"abc\"");
 }
 
+constexpr const char* kPrizeShopFileName = "prize-shop.png";
+
+// The prize shop's catalogue page as written, on the root's layer: its template tile given a
+// prize (no picture: the placeholder stays) and the player's points shown. Widgets only: the
+// shop's own behaviour would ask the web service.
+int RunPrizeShopInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kPrizeShopFileName, "prize shop", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        namespace Shop = GameHall::UI::PrizeShopNames;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Shop::kPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        if (!root || !root->layer || !prefab)
+            return Fail(failure, "no root or prize shop prefab");
+        const sr::Ref<GameObject> shop = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+        shop->get_transform()->SetParent(root->layer.Get(), false);
+        for (const char* page : {Shop::kForm, Shop::kRecords})
+            if (const sr::Ref<Transform> hidden = Child(*shop, page))
+                hidden->get_gameObject()->SetActive(false);
+        const sr::Ref<Transform> tile = Child(*shop, "Catalogue/Content/Tile");
+        const sr::Ref<Transform> points = Child(*shop, Shop::kPoints);
+        if (!tile || !points)
+            return Fail(failure, "the shop has no tile or points");
+        GameHall::UI::PrizeInfo prize;
+        prize.name = u"\u6c34\u676f";
+        prize.cost = 1200;
+        tile->get_gameObject()->AddComponent<GameHall::UI::PrizeItemView>()->SetPrize(prize);
+        points->GetComponent<KolviEngine::UI::Text>()->set_text(sr::String::FromUtf8("3500").Get());
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+[[noreturn]] void RunPrizeShop(const std::string& folder)
+{
+    std::_Exit(RunPrizeShopInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, ThePrizeShopsCatalogueWithItsTileMatchesItsGolden)
+{
+    TemporaryFolder folder("player-prize-shop");
+    EXPECT_EXIT(RunPrizeShop(folder.Path()), testing::ExitedWithCode(0), "prize shop: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPrizeShopFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallPrizeShop", taken.rgba.data(), taken.width, taken.height);
+}
+
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, the login panel with its 26, the lobby popups' five with their 32, and the
-    // profile popups' four prefabs with their 30.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 246 of 246, errors 0");
+    // with three each, the login panel with its 26, the lobby popups' five with their 32, the
+    // profile popups' four prefabs with their 30, the notice board with its 5 and its row with 2,
+    // and the prize shop with its 28.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 284 of 284, errors 0");
 }
 } // namespace playerhallframetest

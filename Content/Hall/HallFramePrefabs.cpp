@@ -16,6 +16,7 @@
 #include "Content/Hall/PrefabPaths.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/ProfilePrefabs.h"
+#include "Content/Hall/PrizePrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -150,6 +151,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The bank dialog's and the gold exchange's widget classes and art.
     writer.AddScripts(BankPrefabScripts());
     AddBankArt(writer);
+    // The notice board's and the prize shop's.
+    writer.AddScripts(PrizePrefabScripts());
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
     AddRootPrefab(writer);
@@ -165,6 +168,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddGameCarouselPrefab(writer, kPanelSprite);
     AddProfilePrefabs(writer, kPanelSprite);
+    const std::vector<std::string> prizePrefabs = AddPrizePrefabs(writer, kPanelSprite);
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -176,6 +180,7 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));
     // The profile popups and the record row.
     paths.insert(paths.end(), {kWebFormPrefab, kContactPrefab, kApplicationPrefab, kRecordRowPrefab});
+    paths.insert(paths.end(), prizePrefabs.begin(), prizePrefabs.end());
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

@@ -101,4 +101,51 @@ inline constexpr const char* kVerifySuccessParameter = "expect";
 // text (the first for Alipay, else the second), {2} account, {3} price.
 inline constexpr const char16_t* kWebPayTemplate = u"{0}pay/web.html?type={1}&account={2}&price={3}";
 inline constexpr const char16_t* kWebPayChannelTexts[2] = {u"alipay", u"bank"};
+
+// The notices (notice board and marquee): the notice list address (the base address and this
+// path), the two queries that follow it, the list member and the members of each notice.
+inline constexpr const char16_t* kNoticeListPath = u"hall/notices";
+inline constexpr const char16_t* kNoticeBoardQuery = u"?kind=board";
+// The marquee's query, its four texts joined in order.
+inline constexpr const char16_t* kMarqueeQuery[4] = {u"?kind=", u"marquee", u"&count=", u"all"};
+inline constexpr const char16_t* kNoticeList = u"notices";
+inline constexpr const char16_t* kNoticeId = u"id";
+inline constexpr const char16_t* kNoticeTitle = u"title";
+inline constexpr const char16_t* kNoticeContent = u"content";
+inline constexpr const char16_t* kNoticePicture = u"picture";
+// The marquee's elements: id and order are numbers, the three others texts.
+inline constexpr const char16_t* kMarqueeFirstText = u"title";
+inline constexpr const char16_t* kMarqueeThirdText = u"link";
+inline constexpr const char16_t* kMarqueeOrder = u"order";
+
+// The prize service (at the service address): its action parameter and the actions.
+inline constexpr const char16_t* kServicePath = u"hall/service";
+inline constexpr const char* kServiceActionParameter = "action";
+inline constexpr const char* kServiceUserParameter = "user";
+// The catalogue: its list and each prize's six members (id and the three numbers integers, name
+// and picture texts).
+inline constexpr const char* kPrizeListAction = "prize_list";
+inline constexpr const char16_t* kPrizeList = u"prizes";
+inline constexpr const char16_t* kPrizeId = u"id";
+inline constexpr const char16_t* kPrizeName = u"name";
+inline constexpr const char16_t* kPrizePicture = u"picture";
+inline constexpr const char16_t* kPrizeStock = u"stock";
+inline constexpr const char16_t* kPrizeCost = u"cost";
+inline constexpr const char16_t* kPrizeLimit = u"limit";
+// The exchange: its parameters in the order sent (after the action and the user), the reply's
+// result code, list and points (a text) of each element.
+inline constexpr const char* kPrizeExchangeAction = "prize_exchange";
+inline constexpr const char* kPrizeExchangePrize = "prize";
+inline constexpr const char* kPrizeExchangeNote = "note";
+inline constexpr const char* kPrizeExchangeName = "name";
+inline constexpr const char* kPrizeExchangePhone = "phone";
+inline constexpr const char* kPrizeExchangeEmpty = "extra";
+inline constexpr const char16_t* kPrizeExchangeCode = u"code";
+inline constexpr const char16_t* kPrizeExchangeList = u"list";
+inline constexpr const char16_t* kPrizeExchangePoints = u"points";
+// The records: the list and each record's three texts and status (a boolean).
+inline constexpr const char* kPrizeRecordsAction = "prize_records";
+inline constexpr const char16_t* kRecordList = u"records";
+inline constexpr const char16_t* kRecordTexts[3] = {u"order", u"prize", u"time"};
+inline constexpr const char16_t* kRecordStatus = u"done";
 } // namespace GameHall::HallWeb

@@ -56,6 +56,10 @@ struct ServiceUrls
     std::u16string GetProfileUrl() const { return Text2 + HallWeb::kProfilePath; }
     std::u16string GetFormUrl() const { return Text2 + HallWeb::kFormPath; }
     std::u16string GetVoiceUrl() const { return Text2 + HallWeb::kVoicePath; }
+    // The notices of the notice board and the marquee (each appends its query).
+    std::u16string GetNoticeListUrl() const { return Text2 + HallWeb::kNoticeListPath; }
+    // The prize shop's catalogue, exchange and records (an action parameter tells them apart).
+    std::u16string GetServiceUrl() const { return Text2 + HallWeb::kServicePath; }
     // A format text: its one placeholder takes the picture's name.
     std::u16string GetAvatarUrl() const { return Text2 + HallWeb::kAvatarPath; }
 };
