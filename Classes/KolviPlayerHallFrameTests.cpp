@@ -23,6 +23,8 @@
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
+// The account popups.
+#include "Content/Hall/AccountPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -32,6 +34,8 @@
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+// The account popups.
+#include "Game/Hall/UI/Lobby/LoginPasswordPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -140,9 +144,13 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The lobby's popups.
     HallContent::kLobbyPopupLookups[0], HallContent::kLobbyPopupLookups[1], HallContent::kLobbyPopupLookups[2],
     HallContent::kLobbyPopupLookups[3], HallContent::kLobbyPopupLookups[4],
+    // The account popups.
+    HallContent::kAccountLookups[0], HallContent::kAccountLookups[1],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
+// The account popups.
+static_assert(std::size(HallContent::kAccountLookups) == 2, "every account popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it, and takes no touches.
@@ -694,6 +702,46 @@ TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden
     ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
 }
 
+// The account popups.
+constexpr const char* kLoginPasswordFileName = "login-password.png";
+
+// The login password dialog as the popup host opens it on the root's layer, grown to full size.
+int RunLoginPasswordInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kLoginPasswordFileName, "login password", 50, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kLoginPasswordPanelPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        const sr::Ref<sr::String> layerName = sr::String::FromUtf8(Names::kLayerChild);
+        const sr::Ref<Transform> layer = root ? root->get_transform()->FindChild(layerName.Get()) : nullptr;
+        if (!prefab || !layer)
+            return Fail(failure, "no login password dialog or layer");
+        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate(prefab.Get());
+        dialog->SetActive(false);
+        dialog->get_transform()->SetParent(layer.Get(), false);
+        dialog->AddComponent<GameHall::UI::LoginPasswordPanel>();
+        dialog->SetActive(true);
+    });
+}
+
+[[noreturn]] void RunLoginPassword(const std::string& folder)
+{
+    std::_Exit(RunLoginPasswordInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheLoginPasswordDialogMatchesItsGolden)
+{
+    TemporaryFolder folder("player-login-password");
+    EXPECT_EXIT(RunLoginPassword(folder.Path()), testing::ExitedWithCode(0), "login password: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoginPasswordFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallLoginPassword", taken.rgba.data(), taken.width, taken.height);
+}
+
 constexpr const char* kFormFieldPath = "Form/Field";
 constexpr const char* kTypedText = "abc";
 
@@ -786,7 +834,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, the login panel with its 26, and the lobby popups' five with their 32.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 212 of 212, errors 0");
+    // with three each, the login panel with its 32 (the phone registration's six among them), the
+    // lobby popups' five with their 32, and the account popups' two with their 13.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 233 of 233, errors 0");
 }
 } // namespace playerhallframetest

@@ -15,6 +15,8 @@
 #include "Content/Hall/LoginPrefabs.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
+// The account popups.
+#include "Content/Hall/AccountPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -158,6 +160,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The lobby's popups.
     AddLobbyPopupPrefabs(writer, {kPanelSprite, kBlockerSprite});
     AddGameCarouselPrefab(writer, kPanelSprite);
+    // The account popups.
+    AddAccountPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -167,6 +171,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     paths.insert(paths.end(), std::begin(kLobbyPrefabPaths), std::end(kLobbyPrefabPaths));
     paths.insert(paths.end(), payPrefabs.begin(), payPrefabs.end());
     paths.insert(paths.end(), std::begin(kLobbyPopupPrefabs), std::end(kLobbyPopupPrefabs));
+    // The account popups.
+    paths.insert(paths.end(), std::begin(kAccountPrefabs), std::end(kAccountPrefabs));
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
