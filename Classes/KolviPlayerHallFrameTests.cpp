@@ -24,6 +24,8 @@
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/ProfilePrefabs.h"
+// The account popups.
+#include "Content/Hall/AccountPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -36,6 +38,8 @@
 #include "Game/Hall/UI/Lobby/PayPanel.h"
 #include "Game/Hall/UI/Lobby/PrizeItemView.h"
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
+// The account popups.
+#include "Game/Hall/UI/Lobby/LoginPasswordPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -153,9 +157,13 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The notice board's and the prize shop's.
     GameHall::UI::NoticeBoardNames::kPrefabLookups[0], GameHall::UI::NoticeBoardNames::kPrefabLookups[1],
     GameHall::UI::PrizeShopNames::kPrefabLookups[0],
+    // The account popups.
+    HallContent::kAccountLookups[0], HallContent::kAccountLookups[1],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
+// The account popups.
+static_assert(std::size(HallContent::kAccountLookups) == 2, "every account popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it, and takes no touches.
@@ -770,6 +778,46 @@ TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden
     ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
 }
 
+// The account popups.
+constexpr const char* kLoginPasswordFileName = "login-password.png";
+
+// The login password dialog as the popup host opens it on the root's layer, grown to full size.
+int RunLoginPasswordInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kLoginPasswordFileName, "login password", 50, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kLoginPasswordPanelPrefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        const sr::Ref<sr::String> layerName = sr::String::FromUtf8(Names::kLayerChild);
+        const sr::Ref<Transform> layer = root ? root->get_transform()->FindChild(layerName.Get()) : nullptr;
+        if (!prefab || !layer)
+            return Fail(failure, "no login password dialog or layer");
+        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate(prefab.Get());
+        dialog->SetActive(false);
+        dialog->get_transform()->SetParent(layer.Get(), false);
+        dialog->AddComponent<GameHall::UI::LoginPasswordPanel>();
+        dialog->SetActive(true);
+    });
+}
+
+[[noreturn]] void RunLoginPassword(const std::string& folder)
+{
+    std::_Exit(RunLoginPasswordInFolder(folder));
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheLoginPasswordDialogMatchesItsGolden)
+{
+    TemporaryFolder folder("player-login-password");
+    EXPECT_EXIT(RunLoginPassword(folder.Path()), testing::ExitedWithCode(0), "login password: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoginPasswordFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallLoginPassword", taken.rgba.data(), taken.width, taken.height);
+}
+
 constexpr const char* kFormFieldPath = "Form/Field";
 constexpr const char* kTypedText = "abc";
 
@@ -913,9 +961,10 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, the login panel with its 26, the lobby popups' five with their 32, the
-    // profile popups' four prefabs with their 30, the notice board with its 5 and its row with 2,
-    // and the prize shop with its 28.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 284 of 284, errors 0");
+    // with three each, the login panel with its 32 (the phone registration's six among them), the
+    // lobby popups' five with their 32, the profile popups' four prefabs with their 30, the notice
+    // board with its 5 and its row with 2, the prize shop with its 28, and the account popups' two
+    // with their 13.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 305 of 305, errors 0");
 }
 } // namespace playerhallframetest

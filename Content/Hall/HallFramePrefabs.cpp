@@ -17,6 +17,8 @@
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/ProfilePrefabs.h"
 #include "Content/Hall/PrizePrefabs.h"
+// The account popups.
+#include "Content/Hall/AccountPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -169,6 +171,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddGameCarouselPrefab(writer, kPanelSprite);
     AddProfilePrefabs(writer, kPanelSprite);
     const std::vector<std::string> prizePrefabs = AddPrizePrefabs(writer, kPanelSprite);
+    // The account popups.
+    AddAccountPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -181,6 +185,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The profile popups and the record row.
     paths.insert(paths.end(), {kWebFormPrefab, kContactPrefab, kApplicationPrefab, kRecordRowPrefab});
     paths.insert(paths.end(), prizePrefabs.begin(), prizePrefabs.end());
+    // The account popups.
+    paths.insert(paths.end(), std::begin(kAccountPrefabs), std::end(kAccountPrefabs));
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

@@ -34,6 +34,11 @@ struct LoginTexts
     const char* nickname = "请输入昵称";
     const char* referral = "推荐人编号";
     const char* remember = "记住密码";
+    const char* repeat = "请再次输入密码";
+    const char* phone = "请输入手机号码";
+    const char* code = "请输入验证码";
+    const char* getCode = "获取验证码";
+    const char* doRegister = "立即注册";
 };
 constexpr LoginTexts kTexts;
 
@@ -101,12 +106,17 @@ void AddLoginPanelPrefab(UiSceneWriter& writer, const LoginPanelArt& art)
                                                     kWidget, {SpriteImage(art.panelSprite, true), Behave<ui::Toggle>()},
                                                     Centred({-180, -80, 48, 48}));
     writer.AddGameObject("Label", toggle, kWidget, {TextOf(kTexts.remember, 24)}, Centred({110, 0, 160, 48}));
-    login.Group(Names::kRegisterView, {0, 0, 700, 420});
+    login.Group(Names::kRegisterView, {0, 0, 700, 560});
     login.Effect(Names::kRegisterViewEffect);
-    login.Input(Names::kRegisterAccountInput, kTexts.account, 150);
-    login.Input(Names::kRegisterPasswordInput, kTexts.password, 70);
-    login.Input(Names::kRegisterNicknameInput, kTexts.nickname, -10);
-    login.Input(Names::kRegisterReferralInput, kTexts.referral, -90);
+    login.Input(Names::kRegisterAccountInput, kTexts.account, 240);
+    login.Input(Names::kRegisterPasswordInput, kTexts.password, 170);
+    login.Input(Names::kRegisterRepeatInput, kTexts.repeat, 100);
+    login.Input(Names::kRegisterNicknameInput, kTexts.nickname, 30);
+    login.Input(Names::kRegisterReferralInput, kTexts.referral, -40);
+    login.Input(Names::kRegisterPhoneInput, kTexts.phone, -110);
+    login.Input(Names::kRegisterCodeInput, kTexts.code, -180);
+    // Beside the phone input; its label carries the code request's countdown.
+    login.Button(Names::kRegisterGetCodeButton, kTexts.getCode, {370, -110, 180, 64}, ScriptColor(0.9f, 0.9f, 0.9f));
     login.Group(Names::kLoginBottom, {0, -600, 1440, 120});
     login.Group(Names::kLoginButtonBar, {0, 0, 1440, 120});
     const KolviEngine::Color green = ScriptColor(0.45f, 0.85f, 0.45f);
@@ -117,7 +127,8 @@ void AddLoginPanelPrefab(UiSceneWriter& writer, const LoginPanelArt& art)
     login.Button(Names::kLoginWeChatButton, kTexts.weChat, {220, 0, 200, 72}, ScriptColor(0.35f, 0.8f, 0.35f));
     login.Button(Names::kLoginQQButton, kTexts.qq, {440, 0, 200, 72}, ScriptColor(0.4f, 0.6f, 0.95f));
     login.Group(Names::kLoginRegisterBar, {0, 0, 1440, 120});
-    login.Button(Names::kLoginBackButton, kTexts.back, {0, 0, 200, 72}, plain);
+    login.Button(Names::kLoginBackButton, kTexts.back, {-120, 0, 200, 72}, plain);
+    login.Button(Names::kRegisterButton, kTexts.doRegister, {120, 0, 200, 72}, green);
     writer.AddGameObject(Names::kLoginClickEffect, root, kWidget,
                          {SpriteImage(art.panelSprite, true, ScriptColor(1.0f, 1.0f, 0.6f, 0.5f))}, Centred({0, 0, 96, 96}));
     writer.AddGameObject(Names::kLoginVersionLabel, root, kWidget, {TextOf("", 22)}, Centred({-560, -380, 300, 40}));

@@ -173,6 +173,10 @@ std::string AddressWithoutCredentials(const std::string& url)
     return result;
 }
 
+// libcurl's global set-up is not thread-safe and starts OpenSSL: it runs once while the program
+// loads, not on the first transfer's thread, which could meet OpenSSL's clean-up at exit.
+[[maybe_unused]] const bool g_CurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+
 // The one multi handle of the process and the thread that drives it. Made at the first
 // transfer and kept for the process's life (worker threads may still use it while the
 // process ends).
@@ -199,7 +203,6 @@ private:
 
     TransferEngine()
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         m_Multi = curl_multi_init();
         m_Thread = std::thread([this] { Drive(); });
         m_Thread.detach();

@@ -127,6 +127,13 @@ inline constexpr const char* kRegisterAccountInput = "Root/Centre/RegisterView/A
 inline constexpr const char* kRegisterPasswordInput = "Root/Centre/RegisterView/PasswordInput";
 inline constexpr const char* kRegisterNicknameInput = "Root/Centre/RegisterView/NicknameInput";
 inline constexpr const char* kRegisterReferralInput = "Root/Centre/RegisterView/ReferralInput";
+// The phone registration's part of the register view, and its button on the register bar.
+inline constexpr const char* kRegisterRepeatInput = "Root/Centre/RegisterView/RepeatInput";
+inline constexpr const char* kRegisterPhoneInput = "Root/Centre/RegisterView/PhoneInput";
+inline constexpr const char* kRegisterCodeInput = "Root/Centre/RegisterView/CodeInput";
+inline constexpr const char* kRegisterGetCodeButton = "Root/Centre/RegisterView/GetCodeButton";
+inline constexpr const char* kRegisterGetCodeLabel = "Root/Centre/RegisterView/GetCodeButton/Label";
+inline constexpr const char* kRegisterButton = "Root/Bottom/RegisterBar/RegisterButton";
 inline constexpr const char* kLoginServiceButton = "Root/Top/ServiceButton";
 inline constexpr const char* kLoginButtonBar = "Root/Bottom/ButtonBar";
 inline constexpr const char* kLoginRegisterBar = "Root/Bottom/RegisterBar";
@@ -178,6 +185,24 @@ inline constexpr const char* kLogoutNickname = "Frame/Nickname";
 inline constexpr const char* kLogoutAvatar = "Frame/Avatar";
 inline constexpr const char* kLogoutCloseButton = "Frame/CancelButton";
 inline constexpr const char* kLogoutConfirmButton = "Frame/ConfirmButton";
+// The account popups, at the popup host's slot paths: the login password dialog (its body and,
+// under it, the three inputs and two buttons) and the phone binding (its window over the number
+// and code inputs, the send button with its label, the bind and close buttons).
+inline constexpr const char* kLoginPasswordPanelPrefab = "Prefabs/Hall/Lobby/LoginPassword";
+inline constexpr const char* kLoginPasswordRoot = "Root";
+inline constexpr const char* kLoginPasswordOldInput = "Root/OldPassword";
+inline constexpr const char* kLoginPasswordNewInput = "Root/NewPassword";
+inline constexpr const char* kLoginPasswordConfirmInput = "Root/ConfirmPassword";
+inline constexpr const char* kLoginPasswordCloseButton = "Root/CloseButton";
+inline constexpr const char* kLoginPasswordOkButton = "Root/OkButton";
+inline constexpr const char* kBindPhonePanelPrefab = "Prefabs/Hall/Lobby/BindPhone";
+inline constexpr const char* kBindPhoneWindow = "Window";
+inline constexpr const char* kBindPhoneNumberInput = "Window/NumberInput";
+inline constexpr const char* kBindPhoneCodeInput = "Window/CodeInput";
+inline constexpr const char* kBindPhoneSendButton = "Window/SendButton";
+inline constexpr const char* kBindPhoneSendLabel = "Window/SendButton/Label";
+inline constexpr const char* kBindPhoneBindButton = "Window/BindButton";
+inline constexpr const char* kBindPhoneCloseButton = "Window/CloseButton";
 // The game carousel of the lobby's home mode: the icons' parent (also the prefix of each game's
 // icon prefab in its main bundle, "GameIcon" + game id), the two arrows and the five slots,
 // named by the prefix and 0 to 4 (the number after the separator is the slot pose's number).
@@ -234,7 +259,10 @@ inline constexpr const char* kLoginLookups[] = {
     kLoginAccountInput, kLoginPasswordInput, kLoginRememberToggle, kRegisterAccountInput, kRegisterPasswordInput,
     kRegisterNicknameInput, kRegisterReferralInput, kLoginServiceButton, kLoginButtonBar, kLoginRegisterBar, kLoginButton,
     kLoginGuestButton, kLoginToRegisterButton, kLoginWeChatButton, kLoginQQButton, kLoginBackButton, kLoginClickEffect,
-    kLoginVersionLabel};
+    kLoginVersionLabel,
+    // The phone registration's.
+    kRegisterRepeatInput, kRegisterPhoneInput, kRegisterCodeInput, kRegisterGetCodeButton, kRegisterGetCodeLabel,
+    kRegisterButton};
 inline constexpr PrefabLookups kPrefabLookups[] = {
     {kRootPrefab, kRootLookups},
     {kTipLayerPrefab, kTipLookups},

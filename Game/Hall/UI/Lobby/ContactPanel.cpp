@@ -82,7 +82,7 @@ void ContactPanel::Show()
         m_Content->get_gameObject()->SetActive(true);
     // A clear still pending from a quick hide before would drop the flag while the panel shows.
     CancelInvoke(sr::String::FromUtf8(kClearFlagMethod).Get());
-    HallView::PopupOpen = true;
+    GameHall::HallView::PopupOpen = true;
 }
 
 void ContactPanel::Hide()
@@ -94,7 +94,7 @@ void ContactPanel::Hide()
 
 void ContactPanel::ClearPopupFlag()
 {
-    HallView::PopupOpen = false;
+    GameHall::HallView::PopupOpen = false;
 }
 
 void ContactPanel::Contact(int32_t kind)

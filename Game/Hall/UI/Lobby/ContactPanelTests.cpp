@@ -112,14 +112,14 @@ TEST_F(ContactPanelTest, ThePopupFlagStaysSetForATenthOfASecondAfterHide)
     panel->Show();
     EXPECT_TRUE(Content()->get_activeSelf());
     RunFrames(4);
-    EXPECT_TRUE(HallView::PopupOpen) << "showing again drops the clear still pending";
+    EXPECT_TRUE(GameHall::HallView::PopupOpen) << "showing again drops the clear still pending";
     panel->Hide();
     EXPECT_FALSE(Content()->get_activeSelf());
-    EXPECT_TRUE(HallView::PopupOpen);
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
     RunFrames(1);
-    EXPECT_TRUE(HallView::PopupOpen) << "0.05 s later";
+    EXPECT_TRUE(GameHall::HallView::PopupOpen) << "0.05 s later";
     RunFrames(2);
-    EXPECT_FALSE(HallView::PopupOpen) << "0.15 s later";
+    EXPECT_FALSE(GameHall::HallView::PopupOpen) << "0.15 s later";
 }
 
 TEST_F(ContactPanelTest, AContentThatIsNoRectangleStopsTheSetUp)

@@ -10,6 +10,7 @@
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -76,6 +77,8 @@ public:
         SetManagerAt(kResourceManagerSlot, nullptr);
         GameHall::HallView::PopupOpen = false;
         AppRoot::ResetForTests();
+        // A popup's request makes the hall client; the next test starts without it.
+        HallClient::DestroyInstance();
     }
     void AddPrefab(const char* path, KolviEngine::Object* prefab)
     {

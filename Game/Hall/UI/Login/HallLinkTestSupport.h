@@ -224,12 +224,15 @@ protected:
                                  Names::kRegisterViewEffect, Names::kLoginClickEffect})
             LoginNode(path);
         for (const char* path : {Names::kLoginAccountInput, Names::kLoginPasswordInput, Names::kRegisterAccountInput,
-                                 Names::kRegisterPasswordInput, Names::kRegisterNicknameInput, Names::kRegisterReferralInput})
+                                 Names::kRegisterPasswordInput, Names::kRegisterNicknameInput, Names::kRegisterReferralInput,
+                                 Names::kRegisterRepeatInput, Names::kRegisterPhoneInput, Names::kRegisterCodeInput})
             LoginControl<KolviEngine::UI::InputField>(path);
         LoginControl<KolviEngine::UI::Toggle>(Names::kLoginRememberToggle);
         for (const char* path : {Names::kLoginServiceButton, Names::kLoginButton, Names::kLoginGuestButton, Names::kLoginToRegisterButton,
-                                 Names::kLoginWeChatButton, Names::kLoginQQButton, Names::kLoginBackButton})
+                                 Names::kLoginWeChatButton, Names::kLoginQQButton, Names::kLoginBackButton,
+                                 Names::kRegisterGetCodeButton, Names::kRegisterButton})
             LoginControl<KolviEngine::UI::Button>(path);
+        LoginControl<KolviEngine::UI::Text>(Names::kRegisterGetCodeLabel)->set_font(HallFont());
         TextPart(Names::kLoginVersionLabel, loginObject);
         // Out of sight, as the prefab writes them.
         TransformOf(LoginNode(Names::kLoginTop))->set_localPosition(KolviEngine::Vector3(0, 900, 0));

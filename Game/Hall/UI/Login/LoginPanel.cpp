@@ -9,6 +9,7 @@
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventId.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Hall/Protocol/AccountService.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
@@ -17,10 +18,14 @@
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
+#include "Game/Hall/UI/PhoneCode.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Network/NetMessage.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Platform/Threads/ThreadManager.h"
+#include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/Tween/Tween.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Services.h"
@@ -151,6 +156,12 @@ KV_REFLECT(LoginPanel, kUiNamespace, "LoginPanel", GameCore::kGameAssembly)
     KV_F(registerPasswordInput);
     KV_F(nicknameInput);
     KV_F(referralInput);
+    KV_F(repeatInput);
+    KV_F(phoneInput);
+    KV_F(codeInput);
+    KV_F(getCodeButton);
+    KV_F(getCodeLabel);
+    KV_F(registerButton);
     KV_F(rememberToggle);
     KV_F(loginButton);
     KV_F(guestButton);
@@ -181,6 +192,10 @@ KV_REFLECT(LoginPanel, kUiNamespace, "LoginPanel", GameCore::kGameAssembly)
     KV_M(EnableGuestButton);
     KV_M(EnableLoginButton);
     KV_M(ClearRegisterInputs);
+    KV_M(SetRepeatText);
+    KV_M(OnNicknameEdited);
+    KV_M(OnClickGetCode);
+    KV_M(OnClickRegister);
     KV_M(OnConnectionState);
     KV_M(OnLoginResult);
     KV_M(OnRegisterResult);
@@ -234,6 +249,19 @@ void LoginPanel::BindWidgets()
     registerPasswordInput = input(Names::kRegisterPasswordInput);
     nicknameInput = input(Names::kRegisterNicknameInput);
     referralInput = input(Names::kRegisterReferralInput);
+    repeatInput = input(Names::kRegisterRepeatInput);
+    phoneInput = input(Names::kRegisterPhoneInput);
+    codeInput = input(Names::kRegisterCodeInput);
+    if (repeatInput)
+        repeatInput->get_onEndEdit()->AddListener(EngineAction<sr::Ref<sr::String>>::Bind<&LoginPanel::SetRepeatText>(this));
+    if (nicknameInput)
+        nicknameInput->get_onEndEdit()->AddListener(EngineAction<sr::Ref<sr::String>>::Bind<&LoginPanel::OnNicknameEdited>(this));
+    getCodeButton = button(Names::kRegisterGetCodeButton, EngineAction<>::Bind<&LoginPanel::OnClickGetCode>(this));
+    if (const sr::Ref<Transform> label = find(Names::kRegisterGetCodeLabel))
+        getCodeLabel = label->GetComponent<KolviEngine::UI::Text>();
+    if (getCodeLabel)
+        getCodeLabel->set_text(Text(kGetCodeText).Get());
+    registerButton = button(Names::kRegisterButton, EngineAction<>::Bind<&LoginPanel::OnClickRegister>(this));
     for (InputField* field : {accountInput.Get(), registerAccountInput.Get()})
         if (field)
             field->get_onEndEdit()->AddListener(EngineAction<sr::Ref<sr::String>>::Bind<&LoginPanel::SetAccountText>(this));
@@ -408,7 +436,8 @@ void LoginPanel::ShowRegisterInputs()
 
 void LoginPanel::ClearRegisterInputs()
 {
-    for (InputField* field : {registerAccountInput.Get(), registerPasswordInput.Get(), nicknameInput.Get(), referralInput.Get()})
+    for (InputField* field : {repeatInput.Get(), registerAccountInput.Get(), registerPasswordInput.Get(), nicknameInput.Get(),
+                              referralInput.Get()})
         if (field)
             field->set_text(sr::String::Empty().Get());
     if (!loginViewShown)
@@ -663,6 +692,106 @@ void LoginPanel::OnSocialLoginResult(int32_t, int32_t code, const GamePlatform::
     fields.platformText = *picture;
     fields.platformId = *identifier;
     HallClient::LoginRequest(LoginKind::SocialPlatform, fields);
+}
+
+// The phone registration.
+
+void LoginPanel::SetRepeatText(sr::Ref<sr::String> text)
+{
+    repeatText = text ? std::u16string(text->View()) : std::u16string();
+}
+
+void LoginPanel::OnNicknameEdited(sr::Ref<sr::String> text)
+{
+    if (!text || text->Length() == 0)
+        return;
+    if (GamePlatform::MessageSerializer::StringToBytes(text->View()).size() <= kNicknameBytes)
+        return;
+    ShowPassingTip(kNicknameTooLongText);
+    if (nicknameInput)
+        nicknameInput->set_text(sr::String::Empty().Get());
+}
+
+bool LoginPanel::CheckPhone(const std::u16string& text)
+{
+    if (text.empty())
+        ShowPassingTip(kPhoneMissingText);
+    else if (!PhoneNumber::Matches(text))
+        ShowPassingTip(kPhoneInvalidText);
+    else
+        return true;
+    return false;
+}
+
+void LoginPanel::OnClickGetCode()
+{
+    if (!CheckPhone(TextOf(phoneInput.Get())))
+        return;
+    const sr::Ref<LoginPanel> self(this);
+    RunWhenConnected([self] { self->RequestCode(); });
+}
+
+void LoginPanel::RequestCode()
+{
+    GameHall::TipPanel::Show(Text(kCodeSendingText).Get(), true, true, false, kTipSeconds);
+    AccountService& requests = AccountService::get_Instance();
+    const sr::Ref<LoginPanel> self(this);
+    requests.SetOnText([self](const std::u16string& text) { self->OnCodeDigest(text); });
+    requests.SendTextQuery(TextOf(phoneInput.Get()), TextOf(registerAccountInput.Get()));
+    PhoneCodeCountdown::Start(getCodeButton, getCodeLabel, kGetCodeText);
+}
+
+void LoginPanel::OnCodeDigest(const std::u16string& text)
+{
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([] { ShowPassingTip(kCodeSentText); });
+    codeDigest = text;
+    AccountService::get_Instance().ClearOnText();
+}
+
+void LoginPanel::OnClickRegister()
+{
+    accountLoginPending = false;
+    if (registering)
+        return;
+    GameCore::Log("registration of " + sr::Utf16ToUtf8(account), kLoginTag);
+    PlayClickSound();
+    if (registerButton)
+        PlayClickEffect(registerButton.Get());
+    if (account.empty())
+        return ShowPassingTip(kAccountMissingText);
+    if (password.empty())
+        return ShowPassingTip(kPasswordMissingText);
+    if (password.size() < size_t(kMinimumPasswordLength))
+        return ShowPassingTip(std::u16string(sr::Format(kPasswordTooShortFormat, kMinimumPasswordLength)->View()).c_str());
+    // A repeat unlike the password would register a password the player did not mean.
+    if (repeatText != password)
+        return ShowPassingTip(kPasswordsDifferText);
+    if (!CheckPhone(TextOf(phoneInput.Get())))
+        return;
+    const std::u16string code = TextOf(codeInput.Get());
+    if (code.empty())
+        return ShowPassingTip(kCodeMissingText);
+    if (codeDigest.empty() || sr::Utf8ToUtf16(GamePlatform::Md5HexGbk(code)) != codeDigest)
+        return ShowPassingTip(kCodeWrongText);
+    digest = sr::Utf8ToUtf16(GamePlatform::Md5HexGbk(password));
+    registering = true;
+    const sr::Ref<LoginPanel> self(this);
+    RunWhenConnected([self] { self->DoRegister(); });
+}
+
+void LoginPanel::DoRegister()
+{
+    LoginFields fields;
+    fields.panelNumber = -1;
+    if (const std::u16string referral = TextOf(referralInput.Get()); !referral.empty())
+        if (const std::optional<int32_t> parsed = ParseInt(referral))
+            fields.panelNumber = *parsed;
+    GameHall::TipPanel::Show(Text(kRegisteringText).Get(), true, true, false, kTipSeconds);
+    fields.account = account;
+    fields.passwordDigest = digest;
+    fields.panelText = TextOf(nicknameInput.Get());
+    fields.extraText = TextOf(phoneInput.Get());
+    HallClient::LoginRequest(LoginKind::Account, fields);
 }
 
 void LoginPanel::OnClickToRegister()

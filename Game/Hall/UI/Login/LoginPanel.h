@@ -66,6 +66,23 @@ public:
     static constexpr const char* kEnableGuestMethod = "EnableGuestButton";
     static constexpr const char* kEnableLoginMethod = "EnableLoginButton";
     static constexpr const char* kClearRegisterMethod = "ClearRegisterInputs";
+    // The registration's limits and texts.
+    static constexpr int32_t kMinimumPasswordLength = 6;
+    static constexpr size_t kNicknameBytes = 50;
+    static constexpr const char16_t* kGetCodeText = u"获取验证码";
+    static constexpr const char16_t* kPhoneMissingText = u"请输入手机号码";
+    static constexpr const char16_t* kPhoneInvalidText = u"手机号码格式不正确";
+    static constexpr const char16_t* kCodeSendingText = u"正在发送验证码…";
+    static constexpr const char16_t* kCodeSentText = u"验证码已发送";
+    static constexpr const char16_t* kNicknameTooLongText = u"昵称过长";
+    static constexpr const char16_t* kAccountMissingText = u"请输入帐号";
+    static constexpr const char16_t* kPasswordMissingText = u"请输入密码";
+    // {0}: the minimum length.
+    static constexpr const char16_t* kPasswordTooShortFormat = u"密码不能少于{0}位";
+    static constexpr const char16_t* kPasswordsDifferText = u"两次输入的密码不一致";
+    static constexpr const char16_t* kCodeMissingText = u"请输入验证码";
+    static constexpr const char16_t* kCodeWrongText = u"验证码错误";
+    static constexpr const char16_t* kRegisteringText = u"正在注册…";
 
     LoginPanel();
 
@@ -89,6 +106,14 @@ public:
     void EnableGuestButton();
     void EnableLoginButton();
     void ClearRegisterInputs();
+    // The registration.
+    void SetRepeatText(sr::Ref<sr::String> text);
+    void OnNicknameEdited(sr::Ref<sr::String> text);
+    void OnClickGetCode();
+    void OnClickRegister();
+    // The hall's answer to the code request: the code's digest.
+    void OnCodeDigest(const std::u16string& text);
+    bool CheckPhone(const std::u16string& text);
 
     // The game events.
     void OnConnectionState(sr::Ref<GameCore::GameEvent> event);
@@ -128,6 +153,12 @@ public:
     sr::Ref<KolviEngine::UI::InputField> registerPasswordInput;
     sr::Ref<KolviEngine::UI::InputField> nicknameInput;
     sr::Ref<KolviEngine::UI::InputField> referralInput;
+    sr::Ref<KolviEngine::UI::InputField> repeatInput;
+    sr::Ref<KolviEngine::UI::InputField> phoneInput;
+    sr::Ref<KolviEngine::UI::InputField> codeInput;
+    sr::Ref<KolviEngine::UI::Button> getCodeButton;
+    sr::Ref<KolviEngine::UI::Text> getCodeLabel;
+    sr::Ref<KolviEngine::UI::Button> registerButton;
     sr::Ref<KolviEngine::UI::Toggle> rememberToggle;
     sr::Ref<KolviEngine::UI::Button> loginButton;
     sr::Ref<KolviEngine::UI::Button> guestButton;
@@ -152,6 +183,8 @@ private:
     void PlayClickEffect(KolviEngine::Component* widget);
     void DoGuestLogin();
     void DoAccountLogin();
+    void RequestCode();
+    void DoRegister();
     void Authorize(int32_t platform);
     // Runs the login at once when the hall link is up, else once it is (one keeper a panel).
     void RunWhenConnected(GamePlatform::ThreadAction login);
@@ -171,6 +204,9 @@ private:
     LoginMethod loginMethod = LoginMethod::None;
     std::u16string account;
     std::u16string password;
+    std::u16string repeatText;
+    // The digest the hall sent for the last code request; empty until one came.
+    std::u16string codeDigest;
     // The account and digest of the logon sent last; the relogin sends them again.
     std::u16string logonAccount;
     std::u16string digest;

@@ -9,6 +9,7 @@
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/UI/Login/HallLinkTestSupport.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
+#include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/Toggle.h"
 
@@ -342,6 +343,127 @@ TEST_F(LoginPanelTest, AHallDropOnTheLoginScreenTipsAndReturnsToTheLoginView)
     StepUntil([] { return false; }, 60 + 45);
     EXPECT_TRUE(panel->IsLoginViewShown());
     EXPECT_EQ(panel->nicknameInput->get_text()->ToUtf8(), "");
+}
+
+// The phone registration.
+const std::string kPhone = "13912345678";
+const std::string kNewAccount = "newbie01";
+const std::string kNickname = "Newbie";
+
+std::string RegisterHex(const std::string& account, const std::string& digest, const std::string& nickname, const std::string& phone)
+{
+    return "0101" + HexText(kDevice, 64) + HexText(account, 64) + HexText(phone, 50) + HexText(digest, 64) + HexI32(0) +
+           HexText("", 50) + "00" + HexText("", 256) + HexText("", 64) + HexI32(-1) + HexText(nickname, 50);
+}
+
+class RegistrationTest : public LoginPanelTest
+{
+protected:
+    // The register view filled but for the code.
+    void Fill(const sr::Ref<LoginPanel>& panel, const std::u16string& password)
+    {
+        Type(panel->registerAccountInput.Get(), sr::Utf8ToUtf16(kNewAccount));
+        Type(panel->registerPasswordInput.Get(), password);
+        Type(panel->repeatInput.Get(), password);
+        Type(panel->nicknameInput.Get(), sr::Utf8ToUtf16(kNickname));
+        Type(panel->phoneInput.Get(), sr::Utf8ToUtf16(kPhone));
+    }
+    static const std::string& LastTip() { return TipPanel::Current().text; }
+    static std::string Utf8(const char16_t* text) { return sr::Utf16ToUtf8(text); }
+    static std::string Label(const sr::Ref<LoginPanel>& panel) { return panel->getCodeLabel->get_text()->ToUtf8(); }
+};
+
+TEST_F(RegistrationTest, ACodeFromTheHallRegistersTheNewAccountAndLogsItIn)
+{
+    const std::string codeDigest = GamePlatform::Md5HexGbk(u"123456");
+    const std::string digest = GamePlatform::Md5HexGbk(u"secret7");
+    PeerProcess peer(PeerScript(
+        EntryConnection(),
+        {Send({Handshake(SignInScript::kHallTag)}) + "," +
+         Expect(117, 1, HexText(kNewAccount, 61) + HexText(kPhone, 50) + HexText("", 36) + HexI32(4)) + "," +
+         Send({Message(117, 1, 0, {GameHall::Testing::Text(61, kNewAccount), GameHall::Testing::Text(50, kPhone), GameHall::Testing::Text(36, codeDigest), I32(4)})}) + "," +
+         Expect(99, 0, RegisterHex(kNewAccount, digest, kNickname, kPhone)) + "," + AccountAnswer(kNewAccount, digest) + "," +
+         LogonSteps(kNewAccount, digest) + "," + GameListSteps()}));
+    const sr::Ref<HallClient> hall = HallWithAddress(peer);
+    hall->Connect();
+    ASSERT_TRUE(StepUntil([&] { return hall->IsReady(); }));
+    const sr::Ref<LoginPanel> panel = MakeLoginPanel();
+    StepUntil([] { return false; }, 45);
+    EXPECT_EQ(Label(panel), Utf8(LoginPanel::kGetCodeText));
+    Click(panel->toRegisterButton.Get());
+    StepUntil([] { return false; }, 45);
+    Fill(panel, u"secret7");
+    Type(panel->codeInput.Get(), u"123456");
+
+    // Before any code every code is wrong.
+    Click(panel->registerButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kCodeWrongText));
+
+    Click(panel->getCodeButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kCodeSendingText));
+    Step();
+    EXPECT_EQ(Label(panel), "60秒");
+    EXPECT_FALSE(panel->getCodeButton->IsInteractable());
+    ASSERT_TRUE(StepUntil([&] { return LastTip() == Utf8(LoginPanel::kCodeSentText); }));
+    ASSERT_TRUE(StepUntil([&] { return Label(panel) == "59秒"; }));
+    // The count goes on across the views' switches.
+    Click(panel->backButton.Get());
+    StepUntil([] { return false; }, 30);
+    Click(panel->toRegisterButton.Get());
+    StepUntil([] { return false; }, 30);
+    EXPECT_FALSE(panel->getCodeButton->IsInteractable());
+    // Both inputs were emptied by the switch: the view's texts are typed again.
+    Fill(panel, u"secret7");
+    ASSERT_TRUE(StepUntil([&] { return Label(panel) == "1秒"; }, 4000));
+    EXPECT_FALSE(panel->getCodeButton->IsInteractable());
+    ASSERT_TRUE(StepUntil([&] { return Label(panel) == Utf8(LoginPanel::kGetCodeText); }, 40));
+    EXPECT_TRUE(panel->getCodeButton->IsInteractable());
+
+    Type(panel->codeInput.Get(), u"123456");
+    Click(panel->registerButton.Get());
+    Click(panel->registerButton.Get());
+    ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }));
+    EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{"117/1", "99/0", "100/1", "101/1"})) << "one request for two taps";
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    EXPECT_EQ(GameCore::CurrentUser::get_Instance()->get_UserData()->get_Credential()->ToUtf8(), digest);
+}
+
+TEST_F(RegistrationTest, TheChecksStopTheRegistrationWithTheirTips)
+{
+    const sr::Ref<LoginPanel> panel = MakeLoginPanel();
+    StepUntil([] { return false; }, 45);
+    Click(panel->toRegisterButton.Get());
+    StepUntil([] { return false; }, 45);
+
+    // 25 two-byte characters are 50 bytes: kept; one more is emptied.
+    const std::u16string fifty(25, u'新');
+    Type(panel->nicknameInput.Get(), fifty);
+    EXPECT_EQ(panel->nicknameInput->get_text()->View(), fifty);
+    Type(panel->nicknameInput.Get(), fifty + u"a");
+    EXPECT_EQ(panel->nicknameInput->get_text()->Length(), 0);
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kNicknameTooLongText));
+
+    Fill(panel, u"abcde");
+    Click(panel->registerButton.Get());
+    EXPECT_EQ(LastTip(), sr::Utf16ToUtf8(sr::Format(LoginPanel::kPasswordTooShortFormat, 6)->View()));
+    EXPECT_NE(LastTip().find('6'), std::string::npos);
+
+    Fill(panel, u"abcdef");
+    Type(panel->repeatInput.Get(), u"abcdeg");
+    Click(panel->registerButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kPasswordsDifferText));
+
+    Fill(panel, u"abcdef");
+    Type(panel->phoneInput.Get(), u"12345");
+    Click(panel->registerButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kPhoneInvalidText));
+    Click(panel->getCodeButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kPhoneInvalidText));
+    EXPECT_TRUE(panel->getCodeButton->IsInteractable()) << "no request, no countdown";
+
+    Fill(panel, u"abcdef");
+    Click(panel->registerButton.Get());
+    EXPECT_EQ(LastTip(), Utf8(LoginPanel::kCodeMissingText));
 }
 } // namespace
 } // namespace GameHall::UI::LinkTesting

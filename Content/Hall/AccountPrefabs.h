@@ -1,0 +1,38 @@
+#pragma once
+// The lobby's account popups as widget prefabs in the built-in resources, named as
+// `GameHall::UI::Names` says so that their panels (added by the popup host) find the children:
+// the login password dialog's body with its three password inputs, the close and the ok button;
+// the phone binding's window with the number and code inputs, the send, bind and close buttons.
+// They use the hall frame's scripts (the input field among them), panel and blocker art and font.
+#include "Content/Demo/UiSceneWriter.h"
+#include "Game/Hall/UI/HallUiNames.h"
+
+namespace HallContent
+{
+namespace AccountNames = GameHall::UI::Names;
+
+inline constexpr const char* kAccountPrefabs[] = {AccountNames::kLoginPasswordPanelPrefab,
+                                                  AccountNames::kBindPhonePanelPrefab};
+inline constexpr const char* kLoginPasswordLookups[] = {
+    AccountNames::kLoginPasswordRoot, AccountNames::kLoginPasswordOldInput, AccountNames::kLoginPasswordNewInput,
+    AccountNames::kLoginPasswordConfirmInput, AccountNames::kLoginPasswordCloseButton,
+    AccountNames::kLoginPasswordOkButton};
+inline constexpr const char* kBindPhoneLookups[] = {
+    AccountNames::kBindPhoneWindow, AccountNames::kBindPhoneNumberInput, AccountNames::kBindPhoneCodeInput,
+    AccountNames::kBindPhoneSendButton, AccountNames::kBindPhoneSendLabel, AccountNames::kBindPhoneBindButton,
+    AccountNames::kBindPhoneCloseButton};
+inline constexpr AccountNames::PrefabLookups kAccountLookups[] = {
+    {AccountNames::kLoginPasswordPanelPrefab, kLoginPasswordLookups},
+    {AccountNames::kBindPhonePanelPrefab, kBindPhoneLookups},
+};
+
+// The sprites of the file the popups draw with, by the names they were written under.
+struct AccountPrefabArt
+{
+    const char* panelSprite;
+    const char* blockerSprite;
+};
+
+// Writes the prefabs at the root of the writer's file.
+void AddAccountPrefabs(UiContent::UiSceneWriter& writer, const AccountPrefabArt& art);
+} // namespace HallContent
