@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/Services/HallRules.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
 
 namespace GameCore
 {
@@ -95,6 +96,15 @@ void EventDispatcher::OnSceneUnloaded(KolviEngine::SceneManagement::Scene /*scen
 
 void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
 {
+    // A connection's or a download's thread posting after the bus went (a scene change, the end of
+    // the application): nobody listens, and a bus is made on the main thread only. An error here
+    // would end the process from that thread.
+    if (!GamePlatform::MainThreadDispatcher::Shared().IsMainThread() &&
+        !GamePlatform::BehaviourSingleton<EventDispatcher>::Exists())
+    {
+        Log("Dropped without an event bus: " + (event ? event->Describe() : std::string("null")), kLogTag);
+        return;
+    }
     GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance()->Post(std::move(event));
 }
 

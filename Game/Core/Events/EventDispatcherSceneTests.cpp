@@ -2,10 +2,14 @@
 // the listeners of the scene that wakes after the unload and the persistent ones stay.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Platform/Threads/ThreadManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -105,6 +109,31 @@ TEST_F(EventDispatcherSceneTest, AQuitThatIsHeldKeepsEveryListener)
     bus->Update();
     EXPECT_EQ(persistentHeard, 1);
     EXPECT_EQ(panel->Heard, 1);
+}
+
+TEST_F(EventDispatcherSceneTest, AWorkerPostingAfterTheBusWentDropsTheEventAndMakesNoBus)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
+    KolviEngine::Object::DestroyImmediate(bus->get_gameObject().Get());
+    // Posting from a platform worker: an error there would end the process from that thread.
+    auto posted = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = posted->get_future();
+    const auto worker = GamePlatform::ThreadUtil::StartThread(
+        [posted] {
+            try
+            {
+                EventDispatcher::PostEvent(sr::New<FirstNoticeEvent>());
+                posted->set_value(true);
+            }
+            catch (...)
+            {
+                posted->set_value(false);
+            }
+        },
+        GamePlatform::ThreadPriority::Normal, false);
+    EXPECT_TRUE(done.get()) << "the worker's post raised";
+    EXPECT_FALSE(GamePlatform::BehaviourSingleton<EventDispatcher>::Exists()) << "no bus made off the main thread";
 }
 
 TEST_F(EventDispatcherSceneTest, WithoutAnUnloadTheSceneListenersStay)

@@ -1,6 +1,7 @@
 #include "Game/Platform/Log/ScriptLogEnvironment.h"
 
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
+#include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Logging.h"
@@ -21,17 +22,26 @@ std::u16string_view ViewOf(const sr::Ref<sr::String>& text)
 void LogToEngine(int type, std::u16string_view text)
 {
     const sr::Ref<sr::String> message = sr::String::New(text);
-    switch (type)
+    // The log writer's console thread calls this: once the engine's log handler is gone (the
+    // process is ending) a line has nowhere to go, and an error would end the process from that
+    // thread, so the line is dropped.
+    try
     {
-    case LogWriter::kEngineError:
-        KolviEngine::Debug::LogError(message.Get());
-        break;
-    case LogWriter::kEngineWarning:
-        KolviEngine::Debug::LogWarning(message.Get());
-        break;
-    default:
-        KolviEngine::Debug::Log(message.Get());
-        break;
+        switch (type)
+        {
+        case LogWriter::kEngineError:
+            KolviEngine::Debug::LogError(message.Get());
+            break;
+        case LogWriter::kEngineWarning:
+            KolviEngine::Debug::LogWarning(message.Get());
+            break;
+        default:
+            KolviEngine::Debug::Log(message.Get());
+            break;
+        }
+    }
+    catch (const sr::ManagedException&)
+    {
     }
 }
 
