@@ -437,7 +437,9 @@ void PayPanel::OnPaymentConfirmed(GamePlatform::HttpRequest& request)
     {
         try
         {
-            const int64_t* status = PayMember(PayReplyObject(request), HallWeb::kPayStatus).As<int64_t>();
+            // The reply is held here: the status points into it.
+            const JsonValue reply = PayReplyObject(request);
+            const int64_t* status = PayMember(reply, HallWeb::kPayStatus).As<int64_t>();
             if (!status)
                 throw std::invalid_argument("the confirmation's status is no number");
             tip = *status == kPaidStatus ? kPaySucceededTip : kPayFailedTip;
