@@ -582,6 +582,37 @@ int CaptureHallFrame(const std::string& folder, const char* fileName, const char
     return WritePNG(folder + "/" + fileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
 }
 
+// A copy of the written prefab under the root's layer, as the popup host makes it (`inactive`: held
+// inactive until its behaviour is added); null, with the failure said, without the root or prefab.
+sr::Ref<GameObject> CopyOnRootLayer(const char* prefabPath, bool inactive, std::string& failure)
+{
+    const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
+    const sr::Ref<sr::String> path = sr::String::FromUtf8(prefabPath);
+    const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+    if (!root || !root->layer || !prefab)
+    {
+        Fail(failure, std::string("no root, layer or prefab ") + prefabPath);
+        return nullptr;
+    }
+    const sr::Ref<GameObject> copy = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
+    if (inactive)
+        copy->SetActive(false);
+    copy->get_transform()->SetParent(root->layer.Get(), false);
+    return copy;
+}
+
+// Runs `run` (a CaptureHallFrame user) in a child process and compares the frame it wrote with the
+// golden of that name.
+void ExpectHallFrameMatchesGolden(int (*run)(const std::string&), const char* fileName, const char* label,
+                                  const char* golden)
+{
+    TemporaryFolder folder(std::string("player-") + label);
+    EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), std::string(label) + ": taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + fileName, taken), "");
+    ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
+}
+
 // On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy
 // tip shown on frame 4 without passing touches: the blocker darkens the camera's blue, the sliced
 // panel holds the ring and the text. Its ring stopped at a quarter turn on frame 20, frame 24 is
@@ -608,81 +639,26 @@ int RunBusyTipInFolder(const std::string& folder)
     });
 }
 
-[[noreturn]] void RunBusyTip(const std::string& folder)
-{
-    std::_Exit(RunBusyTipInFolder(folder));
-}
-
 // The application form's prefab copied under the root's layer on frame 4, at the scaler's
 // reference size; frame 8 is written as a PNG. 0 when the frame was taken.
 int RunApplicationPanelInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
-    uikit::Screen::SetMain({720, 405}, 2);
-    EAGLPresentedImage taken;
-    std::string failure;
-    uint64_t drawnFrames = 0;
-    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
-        if (!report.drawn)
-            return;
-        ++drawnFrames;
-        if (drawnFrames == 2)
+    return CaptureHallFrame(folder, kApplicationFileName, "application panel", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
             GameHall::UI::UiRoot::EnsureCreated();
-        if (drawnFrames == 4)
-        {
-            const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-            const sr::Ref<sr::String> path = sr::String::FromUtf8(HallContent::kApplicationPrefab);
-            const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-            if (!root || !root->layer || !prefab)
-                return Fail(failure, "no root or no application prefab");
-            const sr::Ref<GameObject> panel = KolviEngine::Object::Instantiate(prefab.Get());
-            panel->get_transform()->SetParent(root->layer.Get(), false);
-        }
-        if (drawnFrames == 8)
-        {
-            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-            if (!main || !main->surfaceGLES())
-                return Fail(failure, "no main display");
-            taken = main->surfaceGLES()->layer->GetPresentedImage();
-            uikit::RunLoop::Main().Stop();
-        }
+        if (frame == 4)
+            CopyOnRootLayer(HallContent::kApplicationPrefab, false, failure);
     });
-    if (!RunBundleInProcess(bundle))
-        return 3;
-    SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "application panel: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
-                 taken.height);
-    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
-        return 4;
-    return WritePNG(folder + "/" + kApplicationFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty() ? 0 : 5;
-}
-
-[[noreturn]] void RunApplicationPanel(const std::string& folder)
-{
-    std::_Exit(RunApplicationPanelInFolder(folder));
 }
 
 TEST(KolviPlayerHallFrameDeathTest, TheApplicationFormsPrefabMatchesItsGolden)
 {
-    TemporaryFolder folder("player-application-panel");
-    EXPECT_EXIT(RunApplicationPanel(folder.Path()), testing::ExitedWithCode(0), "application panel: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kApplicationFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallApplicationPanel", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunApplicationPanelInFolder, kApplicationFileName, "application panel", "PlayerHallApplicationPanel");
 }
 
 TEST(KolviPlayerHallFrameDeathTest, TheBusyTipAtTheScalersReferenceSizeMatchesItsGolden)
 {
-    TemporaryFolder folder("player-busy-tip");
-    EXPECT_EXIT(RunBusyTip(folder.Path()), testing::ExitedWithCode(0), "busy tip: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBusyTipFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallBusyTip", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunBusyTipInFolder, kBusyTipFileName, "busy tip", "PlayerHallBusyTip");
 }
 
 // The bank dialog as the popup host opens it: its prefab's copy under the root's layer with its
@@ -694,18 +670,14 @@ int RunBankOverviewInFolder(const std::string& folder)
             GameHall::UI::UiRoot::EnsureCreated();
         if (frame != 4)
             return;
-        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kBankPanelPrefab);
-        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-        if (!root || !root->layer || !prefab)
-            return Fail(failure, "no root or bank prefab");
         GameCore::UserRecord me{};
         me.userId = 4242;
         me.balance = 1'234'567;
         me.secondBalance = 5'000'000'123;
         GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
-        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
-        dialog->get_transform()->SetParent(root->layer.Get(), false);
+        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kBankPanelPrefab, false, failure);
+        if (!dialog)
+            return;
         const sr::Ref<GameHall::UI::BankPanel> panel = dialog->AddComponent<GameHall::UI::BankPanel>();
         dialog->SetActive(true);
         // The written toggles keep their check mark and group.
@@ -720,18 +692,9 @@ int RunBankOverviewInFolder(const std::string& folder)
     });
 }
 
-[[noreturn]] void RunBankOverview(const std::string& folder)
-{
-    std::_Exit(RunBankOverviewInFolder(folder));
-}
-
 TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMatchesItsGolden)
 {
-    TemporaryFolder folder("player-bank-overview");
-    EXPECT_EXIT(RunBankOverview(folder.Path()), testing::ExitedWithCode(0), "bank overview: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kBankOverviewFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallBankOverview", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
 }
 
 constexpr const char* kPayChannelsFileName = "pay-channels.png";
@@ -746,36 +709,20 @@ int RunPayChannelsInFolder(const std::string& folder)
             GameHall::UI::UiRoot::EnsureCreated();
         if (frame != 4)
             return;
-        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kPayPanelPrefab);
-        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-        const sr::Ref<sr::String> layerName = sr::String::FromUtf8(Names::kLayerChild);
-        const sr::Ref<Transform> layer = root ? root->get_transform()->FindChild(layerName.Get()) : nullptr;
-        if (!prefab || !layer)
-            return Fail(failure, "no payment dialog or layer");
         const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
         user->set_Balance(123456);
         GameCore::CurrentUser::get_Instance()->set_UserData(user);
-        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate(prefab.Get());
-        dialog->SetActive(false);
-        dialog->get_transform()->SetParent(layer.Get(), false);
+        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kPayPanelPrefab, true, failure);
+        if (!dialog)
+            return;
         dialog->AddComponent<GameHall::UI::PayPanel>();
         dialog->SetActive(true);
     });
 }
 
-[[noreturn]] void RunPayChannels(const std::string& folder)
-{
-    std::_Exit(RunPayChannelsInFolder(folder));
-}
-
 TEST(KolviPlayerHallFrameDeathTest, ThePaymentDialogsChannelPageMatchesItsGolden)
 {
-    TemporaryFolder folder("player-pay-channels");
-    EXPECT_EXIT(RunPayChannels(folder.Path()), testing::ExitedWithCode(0), "pay channels: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPayChannelsFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallPayChannels", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunPayChannelsInFolder, kPayChannelsFileName, "pay channels", "PlayerHallPayChannels");
 }
 
 // The account popups.
@@ -789,33 +736,17 @@ int RunLoginPasswordInFolder(const std::string& folder)
             GameHall::UI::UiRoot::EnsureCreated();
         if (frame != 4)
             return;
-        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-        const sr::Ref<sr::String> path = sr::String::FromUtf8(Names::kLoginPasswordPanelPrefab);
-        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-        const sr::Ref<sr::String> layerName = sr::String::FromUtf8(Names::kLayerChild);
-        const sr::Ref<Transform> layer = root ? root->get_transform()->FindChild(layerName.Get()) : nullptr;
-        if (!prefab || !layer)
-            return Fail(failure, "no login password dialog or layer");
-        const sr::Ref<GameObject> dialog = KolviEngine::Object::Instantiate(prefab.Get());
-        dialog->SetActive(false);
-        dialog->get_transform()->SetParent(layer.Get(), false);
+        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kLoginPasswordPanelPrefab, true, failure);
+        if (!dialog)
+            return;
         dialog->AddComponent<GameHall::UI::LoginPasswordPanel>();
         dialog->SetActive(true);
     });
 }
 
-[[noreturn]] void RunLoginPassword(const std::string& folder)
-{
-    std::_Exit(RunLoginPasswordInFolder(folder));
-}
-
 TEST(KolviPlayerHallFrameDeathTest, TheLoginPasswordDialogMatchesItsGolden)
 {
-    TemporaryFolder folder("player-login-password");
-    EXPECT_EXIT(RunLoginPassword(folder.Path()), testing::ExitedWithCode(0), "login password: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoginPasswordFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallLoginPassword", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunLoginPasswordInFolder, kLoginPasswordFileName, "login password", "PlayerHallLoginPassword");
 }
 
 constexpr const char* kFormFieldPath = "Form/Field";
@@ -917,13 +848,9 @@ int RunPrizeShopInFolder(const std::string& folder)
         if (frame != 4)
             return;
         namespace Shop = GameHall::UI::PrizeShopNames;
-        const sr::Ref<GameHall::UI::UiRoot> root = GameHall::UI::UiRoot::get_Instance();
-        const sr::Ref<sr::String> path = sr::String::FromUtf8(Shop::kPrefab);
-        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
-        if (!root || !root->layer || !prefab)
-            return Fail(failure, "no root or prize shop prefab");
-        const sr::Ref<GameObject> shop = KolviEngine::Object::Instantiate<GameObject>(prefab.Get());
-        shop->get_transform()->SetParent(root->layer.Get(), false);
+        const sr::Ref<GameObject> shop = CopyOnRootLayer(Shop::kPrefab, false, failure);
+        if (!shop)
+            return;
         for (const char* page : {Shop::kForm, Shop::kRecords})
             if (const sr::Ref<Transform> hidden = Child(*shop, page))
                 hidden->get_gameObject()->SetActive(false);
@@ -941,18 +868,9 @@ int RunPrizeShopInFolder(const std::string& folder)
     });
 }
 
-[[noreturn]] void RunPrizeShop(const std::string& folder)
-{
-    std::_Exit(RunPrizeShopInFolder(folder));
-}
-
 TEST(KolviPlayerHallFrameDeathTest, ThePrizeShopsCatalogueWithItsTileMatchesItsGolden)
 {
-    TemporaryFolder folder("player-prize-shop");
-    EXPECT_EXIT(RunPrizeShop(folder.Path()), testing::ExitedWithCode(0), "prize shop: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPrizeShopFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallPrizeShop", taken.rgba.data(), taken.width, taken.height);
+    ExpectHallFrameMatchesGolden(&RunPrizeShopInFolder, kPrizeShopFileName, "prize shop", "PlayerHallPrizeShop");
 }
 
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
