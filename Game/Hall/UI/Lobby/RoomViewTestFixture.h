@@ -87,6 +87,9 @@ public:
         int32_t minimumGold = 100;
         int32_t online = 0;
         int32_t gameId = kGameId;
+        // The two further values the room queries send back.
+        int32_t requiredPlayers = 0;
+        int32_t number8 = 0;
     };
     sr::Ref<GameCore::IRoomInfo> AddRoom(const RoomSpec& spec)
     {
@@ -99,6 +102,8 @@ public:
         record.ruleFlags = spec.ruleFlags;
         record.number14 = spec.minimumGold;
         record.number5 = spec.online;
+        record.number7 = spec.requiredPlayers;
+        record.number8 = spec.number8;
         const std::string name = "Room" + std::to_string(spec.roomId);
         std::copy(name.begin(), name.end(), record.text2);
         const sr::Ref<GameCore::IRoomInfo> room = GameCore::RoomInfo::FromRecord(record);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "Game/Core/Events/CoreEvents.h"
+#include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/UI/Lobby/RoomViewTestFixture.h"
@@ -357,6 +359,40 @@ TEST_F(RoomViewTest, RoomEventsAnswerWithTipsAndTheReadyRoomLoadsItsTables)
     Deliver(closed(true, ClientKind::Room));
     EXPECT_EQ(GameHall::TipPanel::ShownCount(), shownAfter);
     RoomClient::DisposeInstance();
+}
+TEST_F(RoomViewTest, RuleRoomsAskTheHallForTheirTimeAndDetailWithTheRoomsRecord)
+{
+    using namespace GameHall::Testing;
+    AddArt();
+    EventLog events;
+    const sr::Ref<GameCore::IRoomInfo> scheduled = AddRoom({.roomId = 1, .ruleFlags = 0x800000, .requiredPlayers = 4, .number8 = 9});
+    const sr::Ref<GameCore::IRoomInfo> ruled = AddRoom({.roomId = 2, .ruleFlags = 0x100000, .requiredPlayers = 4, .number8 = 9});
+    const sr::Ref<GameCore::IRoomInfo> plain = AddRoom({.roomId = 3, .ruleFlags = 0x4});
+    // The user, the game, position 13 and the players a table needs.
+    const std::string record = HexI32(77) + HexI32(kGameId) + HexI32(9) + HexI32(4);
+    GamePlatform::PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" +
+                                   Steps({Expect(52, 1, record), Expect(51, 0, record), Expect(51, 0, record)}) + "]}}}");
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    hall->SetServer("127.0.0.1", peer.Port("hall"));
+    hall->Connect();
+    ASSERT_TRUE(PumpUntil(events, [&] { return hall->IsConnected(); }));
+    const sr::Ref<RoomView> rooms = OpenRooms(scheduled);
+    rooms->NextRoom();
+    rooms->NextRoom();
+    EXPECT_EQ(ShownRoomId(), plain->get_RoomId());
+    (void)ruled;
+    PumpUntil(events, [] { return false; }, std::chrono::seconds(1));
+    hall->Close();
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = peer.Finish();
+    for (const std::string& mismatch : peer.Mismatches())
+        ADD_FAILURE() << mismatch;
+    // The room queries among the lobby's own requests, in order: the plain room sends none.
+    std::vector<std::string> queries;
+    for (const std::string& pair : SentPairs(headers))
+        if (pair.starts_with("51/") || pair.starts_with("52/"))
+            queries.push_back(pair);
+    EXPECT_EQ(queries, (std::vector<std::string>{"52/1", "51/0", "51/0"}));
+    HallClient::DestroyInstance();
 }
 } // namespace
 } // namespace GameHall::UI
