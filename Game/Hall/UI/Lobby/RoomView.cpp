@@ -132,6 +132,11 @@ bool RoomView::IsRuleRoom(GameCore::IRoomInfo& room)
     return RoomKindTest::IsSpecial(RoomWire::KindWord(room));
 }
 
+bool RoomView::IsLoadingTables() const
+{
+    return m_BundleLoader && m_BundleLoader->IsBusy();
+}
+
 void RoomView::Awake()
 {
     FindChildren();

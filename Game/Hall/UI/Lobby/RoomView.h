@@ -72,6 +72,9 @@ public:
     float pressX = 0;
     bool pressed = false;
 
+    // The game's second bundle is loading for the table mode.
+    bool IsLoadingTables() const;
+
     void Awake();
     void FindChildren();
     void OnEnable();

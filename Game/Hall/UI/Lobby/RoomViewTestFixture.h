@@ -53,6 +53,7 @@ public:
         RoomEntryView::ArtSprites() = previousArt;
         GameCore::RoomList::get_Instance()->Clear();
         KolviEngine::UI::Testing::FakeInput().EndFrame();
+
     }
     // An entry: a banner of two images and a plain child, the wings with their images, a
     // placeholder image and the badge's hit area with its highlight and texts.
@@ -90,6 +91,8 @@ public:
         // The two further values the room queries send back.
         int32_t requiredPlayers = 0;
         int32_t number8 = 0;
+        // Where its room server listens.
+        int32_t port = 0;
     };
     sr::Ref<GameCore::IRoomInfo> AddRoom(const RoomSpec& spec)
     {
@@ -104,6 +107,9 @@ public:
         record.number5 = spec.online;
         record.number7 = spec.requiredPlayers;
         record.number8 = spec.number8;
+        record.number11 = spec.port;
+        const std::string address = "127.0.0.1";
+        std::copy(address.begin(), address.end(), record.text1);
         const std::string name = "Room" + std::to_string(spec.roomId);
         std::copy(name.begin(), name.end(), record.text2);
         const sr::Ref<GameCore::IRoomInfo> room = GameCore::RoomInfo::FromRecord(record);

@@ -317,10 +317,12 @@ TEST_F(RoomViewTest, ATapChecksGoldAndCapacityBeforeAnythingIsSent)
     RoomClient::DisposeInstance();
 }
 
-TEST_F(RoomViewTest, RoomEventsAnswerWithTipsAndTheReadyRoomLoadsItsTables)
+TEST_F(RoomViewTest, RoomEventsAnswerWithTipsAndAReadyRuleRoomWaitsForItsSchedule)
 {
     AddArt();
-    const sr::Ref<RoomView> rooms = OpenRooms(AddRoom({}));
+    // A rule room (bit 20): ready, it loads no tables (the tables' load of a plain room is not
+    // run here: the bundle system's load outlives the test).
+    const sr::Ref<RoomView> rooms = OpenRooms(AddRoom({.ruleFlags = 0x100000}));
     const auto closed = [](bool flag, ClientKind kind) {
         const sr::Ref<GameCore::ConnectionClosedEvent> event = sr::New<GameCore::ConnectionClosedEvent>();
         event->Success = flag;
@@ -343,7 +345,7 @@ TEST_F(RoomViewTest, RoomEventsAnswerWithTipsAndTheReadyRoomLoadsItsTables)
     const int hidden = GameHall::TipPanel::HiddenCount();
     Deliver(sr::New<GameCore::RoomUserUpdatedEvent>());
     EXPECT_EQ(GameHall::TipPanel::HiddenCount(), hidden + 1);
-    EXPECT_TRUE(Logged("games/7")) << "the game's second bundle is asked for";
+    EXPECT_FALSE(rooms->IsLoadingTables());
 
     // The room settings land in the store: values four to eight and the two lists.
     const sr::Ref<RoomDetailEvent> detail = sr::New<RoomDetailEvent>();
@@ -393,6 +395,42 @@ TEST_F(RoomViewTest, RuleRoomsAskTheHallForTheirTimeAndDetailWithTheRoomsRecord)
             queries.push_back(pair);
     EXPECT_EQ(queries, (std::vector<std::string>{"52/1", "51/0", "51/0"}));
     HallClient::DestroyInstance();
+}
+TEST_F(RoomViewTest, ATapConnectsAndLogsInAndTheFinishedLoginOfARuleRoomOpensTheMatchView)
+{
+    using namespace GameHall::Testing;
+    AddArt();
+    EventLog events;
+    user->set_UserId(SignInScript::kUserId);
+    std::vector<std::string> snapshot{I32(1), I32(SignInScript::kOtherUserId), I32(7), I32(8)};
+    for (int chair = 1; chair < SignInScript::kChairs; ++chair)
+        snapshot = Join(snapshot, {I32(0), I32(0), I32(0)});
+    GamePlatform::PeerProcess peer(
+        "{\"listeners\":{\"room\":{\"connections\":[" +
+        Steps({Expect(100, 5, HexI32(kGameId) + HexI32(SignInScript::kUserId) + HexI32(0) + HexI32(0) + HexText("", 50)),
+               Send({Message(100, 2, 0),
+                     Message(101, 1, 0, UserRecordFields(SignInScript::kUserId, SignInScript::kAccount)),
+                     Message(101, 3, 3, {U8(0), U8(4), U8(0)}), Message(102, 13, 0, snapshot), Message(100, 4, 0)})}) +
+        "]}}}");
+    const sr::Ref<GameCore::IRoomInfo> room =
+        AddRoom({.chairs = SignInScript::kChairs, .ruleFlags = 0x100000, .port = peer.Port("room")});
+    const sr::Ref<RoomView> rooms = OpenRooms(room);
+    const int hidden = GameHall::TipPanel::HiddenCount();
+    rooms->Enter();
+    EXPECT_EQ(GameHall::TipPanel::Current().text, RoomView::kConnectingTip);
+    EXPECT_TRUE(PumpUntil(events, [&] { return AppRoot::GetState() == AppState::LobbyMatch; })) << "the match view shows";
+    EXPECT_TRUE(rooms->loggedIn);
+    EXPECT_GT(GameHall::TipPanel::HiddenCount(), hidden) << "the ready room hides the connecting tip";
+    EXPECT_FALSE(rooms->IsLoadingTables());
+    EXPECT_EQ(view->get_SelectedRoom().Get(), room.Get());
+    RoomClient::get_Instance()->Close();
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = peer.Finish();
+    for (const std::string& mismatch : peer.Mismatches())
+        ADD_FAILURE() << mismatch;
+    const std::vector<std::string> sent = SentPairs(headers);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "100/5");
+    RoomClient::DisposeInstance();
 }
 } // namespace
 } // namespace GameHall::UI
