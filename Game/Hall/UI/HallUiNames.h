@@ -221,6 +221,26 @@ inline constexpr const char* kIconReadyMarker = "Ready";
 inline constexpr const char* kIconImageGroup = "Images";
 inline constexpr const char* kIconProgress = "Progress";
 inline constexpr const char* kIconPercentLabel = "Progress/Percent";
+// The room view: the arrows' group with the previous and next arrows, and the host of the room
+// entry. The entry prefabs of the shared hall bundle: A for most chair counts, B for 3, 4 and 6.
+inline constexpr const char* kRoomSwitchGroup = "Switch";
+inline constexpr const char* kRoomPreviousArrow = "Switch/Previous";
+inline constexpr const char* kRoomNextArrow = "Switch/Next";
+inline constexpr const char* kRoomEntryHost = "EntryHost";
+inline constexpr const char* kRoomEntryPrefabA = "RoomEntryA";
+inline constexpr const char* kRoomEntryPrefabB = "RoomEntryB";
+// A room entry: the banner and placeholder (each child's image carries art), the two wings with
+// their images, and the badge whose hit area holds the highlight, the amount and the name.
+inline constexpr const char* kRoomEntryBanner = "Banner";
+inline constexpr const char* kRoomEntryLeftWing = "LeftWing";
+inline constexpr const char* kRoomEntryRightWing = "RightWing";
+inline constexpr const char* kRoomEntryWingImage = "Image";
+inline constexpr const char* kRoomEntryPlaceholder = "Placeholder";
+inline constexpr const char* kRoomEntryBadge = "Badge";
+inline constexpr const char* kRoomEntryHitArea = "HitArea";
+inline constexpr const char* kRoomEntryHighlight = "Highlight";
+inline constexpr const char* kRoomEntryAmount = "Amount";
+inline constexpr const char* kRoomEntryName = "Name";
 
 // Each prefab with the paths under it that the behaviours look up.
 struct PrefabLookups

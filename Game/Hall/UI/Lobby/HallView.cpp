@@ -16,7 +16,9 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
@@ -88,6 +90,14 @@ void HallView::Awake()
 {
     LiveView() = this;
     GameHall::HallView::PopupOpen = false;
+    // A game's rooms, once its first bundle is loaded, open the room mode on the chosen room.
+    GameIcon::OnRoomsReady() = [](sr::Ref<GameCore::IRoomInfo> room) {
+        if (const sr::Ref<HallView> view = get_Instance())
+        {
+            view->set_SelectedRoom(std::move(room));
+            view->OnRoomViewLoaded();
+        }
+    };
     BindChildren();
     // A profile without a confirmed phone and without a number is asked to bind one first.
     GameCore::CurrentUser* current = GameCore::CurrentUser::get_Instance();
@@ -144,6 +154,8 @@ void HallView::BindChildren()
         badge->AddComponent<UserBadge>();
     gameCarousel = FindObject(Names::kLobbyCarousel);
     roomView = FindObject(Names::kLobbyRoomView);
+    if (roomView)
+        roomView->AddComponent<RoomView>();
     tableView = FindObject(Names::kLobbyTableView);
     matchView = FindObject(Names::kLobbyMatchView);
 }
@@ -295,8 +307,8 @@ void HallView::OnRoomViewLoaded()
     SetHomeObjectsActive(false);
     PlaceReturnButton(kEdgeTop, kRoomReturnInset);
     AppRoot::SetState(AppState::LobbyRoom);
-    // The room view's own return takes the button once it is built; until then it goes home.
-    SetReturnAction(Action::Bind<&HallView::ShowHome>(this));
+    const sr::Ref<RoomView> rooms = roomView ? roomView->GetComponent<RoomView>() : nullptr;
+    SetReturnAction(rooms ? Action::Bind<&RoomView::Return>(rooms.Get()) : Action::Bind<&HallView::ShowHome>(this));
     if (homeDecoration)
         homeDecoration->get_gameObject()->SetActive(false);
     GameCore::Log("room mode", kTag);

@@ -142,6 +142,13 @@ public:
         KolviEngine::GameObject* views = NewRectObject("Views", content);
         for (const char* name : {"Carousel", "RoomView", "TableView", "MatchView"})
             NewRectObject(name, views);
+        // The room view's arrows and the host of its entry.
+        KolviEngine::GameObject* rooms = Find(Names::kLobbyRoomView);
+        Place(rooms, 0, 0, 1440, 720);
+        KolviEngine::GameObject* arrows = NewRectObject(Names::kRoomSwitchGroup, rooms);
+        Part<KolviEngine::UI::Button>("Previous", arrows, 80, 80);
+        Part<KolviEngine::UI::Button>("Next", arrows, 80, 80);
+        Place(NewRectObject(Names::kRoomEntryHost, rooms), 0, 0, 1440, 720);
         lobby->AddComponent<HallView>();
         lobby->SetActive(true);
         view = HallView::get_Instance();
