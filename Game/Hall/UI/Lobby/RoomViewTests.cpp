@@ -4,6 +4,7 @@
 // on the room before anything is sent.
 #include <cmath>
 
+#include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallEvents.h"
