@@ -17,6 +17,7 @@
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
@@ -315,6 +316,13 @@ void HallView::OnTableViewLoaded()
         homeDecoration->get_gameObject()->SetActive(false);
     AppRoot::SetState(AppState::LobbyTable);
     SetActive(tableView.Get(), true);
+    if (KolviEngine::Object::IsTruthy(tableView.Get()))
+    {
+        sr::Ref<TableListView> tables = tableView->GetComponent<TableListView>();
+        if (!tables)
+            tables = tableView->AddComponent<TableListView>();
+        tables->Rebuild();
+    }
     SetReturnAction(Action::Bind<&HallView::LoadRoomView>(this));
     GameCore::Log("table mode", kTag);
     PlayVideo(kRoomVideo, false);
