@@ -177,6 +177,11 @@ void TableListView::ClearItems()
 void TableListView::Rebuild()
 {
     ClearItems();
+    // A rebuild shows the first page even while the view stays enabled (table mode entered again).
+    currentPage = 1;
+    busy = false;
+    tweenCount = 0;
+    tweensDone = 0;
     const sr::Ref<GameCore::IRoomInfo> room = ShownRoom();
     if (!room)
     {
