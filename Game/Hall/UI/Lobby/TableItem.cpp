@@ -312,17 +312,17 @@ void TableSeat::OnTap()
         GameHall::TipPanel::Show(sr::String::FromUtf8(Names::kTableSeatTakenTip).Get(), false, true, false, 3.0f);
         return;
     }
-    GameCore::Log("sitting down at table " + std::to_string(table) + ", chair " + std::to_string(chair), kTableSeatTag);
-    if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
-    {
-        root->pendingChair = chair;
-        root->pendingTable = table;
-    }
     // The room server numbers tables and chairs in one byte each.
     if (table < 0 || table > 255 || chair < 0 || chair > 255)
     {
         LogSeatError("no such seat to ask for: " + std::to_string(table) + "/" + std::to_string(chair));
         return;
+    }
+    GameCore::Log("sitting down at table " + std::to_string(table) + ", chair " + std::to_string(chair), kTableSeatTag);
+    if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
+    {
+        root->pendingChair = chair;
+        root->pendingTable = table;
     }
     if (const sr::Ref<RoomClient> room = RoomClient::get_Instance())
         room->SitDown(static_cast<uint8_t>(table), static_cast<uint8_t>(chair));

@@ -200,6 +200,23 @@ TEST_F(TableListViewTest, TheSeatEventForThePlayerEntersTheGameTwoSecondsLater)
     EXPECT_TRUE(SceneLoader::EnterGame());
 }
 
+TEST_F(TableListViewTest, AChairBeyondOneByteIsRefusedAndNotRemembered)
+{
+    Enter(8, 300, 8);
+    AddAppRoot();
+    for (int page = 0; page < 256; ++page)
+        Turn(true);
+    const sr::Ref<TableItem> table = tables_->FindItem(256);
+    ASSERT_TRUE(table);
+    table->SeatAt(0)->OnTap();
+    EXPECT_EQ(AppRoot::get_Instance()->pendingTable, 0);
+    EXPECT_EQ(RoomClient::get_Instance()->get_RequestedTable(), 0) << "no sit-down for table 256";
+    Turn(false);
+    tables_->FindItem(255)->SeatAt(1)->OnTap();
+    EXPECT_EQ(AppRoot::get_Instance()->pendingTable, 255);
+    EXPECT_EQ(RoomClient::get_Instance()->get_RequestedTable(), 255);
+}
+
 // The chairs' taps against the scripted room: a taken chair only tips, a free one asks for
 // (table, chair) and is remembered for a reconnect; a one-table room's item 57 is chair 57.
 TEST_F(TableListViewTest, AFreeChairAsksTheRoomServerAndATakenOneOnlyTips)
