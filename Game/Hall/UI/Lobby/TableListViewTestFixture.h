@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Hall/Protocol/RoomClient.h"
@@ -29,6 +30,7 @@ public:
     TableListViewTest()
     {
         KolviEngine::UI::Testing::InstallFakeInput();
+        GameCore::BundleLoader::Install(loader.Get());
         KolviEngine::UI::Testing::FakeInput().EndFrame();
         GameCore::UserList::get_Instance()->Clear();
         GameCore::TableStates::get_Instance()->Clear();
@@ -41,6 +43,7 @@ public:
     }
     ~TableListViewTest() override
     {
+        GameCore::BundleLoader::Install(nullptr);
         TableListView::ItemPrefabs() = previousPrefabs;
         RoomClient::DisposeInstance();
         GameCore::UserList::get_Instance()->Clear();
@@ -135,6 +138,8 @@ public:
 
     sr::Ref<GameCore::RoomInfo> room;
     sr::Ref<TableListView> tables_;
+    // The test's own loader: the game bundle an entry begins loading goes with it and its engine.
+    sr::Ref<GameCore::BundleLoader> loader = NewObject("BundleLoader")->AddComponent<GameCore::BundleLoader>();
     KolviEngine::GameObject* prefab = nullptr;
     std::string askedPrefab;
     int32_t askedGame = 0;
