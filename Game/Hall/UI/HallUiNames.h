@@ -296,4 +296,23 @@ inline constexpr PrefabLookups kPayPrefabLookups[] = {
     {kShopRowPrefabs[0], kShopRowLookups},
     {kShopRowPrefabs[1], kShopRowLookups},
 };
+// The lobby's table list: its containers, the button group with its three buttons, the item
+// prefab of a game (the prefix and the game id) and the items' names (the prefix and two digits).
+inline constexpr const char* kTableListContainer = "Tables/List";
+inline constexpr const char* kTableBoardContainer = "Tables/Board";
+inline constexpr const char* kTableButtons[] = {"Buttons/Previous", "Buttons/Next", "Buttons/Request"};
+inline constexpr const char* kTableItemPrefabPrefix = "TableItem";
+inline constexpr const char* kTableItemNamePrefix = "prefix";
+inline constexpr const char* kTableFirstPageTip = "This is the first page";
+inline constexpr const char* kTableLastPageTip = "This is the last page";
+inline constexpr const char* kTableEnteringTip = "Entering the game...";
+inline constexpr const char* kTableConnectionLostText = "The connection to the room was lost. Connect again?";
+// A table item's texts and the sprite names of its pictures (each followed by the game id).
+inline constexpr const char* kTableNumberSuffix = "";
+inline constexpr const char* kTablePicturePrefix = "table_";
+inline constexpr const char* kTableOwnMarkerPrefix = "own_";
+inline constexpr const char* kTableAvatarPrefix = "avatar_";
+inline constexpr const char* kTableGenderWords[] = {"male", "female"};
+inline constexpr const char* kTableHighlightPrefix = "highlight_";
+inline constexpr const char* kTableSeatTakenTip = "This seat is taken";
 } // namespace GameHall::UI::Names

@@ -19,6 +19,7 @@
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
@@ -327,6 +328,13 @@ void HallView::OnTableViewLoaded()
         homeDecoration->get_gameObject()->SetActive(false);
     AppRoot::SetState(AppState::LobbyTable);
     SetActive(tableView.Get(), true);
+    if (KolviEngine::Object::IsTruthy(tableView.Get()))
+    {
+        sr::Ref<TableListView> tables = tableView->GetComponent<TableListView>();
+        if (!tables)
+            tables = tableView->AddComponent<TableListView>();
+        tables->Rebuild();
+    }
     SetReturnAction(Action::Bind<&HallView::LoadRoomView>(this));
     GameCore::Log("table mode", kTag);
     PlayVideo(kRoomVideo, false);
