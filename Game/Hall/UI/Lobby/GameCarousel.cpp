@@ -371,7 +371,7 @@ void GameCarousel::StepLeft()
 
 void GameCarousel::Update()
 {
-    if (HallView::PopupOpen)
+    if (GameHall::HallView::PopupOpen)
         return;
     if (Input::GetMouseButtonDown(0))
     {

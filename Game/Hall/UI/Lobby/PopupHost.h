@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/Core/Events/EventDispatcher.h"
+#include "ScriptAPI/Core/Events.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace GameHall::UI
