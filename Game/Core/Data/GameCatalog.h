@@ -95,6 +95,9 @@ public:
     // none) keep the table.
     void SetNumbers(sr::Array<uint32_t>* keys, sr::Array<uint32_t>* values);
     int32_t GetNumber(int32_t key);
+    // The number table's keys in their order.
+    int32_t GetNumberKeyCount() { return m_NumberKeys->Count(); }
+    int32_t GetNumberKeyAt(int32_t index) { return (*m_NumberKeys)[index]; }
 
 private:
     sr::Ref<sr::List<sr::Ref<IGameKindInfo>>> m_Kinds;

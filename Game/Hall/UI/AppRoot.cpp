@@ -114,6 +114,11 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_F(gameListReceived);
     KV_F(roomReconnecting);
     KV_F(roomReconnectFailed);
+    KV_F(pendingCode);
+    KV_F(roomEntryFailed);
+    KV_F(roomEntryReady);
+    KV_F(roomLinkHandler);
+    KV_F(invitationHandler);
     KV_M(Awake);
     KV_M(Start);
     KV_M(Update);
@@ -133,6 +138,19 @@ KV_REFLECT(AppRoot, kUiNamespace, "AppRoot", GameCore::kGameAssembly)
     KV_M(OnLoginResult);
     KV_M(OnGameListReady);
     KV_M(ResetRecovery);
+    KV_M(OnRoomLinkChanged);
+    KV_M(StartRoomReconnect);
+    KV_M(OnRoomLoginResult);
+    KV_M(OnSeatRestored);
+    KV_M(OnSeatRestoreRefused);
+    KV_M(EnterGame);
+    KV_M(OnInvitation);
+    KV_M(OnPrivateTableJoined);
+    KV_M(OnRoomEntryLinkChanged);
+    KV_M(OnRoomEntryLogin);
+    KV_M(OnRoomEntryReady);
+    KV_M(OnSeatTaken);
+    KV_M(OnSeatRefused);
 }
 
 AppRoot::AppRoot() = default;
@@ -182,6 +200,7 @@ void AppRoot::OnDestroy()
     bus->RemovePersistentListener(GameCore::EventKey(EventId::ConnectionClosed).Get(), hallLinkHandler.Get());
     bus->RemoveListener(GameCore::EventKey(EventId::LoginResult).Get(), GameCore::EventCallback::Bind<&AppRoot::OnLoginResult>(this).Get());
     bus->RemoveListener(GameCore::EventKey(EventId::GameListReady).Get(), GameCore::EventCallback::Bind<&AppRoot::OnGameListReady>(this).Get());
+    RemoveTableEntryListeners();
 }
 
 void AppRoot::Start()
@@ -198,6 +217,7 @@ void AppRoot::Start()
     bus->AddPersistentListener(GameCore::EventKey(EventId::LeaveGame).Get(), leaveGameHandler.Get());
     hallLinkHandler = GameCore::EventCallback::Bind<&AppRoot::OnHallLinkChanged>(this);
     bus->AddPersistentListener(GameCore::EventKey(EventId::ConnectionClosed).Get(), hallLinkHandler.Get());
+    AddTableEntryListeners();
 }
 
 void AppRoot::BindButton(Transform* parent, const char* path, sr::Ref<EngineAction<>> action)

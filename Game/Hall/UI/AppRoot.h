@@ -5,12 +5,21 @@
 // quit or a resume after a pause does, and gives the ways out of the current screen: back to the
 // lobby (`Restart`), back to the login screen (`BackToLogin`) and out of the program (`QuitGame`).
 // Main thread only, except the reconnect body `BackToLogin` starts on a worker.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/Core/Events.h"
 #include "ScriptAPI/ScriptTypes.h"
+
+namespace GameCore
+{
+class GameBundleDownloader;
+class IRoomInfo;
+} // namespace GameCore
 
 namespace GameHall::UI
 {
@@ -94,6 +103,46 @@ public:
     bool IsRelogging() const { return relogging; }
     bool HasReloginGivenUp() const { return reloginGaveUp; }
 
+    // The room link's recovery and the way into a game. A room drop at a table or in a game
+    // makes sure of the hall login, reconnects the room client every `kRoomRetrySeconds` within
+    // `kRecoverySeconds` of waited frames and waits for the room login; in a game the player sits
+    // down again on the remembered chair and the game is asked for its status.
+    static constexpr float kRoomRetrySeconds = 1.0f;
+    static constexpr float kEnterGameSeconds = 2.0f;
+    static constexpr float kRoomLoginNoticeSeconds = 5.0f;
+    void OnRoomLinkChanged(sr::Ref<GameCore::GameEvent> event);
+    void StartRoomReconnect();
+    void OnRoomLoginResult(sr::Ref<GameCore::GameEvent> event);
+    void OnSeatRestored(sr::Ref<GameCore::GameEvent> event);
+    void OnSeatRestoreRefused(sr::Ref<GameCore::GameEvent> event);
+    // A notice, then the game's scene after `kEnterGameSeconds`.
+    void EnterGame();
+    // The scene named by the selected room's game id.
+    static void LoadGameScene();
+    bool IsRoomReconnecting() const { return roomReconnecting; }
+
+    // Straight to a table: a private table made or joined, an invitation, a launch link. The
+    // game's bundles are made present, the room client is brought to the room, and the first
+    // free chair of the table is asked for; the server's seat for the player enters the game.
+    static constexpr float kJoinRoomWaitSeconds = 0.5f;
+    void EnterTable(uint32_t roomId, int32_t tableId, sr::Ref<sr::String> code);
+    // Called once by the login screen after it entered the lobby.
+    static void CheckLaunchInvite();
+    static void SendPendingNumber();
+    void OnInvitation(sr::Ref<GameCore::GameEvent> event);
+    void OnPrivateTableJoined(sr::Ref<GameCore::GameEvent> event);
+    void OnRoomEntryLinkChanged(sr::Ref<GameCore::GameEvent> event);
+    void OnRoomEntryLogin(sr::Ref<GameCore::GameEvent> event);
+    void OnRoomEntryReady(sr::Ref<GameCore::GameEvent> event);
+    void OnSeatTaken(sr::Ref<GameCore::GameEvent> event);
+    void OnSeatRefused(sr::Ref<GameCore::GameEvent> event);
+    // The download queue's callbacks; they may run on a download's thread and only set the two
+    // flags the bundle check polls.
+    void OnGameBundlesReady();
+    void OnGameBundlesFailed(const std::string& text);
+    bool AreBundlesChecked() const { return bundlesChecked; }
+    bool AreBundlesOk() const { return bundlesOk; }
+
     bool IsDialogShown() const { return dialogShown; }
     bool IsDialogAnimating() const { return dialogAnimating; }
 
@@ -118,8 +167,35 @@ public:
     bool gameListReceived = false;
     bool roomReconnecting = false;
     bool roomReconnectFailed = false;
+    // The table entry's state.
+    sr::Ref<sr::String> pendingCode;
+    bool roomEntryFailed = false;
+    bool roomEntryReady = false;
+    sr::Ref<GameCore::EventCallback> roomLinkHandler;
+    sr::Ref<GameCore::EventCallback> invitationHandler;
 
 private:
+    sr::Enumerator RoomReconnectRoutine();
+    sr::Enumerator RoomConnectRoutine();
+    sr::Enumerator EnterGameRoutine(float delay);
+    sr::Enumerator EnterTableRoutine(uint32_t roomId, int32_t tableId, sr::Ref<sr::String> code);
+    sr::Enumerator JoinPrivateTableRoutine();
+    sr::Enumerator JoinRoomRoutine(sr::Ref<GameCore::IRoomInfo> room);
+    sr::Enumerator CheckGameBundlesRoutine(int32_t gameId);
+    // Gives up the room recovery: a notice, a second, back to the lobby.
+    sr::Enumerator GiveUpRoomRoutine(const char16_t* text);
+    void AddRoomEntryListeners();
+    void RemoveRoomEntryListeners();
+    void AddSeatListeners();
+    void RemoveSeatListeners();
+    void RemoveSeatRestoreListeners();
+    // Registers the two persistent listeners of the table entry and the room recovery.
+    void AddTableEntryListeners();
+    void RemoveTableEntryListeners();
+    std::atomic<bool> bundlesChecked = false;
+    std::atomic<bool> bundlesOk = false;
+    std::shared_ptr<GameCore::GameBundleDownloader> downloadQueue;
+
     void BindDialogButtons();
     void BindButton(KolviEngine::Transform* parent, const char* path, sr::Ref<KolviEngine::EngineAction<>> action);
     sr::Enumerator LeaveRoomRoutine();
