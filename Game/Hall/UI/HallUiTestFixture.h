@@ -39,18 +39,16 @@ struct EngineRequests
         scenes.push_back(name ? name->ToUtf8() : std::string());
         return nullptr;
     }
+    // Registered on every install: a fixture that registers all the engine's calls in between
+    // (the platform's engine calls, first made by a later fixture) replaces these doubles.
     static void Install()
     {
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
-            sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
-            sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
-            sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
-            sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
-            sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
+        sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
+        sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
+        sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
+        sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
+        sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
         quits = cancels = 0;
         loadingPriority = -1;
         sleepTimeout = 0;
