@@ -15,6 +15,7 @@ public:
     {
         int32_t instanceID = 0;
         Object* nativePointer = nullptr;
+        bool heldByScripts = false;
     };
 
     ScriptingTwinDouble();
@@ -34,6 +35,8 @@ public:
     void FreeGCHandle(ScriptingGCHandle handle) override;
     void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) override;
     void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) override;
+    bool IsHeldByScripts(ScriptingObjectPtr object) const override { return GetTwin(object).heldByScripts; }
+    void SetHeldByScripts(ScriptingObjectPtr object, bool held) { Get(object).heldByScripts = held; }
 
 private:
     static Twin& Get(ScriptingObjectPtr object) { return *reinterpret_cast<Twin*>(object); }

@@ -25,6 +25,11 @@ public:
     {
         scripting::SetScriptingObjectNativePointer(reinterpret_cast<sr::Object*>(object), pointer);
     }
+    // The engine object's strong handle is one reference; any other is a script's.
+    bool IsHeldByScripts(ScriptingObjectPtr object) const override
+    {
+        return sr::GetReferenceCount(reinterpret_cast<const sr::Object*>(object)) > 1;
+    }
 };
 
 ScriptRuntimeTwinBridge g_ScriptRuntimeTwinBridge;

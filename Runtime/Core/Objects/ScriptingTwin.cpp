@@ -37,3 +37,8 @@ void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer)
     if (g_TwinBridge)
         g_TwinBridge->SetScriptingObjectNativePointer(object, pointer);
 }
+
+bool IsScriptingObjectHeldByScripts(ScriptingObjectPtr object)
+{
+    return object && g_TwinBridge && g_TwinBridge->IsHeldByScripts(object);
+}

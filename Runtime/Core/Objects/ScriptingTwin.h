@@ -19,6 +19,9 @@ public:
     // A twin whose identifier is 0 compares equal to null in the script layer.
     virtual void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) = 0;
     virtual void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) = 0;
+    // True when script code holds the twin beyond the engine object's own handle: the unused-asset
+    // pass keeps such objects (a sprite a script keeps in a field or a local).
+    virtual bool IsHeldByScripts(ScriptingObjectPtr object) const = 0;
 };
 
 // Null uninstalls. Not locked: installed on the main thread before objects get twins.
@@ -29,3 +32,4 @@ ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object);
 void FreeGCHandle(ScriptingGCHandle handle);
 void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID);
 void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer);
+bool IsScriptingObjectHeldByScripts(ScriptingObjectPtr object);

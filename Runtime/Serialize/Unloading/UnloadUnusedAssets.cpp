@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Objects/ScriptingTwin.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -40,7 +41,7 @@ enum class RecordRole
     kCandidate,
 };
 
-RecordRole ClassifyRecord(const GarbageObjectRecord& record)
+RecordRole ClassifyRecord(const GarbageObjectRecord& record, bool countScriptReferences)
 {
     const int32_t classID = record.GetClassID();
     if (classID == kClassID_AssetBundle)
@@ -59,7 +60,11 @@ RecordRole ClassifyRecord(const GarbageObjectRecord& record)
             return RecordRole::kRoot;
         }
     }
-    return (record.flags & GarbageObjectRecord::kDontUnload) ? RecordRole::kRoot : RecordRole::kCandidate;
+    if (record.flags & GarbageObjectRecord::kDontUnload)
+        return RecordRole::kRoot;
+    if (countScriptReferences && IsScriptingObjectHeldByScripts(record.object->GetScriptingObject()))
+        return RecordRole::kRoot;
+    return RecordRole::kCandidate;
 }
 } // namespace
 
@@ -164,10 +169,11 @@ void MarkReachableInstanceID(int32_t instanceID, GenericSlowGarbageCollector& ma
     marker.Mark(instanceID);
 }
 
-// Until the scripting bridge reports what scripts hold, both modes follow script behaviours
-// through their stored references.
-UnloadUnusedAssetsReport UnloadUnusedAssets(int32_t)
+// Script behaviours are followed through their stored references in both modes; mode 1 also
+// keeps every object whose twin a script holds.
+UnloadUnusedAssetsReport UnloadUnusedAssets(int32_t mode)
 {
+    const bool countScriptReferences = mode == 1;
     UnloadUnusedAssetsReport report;
     InstanceIDMap* map = GetInstanceIDMap();
     if (!map)
@@ -196,7 +202,7 @@ UnloadUnusedAssetsReport UnloadUnusedAssets(int32_t)
     for (size_t index = 0; index < records.size();)
     {
         GarbageObjectRecord& record = records[index];
-        const RecordRole role = ClassifyRecord(record);
+        const RecordRole role = ClassifyRecord(record, countScriptReferences);
         if (role == RecordRole::kRemove)
         {
             record = records.back();

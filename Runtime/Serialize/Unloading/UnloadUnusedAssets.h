@@ -74,8 +74,8 @@ struct UnloadUnusedAssetsReport
     int32_t loadedCount = 0;
 };
 
-// The pass; mode 1 also counts the references held by scripts (none until the scripting bridge
-// reports them). Main thread only.
+// The pass; mode 1 also keeps the objects whose script twins scripts hold (the twin bridge's
+// answer). Main thread only.
 UnloadUnusedAssetsReport UnloadUnusedAssets(int32_t mode);
 
 class UnloadUnusedAssetsOperation : public PreloadManagerOperation

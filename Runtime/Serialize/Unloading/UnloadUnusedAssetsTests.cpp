@@ -6,6 +6,7 @@
 #include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingTwinDouble.h"
 
 namespace
 {
@@ -93,6 +94,32 @@ TEST_F(UnloadUnusedAssetsTest, AnAssetWithHideFlag32StaysWithEverythingItReferen
     // Nothing keeps the other material and its texture.
     EXPECT_FALSE(IsAlive(Asset(4)));
     EXPECT_FALSE(IsAlive(Asset(2)));
+}
+
+// A material only a script holds (a field or a local keeping its twin) stays with what it
+// references when script references count; a twin nobody holds keeps nothing.
+TEST_F(UnloadUnusedAssetsTest, AnAssetAScriptHoldsStaysInTheModeThatCountsScriptReferences)
+{
+    ScriptingTwinDouble twins;
+    for (int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        for (int64_t localIdentifier = 2; localIdentifier <= 6; ++localIdentifier)
+            ASSERT_NE(DereferenceInstanceID(Asset(localIdentifier)), nullptr);
+        Material& held = Loaded<Material>(5);
+        held.m_Textures = {PPtr<StandIn::Texture>(Asset(3))};
+        held.m_Shader = PPtr<Shader>(Asset(6));
+        held.SetScriptingObject(twins.CreateTwin(&held, held.GetInstanceID()));
+        twins.SetHeldByScripts(held.GetScriptingObject(), true);
+        Material& idle = Loaded<Material>(4);
+        idle.SetScriptingObject(twins.CreateTwin(&idle, idle.GetInstanceID()));
+        UnloadUnusedAssets(mode);
+        EXPECT_EQ(IsAlive(Asset(5)), mode == 1);
+        EXPECT_EQ(IsAlive(Asset(3)), mode == 1);
+        EXPECT_EQ(IsAlive(Asset(6)), mode == 1);
+        EXPECT_FALSE(IsAlive(Asset(4)));
+        UnloadUnusedAssets(0);
+    }
 }
 
 TEST_F(UnloadUnusedAssetsTest, RunTimeAssetsNobodyUsesAreDeletedAndSceneObjectsStay)
