@@ -41,6 +41,9 @@ std::string FileName(int32_t userId, int32_t faceId)
 
 std::string LocalPath(const std::string& persistentDataPath, const std::string& fileName)
 {
+    // Without a data folder the path would start at the file system's root: nothing is kept.
+    if (persistentDataPath.empty())
+        return std::string();
     return persistentDataPath + "/" + kCacheFolder + "/" + fileName;
 }
 

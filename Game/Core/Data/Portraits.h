@@ -44,6 +44,7 @@ inline constexpr const char* kFileNameMark = "{0}";
 
 std::string FileName(int32_t userId, int32_t faceId);
 // The file under the cache folder of the data folder.
+// Empty without a data folder (the picture is then downloaded each time and not kept).
 std::string LocalPath(const std::string& persistentDataPath, const std::string& fileName);
 // The format with every "{0}" replaced by the file name.
 std::string DownloadAddress(const std::string& addressFormat, const std::string& fileName);

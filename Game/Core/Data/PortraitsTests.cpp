@@ -14,6 +14,7 @@ TEST(PortraitFilesTest, FileNamePathAndAddress)
     // Face id 1 without an own address still has a numbered file.
     EXPECT_EQ(PortraitFiles::FileName(5, 1), "5_1.png");
     EXPECT_EQ(PortraitFiles::LocalPath("/data/app", "5_1.png"), "/data/app/portraits/5_1.png");
+    EXPECT_EQ(PortraitFiles::LocalPath("", "5_1.png"), "");
 
     struct Case
     {

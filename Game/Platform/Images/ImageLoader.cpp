@@ -37,7 +37,8 @@ void ImageLoader::LoadImage(const std::string& localPath, const std::string& add
 sr::Enumerator ImageLoader::Load(std::string localPath, std::string address, sr::Ref<LoadedCallback> callback,
                                  sr::Ref<sr::Object> state)
 {
-    sr::Ref<KolviEngine::Texture2D> picture = LocalPicture(localPath);
+    // An empty local path keeps no file: the picture is downloaded and handed on only.
+    sr::Ref<KolviEngine::Texture2D> picture = localPath.empty() ? nullptr : LocalPicture(localPath);
     if (!picture)
     {
         const sr::Ref<sr::String> url = sr::String::FromUtf8(address);
@@ -45,7 +46,7 @@ sr::Enumerator ImageLoader::Load(std::string localPath, std::string address, sr:
         co_yield download;
         picture = DownloadedPicture(*download);
         download->Dispose();
-        if (picture)
+        if (picture && !localPath.empty())
             Keep(*picture, localPath);
         else
             WriteLog(LogLevel::Info, kTag, "No picture from " + address);

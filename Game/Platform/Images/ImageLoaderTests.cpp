@@ -265,6 +265,18 @@ TEST_F(ImageLoaderTest, AFileThatCannotBeWrittenStillGivesTheSpriteAndALogLine)
     EXPECT_EQ(ReadFile(blocker), "not a folder");
 }
 
+// Without a data folder the caller hands an empty path: each load downloads, nothing is kept
+// (a relative or root path would write outside the application's folder).
+TEST_F(ImageLoaderTest, AnEmptyLocalPathDownloadsEachTimeAndKeepsNothing)
+{
+    const std::string address = "http://faces.test/nowhere/7_3.png";
+    served.Serve(address, EncodedPng(12, 9), "image/png");
+    EXPECT_EQ(LoadAndWait("", address), (Size{12, 9}));
+    EXPECT_EQ(LoadAndWait("", address), (Size{12, 9}));
+    EXPECT_EQ(RequestsOf(address), 2u);
+    EXPECT_FALSE(std::filesystem::exists("portraits"));
+}
+
 // A downloaded picture's header sizes the texture it would decode into, so one above the side
 // limit (a setting) gives no sprite and is not kept; the caller shows its default picture.
 TEST_F(ImageLoaderTest, DownloadedPicturesAboveTheSideLimitGiveNoSprite)
