@@ -186,8 +186,10 @@ void PersonalPanel::Init()
         // The item reports its own object, whose name is the avatar's.
         const sr::Ref<GameCore::PointerEventRelay> choice = GameCore::ComponentUtil::GetOrAddComponent(copy.Get());
         choice->Callback(GameCore::PointerEventRelay::Click) = GameCore::ObjectCallback::Bind<&PersonalPanel::OnAvatarClicked>(this);
-        if (const sr::Ref<KolviEngine::UI::Image> image = copy->GetComponent<KolviEngine::UI::Image>())
-            image->set_sprite(GameCore::UserList::DefaultPortraitSource()(name, GameCore::DefaultPortraits::kBundle).Get());
+        // Without the shared bundle's picture the item keeps the template's.
+        const sr::Ref<KolviEngine::Sprite> sprite = GameCore::UserList::DefaultPortraitSource()(name, GameCore::DefaultPortraits::kBundle);
+        if (const sr::Ref<KolviEngine::UI::Image> image = copy->GetComponent<KolviEngine::UI::Image>(); image && sprite)
+            image->set_sprite(sprite.Get());
         transform->set_localScale(KolviEngine::Vector3::get_one());
     }
 }
