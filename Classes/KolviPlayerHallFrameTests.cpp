@@ -40,6 +40,9 @@
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 // The account popups.
 #include "Game/Hall/UI/Lobby/LoginPasswordPanel.h"
+#include "Game/Hall/UI/Lobby/PersonalPanel.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Core/Data/GameCatalog.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -158,12 +161,12 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     GameHall::UI::NoticeBoardNames::kPrefabLookups[0], GameHall::UI::NoticeBoardNames::kPrefabLookups[1],
     GameHall::UI::PrizeShopNames::kPrefabLookups[0],
     // The account popups.
-    HallContent::kAccountLookups[0], HallContent::kAccountLookups[1],
+    HallContent::kAccountLookups[0], HallContent::kAccountLookups[1], HallContent::kAccountLookups[2],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
 // The account popups.
-static_assert(std::size(HallContent::kAccountLookups) == 2, "every account popup is linted");
+static_assert(std::size(HallContent::kAccountLookups) == 3, "every account popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it, and takes no touches.
@@ -749,6 +752,42 @@ TEST(KolviPlayerHallFrameDeathTest, TheLoginPasswordDialogMatchesItsGolden)
     ExpectHallFrameMatchesGolden(&RunLoginPasswordInFolder, kLoginPasswordFileName, "login password", "PlayerHallLoginPassword");
 }
 
+constexpr const char* kPersonalFileName = "personal.png";
+
+// The personal popup as the popup host opens it on the root's layer, grown to full size, for a
+// player with a bound phone: the account's texts, the unbind button and the grid of twelve items
+// laid out by its grid layout (the frame loads no shared bundle, so the items keep no picture).
+int RunPersonalInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kPersonalFileName, "personal", 50, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameCore::UserData> user = sr::New<GameCore::UserData>();
+        user->set_UserId(10086);
+        user->set_AccountName(sr::String::FromUtf8("player_01"));
+        user->set_NickName(sr::String::FromUtf8("Player1"));
+        user->set_Balance(123456);
+        user->set_SecondBalance(789);
+        GameCore::CurrentUser::get_Instance()->set_UserData(user);
+        const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
+        details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
+        details->SetText(GameHall::UI::HallView::kPhoneTextIndex, sr::String::FromUtf8("13800000000"));
+        GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
+        const sr::Ref<GameObject> dialog = CopyOnRootLayer(Names::kPersonalPanelPrefab, true, failure);
+        if (!dialog)
+            return;
+        dialog->AddComponent<GameHall::UI::PersonalPanel>();
+        dialog->SetActive(true);
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, ThePersonalPopupMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunPersonalInFolder, kPersonalFileName, "personal", "PlayerHallPersonal");
+}
+
 constexpr const char* kFormFieldPath = "Form/Field";
 constexpr const char* kTypedText = "abc";
 
@@ -883,6 +922,6 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // lobby popups' five with their 32, the profile popups' four prefabs with their 30, the notice
     // board with its 5 and its row with 2, the prize shop with its 28, and the account popups' two
     // with their 13.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 305 of 305, errors 0");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 322 of 322, errors 0");
 }
 } // namespace playerhallframetest

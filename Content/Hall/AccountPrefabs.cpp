@@ -1,5 +1,7 @@
 #include "Content/Hall/AccountPrefabs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Content/Hall/PrefabPaths.h"
@@ -9,6 +11,7 @@
 #include "UI/Controls/InputField.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/GridLayoutGroup.h"
 
 namespace HallContent
 {
@@ -51,6 +54,15 @@ public:
                                                           {SpriteImage(m_Art.panelSprite, true, tint), Behave<ui::Button>()},
                                                           Centred(rect));
         m_Writer.AddGameObject("Label", button, kWidget, {TextOf(label, 26)}, &Stretch);
+    }
+    void Picture(const char* path, CentredRect rect, const KolviEngine::Color& tint)
+    {
+        m_Writer.AddGameObject(LastPart(path), ParentOf(m_Root, path), kWidget, {SpriteImage(m_Art.panelSprite, true, tint)},
+                               Centred(rect));
+    }
+    void Area(const char* path, CentredRect rect, std::vector<UiBehaviour> behaviours = {})
+    {
+        m_Writer.AddGameObject(LastPart(path), ParentOf(m_Root, path), kRect, std::move(behaviours), Centred(rect));
     }
     // A framed field with its hint and its text as children; a password field shows dots.
     void Input(const char* path, const char* hint, CentredRect rect, bool password)
@@ -101,11 +113,88 @@ void AddBindPhonePanel(UiSceneWriter& writer, const AccountPrefabArt& art)
     popup.Button(AccountNames::kBindPhoneBindButton, "绑定", {0, -150, 240, 64}, kAccountOkTint);
     popup.Button(AccountNames::kBindPhoneCloseButton, "关闭", {330, 190, 80, 56}, kPlainTint);
 }
+// The window over the avatar area (left), the info area (right) and the grid of built-in avatars
+// (bottom), which lays out the copies the panel makes of its hidden template.
+void AddPersonalPanel(UiSceneWriter& writer, const AccountPrefabArt& art)
+{
+    AccountWriter popup(writer, art, AccountNames::kPersonalPanelPrefab);
+    popup.Body(AccountNames::kPersonalRoot, {0, 0, 1100, 700});
+    popup.Label(std::string(AccountNames::kPersonalRoot) + "/Title", "个人信息", 32, {0, 310, 500, 60});
+    popup.Area("Window/AvatarArea", {-350, 130, 300, 300});
+    popup.Picture(AccountNames::kPersonalAvatarImage, {0, 30, 180, 180}, kPlainTint);
+    popup.Label(AccountNames::kPersonalIdText, "", 26, {0, -100, 280, 40});
+    popup.Area("Window/Info", {150, 130, 700, 300});
+    const char* texts[] = {AccountNames::kPersonalAccountText, AccountNames::kPersonalNickText,
+                           AccountNames::kPersonalGenderText, AccountNames::kPersonalGoldText,
+                           AccountNames::kPersonalBalanceText, AccountNames::kPersonalPhoneText};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        popup.Label(texts[i], "", 26, {-120, 125 - 50 * float(i), 420, 40});
+    popup.Button(AccountNames::kPersonalPhotoButton, "上传照片", {230, 100, 200, 56}, kAccountOkTint);
+    // Bind and unbind share the place: one shows at a time.
+    popup.Button(AccountNames::kPersonalBindButton, "绑定手机", {230, -125, 200, 56}, kAccountOkTint);
+    popup.Button(AccountNames::kPersonalUnbindButton, "解除绑定", {230, -125, 200, 56}, kPlainTint);
+    popup.Button(AccountNames::kPersonalCloseButton, "关闭", {500, 310, 80, 56}, kPlainTint);
+    popup.Button(AccountNames::kPersonalPasswordButton, "修改密码", {-350, -40, 200, 56}, kPlainTint);
+    popup.Area(AccountNames::kPersonalAvatarGrid, {0, -200, 1000, 240},
+               {Behave<ui::GridLayoutGroup>([](ui::GridLayoutGroup& grid, UiWriting&) {
+                   grid.set_cellSize(KolviEngine::Vector2(100, 100));
+                   grid.set_spacing(KolviEngine::Vector2(20, 20));
+                   grid.set_constraint(ui::GridLayoutGroup::Constraint::FixedColumnCount);
+                   grid.set_constraintCount(AccountNames::kPersonalAvatarCount / 2);
+                   grid.set_childAlignment(KolviEngine::TextAnchor::MiddleCenter);
+               })});
+    popup.Picture(AccountNames::kPersonalAvatarTemplate, {0, 0, 100, 100}, kPlainTint);
+}
 } // namespace
+
+UiContent::DrawnTexture AvatarTexture(int32_t index)
+{
+    // Digits 0 to 9 in a 3 x 5 grid, rows top down, the high bit the left column.
+    static constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                               {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                               {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+    constexpr int32_t kCell = 6;
+    const std::string number = std::to_string(std::clamp(index, 0, 99));
+    // The hue turns by a twelfth from avatar to avatar.
+    const float hue = float(index % 12) / 12.0f;
+    const auto channel = [hue](float offset) {
+        const float turn = std::fmod(hue + offset, 1.0f);
+        return uint8_t(std::lround(60 + 170 * std::clamp(std::fabs(turn * 6 - 3) - 1, 0.0f, 1.0f)));
+    };
+    const ColorRGBA32 fill(channel(0), channel(2.0f / 3), channel(1.0f / 3), 255);
+    const ColorRGBA32 ink(255, 255, 255, 255);
+    UiContent::DrawnTexture drawn{kAvatarTextureSize, kAvatarTextureSize, {}};
+    const float centre = float(kAvatarTextureSize) * 0.5f;
+    const int32_t textWidth = int32_t(number.size()) * 4 * kCell - kCell;
+    const int32_t left = (kAvatarTextureSize - textWidth) / 2, bottom = (kAvatarTextureSize - 5 * kCell) / 2;
+    for (int32_t y = 0; y < kAvatarTextureSize; ++y)
+        for (int32_t x = 0; x < kAvatarTextureSize; ++x)
+        {
+            const float distance = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
+            ColorRGBA32 texel = fill;
+            // Texel rows run bottom up; the digit rows top down.
+            const int32_t column = (x - left) / kCell, row = 4 - (y - bottom) / kCell;
+            if (x >= left && x < left + textWidth && y >= bottom && y < bottom + 5 * kCell && column % 4 != 3)
+            {
+                const int32_t digit = number[size_t(column / 4)] - '0';
+                if (kDigits[digit][row] & (4 >> (column % 4)))
+                    texel = ink;
+            }
+            texel.a = uint8_t(std::lround(255.0f * std::clamp(centre - distance, 0.0f, 1.0f)));
+            drawn.texels.push_back(texel);
+        }
+    return drawn;
+}
+
+std::vector<const sr::ClassInfo*> AccountPrefabScripts()
+{
+    return {&ui::GridLayoutGroup::Class()};
+}
 
 void AddAccountPrefabs(UiSceneWriter& writer, const AccountPrefabArt& art)
 {
     AddLoginPasswordPanel(writer, art);
     AddBindPhonePanel(writer, art);
+    AddPersonalPanel(writer, art);
 }
 } // namespace HallContent

@@ -155,6 +155,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     AddBankArt(writer);
     // The notice board's and the prize shop's.
     writer.AddScripts(PrizePrefabScripts());
+    // The account popups'.
+    writer.AddScripts(AccountPrefabScripts());
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
     AddRootPrefab(writer);

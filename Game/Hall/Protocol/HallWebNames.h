@@ -20,6 +20,15 @@ inline constexpr const char16_t* kProfilePath = u"hall/profile";
 inline constexpr const char16_t* kFormPath = u"hall/form";
 inline constexpr const char16_t* kVoicePath = u"hall/voice";
 inline constexpr const char16_t* kAvatarPath = u"hall/avatar/%s.png";
+// The avatar upload: its address's path, its parameters (in the order sent) and the reply's two
+// texts, the user and the new avatar number.
+inline constexpr const char16_t* kAvatarUploadPath = u"hall/avatar/upload";
+inline constexpr const char* kAvatarActionParameter = "action";
+inline constexpr const char* kAvatarUploadAction = "upload";
+inline constexpr const char* kAvatarUserParameter = "user";
+inline constexpr const char* kAvatarPictureParameter = "picture";
+inline constexpr const char16_t* kAvatarUserMember = u"user";
+inline constexpr const char16_t* kAvatarFaceMember = u"face";
 
 // Remote settings.
 inline constexpr const char* kSettingsTypeParameter = "type";

@@ -62,6 +62,7 @@ struct ServiceUrls
     std::u16string GetServiceUrl() const { return Text2 + HallWeb::kServicePath; }
     // A format text: its one placeholder takes the picture's name.
     std::u16string GetAvatarUrl() const { return Text2 + HallWeb::kAvatarPath; }
+    std::u16string GetAvatarUploadUrl() const { return Text2 + HallWeb::kAvatarUploadPath; }
 };
 
 // The client tag of a handshake number: the difference to the protocol version, read unsigned,

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed names the hall's frame looks up: the built-in resources' prefabs and the children of
 // each prefab, shared by the content writer that builds them and the behaviours that find them.
+#include <cstdint>
 #include <span>
 
 namespace GameHall::UI::Names
@@ -203,6 +204,29 @@ inline constexpr const char* kBindPhoneSendButton = "Window/SendButton";
 inline constexpr const char* kBindPhoneSendLabel = "Window/SendButton/Label";
 inline constexpr const char* kBindPhoneBindButton = "Window/BindButton";
 inline constexpr const char* kBindPhoneCloseButton = "Window/CloseButton";
+// The personal popup: its window; the avatar area (portrait, user id) and the info area (the
+// account's texts, the photo, bind and unbind buttons) under it; the close button, the password
+// button (the popup of slot 8) and the grid of built-in avatars with its hidden template. The
+// avatars are the prefix and 0 to 11, the sprites' names in the hall's shared bundle too.
+inline constexpr const char* kPersonalPanelPrefab = "Prefabs/Hall/Lobby/Personal";
+inline constexpr const char* kPersonalRoot = "Window";
+inline constexpr const char* kPersonalAvatarImage = "Window/AvatarArea/Avatar";
+inline constexpr const char* kPersonalIdText = "Window/AvatarArea/IdText";
+inline constexpr const char* kPersonalAccountText = "Window/Info/AccountText";
+inline constexpr const char* kPersonalNickText = "Window/Info/NickText";
+inline constexpr const char* kPersonalGenderText = "Window/Info/GenderText";
+inline constexpr const char* kPersonalGoldText = "Window/Info/GoldText";
+inline constexpr const char* kPersonalBalanceText = "Window/Info/BalanceText";
+inline constexpr const char* kPersonalPhoneText = "Window/Info/PhoneText";
+inline constexpr const char* kPersonalPhotoButton = "Window/Info/PhotoButton";
+inline constexpr const char* kPersonalBindButton = "Window/Info/BindButton";
+inline constexpr const char* kPersonalUnbindButton = "Window/Info/UnbindButton";
+inline constexpr const char* kPersonalCloseButton = "Window/CloseButton";
+inline constexpr const char* kPersonalPasswordButton = "Window/PasswordButton";
+inline constexpr const char* kPersonalAvatarGrid = "Window/AvatarGrid";
+inline constexpr const char* kPersonalAvatarTemplate = "Window/AvatarGrid/Template";
+inline constexpr const char* kPersonalAvatarPrefix = "avatar_";
+inline constexpr int32_t kPersonalAvatarCount = 12;
 // The game carousel of the lobby's home mode: the icons' parent (also the prefix of each game's
 // icon prefab in its main bundle, "GameIcon" + game id), the two arrows and the five slots,
 // named by the prefix and 0 to 4 (the number after the separator is the slot pose's number).
