@@ -26,7 +26,11 @@
 #include "Content/Hall/ProfilePrefabs.h"
 // The account popups.
 #include "Content/Hall/AccountPrefabs.h"
+// The room entries and the private table popup.
+#include "Content/Hall/PrivateTablePrefabs.h"
+#include "Content/Hall/RoomPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Core/Data/UserData.h"
@@ -43,6 +47,8 @@
 #include "Game/Hall/UI/Lobby/PersonalPanel.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Core/Data/GameCatalog.h"
+// The room entries and the private table popup.
+#include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -162,11 +168,16 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     GameHall::UI::PrizeShopNames::kPrefabLookups[0],
     // The account popups.
     HallContent::kAccountLookups[0], HallContent::kAccountLookups[1], HallContent::kAccountLookups[2],
+    // The room entries and the private table popup.
+    HallContent::kRoomEntryPrefabLookups[0], HallContent::kRoomEntryPrefabLookups[1],
+    {HallContent::kPrivateTablePrefab, HallContent::kPrivateTableLookups},
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
 // The account popups.
 static_assert(std::size(HallContent::kAccountLookups) == 3, "every account popup is linted");
+// The room entries.
+static_assert(std::size(HallContent::kRoomEntryPrefabLookups) == 2, "every room entry is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it, and takes no touches.
@@ -912,6 +923,70 @@ TEST(KolviPlayerHallFrameDeathTest, ThePrizeShopsCatalogueWithItsTileMatchesItsG
     ExpectHallFrameMatchesGolden(&RunPrizeShopInFolder, kPrizeShopFileName, "prize shop", "PlayerHallPrizeShop");
 }
 
+// The room entries and the private table popup.
+constexpr const char* kRoomEntryFileName = "room-entry.png";
+constexpr const char* kPrivateTableJoinFileName = "private-table-join.png";
+
+// The first room entry as the room view places it, its texts set as for a room of 100 gold and
+// before the game's art arrives; frame 8 is written as a PNG. 0 when the frame was taken.
+int RunRoomEntryInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kRoomEntryFileName, "room entry", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameObject> entry = CopyOnRootLayer(HallContent::kRoomEntryPrefabs[0], false, failure);
+        if (!entry)
+            return;
+        const struct
+        {
+            const char* path;
+            const char* text;
+        } texts[] = {{"Badge/HitArea/Name", "Room1"}, {"Badge/HitArea/Amount", "100 金币入场"}};
+        for (const auto& text : texts)
+            if (const sr::Ref<Transform> child = Child(*entry, text.path))
+                child->GetComponent<KolviEngine::UI::Text>()->set_text(sr::String::FromUtf8(text.text).Get());
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheFirstRoomEntryMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunRoomEntryInFolder, kRoomEntryFileName, "room entry", "PlayerHallRoomEntry");
+}
+
+// The private table popup as slot 21 makes it (its panel added while it is held inactive), its
+// join view opened and three digits typed through the pad keys' relays; frame 8 is written as a
+// PNG.
+int RunPrivateTableJoinInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kPrivateTableJoinFileName, "private table join", 8,
+                            [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameObject> popup = CopyOnRootLayer(Names::kPrivateTablePrefab, true, failure);
+        if (!popup)
+            return;
+        const sr::Ref<GameHall::UI::PrivateTablePanel> panel = popup->AddComponent<GameHall::UI::PrivateTablePanel>();
+        popup->SetActive(true);
+        panel->OpenJoinView();
+        for (const char* key : {"Join/Pad/4", "Join/Pad/0", "Join/Pad/7"})
+            if (const sr::Ref<Transform> pad = Child(*popup, key))
+                if (const sr::Ref<GameCore::PointerEventRelay> relay = pad->GetComponent<GameCore::PointerEventRelay>())
+                    relay->OnPointerClick(nullptr);
+        if (panel->get_CodeLength() != 3)
+            Fail(failure, "the pad keys typed " + std::to_string(panel->get_CodeLength()) + " digits");
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, ThePrivateTablesJoinViewWithThreeDigitsMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunPrivateTableJoinInFolder, kPrivateTableJoinFileName, "private table join",
+                                 "PlayerHallPrivateTableJoin");
+}
+
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
@@ -920,8 +995,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
     // with three each, the login panel with its 32 (the phone registration's six among them), the
     // lobby popups' five with their 32, the profile popups' four prefabs with their 30, the notice
-    // board with its 5 and its row with 2, the prize shop with its 28, and the account popups' two
-    // with their 13.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 322 of 322, errors 0");
+    // board with its 5 and its row with 2, the prize shop with its 28, the account popups' three
+    // with their 29, the two room entries with 9 each and the private table popup with its 24.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 367 of 367, errors 0");
 }
 } // namespace playerhallframetest

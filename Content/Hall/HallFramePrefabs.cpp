@@ -19,6 +19,9 @@
 #include "Content/Hall/PrizePrefabs.h"
 // The account popups.
 #include "Content/Hall/AccountPrefabs.h"
+// The room entries and the private table popup.
+#include "Content/Hall/PrivateTablePrefabs.h"
+#include "Content/Hall/RoomPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -175,6 +178,9 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     const std::vector<std::string> prizePrefabs = AddPrizePrefabs(writer, kPanelSprite);
     // The account popups.
     AddAccountPrefabs(writer, {kPanelSprite, kBlockerSprite});
+    // The room entries and the private table popup.
+    AddRoomEntryPrefabs(writer, kPanelSprite);
+    AddPrivateTablePrefab(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -189,6 +195,9 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     paths.insert(paths.end(), prizePrefabs.begin(), prizePrefabs.end());
     // The account popups.
     paths.insert(paths.end(), std::begin(kAccountPrefabs), std::end(kAccountPrefabs));
+    // The room entries and the private table popup.
+    paths.insert(paths.end(), std::begin(kRoomEntryPrefabs), std::end(kRoomEntryPrefabs));
+    paths.push_back(kPrivateTablePrefab);
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

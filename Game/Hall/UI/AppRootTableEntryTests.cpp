@@ -6,10 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
+#include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Data/HallRecords.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/Protocol/HallEvents.h"
@@ -141,6 +147,38 @@ protected:
         Step();
     }
 
+    // The test's own loader with the game in its versions and every bundle the entry checks
+    // stored and recorded downloaded.
+    sr::Ref<GameCore::BundleLoader> StoreGameBundles()
+    {
+        const sr::Ref<GameCore::BundleLoader> loader = NewObject("BundleLoader")->AddComponent<GameCore::BundleLoader>();
+        GameCore::ManifestText text;
+        text.games = {{.id = kGameId, .enabled = true, .version = 2, .extras = 0}};
+        for (auto* side : {&loader->LocalVersions, &loader->RemoteVersions})
+        {
+            *side = std::make_shared<GameCore::VersionManager>();
+            (*side)->LoadXml(text.Text());
+            (*side)->BuildIndex();
+        }
+        GameCore::BundleLoader::Install(loader.Get());
+        for (const std::string& name : {GameCore::BundlePaths::GetBundlePathC(kGameId), GameCore::BundlePaths::GetBundlePath(kGameId),
+                                        GameCore::BundlePaths::GetBundlePathB(kGameId)})
+        {
+            GameCore::ContentTestEnvironment::WriteFile(GameCore::BundlePaths::GetLocalPath(name), "stored");
+            loader->LocalVersions->SetDownloaded(name, true);
+        }
+        return loader;
+    }
+    // The messages a listener of the peer took but the keep-alive, in order, as "main/sub".
+    static std::vector<std::string> MessagesOf(const std::vector<PeerProcess::Header>& headers, const char* listener)
+    {
+        std::vector<std::string> sent;
+        for (const PeerProcess::Header& header : headers)
+            if (header.listener == listener && header.fields[1] != 1)
+                sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+        return sent;
+    }
+
     KolviEngine::GameObject* lobbyObject = nullptr;
 };
 
@@ -229,6 +267,80 @@ TEST_F(TableEntryTest, AnInvitationForGameZeroIsIgnoredAndNoLaunchTextStartsNoth
     EXPECT_EQ(root->pendingGameId, -1);
     EXPECT_EQ(GameHall::TipPanel::ShownCount(), tips) << "no join started";
     EXPECT_EQ(LinesWith("[launch] [invite] none"), 1u);
+}
+
+TEST_F(TableEntryTest, AnInvitationWithoutACodeJoinsTheInvitedRoomAndOpensTheLobbysTableMode)
+{
+    GameCore::ContentTestEnvironment content;
+    const sr::Ref<GameCore::BundleLoader> loader = StoreGameBundles();
+    PeerProcess peer(Script({RoomLoginSteps({UserAt(kUserId, 255, 255)})}));
+    HallUp(peer);
+    GameCore::RoomRecord record{};
+    record.gameId = kGameId;
+    record.roomId = kListKey;
+    record.chairCount = 4;
+    record.tableCount = 10;
+    record.number11 = peer.Port("room");
+    std::memcpy(record.text1, "127.0.0.1", 9);
+    const sr::Ref<CutRoomFoundEvent> invitation = sr::New<CutRoomFoundEvent>();
+    invitation->RoomId = kGameId;
+    invitation->Room = GameCore::RoomInfo::FromRecord(record);
+    bus->Post(invitation);
+    Step();
+    EXPECT_EQ(GameHall::TipPanel::Current().text, "正在进入房间…");
+    ASSERT_TRUE(StepUntil([&] { return RoomClient::get_Instance()->get_IsLoggedIn(); }));
+    const sr::Ref<GameCore::IRoomInfo> listed = GameCore::RoomList::get_Instance()->GetRoom(kListKey);
+    ASSERT_TRUE(listed) << "the invited room is listed";
+    EXPECT_EQ(listed->get_Number11(), peer.Port("room")) << "with the invitation's port";
+    const sr::Ref<GameCore::IRoomInfo> selected = HallView::get_Instance()->get_SelectedRoom();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->get_RoomId(), kListKey);
+    const std::string tables = GameCore::BundlePaths::GetBundlePathB(kGameId);
+    // The second bundle's load ends (its manifest is not loaded here) and the table mode opens.
+    ASSERT_TRUE(StepUntil([&] {
+        GamePlatform::MainThreadDispatcher::Shared().Pump();
+        return AppRoot::GetState() == AppState::LobbyTable;
+    }));
+    EXPECT_EQ(LinesWith("[bundles] [failed]"), 0u) << "the stored bundles are not downloaded again";
+    EXPECT_EQ(RoomMessages(peer), (std::vector<std::string>{"100/5"})) << "no sit-down without a table";
+    EXPECT_TRUE(StepUntil([&] {
+        GamePlatform::MainThreadDispatcher::Shared().Pump();
+        return !loader->HasTask(tables);
+    }, 400));
+    GameCore::BundleLoader::Install(nullptr);
+}
+
+TEST_F(TableEntryTest, ARoomDropInAGameWithTheHallDownLogsInToTheHallFirstThenReseats)
+{
+    const std::vector<std::vector<std::string>> users{UserAt(kUserId, 3, 1)};
+    PeerProcess peer(Script({RoomLoginSteps(users) + ",{\"delay_ms\":100},{\"close\":true}",
+                             RoomLoginSteps(users) + "," + SitSteps(3, 1) + "," + Expect(180, 1, "")},
+                            Send({Handshake(SignInScript::kHallTag)}) + "," +
+                                LogonSteps("player01", "4377af4706557b8b10ba9f5ebdfbdcaf") + "," + GameListSteps()));
+    // The hall is known but down: its drop in the game cleared the login and started nothing.
+    const sr::Ref<HallClient> hall = HallWithAddress(peer);
+    InRoom(ListRoom(peer.Port("room")));
+    GameCore::CurrentUser::get_Instance()->set_LoggedIn(false);
+    HallView::get_Instance()->set_SelectedRoom(GameCore::RoomList::get_Instance()->GetRoom(kListKey));
+    GameSession::get_Instance()->set_Connection(RoomClient::PeekInstance());
+    root->pendingTable = 3;
+    root->pendingChair = 1;
+    AppRoot::SetState(AppState::InGame);
+    ASSERT_TRUE(StepUntil([&] { return root->IsRoomReconnecting(); }));
+    ASSERT_TRUE(StepUntil([&] { return GameHall::TipPanel::Current().text == "已回到游戏"; }));
+    EXPECT_EQ(LinesWith("relogin starts"), 1u);
+    EXPECT_EQ(LinesWith("relogin done"), 1u);
+    EXPECT_EQ(LinesWith("[room] [link] reconnecting"), 1u);
+    const auto lineOf = [&](const char* part) {
+        return std::ranges::find_if(lines, [part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_LT(lineOf("relogin done"), lineOf("[room] [link] reconnecting")) << "the room waits for the hall login";
+    EXPECT_TRUE(hall->IsConnected());
+    EXPECT_EQ(EngineRequests::scenes.size(), 0u) << "the game goes on";
+    const std::vector<PeerProcess::Header> headers = peer.Finish();
+    EXPECT_EQ(MessagesOf(headers, "hall"), (std::vector<std::string>{"100/1", "101/1"}));
+    EXPECT_EQ(MessagesOf(headers, "room"), (std::vector<std::string>{"100/5", "100/5", "102/2", "180/1"}));
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
 }
 
 // The room link's recovery.

@@ -339,4 +339,26 @@ inline constexpr const char* kTableAvatarPrefix = "avatar_";
 inline constexpr const char* kTableGenderWords[] = {"male", "female"};
 inline constexpr const char* kTableHighlightPrefix = "highlight_";
 inline constexpr const char* kTableSeatTakenTip = "This seat is taken";
+// The private table popup (slot 21): its three views, the join view's code slots (children "0"
+// to "5", each with its digit text) and key pad (keys "0" to "9" and two buttons), the create
+// view's key field, texts and buttons, and the choice view's four buttons (the first closes).
+inline constexpr const char* kPrivateTablePrefab = "Prefabs/Hall/Lobby/PrivateTable";
+inline constexpr const char* kPrivateTableChoiceView = "Choice";
+inline constexpr const char* kPrivateTableJoinView = "Join";
+inline constexpr const char* kPrivateTableCreateView = "Create";
+inline constexpr const char* kPrivateTableCodeSlots = "Join/Slots";
+inline constexpr const char* kPrivateTableCodeSlotText = "Digit";
+inline constexpr const char* kPrivateTableKeyPad = "Join/Pad";
+inline constexpr const char* kPrivateTableBackspaceKey = "Join/Pad/Backspace";
+inline constexpr const char* kPrivateTableSubmitKey = "Join/Pad/Confirm";
+inline constexpr const char* kPrivateTableJoinCloseButton = "Join/Close";
+inline constexpr const char* kPrivateTableKeyField = "Create/Key";
+inline constexpr const char* kPrivateTableBalanceText = "Create/Balance";
+inline constexpr const char* kPrivateTableCostText = "Create/Cost";
+inline constexpr const char* kPrivateTableNextKeyButton = "Create/Next";
+inline constexpr const char* kPrivateTablePreviousKeyButton = "Create/Previous";
+inline constexpr const char* kPrivateTableCreateButton = "Create/Confirm";
+inline constexpr const char* kPrivateTableCreateCloseButtons[] = {"Create/Close", "Create/Back"};
+inline constexpr const char* kPrivateTableChoiceButtons[] = {"Choice/Close", "Choice/Create", "Choice/Join",
+                                                              "Choice/Rooms"};
 } // namespace GameHall::UI::Names

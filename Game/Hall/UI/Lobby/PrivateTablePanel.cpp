@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
@@ -17,6 +18,7 @@
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameHall::UI
@@ -58,6 +60,8 @@ sr::Ref<sr::String> PrivateTableDecimal(int64_t value)
 KV_REFLECT(PrivateTablePanel, kUiNamespace, "PrivateTablePanel", GameCore::kGameAssembly)
 {
     KV_F(icon);
+    KV_F(nextKeyButton);
+    KV_F(previousKeyButton);
     KV_F(keyField);
     KV_F(balanceText);
     KV_F(costText);
@@ -75,6 +79,7 @@ KV_REFLECT(PrivateTablePanel, kUiNamespace, "PrivateTablePanel", GameCore::kGame
     KV_M(OnDisable);
     KV_M(OnDestroy);
     KV_M(Open);
+    KV_M(EnterRooms);
     KV_M(OpenCreateView);
     KV_M(OpenJoinView);
     KV_M(NextKey);
@@ -94,6 +99,8 @@ KV_REFLECT(PrivateTablePanel, kUiNamespace, "PrivateTablePanel", GameCore::kGame
 void PrivateTablePanel::Awake()
 {
     BindViews();
+    BindChoiceView();
+    BindCreateView();
     BindJoinView();
     GameCore::GameCatalog* games = GameCore::GameCatalog::get_Instance();
     if (games->GetNumberKeyCount() > 0)
@@ -118,30 +125,71 @@ void PrivateTablePanel::BindViews()
 {
     KolviEngine::Transform* own = get_transform().Get();
     const auto find = [own](const char* path) { return own->Find(sr::String::FromUtf8(path).Get()); };
-    choiceView = find(kChoiceView);
-    joinView = find(kJoinView);
-    createView = find(kCreateView);
-    if (const sr::Ref<KolviEngine::Transform> field = find(kKeyField))
+    choiceView = find(Names::kPrivateTableChoiceView);
+    joinView = find(Names::kPrivateTableJoinView);
+    createView = find(Names::kPrivateTableCreateView);
+    if (const sr::Ref<KolviEngine::Transform> field = find(Names::kPrivateTableKeyField))
     {
         keyField = field->GetComponent<KolviEngine::UI::InputField>();
         if (keyField)
             keyField->set_interactable(false);
     }
-    if (const sr::Ref<KolviEngine::Transform> text = find(kBalanceText))
+    if (const sr::Ref<KolviEngine::Transform> text = find(Names::kPrivateTableBalanceText))
         balanceText = text->GetComponent<KolviEngine::UI::Text>();
-    if (const sr::Ref<KolviEngine::Transform> text = find(kCostText))
+    if (const sr::Ref<KolviEngine::Transform> text = find(Names::kPrivateTableCostText))
         costText = text->GetComponent<KolviEngine::UI::Text>();
+}
+
+template<void (PrivateTablePanel::*Operation)()>
+sr::Ref<KolviEngine::UI::Button> PrivateTablePanel::WireButton(const char* path)
+{
+    const sr::Ref<KolviEngine::UI::Button> button =
+        TransformUtil::FindRequiredComponent<KolviEngine::UI::Button>(get_transform().Get(), path, kPrivateTableTag);
+    if (button)
+        button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<Operation>(this));
+    return button;
+}
+
+void PrivateTablePanel::BindChoiceView()
+{
+    const char* const* buttons = Names::kPrivateTableChoiceButtons;
+    WireButton<&PrivateTablePanel::Close>(buttons[0]);
+    WireButton<&PrivateTablePanel::OpenCreateView>(buttons[1]);
+    WireButton<&PrivateTablePanel::OpenJoinView>(buttons[2]);
+    WireButton<&PrivateTablePanel::EnterRooms>(buttons[3]);
+}
+
+void PrivateTablePanel::BindCreateView()
+{
+    for (const char* closer : Names::kPrivateTableCreateCloseButtons)
+        WireButton<&PrivateTablePanel::Close>(closer);
+    WireButton<&PrivateTablePanel::Create>(Names::kPrivateTableCreateButton);
+    nextKeyButton = WireButton<&PrivateTablePanel::NextKey>(Names::kPrivateTableNextKeyButton);
+    previousKeyButton = WireButton<&PrivateTablePanel::PreviousKey>(Names::kPrivateTablePreviousKeyButton);
+    if (keyField)
+        keyField->get_onValueChanged()->AddListener(
+            KolviEngine::EngineAction<sr::Ref<sr::String>>::Bind<&PrivateTablePanel::OnKeyTextChanged>(this));
 }
 
 void PrivateTablePanel::BindJoinView()
 {
-    const sr::Ref<KolviEngine::Transform> slots = get_transform()->Find(sr::String::FromUtf8(kCodeSlots).Get());
+    WireButton<&PrivateTablePanel::Close>(Names::kPrivateTableJoinCloseButton);
+    WireButton<&PrivateTablePanel::Backspace>(Names::kPrivateTableBackspaceKey);
+    WireButton<&PrivateTablePanel::SubmitCode>(Names::kPrivateTableSubmitKey);
+    if (const sr::Ref<KolviEngine::Transform> pad = get_transform()->Find(sr::String::FromUtf8(Names::kPrivateTableKeyPad).Get()))
+        for (int32_t digit = 0; digit <= 9; ++digit)
+            if (const sr::Ref<KolviEngine::Transform> key = pad->Find(PrivateTableDecimal(digit).Get()))
+                GameCore::ComponentUtil::GetOrAddComponent(key->get_gameObject().Get())
+                    ->Combine(GameCore::PointerEventRelay::Click,
+                              GameCore::ObjectCallback::Bind<&PrivateTablePanel::OnDigit>(this).Get());
+
+    const sr::Ref<KolviEngine::Transform> slots = get_transform()->Find(sr::String::FromUtf8(Names::kPrivateTableCodeSlots).Get());
     if (!slots)
         return;
     for (int32_t i = 0; i < kCodeLength; ++i)
     {
         const sr::Ref<KolviEngine::Transform> slot = slots->Find(PrivateTableDecimal(i).Get());
-        const sr::Ref<KolviEngine::Transform> digit = slot ? slot->Find(sr::String::FromUtf8(kCodeSlotText).Get()) : nullptr;
+        const sr::Ref<KolviEngine::Transform> digit = slot ? slot->Find(sr::String::FromUtf8(Names::kPrivateTableCodeSlotText).Get()) : nullptr;
         codeSlots[i] = digit ? digit->GetComponent<KolviEngine::UI::Text>() : nullptr;
     }
 }
@@ -171,7 +219,13 @@ void PrivateTablePanel::Open(sr::Object* data)
         if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
             hall->RequestRoomList(game->get_KindId(), gameId);
     // No game of this hall offers private tables: the tap is the icon's.
-    icon->EnterFromPopup();
+    EnterRooms();
+}
+
+void PrivateTablePanel::EnterRooms()
+{
+    if (icon)
+        icon->EnterFromPopup();
     Close();
 }
 
@@ -223,7 +277,7 @@ void PrivateTablePanel::PreviousKey()
     ShowKey(games->GetNumberKeyAt(keyIndex));
 }
 
-void PrivateTablePanel::OnKeyTextChanged(sr::String* text)
+void PrivateTablePanel::OnKeyTextChanged(sr::Ref<sr::String> text)
 {
     const std::string digits = text ? text->ToUtf8() : std::string();
     int32_t number = 0;
@@ -270,7 +324,7 @@ void PrivateTablePanel::ResetCode()
         }
 }
 
-void PrivateTablePanel::OnDigit(KolviEngine::GameObject* keyObject)
+void PrivateTablePanel::OnDigit(sr::Ref<KolviEngine::GameObject> keyObject)
 {
     const std::string name = keyObject ? keyObject->get_name()->ToUtf8() : std::string();
     int32_t digit = -1;

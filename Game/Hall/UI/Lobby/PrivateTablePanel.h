@@ -10,6 +10,7 @@
 
 #include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Graphics/Text.h"
 
@@ -28,32 +29,23 @@ public:
     static constexpr int64_t kCreated = 1;
     static constexpr int64_t kCreationRefused = 5;
     static constexpr int64_t kTableExists = 6;
-    // The children the panel binds.
-    static constexpr const char* kChoiceView = "Choice";
-    static constexpr const char* kJoinView = "Join";
-    static constexpr const char* kCreateView = "Create";
-    static constexpr const char* kCodeSlots = "Join/Slots";
-    static constexpr const char* kCodeSlotText = "Digit";
-    static constexpr const char* kKeyPad = "Join/Pad";
-    static constexpr const char* kKeyField = "Create/Key";
-    static constexpr const char* kBalanceText = "Create/Balance";
-    static constexpr const char* kCostText = "Create/Cost";
-
     void Awake();
     void OnEnable();
     void OnDisable();
     void OnDestroy();
-    // A tapped icon: Algorithms of the popup host's slot 21.
+    // A tapped icon, handed on by the popup host's slot 21.
     void Open(sr::Object* icon);
+    // The icon's own entry into the game's rooms; the panel closes.
+    void EnterRooms();
     void OpenCreateView();
     void OpenJoinView();
     void NextKey();
     void PreviousKey();
-    void OnKeyTextChanged(sr::String* text);
+    void OnKeyTextChanged(sr::Ref<sr::String> text);
     void RefreshCost();
     void Create();
     // The pad's key whose name is its digit.
-    void OnDigit(KolviEngine::GameObject* key);
+    void OnDigit(sr::Ref<KolviEngine::GameObject> key);
     void Backspace();
     void ResetCode();
     // The typed digits in order.
@@ -69,6 +61,8 @@ public:
     sr::Ref<sr::String> get_Code() const { return code; }
 
     sr::Ref<GameIcon> icon;
+    sr::Ref<KolviEngine::UI::Button> nextKeyButton;
+    sr::Ref<KolviEngine::UI::Button> previousKeyButton;
     sr::Ref<KolviEngine::UI::InputField> keyField;
     sr::Ref<KolviEngine::UI::Text> balanceText;
     sr::Ref<KolviEngine::UI::Text> costText;
@@ -85,7 +79,12 @@ public:
 
 private:
     void BindViews();
+    void BindChoiceView();
+    void BindCreateView();
     void BindJoinView();
+    // The button of the path under the panel runs the operation; a missing one is logged.
+    template<void (PrivateTablePanel::*Operation)()>
+    sr::Ref<KolviEngine::UI::Button> WireButton(const char* path);
     void ShowKey(int32_t value);
     void SendJoin(const sr::Ref<sr::String>& joinCode);
 };

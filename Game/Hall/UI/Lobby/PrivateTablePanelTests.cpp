@@ -1,6 +1,10 @@
 // The private-table popup: the code pad, the key clamp and its price, the create view's balance
 // test and the hall's creation and join answers handed to the application root.
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "Game/Core/Common/ComponentUtil.h"
 
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserData.h"
@@ -18,15 +22,31 @@ protected:
     PrivateTablePanelTest()
     {
         panelObject = NewRectObject("PrivateTable", canvas);
-        for (const char* view : {PrivateTablePanel::kChoiceView, PrivateTablePanel::kCreateView})
+        for (const char* view : {Names::kPrivateTableChoiceView, Names::kPrivateTableCreateView})
             NewRectObject(view, panelObject);
-        KolviEngine::GameObject* join = NewRectObject(PrivateTablePanel::kJoinView, panelObject);
+        KolviEngine::GameObject* join = NewRectObject(Names::kPrivateTableJoinView, panelObject);
         KolviEngine::GameObject* slots = NewRectObject("Slots", join);
         for (int i = 0; i < PrivateTablePanel::kCodeLength; ++i)
-            TextPart(PrivateTablePanel::kCodeSlotText, NewRectObject(std::to_string(i).c_str(), slots));
+            TextPart(Names::kPrivateTableCodeSlotText, NewRectObject(std::to_string(i).c_str(), slots));
         KolviEngine::GameObject* pad = NewRectObject("Pad", join);
         for (int digit = 0; digit <= 9; ++digit)
             padKeys.push_back(NewRectObject(std::to_string(digit).c_str(), pad));
+        // The buttons, each under its view by the last part of its path.
+        std::vector<const char*> buttons = {Names::kPrivateTableBackspaceKey, Names::kPrivateTableSubmitKey,
+                                            Names::kPrivateTableJoinCloseButton, Names::kPrivateTableNextKeyButton,
+                                            Names::kPrivateTablePreviousKeyButton, Names::kPrivateTableCreateButton};
+        buttons.insert(buttons.end(), std::begin(Names::kPrivateTableCreateCloseButtons),
+                       std::end(Names::kPrivateTableCreateCloseButtons));
+        buttons.insert(buttons.end(), std::begin(Names::kPrivateTableChoiceButtons),
+                       std::end(Names::kPrivateTableChoiceButtons));
+        for (const char* path : buttons)
+        {
+            const std::string full = path;
+            const size_t slash = full.rfind('/');
+            KolviEngine::GameObject* parent =
+                panelObject->get_transform()->Find(sr::String::FromUtf8(full.substr(0, slash)).Get())->get_gameObject().Get();
+            Part<KolviEngine::UI::Button>(full.substr(slash + 1).c_str(), parent);
+        }
         user->set_UserId(kUserId);
         GameCore::CurrentUser::get_Instance()->set_UserData(user);
         panel = panelObject->AddComponent<PrivateTablePanel>();
@@ -47,6 +67,30 @@ protected:
     {
         for (const int digit : digits)
             panel->OnDigit(padKeys[digit]);
+    }
+    KolviEngine::UI::Button* ButtonAt(const char* path)
+    {
+        return panelObject->get_transform()
+            ->Find(sr::String::FromUtf8(path).Get())
+            ->GetComponent<KolviEngine::UI::Button>()
+            .Get();
+    }
+    bool ViewShown(const char* view)
+    {
+        return panelObject->get_transform()->Find(sr::String::FromUtf8(view).Get())->get_gameObject()->get_activeSelf();
+    }
+    // The panel shown with only its choice view, as the prefab opens.
+    void ShowChoice()
+    {
+        panelObject->SetActive(true);
+        for (const char* view : {Names::kPrivateTableChoiceView, Names::kPrivateTableJoinView, Names::kPrivateTableCreateView})
+            panelObject->get_transform()->Find(sr::String::FromUtf8(view).Get())->get_gameObject()->SetActive(
+                view == Names::kPrivateTableChoiceView);
+    }
+    // A tap on a pad key through the relay the panel put on it.
+    void TapKey(int digit)
+    {
+        padKeys[digit]->GetComponent<GameCore::PointerEventRelay>()->OnPointerClick(nullptr);
     }
     void Deliver(const sr::Ref<GameCore::GameEvent>& event)
     {
@@ -147,6 +191,48 @@ TEST_F(PrivateTablePanelTest, TheCreationAnswersEnterTheTableTellTheRefusalOrJoi
     refused->Text = sr::String::FromUtf8("牌桌不存在");
     Deliver(refused);
     EXPECT_EQ(GameHall::TipPanel::Current().text, "牌桌不存在");
+}
+
+TEST_F(PrivateTablePanelTest, TheButtonsAndPadKeysRunTheirOperations)
+{
+    GameCore::GameCatalog::get_Instance()->SetNumbers(Numbers({1, 2, 3}).Get(), Numbers({10, 20, 30}).Get());
+    ShowChoice();
+    Click(ButtonAt(Names::kPrivateTableChoiceButtons[2]));
+    EXPECT_TRUE(panelObject->get_activeSelf());
+    EXPECT_TRUE(ViewShown(Names::kPrivateTableJoinView));
+    EXPECT_FALSE(ViewShown(Names::kPrivateTableChoiceView));
+    for (const int digit : {4, 0, 4, 0, 4, 1})
+        TapKey(digit);
+    EXPECT_EQ(panel->ComposeCode()->ToUtf8(), "404041");
+    Click(ButtonAt(Names::kPrivateTableBackspaceKey));
+    EXPECT_EQ(panel->ComposeCode()->ToUtf8(), "40404");
+    TapKey(2);
+    Click(ButtonAt(Names::kPrivateTableSubmitKey));
+    EXPECT_EQ(LinesWith("joining with code 404042"), 1u);
+    EXPECT_FALSE(panelObject->get_activeSelf());
+
+    // Back to the choice the popup opens with.
+    user->set_SecondBalance(4);
+    ShowChoice();
+    Click(ButtonAt(Names::kPrivateTableChoiceButtons[1]));
+    EXPECT_TRUE(panelObject->get_activeSelf());
+    EXPECT_TRUE(ViewShown(Names::kPrivateTableCreateView));
+    EXPECT_FALSE(ViewShown(Names::kPrivateTableChoiceView));
+    const int32_t first = panel->get_Key();
+    Click(ButtonAt(Names::kPrivateTableNextKeyButton));
+    EXPECT_NE(panel->get_Key(), first);
+    Click(ButtonAt(Names::kPrivateTablePreviousKeyButton));
+    EXPECT_EQ(panel->get_Key(), first) << "the two step buttons go opposite ways";
+    EXPECT_FALSE(panel->keyField) << "the fixture's create view has no key field";
+    for (const char* closer : Names::kPrivateTableCreateCloseButtons)
+    {
+        panelObject->SetActive(true);
+        Click(ButtonAt(closer));
+        EXPECT_FALSE(panelObject->get_activeSelf()) << closer;
+    }
+    ShowChoice();
+    Click(ButtonAt(Names::kPrivateTableChoiceButtons[0]));
+    EXPECT_FALSE(panelObject->get_activeSelf()) << "the choice view's first button closes";
 }
 } // namespace
 } // namespace GameHall::UI::LinkTesting
