@@ -388,14 +388,19 @@ void PersonalPanel::OnUploadReply(const std::u16string& reply)
         if (!me || !uploadTexture)
             throw std::runtime_error("an avatar reply without its upload");
         const int32_t userId = me->get_UserId();
-        std::filesystem::remove(AvatarFile(userId, me->get_FaceId()));
+        const std::filesystem::path oldFile = AvatarFile(userId, me->get_FaceId());
         me->set_FaceId(face);
         const std::filesystem::path file = AvatarFile(userId, face);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(uploadPng.data()), std::streamsize(uploadPng.size()));
-        if (!out.flush())
-            throw std::runtime_error("the avatar file " + file.string() + " was not written");
+        // No data folder (empty paths): the picture is shown but no cache file is kept.
+        if (!file.empty())
+        {
+            std::filesystem::remove(oldFile);
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(uploadPng.data()), std::streamsize(uploadPng.size()));
+            if (!out.flush())
+                throw std::runtime_error("the avatar file " + file.string() + " was not written");
+        }
         ShowPersonalTip(kUploadedTip, false);
         const sr::Ref<KolviEngine::Sprite> sprite = CornerSprite(uploadTexture.Get());
         if (avatarImage)

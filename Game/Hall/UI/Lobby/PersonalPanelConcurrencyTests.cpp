@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/Protocol/HallWebNames.h"
@@ -16,6 +17,7 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/ScriptRuntime/ClassLib/ByteText.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "ScriptAPI/Application.h"
 
 namespace GameHall::UI
@@ -85,6 +87,9 @@ protected:
         return object;
     }
 
+    // The portrait cache lives in this test's own data folder.
+    GameCore::ContentTestEnvironment environment;
+    ScopedDocumentsFolder documents{environment.Root() / "Documents"};
     sr::Ref<GameCore::UserData> user;
     sr::Ref<KolviEngine::Texture2D> picture;
     std::unique_ptr<HttpTestPeer> web;

@@ -26,6 +26,7 @@
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/TestSupport/PictureBytes.h"
 #include "Game/Platform/TestSupport/ServedDownloads.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/ScriptRuntime/ClassLib/ByteText.h"
@@ -229,6 +230,8 @@ protected:
     std::function<sr::Ref<KolviEngine::Sprite>(const std::string&, const std::string&)> realSprites;
     sr::Vector<sr::Ref<KolviEngine::Sprite>> avatars;
     GameCore::ContentTestEnvironment environment;
+    // The portrait cache lives in this test's own data folder.
+    ScopedDocumentsFolder documents{environment.Root() / "Documents"};
     GamePlatform::ServedDownloads served;
     std::unique_ptr<HttpTestPeer> web;
     std::filesystem::path webLog;
