@@ -8,6 +8,8 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/Lobby/BankPanelSupport.h"
 #include "Game/Hall/UI/Lobby/BankPanelTestFixture.h"
+#include "Game/Hall/UI/Lobby/UserBadge.h"
+#include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
 
 namespace GameHall::UI
@@ -125,9 +127,16 @@ TEST_F(BankPanelTest, OverviewDepositWithdrawAndPasswordOverTheScriptedHall)
     Press(Names::kDepositButton);
     EXPECT_EQ(LastTip(), Utf8(BankPanel::kNotEnoughGoldTip));
     EXPECT_EQ(TipPanel::Current().seconds, 3.0f);
+    // The lobby's badge shows the gold in hand: the move's result refreshes it.
+    KolviEngine::GameObject* badgeObject = NewRectObject("UserBadge", canvas);
+    const sr::Ref<KolviEngine::UI::Text> badgeGold = TextPart(Names::kBadgeGold, badgeObject);
+    Part<KolviEngine::UI::Image>(Names::kBadgeHead, badgeObject);
+    badgeObject->AddComponent<UserBadge>();
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "800");
     Type(Input(Names::kDepositAmountInput), u"800");
     Press(Names::kDepositButton);
     ASSERT_TRUE(PumpUntil([&] { return events.Count<BankMoveEvent>() == 1; }));
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "0");
     ASSERT_TRUE(box->IsShown());
     EXPECT_TRUE(box->cancelButton->get_gameObject()->get_activeSelf());
     Click(box->okButton.Get());
