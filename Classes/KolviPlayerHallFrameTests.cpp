@@ -34,6 +34,7 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
 #include "Game/Hall/UI/Lobby/PrizeItemView.h"
@@ -77,6 +78,7 @@ constexpr uint64_t kCheckedFrame = 2;
 constexpr uint32_t kSolidColorClear = 2;
 constexpr const char* kBusyTipFileName = "busy-tip.png";
 constexpr const char* kBankOverviewFileName = "bank-overview.png";
+constexpr const char* kLobbyHomeFileName = "lobby-home.png";
 constexpr const char* kApplicationFileName = "application-panel.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
@@ -695,6 +697,41 @@ int RunBankOverviewInFolder(const std::string& folder)
 TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMatchesItsGolden)
 {
     ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
+}
+
+// The lobby's home as its scene makes it: the lobby prefab's copy under the root's layer with the
+// hall view, over a signed-in user with a bound phone and the demo's gold; the home mode shows the
+// bars, the badge's gold, the decoration with its six buttons, the marquee's strip and the
+// carousel's arrows (no game is listed here: the writer's bundles hold no game icons).
+int RunLobbyHomeInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        GameCore::UserRecord me{};
+        me.userId = 10001;
+        me.balance = 123'456'789;
+        GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+        const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
+        details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
+        GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
+        const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
+        if (!lobby)
+            return;
+        const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
+        view->ShowHome();
+        if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
+            return Fail(failure, "the lobby lacks one of its own objects");
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome");
 }
 
 constexpr const char* kPayChannelsFileName = "pay-channels.png";

@@ -93,15 +93,17 @@ void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
     writer.AddGameObject(GameHall::UI::NoticeMarquee::kTextChild, marquee, kWidget,
                          {TextOf("", 24, ScriptColor(1, 0.9f, 0.5f))}, Centred({0, 0, 900, 40}));
     const std::string decoration = writer.AddGameObject(Names::kLobbyHomeDecoration, root, kRect, {}, &Stretch);
+    // Two buttons above the carousel's arrows on each side, two below them on the right.
     const char* const decorationLabels[4] = {"下载", "公告", "兑换", "申请"};
+    const float decorationHeights[4] = {250, 155, -170, -265};
     for (int i = 0; i < 4; ++i)
         AddLabelledButton(writer, art, decoration, Names::kLobbyDecorationButtons[i], decorationLabels[i],
-                          {640, 200 - 110 * float(i), 120, 90}, ScriptColor(0.55f, 0.85f, 0.55f));
+                          {640, decorationHeights[i], 120, 85}, ScriptColor(0.55f, 0.85f, 0.55f));
     // The web form's and the contact panel's openers, on the other side.
     const char* const objectLabels[2] = {"表单", "客服"};
     for (int i = 0; i < 2; ++i)
         AddLabelledButton(writer, art, decoration, Names::kLobbyObjectButtons[i], objectLabels[i],
-                          {-640, 200 - 110 * float(i), 120, 90}, ScriptColor(0.55f, 0.85f, 0.55f));
+                          {-640, decorationHeights[i], 120, 85}, ScriptColor(0.55f, 0.85f, 0.55f));
     // The lobby's own objects lie over the lobby, under its popups.
     writer.AddGameObject(Names::kLobbyContactAnchor, root, kRect, {}, Centred({300, 252, 10, 10}));
     writer.AddGameObject(Names::kLobbyObjects, root, kRect, {}, &Stretch);
