@@ -8,8 +8,6 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/Lobby/BankPanelSupport.h"
 #include "Game/Hall/UI/Lobby/BankPanelTestFixture.h"
-#include "Game/Hall/UI/Lobby/UserBadge.h"
-#include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
 
 namespace GameHall::UI
@@ -128,10 +126,7 @@ TEST_F(BankPanelTest, OverviewDepositWithdrawAndPasswordOverTheScriptedHall)
     EXPECT_EQ(LastTip(), Utf8(BankPanel::kNotEnoughGoldTip));
     EXPECT_EQ(TipPanel::Current().seconds, 3.0f);
     // The lobby's badge shows the gold in hand: the move's result refreshes it.
-    KolviEngine::GameObject* badgeObject = NewRectObject("UserBadge", canvas);
-    const sr::Ref<KolviEngine::UI::Text> badgeGold = TextPart(Names::kBadgeGold, badgeObject);
-    Part<KolviEngine::UI::Image>(Names::kBadgeHead, badgeObject);
-    badgeObject->AddComponent<UserBadge>();
+    const sr::Ref<KolviEngine::UI::Text> badgeGold = AddUserBadge();
     EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "800");
     Type(Input(Names::kDepositAmountInput), u"800");
     Press(Names::kDepositButton);

@@ -28,6 +28,7 @@
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/PreferencesDouble.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
@@ -579,6 +580,8 @@ TEST_F(LobbyTest, TheLobbyMakesItsCarouselMarqueeWebFormAndContactPanelAndTheirO
 
 TEST_F(LobbyTest, TheDownloadPopupsStoredSelectionReloadsTheLobbysCarousel)
 {
+    // The carousel reads its stored selection.
+    GamePlatform::PreferencesDouble preferences;
     AddLobbyObjectPrefabs();
     BuildLobby();
     AddPopupPrefab(1);
