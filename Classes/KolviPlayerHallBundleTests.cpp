@@ -15,6 +15,8 @@
 #include <vector>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Content/Hall/HallBundle.h"
@@ -24,7 +26,13 @@
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/PopupHost.h"
+#include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Host/UIKit/Screen.h"
@@ -196,6 +204,119 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     EXPECT_EQ(std::count_if(headers.begin(), headers.end(),
                             [](const auto& header) { return header.listener == "entry" && header.fields[1] == 102; }),
               1);
+}
+
+// The road of a signed-in player in the whole player: the loading screen downloads the hall's
+// content from the demo's servers and loads the start scene, whose login panel flies in (its top
+// at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
+// and the lobby scene opens: the hall view over the lobby prefab, its popup host, the carousel in
+// the home mode, the badge with the demo's gold; then every popup the lobby wires opens from the
+// host with its own behaviour. 0 when all of it held.
+int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
+{
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string failure;
+    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0;
+    bool tapped = false;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        if (++drawnFrames == 2400)
+            return Fail(failure, "no lobby by frame 2400");
+        using namespace GameHall::UI;
+        if (!tapped)
+        {
+            const sr::Ref<LoginPanel> login = KolviEngine::Object::FindObjectOfType<LoginPanel>();
+            if (!login)
+                return;
+            if (!loginSeenAt)
+            {
+                loginSeenAt = drawnFrames;
+                std::fprintf(stderr, "login panel under %s\n",
+                             login->get_transform()->get_parent()->get_name()->ToUtf8().c_str());
+            }
+            // Past both 0.5 s moves and the pause between them.
+            if (drawnFrames < loginSeenAt + 120)
+                return;
+            const auto placed = [&](const char* path) {
+                const sr::Ref<KolviEngine::Transform> part = login->get_transform()->Find(sr::String::FromUtf8(path).Get());
+                return part ? part->get_localPosition().y : -1.0f;
+            };
+            std::fprintf(stderr, "login flown in: top %.0f, bottom %.0f\n", placed(Names::kLoginTop),
+                         placed(Names::kLoginBottom));
+            if (!login->guestButton)
+                return Fail(failure, "the login panel has no guest button");
+            tapped = true;
+            login->guestButton->get_onClick()->Invoke();
+            return;
+        }
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        if (!view)
+            return;
+        if (!lobbySeenAt)
+            lobbySeenAt = drawnFrames;
+        // The badge shows the gold once the view started.
+        if (drawnFrames < lobbySeenAt + 30)
+            return;
+        const sr::Ref<KolviEngine::Transform> gold =
+            view->get_transform()->Find(sr::String::FromUtf8((std::string(Names::kLobbyBadge) + "/" + Names::kBadgeGold).c_str()).Get());
+        const sr::Ref<KolviEngine::UI::Text> goldText = gold ? gold->GetComponent<KolviEngine::UI::Text>() : nullptr;
+        const sr::Ref<GameCarousel> carousel =
+            view->gameCarousel ? view->gameCarousel->GetComponentInChildren<GameCarousel>() : nullptr;
+        std::fprintf(stderr, "lobby: %s, state %d, badge %s, carousel %s, host %s\n",
+                     view->get_transform()->get_parent()->get_name()->ToUtf8().c_str(), int(AppRoot::GetState()),
+                     TextOf(goldText).c_str(), carousel && carousel->OnGameChosen ? "home" : "MISSING",
+                     view->get_PopupHost() ? "made" : "MISSING");
+        const sr::Ref<HallPopupHost> host = view->get_PopupHost();
+        if (!host)
+            return Fail(failure, "no popup host");
+        for (const int32_t slot : {1, 3, 5, 6, 9, 12, 17, 19})
+        {
+            host->ShowPopup(slot);
+            const PopupSlot& entry = HallPopupHost::Slots()[slot - 1];
+            const sr::Ref<KolviEngine::Component> component = host->PopupComponent(slot);
+            std::fprintf(stderr, "popup %d: %s\n", slot,
+                         !host->PopupObject(slot)   ? "no object"
+                         : !component               ? "no behaviour"
+                         : component->GetClass()->name == std::string_view(entry.className) ? "opened"
+                                                                                          : "another behaviour");
+        }
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "guest road: %s\n", failure.empty() ? "done" : failure.c_str());
+    return failure.empty() ? 0 : 4;
+}
+
+TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheLobbyWhosePopupsOpenFromItsHost)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-guest");
+    const std::string script = folder.Path() + "/content.json";
+    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    ASSERT_NE(content.Port(), 0);
+    std::string popups;
+    for (const int32_t slot : {1, 3, 5, 6, 9, 12, 17, 19})
+        popups += "(.|\n)*popup " + std::to_string(slot) + ": opened\n";
+    EXPECT_EXIT(std::_Exit(RunGuestRoadToTheLobby(hall.Port("entry"), content.Url("/"), folder.Path())),
+                testing::ExitedWithCode(0),
+                "login panel under LoginCanvas\n(.|\n)*login flown in: top 278, bottom -300\n(.|\n)*"
+                "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n" +
+                    popups + "(.|\n)*guest road: done");
+    // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
+    const auto& headers = hall.Finish();
+    const std::pair<int32_t, int32_t> requests[] = {{99, 0}, {100, 1}, {101, 1}, {136, 4}};
+    for (const auto& [main, sub] : requests)
+        EXPECT_TRUE(std::ranges::any_of(headers, [main, sub](const auto& header) {
+            return header.listener == "hall" && header.fields[1] == main && header.fields[2] == sub;
+        })) << main << "/" << sub;
 }
 
 // One failure of a first start: the box it ends in, and whether its OK quits.

@@ -38,6 +38,7 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
 #include "Game/Hall/UI/Lobby/PrizeItemView.h"
@@ -86,6 +87,7 @@ constexpr uint64_t kCheckedFrame = 2;
 constexpr uint32_t kSolidColorClear = 2;
 constexpr const char* kBusyTipFileName = "busy-tip.png";
 constexpr const char* kBankOverviewFileName = "bank-overview.png";
+constexpr const char* kLobbyHomeFileName = "lobby-home.png";
 constexpr const char* kApplicationFileName = "application-panel.png";
 
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
@@ -711,6 +713,41 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
 }
 
+// The lobby's home as its scene makes it: the lobby prefab's copy under the root's layer with the
+// hall view, over a signed-in user with a bound phone and the demo's gold; the home mode shows the
+// bars, the badge's gold, the decoration with its six buttons, the marquee's strip and the
+// carousel's arrows (no game is listed here: the writer's bundles hold no game icons).
+int RunLobbyHomeInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        GameCore::UserRecord me{};
+        me.userId = 10001;
+        me.balance = 123'456'789;
+        GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+        const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
+        details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
+        GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
+        const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
+        if (!lobby)
+            return;
+        const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
+        view->ShowHome();
+        if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
+            return Fail(failure, "the lobby lacks one of its own objects");
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome");
+}
+
 constexpr const char* kPayChannelsFileName = "pay-channels.png";
 
 // The payment dialog's channel page: its prefab copied onto the root's layer and opened as the
@@ -992,11 +1029,12 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
-    // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
-    // with three each, the login panel with its 32 (the phone registration's six among them), the
-    // lobby popups' five with their 32, the profile popups' four prefabs with their 30, the notice
-    // board with its 5 and its row with 2, the prize shop with its 28, the account popups' three
-    // with their 29, the two room entries with 9 each and the private table popup with its 24.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 367 of 367, errors 0");
+    // the lobby's three prefabs with their 51 (its own objects' six among them), the payment dialog
+    // with its 13 and its two rows with three each, the login panel with its 32 (the phone
+    // registration's six among them), the lobby popups' five with their 32, the profile popups'
+    // four prefabs with their 30, the notice board with its 5 and its row with 2, the prize shop
+    // with its 28, the account popups' three with their 29, the two room entries with 9 each and
+    // the private table popup with its 24.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 373 of 373, errors 0");
 }
 } // namespace playerhallframetest

@@ -17,7 +17,9 @@
 #include "Game/Core/Bundles/BundleUrl.h"
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/ScenePrefab.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
@@ -67,15 +69,19 @@ void AddSceneCamera(UiSceneWriter& writer)
     });
 }
 
-// A placeholder scene: its camera and a canvas showing the scene's title.
-void AddTitledScene(PlayerDataDescription& description, PlayerDataScene& scene, const char* title)
+// A scene of one screen: its camera and a canvas whose scene prefab makes the screen's prefab of
+// the built-in resources and adds the screen's behaviour when the scene wakes.
+void AddPrefabScene(PlayerDataDescription& description, PlayerDataScene& scene, const char* sceneName,
+                    const char* prefab, const char* behaviour)
 {
     UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
-    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Text::Class()});
-    writer.AddFont();
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &GameHall::UI::ScenePrefab::Class()});
     AddSceneCamera(writer);
-    const std::string canvas = AddHallCanvas(writer, std::string(title) + "Canvas");
-    writer.AddGameObject("Title", canvas, kWidget, {TextOf(title, 48)}, Centred({0, 0, 800, 80}));
+    AddHallCanvas(writer, std::string(sceneName) + "Canvas",
+                  {Behave<GameHall::UI::ScenePrefab>([prefab, behaviour](GameHall::UI::ScenePrefab& place, UiWriting&) {
+                      place.prefabPath = sr::String::FromUtf8(prefab);
+                      place.behaviourName = sr::String::FromUtf8(behaviour);
+                  })});
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
@@ -124,12 +130,14 @@ void AddLoadingScene(PlayerDataDescription& description)
 
 void AddLoginScene(PlayerDataDescription& description, PlayerDataScene& scene)
 {
-    AddTitledScene(description, scene, GameHall::UI::SceneLoader::kStartScene);
+    AddPrefabScene(description, scene, GameHall::UI::SceneLoader::kStartScene, GameHall::UI::Names::kLoginPanelPrefab,
+                   "LoginPanel");
 }
 
 void AddLobbyScene(PlayerDataDescription& description, PlayerDataScene& scene)
 {
-    AddTitledScene(description, scene, GameHall::UI::SceneLoader::kLobbyScene);
+    AddPrefabScene(description, scene, GameHall::UI::SceneLoader::kLobbyScene, GameHall::UI::Names::kLobbyPrefab,
+                   "HallView");
 }
 
 void AddHallBundleScenes(PlayerDataDescription& description)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/NoticeMarquee.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
@@ -85,11 +86,27 @@ void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
                          Centred({-125, 0, 64, 64}));
     writer.AddGameObject(Names::kBadgeGold, badge, kWidget, {TextOf("0", 30, ScriptColor(1, 0.85f, 0.3f))},
                          Centred({40, 0, 240, 60}));
+    // The marquee's strip under the notice board; its text starts empty and crosses the strip.
+    const std::string marquee = writer.AddGameObject(NameOf(Names::kLobbyMarquee), content, kWidget,
+                                                     {SpriteImage(art.panelSprite, true, ScriptColor(0.1f, 0.1f, 0.15f, 0.6f))},
+                                                     Centred({0, 235, 900, 44}));
+    writer.AddGameObject(GameHall::UI::NoticeMarquee::kTextChild, marquee, kWidget,
+                         {TextOf("", 24, ScriptColor(1, 0.9f, 0.5f))}, Centred({0, 0, 900, 40}));
     const std::string decoration = writer.AddGameObject(Names::kLobbyHomeDecoration, root, kRect, {}, &Stretch);
+    // Two buttons above the carousel's arrows on each side, two below them on the right.
     const char* const decorationLabels[4] = {"下载", "公告", "兑换", "申请"};
+    const float decorationHeights[4] = {250, 155, -170, -265};
     for (int i = 0; i < 4; ++i)
         AddLabelledButton(writer, art, decoration, Names::kLobbyDecorationButtons[i], decorationLabels[i],
-                          {640, 200 - 110 * float(i), 120, 90}, ScriptColor(0.55f, 0.85f, 0.55f));
+                          {640, decorationHeights[i], 120, 85}, ScriptColor(0.55f, 0.85f, 0.55f));
+    // The web form's and the contact panel's openers, on the other side.
+    const char* const objectLabels[2] = {"表单", "客服"};
+    for (int i = 0; i < 2; ++i)
+        AddLabelledButton(writer, art, decoration, Names::kLobbyObjectButtons[i], objectLabels[i],
+                          {-640, decorationHeights[i], 120, 85}, ScriptColor(0.55f, 0.85f, 0.55f));
+    // The lobby's own objects lie over the lobby, under its popups.
+    writer.AddGameObject(Names::kLobbyContactAnchor, root, kRect, {}, Centred({300, 252, 10, 10}));
+    writer.AddGameObject(Names::kLobbyObjects, root, kRect, {}, &Stretch);
     // Last, so the popups lie over the whole lobby.
     writer.AddGameObject(Names::kLobbyPopupHost, root, kRect, {}, &Stretch);
 }

@@ -10,14 +10,15 @@
 // here.
 #include "Content/Demo/UiSceneWriter.h"
 #include "Game/Hall/Panels/ListPanel.h"
+#include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/ApplicationPanel.h"
 #include "Game/Hall/UI/Lobby/ContactPanel.h"
 #include "Game/Hall/UI/Lobby/WebFormPanel.h"
 
 namespace HallContent
 {
-inline constexpr const char* kWebFormPrefab = "Prefabs/Hall/WebFormPanel";
-inline constexpr const char* kContactPrefab = "Prefabs/Hall/ContactPanel";
+inline constexpr const char* kWebFormPrefab = GameHall::UI::Names::kWebFormPanelPrefab;
+inline constexpr const char* kContactPrefab = GameHall::UI::Names::kContactPanelPrefab;
 inline constexpr const char* kApplicationPrefab = "Prefabs/Hall/ApplicationPanel";
 inline constexpr const char* kRecordRowPrefab = GameHall::ListPanel::kEntryPrefabPath;
 inline constexpr const char* kPhotoPlaceholderSprite = "HallPhotoPlaceholder";

@@ -69,6 +69,16 @@ inline constexpr const char* kLobbyTableView = "Content/Views/TableView";
 inline constexpr const char* kLobbyMatchView = "Content/Views/MatchView";
 // The home decoration's buttons: downloads, notices, gold exchange, application.
 inline constexpr const char* kLobbyDecorationButtons[] = {"Downloads", "Notices", "GoldExchange", "Application"};
+// The lobby's own objects: the notice marquee's strip (its text child is the marquee's), the
+// holder the web form and the contact panel are made under (the contact panel's anchor beside it,
+// a child of the panel's grandparent), their prefabs and the two home decoration buttons that
+// open them.
+inline constexpr const char* kLobbyMarquee = "Content/Marquee";
+inline constexpr const char* kLobbyObjects = "Objects";
+inline constexpr const char* kLobbyContactAnchor = "ContactAnchor";
+inline constexpr const char* kLobbyObjectButtons[] = {"WebForm", "Contact"};
+inline constexpr const char* kWebFormPanelPrefab = "Prefabs/Hall/WebFormPanel";
+inline constexpr const char* kContactPanelPrefab = "Prefabs/Hall/ContactPanel";
 // The user badge's children.
 inline constexpr const char* kBadgeGold = "Gold";
 inline constexpr const char* kBadgeHead = "Head";
@@ -287,7 +297,10 @@ inline constexpr const char* kLobbyLookups[] = {
     "Content/SecondBar/Row/Button1", "Content/SecondBar/Row/Button2", "Content/SecondBar/Row/Button3",
     "Content/SecondBar/Row/Button4", "Content/SecondBar/Row/Button5", "Content/SecondBar/Row/Button6",
     "HomeDecoration/Downloads", "HomeDecoration/Notices", "HomeDecoration/GoldExchange", "HomeDecoration/Application",
-    "Content/UserBadge/Gold", "Content/UserBadge/Head"};
+    "Content/UserBadge/Gold", "Content/UserBadge/Head",
+    // The lobby's own objects.
+    kLobbyMarquee, "Content/Marquee/Text", kLobbyObjects, kLobbyContactAnchor, "HomeDecoration/WebForm",
+    "HomeDecoration/Contact"};
 inline constexpr const char* kNoticeListLookups[] = {
     kNoticeListBody, kNoticeListRoot, "Body/List/Content", "Body/List/Detail", "Body/List/Detail/Text",
     kNoticeListBackButton, kNoticeListCloseButton, kNoticeListLinks};

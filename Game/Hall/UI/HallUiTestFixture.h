@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
@@ -108,6 +109,15 @@ protected:
         text->set_font(HallFont());
         text->set_fontSize(size);
         return text;
+    }
+    // The lobby's user badge over the canvas, as the lobby prefab has it; gives its gold text.
+    sr::Ref<KolviEngine::UI::Text> AddUserBadge()
+    {
+        KolviEngine::GameObject* badge = NewRectObject("UserBadge", canvas);
+        const sr::Ref<KolviEngine::UI::Text> gold = TextPart(Names::kBadgeGold, badge);
+        Part<KolviEngine::UI::Image>(Names::kBadgeHead, badge);
+        badge->AddComponent<UserBadge>();
+        return gold;
     }
     // The exit dialog's children under its layer: the close button and the two panels with their
     // three buttons each.

@@ -12,6 +12,7 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/Lobby/BankPanelSupport.h"
+#include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
@@ -391,6 +392,8 @@ void BankPanel::OnMoveResult(sr::Ref<GameCore::GameEvent> event)
     auto* result = sr::As<GameCore::ResultEventBase>(event.Get());
     const sr::Ref<BankPanel> self(this);
     MessageBox::ShowShared(result ? result->Message.Get() : nullptr, [self] { self->ShowOverviewTab(); }, nullptr, false);
+    // The bank moved the gold in hand: the lobby's badge shows it at once.
+    RefreshBadge();
 }
 
 void BankPanel::OnTransferResult(sr::Ref<GameCore::GameEvent> event)
@@ -398,6 +401,13 @@ void BankPanel::OnTransferResult(sr::Ref<GameCore::GameEvent> event)
     auto* result = sr::As<GameCore::ResultEventBase>(event.Get());
     MessageBox::ShowShared(result ? result->Message.Get() : nullptr, nullptr, nullptr, false);
     RefreshBalances();
+    RefreshBadge();
+}
+
+void BankPanel::RefreshBadge()
+{
+    if (const sr::Ref<UserBadge> badge = UserBadge::get_Instance())
+        badge->RefreshGold();
 }
 
 void BankPanel::OnPasswordResult(sr::Ref<GameCore::GameEvent> event)

@@ -149,6 +149,8 @@ public:
     sr::Ref<KolviEngine::Transform> resultBox;
 
 private:
+    // The lobby's badge shows the gold in hand after a result moved it.
+    static void RefreshBadge();
     template<class>
     friend class sr::ClassBuilder;
     template<class Visit>

@@ -125,9 +125,13 @@ TEST_F(BankPanelTest, OverviewDepositWithdrawAndPasswordOverTheScriptedHall)
     Press(Names::kDepositButton);
     EXPECT_EQ(LastTip(), Utf8(BankPanel::kNotEnoughGoldTip));
     EXPECT_EQ(TipPanel::Current().seconds, 3.0f);
+    // The lobby's badge shows the gold in hand: the move's result refreshes it.
+    const sr::Ref<KolviEngine::UI::Text> badgeGold = AddUserBadge();
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "800");
     Type(Input(Names::kDepositAmountInput), u"800");
     Press(Names::kDepositButton);
     ASSERT_TRUE(PumpUntil([&] { return events.Count<BankMoveEvent>() == 1; }));
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "0");
     ASSERT_TRUE(box->IsShown());
     EXPECT_TRUE(box->cancelButton->get_gameObject()->get_activeSelf());
     Click(box->okButton.Get());

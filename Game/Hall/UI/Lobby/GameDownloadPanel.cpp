@@ -12,6 +12,7 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
@@ -58,6 +59,12 @@ KV_REFLECT(GameDownloadPanel, kUiNamespace, "GameDownloadPanel", GameCore::kGame
 
 void GameDownloadPanel::Awake()
 {
+    // In the lobby the stored selection reloads its carousel.
+    if (const sr::Ref<HallView> view = HallView::get_Instance())
+    {
+        onSelectionStored = KolviEngine::EngineAction<>::Bind<&HallView::ReloadCarousel>(view.Get());
+        onLobbyRefresh = KolviEngine::EngineAction<>::Bind<&HallView::ReloadAndRefreshCarousel>(view.Get());
+    }
     if (const sr::Ref<KolviEngine::GameObject> prefab =
             KolviEngine::Resources::Load<KolviEngine::GameObject>(sr::String::FromUtf8(Names::kGameDownloadRowPrefab).Get()))
         rowPrefab = prefab->get_transform();

@@ -56,7 +56,7 @@ public:
     sr::Ref<KolviEngine::Transform> rowParent;
     sr::Ref<KolviEngine::Transform> rowPrefab;
     sr::Ref<KolviEngine::RectTransform> body;
-    // Set by the popup host: the lobby carousel's reload after the selection was stored, and its
+    // Taken from the lobby view on waking: the carousel's reload after the selection was stored, and its
     // reload and refresh after the confirm in the lobby's home mode. Null: nothing to tell.
     sr::Ref<KolviEngine::EngineAction<>> onSelectionStored;
     sr::Ref<KolviEngine::EngineAction<>> onLobbyRefresh;

@@ -16,11 +16,13 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
+#include "Game/Hall/UI/ScenePrefab.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
@@ -54,6 +56,10 @@ void SetActive(GameObject* object, bool active)
 KV_REFLECT(HallView, kUiNamespace, "HallView", GameCore::kGameAssembly)
 {
     KV_F(gameCarousel);
+    KV_F(carousel);
+    KV_F(marquee);
+    KV_F(webForm);
+    KV_F(contact);
     KV_F(roomView);
     KV_F(tableView);
     KV_F(matchView);
@@ -77,6 +83,10 @@ KV_REFLECT(HallView, kUiNamespace, "HallView", GameCore::kGameAssembly)
     KV_M(LoadTableView);
     KV_M(OnTableViewLoaded);
     KV_M(RefreshMoney);
+    KV_M(ReloadCarousel);
+    KV_M(ReloadAndRefreshCarousel);
+    KV_M(ToggleWebForm);
+    KV_M(ShowContact);
     KV_M(OnHomeReturn);
     KV_M(OnShare);
 }
@@ -151,14 +161,93 @@ void HallView::BindChildren()
     if (secondBar)
         BindBar(secondBar->get_transform().Get(), kSecondBar);
     BindDecoration();
+    BindLobbyObjects();
     if (const sr::Ref<GameObject> badge = FindObject(Names::kLobbyBadge))
         badge->AddComponent<UserBadge>();
     gameCarousel = FindObject(Names::kLobbyCarousel);
+    BindCarousel();
     roomView = FindObject(Names::kLobbyRoomView);
     if (roomView)
         roomView->AddComponent<RoomView>();
     tableView = FindObject(Names::kLobbyTableView);
     matchView = FindObject(Names::kLobbyMatchView);
+}
+
+void HallView::BindCarousel()
+{
+    if (!gameCarousel)
+        return;
+    // The lobby's place holds the carousel prefab's copy, made here unless it is there already.
+    carousel = gameCarousel->GetComponentInChildren<GameCarousel>(true);
+    if (!carousel)
+        if (const sr::Ref<GameObject> made = ScenePrefab::MakeUnder(Names::kCarouselPrefab, gameCarousel->get_transform().Get(), false))
+            carousel = made->AddComponent<GameCarousel>();
+    if (!carousel)
+        return;
+    // A chosen game opens its popup, which enters the game through the icon.
+    carousel->OnGameChosen = [](GameIcon& icon) {
+        if (const sr::Ref<HallView> view = get_Instance(); view && view->popupHost)
+            view->popupHost->ShowWithData(&icon);
+    };
+}
+
+void HallView::BindLobbyObjects()
+{
+    if (const sr::Ref<GameObject> strip = FindObject(Names::kLobbyMarquee))
+        marquee = strip->AddComponent<NoticeMarquee>();
+    const sr::Ref<GameObject> holder = FindObject(Names::kLobbyObjects);
+    if (!holder)
+        return;
+    Transform* parent = holder->get_transform().Get();
+    if (const sr::Ref<GameObject> form = ScenePrefab::MakeUnder(Names::kWebFormPanelPrefab, parent, false))
+    {
+        webForm = form->AddComponent<WebFormPanel>();
+        form->SetActive(false);
+    }
+    if (const sr::Ref<GameObject> panel = ScenePrefab::MakeUnder(Names::kContactPanelPrefab, parent, false))
+    {
+        // It wakes (binding its entries and anchor) and waits hidden for its opener.
+        contact = panel->AddComponent<ContactPanel>();
+        panel->SetActive(false);
+    }
+    if (!homeDecoration)
+        return;
+    const sr::Ref<Action> openers[2] = {Action::Bind<&HallView::ToggleWebForm>(this), Action::Bind<&HallView::ShowContact>(this)};
+    for (int index = 0; index < 2; ++index)
+    {
+        const sr::Ref<Transform> child =
+            TransformUtil::FindRequired(homeDecoration.Get(), Names::kLobbyObjectButtons[index], kTag);
+        if (const sr::Ref<KolviEngine::UI::Button> button = child ? child->GetComponent<KolviEngine::UI::Button>() : nullptr)
+            button->get_onClick()->AddListener(openers[index]);
+    }
+}
+
+void HallView::ToggleWebForm()
+{
+    if (KolviEngine::Object::IsTruthy(webForm.Get()))
+        webForm->get_gameObject()->SetActive(!webForm->get_gameObject()->get_activeSelf());
+}
+
+void HallView::ShowContact()
+{
+    if (!KolviEngine::Object::IsTruthy(contact.Get()))
+        return;
+    contact->get_gameObject()->SetActive(true);
+    contact->Show();
+}
+
+void HallView::ReloadCarousel()
+{
+    if (KolviEngine::Object::IsTruthy(carousel.Get()))
+        carousel->Reload();
+}
+
+void HallView::ReloadAndRefreshCarousel()
+{
+    if (!KolviEngine::Object::IsTruthy(carousel.Get()))
+        return;
+    carousel->Reload();
+    carousel->Refresh();
 }
 
 void HallView::BindBar(Transform* bar, const BarButton (&buttons)[6])
@@ -214,6 +303,10 @@ void HallView::OnDestroy()
     tableView = nullptr;
     matchView = nullptr;
     gameCarousel = nullptr;
+    carousel = nullptr;
+    marquee = nullptr;
+    webForm = nullptr;
+    contact = nullptr;
     returnButton = nullptr;
     noticeStore = nullptr;
     videoPlayer = nullptr;

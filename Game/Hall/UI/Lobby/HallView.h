@@ -10,6 +10,10 @@
 
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Hall/Protocol/NoticeStore.h"
+#include "Game/Hall/UI/Lobby/ContactPanel.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "Game/Hall/UI/Lobby/NoticeMarquee.h"
+#include "Game/Hall/UI/Lobby/WebFormPanel.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Platform/Bridge/VideoTexturePlayer.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -60,6 +64,13 @@ public:
     void LoadTableView();
     void OnTableViewLoaded();
     void ShowDetail(int64_t scheduledStart);
+    // The carousel's entries read again (the stored preload games changed), and shown too.
+    void ReloadCarousel();
+    void ReloadAndRefreshCarousel();
+    // The home decoration's openers of the lobby's own objects: the web form shows or hides, the
+    // contact panel shows.
+    void ToggleWebForm();
+    void ShowContact();
     // The money query the view schedules after its start.
     void RefreshMoney() { RequestMoney(); }
 
@@ -75,6 +86,10 @@ public:
     int64_t get_MatchStart() const { return matchStart; }
 
     sr::Ref<KolviEngine::GameObject> gameCarousel;
+    sr::Ref<GameCarousel> carousel;
+    sr::Ref<NoticeMarquee> marquee;
+    sr::Ref<WebFormPanel> webForm;
+    sr::Ref<ContactPanel> contact;
     sr::Ref<KolviEngine::GameObject> roomView;
     sr::Ref<KolviEngine::GameObject> tableView;
     sr::Ref<KolviEngine::GameObject> matchView;
@@ -95,6 +110,11 @@ private:
     friend class sr::ClassBuilder;
     void BindBar(KolviEngine::Transform* bar, const BarButton (&buttons)[6]);
     void BindDecoration();
+    // The carousel of the home mode in its place, and its chosen game's popup.
+    void BindCarousel();
+    // The marquee on its strip, the web form and the contact panel made under their holder, and
+    // their openers.
+    void BindLobbyObjects();
     sr::Ref<KolviEngine::GameObject> FindObject(const char* path);
     void SetHomeObjectsActive(bool active);
     void PlaceReturnButton(int32_t edge, float inset);

@@ -21,6 +21,7 @@
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/ScrollRect.h"
 
 namespace GameHall::UI
@@ -87,13 +88,13 @@ public:
             c = char(std::tolower(static_cast<unsigned char>(c)));
         resources->AddResource(key, PPtr<::Object>(prefab->m_InstanceID));
     }
-    // A popup prefab of one rectangle (and a "Window" child, where slot 17 puts its opening and
+    // A popup prefab of one rectangle (and the child where a slot like 17 puts its opening and
     // closing components).
     KolviEngine::GameObject* AddPopupPrefab(int32_t slot)
     {
         const PopupSlot& entry = HallPopupHost::Slots()[slot - 1];
         KolviEngine::GameObject* prefab = NewRectObject(entry.className, parked);
-        NewRectObject("Window", prefab);
+        NewRectObject(entry.standardChild ? entry.standardChild : "Window", prefab);
         AddPrefab(entry.prefab, prefab);
         return prefab;
     }
@@ -116,6 +117,30 @@ public:
         TextPart(Names::kNoticeRowSubtitle, row);
         AddPrefab(Names::kNoticeRowPrefab, row);
     }
+    // The lobby's own objects' prefabs: the web form and the contact panel with the children their
+    // behaviours bind, and the carousel with its arrows and five slots.
+    void AddLobbyObjectPrefabs()
+    {
+        KolviEngine::GameObject* form = NewRectObject("WebFormPanel", parked);
+        KolviEngine::GameObject* inputs = NewRectObject(WebFormPanel::kInputGroup, form);
+        for (const char* name : WebFormPanel::kInputNames)
+            Part<KolviEngine::UI::InputField>(name, inputs);
+        Part<KolviEngine::UI::Button>(WebFormPanel::kSubmitButton, form);
+        AddPrefab(Names::kWebFormPanelPrefab, form);
+        KolviEngine::GameObject* contact = NewRectObject("ContactPanel", parked);
+        KolviEngine::GameObject* entries = NewRectObject(ContactPanel::kContent, contact);
+        for (const char* name : ContactPanel::kEntryNames)
+            NewRectObject(name, entries);
+        AddPrefab(Names::kContactPanelPrefab, contact);
+        KolviEngine::GameObject* carousel = NewRectObject("GameCarousel", parked);
+        NewRectObject(Names::kCarouselContainer, carousel);
+        Part<KolviEngine::UI::Button>(Names::kCarouselLeftArrow, carousel);
+        Part<KolviEngine::UI::Button>(Names::kCarouselRightArrow, carousel);
+        KolviEngine::GameObject* slots = NewRectObject(Names::kCarouselSlotHolder, carousel);
+        for (int i = 0; i < GameCarousel::kSlotCount; ++i)
+            NewRectObject((Names::kCarouselSlotPrefix + std::to_string(i)).c_str(), slots);
+        AddPrefab(Names::kCarouselPrefab, carousel);
+    }
     // The lobby scene's root with every child the view binds; the view wakes with it.
     void BuildLobby()
     {
@@ -126,6 +151,10 @@ public:
         KolviEngine::GameObject* decoration = NewRectObject(Names::kLobbyHomeDecoration, lobby);
         for (const char* name : Names::kLobbyDecorationButtons)
             Part<KolviEngine::UI::Button>(name, decoration);
+        for (const char* name : Names::kLobbyObjectButtons)
+            Part<KolviEngine::UI::Button>(name, decoration);
+        NewRectObject(Names::kLobbyContactAnchor, lobby);
+        NewRectObject(Names::kLobbyObjects, lobby);
         NewRectObject(Names::kLobbyPopupHost, lobby);
         KolviEngine::GameObject* content = NewRectObject(Names::kLobbyContent, lobby);
         NewRectObject("Store", NewRectObject("NoticeBoard", content));
@@ -136,6 +165,7 @@ public:
             for (int i = 1; i <= 6; ++i)
                 Part<KolviEngine::UI::Button>(("Button" + std::to_string(i)).c_str(), row);
         }
+        TextPart("Text", NewRectObject("Marquee", content));
         KolviEngine::GameObject* badge = NewRectObject("UserBadge", content);
         TextPart(Names::kBadgeGold, badge);
         Part<KolviEngine::UI::Image>(Names::kBadgeHead, badge);

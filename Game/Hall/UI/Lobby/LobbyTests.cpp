@@ -19,6 +19,7 @@
 #include "Game/Hall/Services/ScaleOutCloser.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
+#include "Game/Hall/UI/Lobby/GameDownloadPanel.h"
 #include "Game/Hall/UI/Lobby/LobbyTestFixture.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
@@ -27,6 +28,7 @@
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/PreferencesDouble.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
@@ -272,7 +274,9 @@ TEST_F(LobbyTest, TheGoldExchangeCarriesItsOpeningAndClosingOnItsWindowAndIsNotS
     const sr::Ref<GameObject> popup = host->PopupObject(17);
     ASSERT_TRUE(popup);
     EXPECT_FALSE(popup->GetComponent<PopupScaleIn>());
-    EXPECT_TRUE(popup->get_transform()->Find(sr::String::FromUtf8("Window").Get())->GetComponent<PopupScaleIn>());
+    const char* window = HallPopupHost::Slots()[16].standardChild;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(popup->get_transform()->Find(sr::String::FromUtf8(window).Get())->GetComponent<PopupScaleIn>());
     EXPECT_NE(sr::As<KolviEngine::RectTransform>(popup->get_transform().Get())->get_anchorMax(), KolviEngine::Vector2(1, 1));
 }
 
@@ -281,7 +285,7 @@ TEST_F(LobbyTest, AMissingPrefabIsLoggedAndLeavesTheSlotEmpty)
     BuildLobby();
     view->get_PopupHost()->ShowBank();
     EXPECT_FALSE(view->get_PopupHost()->PopupObject(5));
-    EXPECT_TRUE(Logged("Prefabs/Hall/Lobby/Bank"));
+    EXPECT_TRUE(Logged(HallPopupHost::Slots()[4].prefab));
 }
 
 TEST_F(LobbyTest, TheBarsAndTheDecorationOpenTheirSlots)
@@ -543,4 +547,52 @@ TEST_F(SignedInLobbyTest, TheLobbyAfterSignInIsHomeWithTheBadgesGoldAndAsksForTh
     EXPECT_TRUE(sent(134, 1)) << "the popup host asks whether a wheel prize waits";
 }
 } // namespace
+} // namespace GameHall::UI
+
+namespace GameHall::UI
+{
+TEST_F(LobbyTest, TheLobbyMakesItsCarouselMarqueeWebFormAndContactPanelAndTheirOpenersShowThem)
+{
+    AddLobbyObjectPrefabs();
+    BuildLobby();
+    // The carousel of the home mode, made in its place, opens a chosen game's popup.
+    ASSERT_TRUE(view->carousel);
+    EXPECT_EQ(view->carousel->get_transform()->get_parent(), Find(Names::kLobbyCarousel)->get_transform());
+    EXPECT_TRUE(view->carousel->OnGameChosen);
+    ASSERT_TRUE(view->marquee);
+    EXPECT_TRUE(view->marquee->marqueeText);
+    ASSERT_TRUE(view->webForm);
+    ASSERT_TRUE(view->contact);
+    EXPECT_FALSE(view->webForm->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(view->contact->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(view->contact->get_Anchor(), Find(Names::kLobbyContactAnchor)->get_transform());
+    const std::string opener = std::string(Names::kLobbyHomeDecoration) + "/";
+    Button* form = Find((opener + Names::kLobbyObjectButtons[0]).c_str())->GetComponent<Button>().Get();
+    Click(form);
+    EXPECT_TRUE(view->webForm->get_gameObject()->get_activeSelf());
+    Click(form);
+    EXPECT_FALSE(view->webForm->get_gameObject()->get_activeSelf());
+    GameHall::HallView::PopupOpen = false;
+    Click(Find((opener + Names::kLobbyObjectButtons[1]).c_str())->GetComponent<Button>().Get());
+    EXPECT_TRUE(view->contact->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
+}
+
+TEST_F(LobbyTest, TheDownloadPopupsStoredSelectionReloadsTheLobbysCarousel)
+{
+    // The carousel reads its stored selection.
+    GamePlatform::PreferencesDouble preferences;
+    AddLobbyObjectPrefabs();
+    BuildLobby();
+    AddPopupPrefab(1);
+    view->get_PopupHost()->ShowGameDownload();
+    const sr::Ref<GameDownloadPanel> panel = sr::Cast<GameDownloadPanel>(view->get_PopupHost()->PopupComponent(1));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->onSelectionStored);
+    ASSERT_TRUE(panel->onLobbyRefresh);
+    lines.clear();
+    panel->onLobbyRefresh->Invoke();
+    // The carousel read its entries again and showed them.
+    EXPECT_TRUE(Logged("showing 0 games"));
+}
 } // namespace GameHall::UI

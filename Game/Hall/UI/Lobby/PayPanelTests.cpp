@@ -57,10 +57,13 @@ TEST_F(PayFlowTest, AWeChatPurchaseFromTheBuyButtonToTheRefreshedGold)
     hall->Connect();
     ASSERT_TRUE(RunUntil([&] { return hall->IsConnected(); }));
 
+    // The lobby's badge shows the gold beside the dialog.
+    const sr::Ref<KolviEngine::UI::Text> badgeGold = AddUserBadge();
     Open();
     RunFrames(1);
     EXPECT_TRUE(GameHall::HallView::PopupOpen);
     EXPECT_EQ(gold->get_text()->ToUtf8(), "100");
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "100");
     EXPECT_TRUE(Shown(Names::kPayChannelPage));
     EXPECT_FALSE(Shown(Names::kPayShop));
     EXPECT_FALSE(Shown(Names::kPayNotice));
@@ -91,6 +94,7 @@ TEST_F(PayFlowTest, AWeChatPurchaseFromTheBuyButtonToTheRefreshedGold)
     // The double's success: the wallet's result message.
     GamePlatform::NativeBridge::get_Instance()->DinPayResult(sr::String::FromUtf8("Success").Get());
     ASSERT_TRUE(RunUntil([&] { return gold->get_text()->ToUtf8() == "4321"; }));
+    EXPECT_EQ(badgeGold->get_text()->ToUtf8(), "4321");
     EXPECT_EQ(TipText(), sr::Utf16ToUtf8(PayPanel::kPaySucceededTip));
     EXPECT_EQ(GameCore::CurrentUser::get_Instance()->get_UserData()->get_Balance(), 4321);
 

@@ -12,6 +12,8 @@
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/ScaleOutCloser.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
@@ -30,28 +32,28 @@ sr::StaticRef<HallPopupHost>& LiveHost()
     return host;
 }
 
-// The slots in the order of their operations; the prefabs lie under "Prefabs/Hall/Lobby/".
+// The slots in the order of their operations; the prefabs are the ones the hall's content writes.
 constexpr std::array<PopupSlot, HallPopupHost::kSlotCount> kSlots = {{
-    {1, "Prefabs/Hall/Lobby/GameDownload", "GameDownloadPanel", false, nullptr, true, false},
+    {1, Names::kGameDownloadPanelPrefab, "GameDownloadPanel", false, nullptr, true, false},
     {2, "Prefabs/Hall/Lobby/BindPhone", "BindPhonePanel", false, nullptr, true, false},
-    {3, "Prefabs/Hall/Lobby/Pay", "PayPanel", false, nullptr, true, false},
+    {3, Names::kPayPanelPrefab, "PayPanel", false, nullptr, true, false},
     {4, "Prefabs/Hall/Lobby/PrizeShop", "PrizeShopPanel", true, nullptr, true, false},
-    {5, "Prefabs/Hall/Lobby/Bank", "BankPanel", false, nullptr, true, false},
-    {6, "Prefabs/Hall/Lobby/Logout", "LogoutPanel", true, nullptr, true, false},
+    {5, Names::kBankPanelPrefab, "BankPanel", false, nullptr, true, false},
+    {6, Names::kLogoutPanelPrefab, "LogoutPanel", true, nullptr, true, false},
     {7, "Prefabs/Hall/Lobby/Notice", "NoticePanel", false, nullptr, true, true},
     {8, "Prefabs/Hall/Lobby/LoginPassword", "LoginPasswordPanel", false, nullptr, true, false},
-    {9, "Prefabs/Hall/Lobby/SoundSettings", "SoundSettingsPanel", true, nullptr, true, false},
+    {9, Names::kSoundPanelPrefab, "SoundSettingsPanel", true, nullptr, true, false},
     {10, "Prefabs/Hall/Lobby/Claim", "ClaimPanel", true, nullptr, true, false},
     {11, "Prefabs/Hall/Lobby/List", "ListPanel", false, nullptr, true, false},
-    {12, "Prefabs/Hall/Lobby/Rank", "RankPanel", false, nullptr, true, true},
+    {12, Names::kRankPanelPrefab, "RankPanel", false, nullptr, true, true},
     // Not a popup: the web page.
     {13, nullptr, nullptr, false, nullptr, false, false},
     {14, "Prefabs/Hall/Lobby/Personal", "PersonalPanel", false, nullptr, true, false},
     {15, "Prefabs/Hall/Lobby/NoticeList", "NoticeListPanel", false, nullptr, true, true},
     {16, "Prefabs/Hall/Lobby/LuckyWheel", "LuckyWheel", true, nullptr, true, false},
-    {17, "Prefabs/Hall/Lobby/GoldExchange", "GoldExchangePanel", true, "Window", false, false},
+    {17, Names::kGoldExchangePanelPrefab, "GoldExchangePanel", true, Names::kExchangeRoot, false, false},
     {18, "Prefabs/Hall/Lobby/TimedReward", "TimedRewardPanel", true, nullptr, false, true},
-    {19, "Prefabs/Hall/Lobby/Application", "ApplicationPanel", false, nullptr, true, true},
+    {19, "Prefabs/Hall/ApplicationPanel", "ApplicationPanel", false, nullptr, true, true},
     {20, "Prefabs/Hall/Lobby/RewardClaim", "RewardClaimPanel", true, nullptr, true, true},
     {21, "Prefabs/Hall/Lobby/PrivateTable", "PrivateTablePanel", true, nullptr, true, false},
 }};
