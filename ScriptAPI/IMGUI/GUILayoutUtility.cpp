@@ -391,7 +391,7 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
             (e.Get()->*axis.calc)();
-            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
                 const sr::Ref<RectOffset> margin = e->get_margin();
                 const int32_t gap = first ? 0 : std::max(lastMargin, lead(*margin));
@@ -417,7 +417,7 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
             (e.Get()->*axis.calc)();
-            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
                 const sr::Ref<RectOffset> margin = e->get_margin();
                 leadMin = first ? lead(*margin) : std::min(lead(*margin), leadMin);
@@ -544,7 +544,7 @@ void GUILayoutContainer::PlaceAlong(const Axis& axis, float origin, float size)
     {
         const float childSize =
             Mathf::Lerp(e.Get()->*axis.min, e.Get()->*axis.max, t) + extra * float(e.Get()->*axis.stretch);
-        if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+        if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
         {
             const sr::Ref<RectOffset> margin = e->get_margin();
             position += float(std::max(lastMargin, first ? 0 : lead(*margin)));
@@ -721,16 +721,28 @@ GUILayoutCache* GUILayoutUtility::current()
     return cache.Get();
 }
 
-GUIStyle* GUILayoutUtility::spaceStyle()
+namespace {
+
+sr::StaticRef<GUIStyle>& StoredSpaceStyle()
 {
     static sr::StaticRef<GUIStyle> style;
+    return style;
+}
+
+} // namespace
+
+GUIStyle* GUILayoutUtility::spaceStyle()
+{
+    sr::StaticRef<GUIStyle>& style = StoredSpaceStyle();
     if (!style)
         style = sr::New<GUIStyle>();
     style->set_stretchWidth(false);
     return style.Get();
 }
 
-bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == spaceStyle(); }
+// Identity only: the layout passes ask this of every entry, and reading the style would reset its
+// stretch width each time.
+bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == StoredSpaceStyle().Get(); }
 
 sr::Ref<GUILayoutCache> GUILayoutUtility::SelectLayoutCache(int32_t id, bool isWindow)
 {
