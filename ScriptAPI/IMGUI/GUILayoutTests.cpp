@@ -404,6 +404,64 @@ TEST_F(LayoutPassTest, ARepaintThroughTheLayoutAllocatesNothing)
     EXPECT_EQ(liveAfter, liveBefore);
 }
 
+TEST_F(LayoutPassTest, ALaterLayoutEventReusesTheOldEntriesAsNewOnesAndLeavesAGroupAScriptKeepsAlone)
+{
+    bool firstFrame = true;
+    size_t liveAtStart = 0;
+    size_t liveAtEnd = 0;
+    sr::Ref<GUILayoutContainer> kept;
+    const GUILayoutContainer* laterRow = nullptr; // not held, so that it can be reused
+    Rect keptControl;
+    Rect fixedControl;
+    g_OnGUI = [&] {
+        const bool layout = EventType() == KolviEngine::kEventLayout;
+        if (layout)
+            liveAtStart = sr::LiveObjectCount();
+        GUILayout::BeginArea(Rect(10, 0, 300, 100));
+        GUILayout::BeginHorizontal();
+        if (layout && firstFrame)
+            kept = GUILayoutUtility::current()->currentGroup;
+        else if (layout)
+            laterRow = GUILayoutUtility::current()->currentGroup.Get();
+        const Rect first = Control();
+        if (!layout && !firstFrame)
+            keptControl = first;
+        GUILayout::EndHorizontal();
+        if (firstFrame)
+        {
+            GUILayout::BeginHorizontal();
+            Control();
+            sr::Ref<KolviEngine::GUILayoutConstraints> options;
+            if (layout)
+            {
+                options = KolviEngine::GUILayoutConstraints::New(1);
+                (*options)[0] = GUILayout::Width(80);
+            }
+            fixedControl = GUILayoutUtility::GetRect(GUIContent::none(), m_Button.Get(), options.Get());
+            GUILayout::EndHorizontal();
+        }
+        GUILayout::EndArea();
+        if (layout)
+            liveAtEnd = sr::LiveObjectCount();
+    };
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(fixedControl, Rect(50, 20, 80, 20));
+
+    firstFrame = false;
+    Send(KolviEngine::kEventRepaint);
+    // The second tree is made of the first one's entries (the last reused one had a width option);
+    // from the third on, no layout event makes an object (a reused group's list has grown by then).
+    Send(KolviEngine::kEventRepaint);
+    EXPECT_EQ(liveAtEnd, liveAtStart);
+    EXPECT_EQ(keptControl, Rect(0, 0, 50, 20));
+    EXPECT_NE(laterRow, nullptr);
+    EXPECT_NE(laterRow, kept.Get());
+    // The group the script kept is still the first frame's row.
+    ASSERT_EQ(kept->entries->Count(), 1);
+    EXPECT_FALSE(kept->isVertical);
+    EXPECT_EQ((*kept->entries)[0]->rect, Rect(0, 0, 50, 20));
+}
+
 TEST_F(LayoutPassTest, LayoutCallsOutsideAPassRaiseTheOnGUIError)
 {
     EXPECT_EQ(RaisedMessage([this] { GUILayoutUtility::GetRect(GUIContent::none(), m_Button.Get(), nullptr); },

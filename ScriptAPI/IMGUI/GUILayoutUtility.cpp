@@ -132,8 +132,18 @@ GUILayoutItem::GUILayoutItem() { set_style(GUIStyle::none()); }
 
 GUILayoutItem::GUILayoutItem(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                              GUILayoutConstraints* options)
-    : minWidth(minWidth), maxWidth(maxWidth), minHeight(minHeight), maxHeight(maxHeight)
 {
+    Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
+}
+
+void GUILayoutItem::Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                                 GUILayoutConstraints* options)
+{
+    this->minWidth = minWidth;
+    this->maxWidth = maxWidth;
+    this->minHeight = minHeight;
+    this->maxHeight = maxHeight;
+    rect = Rect();
     set_style(style);
     ApplyOptions(options);
 }
@@ -252,6 +262,25 @@ const GUILayoutContainer::Axis& HeightAxis();
 GUILayoutContainer::GUILayoutContainer()
     : entries(sr::New<sr::List<sr::Ref<GUILayoutItem>>>()), m_GroupMargin(sr::New<RectOffset>())
 {
+    ResetToEmpty();
+}
+
+void GUILayoutContainer::ResetToEmpty()
+{
+    Reinitialize(0, 0, 0, 0, nullptr, nullptr);
+    entries->Clear();
+    isVertical = true;
+    resetCoords = false;
+    spacing = 0;
+    windowID = -1;
+    m_Cursor = 0;
+    m_StretchableCountX = m_StretchableCountY = 0;
+    hasHeightOption = hasWidthOption = false;
+    m_ChildMinWidth = m_ChildMaxWidth = m_ChildMinHeight = m_ChildMaxHeight = 0;
+    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
+    m_GroupMargin->set_right(0);
+    m_GroupMargin->set_top(0);
+    m_GroupMargin->set_bottom(0);
 }
 
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
@@ -362,7 +391,7 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
             (e.Get()->*axis.calc)();
-            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
                 const sr::Ref<RectOffset> margin = e->get_margin();
                 const int32_t gap = first ? 0 : std::max(lastMargin, lead(*margin));
@@ -388,7 +417,7 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
             (e.Get()->*axis.calc)();
-            if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+            if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
                 const sr::Ref<RectOffset> margin = e->get_margin();
                 leadMin = first ? lead(*margin) : std::min(lead(*margin), leadMin);
@@ -515,7 +544,7 @@ void GUILayoutContainer::PlaceAlong(const Axis& axis, float origin, float size)
     {
         const float childSize =
             Mathf::Lerp(e.Get()->*axis.min, e.Get()->*axis.max, t) + extra * float(e.Get()->*axis.stretch);
-        if (!GUILayoutUtility::IsSpace(e->get_style().Get()))
+        if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
         {
             const sr::Ref<RectOffset> margin = e->get_margin();
             position += float(std::max(lastMargin, first ? 0 : lead(*margin)));
@@ -692,16 +721,28 @@ GUILayoutCache* GUILayoutUtility::current()
     return cache.Get();
 }
 
-GUIStyle* GUILayoutUtility::spaceStyle()
+namespace {
+
+sr::StaticRef<GUIStyle>& StoredSpaceStyle()
 {
     static sr::StaticRef<GUIStyle> style;
+    return style;
+}
+
+} // namespace
+
+GUIStyle* GUILayoutUtility::spaceStyle()
+{
+    sr::StaticRef<GUIStyle>& style = StoredSpaceStyle();
     if (!style)
         style = sr::New<GUIStyle>();
     style->set_stretchWidth(false);
     return style.Get();
 }
 
-bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == spaceStyle(); }
+// Identity only: the layout passes ask this of every entry, and reading the style would reset its
+// stretch width each time.
+bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == StoredSpaceStyle().Get(); }
 
 sr::Ref<GUILayoutCache> GUILayoutUtility::SelectLayoutCache(int32_t id, bool isWindow)
 {
@@ -718,25 +759,106 @@ sr::Ref<GUILayoutCache> GUILayoutUtility::SelectLayoutCache(int32_t id, bool isW
 
 namespace {
 
-// The layout event builds the tree anew: a fresh top group on an emptied stack, fresh windows.
-void RestartTree(GUILayoutCache& cache, GUILayoutContainer* top)
+// Entries and plain groups of earlier layout events that nothing else held: every layout event
+// rebuilds its tree, and reusing them spares making and destroying every entry each frame.
+struct SpareEntries
+{
+    sr::StaticRef<sr::List<sr::Ref<GUILayoutItem>>> entries;
+    sr::StaticRef<sr::List<sr::Ref<GUILayoutContainer>>> groups;
+};
+
+SpareEntries& Spares()
+{
+    static SpareEntries spares;
+    if (!spares.entries)
+    {
+        spares.entries = sr::New<sr::List<sr::Ref<GUILayoutItem>>>();
+        spares.groups = sr::New<sr::List<sr::Ref<GUILayoutContainer>>>();
+    }
+    return spares;
+}
+
+template <class T>
+sr::Ref<T> TakeLast(sr::List<sr::Ref<T>>& list)
+{
+    const int32_t last = list.Count() - 1;
+    sr::Ref<T> taken = std::move(list[last]);
+    list.RemoveAt(last);
+    return taken;
+}
+
+// An entry of an old tree that only its one holder references (so no script can see it change)
+// and of a plain class goes to the spares, a group's children first. Its style is let go now.
+void Recycle(GUILayoutItem* entry)
+{
+    if (!entry || sr::GetReferenceCount(entry) != 1 || (sr::PrefixOf(entry)->flags & sr::kObjectHasWeak) != 0)
+        return;
+    SpareEntries& spares = Spares();
+    if (entry->GetClass() == &GUILayoutItem::Class())
+    {
+        entry->m_Style = nullptr;
+        spares.entries->Add(sr::Ref<GUILayoutItem>(entry));
+    }
+    else if (entry->GetClass() == &GUILayoutContainer::Class())
+    {
+        auto* group = static_cast<GUILayoutContainer*>(entry);
+        for (const sr::Ref<GUILayoutItem>& child : *group->entries)
+            Recycle(child.Get());
+        group->entries->Clear();
+        group->m_Style = nullptr;
+        spares.groups->Add(sr::Ref<GUILayoutContainer>(group));
+    }
+}
+
+// The layout event builds the tree anew: a new top group on an emptied stack, new windows. The old
+// tree's entries become spares for the new one.
+sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
 {
     GUILayoutCache& in = *GUILayoutUtility::current();
+    sr::Ref<GUILayoutContainer> oldTop = std::move(cache.currentGroup);
+    sr::Ref<GUILayoutContainer> oldWindows = std::move(cache.windows);
+    in.currentGroup = nullptr;
+    in.windows = nullptr;
+    in.groupStack->Clear();
+    Recycle(oldTop.Get());
+    Recycle(oldWindows.Get());
+    const sr::Ref<GUILayoutContainer> top = GUILayoutUtility::NewGroup();
     cache.currentGroup = top;
     in.currentGroup = top;
-    in.groupStack->Clear();
-    in.groupStack->Push(sr::Ref<GUILayoutContainer>(top));
-    cache.windows = sr::New<GUILayoutContainer>();
+    in.groupStack->Push(top);
+    cache.windows = GUILayoutUtility::NewGroup();
     in.windows = cache.windows;
+    return top;
 }
 
 } // namespace
+
+sr::Ref<GUILayoutItem> GUILayoutUtility::NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                                  GUIStyle* style, GUILayoutConstraints* options)
+{
+    sr::List<sr::Ref<GUILayoutItem>>& spares = *Spares().entries;
+    if (spares.Count() == 0)
+        return sr::New<GUILayoutItem>(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    sr::Ref<GUILayoutItem> entry = TakeLast(spares);
+    entry->Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return entry;
+}
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::NewGroup()
+{
+    sr::List<sr::Ref<GUILayoutContainer>>& spares = *Spares().groups;
+    if (spares.Count() == 0)
+        return sr::New<GUILayoutContainer>();
+    sr::Ref<GUILayoutContainer> group = TakeLast(spares);
+    group->ResetToEmpty();
+    return group;
+}
 
 void GUILayoutUtility::Begin(int32_t instanceID)
 {
     const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(instanceID, false);
     if (CurrentEventType() == kEventLayout)
-        RestartTree(*cache, sr::New<GUILayoutContainer>().Get());
+        RestartTree(*cache);
 }
 
 void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutConstraints* options)
@@ -744,12 +866,11 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutC
     const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(windowID, true);
     if (CurrentEventType() != kEventLayout)
         return;
-    const sr::Ref<GUILayoutContainer> top = sr::New<GUILayoutContainer>();
+    const sr::Ref<GUILayoutContainer> top = RestartTree(*cache);
     if (style)
         top->set_style(style);
     top->windowID = windowID;
     top->ApplyOptions(options);
-    RestartTree(*cache, top.Get());
 }
 
 void GUILayoutUtility::Layout()
@@ -851,6 +972,8 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const 
 {
     if (!sr::IsSubclassOf(&groupType, &GUILayoutContainer::Class()))
         sr::Throw<sr::ArgumentException>(kGUILayoutTexts.notAGroup);
+    if (&groupType == &GUILayoutContainer::Class())
+        return NewGroup();
     return sr::Cast<GUILayoutContainer>(sr::NewObject(groupType));
 }
 
@@ -886,7 +1009,7 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
                 constraint.y = FloatOption(option);
         });
         const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
-        group.Add(sr::New<GUILayoutItem>(size.x, size.x, size.y, size.y, style, options).Get());
+        group.Add(NewEntry(size.x, size.x, size.y, size.y, style, options).Get());
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -900,8 +1023,7 @@ Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeig
     const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
-        current()->currentGroup->Add(
-            sr::New<GUILayoutItem>(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
+        current()->currentGroup->Add(NewEntry(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)

@@ -58,6 +58,9 @@ public:
     virtual void SetVertical(float y, float height);
     virtual void ApplyStyleSettings(GUIStyle* style);
     virtual void ApplyOptions(GUILayoutConstraints* options);
+    // Back to the state of a new entry with these sizes, style and options (a reused entry).
+    void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                      GUILayoutConstraints* options);
 
     float minWidth = 0;
     float maxWidth = 0;
@@ -92,21 +95,24 @@ public:
     // The next entry of a non-layout event; ArgumentException past the last one.
     sr::Ref<GUILayoutItem> GetNext();
     void ResetCursor() { m_Cursor = 0; }
+    // Back to the state of a new group: no entries, no style, vertical (a reused group; the
+    // constructor too, so both start alike).
+    void ResetToEmpty();
 
     sr::Ref<sr::List<sr::Ref<GUILayoutItem>>> entries;
-    bool isVertical = true;
-    bool resetCoords = false;
-    float spacing = 0;
-    int32_t windowID = -1;
-    int32_t m_Cursor = 0;
-    int32_t m_StretchableCountX = 0;
-    int32_t m_StretchableCountY = 0;
-    bool hasHeightOption = false;
-    bool hasWidthOption = false;
-    float m_ChildMinWidth = 0;
-    float m_ChildMaxWidth = 0;
-    float m_ChildMinHeight = 0;
-    float m_ChildMaxHeight = 0;
+    bool isVertical;
+    bool resetCoords;
+    float spacing;
+    int32_t windowID;
+    int32_t m_Cursor;
+    int32_t m_StretchableCountX;
+    int32_t m_StretchableCountY;
+    bool hasHeightOption;
+    bool hasWidthOption;
+    float m_ChildMinWidth;
+    float m_ChildMaxWidth;
+    float m_ChildMinHeight;
+    float m_ChildMaxHeight;
     sr::Ref<RectOffset> m_GroupMargin;
 
     // One axis of the passes: the width and height passes differ only in the fields they read and
@@ -191,6 +197,10 @@ public:
     static void CloseLayoutContainer();
     static sr::Ref<GUILayoutContainer> OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType);
     static sr::Ref<GUILayoutContainer> CreateLayoutContainerOfType(const sr::ClassInfo& groupType);
+    // An entry of the layout event: a spare one left by an earlier layout event when there is one.
+    static sr::Ref<GUILayoutItem> NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                           GUIStyle* style, GUILayoutConstraints* options);
+    static sr::Ref<GUILayoutContainer> NewGroup();
 
     static Rect GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
