@@ -878,11 +878,11 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
-    // the lobby's three prefabs with their 45, the payment dialog with its 13 and its two rows
+    // the lobby's three prefabs with their 58 (the match view's 13 among them), the payment dialog with its 13 and its two rows
     // with three each, the login panel with its 32 (the phone registration's six among them), the
     // lobby popups' five with their 32, the profile popups' four prefabs with their 30, the notice
     // board with its 5 and its row with 2, the prize shop with its 28, and the account popups' two
     // with their 13.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 305 of 305, errors 0");
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 318 of 318, errors 0");
 }
 } // namespace playerhallframetest
