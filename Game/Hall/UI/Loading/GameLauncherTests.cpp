@@ -24,6 +24,8 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Game/Platform/Threads/ThreadManager.h"
+#include "Host/ScriptRuntime/Core/ICall.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "UI/Controls/Slider.h"
 
 namespace GameHall::UI
@@ -42,6 +44,8 @@ protected:
         // application quitting (which keeps the shared downloader away).
         sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &EngineRequests::SetLoadingPriority);
         AppRoot::ResetForTests();
+        // The launcher removes itself once the game's scene may come in.
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
         // The log writer takes the platform's lines when it is first made (the launcher makes
         // sure of it): made here, the test's sink comes after it.
@@ -179,6 +183,67 @@ TEST_F(GameLauncherTest, TheChainDownloadsThenLoadsTheBaseAndTheGameBundleAndSta
     EXPECT_FALSE(launcher->connected);
 
     EXPECT_TRUE(DirectRoomClient::HasInstance()) << "the direct client is connecting";
+}
+
+// A scene load the test moves: its progress and whether its activation is allowed, through the
+// engine calls the operation makes (the previous ones are put back afterwards).
+struct HeldSceneLoad
+{
+    static inline float progress = 0;
+    static inline bool allowed = false;
+    static inline sr::StaticRef<KolviEngine::AsyncOperation> operation;
+    static float Progress(KolviEngine::AsyncOperation*) { return progress; }
+    static void Allow(KolviEngine::AsyncOperation*, bool allow) { allowed = allow; }
+    static void Destroy(KolviEngine::AsyncOperation*) {}
+    static KolviEngine::AsyncOperation* Load(sr::String* name, int32_t, bool, bool)
+    {
+        EngineRequests::scenes.push_back(name ? name->ToUtf8() : std::string());
+        return operation.Get();
+    }
+    static constexpr const char* kCalls[4] = {"KolviEngine.AsyncOperation::get_progress",
+                                              "KolviEngine.AsyncOperation::set_allowSceneActivation",
+                                              "KolviEngine.AsyncOperation::InternalDestroy",
+                                              "KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal"};
+    void* previous[4] = {};
+    HeldSceneLoad()
+    {
+        for (int i = 0; i < 4; ++i)
+            previous[i] = sr::ResolveInternalCall(kCalls[i]);
+        sr::RegisterInternalCall(kCalls[0], &Progress);
+        sr::RegisterInternalCall(kCalls[1], &Allow);
+        sr::RegisterInternalCall(kCalls[2], &Destroy);
+        sr::RegisterInternalCall(kCalls[3], &Load);
+        progress = 0;
+        allowed = false;
+        operation = sr::New<KolviEngine::AsyncOperation>();
+    }
+    ~HeldSceneLoad()
+    {
+        for (int i = 0; i < 4; ++i)
+            if (previous[i])
+                sr::RegisterInternalCall(kCalls[i], previous[i]);
+        operation = nullptr;
+    }
+};
+
+TEST_F(GameLauncherTest, TheSceneActivatesInTheFirstUpdateWithTheLoadAt09AndTheClientConnected)
+{
+    HeldSceneLoad load;
+    launcher->LoadGameScene();
+    ASSERT_EQ(launcher->sceneLoad.Get(), HeldSceneLoad::operation.Get());
+    EXPECT_FALSE(HeldSceneLoad::allowed) << "the activation is held";
+    HeldSceneLoad::progress = 0.5f;
+    launcher->Update();
+    EXPECT_FLOAT_EQ(launcher->progressBar->get_value(), 0.5f) << "the bar follows the scene load";
+    HeldSceneLoad::progress = 0.9f;
+    launcher->Update();
+    EXPECT_FALSE(HeldSceneLoad::allowed) << "not without the connection";
+    launcher->OnConnection(Connection(true));
+    EXPECT_FALSE(HeldSceneLoad::allowed) << "not before the next update";
+    launcher->Update();
+    EXPECT_TRUE(HeldSceneLoad::allowed);
+    RunFrames(1);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(launcher.Get())) << "the launcher removes itself";
 }
 
 TEST_F(GameLauncherTest, APortOf0FailsToConnectAndOffersOnlyQuitting)
