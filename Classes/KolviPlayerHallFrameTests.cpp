@@ -1029,12 +1029,12 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     TemporaryFolder folder("player-hall-frame");
     // The four prefabs and the 17 paths looked up under them (the exit dialog's nine among them),
     // the loading screen with its 4, the bank dialog with its 44, the gold exchange with its 9,
-    // the lobby's three prefabs with their 51 (its own objects' six among them), the payment dialog
-    // with its 13 and its two rows with three each, the login panel with its 32 (the phone
-    // registration's six among them), the lobby popups' five with their 32, the profile popups'
-    // four prefabs with their 30, the notice board with its 5 and its row with 2, the prize shop
-    // with its 28, the account popups' three with their 29, the two room entries with 9 each and
-    // the private table popup with its 24.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 373 of 373, errors 0");
+    // the lobby's three prefabs with their 64 (its own objects' six and the match view's 13 among
+    // them), the payment dialog with its 13 and its two rows with three each, the login panel with
+    // its 32 (the phone registration's six among them), the lobby popups' five with their 32, the
+    // profile popups' four prefabs with their 30, the notice board with its 5 and its row with 2,
+    // the prize shop with its 28, the account popups' three with their 29, the two room entries
+    // with 9 each and the private table popup with its 24.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 386 of 386, errors 0");
 }
 } // namespace playerhallframetest

@@ -138,6 +138,13 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
     return options;
 }
 
+std::vector<std::string> PlayerScriptCommandLine(const char* program, const PlayerOptions& options)
+{
+    std::vector<std::string> line{program ? program : ""};
+    line.insert(line.end(), options.unknown.begin(), options.unknown.end());
+    return line;
+}
+
 bool PlayerOpensWindow(PlayerWindowChoice choice, bool displayNamed)
 {
     return choice == PlayerWindowChoice::Window || (choice == PlayerWindowChoice::WhenDisplayNamed && displayNamed);

@@ -46,6 +46,8 @@ struct PlayerOptions
 };
 
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments);
+// What the script's command line holds: the program and the arguments left unknown, in order.
+std::vector<std::string> PlayerScriptCommandLine(const char* program, const PlayerOptions& options);
 // Whether the run opens a window, given whether a display is named.
 bool PlayerOpensWindow(PlayerWindowChoice choice, bool displayNamed);
 // "1136x640@2", "640x1136", ...; null for anything else (no positive size, no finite and

@@ -46,6 +46,28 @@ TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndReportsTheRest)
     EXPECT_TRUE(options.bundle.empty());
 }
 
+TEST(PlayerOptions, TheScriptGetsTheProgramAndEveryArgumentLeftInOrder)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        std::vector<std::string> scriptLine;
+    };
+    const Case cases[] = {
+        {{}, {"kolvi-player"}},
+        {{"-bundle", "/tmp/launcher", "9000", "-frames", "5", "41000001", "-batchmode", "http://127.0.0.1:8080/"},
+         {"kolvi-player", "9000", "41000001", "http://127.0.0.1:8080/"}},
+        {{"-stackTraceLogType", "Full", "-screen", "640x1136", "a", "-b"}, {"kolvi-player", "a", "-b"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "kolvi-player");
+        const PlayerOptions options = ParsePlayerOptions(int32_t(arguments.size()), arguments.data());
+        EXPECT_EQ(PlayerScriptCommandLine(arguments[0], options), c.scriptLine);
+    }
+}
+
 TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
 {
     const std::pair<std::vector<const char*>, const char*> cases[] = {

@@ -18,6 +18,7 @@
 #include "Host/UIKit/DesktopWindow.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
@@ -48,6 +49,8 @@ int main(int argumentCount, char** arguments)
     }
     if (!options.unknown.empty())
         std::fprintf(stderr, "kolvi-player: ignoring unknown options: %s\n", JoinArguments(options.unknown).c_str());
+    // The script reads what is left itself (a single game's port, id and bundle address).
+    SetScriptCommandLine(PlayerScriptCommandLine(arguments[0], options));
 
     std::string error;
     std::optional<uikit::Bundle> bundle =

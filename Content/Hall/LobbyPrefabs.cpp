@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Content/Hall/MatchRoomPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/NoticeMarquee.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -68,6 +69,7 @@ void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
     const std::string views = writer.AddGameObject("Views", content, kRect, {}, &Stretch);
     for (const char* view : {Names::kLobbyCarousel, Names::kLobbyRoomView, Names::kLobbyTableView, Names::kLobbyMatchView})
         writer.AddGameObject(NameOf(view), views, kRect, {}, &Stretch);
+    AddMatchRoomView(writer, art, views + "/" + NameOf(Names::kLobbyMatchView));
     const std::string board = writer.AddGameObject("NoticeBoard", content, kRect, {}, Centred({0, 290, 900, 50}));
     writer.AddGameObject("Store", board, kWidget, {SpriteImage(art.panelSprite, true, ScriptColor(0.2f, 0.2f, 0.3f, 0.7f))},
                          &Stretch);

@@ -84,7 +84,7 @@ HALL_ROOM_VALUES_EVENT(TableNoticeAEvent, RoomObject)
 HALL_ROOM_VALUES_EVENT(TableNoticeBEvent, RoomUserNotice)
 // 0x8000002A TableNoticeD: Flag: result is 1, Values {value}.
 HALL_ROOM_VALUES_EVENT(TableNoticeDEvent, RoomFlagValue)
-// 0x8000002B TableNoticeE: Values {user id, value E}.
+// 0x8000002B TableNoticeE: Values {user id, value E, value F} (a match room's state: F -1 closed).
 HALL_ROOM_VALUES_EVENT(TableNoticeEEvent, RoomUserValues)
 // 0x8000003C RoomNoticeValue: Values {value}.
 HALL_ROOM_VALUES_EVENT(RoomNoticeValueEvent, LandlordValue)

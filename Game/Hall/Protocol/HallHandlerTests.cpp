@@ -435,8 +435,8 @@ const FailureCase kFailureCases[] = {
          }
          const sr::Vector<sr::Ref<TableNoticeEEvent>> notices = events.All<TableNoticeEEvent>();
          ASSERT_EQ(notices.size(), 2u);
-         EXPECT_EQ(notices[0]->Values, (std::vector<int64_t>{kMe, 5}));
-         EXPECT_EQ(notices[1]->Values, (std::vector<int64_t>{9999, 7}));
+         EXPECT_EQ(notices[0]->Values, (std::vector<int64_t>{kMe, 5, 6}));
+         EXPECT_EQ(notices[1]->Values, (std::vector<int64_t>{9999, 7, 8}));
      }},
     {"TableNoticesWithoutARecordPostTheirEvents",
      [](HallClient&, RoomClient& room) {

@@ -167,10 +167,11 @@ struct MSG_GP_C_ROOM_VALUE_REQ
     int32_t Value;
 };
 
-struct MSG_GP_C_USER_OPTION_REQ
+struct MSG_GP_C_MATCH_SIGNUP_REQ
 {
     int32_t UserId;
-    int32_t Option;
+    // 0 signs up, 1 cancels.
+    int32_t Operation;
 };
 
 struct MSG_GP_S_READY_STATE
@@ -317,7 +318,7 @@ static_assert(sizeof(MSG_GP_CHAT) == 519 && offsetof(MSG_GP_CHAT, SenderId) == 6
 static_assert(sizeof(MSG_GP_VOICE) == 8 && sizeof(MSG_GP_S_USER_LEFT) == 4 && sizeof(MSG_GP_S_USER_STATUS20) == 8);
 static_assert(sizeof(MSG_GP_S_SEAT_CHANGE) == 12 && offsetof(MSG_GP_S_SEAT_CHANGE, Status) == 7);
 static_assert(sizeof(MSG_GP_C_SIT_REQ) == 63 && sizeof(MSG_GP_C_ROOM_VALUE_REQ) == 4 &&
-              sizeof(MSG_GP_C_USER_OPTION_REQ) == 8);
+              sizeof(MSG_GP_C_MATCH_SIGNUP_REQ) == 8);
 static_assert(sizeof(MSG_GP_S_READY_STATE) == 3 && sizeof(MSG_GP_S_GAME_SCORE) == 69 &&
               offsetof(MSG_GP_S_GAME_SCORE, AmountB) == 12 && offsetof(MSG_GP_S_GAME_SCORE, Counter1) == 28);
 static_assert(sizeof(MSG_GP_S_USER_VALUE64) == 12 && sizeof(MSG_GP_S_USER_SCORE) == 12 &&

@@ -103,7 +103,12 @@ public:
     void SitDown(uint8_t table, uint8_t chair);
     void SendTableRequest();
     void SendRoomValue(int32_t value);
-    void SetUserOption(bool on);
+    // The match sign-up (102/24 with the user id and 0) and its cancel (the same with 1).
+    void SignUpMatch() { SendMatchSignUp(kMatchSignUp); }
+    void CancelMatchSignUp() { SendMatchSignUp(kMatchCancel); }
+    // A match room's way in once it opens: the stand-up request's message (102/1, only for a
+    // user whose status is above standing, else a log line).
+    void RequestEnter() { StandUp(); }
     void RequestGameStatus();
     void SendRoomTextRequest();
     void SendChatText(const std::u16string& text, int32_t first, int32_t second, bool roomWide);
@@ -159,6 +164,9 @@ protected:
     uint32_t m_RoomKindWord = 0;
 
 private:
+    static constexpr int32_t kMatchSignUp = 0;
+    static constexpr int32_t kMatchCancel = 1;
+    void SendMatchSignUp(int32_t operation);
     void RegisterTableEvents();
     void RegisterUserEvents();
     void RegisterRelay();

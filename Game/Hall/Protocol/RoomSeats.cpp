@@ -282,11 +282,11 @@ void RoomClient::SendTableRequest() { NetClient::SendEmpty(kSeatMain, 11); }
 
 void RoomClient::SendRoomValue(int32_t value) { SendStruct(kSeatMain, 27, MSG_GP_C_ROOM_VALUE_REQ{value}); }
 
-void RoomClient::SetUserOption(bool on)
+void RoomClient::SendMatchSignUp(int32_t operation)
 {
     const sr::Ref<IUserInfo> me = Me();
-    GameCore::Log(std::string("user option ") + (on ? "on" : "off"), kRoomSeatsTag);
-    SendStruct(kSeatMain, 24, MSG_GP_C_USER_OPTION_REQ{me ? me->get_UserId() : 0, on ? 1 : 0});
+    GameCore::Log(operation == kMatchCancel ? "match sign-up cancel" : "match sign-up", kRoomSeatsTag);
+    SendStruct(kSeatMain, 24, MSG_GP_C_MATCH_SIGNUP_REQ{me ? me->get_UserId() : 0, operation});
 }
 
 // Table events.
@@ -455,7 +455,7 @@ void RoomClient::OnTableNoticeE(const GamePlatform::NetMessage& message)
         target->set_Number13(notice->ValueE);
         target->set_Number14(notice->ValueF);
     }
-    PostValues<TableNoticeEEvent>({notice->UserId, notice->ValueE});
+    PostValues<TableNoticeEEvent>({notice->UserId, notice->ValueE, notice->ValueF});
 }
 
 void RoomClient::OnTableNoticeF(const GamePlatform::NetMessage&) { PostIfDispatcherExists(sr::New<GameCore::RoomNoticeAEvent>()); }

@@ -300,7 +300,13 @@ inline constexpr const char* kLobbyLookups[] = {
     "Content/UserBadge/Gold", "Content/UserBadge/Head",
     // The lobby's own objects.
     kLobbyMarquee, "Content/Marquee/Text", kLobbyObjects, kLobbyContactAnchor, "HomeDecoration/WebForm",
-    "HomeDecoration/Contact"};
+    "HomeDecoration/Contact",
+    // The match view's children (MatchRoomViewNames.h).
+    "Content/Views/MatchView/Prizes/First", "Content/Views/MatchView/Prizes/Second", "Content/Views/MatchView/Prizes/Third",
+    "Content/Views/MatchView/Prizes/ValueA", "Content/Views/MatchView/Values/ValueB", "Content/Views/MatchView/Values/ValueC",
+    "Content/Views/MatchView/Values/ValueD", "Content/Views/MatchView/Count", "Content/Views/MatchView/Missing",
+    "Content/Views/MatchView/Start", "Content/Views/MatchView/Countdown", "Content/Views/MatchView/SignUpButton",
+    "Content/Views/MatchView/SignUpButton/Label"};
 inline constexpr const char* kNoticeListLookups[] = {
     kNoticeListBody, kNoticeListRoot, "Body/List/Content", "Body/List/Detail", "Body/List/Detail/Text",
     kNoticeListBackButton, kNoticeListCloseButton, kNoticeListLinks};

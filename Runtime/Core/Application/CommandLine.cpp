@@ -16,6 +16,7 @@ struct CommandLine
 };
 
 CommandLine g_CommandLine;
+std::vector<std::string> g_ScriptCommandLine;
 
 bool IsSwitch(const char* argument, const char* name)
 {
@@ -123,4 +124,18 @@ bool ShouldRunNativeTests()
 const char* const* GetCommandLineArguments()
 {
     return g_CommandLine.arguments;
+}
+
+void SetScriptCommandLine(std::vector<std::string> arguments)
+{
+    g_ScriptCommandLine = std::move(arguments);
+}
+
+std::vector<std::string> GetScriptCommandLine()
+{
+    if (!g_ScriptCommandLine.empty())
+        return g_ScriptCommandLine;
+    if (g_CommandLine.count > 0 && g_CommandLine.arguments[0])
+        return {g_CommandLine.arguments[0]};
+    return {};
 }

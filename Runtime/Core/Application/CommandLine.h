@@ -13,6 +13,12 @@ void ParseCommandLine(int32_t argumentCount, const char* const* arguments);
 // The stored argument vector (null before ParseCommandLine).
 const char* const* GetCommandLineArguments();
 
+// The command line the script runtime is handed. A program with options of its own sets it (its
+// name and the arguments that are neither its options nor the engine's switches); otherwise it is
+// the program's path alone (nothing before ParseCommandLine). An empty vector puts that back.
+void SetScriptCommandLine(std::vector<std::string> arguments);
+std::vector<std::string> GetScriptCommandLine();
+
 // Whether the argument is one of the switches ParseCommandLine reads (any letter case), and
 // whether that switch takes a value; a program with options of its own skips these.
 bool IsEngineSwitch(const char* argument, bool* takesValue = nullptr);

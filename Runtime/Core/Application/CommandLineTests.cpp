@@ -93,6 +93,18 @@ TEST_F(CommandLineTest, NothingIsKnownBeforeParsing)
     EXPECT_TRUE(IsInteractiveSession());
 }
 
+TEST_F(CommandLineTest, TheScriptsCommandLineIsTheProgramAloneUnlessSet)
+{
+    ParseCommandLine(0, nullptr);
+    EXPECT_TRUE(GetScriptCommandLine().empty());
+    Parse({"/opt/player", "-batchmode", "9000"});
+    EXPECT_EQ(GetScriptCommandLine(), (std::vector<std::string>{"/opt/player"}));
+    SetScriptCommandLine({"/opt/player", "9000"});
+    EXPECT_EQ(GetScriptCommandLine(), (std::vector<std::string>{"/opt/player", "9000"}));
+    SetScriptCommandLine({});
+    EXPECT_EQ(GetScriptCommandLine(), (std::vector<std::string>{"/opt/player"}));
+}
+
 TEST(EngineSwitchTest, AreKnownWithWhetherTheyTakeAValue)
 {
     struct Case

@@ -60,14 +60,17 @@ void ForwardLogToShell(const std::string& message, const std::string&, LogType t
 }
 
 // The script runtime, with every internal call registered, on the bundle's managed folder and the
-// program's path; a runtime that does not start ends the process.
+// script's command line; a runtime that does not start ends the process.
 void StartScriptRuntime(const std::string& managedFolder)
 {
     LinkPlayerInternalCalls();
     LinkParticleInternalCalls();
     LinkAudioInternalCalls();
-    const char* const* arguments = GetCommandLineArguments();
-    if (!InitializeScriptingRuntime(managedFolder, managedFolder, arguments ? 1 : 0, arguments))
+    const std::vector<std::string> scriptLine = GetScriptCommandLine();
+    std::vector<const char*> arguments;
+    for (const std::string& argument : scriptLine)
+        arguments.push_back(argument.c_str());
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder, int(arguments.size()), arguments.data()))
         ExitAfterStartupFailure(sr::GetScriptingRuntimeStartFailure().c_str());
 }
 

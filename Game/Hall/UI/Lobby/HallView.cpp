@@ -19,6 +19,7 @@
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/LobbyWidgets.h"
+#include "Game/Hall/UI/Lobby/MatchRoomView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
@@ -439,6 +440,9 @@ void HallView::ShowDetail(int64_t scheduledStart)
     SetActive(gameCarousel.Get(), false);
     AppRoot::SetState(AppState::LobbyMatch);
     matchStart = scheduledStart;
+    // The match view's behaviour comes with its first showing, and wakes with it.
+    if (KolviEngine::Object::IsTruthy(matchView.Get()) && !matchView->GetComponent<MatchRoomView>())
+        matchView->AddComponent<MatchRoomView>();
     SetActive(matchView.Get(), true);
     SetReturnAction(Action::Bind<&HallView::LoadRoomView>(this));
 }

@@ -1,7 +1,5 @@
 #include "Game/Hall/UI/Lobby/RoomView.h"
 
-#include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "Game/Core/Bundles/BundleLoadSequence.h"
@@ -56,24 +54,6 @@ void WaitingRoomTip(const char* text)
 void RoomLogError(const std::string& text)
 {
     KolviEngine::Debug::LogError(RoomText(text).Get());
-}
-
-// The local wall-clock seconds of a date and time, counted from 0001-01-01: what the schedule
-// compares and the match view is given.
-int64_t WallSeconds(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
-{
-    using namespace std::chrono;
-    const sys_days date = year_month_day(std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day)));
-    constexpr int64_t kEpochFromYearOne = 62135596800;
-    return int64_t(date.time_since_epoch().count()) * 86400 + hour * 3600 + minute * 60 + second + kEpochFromYearOne;
-}
-
-int64_t LocalNowSeconds()
-{
-    const std::time_t now = std::chrono::system_clock::to_time_t(HallClocks::Local());
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return WallSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 GameCore::IUserInfo* CurrentUserInfo()
@@ -491,9 +471,8 @@ void RoomView::OnRoomSchedule(sr::Ref<GameCore::GameEvent> event)
         startPassed = false;
         return;
     }
-    const LocalDateTime& time = schedule->Time;
-    const int64_t start = WallSeconds(time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second);
-    if (start < LocalNowSeconds())
+    const int64_t start = HallClocks::WallSeconds(schedule->Time);
+    if (start < HallClocks::LocalWallSeconds())
         startPassed = true;
     else
         scheduledStart = start;
