@@ -17,7 +17,9 @@
 #include <string>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
 #include "Content/Hall/HallBundle.h"
+#include "Game/Core/Bundles/BundleNames.h"
 #include "ScriptAPI/Application.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
@@ -27,8 +29,10 @@
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
+#include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 
 namespace playerhallbundletest
 {
@@ -196,6 +200,70 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     EXPECT_EQ(std::count_if(headers.begin(), headers.end(),
                             [](const auto& header) { return header.listener == "entry" && header.fields[1] == 102; }),
               1);
+}
+
+constexpr const char16_t kVersionCheckText[] = u"正在检查版本...";
+constexpr const char kLoadingScreenFileName[] = "loading-screen.png";
+
+// The loading screen on a first start whose entry server answered and whose content server
+// takes the version file's request and never answers: the connecting tip has come and gone, the
+// version check's line stays. Both servers are named by the sandbox's service settings
+// ("hall.entry", "hall.content"), not by the built-in addresses. Frame 20 after that line was set
+// is written as a PNG in the folder; 0 when it was taken.
+int RunVersionCheckScreen(int32_t entryPort, const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    std::filesystem::create_directories(folder + "/Library");
+    const std::string contentBase = "http://127.0.0.1:" + std::to_string(SilentPort());
+    std::ofstream(folder + "/Library/ServiceSettings.conf")
+        << "hall.entry = 127.0.0.1:" << entryPort << "\nhall.content = " << contentBase << "\n";
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string failure;
+    EAGLPresentedImage taken;
+    uint64_t drawnFrames = 0, checkingSince = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        if (++drawnFrames == 600)
+            return Fail(failure, "the version check's line never showed");
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        if (!checkingSince && loader && loader->messageText &&
+            loader->messageText->get_text()->View() == std::u16string_view(kVersionCheckText))
+            checkingSince = drawnFrames;
+        if (!checkingSince || drawnFrames < checkingSince + 20)
+            return;
+        if (GameCore::ContentEnvironment::Current().contentBaseAddress != contentBase)
+            return Fail(failure, "the content address is not the settings' one");
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        if (!main || !main->surfaceGLES())
+            return Fail(failure, "no main display");
+        taken = main->surfaceGLES()->layer->GetPresentedImage();
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "loading screen: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kLoadingScreenFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty()
+               ? 0
+               : 5;
+}
+
+// The version check's screen as drawn: the bar's frame, its line in the built-in font's glyphs.
+// The servers are reached through the service settings' addresses.
+TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringTheVersionCheckScreenDrawnInTheFontsGlyphs)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-loading");
+    EXPECT_EXIT(std::_Exit(RunVersionCheckScreen(hall.Port("entry"), folder.Path())), testing::ExitedWithCode(0),
+                "loading screen: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoadingScreenFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallLoadingScreen", taken.rgba.data(), taken.width, taken.height);
 }
 
 // One failure of a first start: the box it ends in, and whether its OK quits.
