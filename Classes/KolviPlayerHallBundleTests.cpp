@@ -276,10 +276,12 @@ struct FirstStartFailure
     const char* contentRoutes;
     // The box's text starts with this.
     const char16_t* boxText;
+    // Whether the box offers cancel; that then is the button that must quit, else OK.
+    bool cancelShown;
 };
 
-// The first start until the shared box shows: its text, its cancel button, then its OK, which
-// must quit: the shell then ends the process with status 0. A run that goes on (no box, or an OK
+// The first start until the shared box shows: its text, its cancel button, then the button that
+// must quit (cancel where the box offers it, else OK): the shell then ends the process with status 0. A run that goes on (no box, or an OK
 // that does not quit) ends with 4.
 int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, const std::string& contentBase,
                          const std::string& sandbox)
@@ -290,19 +292,33 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     uikit::Screen::SetMain({720, 405}, 2);
     std::string shown = "no box";
     bool pressed = false;
+    // A box with cancel first gets OK, which must take the bundle again (from step 0) and end in
+    // the box once more.
+    bool retried = false, retryBoxGone = false;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn || ++drawnFrames == 900)
             return uikit::RunLoop::Main().Stop();
         const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-        if (pressed || !box || !box->IsShown())
+        if (retried && !retryBoxGone)
+            retryBoxGone = !box || !box->IsShown();
+        if (pressed || !box || !box->IsShown() || (retried && !retryBoxGone))
             return;
         const std::u16string text(box->message->get_text()->View());
-        const bool cancelHidden = !box->cancelButton->get_gameObject()->get_activeSelf();
-        shown = text.rfind(failure.boxText, 0) == 0 && cancelHidden ? "the failure's box" : "another box";
+        const bool cancelShown = box->cancelButton->get_gameObject()->get_activeSelf();
+        shown = text.rfind(failure.boxText, 0) == 0 && cancelShown == failure.cancelShown ? "the failure's box"
+                                                                                          : "another box";
+        if (failure.cancelShown && !retried)
+        {
+            retried = true;
+            box->okButton->get_onClick()->Invoke();
+            const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+            std::fprintf(stderr, "%s: OK retries from step %d\n", failure.what, loader ? loader->stepIndex : -1);
+            return;
+        }
         std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
         pressed = true;
-        box->okButton->get_onClick()->Invoke();
+        (failure.cancelShown ? box->cancelButton : box->okButton)->get_onClick()->Invoke();
     });
     RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH);
     SetDisplayLinkFrameObserver(nullptr);
@@ -310,12 +326,17 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     return 4;
 }
 
-TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits)
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittingButtonQuits)
 {
+    // A group stored as the server offers it, its bytes no bundle: the load fails as damaged.
+    const std::string interface = std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/common/interface";
+    const std::string damaged = R"({"/content/ios/common/interface": {"text": ")" +
+                                std::string(std::filesystem::file_size(interface), 'x') + R"("}})";
     const FirstStartFailure failures[] = {
-        {"entry refused", true, "{}", u"连接服务器失败"},
+        {"entry refused", true, "{}", u"连接服务器失败", false},
         {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
-         u"not found，资源下载失败"},
+         u"not found，资源下载失败", false},
+        {"group load failed", false, damaged.c_str(), u"资源文件已损坏，请重新下载", true},
     };
     for (const FirstStartFailure& failure : failures)
     {
@@ -341,7 +362,9 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits
             entryPort = ntohs(address.sin_port);
         }
         EXPECT_EXIT(std::_Exit(RunFirstStartFailure(failure, entryPort, content.Url("/"), folder.Path())),
-                    testing::ExitedWithCode(0), std::string(failure.what) + ": the failure's box\n")
+                    testing::ExitedWithCode(0),
+                    (failure.cancelShown ? std::string(failure.what) + ": OK retries from step 0\n(.|\n)*" : "") +
+                        failure.what + ": the failure's box\n")
             << failure.what;
     }
 }
