@@ -19,7 +19,9 @@
 #include <utility>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
 #include "Content/Hall/HallBundle.h"
+#include "Game/Core/Bundles/BundleNames.h"
 #include "ScriptAPI/Application.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
@@ -35,8 +37,10 @@
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
+#include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 
 namespace playerhallbundletest
 {
@@ -319,6 +323,70 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
         })) << main << "/" << sub;
 }
 
+constexpr const char16_t kVersionCheckText[] = u"正在检查版本...";
+constexpr const char kLoadingScreenFileName[] = "loading-screen.png";
+
+// The loading screen on a first start whose entry server answered and whose content server
+// takes the version file's request and never answers: the connecting tip has come and gone, the
+// version check's line stays. Both servers are named by the sandbox's service settings
+// ("hall.entry", "hall.content"), not by the built-in addresses. Frame 20 after that line was set
+// is written as a PNG in the folder; 0 when it was taken.
+int RunVersionCheckScreen(int32_t entryPort, const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    std::filesystem::create_directories(folder + "/Library");
+    const std::string contentBase = "http://127.0.0.1:" + std::to_string(SilentPort());
+    std::ofstream(folder + "/Library/ServiceSettings.conf")
+        << "hall.entry = 127.0.0.1:" << entryPort << "\nhall.content = " << contentBase << "\n";
+    uikit::Screen::SetMain({720, 405}, 2);
+    std::string failure;
+    EAGLPresentedImage taken;
+    uint64_t drawnFrames = 0, checkingSince = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        if (++drawnFrames == 600)
+            return Fail(failure, "the version check's line never showed");
+        const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+        if (!checkingSince && loader && loader->messageText &&
+            loader->messageText->get_text()->View() == std::u16string_view(kVersionCheckText))
+            checkingSince = drawnFrames;
+        if (!checkingSince || drawnFrames < checkingSince + 20)
+            return;
+        if (GameCore::ContentEnvironment::Current().contentBaseAddress != contentBase)
+            return Fail(failure, "the content address is not the settings' one");
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        if (!main || !main->surfaceGLES())
+            return Fail(failure, "no main display");
+        taken = main->surfaceGLES()->layer->GetPresentedImage();
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "loading screen: %s, %dx%d\n", failure.empty() ? "taken" : failure.c_str(), taken.width,
+                 taken.height);
+    if (!failure.empty() || taken.width != 1440 || taken.height != 810)
+        return 4;
+    return WritePNG(folder + "/" + kLoadingScreenFileName, GoldenImage{taken.width, taken.height, taken.rgba}).empty()
+               ? 0
+               : 5;
+}
+
+// The version check's screen as drawn: the bar's frame, its line in the built-in font's glyphs.
+// The servers are reached through the service settings' addresses.
+TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringTheVersionCheckScreenDrawnInTheFontsGlyphs)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-loading");
+    EXPECT_EXIT(std::_Exit(RunVersionCheckScreen(hall.Port("entry"), folder.Path())), testing::ExitedWithCode(0),
+                "loading screen: taken, 1440x810");
+    GoldenImage taken;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoadingScreenFileName, taken), "");
+    ExpectMatchesGolden("PlayerHallLoadingScreen", taken.rgba.data(), taken.width, taken.height);
+}
+
 // One failure of a first start: the box it ends in, and whether its OK quits.
 struct FirstStartFailure
 {
@@ -329,10 +397,12 @@ struct FirstStartFailure
     const char* contentRoutes;
     // The box's text starts with this.
     const char16_t* boxText;
+    // Whether the box offers cancel; that then is the button that must quit, else OK.
+    bool cancelShown;
 };
 
-// The first start until the shared box shows: its text, its cancel button, then its OK, which
-// must quit: the shell then ends the process with status 0. A run that goes on (no box, or an OK
+// The first start until the shared box shows: its text, its cancel button, then the button that
+// must quit (cancel where the box offers it, else OK): the shell then ends the process with status 0. A run that goes on (no box, or an OK
 // that does not quit) ends with 4.
 int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, const std::string& contentBase,
                          const std::string& sandbox)
@@ -343,19 +413,33 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     uikit::Screen::SetMain({720, 405}, 2);
     std::string shown = "no box";
     bool pressed = false;
+    // A box with cancel first gets OK, which must take the bundle again (from step 0) and end in
+    // the box once more.
+    bool retried = false, retryBoxGone = false;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn || ++drawnFrames == 900)
             return uikit::RunLoop::Main().Stop();
         const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-        if (pressed || !box || !box->IsShown())
+        if (retried && !retryBoxGone)
+            retryBoxGone = !box || !box->IsShown();
+        if (pressed || !box || !box->IsShown() || (retried && !retryBoxGone))
             return;
         const std::u16string text(box->message->get_text()->View());
-        const bool cancelHidden = !box->cancelButton->get_gameObject()->get_activeSelf();
-        shown = text.rfind(failure.boxText, 0) == 0 && cancelHidden ? "the failure's box" : "another box";
+        const bool cancelShown = box->cancelButton->get_gameObject()->get_activeSelf();
+        shown = text.rfind(failure.boxText, 0) == 0 && cancelShown == failure.cancelShown ? "the failure's box"
+                                                                                          : "another box";
+        if (failure.cancelShown && !retried)
+        {
+            retried = true;
+            box->okButton->get_onClick()->Invoke();
+            const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
+            std::fprintf(stderr, "%s: OK retries from step %d\n", failure.what, loader ? loader->stepIndex : -1);
+            return;
+        }
         std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
         pressed = true;
-        box->okButton->get_onClick()->Invoke();
+        (failure.cancelShown ? box->cancelButton : box->okButton)->get_onClick()->Invoke();
     });
     RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH);
     SetDisplayLinkFrameObserver(nullptr);
@@ -363,12 +447,17 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     return 4;
 }
 
-TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits)
+TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittingButtonQuits)
 {
+    // A group stored as the server offers it, its bytes no bundle: the load fails as damaged.
+    const std::string interface = std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/common/interface";
+    const std::string damaged = R"({"/content/ios/common/interface": {"text": ")" +
+                                std::string(std::filesystem::file_size(interface), 'x') + R"("}})";
     const FirstStartFailure failures[] = {
-        {"entry refused", true, "{}", u"连接服务器失败"},
+        {"entry refused", true, "{}", u"连接服务器失败", false},
         {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
-         u"not found，资源下载失败"},
+         u"not found，资源下载失败", false},
+        {"group load failed", false, damaged.c_str(), u"资源文件已损坏，请重新下载", true},
     };
     for (const FirstStartFailure& failure : failures)
     {
@@ -394,7 +483,9 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseOkQuits
             entryPort = ntohs(address.sin_port);
         }
         EXPECT_EXIT(std::_Exit(RunFirstStartFailure(failure, entryPort, content.Url("/"), folder.Path())),
-                    testing::ExitedWithCode(0), std::string(failure.what) + ": the failure's box\n")
+                    testing::ExitedWithCode(0),
+                    (failure.cancelShown ? std::string(failure.what) + ": OK retries from step 0\n(.|\n)*" : "") +
+                        failure.what + ": the failure's box\n")
             << failure.what;
     }
 }

@@ -59,7 +59,7 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Scripting/AssemblyManager.h"
-#include "Testing/TouchDriver/TouchDriver.h"
+#include "Host/TouchDriver/TouchDriver.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include FT_FREETYPE_H
 
 #include "Classes/KolviAppController.h"
+#include "Classes/PlayerProcessTestSupport.h"
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/Demo/DemoPanelScene.h"
@@ -33,7 +35,10 @@
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
-#include "Testing/TouchDriver/TouchDriver.h"
+#include "Host/TouchDriver/TouchDriver.h"
+#include "Host/TouchDriver/TouchScript.h"
+#include "Host/UIKit/Screen.h"
+#include "Host/UIKit/RunLoop.h"
 #include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Graphics/Text.h"
 
@@ -252,5 +257,62 @@ TEST(KolviPlayerPanelDeathTest, TheHallPanelScaledToTheScreenMatchesItsGoldenAnd
     GoldenImage checked;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + kCheckedFileName, checked), "");
     ExpectMatchesGolden("PlayerHallPanel", checked.rgba.data(), checked.width, checked.height);
+}
+// A touch script replayed through the shell's window on the scaler's reference screen (568 x 320
+// points): a tap at (20, 20) on drawn frame 20 clicks nothing, the one at the button's centre
+// (284, 240) on frame 30 clicks it once. 0 when it was one click.
+int RunTouchScriptInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WritePanelBundle(bundle); !error.empty())
+        return 2;
+    const std::string script = folder + "/touches.txt";
+    std::ofstream(script) << "# a miss, then the button\nat 20 tap 20 20\nat 30 tap 284 240\n";
+    TouchScript read = ReadTouchScript(script);
+    if (!read.error.empty())
+        return 3;
+    TouchScriptPlayer touches(std::move(read));
+    uikit::Screen::SetMain({568, 320}, 1);
+    int32_t clicks = -1;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        touches.Step(ShellWindow(), drawnFrames, double(drawnFrames) / 30.0);
+        if (drawnFrames < 50)
+            return;
+        const auto* counter = FindDemoBehaviour<KolviDemo::DemoClickCounter>(kDemoPanelCounterName);
+        clicks = counter && touches.Done() ? counter->clicks : -1;
+        uikit::RunLoop::Main().Stop();
+    });
+    RunBundleInProcess(bundle);
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "touch script: %d clicks\n", clicks);
+    return clicks == 1 ? 0 : 4;
+}
+
+TEST(KolviPlayerTouchScriptDeathTest, TheScriptsTapAtTheButtonsCentreClicksItOnce)
+{
+    TemporaryFolder folder("player-touches");
+    EXPECT_EXIT(std::_Exit(RunTouchScriptInFolder(folder.Path())), testing::ExitedWithCode(0), "touch script: 1 clicks");
+}
+
+// The player reads its -touches script before it starts: a bad line ends the run at once with
+// the line's reason; a good script runs to the end.
+TEST(KolviPlayerTouchScriptTest, ThePlayerRefusesABadScriptAndRunsAGoodOne)
+{
+    TemporaryFolder folder("player-touch-options");
+    const std::string script = folder.Path() + "/touches.txt";
+    std::ofstream(script) << "at 30 tap 284\n";
+    PlayerProcess refused({"-headless", "-bundle", KOLVI_DEMO_BUNDLE_PATH, "-frames", "2", "-touches", script});
+    EXPECT_EQ(refused.Finish(), 1);
+    EXPECT_NE(refused.Output().find("kolvi-player: -touches: line 1: a tap is"), std::string::npos) << refused.Output();
+    EXPECT_EQ(refused.Output().find("Initialize engine version"), std::string::npos) << "nothing started";
+
+    std::ofstream(script) << "at 2 tap 284 240\nat 3 drag 10 10 100 100 3\n";
+    PlayerProcess replayed({"-headless", "-bundle", KOLVI_DEMO_BUNDLE_PATH, "-frames", "20", "-touches", script});
+    EXPECT_EQ(replayed.Finish(), 0) << replayed.Output();
+    EXPECT_NE(replayed.Output().find("Frames: 20 "), std::string::npos) << replayed.Output();
 }
 } // namespace playerpaneltest

@@ -95,7 +95,8 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
             options.window = choice;
             continue;
         }
-        const bool isOption = argument == "-bundle" || argument == "-frames" || argument == "-screen";
+        const bool isOption =
+            argument == "-bundle" || argument == "-frames" || argument == "-screen" || argument == "-touches";
         if (isOption)
         {
             if (i + 1 >= argumentCount || !arguments[i + 1])
@@ -112,6 +113,15 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
                     return options;
                 }
                 options.bundle = AbsoluteFolder(value);
+                continue;
+            }
+            if (argument == "-touches")
+            {
+                if (value.empty())
+                    options.error = "-touches needs a file, not \"\"";
+                options.touches = value;
+                if (!options.error.empty())
+                    return options;
                 continue;
             }
             uint64_t frames = 0;

@@ -2,7 +2,7 @@
 // The player program's own part of a run: its command-line options, kept apart from the
 // engine's switches, and the frame-time summary it prints at the end.
 //   kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]
-//                [-window | -headless]
+//                [-window | -headless] [-touches <file>]
 // The value options take exactly one value each; the engine's switches ("-batchmode", "-automated",
 // "-runNativeTests", "-stackTraceLogType <type>", any letter case, as the engine reads them) are
 // left to the engine; every other argument is unknown and ignored.
@@ -39,6 +39,8 @@ struct PlayerOptions
     std::optional<uint64_t> frames;
     std::optional<PlayerScreen> screen;
     PlayerWindowChoice window = PlayerWindowChoice::WhenDisplayNamed;
+    // A touch script (Host/TouchDriver/TouchScript.h) replayed on the drawn frames; empty: none.
+    std::string touches;
     // Arguments that are neither the player's options nor the engine's switches, in order.
     std::vector<std::string> unknown;
     // Set for a missing or malformed option value; nothing else is then valid.

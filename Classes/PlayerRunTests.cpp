@@ -15,8 +15,10 @@ PlayerOptions Parse(std::vector<const char*> arguments)
 
 TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
 {
-    const PlayerOptions options = Parse({"-bundle", "/tmp/game", "-frames", "120", "-screen", "1136x640@2"});
+    const PlayerOptions options =
+        Parse({"-bundle", "/tmp/game", "-frames", "120", "-screen", "1136x640@2", "-touches", "taps.txt"});
     EXPECT_TRUE(options.error.empty());
+    EXPECT_EQ(options.touches, "taps.txt");
     EXPECT_EQ(options.bundle, "/tmp/game");
     EXPECT_EQ(options.frames, 120u);
     ASSERT_TRUE(options.screen);
@@ -33,6 +35,7 @@ TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
     EXPECT_TRUE(defaults.bundle.empty());
     EXPECT_FALSE(defaults.frames);
     EXPECT_FALSE(defaults.screen);
+    EXPECT_TRUE(defaults.touches.empty());
 }
 
 TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndReportsTheRest)
@@ -78,6 +81,8 @@ TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
         {{"-screen", "1136"}, "-screen needs <width>x<height>[@<scale>], not \"1136\""},
         {{"-frames", "5", "-screen"}, "-screen needs a value"},
         {{"-bundle", ""}, "-bundle needs a folder, not \"\""},
+        {{"-touches"}, "-touches needs a value"},
+        {{"-touches", ""}, "-touches needs a file, not \"\""},
         {{"-window", "-headless"}, "-window and -headless exclude each other"},
         {{"-headless", "-frames", "2", "-window"}, "-window and -headless exclude each other"},
     };

@@ -1,6 +1,7 @@
 // Process entry of the player: the application shell on a bundle folder. The program's own
 // options (PlayerRun.h) choose the bundle (the build's demo bundle by default), the main screen,
-// whether the screen is shown in a desktop window and how many display-link frames to run;
+// whether the screen is shown in a desktop window, how many display-link frames to run and a touch
+// script to replay on the drawn frames;
 // without a frame count it runs until SIGTERM or SIGINT or until the window is closed. Then the
 // application resigns, goes to the background and terminates, and the program prints a one-line
 // summary of the frames.
@@ -14,6 +15,8 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerRun.h"
 #include "Host/EAGL/EAGLContext.h"
+#include "Host/TouchDriver/TouchScript.h"
+#include "Host/UIKit/Application.h"
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/DesktopWindow.h"
 #include "Host/UIKit/RunLoop.h"
@@ -95,13 +98,29 @@ int main(int argumentCount, char** arguments)
             window->HandleEventsOn(uikit::RunLoop::Main());
     }
 
+    std::optional<TouchScriptPlayer> touches;
+    if (!options.touches.empty())
+    {
+        TouchScript script = ReadTouchScript(options.touches);
+        if (!script.error.empty())
+        {
+            std::fprintf(stderr, "kolvi-player: -touches: %s\n", script.error.c_str());
+            return EXIT_FAILURE;
+        }
+        touches.emplace(std::move(script));
+    }
+
     std::signal(SIGTERM, &RequestTermination);
     std::signal(SIGINT, &RequestTermination);
     FrameTimeSummary summary;
     int32_t frameInterval = 0;
-    SetDisplayLinkFrameObserver([&summary, &frameInterval, &options](const DisplayLinkFrameReport& report) {
+    SetDisplayLinkFrameObserver([&summary, &frameInterval, &options, &touches](const DisplayLinkFrameReport& report) {
         summary.Add(report.seconds, report.drawn);
         frameInterval = report.frameInterval;
+        // The script's gestures go through the shell's window, which exists once frames are drawn.
+        if (touches && report.drawn)
+            if (uikit::Window* window = static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window())
+                touches->Step(*window, summary.DrawnFrames(), double(summary.DrawnFrames()) / 60.0);
         if (g_TerminationRequested || (options.frames && summary.Frames() >= *options.frames))
             uikit::RunLoop::Main().Stop();
     });

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 
 namespace
@@ -91,6 +92,7 @@ public:
 
     std::vector<uint8_t> Write()
     {
+        const ScopedPropertyNames names;
         for (const Entry& entry : m_Entries)
             if (entry.configure)
                 entry.configure(*entry.object);
@@ -253,6 +255,18 @@ int32_t PlayerDataDescription::ReferToObjectInFile(const std::string& pathName, 
     const int32_t placeholder = 2 * int32_t(fileObjects.size()) + 1;
     fileObjects.emplace(placeholder, PlayerDataFileObject{pathName, localIdentifier});
     return placeholder;
+}
+
+ScopedPropertyNames::ScopedPropertyNames() : m_Made(!GetFastPropertyNameTable())
+{
+    if (m_Made)
+        InitializeFastPropertyNames();
+}
+
+ScopedPropertyNames::~ScopedPropertyNames()
+{
+    if (m_Made)
+        CleanupFastPropertyNames();
 }
 
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,

@@ -121,5 +121,20 @@ PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::s
 std::vector<uint8_t> BuildFileOfLiveObjects(const SerializedFileLayout& layout,
                                             const std::vector<std::pair<int64_t, Object*>>& objects);
 PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description);
+
+// The shader property names table for a scope of writing: materials store their properties by
+// name, and a property set without the table is lost (its identifier is -1). Made when the
+// process has none and removed again at the end; a table that was there stays.
+class ScopedPropertyNames
+{
+public:
+    ScopedPropertyNames();
+    ~ScopedPropertyNames();
+    ScopedPropertyNames(const ScopedPropertyNames&) = delete;
+    ScopedPropertyNames& operator=(const ScopedPropertyNames&) = delete;
+
+private:
+    bool m_Made = false;
+};
 // Builds the files and writes them into the folder, which is made when missing; "" on success.
 std::string WritePlayerDataFolder(const PlayerDataDescription& description, const std::string& folder);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/ManagerStandIns.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -298,4 +299,23 @@ TEST_F(PlayerDataFolderTest, ReferencesToObjectsOfOtherFilesNameTheFilesAsExtern
         EXPECT_EQ(read->m_Other.instanceID, expected) << identifier;
         Object::DestroySingle(read);
     }
+}
+
+// A writer program has no property names table of its own: a material's texture set while
+// writing would be stored under no name and read back as none.
+TEST(ScopedPropertyNamesTest, MakesTheNamesTableForItsScopeAndKeepsOneThatWasThere)
+{
+    ASSERT_EQ(GetFastPropertyNameTable(), nullptr);
+    {
+        const ScopedPropertyNames names;
+        EXPECT_NE(PropertyNameToId("_MainTex"), -1);
+    }
+    EXPECT_EQ(GetFastPropertyNameTable(), nullptr);
+    InitializeFastPropertyNames();
+    const int32_t mainTexture = PropertyNameToId("_MainTex");
+    {
+        const ScopedPropertyNames names;
+    }
+    EXPECT_EQ(PropertyNameToId("_MainTex"), mainTexture) << "the table that was there stays";
+    CleanupFastPropertyNames();
 }

@@ -63,11 +63,13 @@ void ConfigureDefaultFontTexture(Texture2D& glyphs)
 
 std::string AddBuiltinWidgetResources(PlayerDataDescription& description)
 {
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    const std::string error = AddBuiltinShaderSet(description);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
+    std::string error;
+    {
+        const ScopedPropertyNames names;
+        ShaderLang::InitializeShaderLang();
+        error = AddBuiltinShaderSet(description);
+        ShaderLang::CleanupShaderLang();
+    }
     if (!error.empty())
         return error;
     AddDefaultSpotCookie(description);

@@ -133,6 +133,16 @@ void NativeBridge::RemoveSecret(const std::string& key)
     _removeSecret(key.c_str());
 }
 
+std::string NativeBridge::LoadHallSetting(const std::string& name)
+{
+    char* text = _loadHallSetting(name.c_str());
+    if (!text)
+        return {};
+    std::string value = text;
+    std::free(text);
+    return value;
+}
+
 std::string NativeBridge::FormatPrice(float price)
 {
     char text[32];

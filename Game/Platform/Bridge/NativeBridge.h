@@ -71,6 +71,8 @@ public:
     static void StoreSecret(const std::string& key, const std::u16string& secret);
     static std::optional<std::u16string> LoadSecret(const std::string& key);
     static void RemoveSecret(const std::string& key);
+    // A hall address setting of the service settings ("hall.entry", "hall.content"); empty when unset.
+    static std::string LoadHallSetting(const std::string& name);
 
     // The general numeric format of a single-precision price: up to seven significant digits.
     static std::string FormatPrice(float price);

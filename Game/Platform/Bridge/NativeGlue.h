@@ -26,4 +26,6 @@ void _shareToPlatform(const char* text, const char* image, const char* title, co
 void _storeSecret(const char* key, const char* secret);
 char* _loadSecret(const char* key);
 void _removeSecret(const char* key);
+// A hall address setting of the service settings by name, newly allocated, or null.
+char* _loadHallSetting(const char* name);
 }

@@ -178,4 +178,10 @@ __attribute__((weak)) void _removeSecret(const char* key)
     NativeGlueDouble::Record({"_removeSecret", {GamePlatform::TextOrEmpty(key)}, {}});
     NativeGlueDouble::DropSecret(GamePlatform::TextOrEmpty(key));
 }
+
+__attribute__((weak)) char* _loadHallSetting(const char* name)
+{
+    NativeGlueDouble::Record({"_loadHallSetting", {GamePlatform::TextOrEmpty(name)}, {}});
+    return nullptr;
+}
 }

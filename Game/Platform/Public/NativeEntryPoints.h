@@ -40,4 +40,8 @@ void _openCamera(int32_t allowsEditing);
 void _storeSecret(const char* key, const char* secret);
 char* _loadSecret(const char* key);
 void _removeSecret(const char* key);
+// The hall's address settings of the sandbox's service settings, by name ("hall.entry",
+// "hall.content"): a newly allocated text (the caller frees it with free), or null when it is
+// not set or not one of those two. The service settings' other values are not given out.
+char* _loadHallSetting(const char* name);
 }

@@ -1,9 +1,11 @@
 #include "Game/Platform/Public/NativeServices.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "Game/Platform/Pay/AliPayManager.h"
 #include "Game/Platform/Pay/WeiXinPayManager.h"
+#include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Game/Platform/Public/IosPlatformUtil.h"
 #include "Host/Services/PaymentKits.h"
 #include "Host/Services/ShareKit.h"
@@ -23,6 +25,7 @@ struct SettingField
 
 #define KOLVI_PAYMENT_FIELD(member) {#member, [](ServiceSettings& s) -> std::string& { return s.payment.member; }}
 #define KOLVI_SHARE_FIELD(member) {"share." #member, [](ServiceSettings& s) -> std::string& { return s.share.member; }}
+#define KOLVI_HALL_FIELD(member) {"hall." #member, [](ServiceSettings& s) -> std::string& { return s.hall.member; }}
 const SettingField kSettingFields[] = {
     KOLVI_PAYMENT_FIELD(alipayPartner),      KOLVI_PAYMENT_FIELD(alipayPrivateKey),
     KOLVI_PAYMENT_FIELD(alipayShowUrl),      KOLVI_PAYMENT_FIELD(wechatAppId),
@@ -30,10 +33,12 @@ const SettingField kSettingFields[] = {
     KOLVI_PAYMENT_FIELD(wechatUnifiedOrderUrl), KOLVI_PAYMENT_FIELD(dinpayMerchantCode),
     KOLVI_PAYMENT_FIELD(dinpayPrivateKey),   KOLVI_SHARE_FIELD(appKey),
     KOLVI_SHARE_FIELD(wechatAppSecret),      KOLVI_SHARE_FIELD(qqAppId),
-    KOLVI_SHARE_FIELD(redirectUrl),
+    KOLVI_SHARE_FIELD(redirectUrl),      KOLVI_HALL_FIELD(entry),
+    KOLVI_HALL_FIELD(content),
 };
 #undef KOLVI_PAYMENT_FIELD
 #undef KOLVI_SHARE_FIELD
+#undef KOLVI_HALL_FIELD
 
 // The text without its leading and trailing blanks (and a line's carriage return).
 std::string Trimmed(std::string_view text)
@@ -118,3 +123,13 @@ bool OpenNativeServicesURL(const std::string& url)
 }
 
 } // namespace NativeGlue
+
+extern "C" char* _loadHallSetting(const char* name)
+{
+    if (!name)
+        return nullptr;
+    const NativeGlue::HallAddressSettings hall = NativeGlue::ReadServiceSettings(NativeGlue::ServiceSettingsPath()).hall;
+    const std::string_view wanted(name);
+    const std::string* value = wanted == "hall.entry" ? &hall.entry : wanted == "hall.content" ? &hall.content : nullptr;
+    return value && !value->empty() ? strdup(value->c_str()) : nullptr;
+}

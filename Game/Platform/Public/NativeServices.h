@@ -19,10 +19,19 @@ struct ShareSettings
     std::string redirectUrl{};
 };
 
+// The hall's server addresses in place of the built-in ones (test benches and staging): the
+// entry server as "host:port", the content server's base address. Empty: the built-in one.
+struct HallAddressSettings
+{
+    std::string entry{};
+    std::string content{};
+};
+
 struct ServiceSettings
 {
     PaymentSettings payment{};
     ShareSettings share{};
+    HallAddressSettings hall{};
     // Lines that were skipped, by number and reason (never their values).
     std::vector<std::string> problems{};
 };
@@ -30,7 +39,7 @@ struct ServiceSettings
 // The settings file of the application's sandbox: "ServiceSettings.conf" in its Library folder.
 std::string ServiceSettingsPath();
 // One "name = value" a line (the names are the settings' field names, the share values'
-// prefixed with "share."), surrounding blanks trimmed; empty lines and lines starting with '#'
+// prefixed with "share.", the hall's "hall.entry" and "hall.content"), surrounding blanks trimmed; empty lines and lines starting with '#'
 // are skipped, as are lines without '=' and unknown names, which are reported in `problems`.
 // A missing file gives empty settings and no problem.
 ServiceSettings ReadServiceSettings(const std::string& path);

@@ -1,8 +1,10 @@
 #include "Game/Platform/Public/NativeServices.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "Game/Platform/Pay/WeiXinPayManager.h"
+#include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
 #include "Host/Services/ShareKit.h"
 
@@ -73,6 +75,27 @@ TEST_F(NativeServicesTest, AMissingFileGivesEmptySettingsAndBadLinesAreReportedW
               (std::vector<std::string>{"line 1: no '='", "line 2: unknown setting \"wechatApiKee\""}));
     EXPECT_TRUE(settings.payment.wechatApiKey.empty());
     EXPECT_EQ(settings.payment.wechatMerchantId, "7");
+}
+
+TEST_F(NativeServicesTest, TheHallsAddressSettingsAreGivenOutByNameAndNoOtherValue)
+{
+    WriteSettings("hall.entry = 127.0.0.1:4100\nhall.content = http://127.0.0.1:4101/\nwechatApiKey = s3cr3t\n");
+    const NativeGlue::ServiceSettings settings = NativeGlue::ReadServiceSettings(NativeGlue::ServiceSettingsPath());
+    EXPECT_TRUE(settings.problems.empty());
+    EXPECT_EQ(settings.hall.entry, "127.0.0.1:4100");
+    EXPECT_EQ(settings.hall.content, "http://127.0.0.1:4101/");
+    const auto setting = [](const char* name) {
+        char* text = _loadHallSetting(name);
+        const std::string value = text ? text : "(null)";
+        std::free(text);
+        return value;
+    };
+    EXPECT_EQ(setting("hall.entry"), "127.0.0.1:4100");
+    EXPECT_EQ(setting("hall.content"), "http://127.0.0.1:4101/");
+    EXPECT_EQ(setting("wechatApiKey"), "(null)");
+    EXPECT_EQ(_loadHallSetting(nullptr), nullptr);
+    WriteSettings("hall.entry = 127.0.0.1:4100\n");
+    EXPECT_EQ(setting("hall.content"), "(null)") << "an unset address is null, not empty";
 }
 
 TEST_F(NativeServicesTest, LaunchSetsThePaymentSettingsRegistersTheShareKitAndStartsTheStoreObserver)

@@ -10,6 +10,7 @@
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Loading/ServerAddressSettings.h"
 #include "Game/Hall/UI/UiRoot.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Log/LogWriter.h"
@@ -128,6 +129,8 @@ void SceneLoader::Awake()
     // One flag: the hall's own path (the version checks on) is the core's use of bundles.
     GameSession::HallMode = true;
     GameCore::ContentEnvironment::Current().useBundles = GameSession::HallMode;
+    // The sandbox's settings may point the hall at other servers before anything connects.
+    ApplyServiceSettingsAddresses();
     GameCore::ContentEnvironment::Current().contentBaseAddress = ContentBaseAddress();
     if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
         connection->DetachGame();

@@ -1,4 +1,4 @@
-#include "Testing/TouchDriver/TouchDriver.h"
+#include "Host/TouchDriver/TouchDriver.h"
 
 #include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/ScriptTypes.h"
