@@ -27,6 +27,7 @@
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/PreferencesDouble.h"
 #include "Game/Platform/Threads/PlatformLog.h"
