@@ -130,9 +130,11 @@ TEST_P(RememberTest, AnAccountLoginSendsTheDigestAndTheNextStartFillsWhatWasReme
     EXPECT_TRUE(panel->IsAccountLoginPending());
     EXPECT_FALSE(panel->loginButton->IsInteractable());
     Click(panel->loginButton.Get());
-    ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }));
+    // The lock is timed from the tap, whenever the lobby's load ends (later than the lock on a
+    // loaded machine).
     ASSERT_TRUE(StepUntil([&] { return panel->loginButton->IsInteractable(); }));
     EXPECT_NEAR(gameTime - clickedAt, LoginPanel::kButtonLockSeconds, 2 * kFrameSeconds);
+    ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }));
     EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{"100/1", "101/1"})) << "one logon for two taps";
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
     EXPECT_EQ(GameCore::CurrentUser::get_Instance()->get_UserData()->get_Credential()->ToUtf8(), kPasswordDigest);
