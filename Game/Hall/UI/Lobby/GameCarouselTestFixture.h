@@ -60,7 +60,7 @@ protected:
             const auto found = prefabs.find(name);
             return found == prefabs.end() ? nullptr : sr::Ref<KolviEngine::GameObject>(found->second);
         };
-        HallView::PopupOpen = false;
+        GameHall::HallView::PopupOpen = false;
     }
     ~GameCarouselTest() override
     {
@@ -69,7 +69,7 @@ protected:
                   [] { GamePlatform::MainThreadDispatcher::Shared().Pump(); }, std::chrono::seconds(30));
         GameCarousel::IconPrefabs() = previousSource;
         GameIcon::OnRoomsReady() = nullptr;
-        HallView::PopupOpen = false;
+        GameHall::HallView::PopupOpen = false;
         GameCore::RoomList::get_Instance()->Clear();
         GamePlatform::Singleton<GameCore::GameCatalog>::ReleaseInstance();
         GameCore::BundleLoader::Install(nullptr);

@@ -217,9 +217,9 @@ TEST_F(GameCarouselTest, ASwipeTurnsPastFiftyUnitsAfterScalingAndNotWhileAPopupI
     };
     for (const auto& swipe : cases)
     {
-        HallView::PopupOpen = swipe.popupOpen;
+        GameHall::HallView::PopupOpen = swipe.popupOpen;
         Swipe(swipe.from, swipe.to);
-        HallView::PopupOpen = false;
+        GameHall::HallView::PopupOpen = false;
         SettleMoves();
         EXPECT_EQ(Shown(*carousel), swipe.shown) << swipe.from << " to " << swipe.to;
     }
