@@ -266,4 +266,14 @@ inline constexpr const char* kRewardFooter = "Frame/Footer";
 inline constexpr const char* kTimedCountdownArea = "Frame/Countdown";
 inline constexpr const char* kTimedCountdownText = "Frame/Countdown/Time";
 inline constexpr const char* kTimedAmountText = "Frame/Countdown/Value";
+// The lucky wheel (slot 16); the knob is under the lever, the labels (children "0" to "7")
+// under the disc.
+inline constexpr const char* kWheelSpinButton = "SpinButton";
+inline constexpr const char* kWheelCloseButton = "CloseButton";
+inline constexpr const char* kWheelDisc = "Disc";
+inline constexpr const char* kWheelHint = "Hint";
+inline constexpr const char* kWheelLever = "Lever";
+inline constexpr const char* kWheelKnob = "Knob";
+inline constexpr const char* kWheelPointer = "Pointer";
+inline constexpr const char* kWheelLabels = "Labels";
 } // namespace GameHall::UI::Names
