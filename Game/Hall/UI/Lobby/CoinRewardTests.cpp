@@ -16,7 +16,11 @@ class CoinRewardTest : public RewardPanelFixture
 protected:
     static constexpr const char* kMoneyQueryLine = "bank info request";
 
-    CoinRewardTest() { HallClient::get_Instance(); }
+    CoinRewardTest()
+    {
+        InstallDestroy();
+        HallClient::get_Instance();
+    }
     void Open()
     {
         panel = MakeClaimPanel();

@@ -20,6 +20,7 @@ class LuckyWheelTest : public RewardPanelFixture
 protected:
     LuckyWheelTest()
     {
+        InstallDestroy();
         ScriptApiTesting::g_FrameSeconds = kWheelFrame;
         ScriptApiTesting::g_UnscaledFrameSeconds = kWheelFrame;
         wheelObject = NewRectObject("LuckyWheel", canvas);

@@ -14,8 +14,9 @@ class RewardPanelFixture : public LobbyFixture
 {
 public:
     using GameObject = KolviEngine::GameObject;
-    // The coin shower destroys its coins.
-    RewardPanelFixture() { sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy); }
+    // The coin shower destroys its coins; the tests that watch them go install the engine's
+    // destroy (it stays installed for every later test of the run).
+    static void InstallDestroy() { sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy); }
     ~RewardPanelFixture() override { HallClient::DestroyInstance(); }
 
     // The lobby, its badge awake over the gold text; the badge sits away from the popup.
