@@ -39,18 +39,16 @@ struct EngineRequests
         scenes.push_back(name ? name->ToUtf8() : std::string());
         return nullptr;
     }
+    // Registered at every install: a test before may have registered the engine's own sides of
+    // every call since.
     static void Install()
     {
-        static const bool installed = [] {
-            sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
-            sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
-            sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
-            sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
-            sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
-            sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
-            return true;
-        }();
-        (void)installed;
+        sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
+        sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
+        sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
+        sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
+        sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
+        sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
         quits = cancels = 0;
         loadingPriority = -1;
         sleepTimeout = 0;

@@ -12,6 +12,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Hall/Protocol/AccountService.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
@@ -197,6 +198,9 @@ protected:
     {
         ServerConfig::get_Instance().Port = peer.Port("entry");
         const sr::Ref<HallClient> hall = HallClient::get_Instance();
+        // The account service outlives the hall client an earlier test made it on: its reply
+        // handlers go on this one.
+        AccountService::get_Instance().Register();
         hall->ConnectEntry();
         EXPECT_TRUE(StepUntil([&] { return hall->get_HasServer(); }));
         return hall;
