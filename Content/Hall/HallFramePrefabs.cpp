@@ -19,6 +19,7 @@
 #include "Content/Hall/PrizePrefabs.h"
 // The account popups.
 #include "Content/Hall/AccountPrefabs.h"
+#include "Content/Hall/RewardPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -173,6 +174,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     const std::vector<std::string> prizePrefabs = AddPrizePrefabs(writer, kPanelSprite);
     // The account popups.
     AddAccountPrefabs(writer, {kPanelSprite, kBlockerSprite});
+    // The coin reward popups.
+    AddRewardPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -187,6 +190,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     paths.insert(paths.end(), prizePrefabs.begin(), prizePrefabs.end());
     // The account popups.
     paths.insert(paths.end(), std::begin(kAccountPrefabs), std::end(kAccountPrefabs));
+    // The coin reward popups.
+    paths.insert(paths.end(), std::begin(kRewardPrefabs), std::end(kRewardPrefabs));
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(
