@@ -29,6 +29,8 @@
 // The room entries and the private table popup.
 #include "Content/Hall/PrivateTablePrefabs.h"
 #include "Content/Hall/RoomPrefabs.h"
+// The coin reward popups.
+#include "Content/Hall/RewardPrefabs.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
@@ -50,6 +52,9 @@
 #include "Game/Core/Data/GameCatalog.h"
 // The room entries and the private table popup.
 #include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
+// The coin reward popups.
+#include "Game/Hall/UI/Lobby/LuckyWheel.h"
+#include "Game/Hall/UI/Lobby/RewardClaimPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -173,6 +178,8 @@ const Names::PrefabLookups kLintedPrefabs[] = {
     // The room entries and the private table popup.
     HallContent::kRoomEntryPrefabLookups[0], HallContent::kRoomEntryPrefabLookups[1],
     {HallContent::kPrivateTablePrefab, HallContent::kPrivateTableLookups},
+    // The coin reward popups.
+    HallContent::kRewardLookups[0], HallContent::kRewardLookups[1], HallContent::kRewardLookups[2],
 };
 static_assert(std::size(Names::kLobbyPrefabLookups) == 3, "every prefab of the lobby is linted");
 static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popup is linted");
@@ -180,6 +187,8 @@ static_assert(std::size(HallContent::kLobbyPopupLookups) == 5, "every lobby popu
 static_assert(std::size(HallContent::kAccountLookups) == 3, "every account popup is linted");
 // The room entries.
 static_assert(std::size(HallContent::kRoomEntryPrefabLookups) == 2, "every room entry is linted");
+// The coin reward popups.
+static_assert(std::size(HallContent::kRewardLookups) == 3, "every coin reward popup is linted");
 static_assert(std::size(Names::kPrefabLookups) == 5, "every prefab of the frame is linted");
 
 // The loading screen's bar refers to its own fill child, written after it, and takes no touches.
@@ -1024,6 +1033,67 @@ TEST(KolviPlayerHallFrameDeathTest, ThePrivateTablesJoinViewWithThreeDigitsMatch
                                  "PlayerHallPrivateTableJoin");
 }
 
+// The coin reward popups.
+constexpr const char* kLuckyWheelFileName = "lucky-wheel.png";
+constexpr const char* kRewardClaimFileName = "reward-claim.png";
+
+// The lucky wheel as the popup host makes it on the root's layer, its labels showing a prize of
+// 2,350 on sector 3 by the wheel's own rule (the sector the spin aims at is random, so it is set
+// here), at rest before any pull.
+int RunLuckyWheelInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kLuckyWheelFileName, "lucky wheel", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameObject> popup = CopyOnRootLayer(HallContent::kLuckyWheelPrefab, true, failure);
+        if (!popup)
+            return;
+        const sr::Ref<GameHall::UI::LuckyWheel> wheel = popup->AddComponent<GameHall::UI::LuckyWheel>();
+        popup->SetActive(true);
+        if (wheel->Labels().size() != GameHall::UI::LuckyWheel::kSectorWidths.size())
+            return Fail(failure, "the wheel found " + std::to_string(wheel->Labels().size()) + " labels");
+        constexpr int32_t kTarget = 3;
+        constexpr int32_t kPrize = 2350;
+        for (size_t i = 0; i < wheel->Labels().size(); ++i)
+            wheel->Labels()[i]->set_text(
+                sr::String::FromUtf8(std::to_string(GameHall::UI::LuckyWheel::LabelAmount(int32_t(i), kTarget, kPrize))).Get());
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheLuckyWheelWithItsSectorLabelsMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunLuckyWheelInFolder, kLuckyWheelFileName, "lucky wheel", "PlayerHallLuckyWheel");
+}
+
+// The reward claim popup as the popup host makes it on the root's layer, showing an amount of
+// 2,350 to claim.
+int RunRewardClaimInFolder(const std::string& folder)
+{
+    return CaptureHallFrame(folder, kRewardClaimFileName, "reward claim", 8, [](uint64_t frame, std::string& failure) {
+        if (frame == 2)
+            GameHall::UI::UiRoot::EnsureCreated();
+        if (frame != 4)
+            return;
+        const sr::Ref<GameObject> popup = CopyOnRootLayer(HallContent::kRewardClaimPrefab, true, failure);
+        if (!popup)
+            return;
+        const sr::Ref<GameHall::UI::RewardClaimPanel> panel = popup->AddComponent<GameHall::UI::RewardClaimPanel>();
+        popup->SetActive(true);
+        panel->ShowAmount(2350);
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheRewardClaimPopupWithItsAmountMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunRewardClaimInFolder, kRewardClaimFileName, "reward claim", "PlayerHallRewardClaim");
+}
+
 TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPathItsBehavioursLookUp)
 {
     TemporaryFolder folder("player-hall-frame");
@@ -1034,7 +1104,8 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // its 32 (the phone registration's six among them), the lobby popups' five with their 32, the
     // profile popups' four prefabs with their 30, the notice board with its 5 and its row with 2,
     // the prize shop with its 28, the account popups' three with their 29, the two room entries
-    // with 9 each and the private table popup with its 24.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 386 of 386, errors 0");
+    // with 9 each, the private table popup with its 24 and the coin reward popups' three with
+    // their 37.
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 426 of 426, errors 0");
 }
 } // namespace playerhallframetest

@@ -22,6 +22,7 @@
 // The room entries and the private table popup.
 #include "Content/Hall/PrivateTablePrefabs.h"
 #include "Content/Hall/RoomPrefabs.h"
+#include "Content/Hall/RewardPrefabs.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -181,6 +182,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The room entries and the private table popup.
     AddRoomEntryPrefabs(writer, kPanelSprite);
     AddPrivateTablePrefab(writer, {kPanelSprite, kBlockerSprite});
+    // The coin reward popups.
+    AddRewardPrefabs(writer, {kPanelSprite, kBlockerSprite});
 
     // Each prefab under its lower-case path, needing the file's scripts, art and font.
     std::vector<std::string> paths = {Names::kRootPrefab, Names::kTipLayerPrefab, Names::kMessageLayerPrefab,
@@ -198,6 +201,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The room entries and the private table popup.
     paths.insert(paths.end(), std::begin(kRoomEntryPrefabs), std::end(kRoomEntryPrefabs));
     paths.push_back(kPrivateTablePrefab);
+    // The coin reward popups.
+    paths.insert(paths.end(), std::begin(kRewardPrefabs), std::end(kRewardPrefabs));
     std::vector<std::pair<std::string, int32_t>> entries;
     for (const std::string& path : paths)
         entries.emplace_back(ToLowerASCII(path), description.ReferToObjectInFile(

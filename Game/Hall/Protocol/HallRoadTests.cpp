@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Game/Platform/Runtime/Singleton.h"
+
 namespace GameHall::Testing::SignInScript
 {
 namespace
@@ -11,6 +13,8 @@ namespace
 class HallRoadTest : public HallFixture
 {
 protected:
+    // The catalogue outlives the tests of the process; these count and place the games they list.
+    HallRoadTest() { GamePlatform::Singleton<GameCore::GameCatalog>::ReleaseInstance(); }
     // Runs the hall's flow to a signed-in user. A client without the hall's address asks the entry server first; one that has it connects.
     void SignIn(const sr::Ref<HallClient>& hall)
     {

@@ -380,4 +380,32 @@ inline constexpr const char* kPrivateTableCreateButton = "Create/Confirm";
 inline constexpr const char* kPrivateTableCreateCloseButtons[] = {"Create/Close", "Create/Back"};
 inline constexpr const char* kPrivateTableChoiceButtons[] = {"Choice/Close", "Choice/Create", "Choice/Join",
                                                               "Choice/Rooms"};
+// The coin reward popups. The caption labels of the claim popup's result view.
+inline constexpr const char* kCaptionText = "Caption";
+inline constexpr const char* kCaptionFirstCount = "FirstCount";
+inline constexpr const char* kCaptionSecondCount = "SecondCount";
+// The reward claim popup (slot 20) and the timed reward popup (slot 18) share their layout.
+inline constexpr const char* kRewardCoinLayer = "CoinLayer";
+inline constexpr const char* kRewardAmountArea = "Frame/Amount";
+inline constexpr const char* kRewardAmountText = "Frame/Amount/Value";
+inline constexpr const char* kRewardResultView = "Frame/Result";
+inline constexpr const char* kRewardReadyArea = "Frame/Ready";
+inline constexpr const char* kRewardClaimButton = "Frame/ClaimButton";
+inline constexpr const char* kRewardCloseButton = "Frame/CloseButton";
+inline constexpr const char* kRewardNoRewardArea = "Frame/NoReward";
+inline constexpr const char* kRewardTitle = "Frame/Title";
+inline constexpr const char* kRewardFooter = "Frame/Footer";
+inline constexpr const char* kTimedCountdownArea = "Frame/Countdown";
+inline constexpr const char* kTimedCountdownText = "Frame/Countdown/Time";
+inline constexpr const char* kTimedAmountText = "Frame/Countdown/Value";
+// The lucky wheel (slot 16); the knob is under the lever, the labels (children "0" to "7")
+// under the disc.
+inline constexpr const char* kWheelSpinButton = "SpinButton";
+inline constexpr const char* kWheelCloseButton = "CloseButton";
+inline constexpr const char* kWheelDisc = "Disc";
+inline constexpr const char* kWheelHint = "Hint";
+inline constexpr const char* kWheelLever = "Lever";
+inline constexpr const char* kWheelKnob = "Knob";
+inline constexpr const char* kWheelPointer = "Pointer";
+inline constexpr const char* kWheelLabels = "Labels";
 } // namespace GameHall::UI::Names

@@ -20,6 +20,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/ScrollRect.h"
@@ -80,6 +81,9 @@ public:
         AppRoot::ResetForTests();
         // A popup's request makes the hall client; the next test starts without it.
         HallClient::DestroyInstance();
+        // A closing popup queues an unload of unused assets; left queued it would run in the next
+        // test's frames and delete what that test just made.
+        DestroyPreloadManager();
     }
     void AddPrefab(const char* path, KolviEngine::Object* prefab)
     {

@@ -116,6 +116,9 @@ class HallLinkTest : public HallUiTest
 protected:
     HallLinkTest()
     {
+        // A hall client an earlier test made (a panel's claim, a profile query) holds that test's
+        // entry address; this test's client reads its own.
+        HallClient::DestroyInstance();
         EngineRequests::Install();
         // Again for each test: an engine made by an earlier test registers its own scene loads.
         sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &EngineRequests::LoadScene);
