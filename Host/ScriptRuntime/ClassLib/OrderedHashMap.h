@@ -50,6 +50,9 @@ public:
         K key{};
         V value{};
         bool live = false;
+        // The key's hash when it was added: a rehash places the entry by it, so a key whose hash
+        // has changed since stays where it was found before.
+        int32_t hash = 0;
     };
 
     int32_t Count() const { return m_Count; }
@@ -68,7 +71,7 @@ public:
         const int32_t hash = KeyTraits<K>::Hash(key);
         if ((m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
             Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
-        m_Entries.push_back(Entry{std::move(key), std::move(value), true});
+        m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
         PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
         ++m_Count;
         ++m_Version;
@@ -190,7 +193,7 @@ private:
         m_SlotsTaken = 0;
         for (size_t i = 0; i < m_Entries.size(); ++i)
             if (m_Entries[i].live)
-                PlaceInFreeSlot(KeyTraits<K>::Hash(m_Entries[i].key), int32_t(i));
+                PlaceInFreeSlot(m_Entries[i].hash, int32_t(i));
     }
 
     // Closes the holes left by removals in place; the order of the live entries stays.
