@@ -16,6 +16,9 @@ struct TypeRoles
     const std::type_info* type;
     uint32_t roles = 0;
     std::ptrdiff_t element = 0, controller = 0, ignorer = 0;
+    // Where its Behaviour sits, when it is one: only behaviours can be disabled.
+    bool behaviour = false;
+    std::ptrdiff_t behaviourAt = 0;
 };
 
 std::ptrdiff_t OffsetIn(Component& component, const void* face)
@@ -26,6 +29,11 @@ std::ptrdiff_t OffsetIn(Component& component, const void* face)
 TypeRoles WorkOutRoles(Component& component)
 {
     TypeRoles roles{&typeid(component)};
+    if (auto* behaviour = sr::As<Behaviour>(&component))
+    {
+        roles.behaviour = true;
+        roles.behaviourAt = OffsetIn(component, behaviour);
+    }
     if (auto* element = dynamic_cast<ILayoutElement*>(&component))
     {
         roles.roles |= kLayoutElementRole;
@@ -49,7 +57,8 @@ TypeRoles WorkOutRoles(Component& component)
 }
 
 // The roles of the component's type; a handful of types meet the layout, so a short list does.
-TypeRoles RolesOf(Component& component)
+// The reference is good until the next type is worked out.
+const TypeRoles& RolesOf(Component& component)
 {
     static auto* known = new std::vector<TypeRoles>();
     const std::type_info* type = &typeid(component);
@@ -94,10 +103,9 @@ sr::Type* SearchedType(uint32_t roles)
     }
 }
 
-bool IsDisabledBehaviour(Component* component)
+bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 {
-    Behaviour* behaviour = sr::As<Behaviour>(component);
-    return behaviour && !behaviour->get_isActiveAndEnabled();
+    return type.behaviour && !FaceAt<Behaviour>(component, type.behaviourAt)->get_isActiveAndEnabled();
 }
 } // namespace
 
@@ -113,16 +121,13 @@ LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
     m_Components = slot.components.Get();
     m_Parts = &slot.parts;
     owner.GetComponents(SearchedType(roles), m_Components);
-    for (int32_t i = m_Components->Count() - 1; i >= 0; --i)
-    {
-        Component* component = (*m_Components)[i].Get();
-        if (!(RolesOf(*component).roles & roles) || IsDisabledBehaviour(component))
-            m_Components->RemoveAt(i);
-    }
+    // One pass: each component's type is looked up once, and the list is only read.
     for (int32_t i = 0; i < m_Components->Count(); ++i)
     {
         Component& component = *(*m_Components)[i].Get();
-        const TypeRoles type = RolesOf(component);
+        const TypeRoles& type = RolesOf(component);
+        if (!(type.roles & roles) || IsDisabledBehaviour(component, type))
+            continue;
         LayoutPart& part = m_Parts->emplace_back();
         part.component = &component;
         part.roles = type.roles;
@@ -140,11 +145,6 @@ LayoutPartSearch::~LayoutPartSearch()
     m_Components->Clear();
     m_Parts->clear();
     --s_SearchesAlive;
-}
-
-const sr::Ref<Component>& LayoutPartSearch::ComponentAt(int32_t i) const
-{
-    return (*m_Components)[i];
 }
 
 bool LayoutPartSearch::Any(RectTransform* rect, uint32_t roles)

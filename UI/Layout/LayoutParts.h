@@ -44,9 +44,6 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(m_Parts->size()); }
     const LayoutPart& operator[](int32_t i) const { return (*m_Parts)[static_cast<size_t>(i)]; }
-    // The component of the part, as the script reference the search holds.
-    const sr::Ref<Component>& ComponentAt(int32_t i) const;
-
     // True when the rectangle (truthy) has an enabled component with one of the roles.
     static bool Any(RectTransform* rect, uint32_t roles);
 

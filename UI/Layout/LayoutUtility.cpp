@@ -82,14 +82,13 @@ struct PropertyPick
     }
 };
 
-// Calls `visit` with each enabled layout element of the rectangle in component order, and the
-// element's component.
+// Calls `visit` with each enabled layout element part of the rectangle in component order.
 template <class Visit>
 void ForEachEnabledElement(RectTransform& rect, Visit visit)
 {
     const LayoutPartSearch elements(rect, kLayoutElementRole);
     for (int32_t i = 0; i < elements.Count(); ++i)
-        visit(*elements[i].element, elements.ComponentAt(i));
+        visit(elements[i]);
 }
 } // namespace
 
@@ -101,12 +100,13 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, PropertyReader prope
     if (!Object::IsTruthy(rect))
         return 0;
     PropertyPick pick{defaultValue};
-    ForEachEnabledElement(*rect, [&](ILayoutElement& element, const sr::Ref<Component>& component) {
+    ForEachEnabledElement(*rect, [&](const LayoutPart& part) {
+        ILayoutElement& element = *part.element;
         const int32_t priority = element.get_layoutPriority();
         if (priority < pick.best)
             return;
         if (pick.Offer(priority, (element.*property)()) && source)
-            *source = component;
+            *source = sr::Ref<Component>(part.component);
     });
     return pick.value;
 }
@@ -117,7 +117,8 @@ LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int32_t axis)
         return {};
     const bool horizontal = axis == 0;
     PropertyPick min{0}, preferred{0}, flexible{0};
-    ForEachEnabledElement(*rect, [&](ILayoutElement& element, const sr::Ref<Component>&) {
+    ForEachEnabledElement(*rect, [&](const LayoutPart& part) {
+        ILayoutElement& element = *part.element;
         const int32_t priority = element.get_layoutPriority();
         if (priority < min.best && priority < preferred.best && priority < flexible.best)
             return;

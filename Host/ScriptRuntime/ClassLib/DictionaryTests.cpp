@@ -1,12 +1,16 @@
 // The dictionary: key equality by value, insertion order, errors, tracing of keys and values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 
 namespace DictionaryTestTypes {
 
@@ -34,6 +38,15 @@ KV_REFLECT(DictionaryNode, "Tests", "Node", "DictionaryTests.dll")
 {
     KV_F(links);
 }
+
+// Every key of one hash: each look-up walks the whole chain of its slot.
+class CollidingKey : public Object
+{
+    KV_CLASS(CollidingKey, Object)
+public:
+    int32_t GetHashCode() override { return 7; }
+};
+KV_REFLECT(CollidingKey, "Tests", "CollidingKey", "DictionaryTests.dll") {}
 
 } // namespace DictionaryTestTypes
 
@@ -75,6 +88,85 @@ TEST(Dictionary, MissingAndDuplicateKeysRaise)
     EXPECT_TRUE(counts->ContainsKey(EventId::ShowTip));
     EXPECT_STREQ(counts->GetClass()->name, "Dictionary`2");
     EXPECT_EQ(counts->GetClass()->genericArgs.at(0), &ClassOf<EventId>());
+}
+
+// Keys added and removed in a scattered order over many rounds, so removed slots pile up, the
+// table grows and the holes are compacted: every key present is found with its value, none
+// removed is, and enumeration keeps insertion order.
+TEST(Dictionary, ChurnOfAddsAndRemovesKeepsEveryLookUpRight)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t (*key)(int32_t);
+    };
+    const Case cases[] = {
+        {"sequential", [](int32_t i) { return i; }},
+        {"high bits only", [](int32_t i) { return i << 22; }},
+        {"low bits zero", [](int32_t i) { return i * 4096; }},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Dictionary<int32_t, int32_t>> map = New<Dictionary<int32_t, int32_t>>();
+        std::map<int32_t, int32_t> expected;
+        std::vector<int32_t> order;
+        for (int32_t round = 0; round < 6; ++round)
+        {
+            for (int32_t i = 0; i < 200; ++i)
+            {
+                const int32_t key = c.key(i + 200 * (round % 2));
+                if (!expected.count(key))
+                {
+                    map->Add(key, i + round);
+                    expected[key] = i + round;
+                    order.push_back(key);
+                }
+            }
+            for (int32_t i = round % 3; i < 200; i += 3)
+            {
+                const int32_t key = c.key(i * 7 % 200 + 200 * (round % 2));
+                EXPECT_EQ(map->Remove(key), expected.erase(key) == 1) << c.name;
+                order.erase(std::remove(order.begin(), order.end(), key), order.end());
+            }
+            ASSERT_EQ(map->Count(), int32_t(expected.size())) << c.name;
+            for (int32_t i = 0; i < 400; ++i)
+            {
+                const int32_t key = c.key(i);
+                int32_t value = -1;
+                const bool found = map->TryGetValue(key, value);
+                ASSERT_EQ(found, expected.count(key) == 1) << c.name << " key " << key;
+                if (found)
+                {
+                    EXPECT_EQ(value, expected[key]) << c.name;
+                }
+            }
+            std::vector<int32_t> enumerated;
+            map->ForEach([&](int32_t& key, int32_t&) { enumerated.push_back(key); });
+            EXPECT_EQ(enumerated, order) << c.name;
+        }
+        map->Clear();
+        EXPECT_EQ(map->Count(), 0);
+        EXPECT_FALSE(map->ContainsKey(c.key(1)));
+        map->Add(c.key(1), 11); // a cleared map fills again
+        EXPECT_EQ(map->Get(c.key(1)), 11);
+    }
+}
+
+TEST(Dictionary, KeysOfOneHashAreToldApartByEquality)
+{
+    Ref<Dictionary<Ref<CollidingKey>, int32_t>> map = New<Dictionary<Ref<CollidingKey>, int32_t>>();
+    Vector<Ref<CollidingKey>> keys;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        keys.push_back(New<CollidingKey>());
+        map->Add(keys.back(), i);
+    }
+    for (int32_t i = 0; i < 40; i += 2)
+        EXPECT_TRUE(map->Remove(keys[size_t(i)]));
+    for (int32_t i = 0; i < 40; ++i)
+        EXPECT_EQ(map->ContainsKey(keys[size_t(i)]), i % 2 == 1) << i;
+    EXPECT_EQ(map->Get(keys[39]), 39);
+    EXPECT_EQ(RaisedClassName([&] { map->Add(keys[1], 0); }), "System.ArgumentException");
 }
 
 TEST(Dictionary, KeysAndValuesAreTracedSoCyclesThroughThemAreCollected)

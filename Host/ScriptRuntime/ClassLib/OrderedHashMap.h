@@ -3,6 +3,10 @@
 // hash index. Reference keys compare with Equals and GetHashCode (strings and boxes by value),
 // value keys by value. Removed entries leave a hole that the next compaction closes, so
 // enumeration keeps insertion order. A plain C++ member of its managed owner, traced through it.
+// The index is an open-addressed table of entry numbers that, like the entries' block, is kept
+// through Clear and compaction: a map filled and emptied every frame allocates nothing once grown.
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +50,9 @@ public:
         K key{};
         V value{};
         bool live = false;
+        // The key's hash when it was added: a rehash places the entry by it, so a key whose hash
+        // has changed since stays where it was found before.
+        int32_t hash = 0;
     };
 
     int32_t Count() const { return m_Count; }
@@ -53,36 +60,30 @@ public:
     // The index of the key's entry, or -1.
     int32_t Find(const K& key) const
     {
-        auto range = m_Index.equal_range(KeyTraits<K>::Hash(key));
-        for (auto it = range.first; it != range.second; ++it)
-            if (KeyTraits<K>::Equal(m_Entries[size_t(it->second)].key, key))
-                return it->second;
-        return -1;
+        const size_t slot = FindSlot(key);
+        return slot == kNoSlot ? -1 : m_Slots[slot].entry;
     }
     V& ValueAt(int32_t index) { return m_Entries[size_t(index)].value; }
 
     // Adds a key that is not present.
     void Append(K key, V value)
     {
-        int32_t hash = KeyTraits<K>::Hash(key);
-        m_Entries.push_back(Entry{std::move(key), std::move(value), true});
-        m_Index.emplace(hash, int32_t(m_Entries.size() - 1));
+        const int32_t hash = KeyTraits<K>::Hash(key);
+        if ((m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
+            Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
+        m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
+        PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
         ++m_Count;
         ++m_Version;
     }
 
     bool Remove(const K& key)
     {
-        int32_t index = Find(key);
-        if (index < 0)
+        const size_t slot = FindSlot(key);
+        if (slot == kNoSlot)
             return false;
-        auto range = m_Index.equal_range(KeyTraits<K>::Hash(key));
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == index)
-            {
-                m_Index.erase(it);
-                break;
-            }
+        const int32_t index = m_Slots[slot].entry;
+        m_Slots[slot].entry = kRemovedSlot;
         m_Entries[size_t(index)] = Entry{}; // releases the pair now
         --m_Count;
         ++m_Version;
@@ -95,9 +96,14 @@ public:
     {
         Vector<Entry> released;
         released.swap(m_Entries); // released after the map is already empty
-        m_Index.clear();
+        std::fill(m_Slots.begin(), m_Slots.end(), Slot{});
+        m_SlotsTaken = 0;
         m_Count = 0;
         ++m_Version;
+        released.clear();
+        // The block serves the next fill, unless a release filled the map anew meanwhile.
+        if (m_Entries.empty())
+            m_Entries.swap(released);
     }
 
     // Live entries in insertion order. Adding or removing keys while enumerating raises
@@ -127,22 +133,88 @@ public:
     friend void ClearMember(OrderedHashMap& map) { map.Clear(); }
 
 private:
-    // Closes the holes left by removals; the order of the live entries stays.
-    void Compact()
+    static constexpr int32_t kEmptySlot = -1;
+    static constexpr int32_t kRemovedSlot = -2; // keeps the probe chains through it whole
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
+    struct Slot
     {
-        Vector<Entry> live;
-        live.reserve(size_t(m_Count));
-        for (Entry& entry : m_Entries)
-            if (entry.live)
-                live.push_back(std::move(entry));
-        m_Entries.swap(live);
-        m_Index.clear();
-        for (size_t i = 0; i < m_Entries.size(); ++i)
-            m_Index.emplace(KeyTraits<K>::Hash(m_Entries[i].key), int32_t(i));
+        int32_t hash = 0;
+        int32_t entry = kEmptySlot;
+    };
+
+    // The high bits of a multiplicative mix: keys whose hashes differ only in high bits, or end in
+    // zero bits, still spread over the table.
+    size_t HomeSlot(int32_t hash) const { return size_t((uint32_t(hash) * 2654435769u) >> m_Shift); }
+
+    // The slot of the key's entry, or kNoSlot. A quarter of the table at least is empty, so every
+    // probe ends.
+    size_t FindSlot(const K& key) const
+    {
+        if (m_Slots.empty())
+            return kNoSlot;
+        const int32_t hash = KeyTraits<K>::Hash(key);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = HomeSlot(hash);; i = (i + 1) & mask)
+        {
+            const Slot& slot = m_Slots[i];
+            if (slot.entry == kEmptySlot)
+                return kNoSlot;
+            if (slot.entry >= 0 && slot.hash == hash && KeyTraits<K>::Equal(m_Entries[size_t(slot.entry)].key, key))
+                return i;
+        }
     }
 
-    Vector<Entry> m_Entries;                      // insertion order; removed entries are holes
-    std::unordered_multimap<int32_t, int32_t> m_Index; // hash -> entry index (holds no references)
+    // The key is absent, so the first empty or removed slot of its chain takes it.
+    void PlaceInFreeSlot(int32_t hash, int32_t entry)
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = HomeSlot(hash);
+        while (m_Slots[i].entry >= 0)
+            i = (i + 1) & mask;
+        if (m_Slots[i].entry == kEmptySlot)
+            ++m_SlotsTaken;
+        m_Slots[i] = Slot{hash, entry};
+    }
+
+    // A table of at least `atLeast` slots (a power of two, 16 or more) holding the live entries;
+    // the block is kept when it is large enough.
+    void Rehash(size_t atLeast)
+    {
+        size_t size = 16;
+        uint32_t shift = 28;
+        while (size < atLeast)
+        {
+            size *= 2;
+            --shift;
+        }
+        m_Slots.assign(size, Slot{});
+        m_Shift = shift;
+        m_SlotsTaken = 0;
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+            if (m_Entries[i].live)
+                PlaceInFreeSlot(m_Entries[i].hash, int32_t(i));
+    }
+
+    // Closes the holes left by removals in place; the order of the live entries stays.
+    void Compact()
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+            if (m_Entries[i].live)
+            {
+                if (kept != i)
+                    m_Entries[kept] = std::move(m_Entries[i]);
+                ++kept;
+            }
+        m_Entries.resize(kept);
+        Rehash(m_Slots.size());
+    }
+
+    Vector<Entry> m_Entries;  // insertion order; removed entries are holes
+    std::vector<Slot> m_Slots; // the hash index (holds no references), empty or a power of two
+    uint32_t m_Shift = 28;     // 32 minus the bits of the table's size
+    size_t m_SlotsTaken = 0;   // slots not empty: live and removed
     int32_t m_Count = 0;
     uint32_t m_Version = 0; // changes with every key added or removed
 };
