@@ -1,7 +1,7 @@
 // Widget prefabs and sprites in a bundle written by the content writer, read back through the
 // engine's bundle loading: the prefab's behaviours come back bound to its own loaded objects (a
 // text, images over the bundle's sprite, a button's target graphic, an array of seats), and the
-// sprite loads by its name.
+// sprite loads by its name; the hall's "hall/shared" holds what the lobby loads from it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,14 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/HallBundle.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
+#include "Content/Hall/RoomPrefabs.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundleScrambler.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -66,9 +73,13 @@ protected:
         FileSystemTest::TearDown();
     }
 
-    AssetBundle* Load(const std::string& path)
+    // The bundle at the path, descrambled with that key unless it is empty.
+    AssetBundle* Load(const std::string& path, std::u16string_view scrambleKey = {})
     {
-        m_Operation = RunAssetBundleLoadFromMemory(ReadDiskFile(path));
+        Bytes bytes = ReadDiskFile(path);
+        if (!scrambleKey.empty())
+            GameCore::BundleScrambler::Descramble(bytes, scrambleKey);
+        m_Operation = RunAssetBundleLoadFromMemory(bytes);
         return dynamic_cast<AssetBundle*>(
             InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
     }
@@ -208,6 +219,49 @@ TEST_F(BundleWidgetTest, OnlyTheListedWidgetAssetsAreInTheBundlesContainer)
                                                 "assets/games/7/table/tablepicture.png"}))
         << "a seat or the font is not an asset of its own";
     EXPECT_EQ(LoadAssetSync(*bundle, "Seat0", Kolvi::GameObject::kClassID), nullptr);
+}
+
+// The hall's content as the build writes it: "hall/shared" holds both room entries with the
+// children the room entry views bind, the twelve avatars and the three medals, at their sizes.
+TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    AssetBundle* shared = Load(PathOf("HallContent/content/ios/") + GameCore::BundleNames::kSharedBundleName,
+                               GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(shared, nullptr);
+    for (const char* name : {GameHall::UI::Names::kRoomEntryPrefabA, GameHall::UI::Names::kRoomEntryPrefabB})
+    {
+        SCOPED_TRACE(name);
+        auto* entry = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*shared, name, Kolvi::GameObject::kClassID));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::string(entry->GetName()), name);
+        Transform* root = entry->QueryTransform();
+        for (const char* lookup : kRoomEntryLookups)
+        {
+            Transform* found = root->Find(lookup);
+            ASSERT_NE(found, nullptr) << lookup;
+        }
+        Transform* nameChild = root->Find("Badge/HitArea/Name");
+        ASSERT_NE(nameChild, nullptr);
+        EXPECT_NE(BehaviourOn<ui::Text>(nameChild->GetGameObject()), nullptr) << "the name is a text";
+    }
+    const struct
+    {
+        std::string prefix;
+        int32_t first, last, size;
+    } families[] = {{GameHall::UI::Names::kPersonalAvatarPrefix, 0, GameHall::UI::Names::kPersonalAvatarCount - 1,
+                     kAvatarTextureSize},
+                    {GameHall::UI::RankRow::kMedalPrefix, 1, GameHall::UI::RankRow::kMedalPlaces, kMedalTextureSize}};
+    for (const auto& family : families)
+        for (int32_t i = family.first; i <= family.last; ++i)
+        {
+            const std::string name = family.prefix + std::to_string(i);
+            SCOPED_TRACE(name);
+            auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*shared, name, Sprite::kClassID));
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->GetRect().width, float(family.size));
+        }
+    EXPECT_EQ(LoadAssetSync(*shared, "avatar_12", Sprite::kClassID), nullptr) << "twelve avatars only";
 }
 } // namespace
 } // namespace HallContent
