@@ -17,14 +17,16 @@
 
 namespace
 {
-// The objects of the bundle's file in their order, each with the local identifier it is written under.
+// The bundle's file: the AssetBundle at local identifier 1, the assets made here (kept alive while
+// the file is written) after it, then the widget file's objects. The bundle is made with the file,
+// so its link step can list the widget objects, which exist only while the file is written.
 class BundleContents
 {
 public:
-    BundleContents() : m_Bundle(*CreateObject<AssetBundle>(kMemBaseObject)) { Add(m_Bundle); }
+    BundleContents() = default;
     ~BundleContents()
     {
-        // Components before their game objects, the bundle last.
+        // Components before their game objects.
         for (auto entry = m_Objects.rbegin(); entry != m_Objects.rend(); ++entry)
             Object::DestroySingle(entry->second);
     }
@@ -34,28 +36,79 @@ public:
     // The asset is listed under its path; it and what follows it in the preload table load together.
     void AddAsset(const std::string& path, Object& asset, const std::vector<Object*>& preload)
     {
-        const int32_t start = int32_t(m_Bundle.m_PreloadTable.size());
+        Listed listed{path, 0, {}, false};
         for (Object* object : preload)
         {
-            Add(*object);
-            m_Bundle.m_PreloadTable.push_back(PPtr<Object>(object->GetInstanceID()));
+            const int64_t localIdentifier = int64_t(m_Objects.size()) + 2;
+            m_Objects.emplace_back(localIdentifier, object);
+            listed.preload.push_back(localIdentifier);
+            if (object == &asset)
+                listed.asset = localIdentifier;
         }
-        m_Bundle.m_Container.emplace(path, AssetInfo{start, int32_t(preload.size()), PPtr<Object>(asset.GetInstanceID())});
+        m_Listed.push_back(std::move(listed));
     }
 
-    AssetBundle& Bundle() { return m_Bundle; }
-
-    std::vector<uint8_t> Write()
+    // A widget asset preloads the widget file's shared assets and, for a prefab, its hierarchy.
+    void AddWidgetAsset(const BundleWidgetAsset& asset, const std::vector<int64_t>& dependencies)
     {
-        m_Bundle.RebuildLookups();
-        return BuildFileOfLiveObjects(SerializedFileLayout(), m_Objects);
+        m_Listed.push_back({asset.path, asset.localIdentifier, dependencies, true});
+    }
+
+    PlayerDataFiles Write(const BundleDescription& description)
+    {
+        if (m_Objects.size() + 2 > size_t(kFirstBundleWidgetIdentifier))
+            return {{}, "The bundle '" + description.bundleName + "' holds too many assets"};
+        PlayerDataObject bundle{"AssetBundle", 1, [name = description.bundleName](Object& object) {
+                                    static_cast<AssetBundle&>(object).m_AssetBundleName.Assign(name, kMemString);
+                                }};
+        bundle.link = [listed = m_Listed](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+            auto& made = static_cast<AssetBundle&>(object);
+            for (const Listed& entry : listed)
+            {
+                Object* asset = objectOfFile(entry.asset);
+                if (!asset)
+                    continue;
+                const int32_t start = int32_t(made.m_PreloadTable.size());
+                for (const int64_t localIdentifier : entry.preload)
+                    if (Object* preloaded = objectOfFile(localIdentifier))
+                        made.m_PreloadTable.push_back(PPtr<Object>(preloaded->GetInstanceID()));
+                if (auto* root = dynamic_cast<Kolvi::GameObject*>(asset); root && entry.hierarchy)
+                    AddHierarchy(*root, made.m_PreloadTable);
+                made.m_Container.emplace(entry.path,
+                                         AssetInfo{start, int32_t(made.m_PreloadTable.size()) - start,
+                                                   PPtr<Object>(asset->GetInstanceID())});
+            }
+            made.RebuildLookups();
+        };
+        std::vector<PlayerDataObject> objects = {std::move(bundle)};
+        objects.insert(objects.end(), description.widgetFile.objects.begin(), description.widgetFile.objects.end());
+        return BuildObjectFile(SerializedFileLayout(), "CAB-" + description.bundleName, objects, false,
+                               description.widgetFile.gameObjects, {}, m_Objects);
     }
 
 private:
-    void Add(Object& object) { m_Objects.emplace_back(int64_t(m_Objects.size() + 1), &object); }
+    struct Listed
+    {
+        std::string path;
+        int64_t asset;
+        std::vector<int64_t> preload;
+        // The asset's game objects and components follow what it preloads.
+        bool hierarchy;
+    };
 
-    AssetBundle& m_Bundle;
+    // The game object, its components and every descendant's.
+    static void AddHierarchy(Kolvi::GameObject& root, decltype(AssetBundle::m_PreloadTable)& preload)
+    {
+        preload.push_back(PPtr<Object>(root.GetInstanceID()));
+        for (int32_t i = 0; i < root.GetComponentCount(); ++i)
+            preload.push_back(PPtr<Object>(root.GetComponentAtIndex(i).GetInstanceID()));
+        Transform* transform = root.QueryTransform();
+        for (int32_t child = 0; transform && child < transform->GetChildCount(); ++child)
+            AddHierarchy(transform->GetChild(child).GetGameObject(), preload);
+    }
+
     std::vector<std::pair<int64_t, Object*>> m_Objects;
+    std::vector<Listed> m_Listed;
 };
 // The manifest of the listed bundles: each an index in the order first named, its
 // dependencies as indices.
@@ -116,7 +169,6 @@ bool ScrambleFile(const std::string& path, const std::u16string& key)
 std::string WriteBundle(const BundleDescription& description, const std::string& path)
 {
     BundleContents contents;
-    contents.Bundle().m_AssetBundleName.Assign(description.bundleName, kMemString);
     for (const BundleText& entry : description.texts)
     {
         auto* text = CreateObject<TextAsset>(kMemBaseObject);
@@ -135,7 +187,12 @@ std::string WriteBundle(const BundleDescription& description, const std::string&
         AssetBundleManifest& manifest = MakeManifest(description);
         contents.AddAsset(ToAssetLookupName(description.manifestAssetName), manifest, {&manifest});
     }
-    if (!PackArchive(path.c_str(), {{"CAB-" + description.bundleName, contents.Write()}}))
+    for (const BundleWidgetAsset& asset : description.widgetAssets)
+        contents.AddWidgetAsset(asset, description.widgetDependencies);
+    PlayerDataFiles file = contents.Write(description);
+    if (!file.error.empty())
+        return "Could not write the bundle '" + path + "': " + file.error;
+    if (!PackArchive(path.c_str(), {{"CAB-" + description.bundleName, file.files.begin()->second}}))
         return "Could not write the bundle '" + path + "'";
     if (!description.scrambleKey.empty() && !ScrambleFile(path, description.scrambleKey))
         return "Could not scramble the bundle '" + path + "'";

@@ -1,11 +1,24 @@
 #pragma once
 // Asset bundles written in code: a "KolviFS" archive whose one node is a serialized file holding
-// the AssetBundle (local identifier 1) and its assets after it: text assets, prefabs (a game
-// object with its transform) and, for the manifest bundle of a set, the bundle manifest. Scripts
-// load the assets by their short names. The file can be written scrambled, as the content
-// server hands bundles to the game.
+// the AssetBundle (local identifier 1) and its assets after it: text assets, bare prefabs (a game
+// object with its transform), widget prefabs and sprites, and, for the manifest bundle of a set,
+// the bundle manifest. Scripts load the assets by their short names. The file can be written
+// scrambled, as the content server hands bundles to the game.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Content/PlayerDataFolder.h"
+
+// The widget file's objects take local identifiers from here on (the bundle's own stay below).
+inline constexpr int64_t kFirstBundleWidgetIdentifier = 1000;
+
+// A widget prefab's root game object or a sprite of the widget file, listed under its path.
+struct BundleWidgetAsset
+{
+    std::string path;
+    int64_t localIdentifier = 0;
+};
 
 struct BundleText
 {
@@ -35,6 +48,13 @@ struct BundleDescription
     std::string bundleName;
     std::vector<BundleText> texts;
     std::vector<BundlePrefab> prefabs;
+    // Widget prefabs (scripts, images, texts, references between their components) and sprites,
+    // as the content writer's widget writer (`UiContent::UiSceneWriter` over this description)
+    // writes them; `widgetAssets` lists those scripts load. Each listed asset preloads
+    // `widgetDependencies` (the file's scripts, art and font) and, for a prefab, its hierarchy.
+    PlayerDataScene widgetFile;
+    std::vector<BundleWidgetAsset> widgetAssets;
+    std::vector<int64_t> widgetDependencies;
     // Not empty: the bundle also holds the manifest of these bundles (a dependency not listed
     // itself is added without dependencies of its own), listed under `manifestAssetName`.
     std::vector<BundleManifestEntry> manifest;

@@ -272,10 +272,13 @@ ScopedPropertyNames::~ScopedPropertyNames()
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
                                 const std::vector<PlayerDataObject>& objects, bool preload,
                                 const std::vector<PlayerDataGameObject>& gameObjects,
-                                const PlayerDataFileObjects& fileObjects)
+                                const PlayerDataFileObjects& fileObjects,
+                                const std::vector<std::pair<int64_t, Object*>>& liveObjects)
 {
     PlayerDataFiles result;
     PlayerDataFileBuilder builder(layout, fileName.c_str(), &fileObjects);
+    for (const auto& [localIdentifier, object] : liveObjects)
+        builder.AddLive(*object, localIdentifier);
     result.error = AddObjects(builder, objects, preload, gameObjects);
     if (result.error.empty())
         result.files[fileName] = builder.Write();

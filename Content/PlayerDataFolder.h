@@ -110,11 +110,13 @@ struct PlayerDataFiles
 
 // The registered classes of the process make the objects.
 // One serialized file of the objects, headed by a PreloadData listing them when asked; references
-// to the file objects are written through the file's externals.
+// to the file objects are written through the file's externals. Live objects (the caller's, each
+// under its local identifier) come first; the objects' link steps find them too.
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
                                 const std::vector<PlayerDataObject>& objects, bool preload,
                                 const std::vector<PlayerDataGameObject>& gameObjects = {},
-                                const PlayerDataFileObjects& fileObjects = {});
+                                const PlayerDataFileObjects& fileObjects = {},
+                                const std::vector<std::pair<int64_t, Object*>>& liveObjects = {});
 // A serialized file of live objects, each under its local identifier: references between them
 // are written as the file's own local identifiers (a scene's hierarchy), others as null. The
 // objects stay the caller's.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Content/Tool/BuiltinFont.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -49,6 +50,29 @@ UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, PlayerDataScene
 {
 }
 
+UiSceneWriter::UiSceneWriter(BundleDescription& bundle)
+    : m_OwnDescription(std::make_unique<PlayerDataDescription>()),
+      m_Bundle(&bundle),
+      m_Description(*m_OwnDescription),
+      m_Objects(bundle.widgetFile.objects),
+      m_GameObjects(bundle.widgetFile.gameObjects),
+      m_NextIdentifier(kFirstBundleWidgetIdentifier)
+{
+}
+
+void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites)
+{
+    if (!m_Bundle)
+        throw std::logic_error("only a bundle's writer lists assets in its bundle");
+    // Asset paths are lower case; scripts find the assets by their names in any case.
+    const std::string folder = "assets/" + m_Bundle->bundleName + "/";
+    for (const std::string& prefab : prefabs)
+        m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + prefab + ".prefab"), m_Identifiers.at(prefab)});
+    for (const std::string& sprite : sprites)
+        m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + sprite + ".png"), m_SpriteIdentifiers.at(sprite)});
+    m_Bundle->widgetDependencies = m_Assets;
+}
+
 int64_t UiSceneWriter::NextAssetIdentifier()
 {
     m_Assets.push_back(m_NextIdentifier);
@@ -74,6 +98,7 @@ void UiSceneWriter::AddSprite(const std::string& name, DrawnTexture drawn, const
                              made.SetPixels32(0, texels->texels.data(), int32_t(texels->texels.size()));
                              *texture = &made;
                          }});
+    m_SpriteIdentifiers[name] = m_NextIdentifier;
     m_Objects.push_back({"Sprite", NextAssetIdentifier(), [name, texels, texture, border, writing = m_Writing](Object& object) {
                              auto& sprite = static_cast<Sprite&>(object);
                              sprite.SetName(name.c_str());

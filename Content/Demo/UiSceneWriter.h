@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptAssets.h"
 #include "Content/PlayerDataFolder.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
@@ -111,6 +112,9 @@ public:
     UiSceneWriter(PlayerDataDescription& description, UiFile file, int64_t firstLocalIdentifier);
     // A scene after the first, which holds its own scripts, art and font.
     UiSceneWriter(PlayerDataDescription& description, PlayerDataScene& scene, int64_t firstLocalIdentifier);
+    // A bundle's widget file, from `kFirstBundleWidgetIdentifier` on; `ListInBundle` lists the
+    // prefabs and sprites scripts load.
+    explicit UiSceneWriter(BundleDescription& bundle);
 
     // The script asset of each class, once, before any game object names it; a class named again
     // (prefab writers sharing a file name what each needs) keeps its first.
@@ -133,6 +137,10 @@ public:
     const std::vector<int64_t>& AssetIdentifiers() const { return m_Assets; }
     // The local identifier of the game object of that path.
     int64_t LocalIdentifierOf(const std::string& path) const { return m_Identifiers.at(path); }
+    // Lists the prefabs (root game objects written at the file's root) and sprites of those names
+    // in the bundle, under "assets/<bundle>/<name>.prefab" and ".png", each needing the file's
+    // scripts, art and font written so far. Only for a bundle's writer.
+    void ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites = {});
 
     // A script object of the class carrying only the instance identifier, which is what a stored
     // reference keeps: the writing makes no twins, and an object of another file has only the
@@ -158,12 +166,16 @@ private:
     }
     int64_t NextAssetIdentifier();
 
+    // A bundle's writer keeps the description its script assets configure, which the bundle ignores.
+    std::unique_ptr<PlayerDataDescription> m_OwnDescription;
+    BundleDescription* m_Bundle = nullptr;
     PlayerDataDescription& m_Description;
     std::vector<PlayerDataObject>& m_Objects;
     std::vector<PlayerDataGameObject>& m_GameObjects;
     int64_t m_NextIdentifier;
     std::vector<int64_t> m_Assets;
     std::map<std::string, int64_t> m_Identifiers;
+    std::map<std::string, int64_t> m_SpriteIdentifiers;
     std::shared_ptr<UiWriting> m_Writing = std::make_shared<UiWriting>();
 };
 

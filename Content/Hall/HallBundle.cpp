@@ -7,9 +7,13 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
+#include "Content/Hall/LobbyPopupPrefabs.h"
+#include "Content/Hall/PrefabPaths.h"
+#include "Content/Hall/RoomPrefabs.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/Tool/BuiltinFont.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -19,6 +23,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/ScenePrefab.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
@@ -45,6 +50,7 @@ using namespace UiContent;
 
 constexpr const char* kPanelSprite = "LoadingPanel";
 constexpr const char* kBusyRingSprite = "LoadingRing";
+constexpr const char* kSharedPanelSprite = "SharedPanel";
 constexpr uint32_t kSolidColorClear = 2;
 constexpr int32_t kDevicePlatform = 8;
 // Each scene's objects start here (the file's listed objects stay below).
@@ -82,6 +88,32 @@ void AddPrefabScene(PlayerDataDescription& description, PlayerDataScene& scene, 
                       place.prefabPath = sr::String::FromUtf8(prefab);
                       place.behaviourName = sr::String::FromUtf8(behaviour);
                   })});
+}
+
+// What the lobby loads from "hall/shared": the room entries over the bundle's own panel art, the
+// built-in avatars and the rank medals.
+void AddSharedWidgets(BundleDescription& shared)
+{
+    UiSceneWriter writer(shared);
+    writer.AddScripts({&ui::Image::Class(), &ui::Text::Class()});
+    writer.AddSprite(kSharedPanelSprite, PanelTexture(), Vector4f(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder));
+    writer.AddFont();
+    std::vector<std::string> sprites;
+    for (int32_t i = 0; i < GameHall::UI::Names::kPersonalAvatarCount; ++i)
+    {
+        sprites.push_back(GameHall::UI::Names::kPersonalAvatarPrefix + std::to_string(i));
+        writer.AddSprite(sprites.back(), AvatarTexture(i));
+    }
+    for (int32_t place = 1; place <= GameHall::UI::RankRow::kMedalPlaces; ++place)
+    {
+        sprites.push_back(GameHall::UI::RankRow::kMedalPrefix + std::to_string(place));
+        writer.AddSprite(sprites.back(), MedalTexture(place));
+    }
+    AddRoomEntryPrefabs(writer, kSharedPanelSprite);
+    std::vector<std::string> prefabs;
+    for (const char* path : kRoomEntryPrefabs)
+        prefabs.push_back(LastPart(path));
+    writer.ListInBundle(prefabs, sprites);
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
@@ -193,6 +225,8 @@ std::string WriteHallContent(const std::string& contentFolder)
         group.bundleName = name;
         group.texts = {{std::string("assets/") + name + "/readme.txt", std::string("The hall's bundle ") + name}};
         group.scrambleKey = GameCore::BundleScrambler::kDefaultKey;
+        if (group.bundleName == GameCore::BundleNames::kSharedBundleName)
+            AddSharedWidgets(group);
         std::filesystem::create_directories((bundles / name).parent_path(), failed);
         if (std::string error = WriteBundle(group, (bundles / name).string()); !error.empty())
             return error;

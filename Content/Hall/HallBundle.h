@@ -4,7 +4,10 @@
 //   scene loader on its root), "Login" and "Lobby", and the built-in resources (the engine's
 //   shaders, spot cookie and font, and the hall frame's prefabs);
 // - the content folder the content server offers: "content/versions.xml" and, under
-//   "content/ios/", the manifest bundle and the hall's four groups, scrambled with the default key.
+//   "content/ios/", the manifest bundle and the hall's four groups, scrambled with the default key;
+//   "hall/shared" holds what the lobby loads from it: the room entries "RoomEntryA" and
+//   "RoomEntryB", the built-in avatars "avatar_0" to "avatar_11" and the rank medals "medal_1" to
+//   "medal_3".
 // Each scene is written by a function of its own, so a scene's content can be replaced alone.
 #include <string>
 #include <vector>
@@ -36,6 +39,6 @@ void AddHallBundleScenes(PlayerDataDescription& description);
 // Writes the bundle folder (made when missing) in a class system of its own; "" on success.
 std::string WriteHallBundle(const std::string& bundleFolder);
 // Writes the content folder's version file and bundles; the caller runs the engine's class
-// system and file system. "" on success.
+// system, file system and script content writing with the hall's assemblies loaded. "" on success.
 std::string WriteHallContent(const std::string& contentFolder);
 } // namespace HallContent

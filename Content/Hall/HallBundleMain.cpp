@@ -2,7 +2,9 @@
 // its content server offers (Content/Hall/HallBundle.h).
 #include <cstdio>
 
+#include "Content/Demo/DemoScriptScene.h"
 #include "Content/Hall/HallBundle.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     if (error.empty())
     {
         ObjectModelEnvironment environment(&RegisterPlayerClasses);
+        ScopedScriptContentWriting scripts;
+        GetAssemblyManager().LoadAssemblies(HallContent::HallAssemblies());
         error = HallContent::WriteHallContent(argv[2]);
     }
     DestroyFileSystem();
