@@ -7,8 +7,9 @@
 
 namespace GamePlatform {
 
-std::mutex FileLoadTask::s_RunningLock;
-std::unordered_map<std::string, std::shared_ptr<FileLoadTask>> FileLoadTask::s_Running;
+std::mutex& FileLoadTask::s_RunningLock = *new std::mutex;
+std::unordered_map<std::string, std::shared_ptr<FileLoadTask>>& FileLoadTask::s_Running =
+    *new std::unordered_map<std::string, std::shared_ptr<FileLoadTask>>;
 
 std::shared_ptr<FileLoadTask> FileLoadTask::Start(const std::string& path, Callback callback)
 {

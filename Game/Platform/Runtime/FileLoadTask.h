@@ -46,8 +46,9 @@ private:
     Callback m_Callback;
     std::shared_ptr<ManagedThread> m_Thread;
 
-    static std::mutex s_RunningLock;
-    static std::unordered_map<std::string, std::shared_ptr<FileLoadTask>> s_Running;
+    // Never destroyed: a load thread may still finish while the process exits.
+    static std::mutex& s_RunningLock;
+    static std::unordered_map<std::string, std::shared_ptr<FileLoadTask>>& s_Running;
 };
 
 } // namespace GamePlatform

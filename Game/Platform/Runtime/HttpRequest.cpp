@@ -20,8 +20,8 @@ void LogHttpError(const std::string& text)
 
 } // namespace
 
-std::mutex HttpRequest::s_RunningLock;
-std::vector<std::shared_ptr<HttpRequest>> HttpRequest::s_Running;
+std::mutex& HttpRequest::s_RunningLock = *new std::mutex;
+std::vector<std::shared_ptr<HttpRequest>>& HttpRequest::s_Running = *new std::vector<std::shared_ptr<HttpRequest>>;
 
 HttpRequest::HttpRequest(std::string url, HttpCallback callback, bool withoutBody)
     : Url(std::move(url)), m_Callback(std::move(callback)), m_WithoutBody(withoutBody)

@@ -90,8 +90,9 @@ private:
     // Name and value pairs in the order they were added (the body's order); made on first use.
     std::optional<std::vector<std::pair<std::string, std::string>>> m_Parameters;
 
-    static std::mutex s_RunningLock;
-    static std::vector<std::shared_ptr<HttpRequest>> s_Running;
+    // Never destroyed: a request thread may still finish while the process exits.
+    static std::mutex& s_RunningLock;
+    static std::vector<std::shared_ptr<HttpRequest>>& s_Running;
 };
 
 } // namespace GamePlatform

@@ -37,6 +37,7 @@ void NoticeMarquee::Start()
 
 void NoticeMarquee::OnDestroy()
 {
+    *m_Live = nullptr;
     if (tween)
         tween->Kill();
     tween = nullptr;
@@ -49,25 +50,32 @@ void NoticeMarquee::RequestNotices()
         address += part;
     const std::string url = sr::Utf16ToUtf8(address);
     GameCore::Log("marquee notices: " + url, kTag);
-    const sr::Ref<NoticeMarquee> self(this);
+    // The request's thread holds no reference to the behaviour (its last release there would
+    // race the main thread's teardown); the reply is read on the main thread while the marquee lives.
+    const std::shared_ptr<NoticeMarquee*> live = m_Live;
     const std::shared_ptr<GamePlatform::HttpRequest> request =
-        GamePlatform::HttpRequest::Post(url, [self](GamePlatform::HttpRequest& finished) { self->OnNoticesHttp(finished); });
+        GamePlatform::HttpRequest::Post(url, [live](GamePlatform::HttpRequest& finished) { OnNoticesHttp(live, finished); });
     if (request)
         request->StartThread();
 }
 
-void NoticeMarquee::OnNoticesHttp(GamePlatform::HttpRequest& request)
+void NoticeMarquee::OnNoticesHttp(const std::shared_ptr<NoticeMarquee*>& live, GamePlatform::HttpRequest& request)
 {
     if (request.IsError)
         return;
-    try
-    {
-        ParseNotices(sr::Utf8ToUtf16(request.get_Text()));
-    }
-    catch (const std::exception& error)
-    {
-        GameCore::LogWithStack(std::string("the marquee's notices are unreadable: ") + error.what(), kTag);
-    }
+    const std::u16string text = sr::Utf8ToUtf16(request.get_Text());
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, text] {
+        if (!*live)
+            return;
+        try
+        {
+            (*live)->ParseNotices(text);
+        }
+        catch (const std::exception& error)
+        {
+            GameCore::LogWithStack(std::string("the marquee's notices are unreadable: ") + error.what(), kTag);
+        }
+    });
 }
 
 void NoticeMarquee::ParseNotices(std::u16string_view text)

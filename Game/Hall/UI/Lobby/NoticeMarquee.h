@@ -6,6 +6,7 @@
 // only on the main thread.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ public:
     void Start();
     void OnDestroy();
     void RequestNotices();
-    // Request thread: the notices of the reply; the content of the lowest order is queued. A
+    // Main thread: the notices of the reply; the content of the lowest order is queued. A
     // malformed element ends the parse and queues nothing.
     void ParseNotices(std::u16string_view text);
     // Any thread.
@@ -62,10 +63,12 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
-    void OnNoticesHttp(GamePlatform::HttpRequest& request);
+    static void OnNoticesHttp(const std::shared_ptr<NoticeMarquee*>& live, GamePlatform::HttpRequest& request);
 
     GamePlatform::LockedQueue<std::u16string> queue;
-    // Written only by the request's thread, before any pass reads it.
+    // This marquee until it is destroyed; what a request's reply reaches it through (main thread).
+    std::shared_ptr<NoticeMarquee*> m_Live = std::make_shared<NoticeMarquee*>(this);
+    // Written on the main thread by the reply, before any pass reads it.
     std::vector<MarqueeNotice> notices;
     sr::Ref<Tweening::Tweener> tween;
     float duration = 0;
