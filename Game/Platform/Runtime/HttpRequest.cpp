@@ -44,18 +44,18 @@ std::shared_ptr<HttpRequest> HttpRequest::Create(const std::string& url, HttpCal
 
 std::shared_ptr<HttpRequest> HttpRequest::Post(const std::string& url, HttpCallback callback)
 {
-    return Create(url, std::move(callback), true);
+    return Create(url, std::move(callback), false);
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, HttpCallback callback)
 {
-    return Create(url, std::move(callback), false);
+    return Create(url, std::move(callback), true);
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::CreateWithBody(const std::string& url, HttpCallback callback,
                                                          const std::string& contentType)
 {
-    std::shared_ptr<HttpRequest> request = Post(url, std::move(callback));
+    std::shared_ptr<HttpRequest> request = Get(url, std::move(callback));
     if (request)
         request->set_ContentType(contentType);
     return request;
@@ -138,7 +138,7 @@ void HttpRequest::Run()
     try
     {
         LogHttp("request " + Url + " as " + m_ContentType);
-        if (!m_WithoutBody)
+        if (m_Parameters && !m_Parameters->empty())
             LogHttp("parameters " + LoggedQuery());
         for (int retries = 0;;)
         {
@@ -161,9 +161,21 @@ bool HttpRequest::Execute()
 {
     KolviEngine::WebTransfer::HeaderPairs headers = {{"Cache-Control", "no-cache"}};
     std::string method = kMethodWithoutBody;
+    std::string target = Url;
     std::string body;
     if (m_WithoutBody)
+    {
         headers.emplace_back("Content-Type", m_ContentType);
+        if (const std::string query = BuildQuery(); !query.empty())
+        {
+            const bool opened = target.find('?') != std::string::npos;
+            if (!opened)
+                target += '?';
+            else if (target.back() != '?' && target.back() != '&')
+                target += kParameterJoiner;
+            target += query;
+        }
+    }
     else
     {
         method = kMethodWithBody;
@@ -174,7 +186,7 @@ bool HttpRequest::Execute()
     }
 
     // Both limits always hold: one of 0 or less is the shortest there is, not none.
-    KolviEngine::WebTransfer transfer(Url, method, headers,
+    KolviEngine::WebTransfer transfer(target, method, headers,
                                       {reinterpret_cast<const uint8_t*>(body.data()), body.size()},
                                       std::max(Timeout, 1), std::max(ReadTimeout, 1));
     const sr::Ref<sr::String> head = transfer.ReadHead();
