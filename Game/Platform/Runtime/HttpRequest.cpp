@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "ScriptAPI/Platform/WebRequests.h"
@@ -16,6 +17,26 @@ void LogHttp(const std::string& text)
 void LogHttpError(const std::string& text)
 {
     WriteLog(LogLevel::Error, HttpRequest::kTag, text);
+}
+
+// The query as an address can carry it: spaces, control bytes, UTF-8 and the characters that
+// would end or break the address are percent-encoded; everything else stays as the caller wrote
+// it, so escapes the caller made ("%2B") and the pairs' "=" and "&" keep their meaning.
+std::string AddressSafe(const std::string& query)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kUnsafe = "\"#<>\\^`{|}";
+    std::string safe;
+    safe.reserve(query.size());
+    for (const char c : query)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || kUnsafe.find(c) != std::string_view::npos)
+            safe.append({'%', kHex[byte >> 4], kHex[byte & 0xf]});
+        else
+            safe.push_back(c);
+    }
+    return safe;
 }
 
 } // namespace
@@ -173,7 +194,7 @@ bool HttpRequest::Execute()
                 target += '?';
             else if (target.back() != '?' && target.back() != '&')
                 target += kParameterJoiner;
-            target += query;
+            target += AddressSafe(query);
         }
     }
     else

@@ -162,6 +162,8 @@ TEST_F(HttpRequestTest, TheQueryFormCarriesItsParametersInTheAddress)
         {"/echo", {{"order", "A17"}, {"token", "s3cret-token"}}, "/echo?order=A17&token=s3cret-token"},
         {"/echo?kind=x", {{"a", "1"}}, "/echo?kind=x&a=1"},
         {"/echo?plain", {}, "/echo?plain"},
+        // What an address cannot carry is percent-encoded; the caller's own escapes stay.
+        {"/echo?typed", {{"note", "北京 1#\"x\""}, {"pic", "a%2Bb"}}, "/echo?typed&note=%E5%8C%97%E4%BA%AC%201%23%22x%22&pic=a%2Bb"},
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (const Case& c : cases)
