@@ -34,7 +34,7 @@ struct MSG_GP_C_SUBMIT_REQ
     int8_t Text[50];
 };
 
-// 112/1, the reply: decoded, not used.
+// 112/1, the reply: the first value is the outcome (0 refused, else done).
 struct MSG_GP_S_SUBMIT_RES
 {
     int64_t First;

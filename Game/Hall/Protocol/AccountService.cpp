@@ -158,11 +158,14 @@ void AccountService::OnSubmitReply(const GamePlatform::NetMessage& message)
         GameCore::Log("submit reply on " + IdsOf(message) + " is not read", kAccountTag);
         return;
     }
-    if (!SizedRecord<MSG_GP_S_SUBMIT_RES>(message))
+    const auto record = SizedRecord<MSG_GP_S_SUBMIT_RES>(message);
+    if (!record)
         return;
-    GameCore::Log("submit reply", kAccountTag);
+    // The first value is the hall's verdict: 0 is a refusal, which the panel must see.
+    const bool done = record->First != 0;
+    GameCore::Log(done ? "submit reply: done" : "submit reply: refused", kAccountTag);
     if (OnDone)
-        OnDone(true);
+        OnDone(done);
 }
 
 void AccountService::OnTextReply(const GamePlatform::NetMessage& message)

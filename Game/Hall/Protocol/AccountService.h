@@ -37,7 +37,8 @@ public:
     static AccountService& get_Instance();
     AccountService();
 
-    // The panel's listeners: the 112/1 reply calls `OnDone` with true, the 117/1 reply `OnText`
+    // The panel's listeners: the 112/1 reply calls `OnDone` with its outcome (false when the
+    // reply's first value is 0, the hall's refusal), the 117/1 reply `OnText`
     // with its answer; without one the reply only logs.
     std::function<void(bool)> OnDone;
     std::function<void(const std::u16string&)> OnText;

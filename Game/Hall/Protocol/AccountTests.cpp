@@ -74,12 +74,14 @@ TEST_F(AccountTest, TheTwoTextRepliesReachTheirListenersOrOnlyTheLog)
     account->SetOnDone([&](bool ok) { done.push_back(ok); });
     account->SetOnText([&](const std::u16string& text) { texts.push_back(text); });
     hall->Dispatch(Record(112, 1, 0, MSG_GP_S_SUBMIT_RES{1, 2}));
+    hall->Dispatch(Record(112, 1, 0, MSG_GP_S_SUBMIT_RES{0, 2}));
     hall->Dispatch(WithPayload(112, 1, 0, std::vector<uint8_t>(15, 0)));
     hall->Dispatch(Record(117, 1, 0, reply));
     // Handed on other ids, the handlers only log them.
     account->OnSubmitReply(Record(112, 2, 0, MSG_GP_S_SUBMIT_RES{}));
     account->OnTextReply(Record(117, 9, 0, reply));
-    EXPECT_EQ(done, (std::vector<bool>{true}));
+    EXPECT_EQ(done, (std::vector<bool>{true, false})) << "a first value of 0 is the hall's refusal";
+    EXPECT_EQ(log.CountContaining("submit reply: refused"), 1u);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"答案"}));
     EXPECT_EQ(log.CountContaining("text reply first second"), 2u);
     EXPECT_EQ(log.CountContaining("submit reply on 112/2 is not read"), 1u);
@@ -91,7 +93,7 @@ TEST_F(AccountTest, TheTwoTextRepliesReachTheirListenersOrOnlyTheLog)
     hall->Dispatch(Record(112, 1, 0, MSG_GP_S_SUBMIT_RES{1, 2}));
     hall->Dispatch(WithPayload(115, 5, 0, {}));
     events.Deliver();
-    EXPECT_EQ(done.size(), 1u);
+    EXPECT_EQ(done.size(), 2u);
     EXPECT_EQ(events.Count<PasswordResultEvent>(), 0u);
 }
 
@@ -155,6 +157,30 @@ TEST_F(AccountTest, TheRequestsCarryTheirRecordsAndTextsThatDoNotFitSendNothing)
     EXPECT_EQ(log.CountContaining("notice 31337"), 1u);
     for (const std::string& secret : {std::string("old-secret"), std::string("new-secret"), oldDigest, newDigest})
         EXPECT_EQ(log.CountContaining(secret), 0u) << "no password or digest is logged";
+}
+
+TEST_F(AccountTest, TheHallsSubmitVerdictReachesThePanelFromTheWire)
+{
+    // A refused unbind, then a done bind, as the scripted hall answers them.
+    PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" +
+                     Steps({Expect(112, 1, HexI32(kAccountUser) + HexI32(0) + HexText("13800138000", 50)),
+                            Send({Message(112, 1, 0, {I64(0), I64(0)})}),
+                            Expect(112, 1, HexI32(kAccountUser) + HexI32(1) + HexText("13800138000", 50)),
+                            Send({Message(112, 1, 0, {I64(1), I64(0)})})}) +
+                     "]}}}");
+    std::vector<bool> done;
+    account->SetOnDone([&](bool ok) { done.push_back(ok); });
+    hall->SetServer("127.0.0.1", peer.Port("hall"));
+    hall->Connect();
+    ASSERT_TRUE(PumpUntil(events, [&] { return hall->IsConnected(); }));
+    account->Submit(0, u"13800138000");
+    ASSERT_TRUE(PumpUntil(events, [&] { return done.size() == 1; }));
+    account->Submit(1, u"13800138000");
+    ASSERT_TRUE(PumpUntil(events, [&] { return done.size() == 2; }));
+    hall->Close();
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    EXPECT_EQ(done, (std::vector<bool>{false, true}));
 }
 } // namespace
 } // namespace GameHall::Testing

@@ -1,6 +1,8 @@
 #include "Game/Hall/Protocol/HallClient.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -47,6 +49,7 @@ constexpr int32_t kPushSixSub = 6;
 constexpr int32_t kPushSevenSub = 7;
 constexpr int32_t kChargedKind = 1;
 constexpr int32_t kUnchargedKind = 6;
+constexpr int32_t kExchangeDoneStatus = 1;
 constexpr int32_t kLogonRetryLaterCode = 30;
 constexpr const char16_t* kNoteRefusedText = u"提交失败";
 constexpr const char16_t* kFormDoneText = u"提交成功";
@@ -62,6 +65,34 @@ std::function<std::u16string()>& DeviceIdSource()
 {
     static std::function<std::u16string()> source = [] { return GamePlatform::NativeBridge::get_Instance()->DeviceId; };
     return source;
+}
+
+GameCore::IUserExtra* SignedInUserWallet()
+{
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    return dynamic_cast<GameCore::IUserExtra*>(user.Get());
+}
+
+// The points are 32-bit: a value from the wire beyond them is held at the nearest end.
+void SetWalletPoints(GameCore::IUserExtra& wallet, int64_t points)
+{
+    wallet.set_Number16(static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX)));
+}
+
+void SetSignedInBalances(int64_t gold, int64_t points)
+{
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    if (!user)
+        return;
+    user->set_Balance(gold);
+    if (auto* wallet = dynamic_cast<GameCore::IUserExtra*>(user.Get()))
+        SetWalletPoints(*wallet, points);
+}
+
+// Two 32-bit words of a record, low first, as the signed 64-bit value they carry.
+int64_t WideWords(const int32_t* low)
+{
+    return static_cast<int64_t>((uint64_t(uint32_t(low[1])) << 32) | uint32_t(low[0]));
 }
 
 // The same list key replaces the listed room; a new one is added.
@@ -703,8 +734,9 @@ void HallClient::OnKindReply(const GamePlatform::NetMessage& message)
     if (record->ResultKind == kChargedKind)
     {
         GameCore::Log("charged " + std::to_string(record->Amount), kHallClientTag);
-        if (const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData())
-            user->set_Balance(user->get_Balance() - record->Amount);
+        // The charge is taken from the points, not from the gold in hand.
+        if (auto* wallet = SignedInUserWallet())
+            SetWalletPoints(*wallet, int64_t(wallet->get_Number16()) - int64_t(record->Amount));
     }
     PostValues<KindResultEvent>(std::move(values), std::move(text));
 }
@@ -723,16 +755,25 @@ void HallClient::OnNoteReply(const GamePlatform::NetMessage& message)
     }
 }
 
+// The exchange results carry the new balances: the user's record takes them, so every display of
+// the gold and points (and the exchange's own clamp) reads what the hall now holds.
 void HallClient::OnPushSix(const GamePlatform::NetMessage& message)
 {
-    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SIX>(message))
-        PostValues<PushSixEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
+    const auto record = SizedRecord<MSG_GP_S_PUSH_SIX>(message);
+    if (!record)
+        return;
+    if (record->Values[0] == kExchangeDoneStatus)
+        SetSignedInBalances(WideWords(&record->Values[1]), record->Values[3]);
+    PostValues<PushSixEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
 }
 
 void HallClient::OnPushSeven(const GamePlatform::NetMessage& message)
 {
-    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SEVEN>(message))
-        PostValues<PushSevenEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
+    const auto record = SizedRecord<MSG_GP_S_PUSH_SEVEN>(message);
+    if (!record)
+        return;
+    SetSignedInBalances(WideWords(&record->Values[3]), WideWords(&record->Values[1]));
+    PostValues<PushSevenEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
 }
 void HallClient::SendAmountRequest(int32_t subId, int64_t amount)
 {

@@ -91,7 +91,7 @@ protected:
     GamePlatform::JsonValue WebLog()
     {
         std::string text;
-        auto request = GamePlatform::HttpRequest::Post(m_Web.Url("/log"),
+        auto request = GamePlatform::HttpRequest::Get(m_Web.Url("/log"),
                                                        [&](GamePlatform::HttpRequest& answer) { text = answer.get_Text(); });
         request->StartThread();
         EXPECT_TRUE(request->RequestThread()->JoinFor(std::chrono::seconds(30)));

@@ -10,6 +10,7 @@ namespace GameHall::Testing
 namespace
 {
 constexpr int32_t kOwnUser = 4242;
+constexpr int64_t kGold = 5000;
 
 class Main136Test : public HallFixture
 {
@@ -18,10 +19,15 @@ protected:
     {
         MSG_GP_S_ROOM_USER me{};
         me.userId = kOwnUser;
-        me.balance = 1000;
+        me.balance = kGold;
+        me.number16 = 1000;
         GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
     }
-    static int64_t Balance() { return GameCore::CurrentUser::get_Instance()->get_UserData()->get_Balance(); }
+    static sr::Ref<GameCore::UserData> Me()
+    {
+        return sr::As<GameCore::UserData>(GameCore::CurrentUser::get_Instance()->get_UserData().Get());
+    }
+    static int64_t Points() { return Me()->get_Number16(); }
     static MSG_GP_S_KIND_RES KindReply(int32_t kind, uint32_t amount)
     {
         MSG_GP_S_KIND_RES reply{};
@@ -36,17 +42,20 @@ protected:
     sr::Ref<HallClient> hall = HallClient::get_Instance();
 };
 
-TEST_F(Main136Test, KindRepliesOfKindOneChargeTheAmountAndOfKindSixNever)
+TEST_F(Main136Test, KindRepliesOfKindOneChargeThePointsAndOfKindSixNever)
 {
     hall->Dispatch(Record(136, 1, 0, KindReply(1, 100)));
-    EXPECT_EQ(Balance(), 900);
+    EXPECT_EQ(Points(), 900);
+    EXPECT_EQ(Me()->get_Balance(), kGold) << "the gold in hand is not charged";
+    EXPECT_EQ(Me()->get_SecondBalance(), 0) << "nor is the bank";
     hall->Dispatch(Record(136, 1, 0, KindReply(1, 0)));
     hall->Dispatch(Record(136, 1, 0, KindReply(6, 300)));
-    EXPECT_EQ(Balance(), 900);
+    EXPECT_EQ(Points(), 900);
     hall->Dispatch(Record(136, 1, 0, KindReply(3, 300)));
     hall->Dispatch(Record(136, 1, 0, std::array<uint8_t, 47>{}));
     events.Deliver();
-    EXPECT_EQ(Balance(), 900);
+    EXPECT_EQ(Points(), 900);
+    EXPECT_EQ(Me()->get_Balance(), kGold);
     const sr::Vector<sr::Ref<KindResultEvent>> results = events.All<KindResultEvent>();
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(results[0]->Values, (std::vector<int64_t>{1, 13, 11, 12, 100}));
@@ -54,6 +63,10 @@ TEST_F(Main136Test, KindRepliesOfKindOneChargeTheAmountAndOfKindSixNever)
     EXPECT_EQ(results[1]->Values, (std::vector<int64_t>{1, 13, 11, 12, 0}));
     EXPECT_EQ(results[2]->Values, (std::vector<int64_t>{6, 13, 11, 12, 300}));
     EXPECT_EQ(results[3]->Values, (std::vector<int64_t>{3})) << "other kinds carry no data";
+
+    // The amount is unsigned 32-bit: the largest one holds the 32-bit points at their lowest.
+    hall->Dispatch(Record(136, 1, 0, KindReply(1, UINT32_MAX)));
+    EXPECT_EQ(Points(), INT32_MIN);
 }
 
 TEST_F(Main136Test, NoteRepliesGiveTheirOutcomeByCode)
@@ -97,6 +110,32 @@ TEST_F(Main136Test, TheTwoServerMessagesPostTheirValues)
     EXPECT_EQ(events.Last<PushSixEvent>()->Values, (std::vector<int64_t>{1, -2, 3, 4}));
     ASSERT_EQ(events.Count<PushSevenEvent>(), 1u);
     EXPECT_EQ(events.Last<PushSevenEvent>()->Values, (std::vector<int64_t>{5, 6, 7, 8, -9}));
+}
+
+TEST_F(Main136Test, ExchangeResultsGiveTheUserTheReportedBalances)
+{
+    // 136/7: a word not read, the points at 4 and the gold at 12, both 64-bit, low word first.
+    const int64_t gold = 5'000'000'000;
+    hall->Dispatch(Record(136, 7, 0, MSG_GP_S_PUSH_SEVEN{{9, 70, 0, int32_t(gold & 0xffffffff), int32_t(gold >> 32)}}));
+    EXPECT_EQ(Me()->get_Balance(), gold);
+    EXPECT_EQ(Points(), 70);
+    // 136/6: the status, the 64-bit gold and the 32-bit points; only status 1 carries balances.
+    hall->Dispatch(Record(136, 6, 0, MSG_GP_S_PUSH_SIX{{3, 11, 0, 12}}));
+    hall->Dispatch(Record(136, 6, 0, MSG_GP_S_PUSH_SIX{{2, 11, 0, 12}}));
+    EXPECT_EQ(Me()->get_Balance(), gold) << "a refused exchange changes nothing";
+    EXPECT_EQ(Points(), 70);
+    hall->Dispatch(Record(136, 6, 0, MSG_GP_S_PUSH_SIX{{1, 1234, 0, 55}}));
+    EXPECT_EQ(Me()->get_Balance(), 1234);
+    EXPECT_EQ(Points(), 55);
+    // Points beyond 32 bits are held at the nearest end; a short record changes nothing.
+    hall->Dispatch(Record(136, 7, 0, MSG_GP_S_PUSH_SEVEN{{0, 0, 1, 8, 0}}));
+    EXPECT_EQ(Me()->get_Balance(), 8);
+    EXPECT_EQ(Points(), INT32_MAX);
+    hall->Dispatch(Record(136, 7, 0, MSG_GP_S_PUSH_SIX{{1, 99, 0, 99}}));
+    EXPECT_EQ(Me()->get_Balance(), 8);
+    events.Deliver();
+    EXPECT_EQ(events.Count<PushSevenEvent>(), 2u);
+    EXPECT_EQ(events.Count<PushSixEvent>(), 3u);
 }
 
 TEST_F(Main136Test, TheRequestsCarryTheirRecordsAndTooLongTextsSendNothing)

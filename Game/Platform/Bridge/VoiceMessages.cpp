@@ -174,7 +174,7 @@ std::shared_ptr<HttpRequest> VoiceRequests::StartUpload(const std::string& addre
                                                         std::span<const uint8_t> compressed, std::any callerObject,
                                                         HttpCallback callback)
 {
-    std::shared_ptr<HttpRequest> request = HttpRequest::Get(address, std::move(callback));
+    std::shared_ptr<HttpRequest> request = HttpRequest::Post(address, std::move(callback));
     if (!request)
         return nullptr;
     request->AddParameter(kActionName, kUploadAction);
@@ -188,7 +188,7 @@ std::shared_ptr<HttpRequest> VoiceRequests::StartUpload(const std::string& addre
 std::shared_ptr<HttpRequest> VoiceRequests::StartDownload(const std::string& address, int32_t voiceId,
                                                           HttpCallback callback)
 {
-    std::shared_ptr<HttpRequest> request = HttpRequest::Get(address, std::move(callback));
+    std::shared_ptr<HttpRequest> request = HttpRequest::Post(address, std::move(callback));
     if (!request)
         return nullptr;
     request->AddParameter(kActionName, kDownloadAction);

@@ -65,7 +65,7 @@ protected:
     {
         std::string text;
         std::atomic<bool> done{false};
-        auto request = HttpRequest::Post(m_Web.Url("/log"), [&](HttpRequest& answer) {
+        auto request = HttpRequest::Get(m_Web.Url("/log"), [&](HttpRequest& answer) {
             text = answer.get_Text();
             done = true;
         });

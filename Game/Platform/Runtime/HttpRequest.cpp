@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "ScriptAPI/Platform/WebRequests.h"
@@ -16,6 +17,26 @@ void LogHttp(const std::string& text)
 void LogHttpError(const std::string& text)
 {
     WriteLog(LogLevel::Error, HttpRequest::kTag, text);
+}
+
+// The query as an address can carry it: spaces, control bytes, UTF-8 and the characters that
+// would end or break the address are percent-encoded; everything else stays as the caller wrote
+// it, so escapes the caller made ("%2B") and the pairs' "=" and "&" keep their meaning.
+std::string AddressSafe(const std::string& query)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kUnsafe = "\"#<>\\^`{|}";
+    std::string safe;
+    safe.reserve(query.size());
+    for (const char c : query)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || kUnsafe.find(c) != std::string_view::npos)
+            safe.append({'%', kHex[byte >> 4], kHex[byte & 0xf]});
+        else
+            safe.push_back(c);
+    }
+    return safe;
 }
 
 } // namespace
@@ -44,18 +65,18 @@ std::shared_ptr<HttpRequest> HttpRequest::Create(const std::string& url, HttpCal
 
 std::shared_ptr<HttpRequest> HttpRequest::Post(const std::string& url, HttpCallback callback)
 {
-    return Create(url, std::move(callback), true);
+    return Create(url, std::move(callback), false);
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, HttpCallback callback)
 {
-    return Create(url, std::move(callback), false);
+    return Create(url, std::move(callback), true);
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::CreateWithBody(const std::string& url, HttpCallback callback,
                                                          const std::string& contentType)
 {
-    std::shared_ptr<HttpRequest> request = Post(url, std::move(callback));
+    std::shared_ptr<HttpRequest> request = Get(url, std::move(callback));
     if (request)
         request->set_ContentType(contentType);
     return request;
@@ -138,7 +159,7 @@ void HttpRequest::Run()
     try
     {
         LogHttp("request " + Url + " as " + m_ContentType);
-        if (!m_WithoutBody)
+        if (m_Parameters && !m_Parameters->empty())
             LogHttp("parameters " + LoggedQuery());
         for (int retries = 0;;)
         {
@@ -161,9 +182,21 @@ bool HttpRequest::Execute()
 {
     KolviEngine::WebTransfer::HeaderPairs headers = {{"Cache-Control", "no-cache"}};
     std::string method = kMethodWithoutBody;
+    std::string target = Url;
     std::string body;
     if (m_WithoutBody)
+    {
         headers.emplace_back("Content-Type", m_ContentType);
+        if (const std::string query = BuildQuery(); !query.empty())
+        {
+            const bool opened = target.find('?') != std::string::npos;
+            if (!opened)
+                target += '?';
+            else if (target.back() != '?' && target.back() != '&')
+                target += kParameterJoiner;
+            target += AddressSafe(query);
+        }
+    }
     else
     {
         method = kMethodWithBody;
@@ -174,7 +207,7 @@ bool HttpRequest::Execute()
     }
 
     // Both limits always hold: one of 0 or less is the shortest there is, not none.
-    KolviEngine::WebTransfer transfer(Url, method, headers,
+    KolviEngine::WebTransfer transfer(target, method, headers,
                                       {reinterpret_cast<const uint8_t*>(body.data()), body.size()},
                                       std::max(Timeout, 1), std::max(ReadTimeout, 1));
     const sr::Ref<sr::String> head = transfer.ReadHead();

@@ -1,7 +1,8 @@
 #pragma once
 // The platform library's one-shot HTTP client for the game's web server. A caller makes a
-// request (Post, Get or CreateWithBody), optionally sets its key and parameters, and starts it:
-// it runs on a background thread of its own, makes up to three attempts (an empty answer or a
+// request (Post, Get or CreateWithBody), optionally sets its key and parameters, and starts it
+// (a GET carries its parameters in the address's query, a POST as its form body). It runs on a
+// background thread of its own, makes up to three attempts (an empty answer or a
 // time-out is tried again), holds the whole answer in memory and calls the callback on that same
 // thread. While a request runs, another one with the same address and key is refused.
 #include <any>
@@ -34,10 +35,12 @@ public:
     static constexpr size_t kBufferCapacity = 0x80000;
     static constexpr int kMaxRetries = 2;
 
-    // Null (and a log line) when a request for the address with the empty key is running.
+    // A POST whose parameters are its form body (sent with its length, 0 included). Null (and a
+    // log line) when a request for the address with the empty key is running.
     static std::shared_ptr<HttpRequest> Post(const std::string& url, HttpCallback callback);
-    // The same, for a request that sends its parameters as the body.
+    // The same for a GET without body: its parameters follow the address as its query.
     static std::shared_ptr<HttpRequest> Get(const std::string& url, HttpCallback callback);
+    // A GET (as `Get`) with its own content type.
     static std::shared_ptr<HttpRequest> CreateWithBody(const std::string& url, HttpCallback callback,
                                                        const std::string& contentType);
     static bool IsRunning(const std::string& url, const std::string& key);
@@ -53,7 +56,8 @@ public:
     // Starts the background thread; the callback runs on it once the request ends.
     void StartThread();
     std::string get_Text() const;
-    // The parameters as name=value pairs joined by "&", unescaped; empty without parameters.
+    // The parameters as name=value pairs joined by "&", unescaped (callers escape what needs it);
+    // empty without parameters.
     std::string BuildQuery() const;
     bool operator==(const HttpRequest& other) const { return Url == other.Url && m_Key == other.m_Key; }
 

@@ -23,7 +23,7 @@ TEST(HttpRequestKeyConcurrencyTest, AListedRequestsKeyChangesWhileOtherThreadsLo
     LogRecorder lines;
     // Port 1 refuses at once, so the request ends and leaves the list quickly once started.
     const std::string url = "http://127.0.0.1:1/keys-" + std::to_string(getpid());
-    std::shared_ptr<HttpRequest> request = HttpRequest::Get(url, nullptr);
+    std::shared_ptr<HttpRequest> request = HttpRequest::Post(url, nullptr);
     ASSERT_TRUE(request);
     constexpr int kRounds = 2000;
     std::atomic<bool> writing{true};

@@ -61,7 +61,7 @@ protected:
     std::vector<JsonValue> RecordsFor(const std::string& path)
     {
         CallbackLog log;
-        auto request = HttpRequest::Post(m_Peer.Url("/log"), log.Callback());
+        auto request = HttpRequest::Get(m_Peer.Url("/log"), log.Callback());
         request->StartThread();
         const auto results = log.WaitFor(1);
         EXPECT_TRUE(request->RequestThread()->JoinFor(std::chrono::seconds(10)));
@@ -86,7 +86,7 @@ protected:
     std::vector<CallbackLog::Result> RunAlone(const std::string& path)
     {
         CallbackLog callbacks;
-        auto request = HttpRequest::Post(m_Peer.Url(path), callbacks.Callback());
+        auto request = HttpRequest::Get(m_Peer.Url(path), callbacks.Callback());
         EXPECT_TRUE(request);
         if (!request)
             return {};
@@ -125,13 +125,13 @@ TEST_F(HttpRequestTest, AnErrorStatusIsOneAttemptWithoutResultBytes)
 
 TEST_F(HttpRequestTest, TheBodyFormSendsItsParametersWithTheirLength)
 {
-    auto request = HttpRequest::Get(m_Peer.Url("/echo"), m_Callbacks.Callback());
+    auto request = HttpRequest::Post(m_Peer.Url("/echo"), m_Callbacks.Callback());
     request->AddParameter("order", "A17");
     request->AddParameter("token", "s3cret-token");
     EXPECT_THROW(request->AddParameter("order", "again"), std::invalid_argument);
     EXPECT_EQ(request->BuildQuery(), "order=A17&token=s3cret-token");
     request->StartThread();
-    auto empty = HttpRequest::Get(m_Peer.Url("/echo?empty"), m_Callbacks.Callback());
+    auto empty = HttpRequest::Post(m_Peer.Url("/echo?empty"), m_Callbacks.Callback());
     empty->StartThread();
     const auto results = m_Callbacks.WaitFor(2);
     ExpectThreadEnds(request);
@@ -150,13 +150,54 @@ TEST_F(HttpRequestTest, TheBodyFormSendsItsParametersWithTheirLength)
     EXPECT_EQ(m_Lines.CountContaining("s3cret"), 0u) << "parameter values never reach the log";
 }
 
+TEST_F(HttpRequestTest, TheQueryFormCarriesItsParametersInTheAddress)
+{
+    struct Case
+    {
+        const char* address;
+        std::vector<std::pair<std::string, std::string>> parameters;
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {"/echo", {{"order", "A17"}, {"token", "s3cret-token"}}, "/echo?order=A17&token=s3cret-token"},
+        {"/echo?kind=x", {{"a", "1"}}, "/echo?kind=x&a=1"},
+        {"/echo?plain", {}, "/echo?plain"},
+        // What an address cannot carry is percent-encoded; the caller's own escapes stay.
+        {"/echo?typed", {{"note", "北京 1#\"x\""}, {"pic", "a%2Bb"}}, "/echo?typed&note=%E5%8C%97%E4%BA%AC%201%23%22x%22&pic=a%2Bb"},
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases)
+    {
+        auto request = HttpRequest::Get(m_Peer.Url(c.address), m_Callbacks.Callback());
+        ASSERT_TRUE(request);
+        for (const auto& [name, value] : c.parameters)
+            request->AddParameter(name, value);
+        request->StartThread();
+        requests.push_back(request);
+    }
+    const auto results = m_Callbacks.WaitFor(cases.size());
+    for (const auto& request : requests)
+        ExpectThreadEnds(request);
+    ASSERT_EQ(results.size(), cases.size());
+    for (const auto& result : results)
+        EXPECT_EQ(result.text, "GET:") << "no body";
+    for (const Case& c : cases)
+    {
+        const auto records = RecordsFor(c.sent);
+        ASSERT_EQ(records.size(), 1u) << c.sent;
+        EXPECT_EQ(records[0].StringAt(u"method"), u"GET");
+        EXPECT_FALSE(HttpRequest::IsRunning(m_Peer.Url(c.address), "")) << "listed under its own address";
+    }
+    EXPECT_EQ(m_Lines.CountContaining("s3cret"), 0u) << "parameter values never reach the log";
+}
+
 TEST_F(HttpRequestTest, ADuplicateIsRefusedUntilTheFirstCallbackHasReturned)
 {
     const std::string url = m_Peer.Url("/text");
     std::shared_ptr<HttpRequest> insideCallback = std::make_shared<HttpRequest>("", nullptr, true);
-    auto first = HttpRequest::Post(url, m_Callbacks.Callback([&](HttpRequest&) { insideCallback = HttpRequest::Post(url, nullptr); }));
+    auto first = HttpRequest::Get(url, m_Callbacks.Callback([&](HttpRequest&) { insideCallback = HttpRequest::Get(url, nullptr); }));
     ASSERT_TRUE(first);
-    EXPECT_FALSE(HttpRequest::Post(url, nullptr)) << "the same address and key";
+    EXPECT_FALSE(HttpRequest::Get(url, nullptr)) << "the same address and key";
     EXPECT_FALSE(HttpRequest::CreateWithBody(url, nullptr, "application/json"));
     EXPECT_EQ(m_Lines.CountContaining("is already being requested"), 2u);
 
@@ -176,7 +217,7 @@ TEST_F(HttpRequestTest, ADuplicateIsRefusedUntilTheFirstCallbackHasReturned)
     EXPECT_EQ(results[0].text, "hello world");
     EXPECT_FALSE(insideCallback) << "refused while the first request's callback runs";
 
-    auto after = HttpRequest::Post(url, m_Callbacks.Callback());
+    auto after = HttpRequest::Get(url, m_Callbacks.Callback());
     ASSERT_TRUE(after) << "accepted once both have ended";
     after->StartThread();
     m_Callbacks.WaitFor(3);
@@ -188,14 +229,14 @@ TEST_F(HttpRequestTest, ADuplicateIsRefusedUntilTheFirstCallbackHasReturned)
 TEST_F(HttpRequestTest, ACallbackThatThrowsIsLoggedAndTheAddressCanBeRequestedAgain)
 {
     const std::string url = m_Peer.Url("/text");
-    auto first = HttpRequest::Post(url, m_Callbacks.Callback([](HttpRequest&) { throw std::runtime_error("the reply was bad"); }));
+    auto first = HttpRequest::Get(url, m_Callbacks.Callback([](HttpRequest&) { throw std::runtime_error("the reply was bad"); }));
     ASSERT_TRUE(first);
     first->StartThread();
     ExpectThreadEnds(first);
     EXPECT_EQ(m_Lines.CountContaining("the reply was bad"), 1u);
     EXPECT_FALSE(HttpRequest::IsRunning(url, ""));
 
-    auto again = HttpRequest::Post(url, m_Callbacks.Callback());
+    auto again = HttpRequest::Get(url, m_Callbacks.Callback());
     ASSERT_TRUE(again) << "the address is free once the first request has ended";
     again->StartThread();
     const auto results = m_Callbacks.WaitFor(1);
@@ -206,12 +247,12 @@ TEST_F(HttpRequestTest, ACallbackThatThrowsIsLoggedAndTheAddressCanBeRequestedAg
 
 TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
 {
-    auto stalled = HttpRequest::Post(m_Peer.Url("/silent?seconds=3"), m_Callbacks.Callback());
+    auto stalled = HttpRequest::Get(m_Peer.Url("/silent?seconds=3"), m_Callbacks.Callback());
     stalled->ReadTimeout = 300;
     stalled->StartThread();
-    auto closed = HttpRequest::Post(m_Peer.Url("/short"), m_Callbacks.Callback());
+    auto closed = HttpRequest::Get(m_Peer.Url("/short"), m_Callbacks.Callback());
     closed->StartThread();
-    auto refused = HttpRequest::Post("http://127.0.0.1:1/nothing", m_Callbacks.Callback());
+    auto refused = HttpRequest::Get("http://127.0.0.1:1/nothing", m_Callbacks.Callback());
     refused->StartThread();
     const auto results = m_Callbacks.WaitFor(3);
     ExpectThreadEnds(stalled);
@@ -240,7 +281,7 @@ TEST_F(HttpRequestTest, AServerThatAnswersWithinTheRequestsLimitIsAskedOnce)
 
 TEST_F(HttpRequestTest, TheWholeRequestsLimitEndsAnAttemptThatWaitsForItsAnswer)
 {
-    auto request = HttpRequest::Post(m_Peer.Url("/late?seconds=3"), m_Callbacks.Callback());
+    auto request = HttpRequest::Get(m_Peer.Url("/late?seconds=3"), m_Callbacks.Callback());
     request->Timeout = 400;
     request->StartThread();
     const auto results = m_Callbacks.WaitFor(1);

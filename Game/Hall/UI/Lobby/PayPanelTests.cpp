@@ -104,6 +104,8 @@ TEST_F(PayFlowTest, AWeChatPurchaseFromTheBuyButtonToTheRefreshedGold)
     EXPECT_EQ(requests[1].Param("channel"), "微信支付");
     EXPECT_EQ(requests[2].Param("op"), "status");
     EXPECT_EQ(requests[2].Param("order"), "O-1001");
+    for (const WebRequest& request : requests)
+        EXPECT_EQ(request.method, "POST") << "the list, the order and the status are posts: " << request.path;
     EXPECT_EQ(Testing::SentPairs(hallPeer.Finish()), (std::vector<std::string>{"121/21"}));
 
     // Back returns to the channel page, whose back closes the dialog in 0.5 s.
@@ -208,6 +210,7 @@ TEST_F(PayFlowTest, AppStoreOnlyOpensOnProductsPaysAtOnceAndChecksTheReceipt)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"action", "account", "receipt", "order", "price", "coupon", "product", "expect"}));
     EXPECT_EQ(requests[1].Param("receipt"), receipt) << "the receipt arrives whole";
+    EXPECT_EQ(requests[1].method, "GET") << "the receipt check's parameters travel in its query";
     EXPECT_EQ(log.CountContaining("MIIT"), 0u) << "no receipt is logged";
 
     // Back closes the App-Store-only dialog.
