@@ -130,8 +130,9 @@ TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWa
     }
     // The budget counts the waited frames only: the give-up names at least 30 s of them, while the
     // pauses between the attempts made the run longer than the budget alone.
-    const auto failure = std::ranges::find_if(lines, [](const std::string& line) { return line.find("did not come back after ") != std::string::npos; });
-    ASSERT_NE(failure, lines.end());
+    const std::vector<std::string> all = Lines();
+    const auto failure = std::ranges::find_if(all, [](const std::string& line) { return line.find("did not come back after ") != std::string::npos; });
+    ASSERT_NE(failure, all.end());
     const float counted = std::stof(failure->substr(failure->rfind(' ') + 1));
     EXPECT_GE(counted, AppRoot::kRecoverySeconds);
     EXPECT_LT(counted, AppRoot::kRecoverySeconds + 2 * kLongFrame);

@@ -331,8 +331,9 @@ TEST_F(TableEntryTest, ARoomDropInAGameWithTheHallDownLogsInToTheHallFirstThenRe
     EXPECT_EQ(LinesWith("relogin starts"), 1u);
     EXPECT_EQ(LinesWith("relogin done"), 1u);
     EXPECT_EQ(LinesWith("[room] [link] reconnecting"), 1u);
+    const std::vector<std::string> all = Lines();
     const auto lineOf = [&](const char* part) {
-        return std::ranges::find_if(lines, [part](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::ranges::find_if(all, [part](const std::string& line) { return line.find(part) != std::string::npos; });
     };
     EXPECT_LT(lineOf("relogin done"), lineOf("[room] [link] reconnecting")) << "the room waits for the hall login";
     EXPECT_TRUE(hall->IsConnected());

@@ -18,6 +18,7 @@
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -76,9 +77,6 @@ protected:
     {
         EngineRequests::Install();
         AppRoot::ResetForTests();
-        previousSink = GamePlatform::SetLogSink([this](GamePlatform::LogLevel, std::string_view, std::string_view text) {
-            lines.emplace_back(text);
-        });
         BuildExitDialog(dialog);
         TransformOf(dialog)->set_localScale(KolviEngine::Vector3::get_zero());
         BuildMessageLayer(box);
@@ -91,7 +89,6 @@ protected:
     {
         GameSession::get_Instance()->ClearConnection();
         GameSession::HallMode = true;
-        GamePlatform::SetLogSink(previousSink);
         AppRoot::ResetForTests();
     }
     // The platform's two entry points, as the engine sends them to every object.
@@ -124,15 +121,15 @@ protected:
     float Scale() { return TransformOf(dialog)->get_localScale().x; }
     bool Logged(std::string_view text)
     {
-        return std::any_of(lines.begin(), lines.end(), [text](const std::string& line) { return line.find(text) != std::string::npos; });
+        return log.CountContaining(text) > 0;
     }
 
     GameObject* dialog = NewRectObject("ExitLayer", canvas);
     GameObject* box = NewRectObject("MessageLayer", canvas);
     sr::Ref<AppRoot> root;
     sr::Ref<ConnectionDouble> connection;
-    std::vector<std::string> lines;
-    GamePlatform::LogSink previousSink;
+    // Recorded under its own lock: request and network threads log while the test runs.
+    GamePlatform::LogRecorder log;
 };
 
 TEST_F(ApplicationRootTest, AQuitOnTheLoginScreenQuitsAndReleasesEverythingOnce)
@@ -217,7 +214,7 @@ TEST_F(ApplicationRootTest, AResumeActsOnlyAfterTwoSecondsInAGame)
         SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + " " + std::to_string(c.seconds));
         AppRoot::SetState(c.state);
         connection->calls.clear();
-        lines.clear();
+        log.Clear();
         const sr::Ref<GameCore::EventDispatcher> bus = GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::get_Instance();
         int delivered = 0;
         const sr::Ref<GameCore::EventCallback> counter =

@@ -19,6 +19,7 @@
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Log/LogWriter.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -50,9 +51,7 @@ protected:
         // The log writer takes the platform's lines when it is first made (the launcher makes
         // sure of it): made here, the test's sink comes after it.
         GamePlatform::LogWriter::GetInstance();
-        previousSink = GamePlatform::SetLogSink([this](GamePlatform::LogLevel, std::string_view, std::string_view text) {
-            lines.emplace_back(text);
-        });
+        log.emplace();
         GameCore::BundleLoader::Install(NewObject("BundleLoader")->AddComponent<GameCore::BundleLoader>().Get());
         Part<KolviEngine::UI::Slider>(GameLauncher::kProgressBar, screen, 800, 20);
         TextPart(GameLauncher::kMessageText, screen);
@@ -78,7 +77,6 @@ protected:
         ServerConfig::get_Instance().DownloadBase = ServerConfig::kBuiltinDownloadBase;
         GameCore::BundleLoader::Install(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-        GamePlatform::SetLogSink(previousSink);
     }
     static sr::Ref<GameCore::BundleDownloadedEvent> Downloaded(const std::string& name, bool success, const char* status = "")
     {
@@ -109,14 +107,14 @@ protected:
     bool CancelShown() { return Box().cancelButton->get_gameObject()->get_activeSelf(); }
     bool Logged(std::string_view text) const
     {
-        return std::any_of(lines.begin(), lines.end(), [text](const std::string& line) { return line.find(text) != std::string::npos; });
+        return log->CountContaining(text) > 0;
     }
     std::string Base() const { return GameCore::BundleNames::GetManifestBundleName(); }
     std::string Game() const { return GameCore::BundlePaths::GetBundlePathA(launcher->gameId); }
 
     sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    std::vector<std::string> lines;
-    GamePlatform::LogSink previousSink;
+    // Recorded under its own lock: request and network threads log while the test runs.
+    std::optional<GamePlatform::LogRecorder> log;
     GameObject* screen = NewRectObject("Launcher", canvas);
     sr::Ref<GameLauncher> launcher;
 };

@@ -17,6 +17,7 @@
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -54,9 +55,6 @@ public:
         resources = CreateObject<ResourceManager>(kMemResource);
         SetManagerAt(kResourceManagerSlot, resources);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
-        previousSink = GamePlatform::SetLogSink([this](GamePlatform::LogLevel, std::string_view, std::string_view text) {
-            lines.emplace_back(text);
-        });
         user = sr::New<GameCore::UserData>();
         user->set_UserId(77);
         user->set_Balance(123456789);
@@ -71,7 +69,6 @@ public:
     {
         if (lobby)
             KolviEngine::Object::DestroyImmediate(lobby);
-        GamePlatform::SetLogSink(previousSink);
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
         GameCore::CurrentUser::get_Instance()->set_AccountDetails(nullptr);
         GameCore::UserList::get_Instance()->get_Portraits().Clear();
@@ -198,7 +195,7 @@ public:
     }
     bool Logged(std::string_view text) const
     {
-        return std::any_of(lines.begin(), lines.end(), [text](const std::string& line) { return line.find(text) != std::string::npos; });
+        return log.CountContaining(text) > 0;
     }
     void Deliver(const sr::Ref<GameCore::GameEvent>& event)
     {
@@ -220,7 +217,7 @@ public:
     sr::Ref<HallView> view;
     sr::Ref<GameCore::UserData> user;
     sr::Ref<GameCore::AccountDetails> details;
-    std::vector<std::string> lines;
-    GamePlatform::LogSink previousSink;
+    // Recorded under its own lock: request and network threads log while the test runs.
+    GamePlatform::LogRecorder log;
 };
 } // namespace GameHall::UI

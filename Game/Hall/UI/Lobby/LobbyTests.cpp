@@ -591,7 +591,7 @@ TEST_F(LobbyTest, TheDownloadPopupsStoredSelectionReloadsTheLobbysCarousel)
     ASSERT_TRUE(panel);
     ASSERT_TRUE(panel->onSelectionStored);
     ASSERT_TRUE(panel->onLobbyRefresh);
-    lines.clear();
+    log.Clear();
     panel->onLobbyRefresh->Invoke();
     // The carousel read its entries again and showed them.
     EXPECT_TRUE(Logged("showing 0 games"));

@@ -77,7 +77,7 @@ public:
     }
     int CountLogged(std::string_view text) const
     {
-        return int(std::count_if(lines.begin(), lines.end(), [text](const std::string& line) { return line.find(text) != std::string::npos; }));
+        return int(log.CountContaining(text));
     }
 
     sr::Ref<KolviEngine::RectTransform> gold;

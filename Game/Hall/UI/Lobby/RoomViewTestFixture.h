@@ -47,8 +47,8 @@ public:
     ~RoomViewFixture() override
     {
         if (HasFailure())
-            for (const std::string& line : lines)
-                std::printf("  %s\n", line.c_str());
+            for (const GamePlatform::LogRecorder::Line& line : log.Lines())
+                std::printf("  %s\n", line.text.c_str());
         RoomView::EntryPrefabs() = previousPrefabs;
         RoomEntryView::ArtSprites() = previousArt;
         GameCore::RoomList::get_Instance()->Clear();

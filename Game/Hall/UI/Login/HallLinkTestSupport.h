@@ -6,6 +6,7 @@
 #include <chrono>
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,8 @@ protected:
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
         previousSink = GamePlatform::SetLogSink(
             [this](GamePlatform::LogLevel, std::string_view tag, std::string_view text) {
+                // Network and worker threads log while the test runs.
+                std::lock_guard lock(linesLock);
                 lines.push_back(std::string(tag) + ": " + std::string(text));
                 if (text.find(": connect to ") != std::string_view::npos)
                     connectTimes.push_back(gameTime);
@@ -148,8 +151,11 @@ protected:
         if (loginObject)
             KolviEngine::Object::DestroyImmediate(loginObject);
         if (HasFailure())
-            for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
-                std::printf("  %s\n", lines[i].c_str());
+        {
+            const std::vector<std::string> all = Lines();
+            for (size_t i = all.size() > 80 ? all.size() - 80 : 0; i < all.size(); ++i)
+                std::printf("  %s\n", all[i].c_str());
+        }
         RoomClient::DisposeInstance();
         HallClient::DestroyInstance();
         ResetStores();
@@ -255,10 +261,20 @@ protected:
         Step();
     }
     bool LobbyLoaded() const { return std::ranges::count(EngineRequests::scenes, std::string(SceneLoader::kLobbyScene)) > 0; }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard lock(linesLock);
+        return lines;
+    }
+    void ClearLines()
+    {
+        std::lock_guard lock(linesLock);
+        lines.clear();
+    }
     size_t LinesWith(const std::string& part) const
     {
         size_t count = 0;
-        for (const std::string& line : lines)
+        for (const std::string& line : Lines())
             count += line.find(part) != std::string::npos;
         return count;
     }
@@ -294,6 +310,7 @@ protected:
     KolviEngine::GameObject* dialog = NewRectObject("ExitLayer", canvas);
     KolviEngine::GameObject* box = NewRectObject("MessageLayer", canvas);
     sr::Ref<AppRoot> root;
+    mutable std::mutex linesLock;
     std::vector<std::string> lines;
     std::vector<float> connectTimes;
     float gameTime = 0;

@@ -143,7 +143,7 @@ TEST_P(RememberTest, AnAccountLoginSendsTheDigestAndTheNextStartFillsWhatWasReme
     EXPECT_EQ(settings.GetBool(LoginPanel::kRememberKey), remember);
     EXPECT_EQ(settings.GetStringOrEmpty(LoginPanel::kLegacyPasswordKey), u"") << "never in the settings";
     EXPECT_EQ(GamePlatform::NativeGlueDouble::FindSecret(LoginPanel::kPasswordSecret).has_value(), remember);
-    for (const std::string& line : lines)
+    for (const std::string& line : Lines())
     {
         EXPECT_EQ(line.find("密码1"), std::string::npos) << line;
         EXPECT_EQ(line.find(kPasswordDigest), std::string::npos) << line;
@@ -315,14 +315,14 @@ TEST_F(LoginPanelTest, SocialAnswersThatCannotBeSentShowATipOnly)
     for (const auto& answer : cases)
     {
         SCOPED_TRACE(answer.what);
-        lines.clear();
+        ClearLines();
         panel->OnSocialLoginResult(LoginPanel::kWeChatPlatform, answer.code, answer.values);
         EXPECT_EQ(GameHall::TipPanel::Current().text, sr::Utf16ToUtf8(answer.tip));
         EXPECT_EQ(LinesWith("account request"), 0u);
         EXPECT_EQ(LinesWith("device identifier"), 0u);
     }
     // The uid stands in for a missing openid.
-    lines.clear();
+    ClearLines();
     Profile byUid = without(u"openid");
     byUid[u"uid"] = u"uid-1";
     panel->OnSocialLoginResult(LoginPanel::kQQPlatform, 200, byUid);
