@@ -119,6 +119,8 @@ bool BundleDownload::ShouldRetry()
     case DownloadError::SizeMismatch:
     case DownloadError::FileFailure:
     {
+        if (Path.empty())
+            return false; // no data folder: another attempt cannot help
         Log("code " + std::to_string(static_cast<int32_t>(ErrorCode.load())) + ": deleting " + Path, kTag);
         std::error_code error;
         std::filesystem::remove(Path, error);
@@ -139,6 +141,12 @@ void BundleDownload::Fail(DownloadError code, const std::string& text)
 void BundleDownload::Attempt()
 {
     ++Attempts;
+    if (Path.empty())
+    {
+        Fail(DownloadError::FileFailure, "no data folder to keep the download in");
+        Done = true;
+        return;
+    }
     std::error_code fileError;
     int64_t have = 0;
     std::ofstream file;

@@ -82,6 +82,19 @@ TEST_F(BundleDownloadTest, NotFoundEndsAfterOneAttemptWithoutBackupMark)
     EXPECT_TRUE(environment.NoBackup().empty());
 }
 
+TEST_F(BundleDownloadTest, WithoutADataFolderTheDownloadFailsAtOnceAndKeepsNothing)
+{
+    StartPeer(R"({"/file": {"size": 300}})");
+    const auto download = BundleDownload::Start("", ServerFile(), false, [this](BundleDownload&) { ended = true; }, "");
+    WaitFor([&] { return ended.load(); });
+    EXPECT_TRUE(download->Failed);
+    EXPECT_EQ(download->ErrorCode.load(), DownloadError::FileFailure);
+    EXPECT_EQ(download->Attempts.load(), 1);
+    EXPECT_EQ(Count(PeerLog(), "\"path\""), 0u);
+    EXPECT_TRUE(LogHas("no data folder"));
+    EXPECT_TRUE(environment.NoBackup().empty());
+}
+
 TEST_F(BundleDownloadTest, AServerErrorIsRetried)
 {
     StartPeer(R"({"/file": {"size": 300, "faults": [{"status": 500}, {"status": 503}]}})");

@@ -121,6 +121,14 @@ void BundleLoadTask::Begin()
         Finish();
         return;
     }
+    if (Location.empty())
+    {
+        // No data folder: nothing is stored to read (and every such load would share one file key).
+        Log("no data folder to read the bundle " + Request->BundleName() + " from", kTag);
+        Fail(BundleLoadError::FileUnreadable, kUnreadableText);
+        Finish();
+        return;
+    }
     const sr::Ref<BundleLoadTask> self(this);
     GamePlatform::FileLoadTask::Start(Location, [self](GamePlatform::FileLoadTask& read) { self->OnFileRead(read); });
 }

@@ -146,6 +146,19 @@ TEST_F(BundleLoadTest, ANameLeadingOutOfTheContentFolderIsNeitherReadNorDeleted)
     EXPECT_EQ(ContentTestEnvironment::ReadFile(outside), "kept");
 }
 
+TEST_F(BundleLoadTest, WithoutADataFolderEveryLoadFailsAsUnreadable)
+{
+    LoadManifest({{kShared, {}}, {"hall/login", {}}});
+    StoreBundle(kShared);
+    ContentEnvironment::Current().persistentDataPath = [] { return std::string(); };
+    CountedLoad(kShared);
+    CountedLoad("hall/login");
+    ASSERT_TRUE(RunFramesUntil([this] { return events.size() == 2; }));
+    EXPECT_EQ(events, (std::vector<RecordedLoad>{{kShared, false, 1}, {"hall/login", false, 1}}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(loader->Tasks->Count(), 0);
+}
+
 TEST_F(BundleLoadTest, TwoLoadsOfOneNameInOneFrameMakeOneTaskOneAnswerAndOneEvent)
 {
     LoadManifest({{kShared, {}}});

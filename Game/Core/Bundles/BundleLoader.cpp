@@ -132,6 +132,8 @@ void BundleLoader::LoadLocalVersions()
 
 void BundleLoader::DeleteLocalBundles()
 {
+    if (FileRoot.empty())
+        return; // without a data folder nothing is stored, and the content folder at the root is not ours
     Log("deleting the stored bundles", kTag);
     std::error_code error;
     std::filesystem::remove_all(FileRoot + BundleNames::kContentFolder + PlatformFolder, error);
@@ -667,6 +669,8 @@ void BundleLoader::OnDestroy()
 
 void BundleLoader::DeleteAllFiles()
 {
+    if (LoadRoot.empty())
+        return; // as in DeleteLocalBundles
     std::error_code error;
     std::filesystem::remove_all(LoadRoot + BundleNames::kContentFolder, error);
 }

@@ -202,14 +202,18 @@ std::string BundlePaths::GetLocalPath(std::string_view name)
 
 std::string BundlePaths::GetBundleUrl(std::string_view name, bool local)
 {
-    return GetBundleBaseUrl(local ? GetPersistentDataPath() : ContentEnvironment::Current().contentBaseAddress) +
-           std::string(name);
+    const std::string root = local ? GetPersistentDataPath() : ContentEnvironment::Current().contentBaseAddress;
+    if (local && root.empty())
+        return {};
+    return GetBundleBaseUrl(root) + std::string(name);
 }
 
 std::string BundlePaths::GetVersionFilePath(std::string_view fileName, bool local)
 {
-    return (local ? GetPersistentDataPath() : ContentEnvironment::Current().contentBaseAddress) +
-           BundleNames::kContentFolder + std::string(fileName);
+    const std::string root = local ? GetPersistentDataPath() : ContentEnvironment::Current().contentBaseAddress;
+    if (local && root.empty())
+        return {};
+    return root + BundleNames::kContentFolder + std::string(fileName);
 }
 
 bool BundlePaths::IsBundleFilePresent(std::string_view name)

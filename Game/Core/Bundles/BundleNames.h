@@ -99,6 +99,8 @@ struct BundlePaths
     static int32_t GetGameIdFromBundleName(std::string_view name);
     static bool IsResident(std::string_view name);
     static std::string GetPersistentDataPath();
+    // The local paths below answer "" without a data folder: nothing is kept then, rather than
+    // at the file system's root.
     static std::string GetLocalPath(std::string_view name);
     static std::string GetBundleUrl(std::string_view name, bool local);
     static std::string GetBundleBaseUrl(std::string_view base);

@@ -74,6 +74,18 @@ TEST(BundleNames, LocalUrlNamesTheLocalPathAndRemoteUsesTheServer)
     EXPECT_EQ(BundlePaths::GetVersionFilePath("versions.xml", false), "http://content.test/content/versions.xml");
 }
 
+TEST(BundleNames, WithoutADataFolderTheLocalPathsAreEmptyAndTheRemoteOnesStay)
+{
+    ContentTestEnvironment environment("http://content.test");
+    ContentEnvironment::Current().persistentDataPath = [] { return std::string(); };
+    EXPECT_EQ(BundlePaths::GetLocalPath("games/7/main"), "");
+    EXPECT_EQ(BundlePaths::GetBundleUrl("games/7/main", true), "");
+    EXPECT_EQ(BundlePaths::GetVersionFilePath("versions.xml", true), "");
+    EXPECT_FALSE(BundlePaths::IsBundleFilePresent("games/7/main"));
+    EXPECT_EQ(BundlePaths::GetBundleUrl("games/7/main", false), "http://content.test/content/ios/games/7/main");
+    EXPECT_EQ(BundlePaths::GetVersionFilePath("versions.xml", false), "http://content.test/content/versions.xml");
+}
+
 TEST(BundleNames, UnsafeNamesAreRefusedAndDeleteNothingOutsideTheContentFolder)
 {
     ContentTestEnvironment environment;

@@ -9,6 +9,7 @@
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameCore
 {
@@ -171,6 +172,20 @@ TEST_F(VersionCheckTest, AnUnreadableDeviceCopyIsDeletedWithTheStoredBundles)
     EXPECT_FALSE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
     EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
 }
+// Without a data folder the check still ends, and neither deletes nor writes any stored content
+// (whose folder would otherwise be at the file system's root).
+TEST_F(VersionCheckTest, WithoutADataFolderTheCheckKeepsAndDeletesNothing)
+{
+    ContentEnvironment::Current().persistentDataPath = [] { return std::string(); }; // the loader is made after
+    GamePlatform::LogRecorder log;
+    Check(CheckedGames().Text());
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
+    EXPECT_EQ(log.CountContaining("deleting the stored bundles"), 0u);
+    EXPECT_EQ(log.CountContaining("saved the version manifest"), 0u);
+    EXPECT_TRUE(environment.NoBackup().empty());
+}
+
 // The failed check's request leaves the running list only after the box its callback showed: a
 // retry pressed meanwhile waits for that request to end instead of being refused as a duplicate,
 // and the main thread does not wait for it meanwhile.

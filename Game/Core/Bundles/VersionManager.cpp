@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,14 @@ bool VersionManager::Save(bool)
     {
         std::lock_guard<std::recursive_mutex> hold(Lock());
         path = FilePath;
+        if (path.empty())
+        {
+            // No data folder: the manifest lives in memory only, rather than at the file system's root.
+            static std::atomic<bool> s_Logged{false};
+            if (!s_Logged.exchange(true))
+                Log("no data folder: the version manifest is kept in memory only", kTag);
+            return false;
+        }
         const std::string text = ToXml();
         std::error_code error;
         const std::filesystem::path target(path);

@@ -97,7 +97,7 @@ public:
     std::string ToXml() const;
     // Writes the device copy at FilePath (through a temporary file, so a failed write never
     // loses the old copy), then marks it excluded from backup on the main thread. False when the
-    // file could not be written (logged).
+    // file could not be written (logged) or there is no data folder to keep it in (logged once).
     bool Save(bool asynchronous = false);
 
     double GetVersion(const std::string& name) const;

@@ -113,6 +113,20 @@ TEST(VersionManager, AddGameGivesFourFixedEntriesAndOneFurtherAllAtVersionOneAnd
     EXPECT_FALSE(manager.IsGameEnabled(12));
 }
 
+TEST(VersionManager, WithoutADataFolderTheManifestIsKeptInMemoryOnly)
+{
+    ContentTestEnvironment environment;
+    ContentEnvironment::Current().persistentDataPath = [] { return std::string(); };
+    GamePlatform::LogRecorder log;
+    VersionManager manager = ReadManifest(ManifestText{}.Text());
+    EXPECT_EQ(manager.FilePath, "");
+    EXPECT_FALSE(manager.Save());
+    manager.SetDownloaded("ios", true); // saves again
+    EXPECT_TRUE(manager.IsDownloaded("ios"));
+    EXPECT_TRUE(environment.NoBackup().empty());
+    EXPECT_EQ(log.CountContaining("saved the version manifest"), 0u);
+}
+
 TEST(VersionManager, BookkeepingSavesAndTheSavedCopyReadsBack)
 {
     ContentTestEnvironment environment;

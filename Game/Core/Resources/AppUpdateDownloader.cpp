@@ -80,6 +80,8 @@ std::string AppUpdateDownloader::GetDownloadFolder()
     const std::string base = environment.platform() == kAndroid
                                  ? environment.persistentDataPath()
                                  : std::filesystem::absolute(Host().dataPath()).parent_path().string();
+    if (base.empty())
+        return {}; // no data folder: no update folder, rather than one at the file system's root
     const std::string folder = base + kFolderSuffix;
     LogWithStack("the update folder is " + folder, kTag);
     return folder;
@@ -89,7 +91,7 @@ void AppUpdateDownloader::ClearDownloadFolder()
 {
     const std::string folder = GetDownloadFolder();
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
         return;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         if (!entry.is_directory(error))
@@ -106,6 +108,11 @@ void AppUpdateDownloader::StartDownload(const std::string& address)
         return;
     }
     const std::string folder = GetDownloadFolder();
+    if (folder.empty())
+    {
+        LogWithStack("no data folder to keep the update " + fileName + " in", kTag);
+        return;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/" + fileName;

@@ -50,8 +50,9 @@ public:
     static void DownloadUpdate(const std::string& address);
 
     // The package's file name is the address's last path part; an address without a usable one
-    // ("", "." or "..") is refused with a log line.
+    // ("", "." or "..") is refused with a log line, as is a download without a data folder.
     void StartDownload(const std::string& address);
+    // "" on Android without a data folder.
     static std::string GetDownloadFolder();
     // Deletes every file directly in the download folder (folders in it stay); none: nothing.
     static void ClearDownloadFolder();

@@ -95,6 +95,20 @@ TEST_F(AppUpdateDownloaderTest, OnAndroidThePackageGoesToThePersistentFolderAndI
     EXPECT_FALSE(GameHall::AppRoot::IsQuitting());
 }
 
+TEST_F(AppUpdateDownloaderTest, OnAndroidWithoutADataFolderNothingIsDownloadedOrKept)
+{
+    environment.platform = AppUpdateDownloader::kAndroid;
+    ContentEnvironment::Current().persistentDataPath = [] { return std::string(); };
+    StartPeer(R"({"/game.apk": {"size": 3000}})");
+    EXPECT_EQ(AppUpdateDownloader::GetDownloadFolder(), "");
+    AppUpdateDownloader::ClearDownloadFolder();
+    downloader->StartDownload(Address("/game.apk"));
+    EXPECT_FALSE(downloader->IsDownloading());
+    EXPECT_EQ(downloader->get_PackagePath(), "");
+    EXPECT_EQ(Count(PeerLog(), "\"path\""), 0u);
+    EXPECT_TRUE(GamePlatform::AndroidBridge::get_Instance().InstallRequests().empty());
+}
+
 TEST_F(AppUpdateDownloaderTest, APackageThatDoesNotArriveIsNeitherOpenedNorQuitsTheGame)
 {
     environment.platform = 2;

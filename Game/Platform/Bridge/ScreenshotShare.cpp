@@ -34,6 +34,8 @@ std::string ScreenshotShare::GetScreenshotPath()
         folder = ShareScreen().persistentDataPath();
     else if (const sr::Ref<sr::String> path = KolviEngine::Application::get_persistentDataPath())
         folder = path->ToUtf8();
+    if (folder.empty())
+        return {}; // no data folder: no file, rather than one at the file system's root
     return folder + "/" + kFileName;
 }
 
@@ -73,6 +75,11 @@ void ScreenshotShare::Share(const std::u16string& text, const std::u16string& ad
 {
     WriteLog(LogLevel::Error, kTag, "sharing the screen with " + sr::Utf16ToUtf8(address));
     const std::string path = GetScreenshotPath();
+    if (path.empty())
+    {
+        WriteLog(LogLevel::Error, kTag, "no data folder to keep the screenshot in");
+        return;
+    }
     std::pair<int32_t, int32_t> size;
     if (ShareScreen().size)
         size = ShareScreen().size();

@@ -36,6 +36,7 @@ public:
     };
     static void SetScreen(Screen screen);
 
+    // "" without a data folder.
     static std::string GetScreenshotPath();
     // Captures the screen, writes the file and opens the share menu; a capture that fails is
     // logged and shares nothing.

@@ -43,6 +43,10 @@ protected:
     {
         std::filesystem::create_directories(m_Folder);
         NativeGlueDouble::Clear();
+        ScreenshotShare::SetScreen(MakeScreen());
+    }
+    ScreenshotShare::Screen MakeScreen()
+    {
         ScreenshotShare::Screen screen;
         screen.size = [this] { return std::pair{m_Width, m_Height}; };
         screen.readPixels = [this](int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -54,7 +58,7 @@ protected:
             return std::optional(picture);
         };
         screen.persistentDataPath = [this] { return m_Folder.string(); };
-        ScreenshotShare::SetScreen(std::move(screen));
+        return screen;
     }
     ~ScreenshotShareTest() override
     {
@@ -107,6 +111,17 @@ TEST_F(ScreenshotShareTest, SharingAgainReplacesTheFile)
     EXPECT_EQ(decoded.width, 32);
     EXPECT_EQ(decoded.height, 16);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ScreenshotShareTest, WithoutADataFolderNothingIsWrittenOrShared)
+{
+    ScreenshotShare::Screen screen = MakeScreen();
+    screen.persistentDataPath = [] { return std::string(); };
+    ScreenshotShare::SetScreen(std::move(screen));
+    EXPECT_EQ(ScreenshotShare::GetScreenshotPath(), "");
+    ScreenshotShare::Share(u"none", u"");
+    EXPECT_TRUE(NativeGlueDouble::Calls().empty());
+    EXPECT_EQ(m_Lines.CountContaining("no data folder"), 1u);
 }
 
 TEST_F(ScreenshotShareTest, AFailedCaptureSharesNothing)

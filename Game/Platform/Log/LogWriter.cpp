@@ -171,9 +171,13 @@ std::string LogWriter::ChoosePath() const
     {
     case kPhone:
     case kAndroid:
-        if (!m_Environment.persistentDataPath)
+    {
+        // Without a data folder the log is kept nowhere, rather than at the file system's root.
+        const std::string folder = m_Environment.persistentDataPath ? m_Environment.persistentDataPath() : "";
+        if (folder.empty())
             return {};
-        return m_Environment.persistentDataPath() + "/" + kFileName;
+        return folder + "/" + kFileName;
+    }
     case kEditor:
     case kOtherEditor:
         return relativePath();

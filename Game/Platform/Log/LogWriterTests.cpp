@@ -151,6 +151,19 @@ TEST(LogWriter, APlatformWithoutALogPathDropsItsLines)
     EXPECT_EQ(engine.Console().front().text, LogWriter::kStartLine);
 }
 
+TEST(LogWriter, APhoneWithoutADataFolderKeepsNoFile)
+{
+    FakeEngine engine;
+    LogEnvironment environment = engine.Environment(/*platform=*/8);
+    environment.persistentDataPath = [] { return std::string(); };
+    LogWriter writer(std::move(environment));
+    writer.Log(u"dropped");
+    writer.Close();
+    EXPECT_TRUE(writer.FilePath().empty());
+    EXPECT_FALSE(std::filesystem::exists(engine.LogFile()));
+    EXPECT_EQ(engine.ReceiverCount(), 0u);
+}
+
 TEST(LogWriter, TheDesktopPlayerLogsNextToTheDataFolderWhenAskedTo)
 {
     FakeEngine engine;

@@ -14,6 +14,7 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Game/Platform/Threads/ThreadManager.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "UI/Controls/Slider.h"
 
@@ -67,6 +68,9 @@ protected:
     std::string BoxText() { return Box()->message->get_text()->ToUtf8(); }
     bool CancelShown() { return Box()->cancelButton->get_gameObject()->get_activeSelf(); }
 
+    // The chain's downloads and stored bundles go to this test's own data folder (made before the
+    // constructor's loader reads it).
+    ScopedDocumentsFolder documents;
     GameObject* boxLayer = NewRectObject("MessageLayer", canvas);
     GameObject* screen = NewRectObject("Loading", canvas);
     sr::Ref<KolviEngine::UI::Slider> bar;
