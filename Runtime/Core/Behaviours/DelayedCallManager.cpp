@@ -72,11 +72,39 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
     Insert(call);
 }
 
+void DelayedCallManager::Insert(const DelayedCall& call)
+{
+    OwnerCalls& owned = m_CallsByOwner[call.instanceID];
+    const Container::iterator position =
+        m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++, uint32_t(owned.size())});
+    owned.push_back(position);
+}
+
 void DelayedCallManager::Erase(Container::iterator position)
 {
     if (position == m_Next)
         ++m_Next;
+    const auto owner = m_CallsByOwner.find(position->second.call.instanceID);
+    OwnerCalls& owned = owner->second;
+    const uint32_t slot = position->second.ownerSlot;
+    owned[slot] = owned.back();
+    owned[slot]->second.ownerSlot = slot;
+    owned.pop_back();
+    if (owned.empty())
+        m_CallsByOwner.erase(owner);
     m_Calls.erase(position);
+}
+
+DelayedCallManager::OwnerCalls DelayedCallManager::OwnerCallsInQueueOrder(int32_t instanceID) const
+{
+    const auto owner = m_CallsByOwner.find(instanceID);
+    if (owner == m_CallsByOwner.end())
+        return {};
+    OwnerCalls ordered = owner->second;
+    std::sort(ordered.begin(), ordered.end(), [](Container::iterator a, Container::iterator b) {
+        return a->first != b->first ? a->first < b->first : a->second.sequence < b->second.sequence;
+    });
+    return ordered;
 }
 
 void DelayedCallManager::Update(uint32_t mask)
@@ -90,7 +118,7 @@ void DelayedCallManager::Update(uint32_t mask)
     while (m_Next != m_Calls.end() && m_Next->first <= now)
     {
         const Container::iterator current = m_Next++;
-        const DelayedCall& queued = current->second;
+        const DelayedCall& queued = current->second.call;
         if (!(queued.mode & mask) || queued.queuedInRun == m_RunCounter || queued.notBeforeFrame > frame)
             continue;
 
@@ -131,13 +159,12 @@ void DelayedCallManager::CancelWhere(int32_t instanceID, Predicate shouldCancel)
     // All matching records leave first, then their clean-ups run: a clean-up may cancel calls
     // itself without disturbing this walk.
     dynamic_array<DelayedCall> cancelled(kMemTempAlloc);
-    for (Container::iterator position = m_Calls.begin(); position != m_Calls.end();)
+    for (const Container::iterator position : OwnerCallsInQueueOrder(instanceID))
     {
-        const Container::iterator current = position++;
-        if (current->second.instanceID != instanceID || !shouldCancel(current->second))
+        if (!shouldCancel(position->second.call))
             continue;
-        cancelled.push_back(current->second);
-        Erase(current);
+        cancelled.push_back(position->second.call);
+        Erase(position);
     }
     for (const DelayedCall& call : cancelled)
         if (call.cleanup)
@@ -161,10 +188,12 @@ void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback
 bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                                       void* matchData) const
 {
-    for (const auto& [dueTime, call] : m_Calls)
-        if (call.instanceID == instanceID && call.callback == callback &&
-            (!match || (match(call.userData, matchData) & 1) != 0))
+    for (const Container::iterator position : OwnerCallsInQueueOrder(instanceID))
+    {
+        const DelayedCall& call = position->second.call;
+        if (call.callback == callback && (!match || (match(call.userData, matchData) & 1) != 0))
             return true;
+    }
     return false;
 }
 
@@ -174,9 +203,11 @@ void DelayedCallManager::ClearQueue()
     // touch the records being cleared, and each clean-up runs exactly once.
     Container clearing(std::move(m_Calls));
     m_Calls.clear();
+    m_CallsByOwner.clear();
     m_Next = m_Calls.end();
-    for (const auto& [dueTime, call] : clearing)
+    for (const auto& [dueTime, queued] : clearing)
     {
+        const DelayedCall& call = queued.call;
         if (call.mode & kCallOnClear)
             if (Object* object = FindLiveObject(call.instanceID))
                 call.callback(object, call.userData);

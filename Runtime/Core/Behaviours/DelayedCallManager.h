@@ -5,6 +5,8 @@
 // is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Memory/STLAllocator.h"
@@ -80,17 +82,33 @@ protected:
     ~DelayedCallManager() override = default;
 
 private:
-    using Container =
-        std::multimap<double, DelayedCall, std::less<double>, stl_allocator<std::pair<const double, DelayedCall>>>;
+    // The queue's value: the call, where it stands among equal due times, and its place in its
+    // owner's index.
+    struct QueuedCall
+    {
+        DelayedCall call;
+        uint64_t sequence;
+        uint32_t ownerSlot;
+    };
+    using Container = std::multimap<double, QueuedCall, std::less<double>,
+                                    stl_allocator<std::pair<const double, QueuedCall>>>;
+    // Each owner's calls, in no order: cancelling and asking touch only the owner's calls, not
+    // the whole queue (a panel disabling a thousand rows would otherwise walk it a thousand times).
+    using OwnerCalls = std::vector<Container::iterator>;
 
-    void Insert(const DelayedCall& call) { m_Calls.emplace(call.dueTime, call); }
-    // Keeps the run's next position valid.
+    void Insert(const DelayedCall& call);
+    // Keeps the run's next position and the owner's index valid.
     void Erase(Container::iterator position);
+    // The owner's calls in queue order (due time, then the order they were queued in): the order
+    // a walk of the whole queue meets them.
+    OwnerCalls OwnerCallsInQueueOrder(int32_t instanceID) const;
     template <class Predicate>
     void CancelWhere(int32_t instanceID, Predicate shouldCancel);
 
     Container m_Calls;
     Container::iterator m_Next;
+    std::unordered_map<int32_t, OwnerCalls> m_CallsByOwner;
+    uint64_t m_NextSequence = 0;
     int32_t m_RunCounter = 0;
 };
 
