@@ -74,37 +74,21 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
 
 void DelayedCallManager::Insert(const DelayedCall& call)
 {
-    OwnerCalls& owned = m_CallsByOwner[call.instanceID];
-    const Container::iterator position =
-        m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++, uint32_t(owned.size())});
-    owned.push_back(position);
+    const Container::iterator position = m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++});
+    m_CallsByOwner[call.instanceID].insert(position);
 }
 
-void DelayedCallManager::Erase(Container::iterator position)
+bool DelayedCallManager::Erase(Container::iterator position)
 {
     if (position == m_Next)
         ++m_Next;
     const auto owner = m_CallsByOwner.find(position->second.call.instanceID);
-    OwnerCalls& owned = owner->second;
-    const uint32_t slot = position->second.ownerSlot;
-    owned[slot] = owned.back();
-    owned[slot]->second.ownerSlot = slot;
-    owned.pop_back();
-    if (owned.empty())
+    owner->second.erase(position);
+    const bool wasLast = owner->second.empty();
+    if (wasLast)
         m_CallsByOwner.erase(owner);
     m_Calls.erase(position);
-}
-
-DelayedCallManager::OwnerCalls DelayedCallManager::OwnerCallsInQueueOrder(int32_t instanceID) const
-{
-    const auto owner = m_CallsByOwner.find(instanceID);
-    if (owner == m_CallsByOwner.end())
-        return {};
-    OwnerCalls ordered = owner->second;
-    std::sort(ordered.begin(), ordered.end(), [](Container::iterator a, Container::iterator b) {
-        return a->first != b->first ? a->first < b->first : a->second.sequence < b->second.sequence;
-    });
-    return ordered;
+    return wasLast;
 }
 
 void DelayedCallManager::Update(uint32_t mask)
@@ -159,13 +143,18 @@ void DelayedCallManager::CancelWhere(int32_t instanceID, Predicate shouldCancel)
     // All matching records leave first, then their clean-ups run: a clean-up may cancel calls
     // itself without disturbing this walk.
     dynamic_array<DelayedCall> cancelled(kMemTempAlloc);
-    for (const Container::iterator position : OwnerCallsInQueueOrder(instanceID))
-    {
-        if (!shouldCancel(position->second.call))
-            continue;
-        cancelled.push_back(position->second.call);
-        Erase(position);
-    }
+    const auto owner = m_CallsByOwner.find(instanceID);
+    if (owner != m_CallsByOwner.end())
+        for (OwnerCalls::iterator walk = owner->second.begin(); walk != owner->second.end();)
+        {
+            const Container::iterator position = *walk++;
+            if (!shouldCancel(position->second.call))
+                continue;
+            cancelled.push_back(position->second.call);
+            // The owner's index goes with its last call.
+            if (Erase(position))
+                break;
+        }
     for (const DelayedCall& call : cancelled)
         if (call.cleanup)
             call.cleanup(call.userData);
@@ -188,7 +177,10 @@ void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback
 bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                                       void* matchData) const
 {
-    for (const Container::iterator position : OwnerCallsInQueueOrder(instanceID))
+    const auto owner = m_CallsByOwner.find(instanceID);
+    if (owner == m_CallsByOwner.end())
+        return false;
+    for (const Container::iterator position : owner->second)
     {
         const DelayedCall& call = position->second.call;
         if (call.callback == callback && (!match || (match(call.userData, matchData) & 1) != 0))

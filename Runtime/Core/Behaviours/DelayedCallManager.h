@@ -5,8 +5,8 @@
 // is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
-#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Memory/STLAllocator.h"
@@ -82,26 +82,30 @@ protected:
     ~DelayedCallManager() override = default;
 
 private:
-    // The queue's value: the call, where it stands among equal due times, and its place in its
-    // owner's index.
+    // The queue's value: the call and where it stands among equal due times.
     struct QueuedCall
     {
         DelayedCall call;
         uint64_t sequence;
-        uint32_t ownerSlot;
     };
     using Container = std::multimap<double, QueuedCall, std::less<double>,
                                     stl_allocator<std::pair<const double, QueuedCall>>>;
-    // Each owner's calls, in no order: cancelling and asking touch only the owner's calls, not
-    // the whole queue (a panel disabling a thousand rows would otherwise walk it a thousand times).
-    using OwnerCalls = std::vector<Container::iterator>;
+    // Queue order: due time, then the order queued (equal due times keep it in the multimap).
+    struct QueueOrder
+    {
+        bool operator()(Container::iterator a, Container::iterator b) const
+        {
+            return a->first != b->first ? a->first < b->first : a->second.sequence < b->second.sequence;
+        }
+    };
+    // Each owner's calls in queue order: cancelling and asking walk only the owner's calls, in the
+    // order a walk of the whole queue would meet them (a panel disabling a thousand rows would
+    // otherwise walk the whole queue a thousand times).
+    using OwnerCalls = std::set<Container::iterator, QueueOrder>;
 
     void Insert(const DelayedCall& call);
-    // Keeps the run's next position and the owner's index valid.
-    void Erase(Container::iterator position);
-    // The owner's calls in queue order (due time, then the order they were queued in): the order
-    // a walk of the whole queue meets them.
-    OwnerCalls OwnerCallsInQueueOrder(int32_t instanceID) const;
+    // Keeps the run's next position and the owner's index valid; true when it was the owner's last.
+    bool Erase(Container::iterator position);
     template <class Predicate>
     void CancelWhere(int32_t instanceID, Predicate shouldCancel);
 
