@@ -73,6 +73,7 @@ KV_REFLECT(Text, kUINamespace, "Text", kUIAssembly)
 KV_REFLECT(FontTextureTracker, kUINamespace, "FontUpdateTracker", kUIAssembly)
 {
     b.Static("s_Tracked", &FontTextureTracker::s_Tracked).Private();
+    b.Static("s_Positions", &FontTextureTracker::s_Positions).Private();
 }
 
 // FontSettings
@@ -349,24 +350,38 @@ float Text::get_preferredHeight()
 // FontTextureTracker
 
 sr::StaticRef<sr::Dictionary<sr::Ref<Font>, sr::Ref<FontTextureTracker::TextList>>> FontTextureTracker::s_Tracked;
+sr::StaticRef<sr::Dictionary<sr::Ref<Font>, sr::Ref<FontTextureTracker::TextPositions>>>
+    FontTextureTracker::s_Positions;
+int32_t FontTextureTracker::s_RebuildDepth = 0;
 
 void FontTextureTracker::TrackText(Text* text)
 {
     if (!text || !KolviEngine::Object::IsTruthy(text->get_font().Get()))
         return;
     if (!s_Tracked)
+    {
         s_Tracked = sr::New<sr::Dictionary<sr::Ref<Font>, sr::Ref<TextList>>>();
+        s_Positions = sr::New<sr::Dictionary<sr::Ref<Font>, sr::Ref<TextPositions>>>();
+    }
     const sr::Ref<Font> font = text->get_font();
     sr::Ref<TextList> texts;
+    sr::Ref<TextPositions> positions;
     if (!s_Tracked->TryGetValue(font, texts))
     {
         if (s_Tracked->Count() == 0)
             Font::add_textureRebuilt(FontTextureRebuiltEventHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
         texts = sr::New<TextList>();
+        positions = sr::New<TextPositions>();
         s_Tracked->Add(font, texts);
+        s_Positions->Add(font, positions);
     }
-    if (!texts->Contains(sr::Ref<Text>(text)))
-        texts->Add(sr::Ref<Text>(text));
+    else
+        positions = s_Positions->Get(font);
+    const sr::Ref<Text> tracked(text);
+    if (positions->ContainsKey(tracked))
+        return;
+    positions->Add(tracked, texts->Count());
+    texts->Add(tracked);
 }
 
 void FontTextureTracker::UntrackText(Text* text)
@@ -377,12 +392,40 @@ void FontTextureTracker::UntrackText(Text* text)
     sr::Ref<TextList> texts;
     if (!s_Tracked->TryGetValue(font, texts))
         return;
-    texts->Remove(sr::Ref<Text>(text));
-    if (texts->Count() > 0)
+    TextPositions& positions = *s_Positions->Get(font);
+    const sr::Ref<Text> tracked(text);
+    int32_t position = 0;
+    if (!positions.TryGetValue(tracked, position))
         return;
+    positions.Remove(tracked);
+    (*texts)[position] = nullptr;
+    if (positions.Count() > 0)
+    {
+        CompactIfSparse(*texts, positions);
+        return;
+    }
     s_Tracked->Remove(font);
+    s_Positions->Remove(font);
     if (s_Tracked->Count() == 0)
         Font::remove_textureRebuilt(FontTextureRebuiltEventHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
+}
+
+void FontTextureTracker::CompactIfSparse(TextList& texts, TextPositions& positions)
+{
+    if (s_RebuildDepth > 0 || texts.Count() <= 2 * positions.Count())
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < texts.Count(); ++i)
+    {
+        const sr::Ref<Text> text = texts[i];
+        if (!text.Get()) // a hole; a text whose object is gone is still tracked
+            continue;
+        texts[kept] = text;
+        positions.Set(text, kept);
+        ++kept;
+    }
+    while (texts.Count() > kept)
+        texts.RemoveAt(texts.Count() - 1);
 }
 
 void FontTextureTracker::RebuildTextsForFont(Font* font)
@@ -390,22 +433,30 @@ void FontTextureTracker::RebuildTextsForFont(Font* font)
     sr::Ref<TextList> texts;
     if (!s_Tracked || !s_Tracked->TryGetValue(sr::Ref<Font>(font), texts))
         return;
-    // A text may leave the list while it is told (a destroyed one untracks itself).
-    for (int32_t i = 0; i < texts->Count();)
+    // Texts may leave (a destroyed one untracks itself) or join while they are told: the list keeps
+    // its indexes meanwhile, a text that left is a null, one that joined is told too.
+    struct RebuildScope
     {
-        const sr::Ref<Text> text = (*texts)[i];
-        text->OnFontTextureRebuilt();
-        if (i < texts->Count() && (*texts)[i].Get() == text.Get())
-            ++i;
+        RebuildScope() { ++s_RebuildDepth; }
+        ~RebuildScope() { --s_RebuildDepth; }
+    };
+    {
+        const RebuildScope scope;
+        for (int32_t i = 0; i < texts->Count(); ++i)
+            if (const sr::Ref<Text> text = (*texts)[i]; text.Get())
+                text->OnFontTextureRebuilt();
     }
+    sr::Ref<TextPositions> positions;
+    if (s_Tracked->TryGetValue(sr::Ref<Font>(font), texts) && s_Positions->TryGetValue(sr::Ref<Font>(font), positions))
+        CompactIfSparse(*texts, *positions);
 }
 
 int32_t FontTextureTracker::TrackedTextCount(Font* font)
 {
-    sr::Ref<TextList> texts;
-    if (!s_Tracked || !s_Tracked->TryGetValue(sr::Ref<Font>(font), texts))
+    sr::Ref<TextPositions> positions;
+    if (!s_Positions || !s_Positions->TryGetValue(sr::Ref<Font>(font), positions))
         return 0;
-    return texts->Count();
+    return positions->Count();
 }
 
 } // namespace KolviEngine::UI

@@ -125,7 +125,8 @@ private:
 };
 
 // The enabled texts of each font; subscribed to the fonts' texture-rebuilt event exactly while it
-// tracks a text.
+// tracks a text. Each font's texts keep the order they were tracked in; a text's place in that
+// list is indexed, so tracking and untracking cost the same however many texts a font has.
 class FontTextureTracker final : public sr::Object
 {
     KV_CLASS(FontTextureTracker, sr::Object)
@@ -139,8 +140,17 @@ public:
 private:
     template <class>
     friend class sr::ClassBuilder;
+    // In tracking order; an untracked text leaves a null until the list is compacted.
     using TextList = sr::List<sr::Ref<Text>>;
+    // Each tracked text's place in its font's list.
+    using TextPositions = sr::Dictionary<sr::Ref<Text>, int32_t>;
+    // Closes the list's holes once they outnumber the texts, never while the list is being told.
+    static void CompactIfSparse(TextList& texts, TextPositions& positions);
+
     static sr::StaticRef<sr::Dictionary<sr::Ref<Font>, sr::Ref<TextList>>> s_Tracked;
+    static sr::StaticRef<sr::Dictionary<sr::Ref<Font>, sr::Ref<TextPositions>>> s_Positions;
+    // Rebuild notices under way: a list being walked keeps its indexes.
+    static int32_t s_RebuildDepth;
 };
 
 } // namespace KolviEngine::UI

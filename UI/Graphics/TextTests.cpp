@@ -3,6 +3,10 @@
 // the font texture tracking.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "UI/Graphics/Text.h"
@@ -69,7 +73,17 @@ protected:
         graphic.RegisterDirtyLayoutCallback(DirtyCallback::FromLambda([counts] { ++counts->layout; }).Get());
         return counts;
     }
+    // Logs the name each time the text is marked for new geometry, then runs the reaction once.
+    void LogMarks(Graphic& graphic, std::string name, std::function<void()> reaction = {})
+    {
+        graphic.RegisterDirtyVerticesCallback(DirtyCallback::FromLambda([this, name, reaction]() mutable {
+                                                  m_Marks.push_back(name);
+                                                  if (auto once = std::exchange(reaction, {}))
+                                                      once();
+                                              }).Get());
+    }
     GameObject* m_Canvas = NewCanvas("canvas");
+    std::vector<std::string> m_Marks;
     sr::Ref<VertexHelper> m_Helper = sr::New<VertexHelper>();
 };
 
@@ -250,6 +264,77 @@ TEST_F(TextTest, TheTrackerIsSubscribedExactlyWhileItTracksAText)
     EXPECT_EQ(FontTextureTracker::TrackedTextCount(other), 1);
     first->set_enabled(false);
     EXPECT_FALSE(Font::textureRebuilt);
+}
+
+// The tracker indexes each text's place: the order of the notices, a text tracked twice, texts
+// leaving and joining during a notice and the closing of holes must all leave the index right.
+TEST_F(TextTest, ARebuildTellsTheTextsInTrackingOrderWhileTextsLeaveAndJoin)
+{
+    Font* font = TwinOf(texttest::MakeGridFont());
+    // The scene holds the texts.
+    std::vector<UI::Text*> texts;
+    for (const char* content : {"0", "1", "2", "3", "4", "5"})
+        texts.push_back(NewText(content, font).Get());
+    const sr::Ref<UI::Text> joining = NewText("joining", font);
+    joining->set_enabled(false);
+    texts[1]->set_enabled(false);
+    texts[3]->set_enabled(false);
+    texts[1]->set_enabled(true); // tracked again, now last
+    FontTextureTracker::TrackText(texts[0]); // kept once
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 5);
+    Frame();
+
+    for (size_t i = 0; i < texts.size(); ++i)
+        LogMarks(*texts[i], std::to_string(i));
+    // Text 2, when told, disables text 4 (not told after) and enables the joining text (told last).
+    LogMarks(*texts[2], "2 reacts", [&] {
+        texts[4]->set_enabled(false);
+        joining->set_enabled(true);
+    });
+    LogMarks(*joining, "joining");
+    Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(m_Marks,
+              (std::vector<std::string>{"0", "2", "2 reacts", "joining", "5", "1", "joining"}));
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 5);
+
+    // Untracking them leaves the font unsubscribed; the texts may come back.
+    for (UI::Text* text : {texts[0], texts[1], texts[2], texts[5], joining.Get()})
+        text->set_enabled(false);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 0);
+    EXPECT_FALSE(Font::textureRebuilt);
+    texts[5]->set_enabled(true);
+    texts[0]->set_enabled(true);
+    Frame();
+    m_Marks.clear();
+    Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(m_Marks, (std::vector<std::string>{"5", "0"}));
+}
+
+TEST_F(TextTest, UntrackingMostTextsKeepsTheOthersInOrderAndCountedOnce)
+{
+    Font* font = TwinOf(texttest::MakeGridFont());
+    std::vector<UI::Text*> texts;
+    for (int i = 0; i < 40; ++i)
+        texts.push_back(NewText("t", font).Get());
+    // Holes outnumber the texts several times over: the list is compacted on the way.
+    for (int i = 0; i < 40; ++i)
+        if (i % 8 != 0)
+            texts[size_t(i)]->set_enabled(false);
+    texts[3]->set_enabled(true);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 6);
+    Frame();
+    for (int i : {0, 8, 16, 24, 32, 3})
+        LogMarks(*texts[size_t(i)], std::to_string(i));
+    Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(m_Marks, (std::vector<std::string>{"0", "8", "16", "24", "32", "3"}));
+    // Each text untracks once: the positions moved with the compaction.
+    for (int i : {8, 3, 0})
+        texts[size_t(i)]->set_enabled(false);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 3);
+    m_Marks.clear();
+    Frame();
+    Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(m_Marks, (std::vector<std::string>{"16", "24", "32"}));
 }
 
 TEST_F(TextTest, ARebuildOfTheFontTextureMarksItsTextsButNotOneThatCausedIt)

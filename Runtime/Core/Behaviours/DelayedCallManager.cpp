@@ -72,11 +72,23 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
     Insert(call);
 }
 
-void DelayedCallManager::Erase(Container::iterator position)
+void DelayedCallManager::Insert(const DelayedCall& call)
+{
+    const Container::iterator position = m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++});
+    m_CallsByOwner[call.instanceID].insert(position);
+}
+
+bool DelayedCallManager::Erase(Container::iterator position)
 {
     if (position == m_Next)
         ++m_Next;
+    const auto owner = m_CallsByOwner.find(position->second.call.instanceID);
+    owner->second.erase(position);
+    const bool wasLast = owner->second.empty();
+    if (wasLast)
+        m_CallsByOwner.erase(owner);
     m_Calls.erase(position);
+    return wasLast;
 }
 
 void DelayedCallManager::Update(uint32_t mask)
@@ -90,7 +102,7 @@ void DelayedCallManager::Update(uint32_t mask)
     while (m_Next != m_Calls.end() && m_Next->first <= now)
     {
         const Container::iterator current = m_Next++;
-        const DelayedCall& queued = current->second;
+        const DelayedCall& queued = current->second.call;
         if (!(queued.mode & mask) || queued.queuedInRun == m_RunCounter || queued.notBeforeFrame > frame)
             continue;
 
@@ -131,14 +143,18 @@ void DelayedCallManager::CancelWhere(int32_t instanceID, Predicate shouldCancel)
     // All matching records leave first, then their clean-ups run: a clean-up may cancel calls
     // itself without disturbing this walk.
     dynamic_array<DelayedCall> cancelled(kMemTempAlloc);
-    for (Container::iterator position = m_Calls.begin(); position != m_Calls.end();)
-    {
-        const Container::iterator current = position++;
-        if (current->second.instanceID != instanceID || !shouldCancel(current->second))
-            continue;
-        cancelled.push_back(current->second);
-        Erase(current);
-    }
+    const auto owner = m_CallsByOwner.find(instanceID);
+    if (owner != m_CallsByOwner.end())
+        for (OwnerCalls::iterator walk = owner->second.begin(); walk != owner->second.end();)
+        {
+            const Container::iterator position = *walk++;
+            if (!shouldCancel(position->second.call))
+                continue;
+            cancelled.push_back(position->second.call);
+            // The owner's index goes with its last call.
+            if (Erase(position))
+                break;
+        }
     for (const DelayedCall& call : cancelled)
         if (call.cleanup)
             call.cleanup(call.userData);
@@ -161,10 +177,15 @@ void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback
 bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                                       void* matchData) const
 {
-    for (const auto& [dueTime, call] : m_Calls)
-        if (call.instanceID == instanceID && call.callback == callback &&
-            (!match || (match(call.userData, matchData) & 1) != 0))
+    const auto owner = m_CallsByOwner.find(instanceID);
+    if (owner == m_CallsByOwner.end())
+        return false;
+    for (const Container::iterator position : owner->second)
+    {
+        const DelayedCall& call = position->second.call;
+        if (call.callback == callback && (!match || (match(call.userData, matchData) & 1) != 0))
             return true;
+    }
     return false;
 }
 
@@ -174,9 +195,11 @@ void DelayedCallManager::ClearQueue()
     // touch the records being cleared, and each clean-up runs exactly once.
     Container clearing(std::move(m_Calls));
     m_Calls.clear();
+    m_CallsByOwner.clear();
     m_Next = m_Calls.end();
-    for (const auto& [dueTime, call] : clearing)
+    for (const auto& [dueTime, queued] : clearing)
     {
+        const DelayedCall& call = queued.call;
         if (call.mode & kCallOnClear)
             if (Object* object = FindLiveObject(call.instanceID))
                 call.callback(object, call.userData);

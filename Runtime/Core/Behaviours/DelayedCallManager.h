@@ -5,6 +5,8 @@
 // is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
 #include <cstdint>
 #include <map>
+#include <set>
+#include <unordered_map>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Memory/STLAllocator.h"
@@ -80,17 +82,37 @@ protected:
     ~DelayedCallManager() override = default;
 
 private:
-    using Container =
-        std::multimap<double, DelayedCall, std::less<double>, stl_allocator<std::pair<const double, DelayedCall>>>;
+    // The queue's value: the call and where it stands among equal due times.
+    struct QueuedCall
+    {
+        DelayedCall call;
+        uint64_t sequence;
+    };
+    using Container = std::multimap<double, QueuedCall, std::less<double>,
+                                    stl_allocator<std::pair<const double, QueuedCall>>>;
+    // Queue order: due time, then the order queued (equal due times keep it in the multimap).
+    struct QueueOrder
+    {
+        bool operator()(Container::iterator a, Container::iterator b) const
+        {
+            return a->first != b->first ? a->first < b->first : a->second.sequence < b->second.sequence;
+        }
+    };
+    // Each owner's calls in queue order: cancelling and asking walk only the owner's calls, in the
+    // order a walk of the whole queue would meet them (a panel disabling a thousand rows would
+    // otherwise walk the whole queue a thousand times).
+    using OwnerCalls = std::set<Container::iterator, QueueOrder>;
 
-    void Insert(const DelayedCall& call) { m_Calls.emplace(call.dueTime, call); }
-    // Keeps the run's next position valid.
-    void Erase(Container::iterator position);
+    void Insert(const DelayedCall& call);
+    // Keeps the run's next position and the owner's index valid; true when it was the owner's last.
+    bool Erase(Container::iterator position);
     template <class Predicate>
     void CancelWhere(int32_t instanceID, Predicate shouldCancel);
 
     Container m_Calls;
     Container::iterator m_Next;
+    std::unordered_map<int32_t, OwnerCalls> m_CallsByOwner;
+    uint64_t m_NextSequence = 0;
     int32_t m_RunCounter = 0;
 };
 

@@ -44,6 +44,21 @@ void CountCleanup(void* userData)
     ++static_cast<Call*>(userData)->cleanups;
 }
 
+void LogCleanup(void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    ++call.cleanups;
+    g_Log.push_back("cleanup " + call.name);
+    if (call.action)
+        call.action(call);
+}
+
+int32_t LogMatch(void* userData, void*)
+{
+    g_Log.push_back("match " + static_cast<Call*>(userData)->name);
+    return 1;
+}
+
 int32_t MatchSameCall(void* userData, void* matchData)
 {
     return userData == matchData ? 1 : 2;
@@ -168,6 +183,77 @@ TEST_F(DelayedCallTest, ACallbackMayCancelItsOwnRepeatingCall)
     m_Manager.Update(kCallInFrame);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating"}));
     EXPECT_EQ(repeating.cleanups, 1);
+}
+
+// Calls of one owner: cancelling and asking find them through the owner's index, so the index
+// must follow every insert, repeat and removal, and still meet them in queue order.
+TEST_F(DelayedCallTest, AnOwnersCallsAreCancelledInQueueOrderAfterRunsAndRepeats)
+{
+    const int32_t owner = MakeObject();
+    Call& late = MakeCall("late");
+    Call& early = MakeCall("early");
+    Call& repeating = MakeCall("repeating");
+    Call& tie = MakeCall("tie");
+    m_Manager.CallDelayed(&LogCall, owner, &late, &LogCleanup, kCallInFrame, 3.0f, 0.0f);
+    m_Manager.CallDelayed(&LogCall, owner, &early, &LogCleanup, kCallInFrame, 1.0f, 0.0f);
+    m_Manager.CallDelayed(&LogCall, owner, &repeating, &LogCleanup, kCallInFrame, 0.0f, 2.0f);
+    m_Manager.CallDelayed(&LogCall, owner, &tie, &LogCleanup, kCallInFrame, 3.0f, 0.0f);
+    m_Manager.Update(kCallInFrame); // the repeating call runs and moves to 2
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating"}));
+    EXPECT_TRUE(m_Manager.IsCallQueued(owner, &LogCall, &MatchSameCall, &tie));
+
+    m_Manager.CancelCallDelayed(owner, &LogCall, &LogMatch, nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"match early", "match repeating", "match late", "match tie",
+                                                   "cleanup early", "cleanup repeating", "cleanup late",
+                                                   "cleanup tie"}));
+    EXPECT_FALSE(m_Manager.IsCallQueued(owner, &LogCall, nullptr, nullptr));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+
+    // The owner's index is gone with its last call; a new call starts it again.
+    Call& again = MakeCall("again");
+    m_Manager.CallDelayed(&LogCall, owner, &again, &LogCleanup, kCallInFrame, 0.0f, 0.0f);
+    EXPECT_TRUE(m_Manager.IsCallQueued(owner, &LogCall, nullptr, nullptr));
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"again", "cleanup again"}));
+}
+
+TEST_F(DelayedCallTest, AnOwnersCallsMayCancelEachOtherDuringARunAndDuringACancel)
+{
+    const int32_t owner = MakeObject();
+    Call& first = MakeCall("first");
+    Call& second = MakeCall("second");
+    Call& third = MakeCall("third");
+    Call& other = MakeCall("other");
+    // The first call's callback cancels the second call of the same owner, the next in the run.
+    first.manager = &m_Manager;
+    first.instanceID = owner;
+    first.other = &second;
+    first.action = [](Call& self) {
+        if (self.other)
+            self.manager->CancelCallDelayed(
+                self.instanceID, &LogCall, [](void* userData, void* other) { return int32_t(userData == other); },
+                std::exchange(self.other, nullptr));
+    };
+    m_Manager.CallDelayed(&LogCall, owner, &first, &LogCleanup, kCallInFrame, 0.0f, 0.0f);
+    m_Manager.CallDelayed(&LogCall, owner, &second, &LogCleanup, kCallInFrame, 0.0f, 0.0f);
+    m_Manager.CallDelayed(&LogCall, owner, &third, &LogCleanup, kCallInFrame, 0.0f, 0.0f);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first", "cleanup second", "cleanup first", "third",
+                                                   "cleanup third"}));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+
+    // A clean-up run by a cancel cancels the owner's other call: each clean-up runs once.
+    third.manager = &m_Manager;
+    third.instanceID = owner;
+    third.action = [](Call& self) { self.manager->CancelCallDelayed(self.instanceID, &OtherCallback, nullptr, nullptr); };
+    m_Manager.CallDelayed(&LogCall, owner, &third, &LogCleanup, kCallInFrame, 1.0f, 0.0f);
+    m_Manager.CallDelayed(&OtherCallback, owner, &other, &LogCleanup, kCallInFrame, 2.0f, 0.0f);
+    m_Manager.CancelCallDelayed(owner, &LogCall, nullptr, nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"cleanup third", "cleanup other"}));
+    EXPECT_EQ(third.cleanups, 2);
+    EXPECT_EQ(other.cleanups, 1);
+    EXPECT_FALSE(m_Manager.IsCallQueued(owner, &OtherCallback, nullptr, nullptr));
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
 }
 
 struct BaseTimeCase
