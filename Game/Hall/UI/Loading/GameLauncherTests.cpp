@@ -20,6 +20,7 @@
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "Game/Platform/Log/LogWriter.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -115,6 +116,8 @@ protected:
     sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     // Recorded under its own lock: request and network threads log while the test runs.
     std::optional<GamePlatform::LogRecorder> log;
+    // The launcher's downloads keep their files in this test's own data folder.
+    ScopedDocumentsFolder documents;
     GameObject* screen = NewRectObject("Launcher", canvas);
     sr::Ref<GameLauncher> launcher;
 };
