@@ -18,6 +18,7 @@
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/BankPanelSupport.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/UserBadge.h"
@@ -228,7 +229,8 @@ void PersonalPanel::Refresh()
     SetText(nickText.Get(), textOf(me->get_NickName()));
     SetText(genderText.Get(), me->get_PortraitFlag() ? kMaleText : kFemaleText);
     SetText(goldText.Get(), decimal(me->get_Balance()));
-    SetText(balanceText.Get(), decimal(me->get_SecondBalance()));
+    // The wallet's points (the user record's second balance is the bank's gold).
+    SetText(balanceText.Get(), decimal(HallBalances::OfCurrentUser().points));
     const sr::Ref<GameCore::AccountDetails> profile = AccountProfile();
     const bool bound = profile && profile->IsFlagOne(HallView::kPhoneConfirmedFlag);
     SetText(phoneText.Get(), bound ? textOf(profile->GetText(HallView::kPhoneTextIndex)) : std::u16string(kNotBoundText));

@@ -73,7 +73,7 @@ protected:
         GamePlatform::NativeGlueDouble::Clear();
         user->set_NickName(sr::String::New(u"Player1"));
         user->set_AccountName(sr::String::New(u"player_01"));
-        user->set_SecondBalance(4321);
+        user->set_Number16(4321);
         user->set_FaceId(kOldFace);
         user->set_PortraitFlag(1);
         // The shared bundle's twelve avatars: discs of their own colour.

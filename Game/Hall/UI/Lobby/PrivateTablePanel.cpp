@@ -17,6 +17,7 @@
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/BankPanelSupport.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -231,8 +232,8 @@ void PrivateTablePanel::EnterRooms()
 
 void PrivateTablePanel::OpenCreateView()
 {
-    const sr::Ref<GameCore::IUserInfo> me = GameCore::CurrentUser::get_Instance()->get_UserData();
-    const int64_t balance = me ? me->get_SecondBalance() : 0;
+    // The wallet's points, which a created table costs (the record's second balance is the bank).
+    const int64_t balance = HallBalances::OfCurrentUser().points;
     if (balance <= 0)
     {
         PrivateTableTip(sr::String::New(kNoBalanceText).Get());

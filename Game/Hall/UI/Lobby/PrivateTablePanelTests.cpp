@@ -156,14 +156,14 @@ TEST_F(PrivateTablePanelTest, AKeyTextAboveTheRangeIsShownAsTheHighestAndPricedA
     EXPECT_EQ(panel->get_Key(), 1);
 }
 
-TEST_F(PrivateTablePanelTest, ASecondBalanceOfZeroOnlyShowsATip)
+TEST_F(PrivateTablePanelTest, NoPointsOnlyShowATip)
 {
-    user->set_SecondBalance(0);
+    user->set_Number16(0);
     panelObject->SetActive(false);
     panel->OpenCreateView();
     EXPECT_EQ(GameHall::TipPanel::Current().text, "房卡不足，无法创建牌桌");
     EXPECT_FALSE(panelObject->get_activeSelf());
-    user->set_SecondBalance(3);
+    user->set_Number16(3);
     panel->OpenCreateView();
     EXPECT_TRUE(panelObject->get_activeSelf());
     EXPECT_TRUE(panelObject->get_transform()->Find(sr::String::FromUtf8("Create").Get())->get_gameObject()->get_activeSelf());
@@ -212,7 +212,7 @@ TEST_F(PrivateTablePanelTest, TheButtonsAndPadKeysRunTheirOperations)
     EXPECT_FALSE(panelObject->get_activeSelf());
 
     // Back to the choice the popup opens with.
-    user->set_SecondBalance(4);
+    user->set_Number16(4);
     ShowChoice();
     Click(ButtonAt(Names::kPrivateTableChoiceButtons[1]));
     EXPECT_TRUE(panelObject->get_activeSelf());
