@@ -317,10 +317,10 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();
     const std::pair<int32_t, int32_t> requests[] = {{99, 0}, {100, 1}, {101, 1}, {136, 4}};
-    for (const auto& [main, sub] : requests)
-        EXPECT_TRUE(std::ranges::any_of(headers, [main, sub](const auto& header) {
-            return header.listener == "hall" && header.fields[1] == main && header.fields[2] == sub;
-        })) << main << "/" << sub;
+    for (const std::pair<int32_t, int32_t>& request : requests)
+        EXPECT_TRUE(std::ranges::any_of(headers, [request](const auto& header) {
+            return header.listener == "hall" && header.fields[1] == request.first && header.fields[2] == request.second;
+        })) << request.first << "/" << request.second;
 }
 
 constexpr const char16_t kVersionCheckText[] = u"正在检查版本...";
