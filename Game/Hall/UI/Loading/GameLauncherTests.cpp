@@ -20,6 +20,7 @@
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Testing/PollUntil.h"
 #include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "Game/Platform/Log/LogWriter.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -69,7 +70,11 @@ protected:
     }
     ~GameLauncherTest() override
     {
+        // Stopped downloads end on their own threads: aborting those threads first would leave
+        // a download counted as running for the rest of the process.
         GameCore::BundleDownloader::StopAll();
+        PollUntil([] { return GameCore::BundleDownloader::InProgressCount() == 0; },
+                  [] { GamePlatform::MainThreadDispatcher::Shared().Pump(); }, std::chrono::seconds(30));
         GamePlatform::ThreadManager::Shared().AbortAll();
         if (DirectRoomClient::HasInstance())
             DirectRoomClient::DisposeInstance();
