@@ -155,11 +155,13 @@ TEST(MessageSerializerTests, ArraysCopyOnlyWhenTheyFit)
 
 TEST(MessageSerializerTests, CheckMessageSizeLogsOnlyAMismatch)
 {
+    // Counted by their text: a thread of an earlier test may still log while this one runs.
     LogRecorder log;
     EXPECT_FALSE(MessageSerializer::CheckMessageSize<TenByteRecord>(9));
-    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_EQ(1u, log.CountContaining("message length 9 differs from 10"));
     EXPECT_TRUE(MessageSerializer::CheckMessageSize<TenByteRecord>(10));
-    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_EQ(0u, log.CountContaining("message length 10"));
+    EXPECT_EQ(1u, log.CountContaining("message length"));
 }
 
 TEST(MessageSerializerTests, FormatTextEndsEveryPieceWithALineBreak)
