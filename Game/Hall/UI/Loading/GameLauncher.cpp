@@ -17,6 +17,7 @@
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/Loading/ServerAddressSettings.h"
 #include "Game/Hall/UI/UiRoot.h"
 #include "Game/Platform/Log/LogWriter.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -89,10 +90,15 @@ void GameLauncher::ParseArguments(const std::vector<std::string>& arguments)
         GameCore::Log("argument " + std::to_string(i) + ": " + arguments[i], kLogTag);
     if (arguments.size() < 4)
         return;
-    ParseLaunchNumber(arguments[1], port);
+    // A port outside a TCP port's range is not taken (0 then fails to connect and says so).
+    int32_t parsedPort = 0;
+    if (ParseLaunchNumber(arguments[1], parsedPort) && parsedPort >= 0 && parsedPort <= 65535)
+        port = parsedPort;
     ParseLaunchNumber(arguments[2], gameId);
-    // The content address replaces the built-in one: the launch has no entry server to name it.
-    ServerConfig::get_Instance().DownloadBase = arguments[3];
+    // The content address replaces the built-in one (the launch has no entry server to name it),
+    // checked as the service settings' content address is; a bad one keeps the built-in address.
+    for (const std::string& problem : ApplyServerAddressOverrides({std::string(), arguments[3]}, ServerConfig::get_Instance()))
+        GameCore::Log("the launch's content address is refused: " + problem, kLogTag);
     GameCore::Log("port " + std::to_string(port) + ", game " + std::to_string(gameId) + ", content " + arguments[3], kLogTag);
 }
 

@@ -143,6 +143,9 @@ TEST_F(GameLauncherTest, TakesPortGameAndAddressOnlyFromFourArguments)
         {{"kolvi-player", "9000", "41000001", "http://127.0.0.1:8080/"}, 9000, 41000001, "http://127.0.0.1:8080/"},
         {{"kolvi-player", "90x0", "41000002", "http://a/", "more"}, 0, 41000002, "http://a/"},
         {{"kolvi-player", "9001", "99999999999", "http://b/"}, 9001, GameLauncher::kDefaultGameId, "http://b/"},
+        // Outside values are bounded: a port beyond 65535 or negative, an address that is no web address.
+        {{"kolvi-player", "65536", "41000003", "ftp://c/"}, 0, 41000003, builtin},
+        {{"kolvi-player", "-1", "41000004", "http://d/ e"}, 0, 41000004, builtin},
     };
     for (const Case& c : cases)
     {
