@@ -121,11 +121,12 @@ TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWa
     EXPECT_TRUE(root->HasReloginGivenUp());
     EXPECT_EQ(GameHall::TipPanel::Current().text, "重新连接失败，游戏即将退出");
     EXPECT_TRUE(AppRoot::IsClosed());
-    ASSERT_GE(connectTimes.size(), 3u);
+    const std::vector<float> connects = ConnectTimes();
+    ASSERT_GE(connects.size(), 3u);
     // Every 2 s plus the frames the refused attempt spent connecting.
-    for (size_t i = 1; i < connectTimes.size(); ++i)
+    for (size_t i = 1; i < connects.size(); ++i)
     {
-        const float gap = connectTimes[i] - connectTimes[i - 1];
+        const float gap = connects[i] - connects[i - 1];
         EXPECT_GE(gap, AppRoot::kReconnectPauseSeconds) << "attempt " << i;
     }
     // The budget counts the waited frames only: the give-up names at least 30 s of them, while the
@@ -136,7 +137,7 @@ TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWa
     const float counted = std::stof(failure->substr(failure->rfind(' ') + 1));
     EXPECT_GE(counted, AppRoot::kRecoverySeconds);
     EXPECT_LT(counted, AppRoot::kRecoverySeconds + 2 * kLongFrame);
-    EXPECT_GE(gameTime, AppRoot::kReconnectPauseSeconds * float(connectTimes.size()));
+    EXPECT_GE(gameTime, AppRoot::kReconnectPauseSeconds * float(connects.size()));
     EXPECT_EQ(LinesWith("relogin starts"), 1u) << "the lost links of the attempts start none";
 }
 

@@ -136,7 +136,7 @@ protected:
         for (int i = 0; i < 10; ++i)
             Step();
         // Only the attempts from here on.
-        connectTimes.clear();
+        ClearConnectTimes();
     }
     static bool BackToLobby() { return !EngineRequests::scenes.empty() && SceneLoader::TargetScene() == SceneLoader::kLobbyScene; }
     void PostRoomDrop()
@@ -362,9 +362,10 @@ TEST_F(TableEntryTest, ARoomDropInAGameReconnectsEverySecondLogsInSitsOnTheRemem
     ASSERT_TRUE(StepUntil([&] { return root->IsRoomReconnecting(); }));
     const float dropped = gameTime;
     ASSERT_TRUE(StepUntil([&] { return GameHall::TipPanel::Current().text == "已回到游戏"; }));
-    ASSERT_EQ(connectTimes.size(), 1u);
-    EXPECT_GE(connectTimes[0] - dropped + 1e-3f, AppRoot::kRoomRetrySeconds - kFrameSeconds);
-    EXPECT_LE(connectTimes[0] - dropped, AppRoot::kRoomRetrySeconds + 2 * kFrameSeconds);
+    const std::vector<float> connects = ConnectTimes();
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_GE(connects[0] - dropped + 1e-3f, AppRoot::kRoomRetrySeconds - kFrameSeconds);
+    EXPECT_LE(connects[0] - dropped, AppRoot::kRoomRetrySeconds + 2 * kFrameSeconds);
     EXPECT_FALSE(root->IsRoomReconnecting());
     EXPECT_EQ(EngineRequests::scenes.size(), 0u) << "the game goes on";
     EXPECT_EQ(RoomMessages(peer), (std::vector<std::string>{"100/5", "100/5", "102/2", "180/1"}));
@@ -416,15 +417,16 @@ TEST_F(TableEntryTest, NoRoomLinkWithinThirtySecondsTellsThePlayerAndGoesBackToT
     HallUp(peer);
     RoomClient::get_Instance()->SetRoom(ListRoom(ClosedRoomPort()));
     AppRoot::SetState(AppState::InGame);
-    connectTimes.clear();
+    ClearConnectTimes();
     PostRoomDrop();
     ASSERT_TRUE(root->IsRoomReconnecting());
     constexpr float kLongFrame = 0.5f;
     ASSERT_TRUE(StepUntil([&] { return BackToLobby(); }, 20000, kLongFrame));
     EXPECT_EQ(GameHall::TipPanel::Current().text, "无法连接游戏服务器，正在返回大厅");
-    ASSERT_GE(connectTimes.size(), 10u);
-    for (size_t i = 1; i < connectTimes.size(); ++i)
-        EXPECT_GE(connectTimes[i] - connectTimes[i - 1] + 1e-3f, AppRoot::kRoomRetrySeconds) << "attempt " << i;
+    const std::vector<float> connects = ConnectTimes();
+    ASSERT_GE(connects.size(), 10u);
+    for (size_t i = 1; i < connects.size(); ++i)
+        EXPECT_GE(connects[i] - connects[i - 1] + 1e-3f, AppRoot::kRoomRetrySeconds) << "attempt " << i;
     EXPECT_FALSE(root->IsRoomReconnecting());
 }
 

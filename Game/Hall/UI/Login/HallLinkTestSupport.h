@@ -266,6 +266,16 @@ protected:
         std::lock_guard lock(linesLock);
         return lines;
     }
+    std::vector<float> ConnectTimes() const
+    {
+        std::lock_guard lock(linesLock);
+        return connectTimes;
+    }
+    void ClearConnectTimes()
+    {
+        std::lock_guard lock(linesLock);
+        connectTimes.clear();
+    }
     void ClearLines()
     {
         std::lock_guard lock(linesLock);
