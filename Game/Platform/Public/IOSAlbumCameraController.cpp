@@ -131,9 +131,10 @@ Image IOSAlbumCameraController::imageCompressForSize(const Image& image, uint32_
 
 std::string IOSAlbumCameraController::DocumentsFolder()
 {
+    // Without a Library folder there is no sandbox: answer no folder rather than one at the root.
     const std::string library = GetLibraryFolderPath();
     const size_t slash = library.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : library.substr(0, slash)) + "/Documents";
+    return slash == std::string::npos || slash == 0 ? std::string() : library.substr(0, slash) + "/Documents";
 }
 
 void IOSAlbumCameraController::SaveImage(const Image& image, const std::string& fileName)
@@ -152,6 +153,8 @@ void IOSAlbumCameraController::SaveImage(const Image& image, const std::string& 
     if (!png_image_write_to_memory(&writer, png.data(), &size, 0, image.rgba.data(), 0, nullptr))
         return;
     const std::string folder = DocumentsFolder();
+    if (folder.empty())
+        return;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::ofstream(folder + "/" + fileName, std::ios::binary | std::ios::trunc)

@@ -32,7 +32,8 @@ public:
     // Writes the image's PNG into the Documents folder (made with its parents) under the name,
     // replacing a file of that name.
     static void SaveImage(const services::photos::Image& image, const std::string& fileName);
-    // The home folder's "Documents" (the home folder holds the application's Library).
+    // The home folder's "Documents" (the home folder holds the application's Library); "" without a
+    // Library folder, and then `SaveImage` keeps nothing.
     static std::string DocumentsFolder();
     static void saveImageToPhotosAlbum(const std::string& path);
     // The RGBA pixels of a PNG file, or none.

@@ -50,7 +50,8 @@ std::string Trimmed(std::string_view text)
 
 std::string ServiceSettingsPath()
 {
-    return GetLibraryFolderPath() + "/ServiceSettings.conf";
+    const std::string library = GetLibraryFolderPath();
+    return library.empty() ? std::string() : library + "/ServiceSettings.conf";
 }
 
 ServiceSettings ReadServiceSettings(const std::string& path)

@@ -36,7 +36,8 @@ struct ServiceSettings
     std::vector<std::string> problems{};
 };
 
-// The settings file of the application's sandbox: "ServiceSettings.conf" in its Library folder.
+// The settings file of the application's sandbox: "ServiceSettings.conf" in its Library folder
+// ("" without one, so nothing is read from or written to the file system's root).
 std::string ServiceSettingsPath();
 // One "name = value" a line (the names are the settings' field names, the share values'
 // prefixed with "share.", the hall's "hall.entry" and "hall.content"), surrounding blanks trimmed; empty lines and lines starting with '#'

@@ -2,6 +2,8 @@
 // Library folder, readable by the owner alone. Nothing here logs a secret.
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Host/Services/CredentialStore.h"
@@ -13,12 +15,19 @@ namespace
 constexpr const char* kCredentialFile = "/Credentials";
 
 // The store of the current Library folder, under one lock (the folder may be moved by a test).
+// Without a Library folder nothing is kept: the body's empty answer, and a log line.
 template<class Body>
 auto WithStore(Body body)
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    services::CredentialStore store(GetLibraryFolderPath() + kCredentialFile);
+    const std::string library = GetLibraryFolderPath();
+    if (library.empty())
+    {
+        uikit::SystemLog("credential store: no Library folder, nothing kept");
+        return decltype(body(std::declval<services::CredentialStore&>())){};
+    }
+    services::CredentialStore store(library + kCredentialFile);
     auto result = body(store);
     if (const std::string error = store.LastError(); !error.empty())
         uikit::SystemLog("credential store: %s", error.c_str());

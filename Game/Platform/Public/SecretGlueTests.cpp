@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Game/Platform/Public/IOSAlbumCameraController.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
+#include "Game/Platform/Public/NativeServices.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
 
 namespace
@@ -36,5 +39,22 @@ TEST(SecretGlueTest, SecretsLiveInTheOwnersFileOfTheLibraryFolderAndNeverInItsLo
     EXPECT_EQ(Loaded(nullptr), "<none>");
     EXPECT_EQ(log.Text().find("hunter2"), std::string::npos);
     EXPECT_NE(log.Text().find("credential store"), std::string::npos);
+}
+
+// Run as root without a home, the sandbox's files would land at the file system's root: the
+// secrets, the service settings and the album's copy keep nothing instead.
+TEST(SecretGlueTest, WithoutALibraryFolderNothingIsKeptAtTheFileSystemsRoot)
+{
+    ScopedSandboxHome home("no_library");
+    SetLibraryFolderPath("");
+    StderrCapture log;
+    _storeSecret("LoginPassword", "hunter2");
+    EXPECT_EQ(Loaded("LoginPassword"), "<none>");
+    EXPECT_NE(log.Text().find("no Library folder"), std::string::npos);
+    EXPECT_EQ(log.Text().find("hunter2"), std::string::npos);
+    EXPECT_EQ(NativeGlue::ServiceSettingsPath(), "");
+    EXPECT_EQ(IOSAlbumCameraController::DocumentsFolder(), "");
+    SetLibraryFolderPath("Library");
+    EXPECT_EQ(IOSAlbumCameraController::DocumentsFolder(), "");
 }
 } // namespace
