@@ -39,6 +39,7 @@
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Lobby/BankPanel.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
@@ -390,6 +391,7 @@ std::vector<Question> Questions(std::map<std::string, int>& ran)
 int RunHallRootInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
+    SetLibraryFolderPath(folder + "/Library"); // the shell's log and stored files stay in the run's folder
     if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
@@ -487,6 +489,7 @@ TEST(KolviPlayerHallFrameDeathTest, TheRootMadeFromTheWrittenPrefabsBindsItsLaye
 int RunQuitRequestsInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
+    SetLibraryFolderPath(folder + "/Library"); // the shell's log and stored files stay in the run's folder
     if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
@@ -573,6 +576,7 @@ int CaptureHallFrame(const std::string& folder, const char* fileName, const char
                      const std::function<void(uint64_t, std::string&)>& step)
 {
     const std::string bundle = folder + "/Bundle";
+    SetLibraryFolderPath(folder + "/Library"); // the shell's log and stored files stay in the run's folder
     if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
