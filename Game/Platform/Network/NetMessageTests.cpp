@@ -74,7 +74,7 @@ TEST(NetMessageTests, ParseChecksTheLengthAgainstSize)
     };
     for (const Case& c : cases)
     {
-        LogRecorder log;
+        LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
         auto message = NetMessage::Parse(c.bytes);
         EXPECT_EQ(c.parses, message.has_value()) << c.bytes.size();
         if (message)
@@ -97,7 +97,7 @@ TEST(MessageSerializerTests, RecordsRoundTripAndShortInputFailsWithTwoLines)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(0, std::memcmp(&record, &*back, sizeof record));
 
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     EXPECT_FALSE(MessageSerializer::BytesToStruct<TenByteRecord>(std::span(bytes).first(9)).has_value());
     EXPECT_EQ(2u, log.Lines().size());
     log.Clear();
@@ -108,7 +108,7 @@ TEST(MessageSerializerTests, RecordsRoundTripAndShortInputFailsWithTwoLines)
 
 TEST(MessageSerializerTests, RecordArraysNeedAWholeNumberOfRecords)
 {
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     EXPECT_TRUE(MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes{}).value().empty());
     EXPECT_FALSE(MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes(25)).has_value());
     EXPECT_EQ(1u, log.CountAt(LogLevel::Error));
@@ -131,7 +131,7 @@ TEST(MessageSerializerTests, ArrayFieldsCopyOutOfAPackedRecord)
 
 TEST(MessageSerializerTests, ArraysCopyOnlyWhenTheyFit)
 {
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     const int32_t source[] = {-3, 4, 5};
     int64_t longer[4] = {9, 9, 9, 9};
     EXPECT_TRUE(MessageSerializer::CopyArray(std::span<int64_t>(longer), std::span<const int32_t>(source)));
@@ -156,7 +156,7 @@ TEST(MessageSerializerTests, ArraysCopyOnlyWhenTheyFit)
 TEST(MessageSerializerTests, CheckMessageSizeLogsOnlyAMismatch)
 {
     // Counted by their text: a thread of an earlier test may still log while this one runs.
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     EXPECT_FALSE(MessageSerializer::CheckMessageSize<TenByteRecord>(9));
     EXPECT_EQ(1u, log.CountContaining("message length 9 differs from 10"));
     EXPECT_TRUE(MessageSerializer::CheckMessageSize<TenByteRecord>(10));
@@ -237,7 +237,7 @@ TEST(MessageSerializerTests, BigEndianToInt32ReadsNetworkOrderAndReversesInPlace
     EXPECT_EQ(258, MessageSerializer::BigEndianToInt32(bytes));
     EXPECT_EQ((Bytes{0x02, 0x01, 0x00, 0x00}), bytes);
     Bytes three{1, 2, 3};
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     EXPECT_EQ(-1, MessageSerializer::BigEndianToInt32(three));
     EXPECT_EQ(1u, log.Lines().size());
 }
@@ -282,7 +282,7 @@ TEST(MessageReaderTests, ImpossibleSizesBreakTheStreamWithOneErrorLine)
         Bytes bad = LittleEndianWords({size, 2, 2, 0, 0});
         buffer.Write(good);
         buffer.Write(bad);
-        LogRecorder log;
+        LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
         EXPECT_EQ(FrameStep::Broken, reader.ProcessAll()) << size;
         EXPECT_EQ(FrameStep::Broken, reader.ProcessAll()) << size;
         EXPECT_EQ(1u, sink.messages.size()) << size;
@@ -303,7 +303,7 @@ TEST(MessageReaderTests, ResetLetsTheNextBrokenStreamBeReported)
     ReceiveBuffer buffer;
     CollectingSink sink;
     MessageReader reader(2, buffer, sink);
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     for (int link = 0; link < 2; ++link)
     {
         buffer.Clear();
@@ -333,7 +333,7 @@ TEST_F(HandlerRegistryTests, MainHandlerTakesEveryMessageOfItsMainId)
 {
     registry.Register(101, 1, Record("pair"));
     registry.RegisterMain(101, Record("main"));
-    LogRecorder log;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
     registry.Register(101, 2, Record("late"));
     EXPECT_EQ(1u, log.Lines().size());
     registry.Dispatch(Message(101, 1));
@@ -368,7 +368,7 @@ TEST_F(HandlerRegistryTests, UnhandledAndFailingMessagesLogTwoLinesAndDispatchGo
     registry.Register(7, 7, Record("next"));
     for (auto [mainId, subId] : {std::pair{5, 5}, std::pair{6, 6}})
     {
-        LogRecorder log;
+        LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
         registry.Dispatch(Message(mainId, subId));
         EXPECT_EQ(2u, log.Lines().size()) << mainId;
         registry.Dispatch(Message(7, 7));
@@ -391,7 +391,7 @@ TEST_F(HandlerRegistryTests, RefusalsLogOneLineAndStoreNothing)
     };
     for (const Case& c : cases)
     {
-        LogRecorder log;
+        LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
         c.call();
         EXPECT_EQ(1u, log.Lines().size()) << c.what;
     }
