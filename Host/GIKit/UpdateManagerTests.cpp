@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Host/GIKit/KitTestSupport.h"
 
@@ -200,6 +201,54 @@ TEST_F(UpdateManagerTest, TwoPointsGatherTheirNeighboursBounceInRgbm)
             EXPECT_NEAR(scene.probeOutput[i], expected.sh[i], 1e-6) << i;
     }
     // The manager released its system and probe set; the scene releases the rest.
+}
+
+// The copy command hands over what each point received in the last solve (sky and direct light,
+// before the bounce); the debug points read the workspace's points with it.
+TEST_F(UpdateManagerTest, TheInputLightingCopyHoldsWhatEachPointReceived)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    PixelManager manager({}, 4, 2);
+    ASSERT_NE(scene.AddTo(manager), nullptr);
+    manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(DirectionalLight(Guid(9), 0.5f)));
+    SolveAndCommit(manager);
+
+    InputLightingBuffer* lighting = reinterpret_cast<InputLightingBuffer*>(uintptr_t(1));
+    manager.EnqueueCopyInputLightingBufferInfo(Guid(77), &lighting);
+    manager.FlushAndWait();
+    EXPECT_EQ(lighting, nullptr) << "no such system";
+    manager.EnqueueCopyInputLightingBufferInfo(kSystemGuid, &lighting);
+    manager.FlushAndWait();
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_EQ(lighting->pointCount, 2);
+    ASSERT_EQ(GetNumberOfPointsInInputWorkspace(scene.workspace), 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        // Sky 1 from +Y, the light 0.5 straight down.
+        ColorRGBAf colour;
+        ASSERT_TRUE(GetInputWorkspaceLitDebugPoint(scene.workspace, k, lighting, colour));
+        EXPECT_EQ(colour, ColorRGBAf(1.5f, 1.5f, 1.5f, 1.0f));
+        InputWorkspaceDebugPoint point;
+        ASSERT_TRUE(GetInputWorkspaceDebugPoint(scene.workspace, k, point));
+        EXPECT_EQ(point.pointIndex, uint32_t(k));
+        EXPECT_EQ(point.position[0], float(k));
+        EXPECT_EQ(point.position[1], 0.0f);
+        EXPECT_EQ(point.position[3], 1.0f);
+        float u = 0.0f, v = 0.0f;
+        std::memcpy(&u, &point.words[0], 4);
+        std::memcpy(&v, &point.words[1], 4);
+        EXPECT_EQ(u, scene.points[size_t(k)].u);
+        EXPECT_EQ(v, 0.5f);
+    }
+    ColorRGBAf unused;
+    InputWorkspaceDebugPoint point;
+    EXPECT_FALSE(GetInputWorkspaceLitDebugPoint(scene.workspace, 2, lighting, unused));
+    EXPECT_FALSE(GetInputWorkspaceLitDebugPoint(scene.workspace, 0, nullptr, unused));
+    EXPECT_FALSE(GetInputWorkspaceDebugPoint(scene.workspace, -1, point));
+    EXPECT_EQ(GetNumberOfPointsInInputWorkspace(nullptr), -1);
+    ReleaseInputLightingBuffer(lighting);
 }
 
 TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
