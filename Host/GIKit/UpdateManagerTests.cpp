@@ -119,7 +119,7 @@ public:
         manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
         if (albedo)
         {
-            EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedo, emissive}));
+            EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {.albedo = albedo, .emissive = emissive, .flags = 1}));
         }
         std::vector<float> sky = EnvironmentTexels({0, 0, 1, 0, 0, 0});
         EXPECT_TRUE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data()));
@@ -201,6 +201,26 @@ TEST_F(UpdateManagerTest, TwoPointsGatherTheirNeighboursBounceInRgbm)
             EXPECT_NEAR(scene.probeOutput[i], expected.sh[i], 1e-6) << i;
     }
     // The manager released its system and probe set; the scene releases the rest.
+}
+
+// The record's reserved words and flags pass through to the stand-in, which reads only the
+// buffers: another record of the same buffers solves to the same bytes.
+TEST_F(UpdateManagerTest, OnlyTheAlbedoRecordsBuffersReachTheSolve)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    PixelManager manager({}, 4, 2);
+    PixelSystem* system = scene.AddTo(manager);
+    ASSERT_NE(system, nullptr);
+    SolveAndCommit(manager);
+    const std::vector<uint8_t> solved = system->textures[kIrradianceOutput]->pixels;
+    EXPECT_EQ(solved, Repeated({254, 254, 254, 64}, 8));
+    const int32_t commits = system->commitCount;
+    EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(
+        kSystemGuid, {.reserved = {5, 6}, .albedo = scene.albedo, .emissive = scene.emissive, .flags = 7}));
+    SolveAndCommit(manager);
+    EXPECT_EQ(system->commitCount, commits + 1) << "solved again";
+    EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, solved);
 }
 
 // The copy command hands over what each point received in the last solve (sky and direct light,
@@ -340,10 +360,11 @@ TEST_F(UpdateManagerTest, ADynamicMaterialEmitsItsColour)
 {
     TwoPointScene scene;
     scene.BuildMaterials(kGreyAlbedo, kNoEmission);
-    ASSERT_FALSE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {1, 1, 1, 1}));
-    ASSERT_FALSE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, Guid(77)));
-    ASSERT_TRUE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, kMaterialGuid));
-    ASSERT_TRUE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {0.25f, 0.5f, 1.0f, 1}));
+    ASSERT_FALSE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids, {1, 1, 1, 1}));
+    ASSERT_FALSE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, Guid(77), kAllGuids, kAllGuids));
+    ASSERT_TRUE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids));
+    ASSERT_TRUE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids,
+                                          {0.25f, 0.5f, 1.0f, 1}));
     ASSERT_TRUE(UpdateEmissiveBuffer(scene.dynamicWorkspace, scene.emissive));
     EXPECT_EQ(std::vector<float>(scene.emissive->Colours(), scene.emissive->Colours() + 6),
               (std::vector<float>{0.25f, 0.5f, 1.0f, 0.25f, 0.5f, 1.0f}));
@@ -467,7 +488,7 @@ TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 0, texels));
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1025, texels));
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1, nullptr));
-    EXPECT_FALSE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {nullptr, nullptr}));
+    EXPECT_FALSE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {.flags = 1}));
     ReleaseDataObject(badIndices);
     ReleaseDataObject(shortIndices);
 }

@@ -741,8 +741,11 @@ bool EnlightenRuntimeManager::ApplyRendererEmissiveColor(const Hash128& material
         return false;
     const ColorRGBAf linear(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
                             color.a);
-    if (!gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, materialGuid) ||
-        !gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, materialGuid, linear))
+    // Every instance and mesh of the material.
+    if (!gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, materialGuid, gikit::kAllGuids,
+                                                    gikit::kAllGuids) ||
+        !gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, materialGuid, gikit::kAllGuids,
+                                          gikit::kAllGuids, linear))
         return false;
     int32_t width = 0, height = 0;
     if (!data->GetTextureSize(width, height))
@@ -761,7 +764,9 @@ bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
         return false;
     gikit::UpdateAlbedoBuffer(data->dynamicMaterialWorkspace, data->albedoBuffer);
     gikit::UpdateEmissiveBuffer(data->dynamicMaterialWorkspace, data->emissiveBuffer);
-    return m_UpdateManager->EnqueueSetSystemAlbedoData(systemGuid, {data->albedoBuffer, data->emissiveBuffer});
+    // No transparency input is ever sent.
+    return m_UpdateManager->EnqueueSetSystemAlbedoData(
+        systemGuid, {.albedo = data->albedoBuffer, .emissive = data->emissiveBuffer, .transparency = nullptr, .flags = 1});
 }
 
 void EnlightenRuntimeManager::Clear()
