@@ -501,6 +501,26 @@ TEST_F(EnlightenRuntimeGLESTest, ATerrainIsDrawnWithItsBaseMapMaterialAtItsChunk
     EXPECT_EQ(TexelOf(image, 8, 5, 2), empty);
 }
 
+// The base-map shader follows the material type; a missing one is reported and "Diffuse" (here
+// the built-in legacy diffuse) stands in.
+TEST_F(EnlightenRuntimeGLESTest, ATerrainsBaseMapShaderFollowsItsMaterialType)
+{
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    Shader* diffuse = GetScriptMapper()->FindShader("Diffuse");
+    ASSERT_NE(diffuse, nullptr);
+    ASSERT_NE(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetShader(), diffuse);
+    LogCapture capture;
+    terrain.SetMaterialType(Terrain::kBuiltInLegacySpecular);
+    const std::vector<CapturedLogMessage> messages = capture.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, "Unable to find shaders used for the terrain engine. Please include "
+                                   "Nature/Terrain/Diffuse shader in Graphics settings.");
+    ASSERT_NE(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetShader(), diffuse);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetHideFlags(), 61u);
+}
+
 // A terrain split into two systems side by side: each system's material update draws the
 // terrain's texture at that system's chunk, through the terrain's own real-time lightmap
 // rectangle (here the right half of each system).
