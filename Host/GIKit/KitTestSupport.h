@@ -329,7 +329,7 @@ private:
                                                                    scene.m_Visibility.data(), scene.m_Visibility.size()));
         manager->EnqueueAddSystem(system);
         manager->EnqueueSetSystemEnvironment(kGuid, kEnvironmentGuid);
-        manager->EnqueueSetSystemAlbedoData(kGuid, {scene.m_Albedo, scene.m_Emission});
+        manager->EnqueueSetSystemAlbedoData(kGuid, {.albedo = scene.m_Albedo, .emissive = scene.m_Emission, .flags = 1});
         std::vector<float> sky;
         for (float value : {0.2f, 0.4f, 1.0f, 0.1f, 0.3f, 0.6f})
             for (int t = 0; t < 4; ++t)

@@ -224,13 +224,14 @@ bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace, EmissiveBuf
     return true;
 }
 
-bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid)
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid,
+                                         const Hash128&, const Hash128&)
 {
     return ForEachPointOf(workspace, materialGuid, false, [](PointMaterial& point) { point.dynamic = true; });
 }
 
-bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid,
-                               const ColorRGBAf& colour)
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid, const Hash128&,
+                               const Hash128&, const ColorRGBAf& colour)
 {
     return ForEachPointOf(workspace, materialGuid, true, [&colour](PointMaterial& point) {
         point.dynamicEmission[0] = colour.r;

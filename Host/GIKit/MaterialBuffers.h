@@ -38,12 +38,22 @@ struct TextureDescription
     int32_t rowBytes;
 };
 
-// What a system's albedo update hands the solver.
+// Transparency per point; the stand-in takes none.
+struct TransparencyBuffer;
+
+// What a system's albedo update hands the solver. The engine sends the reserved words zero, no
+// transparency and flags 1; the stand-in reads only the two buffers.
 struct SystemAlbedoData
 {
-    const AlbedoBuffer* albedo;
-    const EmissiveBuffer* emissive;
+    uint64_t reserved[2] = {0, 0};
+    const AlbedoBuffer* albedo = nullptr;
+    const EmissiveBuffer* emissive = nullptr;
+    const TransparencyBuffer* transparency = nullptr;
+    int32_t flags = 0;
 };
+
+// Names every instance, or every mesh, of a material.
+inline const Hash128 kAllGuids{{~uint64_t(0), ~uint64_t(0)}};
 
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData,
                                         const InputWorkspace* inputWorkspace);
@@ -65,9 +75,12 @@ bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace, co
                                          float scale, EmissiveBuffer* buffer);
 bool UpdateAlbedoBuffer(const DynamicMaterialWorkspace* workspace, AlbedoBuffer* buffer);
 bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace, EmissiveBuffer* buffer);
+// instanceGuid and meshGuid narrow the material to one instance or mesh (kAllGuids: all). The
+// stand-in's points carry no instances or meshes: every point of the material is taken.
 // False when no point has the material.
-bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid);
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid,
+                                         const Hash128& instanceGuid, const Hash128& meshGuid);
 // False unless the material was made dynamic.
 bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid,
-                               const ColorRGBAf& colour);
+                               const Hash128& instanceGuid, const Hash128& meshGuid, const ColorRGBAf& colour);
 } // namespace gikit

@@ -191,6 +191,7 @@ struct SolveStep
         {
             size_t at = size_t(k) * 3 + size_t(c);
             system->m_Sky[at] = sky[c];
+            system->m_InputLighting[at] = sky[c] + direct[c];
             system->m_Bounce[at] = bounceScale * system->m_Albedo[at] * (sky[c] + direct[c]) + system->m_Emission[at];
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Host/GIKit/GeoAllocator.h"
 
@@ -123,8 +124,8 @@ CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core
     system->m_Visibility = static_cast<const uint8_t*>(visibility);
     system->m_PointCount = pointCount;
     system->m_OutputCount = core->IsDirectional() ? 2 : 1;
-    for (std::vector<float>* perPoint : {&system->m_Albedo, &system->m_Emission, &system->m_Sky, &system->m_Bounce,
-                                         &system->m_Irradiance})
+    for (std::vector<float>* perPoint : {&system->m_Albedo, &system->m_Emission, &system->m_Sky,
+                                         &system->m_InputLighting, &system->m_Bounce, &system->m_Irradiance})
         perPoint->assign(size_t(pointCount) * 3, 0.0f);
     for (int output = 0; output < system->m_OutputCount; ++output)
     {
@@ -257,6 +258,63 @@ bool MultithreadCpuUpdateManager::EnqueueSetSystemAlbedoData(const Hash128& syst
         found->second->m_Albedo = albedo;
         found->second->m_Emission = emission;
     });
+    return true;
+}
+
+void MultithreadCpuUpdateManager::EnqueueCopyInputLightingBufferInfo(const Hash128& systemGuid,
+                                                                     InputLightingBuffer** destination)
+{
+    if (!destination)
+        return;
+    *destination = nullptr;
+    SubmitAction([this, systemGuid, destination] {
+        auto found = m_Systems.find(systemGuid);
+        if (found == m_Systems.end())
+            return;
+        const std::vector<float>& lighting = found->second->m_InputLighting;
+        void* memory = GeoAlloc(sizeof(InputLightingBuffer) + lighting.size() * sizeof(float), 16);
+        if (!memory)
+            return;
+        auto* copy = new (memory) InputLightingBuffer();
+        copy->pointCount = int32_t(lighting.size() / 3);
+        std::copy(lighting.begin(), lighting.end(), copy->Colours());
+        *destination = copy;
+    });
+}
+
+void ReleaseInputLightingBuffer(InputLightingBuffer* buffer)
+{
+    GeoFree(buffer);
+}
+
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    if (!workspace || !workspace->blocks[0].data)
+        return -1;
+    return std::max(workspace->blocks[0].length, 0) / int32_t(sizeof(InputPoint));
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& point)
+{
+    if (index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    const InputPoint& input = static_cast<const InputPoint*>(workspace->blocks[0].data)[index];
+    point.pointIndex = uint32_t(index);
+    std::copy(std::begin(input.position), std::end(input.position), point.position);
+    point.position[3] = 1.0f;
+    std::memcpy(&point.words[0], &input.u, sizeof(float));
+    std::memcpy(&point.words[1], &input.v, sizeof(float));
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int32_t index, const InputLightingBuffer* lighting,
+                                    ColorRGBAf& colour)
+{
+    if (!lighting || index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace) ||
+        index >= lighting->pointCount)
+        return false;
+    const float* rgb = lighting->Colours() + size_t(index) * 3;
+    colour = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
     return true;
 }
 

@@ -94,6 +94,33 @@ constexpr int kMaxOutputs = 5;
 class MultithreadCpuUpdateManager;
 struct SolveStep;
 
+// The light each input point of a system received in the last solve (sky and direct light, before
+// the bounce), rgb per point: a copy made by the copy command, freed with
+// ReleaseInputLightingBuffer through the kit allocator.
+struct InputLightingBuffer : PointColourBuffer
+{
+};
+void ReleaseInputLightingBuffer(InputLightingBuffer* buffer);
+
+// One input point as the GI debug view shows it.
+struct InputWorkspaceDebugPoint
+{
+    // The point's index; the kit uses its low 24 bits.
+    uint32_t pointIndex;
+    // x, y, z, 1.
+    float position[4];
+    // The point's albedo texture coordinates u and v, as their float bits.
+    uint32_t words[2];
+};
+// The points of the workspace; -1 without one.
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+// False for an index outside the workspace.
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& point);
+// The light point index received, from a buffer copied for the workspace's system; false for an
+// index outside either.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int32_t index, const InputLightingBuffer* lighting,
+                                    ColorRGBAf& colour);
+
 // A GI system: its data (lent by the caller until the system is removed and the manager flushed)
 // and its output textures, which the engine makes and commits.
 class CpuSystem
@@ -136,6 +163,8 @@ private:
     std::vector<float> m_Emission;
     // Written by the solve, copied to the textures by Update.
     std::vector<float> m_Sky;
+    // Sky and direct light arriving at each point.
+    std::vector<float> m_InputLighting;
     std::vector<float> m_Bounce;
     std::vector<float> m_Irradiance;
     std::vector<uint8_t> m_Staged[2];
@@ -272,6 +301,9 @@ public:
     bool EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels);
     void EnqueueRemoveEnvironment(const Hash128& guid);
     void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    // Sets *destination to null now and, when the command runs, to a copy of the held system's
+    // input lighting (left null when the system is not held). Read it after FlushAndWait.
+    void EnqueueCopyInputLightingBufferInfo(const Hash128& systemGuid, InputLightingBuffer** destination);
     // Every held object's update counter (-1: update continuously).
     void EnqueueSetAllUpdateCounters(int32_t counter);
     // Every held object solved again on the next update.

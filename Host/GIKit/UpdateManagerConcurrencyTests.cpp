@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Host/GIKit/KitTestSupport.h"
 
 namespace gikit::testing
@@ -96,6 +99,43 @@ TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
         EXPECT_FALSE(manager.IsBusy());
         EXPECT_EQ(system->commitCount, 4);
     }
+}
+
+// The input lighting is copied on the worker, between solves on the group's threads: copies
+// queued while solves run each hold one whole solve's values, which for an unchanged input are
+// those of the first.
+TEST_F(UpdateManagerConcurrencyTest, InputLightingCopiesQueuedDuringSolvesHoldWholeSolves)
+{
+    constexpr int32_t kPoints = 64;
+    {
+        RingScene scene(kPoints, 8, 8);
+        RingScene::Solver solver(scene, 2);
+        MultithreadCpuUpdateManager& manager = *solver.manager;
+        solver.SolveAndCommit();
+        InputLightingBuffer* reference = nullptr;
+        manager.EnqueueCopyInputLightingBufferInfo(RingScene::kGuid, &reference);
+        manager.FlushAndWait();
+        ASSERT_NE(reference, nullptr);
+        ASSERT_EQ(reference->pointCount, kPoints);
+        EXPECT_GT(reference->Colours()[0], 0.0f);
+        constexpr int kCopies = 50;
+        std::vector<InputLightingBuffer*> copies(kCopies, nullptr);
+        for (InputLightingBuffer*& copy : copies)
+        {
+            manager.EnqueueMarkAllForUpdate();
+            manager.Update();
+            manager.EnqueueCopyInputLightingBufferInfo(RingScene::kGuid, &copy);
+        }
+        manager.FlushAndWait();
+        for (InputLightingBuffer* copy : copies)
+        {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_TRUE(std::equal(copy->Colours(), copy->Colours() + kPoints * 3, reference->Colours()));
+            ReleaseInputLightingBuffer(copy);
+        }
+        ReleaseInputLightingBuffer(reference);
+    }
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }
 
 // Commands queued from this thread while the worker solves run in the order given, each once;

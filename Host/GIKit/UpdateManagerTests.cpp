@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Host/GIKit/KitTestSupport.h"
 
@@ -118,7 +119,7 @@ public:
         manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
         if (albedo)
         {
-            EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedo, emissive}));
+            EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {.albedo = albedo, .emissive = emissive, .flags = 1}));
         }
         std::vector<float> sky = EnvironmentTexels({0, 0, 1, 0, 0, 0});
         EXPECT_TRUE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data()));
@@ -200,6 +201,74 @@ TEST_F(UpdateManagerTest, TwoPointsGatherTheirNeighboursBounceInRgbm)
             EXPECT_NEAR(scene.probeOutput[i], expected.sh[i], 1e-6) << i;
     }
     // The manager released its system and probe set; the scene releases the rest.
+}
+
+// The record's reserved words and flags pass through to the stand-in, which reads only the
+// buffers: another record of the same buffers solves to the same bytes.
+TEST_F(UpdateManagerTest, OnlyTheAlbedoRecordsBuffersReachTheSolve)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    PixelManager manager({}, 4, 2);
+    PixelSystem* system = scene.AddTo(manager);
+    ASSERT_NE(system, nullptr);
+    SolveAndCommit(manager);
+    const std::vector<uint8_t> solved = system->textures[kIrradianceOutput]->pixels;
+    EXPECT_EQ(solved, Repeated({254, 254, 254, 64}, 8));
+    const int32_t commits = system->commitCount;
+    EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(
+        kSystemGuid, {.reserved = {5, 6}, .albedo = scene.albedo, .emissive = scene.emissive, .flags = 7}));
+    SolveAndCommit(manager);
+    EXPECT_EQ(system->commitCount, commits + 1) << "solved again";
+    EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, solved);
+}
+
+// The copy command hands over what each point received in the last solve (sky and direct light,
+// before the bounce); the debug points read the workspace's points with it.
+TEST_F(UpdateManagerTest, TheInputLightingCopyHoldsWhatEachPointReceived)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    PixelManager manager({}, 4, 2);
+    ASSERT_NE(scene.AddTo(manager), nullptr);
+    manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(DirectionalLight(Guid(9), 0.5f)));
+    SolveAndCommit(manager);
+
+    InputLightingBuffer* lighting = reinterpret_cast<InputLightingBuffer*>(uintptr_t(1));
+    manager.EnqueueCopyInputLightingBufferInfo(Guid(77), &lighting);
+    manager.FlushAndWait();
+    EXPECT_EQ(lighting, nullptr) << "no such system";
+    manager.EnqueueCopyInputLightingBufferInfo(kSystemGuid, &lighting);
+    manager.FlushAndWait();
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_EQ(lighting->pointCount, 2);
+    ASSERT_EQ(GetNumberOfPointsInInputWorkspace(scene.workspace), 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        // Sky 1 from +Y, the light 0.5 straight down.
+        ColorRGBAf colour;
+        ASSERT_TRUE(GetInputWorkspaceLitDebugPoint(scene.workspace, k, lighting, colour));
+        EXPECT_EQ(colour, ColorRGBAf(1.5f, 1.5f, 1.5f, 1.0f));
+        InputWorkspaceDebugPoint point;
+        ASSERT_TRUE(GetInputWorkspaceDebugPoint(scene.workspace, k, point));
+        EXPECT_EQ(point.pointIndex, uint32_t(k));
+        EXPECT_EQ(point.position[0], float(k));
+        EXPECT_EQ(point.position[1], 0.0f);
+        EXPECT_EQ(point.position[3], 1.0f);
+        float u = 0.0f, v = 0.0f;
+        std::memcpy(&u, &point.words[0], 4);
+        std::memcpy(&v, &point.words[1], 4);
+        EXPECT_EQ(u, scene.points[size_t(k)].u);
+        EXPECT_EQ(v, 0.5f);
+    }
+    ColorRGBAf unused;
+    InputWorkspaceDebugPoint point;
+    EXPECT_FALSE(GetInputWorkspaceLitDebugPoint(scene.workspace, 2, lighting, unused));
+    EXPECT_FALSE(GetInputWorkspaceLitDebugPoint(scene.workspace, 0, nullptr, unused));
+    EXPECT_FALSE(GetInputWorkspaceDebugPoint(scene.workspace, -1, point));
+    EXPECT_EQ(GetNumberOfPointsInInputWorkspace(nullptr), -1);
+    ReleaseInputLightingBuffer(lighting);
 }
 
 TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
@@ -291,10 +360,11 @@ TEST_F(UpdateManagerTest, ADynamicMaterialEmitsItsColour)
 {
     TwoPointScene scene;
     scene.BuildMaterials(kGreyAlbedo, kNoEmission);
-    ASSERT_FALSE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {1, 1, 1, 1}));
-    ASSERT_FALSE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, Guid(77)));
-    ASSERT_TRUE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, kMaterialGuid));
-    ASSERT_TRUE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {0.25f, 0.5f, 1.0f, 1}));
+    ASSERT_FALSE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids, {1, 1, 1, 1}));
+    ASSERT_FALSE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, Guid(77), kAllGuids, kAllGuids));
+    ASSERT_TRUE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids));
+    ASSERT_TRUE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, kAllGuids, kAllGuids,
+                                          {0.25f, 0.5f, 1.0f, 1}));
     ASSERT_TRUE(UpdateEmissiveBuffer(scene.dynamicWorkspace, scene.emissive));
     EXPECT_EQ(std::vector<float>(scene.emissive->Colours(), scene.emissive->Colours() + 6),
               (std::vector<float>{0.25f, 0.5f, 1.0f, 0.25f, 0.5f, 1.0f}));
@@ -418,7 +488,7 @@ TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 0, texels));
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1025, texels));
     EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1, nullptr));
-    EXPECT_FALSE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {nullptr, nullptr}));
+    EXPECT_FALSE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {.flags = 1}));
     ReleaseDataObject(badIndices);
     ReleaseDataObject(shortIndices);
 }

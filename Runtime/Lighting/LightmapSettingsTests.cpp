@@ -380,6 +380,12 @@ public:
     {
         shifts.push_back({lightmapShift.threshold, lightmapShift.delta, realtimeShift.threshold, realtimeShift.delta});
     }
+    // The scene callbacks never ask what GI draws a terrain with.
+    Material* GetBaseMapMaterial(Object&) override { return nullptr; }
+    int32_t GetMainTexPropertyID() const override { return 0; }
+    Mesh* GetQuadMesh(Object&) override { return nullptr; }
+    AABB GetTerrainBoundsForGI(Object&) override { return AABB::zero; }
+    Vector4f GetTerrainLightmapST(Object&, int32_t) override { return {1.0f, 1.0f, 0.0f, 0.0f}; }
     std::vector<std::vector<int32_t>> offsets;
     std::vector<std::vector<int32_t>> shifts;
 };

@@ -21,6 +21,8 @@
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/LogCapture.h"
 
@@ -33,6 +35,7 @@ void RegisterClasses(ClassRegistry& registry)
 {
     forwardtest::RegisterForwardTestClasses(registry);
     RegisterLightmapSettingsClasses(registry);
+    RegisterTerrainClasses(registry);
 }
 
 // The real-time lightmap's RGBM sample decoded with the range 5 of the output; its alpha passes
@@ -55,6 +58,7 @@ protected:
         ForwardRenderLoopGLESTest::SetUp();
         gikit::SetGlobalAllocator(&m_Allocator);
         CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+        InitializeTerrainModule();
     }
     void TearDown() override
     {
@@ -66,6 +70,7 @@ protected:
         }
         gikit::SetGlobalAllocator(nullptr);
         ForwardRenderLoopGLESTest::TearDown();
+        CleanupTerrainModule();
     }
 
     // A unit square whose lightmap coordinates (uv1) span 0 .. 1.
@@ -131,9 +136,55 @@ protected:
         shader("Unlit/Color", solid);
         shader("Hidden/GIDebug/TextureUV", textured);
     }
+    // The layout's shader: the lightmap coordinates through the dynamic rectangle, in "_Color".
+    void InstallLayoutShader()
+    {
+        Shader* compiled = CompileShader(
+            "Shader \"Hidden/GIDebug/UV1sAsPositions\" {\n SubShader {\n  Pass { Cull Off ZTest Always ZWrite Off\n  " +
+            ProgramPair(
+               "\n#ifdef VERTEX\nattribute vec4 _glesMultiTexCoord1;\nuniform mat4 glstate_matrix_mvp;\n"
+               "uniform vec4 kolvi_DynamicLightmapST;\nvoid main() {\n"
+               "  gl_Position = glstate_matrix_mvp * vec4(_glesMultiTexCoord1.xy * kolvi_DynamicLightmapST.xy + "
+               "kolvi_DynamicLightmapST.zw, 0.0, 1.0);\n}\n#endif\n"
+               "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
+            "  }\n }\n}\n");
+        GetScriptMapper()->AddShader(PPtr<Shader>(compiled), "Hidden/GIDebug/UV1sAsPositions");
+    }
+
+    // The terrains' base-map shader as the tests write it: a meta pass over the lightmap
+    // coordinates whose albedo shows "_Color".r and the "_MainTex" scale x and offset x the
+    // terrain's chunk placed.
+    void InstallTerrainBaseMapShader()
+    {
+        const std::string program =
+            "\n#ifdef VERTEX\nattribute vec4 _glesMultiTexCoord1;\nuniform mat4 glstate_matrix_mvp;\n"
+            "uniform vec4 kolvi_DynamicLightmapST;\n"
+            "void main() {\n  vec4 st = kolvi_DynamicLightmapST;\n"
+            "  gl_Position = glstate_matrix_mvp * vec4(_glesMultiTexCoord1.xy * st.xy + st.zw, 0.0, 1.0);\n}\n#endif\n"
+            "#ifdef FRAGMENT\nuniform highp vec4 _Color;\nuniform highp vec4 _MainTex_ST;\n"
+            "void main() { gl_FragColor = vec4(_Color.r, _MainTex_ST.x, _MainTex_ST.z, 1.0); }\n#endif\n";
+        m_TerrainShader = CompileShader(
+            "Shader \"Test/TerrainBaseMap\" {\n Properties {\n  _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+            "  _MainTex (\"Texture\", 2D) = \"white\" {}\n }\n SubShader {\n  Pass { Tags { \"LightMode\" = \"Meta\" } "
+            "Cull Off ZWrite Off ZTest Always\n  " +
+            ProgramPair(program) + "  }\n }\n}\n");
+        ASSERT_NE(m_TerrainShader, nullptr);
+        GetScriptMapper()->AddShader(PPtr<Shader>(m_TerrainShader), "Diffuse");
+    }
+    // A terrain of the custom material type whose template's red is 0.75.
+    Terrain& NewTerrain()
+    {
+        Terrain& terrain =
+            *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+        Material& colour = NewMaterial(m_TerrainShader, ColorRGBAf(0.75f, 0.0f, 0.0f, 1.0f));
+        terrain.SetMaterialType(Terrain::kCustom);
+        terrain.SetMaterialTemplate(&colour);
+        return terrain;
+    }
 
     gikit::AnsiAllocator m_Allocator;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+    Shader* m_TerrainShader = nullptr;
     Shader* m_MetaShader = nullptr;
 };
 
@@ -418,6 +469,110 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
         EXPECT_EQ(data->albedoTextureData[b], 0) << "byte " << b;
 }
 
+// A terrain draws its base-map material (the template's properties on the base-map shader) over
+// its quad at its lightmap rectangle, the texture property placed at the instance's chunk for the
+// draw and put back after it; an inactive terrain has no material and draws nothing.
+TEST_F(EnlightenRuntimeGLESTest, ATerrainIsDrawnWithItsBaseMapMaterialAtItsChunk)
+{
+    InstallTerrainBaseMapShader();
+    Terrain& terrain = NewTerrain();
+    Material* baseMap = terrain.GetBaseMapMaterial();
+    ASSERT_NE(baseMap, nullptr);
+    EXPECT_EQ(baseMap->GetShader(), m_TerrainShader);
+    GIMetaInstance instance;
+    instance.instanceID = terrain.GetInstanceID();
+    const float st[4] = {0.5f, 0.5f, 0.5f, 0.0f};
+    std::copy(std::begin(st), std::end(st), instance.lightmapST);
+    instance.textureScale[0] = instance.textureScale[1] = 0.5f;
+    instance.textureOffset[0] = 0.25f;
+    instance.textureOffset[1] = 0.5f;
+    std::vector<uint8_t> image(8 * 8 * 4, 0xEE);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, {instance}, image.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+    const Pixel drawn = {191, 128, 64, 255}, empty = {0, 0, 0, 0};
+    for (const auto& [x, y] : {std::pair{4, 0}, {7, 3}, {5, 2}})
+        ExpectPixelNear(TexelOf(image, 8, x, y), drawn, 1);
+    for (const auto& [x, y] : {std::pair{3, 0}, {4, 4}, {0, 7}})
+        EXPECT_EQ(TexelOf(image, 8, x, y), empty) << x << ", " << y;
+    EXPECT_EQ(baseMap->GetTextureScaleAndOffset(PropertyNameToId("_MainTex")), Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+
+    terrain.SetEnabled(false);
+    EXPECT_EQ(terrain.GetBaseMapMaterial(), nullptr);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, {instance}, image.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+    EXPECT_EQ(TexelOf(image, 8, 5, 2), empty);
+}
+
+// The base-map shader follows the material type; a missing one is reported and "Diffuse" (here
+// the built-in legacy diffuse) stands in.
+TEST_F(EnlightenRuntimeGLESTest, ATerrainsBaseMapShaderFollowsItsMaterialType)
+{
+    Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
+    Shader* diffuse = GetScriptMapper()->FindShader("Diffuse");
+    ASSERT_NE(diffuse, nullptr);
+    ASSERT_NE(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetShader(), diffuse);
+    LogCapture capture;
+    terrain.SetMaterialType(Terrain::kBuiltInLegacySpecular);
+    const std::vector<CapturedLogMessage> messages = capture.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, "Unable to find shaders used for the terrain engine. Please include "
+                                   "Nature/Terrain/Diffuse shader in Graphics settings.");
+    ASSERT_NE(terrain.GetBaseMapMaterial(), nullptr);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetShader(), diffuse);
+    EXPECT_EQ(terrain.GetBaseMapMaterial()->GetHideFlags(), 61u);
+}
+
+// A terrain split into two systems side by side: each system's material update draws the
+// terrain's texture at that system's chunk, through the terrain's own real-time lightmap
+// rectangle (here the right half of each system).
+TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesPlaceATerrainsChunkInEachOfItsSystems)
+{
+    InstallTerrainBaseMapShader();
+    LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
+    GILightingEnvironment::InstallRenderSettings();
+    const std::string folder = m_Root + "/Levels/GI/Main";
+    std::filesystem::create_directories(folder);
+    const Hash128 inputs[] = {GITestHash(1, 1), GITestHash(2, 1)};
+    const Hash128 radiosities[] = {GITestHash(101, 1), GITestHash(102, 1)};
+    std::set<uint64_t> written;
+    RealtimeGISceneMapping& mapping = settings.m_RealtimeGISceneMapping;
+    ASSERT_TRUE(MapFacingSystems(mapping, folder,
+                                 {{inputs[0], radiosities[0], 0, 0, 0}, {inputs[1], radiosities[1], 0, 4, 0}}, 1, 8,
+                                 0, written));
+    Terrain& terrain = NewTerrain();
+    terrain.SetLightmapST({0.5f, 1.0f, 0.5f, 0.0f}, 1);
+    const int32_t id = terrain.GetInstanceID();
+    mapping.m_Renderers = {{id, {1.0f, 1.0f, 0.0f, 0.0f}, 0, GITestHash(70, 1)},
+                           {id, {1.0f, 1.0f, 0.0f, 0.0f}, 1, GITestHash(71, 1)}};
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        mapping.m_Systems[s].rendererIndex = s;
+        mapping.m_Systems[s].rendererSize = 1;
+    }
+    mapping.m_TerrainChunks = {{0, 2, 1}};
+    mapping.RebuildRendererMap();
+
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager->LoadGIData(folder);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        m_Manager->GetUpdateManager()->FlushAndWait();
+        m_Manager->Update();
+    }
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        SCOPED_TRACE(s);
+        const RadiosityData* data = m_Manager->GetDataStore().FindSystemData(radiosities[s]);
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(data->albedoTextureData, nullptr);
+        // The 2 x 1 image: the chunk's scale x 0.5 and offset x 0 or 0.5 on the right texel; the left
+        // one averages the dilated column with an empty one.
+        const uint8_t blue = s == 0 ? 0 : 128;
+        const uint8_t* texels = data->albedoTextureData;
+        ExpectPixelNear(Pixel{texels[4], texels[5], texels[6], texels[7]}, Pixel{191, 128, blue, 255}, 1);
+        ExpectPixelNear(Pixel{texels[0], texels[1], texels[2], texels[3]}, Pixel{95, 64, uint8_t(blue / 2), 127}, 1);
+    }
+}
+
 // The overlay over a 64 x 64 picture: a 2 x 1 texture fitted at scale 1 into 54 x 27 texels at
 // (5, 5), in a white frame one texel around it.
 TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
@@ -443,6 +598,38 @@ TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
     ExpectPixelNear(At(50, 30), Pixel{0, 255, 0, 255}, 1);
     ExpectPixelNear(At(3, 3), blue, 1);
     ExpectPixelNear(At(10, 34), blue, 1);
+}
+
+// A selected terrain's layout is its quad at its rectangle in its system (the right half here),
+// drawn over the texture in the layout colour.
+TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsATerrainsLayoutOverTheTexture)
+{
+    LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
+    InstallDebugShaders();
+    InstallLayoutShader();
+    InstallTerrainBaseMapShader();
+    Terrain& terrain = NewTerrain();
+    RealtimeGISceneMapping& mapping = settings.m_RealtimeGISceneMapping;
+    mapping.m_Renderers = {{terrain.GetInstanceID(), {0.5f, 1.0f, 0.5f, 0.0f}, 0, GITestHash(70, 1)}};
+    mapping.RebuildRendererMap();
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(2, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 red[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+    texture.SetPixels32(0, red, 2);
+    texture.Apply(false, false);
+
+    RenderTexture::SetActive(m_Target);
+    const float background[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Device().Clear(kGfxClearAll, background, 1.0f, 0);
+    DrawGIDebugTexture(texture, GIDebugLayout::kDynamic, &terrain, kGIDebugAlbedo, 1.0f, forwardtest::kTarget,
+                       forwardtest::kTarget);
+    // The texture spans x 5 .. 58; its right half is covered by the layout.
+    ExpectPixelNear(At(10, 15), Pixel{255, 0, 0, 255}, 1);
+    ExpectPixelNear(At(28, 15), Pixel{255, 0, 0, 255}, 1);
+    ExpectPixelNear(At(36, 15), Pixel{125, 176, 250, 95}, 1);
+    ExpectPixelNear(At(56, 25), Pixel{125, 176, 250, 95}, 1);
+    EXPECT_FALSE(Device().GetWireframe());
 }
 
 // After a camera has rendered, the runtime draws the overlay of the selected renderer's system:

@@ -189,6 +189,27 @@ bool CaptureSkyboxEnvironment(Material& sky, float intensity, int32_t resolution
     pool->ReleaseTemporary(targetID);
     return finish(captured);
 }
+
+// A terrain split into a grid of systems draws its texture at this system's chunk, and its
+// rectangle in the system is taken through the terrain's own real-time lightmap scale-offset.
+void PlaceTerrainChunk(const RealtimeGISceneMapping& mapping, const Hash128& systemGuid, GIMetaInstance& instance)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    Object* terrain = terrains ? FindTerrainByInstanceID(instance.instanceID) : nullptr;
+    float chunk[4];
+    if (!terrain || !mapping.GetTerrainChunkScaleOffset(instance.instanceID, systemGuid, chunk))
+        return;
+    instance.textureScale[0] = chunk[0];
+    instance.textureScale[1] = chunk[1];
+    instance.textureOffset[0] = chunk[2];
+    instance.textureOffset[1] = chunk[3];
+    const Vector4f own = terrains->GetTerrainLightmapST(*terrain, 1);
+    float* st = instance.lightmapST;
+    st[2] += st[0] * own.z;
+    st[3] += st[1] * own.w;
+    st[0] *= own.x;
+    st[1] *= own.y;
+}
 } // namespace
 
 void GIAtlas::ReleaseTextures()
@@ -687,6 +708,7 @@ bool EnlightenRuntimeManager::ComputeSystemMaterials(const Hash128& systemGuid, 
             instance.instanceID = renderer.renderer;
             std::copy(std::begin(renderer.dynamicLightmapSTInSystem), std::end(renderer.dynamicLightmapSTInSystem),
                       instance.lightmapST);
+            PlaceTerrainChunk(*mapping, systemGuid, instance);
             instances.push_back(instance);
         }
     }
@@ -719,8 +741,11 @@ bool EnlightenRuntimeManager::ApplyRendererEmissiveColor(const Hash128& material
         return false;
     const ColorRGBAf linear(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
                             color.a);
-    if (!gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, materialGuid) ||
-        !gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, materialGuid, linear))
+    // Every instance and mesh of the material.
+    if (!gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, materialGuid, gikit::kAllGuids,
+                                                    gikit::kAllGuids) ||
+        !gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, materialGuid, gikit::kAllGuids,
+                                          gikit::kAllGuids, linear))
         return false;
     int32_t width = 0, height = 0;
     if (!data->GetTextureSize(width, height))
@@ -739,7 +764,9 @@ bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
         return false;
     gikit::UpdateAlbedoBuffer(data->dynamicMaterialWorkspace, data->albedoBuffer);
     gikit::UpdateEmissiveBuffer(data->dynamicMaterialWorkspace, data->emissiveBuffer);
-    return m_UpdateManager->EnqueueSetSystemAlbedoData(systemGuid, {data->albedoBuffer, data->emissiveBuffer});
+    // No transparency input is ever sent.
+    return m_UpdateManager->EnqueueSetSystemAlbedoData(
+        systemGuid, {.albedo = data->albedoBuffer, .emissive = data->emissiveBuffer, .transparency = nullptr, .flags = 1});
 }
 
 void EnlightenRuntimeManager::Clear()

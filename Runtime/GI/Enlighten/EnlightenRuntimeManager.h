@@ -32,6 +32,18 @@ enum GIDebugTextureKind : int32_t
     kGIDebugInputLighting = 7,
 };
 
+// One input point of a system with the lighting the solver received there (kept only while a
+// debug texture is built).
+struct GIInputLightingPoint
+{
+    // Bit 24 set; the low 24 bits the kit's point index.
+    uint32_t word;
+    // Lit r, g, b and alpha 1.
+    float color[4];
+    float position[4];
+    uint32_t kitWords[2];
+};
+
 // Face size of the environment cube handed to the kit.
 constexpr int32_t kGIEnvironmentResolution = 8;
 
@@ -87,6 +99,11 @@ public:
     bool GetDebugTextureSize(const Hash128& systemGuid, int32_t kind, int32_t& width, int32_t& height);
     bool ExtractDebugPixels(const Hash128& systemGuid, int32_t kind, uint8_t* destination, size_t texelCount);
     Texture2D* CreateDebugTexture(const Hash128& systemGuid, int32_t kind);
+    // The lighting the solver received at each of the system's input points, copied from the kit
+    // (waits for every queued kit command); false without the system's data or input workspace.
+    bool CopyInputLightingPoints(const Hash128& systemGuid, std::vector<GIInputLightingPoint>& points);
+    // The system's input points; -1 without its data.
+    int32_t GetInputLightingPointCount(const Hash128& systemGuid);
     // Fills 6 faces of resolution x resolution linear texels from the ambient source.
     bool CaptureEnvironment(int32_t resolution, float* texels) const;
 

@@ -511,6 +511,49 @@ TEST_F(GIDebugTextureTest, AnAlbedoTextureIsNamedByItsKindAndSize)
     EXPECT_EQ(m_Manager->CreateDebugTexture(kInputB, kGIDebugAlbedo), nullptr);
 }
 
+// Kind 7: one texel per input point, in point order, coloured with the light the solver
+// received there (here the flat sky of linear (1, 0.214, 0) from above), on rows of
+// trunc(sqrt(n)) texels with a row to spare.
+TEST_F(GIDebugTextureTest, TheInputLightingShowsWhatEachPointReceived)
+{
+    m_Render->m_AmbientSkyColor = ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
+    MapSystems({{kInputA, kRadiosityA, 0, 0, 0}}, 1);
+    m_Manager->LoadGIData(m_Folder);
+    EXPECT_EQ(m_Manager->GetInputLightingPointCount(kInputB), -1);
+    std::vector<GIInputLightingPoint> points;
+    EXPECT_FALSE(m_Manager->CopyInputLightingPoints(kInputB, points));
+    EXPECT_EQ(m_Manager->CreateDebugTexture(kInputB, kGIDebugInputLighting), nullptr);
+    Frame();
+    Frame();
+
+    ASSERT_EQ(m_Manager->GetInputLightingPointCount(kInputA), 2);
+    ASSERT_TRUE(m_Manager->CopyInputLightingPoints(kInputA, points));
+    ASSERT_EQ(points.size(), 2u);
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(points[k].word, (1u << 24) | k);
+        EXPECT_NEAR(points[k].color[0], 1.0f, 1e-4f);
+        EXPECT_NEAR(points[k].color[1], GammaToLinearSpace(0.5f), 1e-4f);
+        EXPECT_EQ(points[k].color[2], 0.0f);
+        EXPECT_EQ(points[k].color[3], 1.0f);
+        EXPECT_EQ(points[k].position[0], float(k));
+        EXPECT_EQ(points[k].position[3], 1.0f);
+    }
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(m_Manager->GetDebugTextureSize(kInputA, kGIDebugInputLighting, width, height));
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 3);
+    Texture2D* texture = m_Manager->CreateDebugTexture(kInputA, kGIDebugInputLighting);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetName(), std::string("Kolvi GI textype:7 (1x3)"));
+    EXPECT_EQ(texture->GetFilterMode(), 0) << "point-filtered";
+    EXPECT_EQ(Texel(*texture, 0, 0), (std::array<uint8_t, 4>{255, 55, 0, 255}));
+    EXPECT_EQ(Texel(*texture, 0, 1), (std::array<uint8_t, 4>{255, 55, 0, 255}));
+    EXPECT_EQ(Texel(*texture, 0, 2), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+    Object::DestroySingle(texture);
+}
+
 // Neighbouring chunks of a terrain grid share their border texels in the atlas.
 TEST_F(GIDebugTextureTest, TheIrradianceOfATerrainGridIsOnePicture)
 {

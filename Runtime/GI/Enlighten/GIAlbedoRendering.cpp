@@ -81,18 +81,36 @@ void DrawInstances(GfxDevice& device, const std::vector<GIMetaInstance>& instanc
     const int32_t defaultPass = defaultMaterial ? FindMetaPass(*defaultMaterial) : -1;
     SetMetaGlobals(kind, flags);
     PassApplyContext& context = *GetGlobalPassApplyContext();
+    ITerrainManager* terrains = GetITerrainManager();
     std::vector<MaterialSlot> slots;
     for (const GIMetaInstance& instance : instances)
     {
-        // Terrains have no GI mesh in this engine yet; only mesh renderers are drawn.
-        MeshRenderer* renderer = FindMeshRendererByInstanceID(instance.instanceID);
-        Mesh* mesh = renderer ? renderer->GetSharedMesh() : nullptr;
-        if (!mesh || renderer->GetMaterialCount() == 0)
-            continue;
         slots.clear();
-        for (int32_t i = 0; i < renderer->GetMaterialCount(); ++i)
-            slots.push_back({renderer->GetMaterial(i).Dereference(), renderer->GetSubsetIndex(i)});
-        const Mesh* additionalStreams = renderer->GetAdditionalVertexStreams();
+        Mesh* mesh = nullptr;
+        const Mesh* additionalStreams = nullptr;
+        Material* terrainMaterial = nullptr;
+        if (MeshRenderer* renderer = FindMeshRendererByInstanceID(instance.instanceID))
+        {
+            for (int32_t i = 0; i < renderer->GetMaterialCount(); ++i)
+                slots.push_back({renderer->GetMaterial(i).Dereference(), renderer->GetSubsetIndex(i)});
+            mesh = renderer->GetSharedMesh();
+            additionalStreams = renderer->GetAdditionalVertexStreams();
+        }
+        else if (Object* terrain = terrains ? FindTerrainByInstanceID(instance.instanceID) : nullptr)
+        {
+            // The terrain draws its base map over its unit quad, the texture placed at its chunk.
+            terrainMaterial = terrains->GetBaseMapMaterial(*terrain);
+            if (terrainMaterial)
+            {
+                terrainMaterial->SetTextureScaleAndOffset(
+                    terrains->GetMainTexPropertyID(), Vector2f(instance.textureScale[0], instance.textureScale[1]),
+                    Vector2f(instance.textureOffset[0], instance.textureOffset[1]));
+                slots.push_back({terrainMaterial, 0});
+                mesh = terrains->GetQuadMesh(*terrain);
+            }
+        }
+        if (!mesh || slots.empty())
+            continue;
         const Vector4Values lightmapST = {instance.lightmapST[0], instance.lightmapST[1], instance.lightmapST[2],
                                           instance.lightmapST[3]};
         SetBuiltinVector(device, "kolvi_LightmapST", lightmapST);
@@ -119,6 +137,9 @@ void DrawInstances(GfxDevice& device, const std::vector<GIMetaInstance>& instanc
             if (channels)
                 DrawMesh(*channels, *mesh, slot.subMesh, additionalStreams);
         }
+        if (terrainMaterial)
+            terrainMaterial->SetTextureScaleAndOffset(terrains->GetMainTexPropertyID(), Vector2f(1.0f, 1.0f),
+                                                      Vector2f(0.0f, 0.0f));
     }
 }
 
@@ -205,6 +226,12 @@ MeshRenderer* FindMeshRendererByInstanceID(int32_t instanceID)
 {
     Object* object = FindObjectByInstanceID(instanceID);
     return object && object->GetClassID() == MeshRenderer::kClassID ? static_cast<MeshRenderer*>(object) : nullptr;
+}
+
+Object* FindTerrainByInstanceID(int32_t instanceID)
+{
+    Object* object = FindObjectByInstanceID(instanceID);
+    return object && object->GetClassID() == kClassID_Terrain ? object : nullptr;
 }
 
 int32_t FindMetaPass(Material& material)

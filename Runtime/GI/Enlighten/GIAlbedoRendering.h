@@ -1,5 +1,5 @@
 #pragma once
-// A GI system's albedo and emission images: every renderer of the system drawn with its
+// A GI system's albedo and emission images: every renderer and terrain of the system drawn with its
 // materials' meta passes into a render texture, placed by its lightmap rectangle, read back and
 // post-processed (empty border texels filled by dilation, then halved) into the layout the kit
 // samples. Main thread, with the main thread's graphics device.
@@ -36,6 +36,8 @@ enum GIMetaFlags : uint32_t
 // The live object of the identifier, never loaded; the typed forms only for exactly that class.
 Object* FindObjectByInstanceID(int32_t instanceID);
 MeshRenderer* FindMeshRendererByInstanceID(int32_t instanceID);
+// A terrain (class 218); the GI reaches it only through the terrain interface.
+Object* FindTerrainByInstanceID(int32_t instanceID);
 
 // The last pass of the material's active sub-shader whose light mode is "META"; -1 for none.
 int32_t FindMetaPass(Material& material);

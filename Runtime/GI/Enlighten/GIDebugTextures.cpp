@@ -1,9 +1,13 @@
 // The runtime manager's debug textures: a system's albedo or emission image, its region of an
-// atlas, and for a terrain split into a grid of systems the whole grid in one picture.
+// atlas, the lighting its input points received, and for a terrain split into a grid of systems
+// the whole grid in one picture.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Host/GIKit/UpdateManager.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Realtime/GITextures.h"
@@ -52,6 +56,16 @@ Hash128 EnlightenRuntimeManager::GetDebugTextureVersion(const Hash128& systemGui
 bool EnlightenRuntimeManager::GetDebugTextureSize(const Hash128& systemGuid, int32_t kind, int32_t& width,
                                                   int32_t& height)
 {
+    if (kind == kGIDebugInputLighting)
+    {
+        // One texel per point, in rows of the square root's length, with a row to spare.
+        const int32_t points = GetInputLightingPointCount(systemGuid);
+        if (points <= 0)
+            return false;
+        width = std::max(1, int32_t(std::sqrt(double(points))));
+        height = points / width + 1;
+        return true;
+    }
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
     const RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
     if (!data || !data->system)
@@ -67,13 +81,66 @@ bool EnlightenRuntimeManager::GetDebugTextureSize(const Hash128& systemGuid, int
         height = data->system->GetHeight();
         return width > 0 && height > 0;
     }
-    // The kit stand-in keeps no input lighting for the engine to read: no kind 7 texture.
     return false;
+}
+
+int32_t EnlightenRuntimeManager::GetInputLightingPointCount(const Hash128& systemGuid)
+{
+    const auto dataHash = m_DataHashByGuid.find(systemGuid);
+    const RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
+    return data ? gikit::GetNumberOfPointsInInputWorkspace(data->inputWorkspace) : -1;
+}
+
+bool EnlightenRuntimeManager::CopyInputLightingPoints(const Hash128& systemGuid,
+                                                      std::vector<GIInputLightingPoint>& points)
+{
+    const auto dataHash = m_DataHashByGuid.find(systemGuid);
+    const RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
+    if (!m_UpdateManager || !data || !data->inputWorkspace)
+        return false;
+    // The worker owns the solver's buffers: the copy is made there, after everything queued before it.
+    gikit::InputLightingBuffer* lighting = nullptr;
+    m_UpdateManager->EnqueueCopyInputLightingBufferInfo(systemGuid, &lighting);
+    m_UpdateManager->FlushAndWait();
+    const int32_t count = gikit::GetNumberOfPointsInInputWorkspace(data->inputWorkspace);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        gikit::InputWorkspaceDebugPoint point;
+        ColorRGBAf lit;
+        if (!gikit::GetInputWorkspaceDebugPoint(data->inputWorkspace, i, point) ||
+            !gikit::GetInputWorkspaceLitDebugPoint(data->inputWorkspace, i, lighting, lit))
+            continue;
+        GIInputLightingPoint record;
+        record.word = (1u << 24) | (point.pointIndex & 0xFFFFFFu);
+        record.color[0] = lit.r;
+        record.color[1] = lit.g;
+        record.color[2] = lit.b;
+        record.color[3] = 1.0f;
+        std::copy(std::begin(point.position), std::end(point.position), record.position);
+        std::copy(std::begin(point.words), std::end(point.words), record.kitWords);
+        points.push_back(record);
+    }
+    gikit::ReleaseInputLightingBuffer(lighting);
+    return true;
 }
 
 bool EnlightenRuntimeManager::ExtractDebugPixels(const Hash128& systemGuid, int32_t kind, uint8_t* destination,
                                                  size_t texelCount)
 {
+    if (kind == kGIDebugInputLighting)
+    {
+        std::vector<GIInputLightingPoint> points;
+        if (!CopyInputLightingPoints(systemGuid, points))
+            return false;
+        std::memset(destination, 0, texelCount * 4);
+        for (size_t i = 0; i < std::min(points.size(), texelCount); ++i)
+        {
+            const float* c = points[i].color;
+            const ColorRGBA32 texel = ToColor32(ColorRGBAf(c[0], c[1], c[2], c[3]));
+            std::memcpy(destination + i * 4, &texel, 4);
+        }
+        return true;
+    }
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
     const RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
     int32_t width = 0, height = 0;

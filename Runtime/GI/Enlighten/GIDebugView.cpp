@@ -13,6 +13,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -93,11 +94,11 @@ void SetViewport(GfxDevice& device, const GfxRect& rect)
     device.SetViewport(FlipScreenRectIfNeeded(device, rect));
 }
 
-// The renderer's lightmap rectangle for the layout: its rectangle in its GI system (dynamic) or
-// its own lightmap scale-offset (static).
-void LayoutScaleOffset(Renderer& renderer, GIDebugLayout layout, float st[4])
+// The lightmap rectangle of the layout: the renderer's (or terrain's) rectangle in its GI system
+// from the scene mapping (dynamic), or its own lightmap scale-offset (static, and a dynamic
+// layout the mapping does not list).
+void LayoutScaleOffset(Object& selected, const Vector4f& own, GIDebugLayout layout, float st[4])
 {
-    const Vector4f& own = renderer.GetLightmapTilingOffset(layout == GIDebugLayout::kStatic ? 0 : 1);
     st[0] = own.x;
     st[1] = own.y;
     st[2] = own.z;
@@ -105,28 +106,39 @@ void LayoutScaleOffset(Renderer& renderer, GIDebugLayout layout, float st[4])
     LightmapSettings* settings = GetLightmapSettings();
     const RealtimeGIRendererInformation* entry =
         layout == GIDebugLayout::kDynamic && settings
-            ? settings->GetRealtimeGISceneMapping().FindRendererInformation(renderer.GetInstanceID())
+            ? settings->GetRealtimeGISceneMapping().FindRendererInformation(selected.GetInstanceID())
             : nullptr;
     if (entry)
         std::copy(std::begin(entry->dynamicLightmapSTInSystem), std::end(entry->dynamicLightmapSTInSystem), st);
 }
 
-void DrawLayout(GfxDevice& device, Renderer& renderer, GIDebugLayout layout)
+// The mesh renderer's sub-meshes or the terrain's quad, in wireframe.
+void DrawLayout(GfxDevice& device, Object& selected, GIDebugLayout layout)
 {
     Material* material = GetLayoutMaterial();
-    auto* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer);
-    Mesh* mesh = meshRenderer ? meshRenderer->GetSharedMesh() : nullptr;
-    if (!material || !mesh)
+    if (!material)
+        return;
+    const int32_t which = layout == GIDebugLayout::kStatic ? 0 : 1;
+    auto* meshRenderer = dynamic_cast<MeshRenderer*>(&selected);
+    ITerrainManager* terrains = GetITerrainManager();
+    Object* terrain = !meshRenderer && terrains ? FindTerrainByInstanceID(selected.GetInstanceID()) : nullptr;
+    Mesh* mesh = meshRenderer ? meshRenderer->GetSharedMesh() : terrain ? terrains->GetQuadMesh(*terrain) : nullptr;
+    if (!mesh)
         return;
     material->SetColor(PropertyNameToId("_Color"), kLayoutColor);
     material->SetFloat(PropertyNameToId("_StaticUV1"), layout == GIDebugLayout::kStatic ? 1.0f : 0.0f);
     float st[4];
-    LayoutScaleOffset(renderer, layout, st);
+    LayoutScaleOffset(selected,
+                      meshRenderer ? meshRenderer->GetLightmapTilingOffset(which)
+                                   : terrains->GetTerrainLightmapST(*terrain, which),
+                      layout, st);
     SetLightmapScaleOffsets(device, st);
     device.SetWireframe(true);
-    for (int32_t slot = 0; slot < meshRenderer->GetMaterialCount(); ++slot)
+    const int32_t drawCount = meshRenderer ? meshRenderer->GetMaterialCount() : 1;
+    for (int32_t slot = 0; slot < drawCount; ++slot)
         if (const ChannelAssignments* channels = ApplyFirstPass(*material))
-            DrawMesh(*channels, *mesh, meshRenderer->GetSubsetIndex(slot), meshRenderer->GetAdditionalVertexStreams());
+            DrawMesh(*channels, *mesh, meshRenderer ? meshRenderer->GetSubsetIndex(slot) : 0,
+                     meshRenderer ? meshRenderer->GetAdditionalVertexStreams() : nullptr);
     device.SetWireframe(false);
 }
 
@@ -249,14 +261,15 @@ void DrawGIDebugView(GIDebugViewState& state, EnlightenRuntimeManager* manager, 
         return;
     const int32_t savedFilterMode = state.texture->GetFilterMode();
     state.texture->SetFilterMode(state.filterMode);
-    auto* renderer = dynamic_cast<Renderer*>(selected);
-    if (renderer && selected->GetClassID() == MeshRenderer::kClassID)
+    if (selected->GetClassID() == MeshRenderer::kClassID)
     {
         AABB bounds;
-        renderer->GetWorldAABB(bounds);
+        static_cast<MeshRenderer*>(selected)->GetWorldAABB(bounds);
         DrawGIDebugBounds(bounds);
     }
-    DrawGIDebugTexture(*state.texture, GIDebugLayout::kDynamic, renderer, state.textureType, 1.0f, screenWidth,
+    else if (ITerrainManager* terrains = selected->GetClassID() == kClassID_Terrain ? GetITerrainManager() : nullptr)
+        DrawGIDebugBounds(terrains->GetTerrainBoundsForGI(*selected));
+    DrawGIDebugTexture(*state.texture, GIDebugLayout::kDynamic, selected, state.textureType, 1.0f, screenWidth,
                        screenHeight);
     state.texture->SetFilterMode(savedFilterMode);
 }
@@ -277,7 +290,7 @@ GIDebugOverlayRects ComputeGIDebugOverlayRects(int32_t screenWidth, int32_t scre
             {kOverlayMargin, kOverlayMargin, width, height}};
 }
 
-void DrawGIDebugTexture(Texture2D& texture, GIDebugLayout layout, Renderer* renderer, int32_t textureType, float scale,
+void DrawGIDebugTexture(Texture2D& texture, GIDebugLayout layout, Object* selected, int32_t textureType, float scale,
                         int32_t screenWidth, int32_t screenHeight)
 {
     GfxDevice& device = GetGfxDevice();
@@ -327,8 +340,8 @@ void DrawGIDebugTexture(Texture2D& texture, GIDebugLayout layout, Renderer* rend
         const float unit[4] = {1.0f, 1.0f, 0.0f, 0.0f};
         SetLightmapScaleOffsets(device, unit);
         DrawUnitQuad(device, ApplyFirstPass(*textured));
-        if (scale > 0.0f && renderer)
-            DrawLayout(device, *renderer, layout);
+        if (scale > 0.0f && selected)
+            DrawLayout(device, *selected, layout);
     }
     restore();
 }

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class EnlightenRuntimeManager;
-class Renderer;
+class Object;
 class Texture2D;
 
 struct alignas(16) GIDebugViewState
@@ -63,9 +63,9 @@ struct GIDebugOverlayRects
 };
 GIDebugOverlayRects ComputeGIDebugOverlayRects(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth,
                                                int32_t textureHeight, float scale);
-// Draws the frame, the texture and (scale above 0) the renderer's lightmap layout; nothing
-// without "Unlit/Color". Viewport and matrices are put back.
-void DrawGIDebugTexture(Texture2D& texture, GIDebugLayout layout, Renderer* renderer, int32_t textureType, float scale,
+// Draws the frame, the texture and (scale above 0) the lightmap layout of the selected mesh
+// renderer or terrain; nothing without "Unlit/Color". Viewport and matrices are put back.
+void DrawGIDebugTexture(Texture2D& texture, GIDebugLayout layout, Object* selected, int32_t textureType, float scale,
                         int32_t screenWidth, int32_t screenHeight);
 // The 12 edges of the box grown by 1 %, in world space.
 void DrawGIDebugBounds(const AABB& bounds);

@@ -28,6 +28,7 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Player/iOS/SystemFonts.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -65,6 +66,11 @@ const bool g_IMGUIModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
 const bool g_EnlightenModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeEnlightenModule);
     callbacks.cleanup.Register(&CleanupEnlightenModule);
+});
+// The terrain module: its manager, installed as the terrain interface.
+const bool g_TerrainModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeTerrainModule);
+    callbacks.cleanup.Register(&CleanupTerrainModule);
 });
 // The web request module's start and end; it creates its job queue once the graphics are up.
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
@@ -106,7 +112,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterCanvasClasses(registry);
     RegisterTextRenderingClasses(registry);
     RegisterWindClasses(registry);
-    // The terrain physics module's class list.
+    // The terrain module's and the terrain physics module's class lists.
+    RegisterTerrainClasses(registry);
     RegisterTerrainColliderClass(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);

@@ -7,16 +7,20 @@
 #include <string>
 #include <type_traits>
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 
 class AwakeFromLoadQueue;
 class Camera;
 class Collider;
 class Collider2D;
+class Material;
 class Matrix4x4f;
+class Mesh;
 class Object;
 namespace Kolvi
 {
@@ -82,6 +86,16 @@ public:
     // Every terrain the manager holds.
     virtual void ShiftTerrainLightmapIndices(const LightmapIndexShift& lightmapShift,
                                              const LightmapIndexShift& realtimeShift) = 0;
+
+    // What real-time GI draws a terrain with (the terrain is a live object of class 218): the
+    // material of its base map (null while the terrain is not active), the texture property whose
+    // scale and offset are set per GI instance, and its unit quad.
+    virtual Material* GetBaseMapMaterial(Object& terrain) = 0;
+    virtual int32_t GetMainTexPropertyID() const = 0;
+    virtual Mesh* GetQuadMesh(Object& terrain) = 0;
+    virtual AABB GetTerrainBoundsForGI(Object& terrain) = 0;
+    // which 0: the baked lightmap scale-offset; 1: the real-time one.
+    virtual Vector4f GetTerrainLightmapST(Object& terrain, int32_t which) = 0;
 
 protected:
     ~ITerrainManager() = default;

@@ -1,0 +1,204 @@
+#include "Runtime/Terrain/Terrain.h"
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/TerrainManager.h"
+
+namespace
+{
+constexpr uint32_t kTerrainHideFlags = 61;
+constexpr int32_t kMaxLightmapIndex = 65535;
+
+// The base-map shader of each built-in material type; the custom type and unknown values take
+// the legacy diffuse one.
+const char* BaseMapShaderName(int32_t materialType)
+{
+    return materialType == Terrain::kBuiltInLegacySpecular ? "Hidden/TerrainEngine/Splatmap/Specular-Base" : "Diffuse";
+}
+} // namespace
+
+void Terrain::Cleanup()
+{
+    DestroyBaseMapMaterial();
+    if (Mesh* mesh = m_QuadMesh.Dereference())
+        Object::DestroySingle(mesh);
+    m_QuadMesh = PPtr<Mesh>();
+    Super::Cleanup();
+}
+
+void Terrain::ResetDefaults()
+{
+    m_MaterialType = kBuiltInStandard;
+    m_LegacySpecular = ColorRGBA32(127, 127, 127, 255);
+    m_LegacyShininess = 0.078125f;
+    m_MaterialTemplate = PPtr<Material>();
+    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    m_LightmapTilingOffsetDynamic = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    m_LightmapIndex = 0xFFFF;
+    m_LightmapIndexDynamic = 0xFFFF;
+    m_DynamicUVST = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    if (Mesh* mesh = m_QuadMesh.Dereference())
+        Object::DestroySingle(mesh);
+    m_QuadMesh = PPtr<Mesh>();
+}
+
+void Terrain::SetMaterialType(int32_t type)
+{
+    if (type == m_MaterialType)
+        return;
+    m_MaterialType = type;
+    if (m_BaseMapMaterial.Dereference())
+        CreateBaseMapMaterial();
+}
+
+Material* Terrain::GetMaterialTemplate() const
+{
+    return m_MaterialTemplate.Dereference();
+}
+
+void Terrain::SetMaterialTemplate(Material* material)
+{
+    if (material == m_MaterialTemplate.Dereference())
+        return;
+    m_MaterialTemplate = PPtr<Material>(material);
+    if (m_BaseMapMaterial.Dereference())
+        CreateBaseMapMaterial();
+}
+
+Vector3f Terrain::GetPosition() const
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    return transform ? transform->GetPosition() : Vector3f::zero;
+}
+
+AABB Terrain::GetWorldBounds() const
+{
+    return {GetPosition(), Vector3f::zero};
+}
+
+Material* Terrain::GetBaseMapMaterial() const
+{
+    return m_BaseMapMaterial.Dereference();
+}
+
+void Terrain::SetLightmapIndex(int32_t index, int32_t which)
+{
+    uint16_t stored = 0xFFFF;
+    if (index == -1 || (index >= 0 && index <= kMaxLightmapIndex))
+        stored = uint16_t(index);
+    else
+        KV_LOG_ERROR_OBJECT(FormatString("Lightmap index must be less than %d", kMaxLightmapIndex).c_str(),
+                            GetInstanceID());
+    const uint32_t packed = which == 0 ? (GetLightmapIndices() & 0xFFFF0000u) | stored
+                                       : (GetLightmapIndices() & 0xFFFFu) | uint32_t(stored) << 16;
+    SetLightmapIndices(packed);
+}
+
+void Terrain::SetLightmapIndices(uint32_t packed)
+{
+    m_LightmapIndex = uint16_t(packed & 0xFFFFu);
+    m_LightmapIndexDynamic = uint16_t(packed >> 16);
+}
+
+Vector4f Terrain::GetLightmapST(int32_t which) const
+{
+    if (which == 0)
+        return m_LightmapTilingOffset;
+    const Vector4f& s = m_LightmapTilingOffsetDynamic;
+    const Vector4f& d = m_DynamicUVST;
+    return {s.x * d.x, s.y * d.y, s.z + s.x * d.z, s.w + s.y * d.w};
+}
+
+void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
+{
+    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+}
+
+Mesh* Terrain::GetQuadMesh()
+{
+    if (Mesh* mesh = m_QuadMesh.Dereference())
+        return mesh;
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->SetHideFlags(kTerrainHideFlags);
+    const Vector3f positions[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+    mesh->SetVertices(positions, 4);
+    const float uvs[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    mesh->SetUVs(0, uvs, 2, 4);
+    mesh->SetUVs(1, uvs, 2, 4);
+    const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
+    mesh->SetTriangles(indices, 6, 0);
+    m_QuadMesh = PPtr<Mesh>(mesh);
+    return mesh;
+}
+
+void Terrain::AddToManager()
+{
+    CreateBaseMapMaterial();
+    if (TerrainManager* manager = GetTerrainManager())
+        manager->AddTerrain(*this);
+}
+
+void Terrain::RemoveFromManager()
+{
+    if (TerrainManager* manager = GetTerrainManager())
+        manager->RemoveTerrain(*this);
+    DestroyBaseMapMaterial();
+}
+
+Shader* Terrain::FindBaseMapShader() const
+{
+    // A custom template's shader names its base-map shader; otherwise the type's built-in one.
+    const Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
+    Shader* templateShader = custom ? custom->GetShader() : nullptr;
+    if (Shader* dependency = templateShader ? templateShader->GetDependency("BaseMapShader") : nullptr)
+        return dependency;
+    const ScriptMapper* mapper = GetScriptMapper();
+    if (!mapper)
+        return nullptr;
+    if (Shader* shader = mapper->FindShader(BaseMapShaderName(m_MaterialType)))
+        return shader;
+    KV_LOG_ERROR_OBJECT("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                        "shader in Graphics settings.",
+                        GetInstanceID());
+    return mapper->FindShader("Diffuse");
+}
+
+void Terrain::CreateBaseMapMaterial()
+{
+    DestroyBaseMapMaterial();
+    Shader* shader = FindBaseMapShader();
+    if (!shader)
+        return;
+    Material* material = Material::CreateMaterial(shader, kTerrainHideFlags);
+    if (!material)
+        return;
+    Material* custom = m_MaterialType == kCustom ? m_MaterialTemplate.Dereference() : nullptr;
+    if (custom)
+        material->CopyPropertiesFromMaterial(*custom);
+    else
+    {
+        const int32_t specular = PropertyNameToId("_SpecColor");
+        if (material->HasProperty(specular))
+            material->SetColor(specular, ColorRGBAf(m_LegacySpecular.r / 255.0f, m_LegacySpecular.g / 255.0f,
+                                                    m_LegacySpecular.b / 255.0f, m_LegacySpecular.a / 255.0f));
+        const int32_t shininess = PropertyNameToId("_Shininess");
+        if (material->HasProperty(shininess))
+            material->SetFloat(shininess, m_LegacyShininess);
+    }
+    m_BaseMapMaterial = PPtr<Material>(material);
+}
+
+void Terrain::DestroyBaseMapMaterial()
+{
+    if (Material* material = m_BaseMapMaterial.Dereference())
+        Object::DestroySingle(material);
+    m_BaseMapMaterial = PPtr<Material>();
+}

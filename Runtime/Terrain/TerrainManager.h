@@ -1,0 +1,50 @@
+#pragma once
+// The terrain module's one object and its ITerrainManager: the list of active terrains (in the
+// order they were enabled, each once) and the answers the lighting and real-time GI ask of
+// terrains. Installed as the terrain interface between the module's start-up and shutdown.
+// Main thread only.
+#include <vector>
+
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+
+class ClassRegistry;
+class Terrain;
+
+class TerrainManager final : public ITerrainManager
+{
+public:
+    TerrainManager();
+    ~TerrainManager();
+
+    // At the end of the list unless listed already.
+    void AddTerrain(Terrain& terrain);
+    // Unlisted when listed; otherwise nothing.
+    void RemoveTerrain(Terrain& terrain);
+    // The earliest listed terrain, or null.
+    Terrain* GetActiveTerrain() const { return m_ActiveTerrains.empty() ? nullptr : m_ActiveTerrains.front(); }
+    const std::vector<Terrain*>& GetActiveTerrains() const { return m_ActiveTerrains; }
+
+    void OffsetLoadedTerrainLightmapIndices(const AwakeFromLoadQueue& loaded, int32_t lightmapOffset,
+                                            int32_t realtimeOffset) override;
+    void ShiftTerrainLightmapIndices(const LightmapIndexShift& lightmapShift,
+                                     const LightmapIndexShift& realtimeShift) override;
+    Material* GetBaseMapMaterial(Object& terrain) override;
+    int32_t GetMainTexPropertyID() const override { return m_MainTexPropertyID; }
+    AABB GetTerrainBoundsForGI(Object& terrain) override;
+    Mesh* GetQuadMesh(Object& terrain) override;
+    Vector4f GetTerrainLightmapST(Object& terrain, int32_t which) override;
+
+private:
+    std::vector<Terrain*> m_ActiveTerrains;
+    int32_t m_MainTexPropertyID;
+};
+
+// The manager between the module's start-up and shutdown; null outside.
+TerrainManager* GetTerrainManager();
+// The module's start-up: the manager made and installed as the terrain interface; shutdown
+// removes and frees it.
+void InitializeTerrainModule();
+void CleanupTerrainModule();
+
+// The terrain module's class list: the terrain component.
+void RegisterTerrainClasses(ClassRegistry& registry);
