@@ -198,6 +198,10 @@ std::string UiSceneWriter::AddGameObject(const std::string& name, const std::str
                 continue;
             const UiBehaviour& wanted = behaviours.at(next++);
             behaviour->SetScript(PPtr<UserScript>(*writing->scripts.at(wanted.scriptClass)));
+            // A class whose assembly the writing has not loaded makes no instance to store.
+            if (!behaviour->GetInstance())
+                throw std::logic_error(std::string("the script class ") + wanted.scriptClass->name +
+                                       " is not in the writing's assemblies");
             sr::Object& instance = *static_cast<sr::Object*>(behaviour->GetInstance());
             wanted.setFields(instance, *writing);
             if (wanted.link)
