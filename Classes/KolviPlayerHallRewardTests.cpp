@@ -1,10 +1,10 @@
 // The hall's sounds and the lobby's claim popup in the whole player, against the demo's servers:
-// the loading screen starts the hall music, the built-in resources' clip, and a guest in the
-// lobby claims through the claim popup its prefab carries (kind 3, mode 2: two 144/1 claims, the
-// second variant first).
+// the loading screen starts the hall music, the built-in resources' clip; a guest in the lobby
+// claims through the claim popup its prefab carries (kind 3, mode 2: two 144/1 claims, the second
+// variant first) and picks the first music track in the sound settings, a clip of "hall/shared".
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,6 +19,7 @@
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/RewardClaimPanel.h"
+#include "Game/Hall/UI/Lobby/SoundSettingsPanel.h"
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
@@ -110,6 +111,12 @@ int RunClaimFromTheLobby(int32_t entryPort, const std::string& contentBase, cons
         for (int press = 0; press < 3; ++press)
             panel->claimButton->get_onClick()->Invoke();
         claimedAt = drawnFrames;
+        host->ShowSoundSettings();
+        const sr::Ref<SoundSettingsPanel> sound = sr::As<SoundSettingsPanel>(host->PopupComponent(9).Get());
+        if (!sound)
+            return Fail(failure, "the sound settings popup has no panel");
+        sound->OnTrackAToggled(true);
+        std::fprintf(stderr, "music after the first track's choice: %s\n", MusicPlaying().c_str());
     });
     if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
         return 3;
@@ -130,7 +137,7 @@ std::string Hex(int64_t value, int bytes)
     return out;
 }
 
-TEST(KolviPlayerHallRewardDeathTest, TheHallMusicPlaysFromTheLoadingScreenAndTheLobbysClaimPopupClaimsTheSecondVariantThenTheFirst)
+TEST(KolviPlayerHallRewardDeathTest, TheHallMusicPlaysFromTheLoadingScreenTheClaimPopupClaimsTheSecondVariantThenTheFirstAndATrackPlaysFromTheSharedBundle)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
@@ -140,13 +147,21 @@ TEST(KolviPlayerHallRewardDeathTest, TheHallMusicPlaysFromTheLoadingScreenAndThe
     HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
     ASSERT_NE(content.Port(), 0);
     const HallContent::NamedSound music{GameCore::ResourceLoader::kHallMusicName, HallContent::HallMusicSound()};
-    char length[32];
-    std::snprintf(length, sizeof length, "%.3f",
-                  double(music.sound.samples.size()) / double(HallContent::kHallSoundFrequency));
+    const auto seconds = [](const HallContent::NamedSound& sound) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f",
+                      double(sound.sound.samples.size()) / double(HallContent::kHallSoundFrequency));
+        return std::string(length);
+    };
+    const std::vector<HallContent::NamedSound> shared = HallContent::SharedBundleSounds();
+    const auto track = std::ranges::find(shared, std::string(GameHall::UI::SoundSettingsPanel::kTrackA),
+                                         &HallContent::NamedSound::name);
+    ASSERT_NE(track, shared.end());
     EXPECT_EXIT(std::_Exit(RunClaimFromTheLobby(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
-                "music at login: " + music.name + " " + length + " s, playing\n(.|\n)*" +
-                    "claim popup: kind 3, mode 2, panels 1\n(.|\n)*claim road: done");
+                "music at login: " + music.name + " " + seconds(music) + " s, playing\n(.|\n)*" +
+                    "claim popup: kind 3, mode 2, panels 1\n(.|\n)*" + "music after the first track's choice: " +
+                    track->name + " " + seconds(*track) + " s, playing\n(.|\n)*claim road: done");
     // Both claims of kind 3 on the wire, the second variant's amount first.
     std::vector<std::string> claims;
     for (const auto& header : hall.Finish())
