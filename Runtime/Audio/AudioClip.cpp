@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "Host/SoundKit/SoundSystem.h"
@@ -15,6 +17,10 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace {
+
+// The most a clip's side-file range may span: the largest data the kit opens and its file's chunk
+// headers.
+constexpr uint64_t kMaxStoredSoundBytes = uint64_t(soundkit::kWaveMaxDataBytes) + 4096;
 
 // Audio is off while no audio manager runs: clips then make and touch no sounds.
 soundkit::System* KitSystem()
@@ -102,7 +108,7 @@ void AudioClip::CreateSoundFromResource()
                             GetInstanceID());
     };
     // The range is checked against the file and capped before anything is allocated for it.
-    if (m_Resource.m_Size > soundkit::kWaveMaxDataBytes + 4096)
+    if (m_Resource.m_Size > kMaxStoredSoundBytes)
         return fail(std::to_string(m_Resource.m_Size) + " bytes is larger than a clip may be");
     File file;
     if (!file.Open(path.c_str(), kFileReadMode))
