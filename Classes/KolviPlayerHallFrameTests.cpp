@@ -96,6 +96,10 @@ constexpr const char* kBankOverviewFileName = "bank-overview.png";
 constexpr const char* kLobbyHomeFileName = "lobby-home.png";
 constexpr const char* kApplicationFileName = "application-panel.png";
 
+// The assemblies of the hall's behaviours beyond the engine's and the widgets'.
+const char* const kHallScriptAssemblies[] = {GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
+                                             Tweening::kTweenAssembly};
+
 // The bundle of the hall frame's prefabs; `withHallScripts` also names the game's, the platform's
 // and the tween kit's assemblies, so the hall's behaviours run. `addToScene` writes more into the
 // first scene after its camera.
@@ -104,6 +108,10 @@ std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
+    // The claim popup's prefab carries a hall behaviour: its class is found in the hall's assemblies.
+    std::vector<std::string> writing = GetAssemblyManager().GetAssemblyNames();
+    writing.insert(writing.end(), std::begin(kHallScriptAssemblies), std::end(kHallScriptAssemblies));
+    GetAssemblyManager().LoadAssemblies(std::move(writing));
     PlayerDataDescription description = MinimalPlayerData();
     if (const std::string error = AddBuiltinWidgetResources(description); !error.empty())
         return error;
@@ -120,8 +128,7 @@ std::string WriteHallFrameBundle(const std::string& bundle, bool withHallScripts
         description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
             auto& assemblies = static_cast<AssemblyManager&>(object);
             std::vector<std::string> names = assemblies.GetAssemblyNames();
-            names.insert(names.end(), {GamePlatform::kPlatformAssembly, GameCore::kGameAssembly,
-                                       Tweening::kTweenAssembly});
+            names.insert(names.end(), std::begin(kHallScriptAssemblies), std::end(kHallScriptAssemblies));
             assemblies.SetAssemblyNames(std::move(names));
         });
     return WriteTestBundle(description, bundle);
@@ -257,7 +264,8 @@ size_t CountErrors(const LogCapture& log)
 int RunHallFrameInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteHallFrameBundle(bundle, false); !error.empty())
+    // The hall's scripts are named: the claim popup's prefab carries its panel.
+    if (const std::string error = WriteHallFrameBundle(bundle, true); !error.empty())
     {
         std::fprintf(stderr, "bundle: %s\n", error.c_str());
         return 2;
@@ -1073,8 +1081,8 @@ TEST(KolviPlayerHallFrameDeathTest, TheLuckyWheelWithItsSectorLabelsMatchesItsGo
     ExpectHallFrameMatchesGolden(&RunLuckyWheelInFolder, kLuckyWheelFileName, "lucky wheel", "PlayerHallLuckyWheel");
 }
 
-// The reward claim popup as the popup host makes it on the root's layer, showing an amount of
-// 2,350 to claim.
+// The reward claim popup as the popup host makes it on the root's layer (with the panel its prefab
+// carries), showing an amount of 2,350 to claim.
 int RunRewardClaimInFolder(const std::string& folder)
 {
     return CaptureHallFrame(folder, kRewardClaimFileName, "reward claim", 8, [](uint64_t frame, std::string& failure) {
@@ -1085,7 +1093,10 @@ int RunRewardClaimInFolder(const std::string& folder)
         const sr::Ref<GameObject> popup = CopyOnRootLayer(HallContent::kRewardClaimPrefab, true, failure);
         if (!popup)
             return;
-        const sr::Ref<GameHall::UI::RewardClaimPanel> panel = popup->AddComponent<GameHall::UI::RewardClaimPanel>();
+        // The prefab carries its panel with the lobby's kind and mode.
+        const sr::Ref<GameHall::UI::RewardClaimPanel> panel = popup->GetComponent<GameHall::UI::RewardClaimPanel>();
+        if (!panel || panel->kind != HallContent::kLobbyClaimKind || panel->mode != HallContent::kLobbyClaimMode)
+            return Fail(failure, "the claim popup carries no panel of kind 3 and mode 2");
         popup->SetActive(true);
         panel->ShowAmount(2350);
         if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())

@@ -11,6 +11,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
+#include "Runtime/Files/Bundles/AssetBundleFileSystem.h"
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -149,6 +150,13 @@ AssetBundleManifest& MakeManifest(const BundleDescription& description)
     return manifest;
 }
 
+constexpr const char* kSoundNodeExtension = ".resource";
+
+std::string SerializedNodeName(const std::string& bundleName)
+{
+    return "CAB-" + bundleName;
+}
+
 bool ScrambleFile(const std::string& path, const std::u16string& key)
 {
     std::string bytes;
@@ -165,6 +173,12 @@ bool ScrambleFile(const std::string& path, const std::u16string& key)
     return bool(out);
 }
 } // namespace
+
+std::string BundleSoundSource(const std::string& bundleName)
+{
+    const std::string node = SerializedNodeName(bundleName);
+    return GetArchivePathPrefix(node) + node + kSoundNodeExtension;
+}
 
 std::string WriteBundle(const BundleDescription& description, const std::string& path)
 {
@@ -188,11 +202,15 @@ std::string WriteBundle(const BundleDescription& description, const std::string&
         contents.AddAsset(ToAssetLookupName(description.manifestAssetName), manifest, {&manifest});
     }
     for (const BundleWidgetAsset& asset : description.widgetAssets)
-        contents.AddWidgetAsset(asset, description.widgetDependencies);
+        contents.AddWidgetAsset(asset, asset.alone ? std::vector<int64_t>{asset.localIdentifier}
+                                                   : description.widgetDependencies);
     PlayerDataFiles file = contents.Write(description);
     if (!file.error.empty())
         return "Could not write the bundle '" + path + "': " + file.error;
-    if (!PackArchive(path.c_str(), {{"CAB-" + description.bundleName, file.files.begin()->second}}))
+    std::vector<ArchivePackFile> nodes = {{SerializedNodeName(description.bundleName), file.files.begin()->second}};
+    if (!description.soundData.empty())
+        nodes.push_back({SerializedNodeName(description.bundleName) + kSoundNodeExtension, description.soundData});
+    if (!PackArchive(path.c_str(), nodes))
         return "Could not write the bundle '" + path + "'";
     if (!description.scrambleKey.empty() && !ScrambleFile(path, description.scrambleKey))
         return "Could not scramble the bundle '" + path + "'";

@@ -2,7 +2,7 @@
 // Asset bundles written in code: a "KolviFS" archive whose one node is a serialized file holding
 // the AssetBundle (local identifier 1) and its assets after it: text assets, bare prefabs (a game
 // object with its transform), widget prefabs and sprites, and, for the manifest bundle of a set,
-// the bundle manifest. Scripts load the assets by their short names. The file can be written
+// the bundle manifest, and a side node of encoded sounds for its audio clips. Scripts load the assets by their short names. The file can be written
 // scrambled, as the content server hands bundles to the game.
 #include <cstdint>
 #include <string>
@@ -13,11 +13,14 @@
 // The widget file's objects take local identifiers from here on (the bundle's own stay below).
 inline constexpr int64_t kFirstBundleWidgetIdentifier = 1000;
 
-// A widget prefab's root game object or a sprite of the widget file, listed under its path.
+// A widget prefab's root game object, a sprite or an audio clip of the widget file, listed under
+// its path.
 struct BundleWidgetAsset
 {
     std::string path;
     int64_t localIdentifier = 0;
+    // Preloads only itself (an audio clip), not the widget file's shared assets.
+    bool alone = false;
 };
 
 struct BundleText
@@ -59,10 +62,16 @@ struct BundleDescription
     // itself is added without dependencies of its own), listed under `manifestAssetName`.
     std::vector<BundleManifestEntry> manifest;
     std::string manifestAssetName = "AssetBundleManifest";
+    // Not empty: the archive's second node, "CAB-<bundle>.resource", the encoded sounds the
+    // bundle's audio clips name by offset and size (their source is `BundleSoundSource`).
+    std::vector<uint8_t> soundData;
     // Not empty: every byte of the written file is XORed with the low 8 bits of the key's
     // character at its position modulo the key's length.
     std::u16string scrambleKey;
 };
+
+// The path the loaded bundle publishes its sound node under ("archive:/CAB-<bundle>/CAB-<bundle>.resource").
+std::string BundleSoundSource(const std::string& bundleName);
 
 // Writes the bundle archive at the path while the engine's class system and file system run;
 // "" on success, else why it could not be written.

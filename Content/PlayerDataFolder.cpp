@@ -351,6 +351,8 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         }
         result.files.merge(file.files);
     }
+    if (!description.builtinSoundData.empty())
+        result.files[kBuiltinResourcesSoundFileName] = description.builtinSoundData;
     return result;
 }
 

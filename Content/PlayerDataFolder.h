@@ -22,6 +22,8 @@ inline constexpr const char* kGlobalGameManagerAssetsFileName = "globalgamemanag
 inline constexpr const char* kFirstLevelFileName = "level0";
 inline constexpr const char* kFirstSharedAssetsFileName = "sharedassets0.assets";
 inline constexpr const char* kBuiltinResourcesFileName = "kolvi default resources";
+// The side file beside the built-in resources that their audio clips' encoded sounds lie in.
+inline constexpr const char* kBuiltinResourcesSoundFileName = "kolvi default resources.resource";
 
 // The live object of a local identifier of the file being written, null for none.
 using PlayerDataObjectOfFile = std::function<Object*(int64_t localIdentifier)>;
@@ -86,6 +88,9 @@ struct PlayerDataDescription
     // follow the same rules as a scene's.
     std::vector<PlayerDataObject> builtinResources;
     std::vector<PlayerDataGameObject> builtinGameObjects;
+    // Written as "kolvi default resources.resource" when not empty: the encoded sounds the
+    // built-in audio clips' resources name by offset and size.
+    std::vector<uint8_t> builtinSoundData;
 
     // Objects of other files that configure steps refer to, by placeholder instance identifier.
     PlayerDataFileObjects fileObjects;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Content/Tool/BuiltinFont.h"
+#include "Host/SoundKit/WaveFile.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/RectTransform.h"
@@ -40,6 +42,11 @@ UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, UiFile file, in
       m_GameObjects(GameObjectsOf(description, file)),
       m_NextIdentifier(firstLocalIdentifier)
 {
+    if (file == UiFile::BuiltinResources)
+    {
+        m_SoundData = &description.builtinSoundData;
+        m_SoundSource = kBuiltinResourcesSoundFileName;
+    }
 }
 
 UiSceneWriter::UiSceneWriter(PlayerDataDescription& description, PlayerDataScene& scene, int64_t firstLocalIdentifier)
@@ -56,11 +63,14 @@ UiSceneWriter::UiSceneWriter(BundleDescription& bundle)
       m_Description(*m_OwnDescription),
       m_Objects(bundle.widgetFile.objects),
       m_GameObjects(bundle.widgetFile.gameObjects),
-      m_NextIdentifier(kFirstBundleWidgetIdentifier)
+      m_NextIdentifier(kFirstBundleWidgetIdentifier),
+      m_SoundData(&bundle.soundData),
+      m_SoundSource(BundleSoundSource(bundle.bundleName))
 {
 }
 
-void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites)
+void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites,
+                                 const std::vector<std::string>& clips)
 {
     if (!m_Bundle)
         throw std::logic_error("only a bundle's writer lists assets in its bundle");
@@ -70,7 +80,31 @@ void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const 
         m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + prefab + ".prefab"), m_Identifiers.at(prefab)});
     for (const std::string& sprite : sprites)
         m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + sprite + ".png"), m_SpriteIdentifiers.at(sprite)});
+    for (const std::string& clip : clips)
+        m_Bundle->widgetAssets.push_back({ToLowerASCII(folder + clip + ".wav"), m_ClipIdentifiers.at(clip), true});
     m_Bundle->widgetDependencies = m_Assets;
+}
+
+void UiSceneWriter::AddAudioClip(const std::string& name, const GeneratedSound& sound)
+{
+    if (!m_SoundData)
+        throw std::logic_error("audio clips are written into a bundle or the built-in resources");
+    const std::vector<uint8_t> wave = soundkit::EncodeWave16(sound.channels, sound.frequency, sound.samples);
+    StoredClipFacts facts;
+    facts.frequency = sound.frequency;
+    facts.channels = sound.channels;
+    facts.bitsPerSample = 16;
+    const size_t frames = sound.channels > 0 ? sound.samples.size() / size_t(sound.channels) : 0;
+    facts.lengthSeconds = sound.frequency > 0 ? float(double(frames) / sound.frequency) : 0.0f;
+    facts.resource = {m_SoundSource, m_SoundData->size(), wave.size()};
+    m_SoundData->insert(m_SoundData->end(), wave.begin(), wave.end());
+    // A clip is no asset the prefabs need: it stays out of what they preload.
+    m_ClipIdentifiers[name] = m_NextIdentifier;
+    m_Objects.push_back({"AudioClip", m_NextIdentifier++, [name, facts](Object& object) {
+                             auto& clip = static_cast<AudioClip&>(object);
+                             clip.SetName(name.c_str());
+                             clip.SetStoredFacts(facts);
+                         }});
 }
 
 int64_t UiSceneWriter::NextAssetIdentifier()
@@ -164,6 +198,10 @@ std::string UiSceneWriter::AddGameObject(const std::string& name, const std::str
                 continue;
             const UiBehaviour& wanted = behaviours.at(next++);
             behaviour->SetScript(PPtr<UserScript>(*writing->scripts.at(wanted.scriptClass)));
+            // A class whose assembly the writing has not loaded makes no instance to store.
+            if (!behaviour->GetInstance())
+                throw std::logic_error(std::string("the script class ") + wanted.scriptClass->name +
+                                       " is not in the writing's assemblies");
             sr::Object& instance = *static_cast<sr::Object*>(behaviour->GetInstance());
             wanted.setFields(instance, *writing);
             if (wanted.link)

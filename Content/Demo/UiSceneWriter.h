@@ -99,6 +99,14 @@ struct DrawnTexture
     std::vector<ColorRGBA32> texels;
 };
 
+// A short sound made in code: interleaved samples in [-1, 1] (values beyond are clamped).
+struct GeneratedSound
+{
+    int32_t channels = 1;
+    int32_t frequency = 22050;
+    std::vector<float> samples;
+};
+
 // Which file of the description the writer fills.
 enum class UiFile
 {
@@ -123,6 +131,12 @@ public:
     // game objects, whose images name the sprite. A border (left, bottom, right, top, in pixels)
     // makes it a 9-slice sprite.
     void AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border = Vector4f(0, 0, 0, 0));
+    // An audio clip named `name` whose sound is stored as a 16-bit WAV in the file's side file
+    // of sounds (the bundle's sound node or "kolvi default resources.resource"), preloaded and
+    // decompressed on load. Only for a bundle's or the built-in resources' writer.
+    void AddAudioClip(const std::string& name, const GeneratedSound& sound);
+    // The local identifier of the clip written under that name.
+    int64_t ClipIdentifierOf(const std::string& name) const { return m_ClipIdentifiers.at(name); }
     // The texts' font in the file itself, made as the built-in default font is, with a material
     // whose main texture is its glyph texture (what the text graphic draws with): a script
     // reference into another file is lost when a file's behaviours are read after it closed.
@@ -139,8 +153,10 @@ public:
     int64_t LocalIdentifierOf(const std::string& path) const { return m_Identifiers.at(path); }
     // Lists the prefabs (root game objects written at the file's root) and sprites of those names
     // in the bundle, under "assets/<bundle>/<name>.prefab" and ".png", each needing the file's
-    // scripts, art and font written so far. Only for a bundle's writer.
-    void ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites = {});
+    // scripts, art and font written so far, and the audio clips under ".wav", each needing only
+    // itself. Only for a bundle's writer.
+    void ListInBundle(const std::vector<std::string>& prefabs, const std::vector<std::string>& sprites = {},
+                      const std::vector<std::string>& clips = {});
 
     // A script object of the class carrying only the instance identifier, which is what a stored
     // reference keeps: the writing makes no twins, and an object of another file has only the
@@ -176,6 +192,10 @@ private:
     std::vector<int64_t> m_Assets;
     std::map<std::string, int64_t> m_Identifiers;
     std::map<std::string, int64_t> m_SpriteIdentifiers;
+    std::map<std::string, int64_t> m_ClipIdentifiers;
+    // The side file of sounds this writer's clips go into, with the source they name it by.
+    std::vector<uint8_t>* m_SoundData = nullptr;
+    std::string m_SoundSource;
     std::shared_ptr<UiWriting> m_Writing = std::make_shared<UiWriting>();
 };
 

@@ -1,5 +1,6 @@
 // The writer's direct stores into a script behaviour's reflected fields: a value lands in the
-// field of its name and type (a base class's too); a field of another type or name is refused.
+// field of its name and type (a base class's too); a field of another type or name is refused; a
+// behaviour whose class is in none of the writing's assemblies is refused, not stored empty.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,6 +8,8 @@
 
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Game/Hall/UI/Lobby/RewardClaimPanel.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -45,5 +48,26 @@ TEST(UiWritingTest, AValueLandsInTheReflectedFieldOfItsTypeAndAnyOtherFieldIsRef
     EXPECT_THROW(UiWriting::StoreReference(*slider, "m_MaxValue", nullptr), std::invalid_argument);
     EXPECT_FALSE(slider->get_interactable()) << "a refused store changes nothing";
     EXPECT_EQ(slider->get_maxValue(), 4.5f);
+}
+TEST(UiWritingTest, ABehaviourWhoseClassTheWritingsAssembliesLackIsRefusedWithItsName)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    // The writing's own assemblies: the engine's and the widgets', not the hall's.
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description;
+    UiContent::UiSceneWriter writer(description, UiContent::UiFile::BuiltinResources, 100);
+    writer.AddScripts({&GameHall::UI::RewardClaimPanel::Class()});
+    writer.AddGameObject("Claim", "", UiContent::kRect,
+                         {UiContent::Behave<GameHall::UI::RewardClaimPanel>(
+                             [](GameHall::UI::RewardClaimPanel& panel, UiWriting&) { panel.kind = 3; })});
+    try
+    {
+        BuildPlayerDataFiles(description);
+        ADD_FAILURE() << "written without its class";
+    }
+    catch (const std::logic_error& refused)
+    {
+        EXPECT_STREQ(refused.what(), "the script class RewardClaimPanel is not in the writing's assemblies");
+    }
 }
 } // namespace

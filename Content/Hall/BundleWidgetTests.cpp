@@ -1,7 +1,8 @@
 // Widget prefabs and sprites in a bundle written by the content writer, read back through the
 // engine's bundle loading: the prefab's behaviours come back bound to its own loaded objects (a
 // text, images over the bundle's sprite, a button's target graphic, an array of seats), and the
-// sprite loads by its name; the hall's "hall/shared" holds what the lobby loads from it.
+// sprite loads by its name; an audio clip comes back with its written facts and samples and plays
+// from a source; the hall's "hall/shared" holds what the lobby loads from it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,20 +13,33 @@
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/HallBundle.h"
+#include "Content/Hall/HallFrameArt.h"
+#include "Content/Hall/HallSounds.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/RoomPrefabs.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Host/SoundKit/SoundSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Files/FileOperations.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Bundles/AssetBundleAssetLoads.h"
 #include "Runtime/Serialize/Bundles/BundleTestSupport.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
@@ -223,6 +237,159 @@ TEST_F(BundleWidgetTest, OnlyTheListedWidgetAssetsAreInTheBundlesContainer)
 
 // The hall's content as the build writes it: "hall/shared" holds both room entries with the
 // children the room entry views bind, the twelve avatars and the three medals, at their sizes.
+// A bundle's clip against an audio manager of the test's own.
+class BundleAudioClipTest : public BundleWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        BundleWidgetTest::SetUp();
+        SetAudioManager(&m_Audio);
+    }
+    void TearDown() override
+    {
+        BundleWidgetTest::TearDown();
+        SetAudioManager(nullptr);
+    }
+    // The clip's samples as the kit keeps them: the written floats through 16 bits.
+    static std::vector<float> AsStored(const std::vector<float>& samples)
+    {
+        std::vector<uint8_t> bytes(samples.size() * 2);
+        soundkit::EncodeSamples(soundkit::kFormatPCM16, samples, bytes.data());
+        std::vector<float> stored(samples.size());
+        soundkit::DecodeSamples(soundkit::kFormatPCM16, bytes.data(), stored);
+        return stored;
+    }
+
+    soundkit::CaptureDevices m_Devices;
+    AudioManager m_Audio{&m_Devices};
+};
+
+TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAndPlaysFromASource)
+{
+    // A stereo clip of 0.25 s at 8,000 Hz: a ramp on the left, its negation on the right.
+    GeneratedSound sound;
+    sound.channels = 2;
+    sound.frequency = 8000;
+    for (int i = 0; i < 2000; ++i)
+        sound.samples.insert(sound.samples.end(), {float(i) / 2500, -float(i) / 2500});
+    BundleDescription description;
+    description.bundleName = "sounds/effects";
+    UiSceneWriter writer(description);
+    writer.AddAudioClip("ramp", sound);
+    writer.AddAudioClip("beep", {1, 16000, std::vector<float>(160, 0.5f)});
+    writer.ListInBundle({}, {}, {"ramp", "beep"});
+    ASSERT_EQ(WriteBundle(description, PathOf("sounds.bundle")), "");
+
+    AssetBundle* bundle = Load(PathOf("sounds.bundle"));
+    ASSERT_NE(bundle, nullptr);
+    auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, "ramp", AudioClip::kClassID));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetResource().m_Source, "archive:/CAB-sounds/effects/CAB-sounds/effects.resource");
+    EXPECT_FLOAT_EQ(clip->GetLengthSeconds(), 0.25f);
+    EXPECT_EQ(clip->GetSampleCount(), 2000u);
+    EXPECT_EQ(clip->GetChannelCount(), 2);
+    EXPECT_EQ(clip->GetFrequency(), 8000u);
+    std::vector<float> samples(sound.samples.size());
+    ASSERT_TRUE(clip->GetData(samples.data(), 2000, 0)) << "decoded when it woke";
+    EXPECT_EQ(samples, AsStored(sound.samples));
+    // The second clip follows the first in the sound node.
+    auto* beep = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, "beep", AudioClip::kClassID));
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->GetResource().m_Offset, clip->GetResource().m_Size);
+    std::vector<float> beepSamples(160);
+    ASSERT_TRUE(beep->GetData(beepSamples.data(), 160, 0));
+    EXPECT_EQ(beepSamples, std::vector<float>(160, 0.5f));
+
+    Kolvi::GameObject& speaker = CreateGameObject("Speaker", {"Transform", "AudioSource"});
+    auto* source = speaker.QueryComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    source->SetAudioClip(clip);
+    source->Play(0);
+    m_Audio.Update(0.05);
+    m_Audio.Update(0.1);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(source->GetTime(), 0.1f) << "the clip's own sound is what plays";
+    m_Audio.Update(0.1);
+    EXPECT_TRUE(source->IsPlaying());
+    m_Audio.Update(0.1);
+    EXPECT_FALSE(source->IsPlaying()) << "ended with the clip's 0.25 s";
+}
+
+TEST_F(BundleAudioClipTest, ABuiltinClipReadsItsSoundFromTheSideFileBesideTheBuiltinResources)
+{
+    constexpr int64_t kClip = 500;
+    PlayerDataDescription description;
+    UiSceneWriter writer(description, UiFile::BuiltinResources, kClip);
+    const GeneratedSound sound{1, 11025, {0.5f, -0.5f, 0.25f, -0.25f, 0.125f}};
+    writer.AddAudioClip("music", sound);
+    ASSERT_EQ(WritePlayerDataFolder(description, PathOf("Data")), "");
+    ASSERT_TRUE(FileExists(PathOf(std::string("Data/") + kBuiltinResourcesSoundFileName).c_str()));
+    GetPersistentManager()->GetPathRemapTable().SetPathRemap(ToLowerASCII(BuiltinResources::kResourcePath),
+                                                             PathOf(std::string("Data/") + kBuiltinResourcesFileName));
+    const int32_t id = GetPersistentManager()->GetInstanceIDFromPathAndFileID(BuiltinResources::kResourcePath, kClip);
+    AudioClip* clip = PPtr<AudioClip>(id);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetResource().m_Source, kBuiltinResourcesSoundFileName) << "named beside its own file";
+    EXPECT_EQ(clip->ResolveResourcePath(), PathOf(std::string("Data/") + kBuiltinResourcesSoundFileName));
+    EXPECT_EQ(clip->GetFrequency(), 11025u);
+    std::vector<float> samples(5);
+    ASSERT_TRUE(clip->GetData(samples.data(), 5, 0));
+    EXPECT_EQ(samples, AsStored(sound.samples));
+}
+
+TEST_F(BundleAudioClipTest, AClipWhoseSideFileIsMissingOrDamagedStaysSilentWithAnError)
+{
+    GeneratedSound sound{1, 8000, std::vector<float>(80, 0.25f)};
+    BundleDescription description;
+    description.bundleName = "sounds/broken";
+    UiSceneWriter writer(description);
+    writer.AddAudioClip("short", sound);
+    writer.ListInBundle({}, {}, {"short"});
+    // The node keeps only the header's first bytes: the range the clip names runs past it.
+    description.soundData.resize(20);
+    ASSERT_EQ(WriteBundle(description, PathOf("broken.bundle")), "");
+    LogCapture log;
+    AssetBundle* bundle = Load(PathOf("broken.bundle"));
+    ASSERT_NE(bundle, nullptr);
+    auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, "short", AudioClip::kClassID));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->GetLengthSeconds(), 0.01f) << "the stored facts still answer";
+    float sample = 0;
+    EXPECT_FALSE(clip->GetData(&sample, 1, 0)) << "no sound was made";
+    EXPECT_EQ(clip->CreateChannel(true), nullptr) << "the channel's retry finds the same fault";
+    EXPECT_EQ(log.CountMessage("The audio clip 'short' has no sound: its range lies outside "
+                               "archive:/CAB-sounds/broken/CAB-sounds/broken.resource"),
+              2u);
+}
+
+TEST_F(BundleAudioClipTest, TheHallsSharedBundleHoldsTheCoinSpriteAndTheLobbysEffectsAndTracks)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    AssetBundle* shared = Load(PathOf("HallContent/content/ios/") + GameCore::BundleNames::kSharedBundleName,
+                               GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(shared, nullptr);
+    auto* coin = dynamic_cast<Sprite*>(LoadAssetSync(*shared, GameHall::UI::CoinShower::kCoinSprite, Sprite::kClassID));
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->GetRect().width, float(kCoinTextureSize));
+    const std::vector<NamedSound> sounds = SharedBundleSounds();
+    std::vector<std::string> names;
+    for (const NamedSound& sound : sounds)
+    {
+        names.push_back(sound.name);
+        SCOPED_TRACE(sound.name);
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*shared, sound.name.c_str(), AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetFrequency(), uint32_t(kHallSoundFrequency));
+        EXPECT_EQ(clip->GetChannelCount(), 1);
+        EXPECT_FLOAT_EQ(clip->GetLengthSeconds(), float(sound.sound.samples.size()) / float(kHallSoundFrequency));
+        std::vector<float> samples(sound.sound.samples.size());
+        ASSERT_TRUE(clip->GetData(samples.data(), uint32_t(samples.size()), 0));
+        EXPECT_EQ(samples, AsStored(sound.sound.samples));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "music_1", "music_2", "music_3"}));
+}
+
 TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals)
 {
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");

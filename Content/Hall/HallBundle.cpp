@@ -10,6 +10,7 @@
 #include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
+#include "Content/Hall/HallSounds.h"
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/PrefabPaths.h"
@@ -21,8 +22,10 @@
 #include "Game/Core/Bundles/BundleUrl.h"
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/ScenePrefab.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
@@ -33,6 +36,9 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
@@ -55,6 +61,8 @@ constexpr uint32_t kSolidColorClear = 2;
 constexpr int32_t kDevicePlatform = 8;
 // Each scene's objects start here (the file's listed objects stay below).
 constexpr int64_t kFirstSceneIdentifier = 100;
+// The built-in resources' sounds, far above the hall frame's objects.
+constexpr int64_t kFirstHallSoundIdentifier = 900000;
 // The property list the application shell reads: landscape, the status bar hidden.
 constexpr const char* kInfoPlist = "# The hall bundle's settings that the application shell reads.\n"
                                    "CFBundleIdentifier = com.kolvi.hall\n"
@@ -113,7 +121,30 @@ void AddSharedWidgets(BundleDescription& shared)
     std::vector<std::string> prefabs;
     for (const char* path : kRoomEntryPrefabs)
         prefabs.push_back(LastPart(path));
-    writer.ListInBundle(prefabs, sprites);
+    // The coin shower's coin, the wheel's and the shower's effects and the music tracks.
+    sprites.push_back(GameHall::UI::CoinShower::kCoinSprite);
+    writer.AddSprite(sprites.back(), CoinTexture());
+    std::vector<std::string> clips;
+    for (const NamedSound& sound : SharedBundleSounds())
+    {
+        writer.AddAudioClip(sound.name, sound.sound);
+        clips.push_back(sound.name);
+    }
+    writer.ListInBundle(prefabs, sprites, clips);
+}
+
+// The hall music the loading screen starts: a clip of the built-in resources, listed by the path
+// the resource loader asks for ("audio/hall_music").
+void AddHallMusic(PlayerDataDescription& description)
+{
+    UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstHallSoundIdentifier);
+    const std::string name = GameCore::ResourceLoader::kHallMusicName;
+    writer.AddAudioClip(name, HallMusicSound());
+    const int32_t clip = description.ReferToObjectInFile(BuiltinResources::kResourcePath, writer.ClipIdentifierOf(name));
+    const std::string path = ToLowerASCII(GameCore::ResourceLoader::kBuiltinAudioFolder + name);
+    description.GlobalManager("ResourceManager").AddConfigureStep([path, clip](Object& object) {
+        static_cast<ResourceManager&>(object).AddResource(path, PPtr<Object>(clip));
+    });
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
@@ -176,6 +207,7 @@ void AddHallBundleScenes(PlayerDataDescription& description)
 {
     AddHallBundleSettings(description);
     HallContent::AddHallFramePrefabs(description);
+    AddHallMusic(description);
     AddLoadingScene(description);
     description.furtherScenes.resize(2);
     AddLoginScene(description, description.furtherScenes[0]);

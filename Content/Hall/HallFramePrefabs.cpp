@@ -161,6 +161,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     writer.AddScripts(PrizePrefabScripts());
     // The account popups'.
     writer.AddScripts(AccountPrefabScripts());
+    // The claim popup's panel.
+    writer.AddScripts(RewardPrefabScripts());
     const std::vector<int64_t> assets = writer.AssetIdentifiers();
 
     AddRootPrefab(writer);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Content/Hall/PrefabPaths.h"
 #include "Game/Hall/UI/Lobby/LuckyWheel.h"
+#include "Game/Hall/UI/Lobby/RewardClaimPanel.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
@@ -30,9 +32,11 @@ constexpr float kLabelRadius = 170;
 class RewardWriter
 {
 public:
-    RewardWriter(UiSceneWriter& writer, const RewardPrefabArt& art, const char* prefab) : m_Writer(writer), m_Art(art)
+    RewardWriter(UiSceneWriter& writer, const RewardPrefabArt& art, const char* prefab,
+                 std::vector<UiBehaviour> rootBehaviours = {})
+        : m_Writer(writer), m_Art(art)
     {
-        m_Root = m_Writer.AddGameObject(LastPart(prefab), "", kRect, {}, &Stretch);
+        m_Root = m_Writer.AddGameObject(LastPart(prefab), "", kRect, std::move(rootBehaviours), &Stretch);
         m_Writer.AddGameObject("Blocker", m_Root, kWidget, {SpriteImage(m_Art.blockerSprite)}, &Stretch);
     }
 
@@ -133,7 +137,12 @@ void AddRewardFrame(RewardWriter& popup, const char* title)
 
 void AddRewardClaim(UiSceneWriter& writer, const RewardPrefabArt& art)
 {
-    RewardWriter popup(writer, art, kRewardClaimPrefab);
+    // The lobby's claim popup carries its panel: kind claims, in the mode of two claims.
+    RewardWriter popup(writer, art, kRewardClaimPrefab,
+                       {Behave<GameHall::UI::RewardClaimPanel>([](GameHall::UI::RewardClaimPanel& panel, UiWriting&) {
+                           panel.kind = kLobbyClaimKind;
+                           panel.mode = kLobbyClaimMode;
+                       })});
     AddRewardFrame(popup, "领取奖励");
     popup.Area(RewardNames::kRewardAmountArea, {0, 60, 400, 80});
     popup.Label(RewardNames::kRewardAmountText, "", 40, {0, 0, 400, 64}, kRewardGoldTint);
@@ -153,6 +162,11 @@ void AddTimedReward(UiSceneWriter& writer, const RewardPrefabArt& art)
     popup.Label(RewardNames::kTimedCountdownText, "", 30, {0, -30, 400, 48});
 }
 } // namespace
+
+std::vector<const sr::ClassInfo*> RewardPrefabScripts()
+{
+    return {&GameHall::UI::RewardClaimPanel::Class()};
+}
 
 void AddRewardPrefabs(UiSceneWriter& writer, const RewardPrefabArt& art)
 {

@@ -1,14 +1,18 @@
 #pragma once
 // The lobby's coin reward popups as widget prefabs in the built-in resources, at the paths of
-// their popup slots and named as `GameHall::UI::Names` says, so that their behaviours (added by
-// the popup host) find the children: the lucky wheel (spin and close buttons, the disc with its
+// their popup slots and named as `GameHall::UI::Names` says, so that their behaviours find the
+// children (the claim popup carries its panel with its kind and mode; the host adds the others'): the lucky wheel (spin and close buttons, the disc with its
 // eight sector labels, the hint, the lever with its knob, the pointer), the reward claim popup
 // (the coin layer, the frame with the amount, the result view's caption and counts, the ready,
 // no-reward and footer areas, the title, the claim and close buttons) and the timed reward popup
 // (the same frame with its countdown's time and value instead of the amount and result). They
 // use the hall frame's panel and blocker art and font.
+#include <vector>
+
 #include "Content/Demo/UiSceneWriter.h"
+#include "Game/Hall/Protocol/ClaimHandler.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/RewardClaimPanel.h"
 
 namespace HallContent
 {
@@ -19,6 +23,10 @@ inline constexpr const char* kLuckyWheelPrefab = "Prefabs/Hall/Lobby/LuckyWheel"
 inline constexpr const char* kRewardClaimPrefab = "Prefabs/Hall/Lobby/RewardClaim";
 inline constexpr const char* kTimedRewardPrefab = "Prefabs/Hall/Lobby/TimedReward";
 inline constexpr const char* kRewardPrefabs[] = {kLuckyWheelPrefab, kRewardClaimPrefab, kTimedRewardPrefab};
+
+// The claim popup's stored panel settings: kind claims, claimed twice (the second variant first).
+inline constexpr int32_t kLobbyClaimKind = GameHall::ClaimHandler::kKindClaimType;
+inline constexpr int32_t kLobbyClaimMode = GameHall::UI::RewardClaimPanel::kTwoClaimsMode;
 
 // The wheel's sector labels under the disc, by their index.
 inline constexpr const char* kWheelLabelPaths[] = {"Disc/Labels/0", "Disc/Labels/1", "Disc/Labels/2", "Disc/Labels/3",
@@ -52,6 +60,8 @@ struct RewardPrefabArt
     const char* blockerSprite;
 };
 
+// The behaviour classes the prefabs carry, for the file's scripts.
+std::vector<const sr::ClassInfo*> RewardPrefabScripts();
 // Writes the three prefabs at the root of the writer's file.
 void AddRewardPrefabs(UiContent::UiSceneWriter& writer, const RewardPrefabArt& art);
 } // namespace HallContent

@@ -1,11 +1,26 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "Host/SoundKit/SoundSystem.h"
+#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace {
+
+// The most a clip's side-file range may span: the largest data the kit opens and its file's chunk
+// headers.
+constexpr uint64_t kMaxStoredSoundBytes = uint64_t(soundkit::kWaveMaxDataBytes) + 4096;
 
 // Audio is off while no audio manager runs: clips then make and touch no sounds.
 soundkit::System* KitSystem()
@@ -16,7 +31,112 @@ soundkit::System* KitSystem()
 
 } // namespace
 
+template <class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LoadType, "m_LoadType");
+    transfer.Transfer(m_Channels, "m_Channels");
+    transfer.Transfer(m_Frequency, "m_Frequency");
+    transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
+    transfer.Transfer(m_Length, "m_Length");
+    transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+    transfer.Align();
+    transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
+    transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
+    transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
+    transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+    transfer.Align();
+    transfer.Transfer(m_Resource, "m_Resource");
+    transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+    transfer.Align();
+}
+
+KV_IMPLEMENT_OBJECT_TRANSFER(AudioClip)
+
 AudioClip::~AudioClip() = default;
+
+void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
+{
+    m_Frequency = facts.frequency;
+    m_Channels = facts.channels;
+    m_BitsPerSample = facts.bitsPerSample;
+    m_Length = facts.lengthSeconds;
+    m_LoadType = facts.loadType;
+    m_PreloadAudioData = facts.preload;
+    m_Resource = facts.resource;
+}
+
+void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (!m_Legacy && m_PreloadAudioData && m_LoadType != kStreaming)
+        ReloadSound();
+}
+
+bool AudioClip::ReloadSound()
+{
+    ReleaseSound();
+    CreateSoundFromResource();
+    return m_Sound != nullptr;
+}
+
+std::string AudioClip::ResolveResourcePath() const
+{
+    const std::string& source = m_Resource.m_Source;
+    if (source.empty() || GetFileSystem().IsAbsolutePath(source.c_str()))
+        return source;
+    PersistentManager* manager = GetPersistentManager();
+    if (!manager)
+        return source;
+    const int32_t fileIndex = manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID()).serializedFileIndex;
+    if (fileIndex < 0)
+        return source;
+    const std::string own = manager->GetPathRemapTable().RemapPath(manager->GetPathNameRegistry().IndexToPathName(fileIndex));
+    const size_t slash = own.rfind('/');
+    return slash == std::string::npos ? source : own.substr(0, slash + 1) + source;
+}
+
+void AudioClip::CreateSoundFromResource()
+{
+    soundkit::System* system = KitSystem();
+    if (!system || m_Legacy || m_Resource.m_Source.empty())
+        return;
+    const std::string path = ResolveResourcePath();
+    const auto fail = [&](const std::string& why) {
+        KV_LOG_ERROR_OBJECT(("The audio clip '" + std::string(GetName()) + "' has no sound: " + why).c_str(),
+                            GetInstanceID());
+    };
+    // The range is checked against the file and capped before anything is allocated for it.
+    if (m_Resource.m_Size > kMaxStoredSoundBytes)
+        return fail(std::to_string(m_Resource.m_Size) + " bytes is larger than a clip may be");
+    File file;
+    if (!file.Open(path.c_str(), kFileReadMode))
+        return fail("cannot open " + path);
+    const uint64_t length = file.GetLength();
+    if (m_Resource.m_Offset > length || m_Resource.m_Size > length - m_Resource.m_Offset)
+        return fail("its range lies outside " + path);
+    std::vector<uint8_t> bytes(size_t(m_Resource.m_Size));
+    if (file.ReadAt(m_Resource.m_Offset, bytes.data(), bytes.size()) != bytes.size())
+        return fail("cannot read " + path);
+    soundkit::WaveSound wave;
+    if (const std::string error = soundkit::DecodeWave(bytes, wave); !error.empty())
+        return fail(error);
+    soundkit::SoundInfo info;
+    info.channels = wave.channels;
+    info.frequency = wave.frequency;
+    info.format = wave.format;
+    info.lengthBytes = uint32_t(wave.samples.size());
+    std::shared_ptr<soundkit::Sound> sound = system->CreateSound(info);
+    std::span<uint8_t> first, second;
+    if (!wave.samples.empty())
+    {
+        if (!sound->Lock(0, info.lengthBytes, first, second))
+            return fail("the kit refused its samples");
+        std::memcpy(first.data(), wave.samples.data(), first.size());
+    }
+    m_Sound = std::move(sound);
+}
 
 void AudioClip::Cleanup()
 {
@@ -113,10 +233,15 @@ bool AudioClip::SetData(const float* samples, uint32_t frames, uint32_t offset)
     return SoundHandleAPI::SetData(m_Sound.get(), {GetName(), GetInstanceID()}, samples, frames, offset);
 }
 
-std::shared_ptr<soundkit::Channel> AudioClip::CreateChannel(bool paused) const
+std::shared_ptr<soundkit::Channel> AudioClip::CreateChannel(bool paused)
 {
     soundkit::System* system = KitSystem();
-    return system ? system->PlaySound(m_Sound, paused) : nullptr;
+    if (!system)
+        return nullptr;
+    // A clip that is streamed or not preloaded gets its sound on its first channel.
+    if (!m_Sound)
+        CreateSoundFromResource();
+    return system->PlaySound(m_Sound, paused);
 }
 
 void RegisterAudioClipClasses(ClassRegistry& registry)

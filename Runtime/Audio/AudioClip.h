@@ -3,11 +3,16 @@
 // format facts and load settings a clip carries, and clips whose sound is made at run time (by a
 // script's AudioClip.Create, or adopted from the microphone's recording), with their length and
 // format queries, their channels for playback and the reading and writing of their samples.
-// Clips loaded from the player's files get their sound with the audio subsystem's loading.
+// Clips loaded from the player's files keep their encoded sound in a side file (`m_Resource`):
+// a preloaded, not streamed clip decodes it when it wakes, any other on its first channel. The
+// kit decodes RIFF "WAVE" files (Host/SoundKit/WaveFile.h); other encodings leave the clip silent
+// with an error.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Serialize/Transfer/StreamedResource.h"
 
 namespace soundkit {
 class Channel;
@@ -30,6 +35,7 @@ public:
 
     int32_t GetCompressionFormat() const { return m_CompressionFormat; }
     int32_t GetLoadType() const { return m_LoadType; }
+    const StreamedResource& GetResource() const { return m_Resource; }
 
 protected:
     ~SampleClip() override = default;
@@ -44,6 +50,7 @@ protected:
     bool m_PreloadAudioData = true;
     bool m_LoadInBackground = false;
     bool m_Legacy3D = false;
+    StreamedResource m_Resource;
     int32_t m_CompressionFormat = 0;
     std::shared_ptr<soundkit::Sound> m_Sound;
 };
@@ -57,11 +64,34 @@ struct LegacyClipData
     bool userStream = true;
 };
 
+// The stored facts of a clip whose encoded sound lies in a side file, as the content writer sets
+// them.
+struct StoredClipFacts
+{
+    int32_t frequency = 0;
+    int32_t channels = 0;
+    int32_t bitsPerSample = 0;
+    float lengthSeconds = 0;
+    int32_t loadType = kDecompressOnLoad;
+    bool preload = true;
+    StreamedResource resource;
+};
+
 class AudioClip : public SampleClip
 {
     KV_DECLARE_OBJECT_CLASS(AudioClip, SampleClip)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     AudioClip(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    void SetStoredFacts(const StoredClipFacts& facts);
+    // A preloaded clip that is not streamed decodes its side file now.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The sound of the side file, decoded again; true when the clip then has one.
+    bool ReloadSound();
+    // The side file's path: an absolute source as it stands, a relative one beside the clip's
+    // own serialized file.
+    std::string ResolveResourcePath() const;
 
     // A script's clip of float samples (length in frames); a streamed one is played through its
     // script callbacks and can not be read or written. False while audio is disabled.
@@ -81,8 +111,9 @@ public:
     bool GetData(float* samples, uint32_t frames, uint32_t offset) const;
     bool SetData(const float* samples, uint32_t frames, uint32_t offset);
 
-    // A channel of the clip's sound, paused as asked; null without a sound or audio.
-    std::shared_ptr<soundkit::Channel> CreateChannel(bool paused) const;
+    // A channel of the clip's sound, paused as asked (a clip without its sound yet decodes its
+    // side file first); null without a sound or audio.
+    std::shared_ptr<soundkit::Channel> CreateChannel(bool paused);
 
     void Cleanup() override;
 
@@ -91,6 +122,8 @@ protected:
 
 private:
     void InitLegacy();
+    // Reads and decodes the side file's range into the clip's sound; errors name the clip.
+    void CreateSoundFromResource();
 
     std::unique_ptr<LegacyClipData> m_Legacy;
 };

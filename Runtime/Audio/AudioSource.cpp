@@ -158,7 +158,7 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    if (const AudioClip* clip = m_AudioClip)
+    if (AudioClip* clip = m_AudioClip)
         m_Channel = clip->CreateChannel(true);
     else
     {

@@ -221,7 +221,14 @@ bool HallPopupHost::EnsurePopup(const PopupSlot& slot)
     }
     sr::Ref<KolviEngine::Component> component;
     if (const sr::ClassInfo* cls = PopupClass(slot.className))
-        component = made->AddComponent(static_cast<sr::RuntimeType*>(sr::GetTypeObject(cls)));
+    {
+        // A prefab that carries its panel brings the panel's stored settings (the claim popup's
+        // kind and mode): the host takes that one and adds a fresh panel only to a bare prefab.
+        auto* type = static_cast<sr::RuntimeType*>(sr::GetTypeObject(cls));
+        component = made->GetComponent(type);
+        if (!component)
+            component = made->AddComponent(type);
+    }
     else
         GameCore::Log(std::string("the popup class ") + slot.className + " is not in the game: slot " +
                           std::to_string(slot.slot) + " shows its prefab only",

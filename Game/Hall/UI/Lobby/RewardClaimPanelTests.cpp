@@ -3,6 +3,7 @@
 // the result tips, what opening hides and what the opener's operations show.
 #include "Game/Hall/Protocol/ClaimHandler.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
+#include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/RewardPanelTestFixture.h"
 
 namespace GameHall::UI
@@ -58,6 +59,56 @@ protected:
     EventLog events;
     sr::Ref<RewardClaimPanel> panel;
 };
+
+// The lobby's claim popup as the popup host makes it from a prefab that carries its panel.
+class LobbyClaimPopupTest : public RewardPanelFixture
+{
+protected:
+    static constexpr int32_t kSlot = 20;
+};
+
+TEST_F(LobbyClaimPopupTest, TheHostTakesThePanelItsPrefabCarriesWhoseKindAndModeClaimTheSecondVariantThenTheFirst)
+{
+    BuildLobby();
+    GameObject* prefab = BuildRewardPopup("RewardClaim", false);
+    TransformOf(prefab)->SetParent(TransformOf(parked), false);
+    const sr::Ref<RewardClaimPanel> carried = prefab->AddComponent<RewardClaimPanel>();
+    carried->kind = ClaimHandler::kKindClaimType;
+    carried->mode = RewardClaimPanel::kTwoClaimsMode;
+    AddPrefab(HallPopupHost::Slots()[kSlot - 1].prefab, prefab);
+
+    const std::string claims = Steps({Expect(144, 1, HexI32(77) + HexI32(ClaimHandler::kKindClaimType) + HexI64(20)),
+                                      Expect(144, 1, HexI32(77) + HexI32(ClaimHandler::kKindClaimType) + HexI64(10))});
+    PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" + claims + "]}}}");
+    EventLog events;
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    hall->SetServer("127.0.0.1", peer.Port("hall"));
+    hall->Connect();
+    ASSERT_TRUE(PumpUntil(events, [&] { return hall->IsConnected(); }));
+    ClaimHandler::get_Instance().AmountOne = 10;
+    ClaimHandler::get_Instance().AmountTwo = 20;
+
+    const sr::Ref<HallPopupHost> host = view->get_PopupHost();
+    host->ShowRewardClaim();
+    const sr::Ref<GameObject> popup = host->PopupObject(kSlot);
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->get_activeSelf());
+    const sr::Ref<RewardClaimPanel> panel = popup->GetComponent<RewardClaimPanel>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(host->PopupComponent(kSlot).Get(), panel.Get()) << "the carried panel, not a fresh one";
+    EXPECT_EQ(panel->GetComponents<RewardClaimPanel>()->Length(), 1u);
+    EXPECT_EQ(panel->kind, ClaimHandler::kKindClaimType);
+    EXPECT_EQ(panel->mode, RewardClaimPanel::kTwoClaimsMode);
+    EXPECT_TRUE(panel->opened);
+
+    panel->ShowAmount(10);
+    for (int press = 0; press < 3; ++press)
+        Click(panel->claimButton.Get());
+    hall->Close();
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"144/1", "144/1"}));
+}
 
 TEST_F(RewardClaimPanelTest, ModeTwoClaimsTheSecondVariantThenTheFirstAndNeverAgain)
 {

@@ -1,0 +1,37 @@
+#pragma once
+// The RIFF "WAVE" container the kit opens sound files of: PCM of 8, 16 or 24 bits and 32-bit
+// IEEE floats, interleaved. Decoding checks every size against the bytes it was given and caps
+// what a file may ask for, so a damaged or hostile file is refused with a reason, never read past.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Host/SoundKit/SoundSystem.h"
+
+namespace soundkit {
+
+// What a file may describe at most.
+inline constexpr int32_t kWaveMaxChannels = 8;
+inline constexpr int32_t kWaveMaxFrequency = 192000;
+inline constexpr uint32_t kWaveMaxDataBytes = 64u << 20;
+
+struct WaveSound
+{
+    int32_t channels = 0;
+    int32_t frequency = 0;
+    // The kit format the samples are kept in (8-bit data turned signed, as the kit keeps it).
+    SampleFormat format = kFormatNone;
+    // Interleaved samples in that format, whole frames only.
+    std::vector<uint8_t> samples;
+
+    uint32_t Frames() const;
+};
+
+// "" with the sound filled, else why the bytes are no sound the kit plays.
+std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound);
+// A 16-bit PCM file of the interleaved float samples, clamped to the range (a partial last frame
+// is dropped).
+std::vector<uint8_t> EncodeWave16(int32_t channels, int32_t frequency, std::span<const float> samples);
+
+} // namespace soundkit
