@@ -33,6 +33,7 @@
 #include "Host/Http/URLConnection.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "UI/Controls/Slider.h"
 
 namespace GameHall::UI
@@ -123,6 +124,8 @@ protected:
         GameCore::BundleDownloader::StopAll();
         PumpUntil([] { return GameCore::BundleDownloader::InProgressCount() == 0; });
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+        // A release queues an unload of unused assets; left queued it would run in the next test.
+        DestroyPreloadManager();
     }
     void StartPeer(const std::string& routes)
     {
