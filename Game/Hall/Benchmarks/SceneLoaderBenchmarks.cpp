@@ -107,6 +107,8 @@ void BM_FirstStartDownloads(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::max<int64_t>(1, downloads));
 }
-BENCHMARK(BM_FirstStartDownloads)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: the empty list's iterations would otherwise run into the thousands, each with a
+// load of the manifest bundle's stored copy.
+BENCHMARK(BM_FirstStartDownloads)->Arg(0)->Arg(10)->Arg(100)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 } // namespace GameHall::UI
