@@ -22,6 +22,7 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Content/Hall/HallBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundleScrambler.h"
 #include "ScriptAPI/Application.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
@@ -86,6 +87,9 @@ int RunFirstStart()
             return Fail(failure, "no scene loader");
         if (!loader->progressBar || !loader->messageText || !loader->stepText)
             return Fail(failure, "the loading scene's loader did not bind its widgets");
+        if (!loader->bundleConfig || !loader->bundleConfig->Key ||
+            loader->bundleConfig->Key->View() != std::u16string_view(GameCore::BundleScrambler::kDefaultKey))
+            return Fail(failure, "the loader did not take the bundle key of the configuration prefab");
         if (!tip || !tip->IsShown() || !tip->busyIcon || !tip->busyIcon->get_gameObject()->get_activeSelf() ||
             tip->message->get_text()->View() != std::u16string_view(kConnectingText))
             return Fail(failure, "no busy connecting tip");
@@ -399,7 +403,25 @@ struct FirstStartFailure
     const char16_t* boxText;
     // Whether the box offers cancel; that then is the button that must quit, else OK.
     bool cancelShown;
+    // A bundle whose stored copy is made unreadable (a folder in its place) each time its download
+    // has been stored, before the hall's chain reads it.
+    const char* unreadableBundle = nullptr;
 };
+
+// The bundle's stored copy once it is complete (the size the content server offers) becomes an
+// empty folder of its name, which no load can read but the retry can delete.
+void MakeStoredCopyUnreadable(const char* bundle)
+{
+    const std::string stored = KolviEngine::Application::get_persistentDataPath()->ToUtf8() + "/content/ios/" + bundle;
+    const std::string served = std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + bundle;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(stored, failed) ||
+        std::filesystem::file_size(stored, failed) != std::filesystem::file_size(served, failed))
+        return;
+    std::filesystem::remove(stored, failed);
+    std::filesystem::create_directory(stored, failed);
+    std::fprintf(stderr, "%s made unreadable\n", bundle);
+}
 
 // The first start until the shared box shows: its text, its cancel button, then the button that
 // must quit (cancel where the box offers it, else OK): the shell then ends the process with status 0. A run that goes on (no box, or an OK
@@ -418,6 +440,8 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     bool retried = false, retryBoxGone = false;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (failure.unreadableBundle)
+            MakeStoredCopyUnreadable(failure.unreadableBundle);
         if (!report.drawn || ++drawnFrames == 900)
             return uikit::RunLoop::Main().Stop();
         const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
@@ -458,6 +482,7 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittin
         {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
          u"not found，资源下载失败", false},
         {"group load failed", false, damaged.c_str(), u"资源文件已损坏，请重新下载", true},
+        {"group unreadable", false, "{}", u"资源文件无法读取，请重新下载", true, "common/base"},
     };
     for (const FirstStartFailure& failure : failures)
     {

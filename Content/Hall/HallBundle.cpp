@@ -147,6 +147,30 @@ void AddHallMusic(PlayerDataDescription& description)
     });
 }
 
+// The configuration prefab of the built-in resources: the key the hall's content is scrambled
+// with, which the scene loader installs when it wakes. Its objects lie far above the frame's.
+constexpr int64_t kFirstConfigIdentifier = 1000000;
+
+void AddConfigPrefab(PlayerDataDescription& description)
+{
+    UiSceneWriter writer(description, UiFile::BuiltinResources, kFirstConfigIdentifier);
+    writer.AddScripts({&GameCore::BundleKeyConfig::Class()});
+    const std::vector<int64_t> assets = writer.AssetIdentifiers();
+    const std::string name = GameHall::UI::SceneLoader::kConfigPrefab;
+    writer.AddGameObject(name, "", {"Transform"}, {Behave<GameCore::BundleKeyConfig>([](GameCore::BundleKeyConfig& config, UiWriting&) {
+                             config.Key = sr::String::New(GameCore::BundleScrambler::kDefaultKey);
+                         })});
+    const PPtr<Object> prefab(description.ReferToObjectInFile(BuiltinResources::kResourcePath, writer.LocalIdentifierOf(name)));
+    std::vector<PPtr<Object>> needed;
+    for (const int64_t asset : assets)
+        needed.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, asset));
+    description.GlobalManager("ResourceManager").AddConfigureStep([name, prefab, needed](Object& object) {
+        auto& resources = static_cast<ResourceManager&>(object);
+        resources.AddResource(ToLowerASCII(name), prefab);
+        resources.SetDependencies(prefab, needed);
+    });
+}
+
 void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
 {
     std::ofstream file(path, std::ios::binary);
@@ -208,6 +232,7 @@ void AddHallBundleScenes(PlayerDataDescription& description)
     AddHallBundleSettings(description);
     HallContent::AddHallFramePrefabs(description);
     AddHallMusic(description);
+    AddConfigPrefab(description);
     AddLoadingScene(description);
     description.furtherScenes.resize(2);
     AddLoginScene(description, description.furtherScenes[0]);

@@ -30,11 +30,13 @@ public:
     // A load event (0x80000007): a success for the current name moves on.
     void OnBundleLoaded(GameEvent* event);
     bool IsBusy() const { return m_Busy; }
+    // Moves past the current name: loads the next one, or ends the list as done. A failed name
+    // stays current until its owner retries it or calls this to go on without it.
+    void Next();
 
 private:
     BundleLoadSequence() = default;
     void LoadCurrent();
-    void Next();
 
     bool m_Busy = false;
     size_t m_Index = 0;

@@ -1,5 +1,6 @@
 // The load sequence in the running engine: a list of stored bundles loaded strictly one after
-// the other, a failure reported with its name, and a second list refused while one runs.
+// the other, a failure reported with its name (and passed over on request), and a second list
+// refused while one runs.
 #include "Game/Core/Bundles/BundleLoadSequence.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,20 @@ TEST_F(BundleLoadSequenceTest, AFailedSecondBundleStopsTheSequenceThereAndNamesI
     // A second list is refused while this one stays on its failed name.
     Start({kNames[2]});
     EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(BundleLoadSequenceTest, NextGoesOnPastAFailedNameAndPastTheLastOneTheListIsDone)
+{
+    StoreBundle(kNames[0]);
+    StoreBundle(kNames[2]);
+    Start(kNames);
+    ASSERT_TRUE(RunFramesUntil([this] { return !failed.empty(); }));
+    sequence->Next();
+    ASSERT_TRUE(RunFramesUntil([this] { return done == 1; }));
+    EXPECT_EQ(started, (std::vector<std::string>{"common/fonts ---", "common/interface +--", "common/effects +--"}));
+    EXPECT_EQ(failed, std::vector<std::string>{kNames[1]});
+    EXPECT_TRUE(loader->IsLoaded(kNames[2]));
+    EXPECT_FALSE(sequence->IsBusy());
 }
 
 TEST_F(BundleLoadSequenceTest, AFinishedSequenceWithoutADoneActionAcceptsANewListAndAnEmptyListIsDoneAtOnce)

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Game/Core/Bundles/BundleDownload.h"
+#include "Game/Core/Bundles/BundleLoadSequence.h"
+#include "Game/Core/Bundles/BundleScrambler.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
@@ -49,6 +51,7 @@ sr::Ref<T> ChildComponent(Transform* root, const char* path)
 KV_REFLECT(SceneLoader, kUiNamespace, "SceneLoader", GameCore::kGameAssembly)
 {
     KV_F(loadOperation);
+    KV_F(bundleConfig);
     KV_F(progressBar);
     KV_F(messageText);
     KV_F(stepText);
@@ -134,7 +137,23 @@ void SceneLoader::Awake()
     GameCore::ContentEnvironment::Current().contentBaseAddress = ContentBaseAddress();
     if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
         connection->DetachGame();
+    ApplyBundleConfig();
     SetBar(0);
+    downloader = GameCore::BundleLoadSequence::Create();
+}
+
+void SceneLoader::ApplyBundleConfig()
+{
+    if (bundleConfig)
+        return;
+    const sr::Ref<GameObject> prefab = Resources::Load<GameObject>(sr::String::FromUtf8(kConfigPrefab).Get());
+    bundleConfig = prefab ? prefab->GetComponent<GameCore::BundleKeyConfig>() : nullptr;
+    if (!bundleConfig)
+    {
+        GameCore::LogWithStack(std::string("no configuration prefab ") + kConfigPrefab + " with its bundle key", kLoaderTag);
+        return;
+    }
+    bundleConfig->Apply();
 }
 
 void SceneLoader::FindWidgets()

@@ -5,8 +5,10 @@
 // lets it in once the engine reports 0.9, and removes itself a second later. It shows the
 // progress on a bar, a message line (also the percentage) and a step line. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -16,6 +18,7 @@
 namespace GameCore
 {
 class BundleLoadSequence;
+class BundleKeyConfig;
 }
 
 namespace GameHall::UI
@@ -32,6 +35,8 @@ public:
     static constexpr float kFinishSeconds = 1.0f;
     static constexpr int32_t kHallSteps = 5;
     static constexpr int32_t kGameSteps = 2;
+    // The built-in resource that carries the build's bundle key (`BundleKeyConfig`).
+    static constexpr const char* kConfigPrefab = "HallConfig";
     // The runtime platform whose player runs in a window of its own size.
     static constexpr int32_t kDesktopWindowsPlatform = 2;
 
@@ -74,6 +79,14 @@ public:
     void PrepareGame();
     // A game bundle failed: the target becomes the lobby, the game's main bundle is unloaded.
     void OnGameBundleFailed(const std::string& bundleName);
+    // The hall's chain is through: the preload games' bundles load, then the target scene.
+    void CheckPreloadBundles();
+    // Loads the main bundle of every preload game (the enabled games, in the version data's
+    // order) one after the other, then runs the action; with none it runs at once.
+    void LoadPreloadBundles(std::function<void()> onDone);
+    static std::vector<std::string> PreloadBundleNames();
+    // A preload bundle failed: OK takes it again, cancel goes on with the next one.
+    void OnPreloadBundleFailed(const std::string& bundleName);
     void OnDownloadListReady(sr::Ref<GameCore::GameEvent> event);
     void OnBundleDownloaded(sr::Ref<GameCore::GameEvent> event);
     void OnBundleLoaded(sr::Ref<GameCore::GameEvent> event);
@@ -86,6 +99,8 @@ public:
     void ActivationTick();
     // Deletes the stage's stored copy and downloads it again, from step 0.
     void RetryCurrentBundle();
+    // The same for the named bundle; the download's end runs the hall's chain again.
+    void RetryBundle(const std::string& bundleName);
 
     // A value above 0 moves the bar; the message line shows the bar as a whole percentage.
     void SetProgress(float value);
@@ -110,12 +125,15 @@ public:
     int32_t stepIndex = 0;
     bool active = false;
     sr::Ref<KolviEngine::AsyncOperation> loadOperation;
+    sr::Ref<GameCore::BundleKeyConfig> bundleConfig;
     bool activated = false;
     float activationTimer = 0;
     float targetProgress = 0;
     float shownProgress = 0;
 
     sr::Enumerator WaitForInterface();
+    // The batch that loads the preload and the game bundles.
+    const std::shared_ptr<GameCore::BundleLoadSequence>& Batch() const { return downloader; }
 
 private:
     template<class Visit>
@@ -123,6 +141,9 @@ private:
     // No downloads left: the manifest bundle and the five steps of the hall's groups.
     void BeginHallChain();
     void FindWidgets();
+    // Installs the configuration prefab's bundle key once; a missing prefab or component fails
+    // the start-up's loads, so it is logged as an error.
+    void ApplyBundleConfig();
     void SetBar(float value);
     float Bar() const;
 

@@ -39,6 +39,7 @@ const char16_t* const kLoadCauseTexts[2] = {u"资源文件无法读取，请重�
 const char16_t* const kSceneLoadingText = u"正在进入场景...";
 const char16_t* const kGamePreparingText = u"正在准备游戏...";
 const char16_t* const kGameBundleFailedText = u"游戏资源加载失败：";
+const char16_t* const kPreloadBundleFailedText = u"预加载资源失败：";
 constexpr float kConnectingTipSeconds = 3.0f;
 
 // A game's identifier from the target's decimal text; 0 for anything else.
@@ -163,8 +164,6 @@ void SceneLoader::PrepareGame()
     AppRoot::SetState(AppState::InGame);
     stepCount = kGameSteps;
     stepIndex = 0;
-    if (!downloader)
-        downloader = GameCore::BundleLoadSequence::Create();
     downloader->Reset();
     const sr::Ref<SceneLoader> self(this);
     downloader->LoadList(
@@ -187,6 +186,47 @@ void SceneLoader::OnGameBundleFailed(const std::string& bundleName)
                            [] {
                                if (const sr::Ref<AppRoot> root = AppRoot::get_Instance())
                                    root->QuitGame();
+                           },
+                           false);
+}
+
+void SceneLoader::CheckPreloadBundles()
+{
+    const sr::Ref<SceneLoader> self(this);
+    LoadPreloadBundles([self] { self->StartTargetSceneLoad(); });
+}
+
+std::vector<std::string> SceneLoader::PreloadBundleNames()
+{
+    std::vector<std::string> names;
+    for (const int32_t gameId : GameCore::BundleLoader::get_Instance().GetEnabledGameIds())
+        names.push_back(GameCore::BundlePaths::GetBundlePathA(gameId));
+    return names;
+}
+
+void SceneLoader::LoadPreloadBundles(std::function<void()> onDone)
+{
+    const std::vector<std::string> names = PreloadBundleNames();
+    if (names.empty())
+    {
+        if (onDone)
+            onDone();
+        return;
+    }
+    downloader->Reset();
+    const sr::Ref<SceneLoader> self(this);
+    downloader->LoadList(names, std::move(onDone), nullptr,
+                         [self](const std::string& name) { self->OnPreloadBundleFailed(name); });
+}
+
+void SceneLoader::OnPreloadBundleFailed(const std::string& bundleName)
+{
+    const std::u16string text = std::u16string(kPreloadBundleFailedText) + sr::Utf8ToUtf16(bundleName);
+    const sr::Ref<SceneLoader> self(this);
+    MessageBox::ShowShared(sr::String::New(text).Get(), [self, bundleName] { self->RetryBundle(bundleName); },
+                           [self] {
+                               if (self->downloader)
+                                   self->downloader->Next();
                            },
                            false);
 }
@@ -328,16 +368,21 @@ void SceneLoader::OnBundleLoaded(sr::Ref<GameCore::GameEvent> event)
     {
         stepIndex = kHallSteps;
         SetMessage(TextOf(kGroupTexts[4]).Get());
+        CheckPreloadBundles();
         stageName.clear();
-        StartTargetSceneLoad();
     }
 }
 
 void SceneLoader::RetryCurrentBundle()
 {
-    GameCore::BundlePaths::DeleteBundleFile(stageName);
+    RetryBundle(stageName);
+}
+
+void SceneLoader::RetryBundle(const std::string& bundleName)
+{
+    GameCore::BundlePaths::DeleteBundleFile(bundleName);
     if (GameCore::BundleDownloader* queue = Queue())
-        queue->StartDownload(stageName);
+        queue->StartDownload(bundleName);
     stepIndex = 0;
 }
 } // namespace GameHall::UI

@@ -1,82 +1,18 @@
 // The loading screen's bar and texts on a real canvas: the percentage line, the step line, the
-// bar's moves per mode (frames of a fixed length), and the desktop window size.
+// bar's moves per mode (frames of a fixed length), and the desktop window size; the preparation's
+// failures, the preload games and a failed game bundle against the core's content server.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
-#include "Game/Core/Bundles/BundleDownload.h"
-#include "Game/Core/Bundles/BundleEvents.h"
-#include "Game/Core/Bundles/BundleLoader.h"
-#include "Game/Core/Bundles/BundleNames.h"
-#include "Game/Core/Events/CoreEvents.h"
-#include "Game/Hall/UI/AppRoot.h"
-#include "Game/Hall/UI/HallUiTestFixture.h"
-#include "Game/Platform/Threads/MainThreadDispatcher.h"
-#include "Game/Platform/Threads/PlatformLog.h"
-#include "Game/Platform/Threads/ThreadManager.h"
-#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
-#include "Game/Hall/UI/Loading/SceneLoader.h"
-#include "UI/Controls/Slider.h"
+#include "Game/Hall/UI/Loading/SceneLoaderTestFixture.h"
 
 namespace GameHall::UI
 {
 namespace
 {
 using KolviEngine::GameObject;
-
-class SceneLoaderTest : public HallUiTest
-{
-protected:
-    SceneLoaderTest()
-    {
-        EngineRequests::Install();
-        // The chain's loads go to a loader of this test's own, gone with the test's objects.
-        GameCore::BundleLoader::Install(NewObject("BundleLoader")->AddComponent<GameCore::BundleLoader>().Get());
-        BuildMessageLayer(boxLayer);
-        bar = Part<KolviEngine::UI::Slider>(Names::kLoadingBar, screen, 800, 20);
-        message = TextPart(Names::kLoadingMessage, screen);
-        steps = TextPart(Names::kLoadingStep, screen);
-        loader = screen->AddComponent<SceneLoader>();
-    }
-    // A retried preparation starts real downloads on platform threads: they end with the test,
-    // not while the process tears its libraries down.
-    ~SceneLoaderTest() override
-    {
-        GameCore::BundleDownloader::StopAll();
-        GamePlatform::ThreadManager::Shared().AbortAll();
-        GameCore::BundleLoader::Install(nullptr);
-    }
-    std::string Message() { return message->get_text()->ToUtf8(); }
-    std::string Steps() { return steps->get_text()->ToUtf8(); }
-
-    std::vector<std::string> shownSteps;
-    // Records the step line each time the message changes.
-    void StepAfter(const std::function<void()>& action)
-    {
-        action();
-        shownSteps.push_back(Steps());
-    }
-    static sr::Ref<GameCore::BundleLoadedEvent> Loaded(const std::string& name, bool success, int32_t code = 0)
-    {
-        const sr::Ref<GameCore::BundleLoadedEvent> event = sr::New<GameCore::BundleLoadedEvent>();
-        event->BundleName = sr::String::FromUtf8(name);
-        event->Success = success;
-        event->ErrorCode = code;
-        return event;
-    }
-    sr::Ref<MessageBox> Box() { return MessageBox::get_instance(); }
-    std::string BoxText() { return Box()->message->get_text()->ToUtf8(); }
-    bool CancelShown() { return Box()->cancelButton->get_gameObject()->get_activeSelf(); }
-
-    // The chain's downloads and stored bundles go to this test's own data folder (made before the
-    // constructor's loader reads it).
-    ScopedDocumentsFolder documents;
-    GameObject* boxLayer = NewRectObject("MessageLayer", canvas);
-    GameObject* screen = NewRectObject("Loading", canvas);
-    sr::Ref<KolviEngine::UI::Slider> bar;
-    sr::Ref<KolviEngine::UI::Text> message, steps;
-    sr::Ref<SceneLoader> loader;
-};
 
 TEST_F(SceneLoaderTest, TheProgressLineShowsTheBarAsAWholePercentageRoundedUp)
 {
@@ -223,27 +159,94 @@ TEST_F(SceneLoaderTest, FailuresAskThePlayer)
     }
 }
 
-TEST_F(SceneLoaderTest, AFailedGameBundleTurnsTheEntryIntoTheLobby)
+TEST_F(SceneLoaderContentTest, ThePreloadListIsTheEnabledGamesMainBundlesInTheVersionDatasOrder)
+{
+    EXPECT_EQ(SceneLoader::PreloadBundleNames(), (std::vector<std::string>{GameCore::BundlePaths::GetBundlePathA(kFirst),
+                                                                           GameCore::BundlePaths::GetBundlePathA(kSecond)}));
+}
+
+TEST_F(SceneLoaderContentTest, AFailedPreloadBundleAsksAndCancelGoesOnWithTheNextUntilTheTargetLoads)
+{
+    Pump();
+    const std::string first = GameCore::BundlePaths::GetBundlePathA(kFirst);
+    const std::string second = GameCore::BundlePaths::GetBundlePathA(kSecond);
+    FinishHallChain();
+    EXPECT_EQ(Steps(), "5/5");
+    EXPECT_EQ(loader->Batch()->GetCurrentName(), first);
+    EXPECT_TRUE(EngineRequests::scenes.empty()) << "the target waits for the preload games";
+    ASSERT_TRUE(PumpUntil([&] { return BoxShownFor(first); })) << BoxText();
+    EXPECT_TRUE(CancelShown());
+    // Cancel goes on without it: the next game's bundle loads (and fails as well).
+    Click(Box()->cancelButton.Get());
+    EXPECT_EQ(loader->Batch()->GetCurrentName(), second);
+    ASSERT_TRUE(PumpUntil([&] { return BoxShownFor(second); })) << BoxText();
+    EXPECT_TRUE(EngineRequests::scenes.empty());
+    // Past the last one the target loads.
+    Click(Box()->cancelButton.Get());
+    EXPECT_EQ(EngineRequests::scenes, std::vector<std::string>{SceneLoader::TargetScene()});
+    EXPECT_TRUE(loader->sceneMode);
+    EXPECT_EQ(EngineRequests::quits, 0);
+}
+
+TEST_F(SceneLoaderContentTest, OkOnAFailedPreloadBundleDeletesItsCopyDownloadsItAgainAndRunsTheChainAgain)
+{
+    const std::string first = GameCore::BundlePaths::GetBundlePathA(kFirst);
+    StartPeer(R"({"/content/ios/)" + first + R"(": {"size": 3000, "faults": [{"hold": 1}]}})");
+    // A stored copy no load can read: a folder in the file's place.
+    const std::string stored = GameCore::BundlePaths::GetLocalPath(first);
+    std::filesystem::create_directories(stored);
+    Pump();
+    FinishHallChain();
+    ASSERT_TRUE(PumpUntil([&] { return BoxShownFor(first); })) << BoxText();
+    Click(Box()->okButton.Get());
+    EXPECT_EQ(loader->stepIndex, 0);
+    EXPECT_FALSE(std::filesystem::is_directory(stored)) << "deleted before the download";
+    ASSERT_TRUE(PumpUntil([&] { return PeerGet("/log").find("/content/ios/" + first) != std::string::npos; }));
+    PeerGet("/release");
+    // Downloaded again as the server has it; its end starts the hall's chain from the manifest.
+    ASSERT_TRUE(PumpUntil([&] { return loader->stageName == GameCore::BundleNames::GetManifestBundleName(); }));
+    // The whole file from its first byte (the server's pattern).
+    const std::string downloaded = GameCore::ContentTestEnvironment::ReadFile(stored);
+    ASSERT_EQ(downloaded.size(), 3000u);
+    EXPECT_EQ(downloaded[0], char(3));
+    EXPECT_EQ(downloaded[1], char(10));
+    EXPECT_EQ(loader->stepCount, 5);
+    EXPECT_TRUE(loader->steppedMode);
+    EXPECT_TRUE(EngineRequests::scenes.empty());
+}
+
+TEST_F(SceneLoaderContentTest, AFailedGameBundleUnloadsTheGamesInterfaceBundleAndOffersTheLobbyOrTheQuit)
 {
     GameObject* exitLayer = NewRectObject("ExitLayer", canvas);
     BuildExitDialog(exitLayer);
-    const sr::Ref<AppRoot> root = exitLayer->AddComponent<AppRoot>();
+    exitLayer->AddComponent<AppRoot>();
     AppRoot::ResetForTests();
-    RunFrames(1);
-    SceneLoader::LoadScene(Text("7"), true);
-    EXPECT_EQ(EngineRequests::scenes, std::vector<std::string>{SceneLoader::kTransitionScene});
-    loader->OnGameBundleFailed("games/7/scene");
+    Pump();
+    // The game's interface bundle is the one PrepareGame keeps; its failure unloads it.
+    const std::string kept = GameCore::BundlePaths::GetBundlePathC(kFirst);
+    GameCore::BundleLoader& bundles = GameCore::BundleLoader::get_Instance();
+    ASSERT_TRUE(bundles.AddLoaded(GameCore::LoadedBundleEntry::Create(kept).Get()));
+    SceneLoader::LoadScene(Text(std::to_string(kFirst).c_str()), true);
+    loader->PrepareGame();
+    EXPECT_EQ(AppRoot::GetState(), AppState::InGame);
+    EXPECT_EQ(loader->stepCount, 2);
+    EXPECT_TRUE(bundles.IsLoaded(kept)) << "kept while the game's bundles load";
+    const std::string extra = GameCore::BundlePaths::GetBundleName(kFirst, 0);
+    ASSERT_EQ(bundles.GetGameBundles(kFirst), std::vector<std::string>{extra});
+    ASSERT_TRUE(PumpUntil([&] { return Box()->IsShown(); }));
+    EXPECT_EQ(BoxText(), "游戏资源加载失败：" + extra + "\n");
+    EXPECT_TRUE(CancelShown());
+    EXPECT_FALSE(bundles.IsLoaded(kept)) << "unloaded before the player answers";
     EXPECT_EQ(SceneLoader::TargetScene(), SceneLoader::kLobbyScene);
     EXPECT_FALSE(SceneLoader::EnterGame());
-    ASSERT_TRUE(Box()->IsShown());
-    EXPECT_EQ(BoxText(), "游戏资源加载失败：games/7/scene\n");
-    EXPECT_TRUE(CancelShown());
+    // OK: the lobby loads.
     Click(Box()->okButton.Get());
     EXPECT_EQ(EngineRequests::scenes, (std::vector<std::string>{SceneLoader::kTransitionScene, SceneLoader::kLobbyScene}));
     EXPECT_TRUE(loader->sceneMode);
-    // Cancel leaves the program through the application root.
-    loader->OnGameBundleFailed("games/7/scene");
+    // Cancel: the application root's quit.
+    loader->OnGameBundleFailed(extra);
     Click(Box()->cancelButton.Get());
+    EXPECT_TRUE(AppRoot::IsClosed());
     EXPECT_EQ(EngineRequests::quits, 1);
     AppRoot::ResetForTests();
 }
