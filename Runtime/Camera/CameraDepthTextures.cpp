@@ -57,6 +57,7 @@ void PublishTexture(PassApplyContext& context, const char* name, const char* las
     context.globalSheet.SetTexture(PropertyNameToId(name), texture);
     context.globalSheet.SetTexture(PropertyNameToId(lastName), texture);
 }
+} // namespace depthtextures
 
 Shader* GetDepthNormalsShader()
 {
@@ -64,7 +65,6 @@ Shader* GetDepthNormalsShader()
     Shader* shader = mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
     return shader && shader->IsSupported() ? shader : nullptr;
 }
-} // namespace depthtextures
 
 void Camera::UpdateDepthTextures(CullResults& results, PassApplyContext& context)
 {
@@ -121,7 +121,7 @@ void Camera::RenderDepthTexture(CullResults& results, PassApplyContext& context)
 
 void Camera::RenderDepthNormalsTexture(CullResults& results, PassApplyContext& context)
 {
-    Shader* shader = depthtextures::GetDepthNormalsShader();
+    Shader* shader = GetDepthNormalsShader();
     if (!shader)
         return;
     depthtextures::ReturnToPool(m_DepthNormalsTexture);

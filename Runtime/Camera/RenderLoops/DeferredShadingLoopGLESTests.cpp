@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Content/Tool/BuiltinRenderPathResources.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -151,6 +155,27 @@ void CaptureDepthNormals(int32_t)
     RenderTexture::SetActive(active);
 }
 
+// What the lights read as the depth texture as they begin, and the depth slots of the loop then:
+// 6 the OpenGL ES 2.0 base pass depth, 5 a resolved depth.
+std::string g_BasePassDepthName;
+TextureID g_BasePassDepthTexture = 0;
+TextureID g_LightPassDepthTexture = 0;
+bool g_ResolvedDepthSlotFilled = false;
+TextureID g_CameraTargetDepthTexture = 0;
+void CaptureLightPassDepth(int32_t eventID)
+{
+    const RenderTexture* target = g_WatchedCamera ? g_WatchedCamera->GetCurrentTargetTexture() : nullptr;
+    g_CameraTargetDepthTexture = target && target->HasDepthTexture() ? target->GetSecondaryTextureID() : 0;
+    RecordDeferredLoopEvent(eventID);
+    const RenderTexture* baseDepth = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[6] : nullptr;
+    g_BasePassDepthName = baseDepth ? baseDepth->GetName() : "";
+    g_BasePassDepthTexture = baseDepth ? baseDepth->GetTextureID() : 0;
+    g_ResolvedDepthSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[5] != nullptr;
+    const ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    const int32_t offset = sheet.FindProperty(PropertyNameToId("_CameraDepthTexture"));
+    g_LightPassDepthTexture = offset >= 0 ? sheet.GetTexture(offset).textureID : 0;
+}
+
 bool FiredEvent(int32_t event)
 {
     return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
@@ -175,7 +200,11 @@ protected:
         caps.allowsRenderPath2 = true;
         caps.allowsRenderPath3 = true;
         caps.allowsHDRPath3 = true;
-        ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
+        // The G-buffer's wide formats; the OpenGL ES 2.0 level runs the pre-pass only.
+        if (m_RenderingAPI != 2)
+        {
+            ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
+        }
         CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
         m_Settings = GetGraphicsSettingsPtr();
         ASSERT_NE(m_Settings, nullptr);
@@ -362,12 +391,79 @@ protected:
         }
     }
 
+    // The forward Lambert with the "RenderType" tag the depth-normals replacement matches, and no
+    // pass of either deferred path.
+    static Shader* CompileForwardOnlyLambert()
+    {
+        std::string text = LambertShaderText();
+        const std::string subShader = " SubShader {\n";
+        text.insert(text.find(subShader) + subShader.size(), "  Tags { \"RenderType\" = \"Opaque\" }\n");
+        Shader* shader = CompileShader(text);
+        EXPECT_LT(shader->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred), 0);
+        EXPECT_LT(shader->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeLightPrePass), 0);
+        return shader;
+    }
+
     GraphicsCaps m_SavedCaps;
     GraphicsSettings* m_Settings = nullptr;
     Shader* m_Lambert = nullptr;
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
     MeshRenderer* m_ShadowCube = nullptr;
+};
+
+// The pool's textures, except those of one colour format, which it cannot make.
+class RenderTexturesWithoutFormat final : public RenderTextureProvider
+{
+public:
+    RenderTexturesWithoutFormat(RenderTextureProvider& textures, int32_t missingFormat)
+        : m_Textures(textures), m_MissingFormat(missingFormat)
+    {
+    }
+    int32_t CreateRenderTexture(const TemporaryTextureDescription& description, const std::string& name,
+                                uint32_t flags) override
+    {
+        return description.colorFormat == m_MissingFormat ? 0 : m_Textures.CreateRenderTexture(description, name, flags);
+    }
+    void PrepareForReuse(int32_t instanceID, uint32_t flags) override { m_Textures.PrepareForReuse(instanceID, flags); }
+    bool RenderTextureExists(int32_t instanceID) const override { return m_Textures.RenderTextureExists(instanceID); }
+    void DestroyRenderTexture(int32_t instanceID) override { m_Textures.DestroyRenderTexture(instanceID); }
+    int32_t GetDefaultFormat() const override { return m_Textures.GetDefaultFormat(); }
+    int32_t GetDefaultHDRFormat() const override { return m_Textures.GetDefaultHDRFormat(); }
+    bool IsLinearColorSpace() const override { return m_Textures.IsLinearColorSpace(); }
+    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const override
+    {
+        return m_Textures.GetCurrentCameraPixelSize(width, height);
+    }
+
+private:
+    RenderTextureProvider& m_Textures;
+    int32_t m_MissingFormat;
+};
+
+// The same fixture with the device at OpenGL ES 2.0's level (renderer 8) on a context asked for
+// OpenGL ES 2 (Mesa answers with its latest, so the programs compile as before): what differs is
+// what the loops do for the level.
+class LightPrepassGLES2Test : public DeferredShadingLoopGLESTest
+{
+protected:
+    LightPrepassGLES2Test() { m_RenderingAPI = 2; }
+    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(2); }
+    // The pool from now on, until the fixture ends, without textures of the format.
+    void RemoveFromPool(int32_t colorFormat)
+    {
+        GetTemporaryRenderTexturePool()->DestroyAll();
+        DestroyTemporaryRenderTexturePool();
+        m_Refusing = std::make_unique<RenderTexturesWithoutFormat>(GetPooledRenderTextures(), colorFormat);
+        CreateTemporaryRenderTexturePool(*m_Refusing);
+    }
+    void TearDown() override
+    {
+        DeferredShadingLoopGLESTest::TearDown();
+        m_Refusing.reset();
+    }
+
+    std::unique_ptr<RenderTexturesWithoutFormat> m_Refusing;
 };
 } // namespace
 
@@ -862,7 +958,7 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheDepthNormalsTheFo
         EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
         // Nothing drawn: the clear value.
         ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
-        const Pixel encoded = PixelAt(g_DepthNormals, x, y);
+        const uint8_t* encoded = &g_DepthNormals[4 * (size_t(y) * kTarget + size_t(x))];
         // The stereographic normal and the two-byte depth, decoded.
         const float scale = 1.7777f;
         const float ex = (float(encoded[0]) / 255.0f * 2.0f - 1.0f) * scale;
@@ -883,4 +979,118 @@ TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnB
 TEST_F(DeferredShadingLoopGLESTest, APointLightsCubeShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     ExpectLocalLightShadowsTheFloor(kLightPoint);
+}
+
+TEST_F(LightPrepassGLES2Test, TheLightsReadTheBasePassDepthAndTheSceneMatchesTheForwardPath)
+{
+    ASSERT_EQ(Device().GetRenderer(), kGfxRendererOpenGLES20);
+    ASSERT_TRUE(GetGraphicsCaps().hasDepthTexture);
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeLighting}, &CaptureLightPassDepth);
+    const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+    const std::vector<uint8_t> prepass = RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(g_BasePassDepthName, "Deferred BasePassDepth");
+    EXPECT_NE(g_BasePassDepthTexture, TextureID(0));
+    EXPECT_EQ(g_LightPassDepthTexture, g_BasePassDepthTexture) << "the point lights find their pixels by it";
+    EXPECT_FALSE(g_ResolvedDepthSlotFilled) << "no \"Deferred Depth\"";
+    EXPECT_LT(MeanAbsoluteDifference(forward, prepass), 3.0);
+    EXPECT_NE(FloorPixel(prepass), kBackground) << "the floor is drawn";
+    EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 6), nullptr) << "given back after the camera";
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+}
+
+TEST_F(LightPrepassGLES2Test, WithoutABasePassDepthTheCameraWarnsOnceAndRendersForward)
+{
+    UseQuality(4);
+    BuildScene();
+    RemoveFromPool(1);
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeLighting, kCameraEventBeforeForwardOpaque});
+    LogCapture log;
+    const std::vector<uint8_t> first = RenderFrame(Camera::kRenderPathLightPrePass);
+    const std::vector<uint8_t> second = RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 1"), 1u);
+    EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventBeforeForwardOpaque, kCameraEventBeforeForwardOpaque}))
+        << "no base pass and no lights";
+    EXPECT_EQ(first, second);
+    // The forward loop cleared the target and drew the scene (lit by the main light alone: the
+    // cull made no per-object light lists for the pre-pass).
+    for (size_t i = 0; i < first.size(); i += 4)
+        ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
+    EXPECT_NE(FloorPixel(first), kBackground);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u) << "the normals and the light buffer went back";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AboveOpenGLES2ThePrepassLightsReadTheCameraTargetsOwnDepth)
+{
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeLighting}, &CaptureLightPassDepth);
+    RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(g_LightPassDepthTexture, g_CameraTargetDepthTexture);
+    EXPECT_NE(g_CameraTargetDepthTexture, TextureID(0));
+    EXPECT_EQ(g_BasePassDepthName, "");
+    EXPECT_FALSE(g_ResolvedDepthSlotFilled);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ForwardOnlyAndTransparentObjectsJoinTheDeferredPathsDepthNormalsLate)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    // Left the forward remainder, in the middle a G-buffer object, right a transparent-queue one.
+    const float columns[] = {-1.5f, 0.0f, 1.5f};
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(columns[0], 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f(columns[1], 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white, 3000), Vector3f(columns[2], 0.0f, 0.0f));
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(2);
+    RecordEvents({kCameraEventBeforeImageEffects}, &CaptureDepthNormals);
+    // The cubes' front faces 4.5 in front of the camera, facing it.
+    const float depth = 4.5f / m_Camera->GetFar();
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        g_DepthNormals.clear();
+        RenderFrame(path);
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4);
+        ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
+        for (const float column : columns)
+        {
+            SCOPED_TRACE(column);
+            const Vector3f viewport = m_Camera->WorldToViewportPoint(Vector3f(column, 0.0f, -0.5f));
+            const size_t at = 4 * (size_t(viewport.y * kTarget) * kTarget + size_t(viewport.x * kTarget));
+            const uint8_t* encoded = &g_DepthNormals[at];
+            EXPECT_NEAR(encoded[0], 128, 2) << "a normal towards the camera";
+            EXPECT_NEAR(encoded[1], 128, 2);
+            EXPECT_NEAR(float(encoded[2]) / 255.0f + float(encoded[3]) / (255.0f * 255.0f), depth, 0.0005f);
+        }
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLateDepthNormalsKeepWhatTheLoopDrewUnderADepthOnlyClear)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(-1.5f, 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f::zero);
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(2);
+    // The old image is copied into the deferred paths' intermediate target once, as the camera
+    // begins; the set-up after the late pass must not copy it over the frame again.
+    m_Camera->SetClearFlags(3);
+    const Pixel magenta = {255, 0, 255, 255};
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> frame = RenderFrame(path);
+        EXPECT_EQ(PixelAt(frame, 0, kTarget - 1), magenta) << "the old image is kept";
+        EXPECT_NE(FramePixel(frame, Vector3f(0.0f, 0.0f, -0.5f)), magenta) << "the G-buffer object";
+        EXPECT_NE(FramePixel(frame, Vector3f(-1.5f, 0.0f, -0.5f)), magenta) << "the forward remainder";
+    }
 }
