@@ -16,7 +16,7 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/MeshDrawing.h"
-#include "Runtime/Camera/PooledRenderTextures.h"
+#include "Runtime/Camera/PooledRenderTexturesTestSupport.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
@@ -410,35 +410,6 @@ protected:
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
     MeshRenderer* m_ShadowCube = nullptr;
-};
-
-// The pool's textures, except those of one colour format, which it cannot make.
-class RenderTexturesWithoutFormat final : public RenderTextureProvider
-{
-public:
-    RenderTexturesWithoutFormat(RenderTextureProvider& textures, int32_t missingFormat)
-        : m_Textures(textures), m_MissingFormat(missingFormat)
-    {
-    }
-    int32_t CreateRenderTexture(const TemporaryTextureDescription& description, const std::string& name,
-                                uint32_t flags) override
-    {
-        return description.colorFormat == m_MissingFormat ? 0 : m_Textures.CreateRenderTexture(description, name, flags);
-    }
-    void PrepareForReuse(int32_t instanceID, uint32_t flags) override { m_Textures.PrepareForReuse(instanceID, flags); }
-    bool RenderTextureExists(int32_t instanceID) const override { return m_Textures.RenderTextureExists(instanceID); }
-    void DestroyRenderTexture(int32_t instanceID) override { m_Textures.DestroyRenderTexture(instanceID); }
-    int32_t GetDefaultFormat() const override { return m_Textures.GetDefaultFormat(); }
-    int32_t GetDefaultHDRFormat() const override { return m_Textures.GetDefaultHDRFormat(); }
-    bool IsLinearColorSpace() const override { return m_Textures.IsLinearColorSpace(); }
-    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const override
-    {
-        return m_Textures.GetCurrentCameraPixelSize(width, height);
-    }
-
-private:
-    RenderTextureProvider& m_Textures;
-    int32_t m_MissingFormat;
 };
 
 // The same fixture with the device at OpenGL ES 2.0's level (renderer 8) on a context asked for
