@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -116,6 +117,8 @@ void Camera::RenderDepthTexture(CullResults& results, PassApplyContext& context)
     RenderDepthNodes(results.renderNodes, ReplacementInfo{}, false, context);
     GetGfxDevice().SetNegativeScaleWinding(false);
     depthtextures::PublishTexture(context, "_CameraDepthTexture", "_LastCameraDepthTexture", m_DepthTexture);
+    if (IVRDevice* device = GetIVRDevice())
+        device->AfterDepthTexture(*this);
     m_CommandBuffers.ExecuteEvent(kCameraEventAfterDepthTexture, context);
 }
 

@@ -212,6 +212,8 @@ void DrawGBufferObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& obje
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const DeviceStencilState* stencilState = device.CreateStencilState(GBufferStencilState());
     device.SetViewMatrix(loop.worldToCamera);
+    if (IVRDevice* vr = GetIVRDevice())
+        vr->SetBasePassViewMatrix(loop.worldToCamera);
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeGBuffer, context);
     const int32_t passType = prepassBase ? ShaderLang::kPassTypeLightPrePass : ShaderLang::kPassTypeDeferred;
     const int32_t lightMode = prepassBase ? ShaderLang::kLightModePrePassBase : ShaderLang::kLightModeDeferred;

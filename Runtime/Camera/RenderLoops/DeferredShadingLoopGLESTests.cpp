@@ -30,6 +30,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -410,6 +411,30 @@ protected:
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
     MeshRenderer* m_ShadowCube = nullptr;
+};
+
+// A VR device that renders no stereo pair and records what the render loops hand it.
+class LoopHooksVRDevice final : public IVRDevice
+{
+public:
+    void AfterFixedUpdate() override {}
+    void PostLateUpdate() override {}
+    void PostLateUpdateEnd() override {}
+    void EndOfFrame() override {}
+    void SetPaused(bool) override {}
+    void ShowVRSplashScreen() override {}
+    bool IsDevicePresent() override { return true; }
+    bool WantsSplashScreen() override { return false; }
+    void IdleSleep() override {}
+    bool IsPausedByDevice() override { return false; }
+    bool HasFocus() override { return true; }
+    void AfterDepthTexture(Camera&) override { ++depthTextures; }
+    void SetBasePassViewMatrix(const Matrix4x4f& worldToCamera) override { basePassViews.push_back(worldToCamera); }
+    void SetForwardAmbient(const ColorRGBAf& ambient) override { ambients.push_back(ambient); }
+
+    int32_t depthTextures = 0;
+    std::vector<Matrix4x4f> basePassViews;
+    std::vector<ColorRGBAf> ambients;
 };
 
 // The same fixture with the device at OpenGL ES 2.0's level (renderer 8) on a context asked for
@@ -1064,4 +1089,45 @@ TEST_F(DeferredShadingLoopGLESTest, TheLateDepthNormalsKeepWhatTheLoopDrewUnderA
         EXPECT_NE(FramePixel(frame, Vector3f(0.0f, 0.0f, -0.5f)), magenta) << "the G-buffer object";
         EXPECT_NE(FramePixel(frame, Vector3f(-1.5f, 0.0f, -0.5f)), magenta) << "the forward remainder";
     }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLoopsHandTheVRDeviceTheDepthTextureTheBasePassViewAndTheForwardAmbient)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(-1.5f, 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f::zero);
+    NewRenderer(cube, NewMaterial(m_Lambert, white, 3000), Vector3f(1.5f, 0.0f, 0.0f));
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(1);
+    LoopHooksVRDevice device;
+    SetIVRDevice(&device);
+    struct Case
+    {
+        int32_t path;
+        int32_t depthTextures;
+        size_t basePassViews;
+        // Only the opaque forward pass of a forward camera hands over the ambient, not a deferred
+        // path's forward remainder nor the transparent objects.
+        size_t ambients;
+    };
+    // The camera draws its depth texture before the loop on every path.
+    for (const Case& c : {Case{Camera::kRenderPathForward, 1, 0, 1}, Case{Camera::kRenderPathDeferredShading, 1, 1, 0},
+                          Case{Camera::kRenderPathLightPrePass, 1, 1, 0}})
+    {
+        SCOPED_TRACE(c.path);
+        device = LoopHooksVRDevice();
+        RenderFrame(c.path);
+        EXPECT_EQ(device.depthTextures, c.depthTextures);
+        ASSERT_EQ(device.basePassViews.size(), c.basePassViews);
+        if (c.basePassViews)
+        {
+            EXPECT_EQ(device.basePassViews[0], m_Camera->GetWorldToCameraMatrix());
+        }
+        EXPECT_EQ(device.ambients.size(), c.ambients);
+    }
+    SetIVRDevice(nullptr);
 }
