@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -175,6 +176,15 @@ void CaptureLightPassDepth(int32_t eventID)
     const ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
     const int32_t offset = sheet.FindProperty(PropertyNameToId("_CameraDepthTexture"));
     g_LightPassDepthTexture = offset >= 0 ? sheet.GetTexture(offset).textureID : 0;
+}
+
+// The active target as each recorded event ran, by event.
+std::map<int32_t, std::vector<uint8_t>> g_TargetAtEvent;
+void CaptureTargetAtEvent(int32_t eventID)
+{
+    std::vector<uint8_t>& frame = g_TargetAtEvent[eventID];
+    frame.assign(size_t(kTarget) * kTarget * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kTarget, kTarget, frame.data()));
 }
 
 bool FiredEvent(int32_t event)
@@ -1130,4 +1140,25 @@ TEST_F(DeferredShadingLoopGLESTest, TheLoopsHandTheVRDeviceTheDepthTextureTheBas
         EXPECT_EQ(device.ambients.size(), c.ambients);
     }
     SetIVRDevice(nullptr);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, APrepassObjectWithoutAPrepassSubShaderIsDrawnByNeitherPassButForward)
+{
+    UseQuality(4);
+    Material& forwardOnly = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    NewRenderer(NewCube(), forwardOnly, Vector3f(-0.8f, 0.0f, 0.0f));
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)), Vector3f(0.8f, 0.0f, 0.0f));
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    // "Deferred NormalsSpec" as the base pass ends, the camera target as the final pass ends.
+    RecordEvents({kCameraEventAfterGBuffer, kCameraEventAfterFinalPass}, &CaptureTargetAtEvent);
+    g_TargetAtEvent.clear();
+    const std::vector<uint8_t> frame = RenderFrame(Camera::kRenderPathLightPrePass);
+    ASSERT_EQ(g_TargetAtEvent.size(), 2u);
+    const Vector3f forwardFace(-0.8f, 0.0f, -0.5f), prepassFace(0.8f, 0.0f, -0.5f);
+    EXPECT_EQ(FramePixel(g_TargetAtEvent[kCameraEventAfterGBuffer], forwardFace), (Pixel{0, 0, 0, 255}))
+        << "no normals from the base pass";
+    EXPECT_NE(FramePixel(g_TargetAtEvent[kCameraEventAfterGBuffer], prepassFace), (Pixel{0, 0, 0, 255}));
+    ExpectPixelNear(FramePixel(g_TargetAtEvent[kCameraEventAfterFinalPass], forwardFace), kBackground);
+    EXPECT_NE(FramePixel(g_TargetAtEvent[kCameraEventAfterFinalPass], prepassFace), kBackground);
+    EXPECT_GT(FramePixel(frame, forwardFace)[0], 200) << "the forward loop draws it red";
 }
