@@ -390,8 +390,20 @@ TEST_F(CameraManagerTest, AStereoCameraRendersEachTargetEyeWithItsViewBetweenThe
         {"mirror mode: eye 0 alone", 3, true, {"begin", "eye 0", "end eye 0", "eye 0", "end"}, {0.032f}},
     };
     HandOffVRDevice device;
-    SetIVRDevice(&device);
-    GlobalCallbacks::Get().beforeCameraRender.Register(&RecordEyeView);
+    // Taken out again however the test ends.
+    struct Installed
+    {
+        explicit Installed(IVRDevice& vr)
+        {
+            SetIVRDevice(&vr);
+            GlobalCallbacks::Get().beforeCameraRender.Register(&RecordEyeView);
+        }
+        ~Installed()
+        {
+            GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordEyeView);
+            SetIVRDevice(nullptr);
+        }
+    } installed(device);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -414,8 +426,6 @@ TEST_F(CameraManagerTest, AStereoCameraRendersEachTargetEyeWithItsViewBetweenThe
         EXPECT_EQ(camera.GetShadowCache().GetCount(), 0u);
         camera.SetEnabled(false);
     }
-    GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordEyeView);
-    SetIVRDevice(nullptr);
 }
 
 TEST_F(CameraManagerTest, WithoutAVRDeviceAStereoScreensCameraRendersOnce)

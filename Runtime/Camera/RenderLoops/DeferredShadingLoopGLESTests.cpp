@@ -1114,7 +1114,12 @@ TEST_F(DeferredShadingLoopGLESTest, TheLoopsHandTheVRDeviceTheDepthTextureTheBas
     NewLight(kLightDirectional, white, Vector3f::zero);
     m_Camera->SetDepthTextureMode(1);
     LoopHooksVRDevice device;
-    SetIVRDevice(&device);
+    // Taken out again however the test ends.
+    struct Installed
+    {
+        explicit Installed(IVRDevice& vr) { SetIVRDevice(&vr); }
+        ~Installed() { SetIVRDevice(nullptr); }
+    } installed(device);
     struct Case
     {
         int32_t path;
@@ -1139,7 +1144,6 @@ TEST_F(DeferredShadingLoopGLESTest, TheLoopsHandTheVRDeviceTheDepthTextureTheBas
         }
         EXPECT_EQ(device.ambients.size(), c.ambients);
     }
-    SetIVRDevice(nullptr);
 }
 
 TEST_F(DeferredShadingLoopGLESTest, APrepassObjectWithoutAPrepassSubShaderIsDrawnByNeitherPassButForward)
