@@ -210,6 +210,12 @@ public:
     // device state saved unless flag 8 says not to, a cull even for a disabled camera, the render
     // with flag 1 added, the state put back. Nothing renders on a device in an invalid state.
     void StandaloneRender(uint32_t renderFlags);
+    // One render per eye of the target eyes (eye 0 alone in mirror mode) with the eye's matrices,
+    // culled once for both with the device's combined matrices when they share culling, else
+    // once per eye; the VR device is told as the camera and each eye begin and end. The shadow
+    // cache, which the eyes share, is cleared after the last; the matrices and viewport are put
+    // back. Nothing without a VR device.
+    void StereoRender(uint32_t renderFlags);
     // Renders the faces of the mask (bit f: face f, 0 +x .. 5 -z) from the camera's position with
     // a 90-degree square view into a cube render texture (each face drawn into a pooled square
     // texture, then copied) or a readable ARGB32 or RGB24 cubemap (read back); false, with an
@@ -237,6 +243,7 @@ public:
     bool HasEnabledFlareLayer() const;
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
+    bool IsRenderingStereo() const { return m_IsRenderingStereo; }
     // The position change of the last render per second.
     const Vector3f& GetVelocity() const { return m_Velocity; }
 

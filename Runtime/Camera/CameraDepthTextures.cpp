@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -57,6 +58,7 @@ void PublishTexture(PassApplyContext& context, const char* name, const char* las
     context.globalSheet.SetTexture(PropertyNameToId(name), texture);
     context.globalSheet.SetTexture(PropertyNameToId(lastName), texture);
 }
+} // namespace depthtextures
 
 Shader* GetDepthNormalsShader()
 {
@@ -64,7 +66,6 @@ Shader* GetDepthNormalsShader()
     Shader* shader = mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
     return shader && shader->IsSupported() ? shader : nullptr;
 }
-} // namespace depthtextures
 
 void Camera::UpdateDepthTextures(CullResults& results, PassApplyContext& context)
 {
@@ -116,12 +117,14 @@ void Camera::RenderDepthTexture(CullResults& results, PassApplyContext& context)
     RenderDepthNodes(results.renderNodes, ReplacementInfo{}, false, context);
     GetGfxDevice().SetNegativeScaleWinding(false);
     depthtextures::PublishTexture(context, "_CameraDepthTexture", "_LastCameraDepthTexture", m_DepthTexture);
+    if (IVRDevice* device = GetIVRDevice())
+        device->AfterDepthTexture(*this);
     m_CommandBuffers.ExecuteEvent(kCameraEventAfterDepthTexture, context);
 }
 
 void Camera::RenderDepthNormalsTexture(CullResults& results, PassApplyContext& context)
 {
-    Shader* shader = depthtextures::GetDepthNormalsShader();
+    Shader* shader = GetDepthNormalsShader();
     if (!shader)
         return;
     depthtextures::ReturnToPool(m_DepthNormalsTexture);

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 
 #include <algorithm>
 
@@ -129,9 +130,11 @@ void CameraManager::RenderCameras(int32_t display)
         if (scene)
             scene->ApplyPendingOcclusion();
         m_CurrentCamera = &camera;
-        // The stereo pair's render comes with the render loop; both kinds take the ordinary path
-        // until then.
-        CullAndRender(camera);
+        // A screen in stereo without a VR device has no eyes to render: the camera renders once.
+        if (camera.GetEnabled() && camera.GetStereoEnabled() && GetIVRDevice())
+            camera.StereoRender(kManagerRenderFlags);
+        else
+            CullAndRender(camera);
         if (scene)
             scene->ApplyDeferredRemovals();
     });

@@ -9,7 +9,9 @@
 #include "Runtime/Camera/CameraRenderTestSupport.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -320,3 +322,117 @@ TEST_F(CameraManagerTest, ACameraRenderDropsOnlyItsOwnIntermediateRenderersUnles
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// A VR device without a headset: it records the stereo render's hand-offs as they come, gives
+// eye 0 a view 0.032 to the right and eye 1 one 0.032 to the left, and culls a shared pair from
+// 0.5 above (which no eye renders with).
+class HandOffVRDevice final : public IVRDevice
+{
+public:
+    void AfterFixedUpdate() override {}
+    void PostLateUpdate() override {}
+    void PostLateUpdateEnd() override {}
+    void EndOfFrame() override {}
+    void SetPaused(bool) override {}
+    void ShowVRSplashScreen() override {}
+    bool IsDevicePresent() override { return true; }
+    bool WantsSplashScreen() override { return false; }
+    void IdleSleep() override {}
+    bool IsPausedByDevice() override { return false; }
+    bool HasFocus() override { return true; }
+    bool IsActive() const override { return true; }
+    bool IsStereoRenderingActive() const override { return true; }
+    bool GetEyeViewMatrix(const Camera&, int32_t eye, Matrix4x4f& matrix) const override
+    {
+        matrix = Matrix4x4f::identity;
+        matrix.SetPosition(Vector3f(eye == 0 ? 0.032f : -0.032f, 0.0f, 0.0f));
+        return true;
+    }
+    bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const override
+    {
+        view = Matrix4x4f::identity;
+        view.SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
+        projection = camera.GetProjectionMatrix();
+        return true;
+    }
+    void BeginCameraRender(Camera&) override { calls.push_back("begin"); }
+    void SetActiveEye(Camera&, int32_t eye) override { calls.push_back("eye " + std::to_string(eye)); }
+    void EndEyeRender(Camera&, int32_t eye) override { calls.push_back("end eye " + std::to_string(eye)); }
+    void EndCameraRender(Camera&) override { calls.push_back("end"); }
+
+    std::vector<std::string> calls;
+};
+
+// The view's x translation each render of a camera began with.
+std::vector<float> g_EyeViewOffsets;
+void RecordEyeView(Camera& camera)
+{
+    g_EyeViewOffsets.push_back(camera.GetWorldToCameraMatrix().Get(0, 3));
+}
+} // namespace
+
+TEST_F(CameraManagerTest, AStereoCameraRendersEachTargetEyeWithItsViewBetweenTheDevicesHandOffs)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t targetEye;
+        bool mirror;
+        std::vector<std::string> calls;
+        std::vector<float> views;
+    };
+    const Case cases[] = {
+        {"both eyes, culled once", 3, false,
+         {"begin", "eye 0", "end eye 0", "eye 1", "end eye 1", "eye 0", "end"}, {0.032f, -0.032f}},
+        {"the right eye, culled for itself", 2, false, {"begin", "eye 1", "end eye 1", "eye 0", "end"}, {-0.032f}},
+        {"mirror mode: eye 0 alone", 3, true, {"begin", "eye 0", "end eye 0", "eye 0", "end"}, {0.032f}},
+    };
+    HandOffVRDevice device;
+    // Taken out again however the test ends.
+    struct Installed
+    {
+        explicit Installed(IVRDevice& vr)
+        {
+            SetIVRDevice(&vr);
+            GlobalCallbacks::Get().beforeCameraRender.Register(&RecordEyeView);
+        }
+        ~Installed()
+        {
+            GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordEyeView);
+            SetIVRDevice(nullptr);
+        }
+    } installed(device);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = NewCamera(0.0f);
+        camera.SetTargetEye(c.targetEye);
+        camera.SetStereoMirrorMode(c.mirror);
+        device.calls.clear();
+        g_EyeViewOffsets.clear();
+        RenderedDepths().clear();
+        GetCameraManager().RenderCameras(0);
+        EXPECT_EQ(device.calls, c.calls);
+        ASSERT_EQ(g_EyeViewOffsets.size(), c.views.size());
+        for (size_t i = 0; i < c.views.size(); ++i)
+            EXPECT_FLOAT_EQ(g_EyeViewOffsets[i], c.views[i]);
+        EXPECT_EQ(RenderedDepths().size(), c.views.size());
+        // Put back: the implicit view of the camera's transform, outside a stereo render.
+        EXPECT_TRUE(camera.IsWorldToCameraMatrixImplicit());
+        EXPECT_EQ(camera.GetWorldToCameraMatrix().Get(1, 3), 0.0f);
+        EXPECT_FALSE(camera.IsRenderingStereo());
+        EXPECT_EQ(camera.GetShadowCache().GetCount(), 0u);
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraManagerTest, WithoutAVRDeviceAStereoScreensCameraRendersOnce)
+{
+    NewCamera(0.0f);
+    GetCameraManager().SetScreenStereo(true);
+    RenderFrame();
+    GetCameraManager().SetScreenStereo(false);
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{0.0f}));
+}

@@ -228,6 +228,65 @@ void Camera::StandaloneRender(uint32_t renderFlags)
         device.EndFrame();
 }
 
+void Camera::StereoRender(uint32_t renderFlags)
+{
+    IVRDevice* device = GetIVRDevice();
+    if (!device)
+        return;
+    m_IsRenderingStereo = true;
+    const CameraMatricesState saved = SaveMatrices();
+    const Rectf viewport = m_NormalizedViewPortRect;
+    device->BeginCameraRender(*this);
+    int32_t first = 0, end = 1;
+    if (!m_StereoMirrorMode)
+    {
+        first = (m_TargetEye & 1) ? 0 : 1;
+        end = (m_TargetEye & 2) ? 2 : 1;
+    }
+    CullResults results[2];
+    const bool shared = UsesSharedStereoCulling();
+    if (shared)
+    {
+        Matrix4x4f view, projection;
+        if (device->GetCullingMatrices(*this, view, projection))
+        {
+            SetWorldToCameraMatrix(view);
+            SetProjectionMatrix(projection);
+        }
+        Cull(results[0]);
+    }
+    else
+    {
+        m_IsRenderingStereo = false;
+        for (int32_t eye = first; eye < end; ++eye)
+        {
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            Cull(results[eye]);
+        }
+    }
+    for (int32_t eye = first; eye < end; ++eye)
+    {
+        device->SetActiveEye(*this, eye);
+        const CameraRenderMatrices matrices = SetupStereoEye(eye);
+        const uint32_t keep = eye + 1 < end ? uint32_t(kRenderFlagKeepIntermediateRenderers) : 0u;
+        Render(results[shared ? 0 : eye], *GetGlobalPassApplyContext(), &matrices, renderFlags | keep);
+        device->EndEyeRender(*this, eye);
+        SetNormalizedViewportRect(viewport);
+    }
+    device->SetActiveEye(*this, 0);
+    SetTargetTexture(PPtr<RenderTexture>());
+    device->EndCameraRender(*this);
+    m_CurrentTargetTexture = m_TargetTexture.Dereference();
+    ApplyRenderTargets();
+    m_ShadowCache->Clear();
+    SetNormalizedViewportRect(viewport);
+    RestoreMatrices(saved);
+    m_IsRenderingStereo = false;
+    for (CullResults& eyeResults : results)
+        eyeResults.WaitForJobs();
+}
+
 void Camera::ClearIntermediateRenderers(size_t firstIndex)
 {
     m_IntermediateRenderers->Clear(firstIndex);

@@ -66,7 +66,7 @@ protected:
         InitializeFastPropertyNames();
         ShaderLang::InitializeShaderLang();
         InstallGenericDynamicVBOFactory();
-        ASSERT_TRUE(m_Drawing.Start(*s_Context));
+        ASSERT_TRUE(m_Drawing.Start(*s_Context, m_RenderingAPI));
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
         if (m_EditPlayerData)
@@ -92,6 +92,9 @@ protected:
     std::function<void(PlayerDataDescription&)> m_EditPlayerData;
     // Set before SetUp: the global managers loaded, by slot bit.
     uint32_t m_ManagerSlots = 1u << kScriptMapperSlot;
+    // Set before SetUp: the device's rendering interface (2 runs the device at OpenGL ES 2.0's
+    // level; Mesa's context underneath stays the same).
+    int32_t m_RenderingAPI = 3;
 };
 
 // Besides: the temporary pool over real render textures and a current camera of the target's size.

@@ -337,10 +337,10 @@ void RenderSettings::SetFogEnabled(bool enabled)
     ApplyFog();
 }
 
-void RenderSettings::SetupAmbient()
+ColorRGBAf RenderSettings::SetupAmbient()
 {
     if (!IsGfxDevice())
-        return;
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     const float intensity = m_AmbientIntensity;
     const bool linear = IsLinearColorSpace();
     const auto scaled = [intensity, linear](const ColorRGBAf& color) {
@@ -353,6 +353,7 @@ void RenderSettings::SetupAmbient()
     SetBuiltinVector(device, "kolvi_AmbientSky", ToVector(sky));
     SetBuiltinVector(device, "kolvi_AmbientEquator", ToVector(scaled(m_AmbientEquatorColor)));
     SetBuiltinVector(device, "kolvi_AmbientGround", ToVector(scaled(m_AmbientGroundColor)));
+    return sky;
 }
 
 ColorRGBAf RenderSettings::GetAmbientSkyColorScaled() const

@@ -56,7 +56,8 @@ public:
     void UpdateAmbientProbe();
     void ApplyFog();
     void SetFogEnabled(bool enabled);
-    void SetupAmbient();
+    // The ambient colours, scaled by the intensity, into the device built-ins; answers the sky's.
+    ColorRGBAf SetupAmbient();
     ColorRGBAf GetAmbientSkyColorScaled() const;
     // 0 with fog off; otherwise exponential squared whatever the fog mode.
     float GetFogFactor(float distance) const;

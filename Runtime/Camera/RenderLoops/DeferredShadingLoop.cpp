@@ -54,7 +54,9 @@ constexpr int32_t kGBufferFilterPoint = 0;
 int32_t g_DeferredMaterial = 0;
 int32_t g_ReflectionsMaterial = 0;
 int32_t g_LegacyMaterial = 0;
+constexpr int32_t kBasePassDepthSlot = 6;
 constexpr int32_t kNormalsSpecSlot = 7;
+constexpr int32_t kColorFormatDepth = 1;
 constexpr int32_t kPrepassLightSlot = 8;
 constexpr int32_t kFakeLightBufferSize = 16;
 int32_t g_CombineMaterial = 0;
@@ -108,6 +110,18 @@ struct GBuffer
         receiverMax = Vector3f(std::max(receiverMax.x, high.x), std::max(receiverMax.y, high.y), std::max(receiverMax.z, high.z));
     }
 };
+
+// A loop texture given back to the pool before the loop ends, its slot emptied; a texture not
+// yet in its slot is named by `texture`.
+void ReleaseLoopTexture(RenderLoop& loop, int32_t slot, RenderTexture* texture = nullptr)
+{
+    if (!texture)
+        texture = GetLoopTexture(loop, slot);
+    SetLoopTexture(loop, slot, nullptr);
+    if (texture)
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->ReleaseTemporary(texture->GetInstanceID());
+}
 
 // Takes the G-buffer temporaries (three for HDR, whose fourth is the camera's target) and
 // registers them; on a failure gives back what it took and warns.
@@ -198,6 +212,8 @@ void DrawGBufferObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& obje
     PassApplyContext& context = *GetGlobalPassApplyContext();
     const DeviceStencilState* stencilState = device.CreateStencilState(GBufferStencilState());
     device.SetViewMatrix(loop.worldToCamera);
+    if (IVRDevice* vr = GetIVRDevice())
+        vr->SetBasePassViewMatrix(loop.worldToCamera);
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeGBuffer, context);
     const int32_t passType = prepassBase ? ShaderLang::kPassTypeLightPrePass : ShaderLang::kPassTypeDeferred;
     const int32_t lightMode = prepassBase ? ShaderLang::kLightModePrePassBase : ShaderLang::kLightModeDeferred;
@@ -553,6 +569,40 @@ RenderTexture* RenderPrepassLights(RenderLoop& loop, Material* material, RenderT
     return fake;
 }
 
+// OpenGL ES 2.0: the objects' "PREPASSBASE" passes drawn again, one by one, into "Deferred
+// BasePassDepth" (slot 6), whose own depth the lights and later passes read as the depth texture.
+// Each object takes its shader's own pre-pass sub-shader, not the one chosen for it.
+void RenderPrepassBaseDepth(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects, RenderTexture& texture)
+{
+    RenderTexture::SetActive(&texture);
+    SetLoopTexture(loop, kBasePassDepthSlot, &texture);
+    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ClearRenderTarget(kGfxClearAll, clearColor, 1.0f, 0);
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    device.SetViewMatrix(loop.worldToCamera);
+    BatchRenderer drawer(nullptr);
+    for (const RenderObjectEntry& object : objects)
+    {
+        ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
+        const int32_t subShaderIndex = shader.GetPathSubShaderIndex(ShaderLang::kPassTypeLightPrePass);
+        if (subShaderIndex < 0 || subShaderIndex >= shader.GetSubShaderCount())
+            continue;
+        SetLODFadeState(device, context.keywords, object.node->lodFade);
+        SetNegativeScaleSign(device, (object.subShader & kSubShaderMirroredBit) != 0);
+        const ShaderLang::SubShader& subShader = shader.GetSubShader(subShaderIndex);
+        for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
+        {
+            ShaderLang::Pass& pass = subShader.GetPass(passIndex);
+            if (pass.GetLightMode() != ShaderLang::kLightModePrePassBase)
+                continue;
+            if (const ChannelAssignments* channels = object.material->SetPassWithShader(pass, context, *object.shader))
+                drawer.RenderRendererUnbatched(*object.node->renderer, object.node->transformInfo, object.subset,
+                                               *channels);
+        }
+    }
+}
+
 // Every object with a pre-pass sub-shader again, its "PREPASSFINAL" passes reading "_LightBuffer".
 void RenderPrepassFinal(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, RenderTexture& cameraTarget,
                         RenderTexture* lightBuffer, const DeferredNames& names)
@@ -674,12 +724,12 @@ void ResetDeferredShadingMaterial()
     g_WarnedTargetFailed = false;
 }
 
-RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite, int32_t depthFormat)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (!pool)
         return nullptr;
-    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
+    const int32_t id = pool->GetTemporary(-1, -1, depthFormat, format, 0, readWrite, 1);
     RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
     if (!texture)
         return nullptr;
@@ -768,7 +818,8 @@ DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<Rend
         camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
     }
     if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
-        RenderCombinedDepthNormals(loop);
+        result.depthNormals = RenderCombinedDepthNormals(loop);
+    result.lateDepthTarget = gbuffer.targets[0];
     EndBasePassFrame(loop, *cameraTarget);
     ClearStencilAfterLighting(camera, *cameraTarget);
     ReleaseLightShadows(lightList);
@@ -809,10 +860,22 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
         lightBuffer = GetDeferredTemporary("Light Buffer", format, kGBufferReadWriteLinear);
         if (!lightBuffer)
         {
-            SetLoopTexture(loop, kNormalsSpecSlot, nullptr);
-            if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
-                pool->ReleaseTemporary(normalsSpec->GetInstanceID());
+            ReleaseLoopTexture(loop, kNormalsSpecSlot);
             WarnDeferredTargetFailed(format);
+            forwardObjects = opaqueObjects;
+            return result;
+        }
+    }
+    RenderTexture* baseDepth = nullptr;
+    if (device.GetRenderer() == kGfxRendererOpenGLES20)
+    {
+        baseDepth = GetDeferredTemporary("Deferred BasePassDepth", kColorFormatDepth, kGBufferReadWriteLinear,
+                                         RenderTexture::kDepthFormat24);
+        if (!baseDepth)
+        {
+            ReleaseLoopTexture(loop, kNormalsSpecSlot);
+            ReleaseLoopTexture(loop, kPrepassLightSlot, lightBuffer);
+            WarnDeferredTargetFailed(kColorFormatDepth);
             forwardObjects = opaqueObjects;
             return result;
         }
@@ -826,17 +889,32 @@ DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderO
     ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
     DrawGBufferObjects(loop, opaqueObjects, forwardObjects, layers, gbuffer, true);
     PublishBasePass(gbuffer, *cameraTarget, context, names, result);
+    result.lateDepthTarget = normalsSpec;
     DeferredLightList lightList;
     PrepareLoopLights(loop, lights, result, lightList);
+    // The forward objects' depth joins the depth texture: the base pass depth's own on OpenGL ES
+    // 2.0, else the camera target's (with the normals as the colour it is bound with).
+    RenderTexture* depthColor = normalsSpec;
+    RenderTexture* depthOwner = cameraTarget;
+    if (baseDepth)
+    {
+        RenderPrepassBaseDepth(loop, opaqueObjects, *baseDepth);
+        const int32_t width = baseDepth->GetWidth(), height = baseDepth->GetHeight();
+        for (const int32_t name : {names.depth, names.lastDepth})
+            context.globalSheet.SetTextureByID(name, baseDepth->GetTextureID(), width, height, 1.0f / float(width),
+                                               1.0f / float(height));
+        depthColor = depthOwner = baseDepth;
+        result.lateDepthTarget = baseDepth;
+        result.lateDepthOwnDepth = true;
+    }
     if (ForwardObjectsNeedDepth(camera, lights))
-        RenderForwardObjectsDepth(*cameraTarget, forwardObjects, *normalsSpec,
-                                  (camera.GetDepthTextureMode() & 1) != 0);
+        RenderForwardObjectsDepth(*depthOwner, forwardObjects, *depthColor, (camera.GetDepthTextureMode() & 1) != 0);
     RenderTexture* lightTexture = RenderPrepassLights(loop, material, lightBuffer, *cameraTarget, *normalsSpec, lightList,
                                                       fade, layers, result.forwardReceivers, names);
     ClearStencilAfterLighting(camera, *cameraTarget);
     RenderPrepassFinal(loop, opaqueObjects, *cameraTarget, lightTexture, names);
     if (camera.GetDepthTextureMode() & kDepthNormalsModeBit)
-        RenderCombinedDepthNormals(loop);
+        result.depthNormals = RenderCombinedDepthNormals(loop);
     EndBasePassFrame(loop, *cameraTarget);
     ReleaseLightShadows(lightList);
     return result;

@@ -23,6 +23,13 @@ struct DeferredShadingResult
     Vector3f receiverMax;
     // Some object of the forward list receives shadows within the shadow distance.
     bool forwardReceivers = false;
+    // What the late depth passes draw into after the forward and transparent objects: the
+    // late-depth target (G-buffer 0 or "Deferred NormalsSpec", paired with the camera target's
+    // depth; "Deferred BasePassDepth" with its own depth on OpenGL ES 2.0) and the loop's
+    // depth-normals texture (none unless the camera asks for one).
+    RenderTexture* lateDepthTarget = nullptr;
+    bool lateDepthOwnDepth = false;
+    RenderTexture* depthNormals = nullptr;
 };
 
 // Sorts the opaque list in place and draws it; fills the forward list with what it cannot draw.
@@ -45,9 +52,9 @@ Material* GetLegacyDeferredMaterial();
 // Forgets the materials and the failure warning (the camera class start-up and clean-up).
 void ResetDeferredShadingMaterial();
 
-// A pool texture of the camera's size without depth, point filtered and created; null when the
-// pool gives none.
-RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite);
+// A pool texture of the camera's size (without depth unless a depth format is given), point
+// filtered and created; null when the pool gives none.
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite, int32_t depthFormat = 0);
 // "Failed to create RenderTexture with format %d", once until the materials are reset.
 void WarnDeferredTargetFailed(int32_t format);
 
@@ -56,6 +63,8 @@ void WarnDeferredTargetFailed(int32_t format);
 // "Fake Light Buffer" when no light is drawn), cleared to no light, and the "PREPASSFINAL" passes draw
 // every object again into the camera's target reading it as "_LightBuffer" (black for HDR, white
 // for LDR without the lighting material). Objects without a pre-pass sub-shader come back in the
-// forward list; a pool failure puts every object there, as in the deferred shading loop.
+// forward list; a pool failure puts every object there, as in the deferred shading loop. On an
+// OpenGL ES 2.0 device the base passes are drawn again into "Deferred BasePassDepth" (slot 6, a depth texture with its own depth buffer), which
+// becomes "_CameraDepthTexture" and the late-depth target; a pool without it fails the same way.
 DeferredShadingResult RenderLightPrepass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
                                          dynamic_array<RenderObjectEntry>& forwardObjects, const ActiveLights& lights);

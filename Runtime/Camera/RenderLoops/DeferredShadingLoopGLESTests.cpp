@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Content/Tool/BuiltinRenderPathResources.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/PooledRenderTexturesTestSupport.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
@@ -23,9 +27,11 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -151,6 +157,36 @@ void CaptureDepthNormals(int32_t)
     RenderTexture::SetActive(active);
 }
 
+// What the lights read as the depth texture as they begin, and the depth slots of the loop then:
+// 6 the OpenGL ES 2.0 base pass depth, 5 a resolved depth.
+std::string g_BasePassDepthName;
+TextureID g_BasePassDepthTexture = 0;
+TextureID g_LightPassDepthTexture = 0;
+bool g_ResolvedDepthSlotFilled = false;
+TextureID g_CameraTargetDepthTexture = 0;
+void CaptureLightPassDepth(int32_t eventID)
+{
+    const RenderTexture* target = g_WatchedCamera ? g_WatchedCamera->GetCurrentTargetTexture() : nullptr;
+    g_CameraTargetDepthTexture = target && target->HasDepthTexture() ? target->GetSecondaryTextureID() : 0;
+    RecordDeferredLoopEvent(eventID);
+    const RenderTexture* baseDepth = g_WatchedCamera ? g_WatchedCamera->GetRenderLoop().loopTextures[6] : nullptr;
+    g_BasePassDepthName = baseDepth ? baseDepth->GetName() : "";
+    g_BasePassDepthTexture = baseDepth ? baseDepth->GetTextureID() : 0;
+    g_ResolvedDepthSlotFilled = g_WatchedCamera && g_WatchedCamera->GetRenderLoop().loopTextures[5] != nullptr;
+    const ShaderPropertySheet& sheet = GetGlobalPassApplyContext()->globalSheet;
+    const int32_t offset = sheet.FindProperty(PropertyNameToId("_CameraDepthTexture"));
+    g_LightPassDepthTexture = offset >= 0 ? sheet.GetTexture(offset).textureID : 0;
+}
+
+// The active target as each recorded event ran, by event.
+std::map<int32_t, std::vector<uint8_t>> g_TargetAtEvent;
+void CaptureTargetAtEvent(int32_t eventID)
+{
+    std::vector<uint8_t>& frame = g_TargetAtEvent[eventID];
+    frame.assign(size_t(kTarget) * kTarget * 4, 0);
+    EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kTarget, kTarget, frame.data()));
+}
+
 bool FiredEvent(int32_t event)
 {
     return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
@@ -175,7 +211,11 @@ protected:
         caps.allowsRenderPath2 = true;
         caps.allowsRenderPath3 = true;
         caps.allowsHDRPath3 = true;
-        ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
+        // The G-buffer's wide formats; the OpenGL ES 2.0 level runs the pre-pass only.
+        if (m_RenderingAPI != 2)
+        {
+            ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
+        }
         CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
         m_Settings = GetGraphicsSettingsPtr();
         ASSERT_NE(m_Settings, nullptr);
@@ -362,12 +402,74 @@ protected:
         }
     }
 
+    // The forward Lambert with the "RenderType" tag the depth-normals replacement matches, and no
+    // pass of either deferred path.
+    static Shader* CompileForwardOnlyLambert()
+    {
+        std::string text = LambertShaderText();
+        const std::string subShader = " SubShader {\n";
+        text.insert(text.find(subShader) + subShader.size(), "  Tags { \"RenderType\" = \"Opaque\" }\n");
+        Shader* shader = CompileShader(text);
+        EXPECT_LT(shader->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred), 0);
+        EXPECT_LT(shader->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeLightPrePass), 0);
+        return shader;
+    }
+
     GraphicsCaps m_SavedCaps;
     GraphicsSettings* m_Settings = nullptr;
     Shader* m_Lambert = nullptr;
     Material* m_FloorMaterial = nullptr;
     std::vector<RenderingCommandBuffer*> m_Buffers;
     MeshRenderer* m_ShadowCube = nullptr;
+};
+
+// A VR device that renders no stereo pair and records what the render loops hand it.
+class LoopHooksVRDevice final : public IVRDevice
+{
+public:
+    void AfterFixedUpdate() override {}
+    void PostLateUpdate() override {}
+    void PostLateUpdateEnd() override {}
+    void EndOfFrame() override {}
+    void SetPaused(bool) override {}
+    void ShowVRSplashScreen() override {}
+    bool IsDevicePresent() override { return true; }
+    bool WantsSplashScreen() override { return false; }
+    void IdleSleep() override {}
+    bool IsPausedByDevice() override { return false; }
+    bool HasFocus() override { return true; }
+    void AfterDepthTexture(Camera&) override { ++depthTextures; }
+    void SetBasePassViewMatrix(const Matrix4x4f& worldToCamera) override { basePassViews.push_back(worldToCamera); }
+    void SetForwardAmbient(const ColorRGBAf& ambient) override { ambients.push_back(ambient); }
+
+    int32_t depthTextures = 0;
+    std::vector<Matrix4x4f> basePassViews;
+    std::vector<ColorRGBAf> ambients;
+};
+
+// The same fixture with the device at OpenGL ES 2.0's level (renderer 8) on a context asked for
+// OpenGL ES 2 (Mesa answers with its latest, so the programs compile as before): what differs is
+// what the loops do for the level.
+class LightPrepassGLES2Test : public DeferredShadingLoopGLESTest
+{
+protected:
+    LightPrepassGLES2Test() { m_RenderingAPI = 2; }
+    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(2); }
+    // The pool from now on, until the fixture ends, without textures of the format.
+    void RemoveFromPool(int32_t colorFormat)
+    {
+        GetTemporaryRenderTexturePool()->DestroyAll();
+        DestroyTemporaryRenderTexturePool();
+        m_Refusing = std::make_unique<RenderTexturesWithoutFormat>(GetPooledRenderTextures(), colorFormat);
+        CreateTemporaryRenderTexturePool(*m_Refusing);
+    }
+    void TearDown() override
+    {
+        DeferredShadingLoopGLESTest::TearDown();
+        m_Refusing.reset();
+    }
+
+    std::unique_ptr<RenderTexturesWithoutFormat> m_Refusing;
 };
 } // namespace
 
@@ -862,7 +964,7 @@ TEST_F(DeferredShadingLoopGLESTest, BothDeferredPathsCombineTheDepthNormalsTheFo
         EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 4), nullptr) << "given back after the camera";
         // Nothing drawn: the clear value.
         ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
-        const Pixel encoded = PixelAt(g_DepthNormals, x, y);
+        const uint8_t* encoded = &g_DepthNormals[4 * (size_t(y) * kTarget + size_t(x))];
         // The stereographic normal and the two-byte depth, decoded.
         const float scale = 1.7777f;
         const float ex = (float(encoded[0]) / 255.0f * 2.0f - 1.0f) * scale;
@@ -883,4 +985,184 @@ TEST_F(DeferredShadingLoopGLESTest, ASpotLightsMapShadowsTheFloorUnderTheCubeOnB
 TEST_F(DeferredShadingLoopGLESTest, APointLightsCubeShadowsTheFloorUnderTheCubeOnBothDeferredPaths)
 {
     ExpectLocalLightShadowsTheFloor(kLightPoint);
+}
+
+TEST_F(LightPrepassGLES2Test, TheLightsReadTheBasePassDepthAndTheSceneMatchesTheForwardPath)
+{
+    ASSERT_EQ(Device().GetRenderer(), kGfxRendererOpenGLES20);
+    ASSERT_TRUE(GetGraphicsCaps().hasDepthTexture);
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeLighting}, &CaptureLightPassDepth);
+    const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+    const std::vector<uint8_t> prepass = RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(g_BasePassDepthName, "Deferred BasePassDepth");
+    EXPECT_NE(g_BasePassDepthTexture, TextureID(0));
+    EXPECT_EQ(g_LightPassDepthTexture, g_BasePassDepthTexture) << "the point lights find their pixels by it";
+    EXPECT_FALSE(g_ResolvedDepthSlotFilled) << "no \"Deferred Depth\"";
+    EXPECT_LT(MeanAbsoluteDifference(forward, prepass), 3.0);
+    EXPECT_NE(FloorPixel(prepass), kBackground) << "the floor is drawn";
+    EXPECT_EQ(GetLoopTexture(m_Camera->GetRenderLoop(), 6), nullptr) << "given back after the camera";
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+}
+
+TEST_F(LightPrepassGLES2Test, WithoutABasePassDepthTheCameraWarnsOnceAndRendersForward)
+{
+    UseQuality(4);
+    BuildScene();
+    RemoveFromPool(1);
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeLighting, kCameraEventBeforeForwardOpaque});
+    LogCapture log;
+    const std::vector<uint8_t> first = RenderFrame(Camera::kRenderPathLightPrePass);
+    const std::vector<uint8_t> second = RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 1"), 1u);
+    EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventBeforeForwardOpaque, kCameraEventBeforeForwardOpaque}))
+        << "no base pass and no lights";
+    EXPECT_EQ(first, second);
+    // The forward loop cleared the target and drew the scene (lit by the main light alone: the
+    // cull made no per-object light lists for the pre-pass).
+    for (size_t i = 0; i < first.size(); i += 4)
+        ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
+    EXPECT_NE(FloorPixel(first), kBackground);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u) << "the normals and the light buffer went back";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AboveOpenGLES2ThePrepassLightsReadTheCameraTargetsOwnDepth)
+{
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeLighting}, &CaptureLightPassDepth);
+    RenderFrame(Camera::kRenderPathLightPrePass);
+    EXPECT_EQ(g_LightPassDepthTexture, g_CameraTargetDepthTexture);
+    EXPECT_NE(g_CameraTargetDepthTexture, TextureID(0));
+    EXPECT_EQ(g_BasePassDepthName, "");
+    EXPECT_FALSE(g_ResolvedDepthSlotFilled);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, ForwardOnlyAndTransparentObjectsJoinTheDeferredPathsDepthNormalsLate)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    // Left the forward remainder, in the middle a G-buffer object, right a transparent-queue one.
+    const float columns[] = {-1.5f, 0.0f, 1.5f};
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(columns[0], 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f(columns[1], 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white, 3000), Vector3f(columns[2], 0.0f, 0.0f));
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(2);
+    RecordEvents({kCameraEventBeforeImageEffects}, &CaptureDepthNormals);
+    // The cubes' front faces 4.5 in front of the camera, facing it.
+    const float depth = 4.5f / m_Camera->GetFar();
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        g_DepthNormals.clear();
+        RenderFrame(path);
+        ASSERT_EQ(g_DepthNormals.size(), size_t(kTarget) * kTarget * 4);
+        ExpectPixelNear(PixelAt(g_DepthNormals, 0, kTarget - 1), Pixel{128, 128, 255, 255}, 1);
+        for (const float column : columns)
+        {
+            SCOPED_TRACE(column);
+            const Vector3f viewport = m_Camera->WorldToViewportPoint(Vector3f(column, 0.0f, -0.5f));
+            const size_t at = 4 * (size_t(viewport.y * kTarget) * kTarget + size_t(viewport.x * kTarget));
+            const uint8_t* encoded = &g_DepthNormals[at];
+            EXPECT_NEAR(encoded[0], 128, 2) << "a normal towards the camera";
+            EXPECT_NEAR(encoded[1], 128, 2);
+            EXPECT_NEAR(float(encoded[2]) / 255.0f + float(encoded[3]) / (255.0f * 255.0f), depth, 0.0005f);
+        }
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLateDepthNormalsKeepWhatTheLoopDrewUnderADepthOnlyClear)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(-1.5f, 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f::zero);
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(2);
+    // The old image is copied into the deferred paths' intermediate target once, as the camera
+    // begins; the set-up after the late pass must not copy it over the frame again.
+    m_Camera->SetClearFlags(3);
+    const Pixel magenta = {255, 0, 255, 255};
+    for (const int32_t path : {Camera::kRenderPathDeferredShading, Camera::kRenderPathLightPrePass})
+    {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> frame = RenderFrame(path);
+        EXPECT_EQ(PixelAt(frame, 0, kTarget - 1), magenta) << "the old image is kept";
+        EXPECT_NE(FramePixel(frame, Vector3f(0.0f, 0.0f, -0.5f)), magenta) << "the G-buffer object";
+        EXPECT_NE(FramePixel(frame, Vector3f(-1.5f, 0.0f, -0.5f)), magenta) << "the forward remainder";
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLoopsHandTheVRDeviceTheDepthTextureTheBasePassViewAndTheForwardAmbient)
+{
+    UseQuality(4);
+    Shader* forwardOnly = CompileForwardOnlyLambert();
+    ASSERT_NE(forwardOnly, nullptr);
+    Mesh& cube = NewCube();
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    NewRenderer(cube, NewMaterial(forwardOnly, white), Vector3f(-1.5f, 0.0f, 0.0f));
+    NewRenderer(cube, NewMaterial(m_Lambert, white), Vector3f::zero);
+    NewRenderer(cube, NewMaterial(m_Lambert, white, 3000), Vector3f(1.5f, 0.0f, 0.0f));
+    NewLight(kLightDirectional, white, Vector3f::zero);
+    m_Camera->SetDepthTextureMode(1);
+    LoopHooksVRDevice device;
+    // Taken out again however the test ends.
+    struct Installed
+    {
+        explicit Installed(IVRDevice& vr) { SetIVRDevice(&vr); }
+        ~Installed() { SetIVRDevice(nullptr); }
+    } installed(device);
+    struct Case
+    {
+        int32_t path;
+        int32_t depthTextures;
+        size_t basePassViews;
+        // Only the opaque forward pass of a forward camera hands over the ambient, not a deferred
+        // path's forward remainder nor the transparent objects.
+        size_t ambients;
+    };
+    // The camera draws its depth texture before the loop on every path.
+    for (const Case& c : {Case{Camera::kRenderPathForward, 1, 0, 1}, Case{Camera::kRenderPathDeferredShading, 1, 1, 0},
+                          Case{Camera::kRenderPathLightPrePass, 1, 1, 0}})
+    {
+        SCOPED_TRACE(c.path);
+        device = LoopHooksVRDevice();
+        RenderFrame(c.path);
+        EXPECT_EQ(device.depthTextures, c.depthTextures);
+        ASSERT_EQ(device.basePassViews.size(), c.basePassViews);
+        if (c.basePassViews)
+        {
+            EXPECT_EQ(device.basePassViews[0], m_Camera->GetWorldToCameraMatrix());
+        }
+        EXPECT_EQ(device.ambients.size(), c.ambients);
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, APrepassObjectWithoutAPrepassSubShaderIsDrawnByNeitherPassButForward)
+{
+    UseQuality(4);
+    Material& forwardOnly = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    NewRenderer(NewCube(), forwardOnly, Vector3f(-0.8f, 0.0f, 0.0f));
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)), Vector3f(0.8f, 0.0f, 0.0f));
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    // "Deferred NormalsSpec" as the base pass ends, the camera target as the final pass ends.
+    RecordEvents({kCameraEventAfterGBuffer, kCameraEventAfterFinalPass}, &CaptureTargetAtEvent);
+    g_TargetAtEvent.clear();
+    const std::vector<uint8_t> frame = RenderFrame(Camera::kRenderPathLightPrePass);
+    ASSERT_EQ(g_TargetAtEvent.size(), 2u);
+    const Vector3f forwardFace(-0.8f, 0.0f, -0.5f), prepassFace(0.8f, 0.0f, -0.5f);
+    EXPECT_EQ(FramePixel(g_TargetAtEvent[kCameraEventAfterGBuffer], forwardFace), (Pixel{0, 0, 0, 255}))
+        << "no normals from the base pass";
+    EXPECT_NE(FramePixel(g_TargetAtEvent[kCameraEventAfterGBuffer], prepassFace), (Pixel{0, 0, 0, 255}));
+    ExpectPixelNear(FramePixel(g_TargetAtEvent[kCameraEventAfterFinalPass], forwardFace), kBackground);
+    EXPECT_NE(FramePixel(g_TargetAtEvent[kCameraEventAfterFinalPass], prepassFace), kBackground);
+    EXPECT_GT(FramePixel(frame, forwardFace)[0], 200) << "the forward loop draws it red";
 }

@@ -23,6 +23,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -202,8 +203,11 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     device.SetViewMatrix(loop.worldToCamera);
     if (mainPass)
         camera.Clear(false);
+    ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 0.0f);
     if (RenderSettings* settings = GetRenderSettings())
-        settings->SetupAmbient();
+        ambient = settings->SetupAmbient();
+    if (IVRDevice* vr = opaque && !deferredRemainder ? GetIVRDevice() : nullptr)
+        vr->SetForwardAmbient(ambient);
     const LightmapSettings* lightmaps = GetLightmapSettings();
     if (lightmaps)
         SetLightmapDecodeValues(*lightmaps);

@@ -96,9 +96,11 @@ bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderO
         // Collection hands the map back to the pool once it has been read.
         if (!loop.camera->GetStereoEnabled())
             m_Map = nullptr;
+        // Without a mask the light is drawn unshadowed, also by a stereo camera, whose map stays.
         if (!m_ScreenSpace)
         {
             ClearShadowKeywords(context.keywords);
+            ReleaseTemporaryTexture(m_Map);
             ReleaseLightShadow(m_Record);
             return false;
         }

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -158,15 +159,19 @@ void DoRenderLoop(RenderLoop& loop, int32_t renderingPath, CullResults& results,
     // The vertex-lit path renders forward.
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
+    DeferredShadingResult deferred;
+    PassApplyContext& context = *GetGlobalPassApplyContext();
     if (renderingPath == Camera::kRenderPathDeferredShading || renderingPath == Camera::kRenderPathLightPrePass)
     {
         dynamic_array<RenderObjectEntry> forwardObjects(kMemTempAlloc);
-        const DeferredShadingResult deferred =
-            renderingPath == Camera::kRenderPathDeferredShading
-                ? RenderDeferredShading(loop, loop.opaqueObjects, forwardObjects, results.visibleLights)
-                : RenderLightPrepass(loop, loop.opaqueObjects, forwardObjects, results.visibleLights);
+        deferred = renderingPath == Camera::kRenderPathDeferredShading
+                       ? RenderDeferredShading(loop, loop.opaqueObjects, forwardObjects, results.visibleLights)
+                       : RenderLightPrepass(loop, loop.opaqueObjects, forwardObjects, results.visibleLights);
         // Without a G-buffer the forward loop draws everything and clears the target first.
         RenderForwardObjects(loop, forwardObjects, true, deferred.drawn, !deferred.drawn);
+        if (deferred.drawn)
+            RenderDepthTexturesLate(*loop.camera, deferred.lateDepthTarget, deferred.depthNormals, forwardObjects,
+                                    ReplacementInfo{}, deferred.lateDepthOwnDepth, true, context);
     }
     else
         RenderForwardObjects(loop, loop.opaqueObjects, true, false, true);
@@ -177,6 +182,9 @@ void DoRenderLoop(RenderLoop& loop, int32_t renderingPath, CullResults& results,
     loop.queueFirst = kTransparentQueueStart;
     loop.queueEnd = kQueueRangeEnd;
     RenderForwardObjects(loop, loop.transparentObjects, false, false, false);
+    // The forward path made its depth textures before the loop and hands on no late-depth target.
+    RenderDepthTexturesLate(*loop.camera, deferred.lateDepthTarget, deferred.depthNormals, loop.transparentObjects,
+                            ReplacementInfo{}, deferred.lateDepthOwnDepth, false, context);
 
     device.SetWireframe(wireframe);
     loop.cullResults = nullptr;

@@ -12,10 +12,12 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Transform/ScaleKind.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // Named: the folder builds as one unit, where unnamed helpers of different files would meet.
 namespace replacementpass
@@ -364,4 +366,51 @@ void RenderDepthObjects(const dynamic_array<RenderObjectEntry>& objects, const R
     pass.noBatching = noBatching;
     BuildDepthPass(pass, objects, replacement);
     replacementpass::SubmitPass(pass, replacementpass::DepthEntryOrder{}, &replacementpass::DrawDepthPass, context);
+}
+
+namespace replacementpass
+{
+constexpr int32_t kLateDepthTextureBit = 1 << 0;
+constexpr int32_t kLateDepthNormalsBit = 1 << 1;
+
+// The texture's colour with the camera target's depth (the back buffer's without a target).
+void BindWithCameraDepth(const Camera& camera, RenderTexture& texture)
+{
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    RenderTexture* owner = &texture;
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    RenderSurfaceBase* depth = cameraTarget ? cameraTarget->GetDepthSurface() : GetGfxDevice().GetBackBufferDepthSurface();
+    RenderTexture::SetActiveTargets(1, &color, depth, &owner, 0, -1, 0);
+}
+} // namespace replacementpass
+
+void RenderDepthTexturesLate(Camera& camera, RenderTexture* lateDepthTarget, RenderTexture* depthNormals,
+                             const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement,
+                             bool lateDepthOwnDepth, bool forwardRemainder, PassApplyContext& context)
+{
+    if (!lateDepthTarget || objects.empty())
+        return;
+    // The forward remainder draws before the filters, into the set-up's first target; the
+    // transparent objects draw after them, into their last. Neither copies the camera's target
+    // in again, which would cover what the loop drew.
+    const uint32_t setupFlags = kRenderFlagSetViewport | kRenderFlagNoTargetCopy |
+                                (forwardRemainder ? 0u : uint32_t(kRenderFlagImageFilterTarget));
+    const int32_t mode = camera.GetDepthTextureMode();
+    if (!forwardRemainder && GetGraphicsCaps().hasDepthTexture && (mode & replacementpass::kLateDepthTextureBit))
+    {
+        if (lateDepthOwnDepth)
+            RenderTexture::SetActive(lateDepthTarget);
+        else
+            replacementpass::BindWithCameraDepth(camera, *lateDepthTarget);
+        RenderDepthObjects(objects, replacement, false, context);
+        camera.SetupRender(context, camera.GetRenderMatrices(), setupFlags);
+    }
+    if (!depthNormals || !(mode & replacementpass::kLateDepthNormalsBit))
+        return;
+    Shader* shader = GetDepthNormalsShader();
+    if (!shader)
+        return;
+    replacementpass::BindWithCameraDepth(camera, *depthNormals);
+    RenderReplacementObjects(objects, *shader, "RenderType", context);
+    camera.SetupRender(context, camera.GetRenderMatrices(), setupFlags);
 }

@@ -16,6 +16,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+class Camera;
+class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct ChannelAssignments;
@@ -101,6 +103,21 @@ void RenderReplacementObjects(const dynamic_array<RenderObjectEntry>& objects, S
                               PassApplyContext& context);
 void RenderDepthObjects(const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement,
                         bool noBatching, PassApplyContext& context);
+
+// "Hidden/Camera-DepthNormalTexture", the depth-normals replacement, when it is there and
+// supported; null otherwise.
+Shader* GetDepthNormalsShader();
+
+// After a deferred path, objects it did not draw join its depth textures: unless they are the
+// forward remainder, their depth goes into the late-depth target (with its own depth, or bound
+// with the camera target's) when the camera wants a depth texture; then, when the loop made a
+// depth-normals texture and the camera wants one, they are drawn into it with the depth-normals
+// replacement ("RenderType"). Each pass sets the camera up again afterwards (with the filters'
+// target unless `forwardRemainder`, which runs before the filters). Nothing without a late-depth
+// target or objects.
+void RenderDepthTexturesLate(Camera& camera, RenderTexture* lateDepthTarget, RenderTexture* depthNormals,
+                             const dynamic_array<RenderObjectEntry>& objects, const ReplacementInfo& replacement,
+                             bool lateDepthOwnDepth, bool forwardRemainder, PassApplyContext& context);
 
 // The builds alone, for the tests of what a pass holds before it is drawn.
 void BuildReplacementPass(ReplacementPass& pass, const dynamic_array<VisibleRenderNode>& nodes,

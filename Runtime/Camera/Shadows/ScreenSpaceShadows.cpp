@@ -62,16 +62,26 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, ShadowMapJobHeader& hea
     using namespace screenspaceshadows;
     Material* material = CollectionMaterial();
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    if (!material || !pool)
+    if (!pool)
         return nullptr;
-    const ShadowEnvironment environment = ShadowEnvironment::Current();
-    SetShadowKeywords(context.keywords, kLightDirectional, header.shadowType, false, false, environment);
-    RenderTexture* mask = PPtr<RenderTexture>(pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone,
-                                                                kColorFormatARGB32, 0, kReadWriteLinear, 1))
-                              .Dereference();
+    // The map is read once, by the collection, whether it can run or not (a stereo camera's other
+    // eye still needs it).
+    const auto releaseMap = [&] {
+        if (shadowMap && !camera.GetStereoEnabled())
+            pool->ReleaseTemporary(shadowMap->GetInstanceID());
+    };
+    RenderTexture* mask = material ? PPtr<RenderTexture>(pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone,
+                                                                           kColorFormatARGB32, 0, kReadWriteLinear, 1))
+                                         .Dereference()
+                                   : nullptr;
     // Without a texture nothing is drawn: the back buffer would take the quad.
     if (!mask)
+    {
+        releaseMap();
         return nullptr;
+    }
+    const ShadowEnvironment environment = ShadowEnvironment::Current();
+    SetShadowKeywords(context.keywords, kLightDirectional, header.shadowType, false, false, environment);
     mask->SetName("Screenspace ShadowMap");
     RenderTexture::SetActive(mask, 0, -1);
     GfxDevice& device = GetGfxDevice();
@@ -99,8 +109,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, ShadowMapJobHeader& hea
         }
         device.ImmediateEnd();
     }
-    if (!camera.GetStereoEnabled())
-        pool->ReleaseTemporary(shadowMap->GetInstanceID());
+    releaseMap();
     SetShadowKeywords(context.keywords, kLightDirectional, header.shadowType, true, true, environment);
     RunLightEvent(header, kLightEventAfterScreenspaceMask, context);
     return mask;

@@ -16,8 +16,9 @@ struct ShadowEnvironment;
 // else the first.
 int32_t ChooseScreenSpaceShadowSubShader(const Shader& shader, int32_t shadowType, const ShadowEnvironment& environment);
 
-// The mask, or null (nothing drawn) when the pool has no texture or the collection shader is
-// missing. Unless the camera renders in stereo the shadow map goes back to the pool. The light
-// pass's keywords are left set for sampling the mask ("SHADOWS_SCREEN").
+// The mask, or null (nothing drawn, the keywords untouched) when the pool has no texture or the
+// collection shader is missing; the light is then drawn without shadows. Either way, unless the
+// camera renders in stereo, the shadow map goes back to the pool. The light pass's keywords are
+// left set for sampling the mask ("SHADOWS_SCREEN").
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, ShadowMapJobHeader& header, RenderTexture* shadowMap,
                                          PassApplyContext& context);

@@ -2,10 +2,16 @@
 // map drawn with the caster passes and sampled by the forward base pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
-#include "Runtime/Camera/PooledRenderTextures.h"
+#include "Runtime/Camera/PooledRenderTexturesTestSupport.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
+#include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
@@ -34,6 +40,13 @@ constexpr int32_t kSceneSize = 128;
 float Luminance(const Pixel& pixel)
 {
     return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
+}
+
+// The screen-space mask's light events seen.
+int32_t g_MaskEvents = 0;
+void CountMaskEvent(int32_t)
+{
+    ++g_MaskEvents;
 }
 
 // Where the shadowed cull's light stands, shining down.
@@ -101,18 +114,18 @@ protected:
         floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
         NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.0f, -0.45f, 1.0f));
         if (lightType == kLightDirectional)
-            AddShadowedLight(kLightDirectional, Vector3f::zero, Vector3f(0.8f, -0.6f, 0.0f));
+            m_Sun = &AddShadowedLight(kLightDirectional, Vector3f::zero, Vector3f(0.8f, -0.6f, 0.0f));
         else
-            AddShadowedLight(lightType, Vector3f(-2.0f, 2.5f, 1.0f), Vector3f(1.0f, -1.0f, 0.0f));
+            m_Sun = &AddShadowedLight(lightType, Vector3f(-2.0f, 2.5f, 1.0f), Vector3f(1.0f, -1.0f, 0.0f));
     }
 
     // A white hard-shadowed light looking along the direction.
-    void AddShadowedLight(int32_t type, const Vector3f& position, const Vector3f& direction)
+    Light& AddShadowedLight(int32_t type, const Vector3f& position, const Vector3f& direction)
     {
         Light& light = NewLight(type, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position);
         Transform& transform = *light.GetGameObject().QueryTransform();
         Quaternionf rotation;
-        ASSERT_TRUE(LookRotation(direction, Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        EXPECT_TRUE(LookRotation(direction, Vector3f(0.0f, 1.0f, 0.0f), rotation));
         transform.SetRotation(rotation);
         SharedLightData& data = const_cast<SharedLightData&>(light.GetLightData());
         data.SetTransform(transform);
@@ -120,6 +133,7 @@ protected:
         data.m_Shadows.m_Type = 1;
         data.m_Shadows.m_Resolution = 3;
         light.Precalc();
+        return light;
     }
 
     Pixel PixelAt(const Vector3f& world)
@@ -181,6 +195,8 @@ protected:
     }
 
     GraphicsSettings* m_Graphics = nullptr;
+    // The scene's light.
+    Light* m_Sun = nullptr;
 };
 
 // In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
@@ -227,6 +243,51 @@ INSTANTIATE_TEST_SUITE_P(Cascades, ShadowSceneCasesGLESTest,
                          ::testing::Values(ShadowCase{"OneCascade", 1, false}, ShadowCase{"OneCascadeScreenSpace", 1, true},
                                            ShadowCase{"FourCascadesScreenSpace", 4, true}),
                          [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowSceneGLESTest, WithoutAMaskTextureTheSunIsDrawnUnshadowedAndNoCollectionIsDrawn)
+{
+    BuildScene();
+    UseShadows(0);
+    Render();
+    const std::vector<uint8_t> unshadowed = ReadFrame();
+    UseShadows(1, 1, true);
+    // The collection's light events frame its quad.
+    SharedLightData& sun = const_cast<SharedLightData&>(m_Sun->GetLightData());
+    RenderingCommandBuffer* events[2] = {};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        events[i] = KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Mask");
+        CommandBufferRecorder(*events[i]).IssuePluginEvent(&CountMaskEvent, 0);
+        sun.m_CommandBuffers.AddCommandBuffer(i == 0 ? kLightEventBeforeScreenspaceMask : kLightEventAfterScreenspaceMask,
+                                              *events[i]);
+    }
+    g_MaskEvents = 0;
+    Render();
+    EXPECT_EQ(g_MaskEvents, 2) << "a mask is collected while the pool has one";
+    // The mask is the pool's only 8-bit colour texture in this frame.
+    GetTemporaryRenderTexturePool()->DestroyAll();
+    DestroyTemporaryRenderTexturePool();
+    auto withoutMask = std::make_unique<RenderTexturesWithoutFormat>(GetPooledRenderTextures(), 0);
+    CreateTemporaryRenderTexturePool(*withoutMask);
+    g_MaskEvents = 0;
+    const int32_t castersBefore = Device().GetFrameStats().shadowCasters;
+    Render();
+    EXPECT_GT(Device().GetFrameStats().shadowCasters, castersBefore) << "the map was drawn";
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u) << "the map went back unread";
+    const std::vector<uint8_t> frame = ReadFrame();
+    int32_t largest = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        largest = std::max(largest, std::abs(int32_t(frame[i]) - int32_t(unshadowed[i])));
+    EXPECT_LE(largest, 2) << "the light is drawn without shadows";
+    EXPECT_EQ(g_MaskEvents, 0) << "no collection quad is drawn (it would reach the back buffer)";
+    sun.m_CommandBuffers.RemoveAll();
+    for (RenderingCommandBuffer* buffer : events)
+        buffer->ReleaseReference();
+
+    GetTemporaryRenderTexturePool()->DestroyAll();
+    DestroyTemporaryRenderTexturePool();
+    CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+}
 
 class LocalLightShadowGLESTest : public ShadowSceneGLESTest, public ::testing::WithParamInterface<int32_t>
 {

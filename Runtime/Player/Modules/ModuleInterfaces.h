@@ -181,6 +181,25 @@ public:
     {
         return false;
     }
+    // The view and projection a stereo pair culled once is culled with.
+    virtual bool GetCullingMatrices(const Camera& /*camera*/, Matrix4x4f& /*view*/, Matrix4x4f& /*projection*/) const
+    {
+        return false;
+    }
+
+    // The stereo render's hand-offs, in order: the camera begins; each eye is made active (the
+    // device may give the camera its own target texture for it) and ended; eye 0 is made active
+    // again and the camera ends. A device without a compositor of its own has nothing to do.
+    virtual void BeginCameraRender(Camera& /*camera*/) {}
+    virtual void SetActiveEye(Camera& /*camera*/, int32_t /*eye*/) {}
+    virtual void EndEyeRender(Camera& /*camera*/, int32_t /*eye*/) {}
+    virtual void EndCameraRender(Camera& /*camera*/) {}
+    // What the render loops hand the device: the camera's depth texture is drawn; the view matrix
+    // of the G-buffer and pre-pass base passes; the ambient before the opaque forward pass. The
+    // devices take no action on them.
+    virtual void AfterDepthTexture(Camera& /*camera*/) {}
+    virtual void SetBasePassViewMatrix(const Matrix4x4f& /*worldToCamera*/) {}
+    virtual void SetForwardAmbient(const ColorRGBAf& /*ambient*/) {}
 };
 
 // What the animation module resolves a curve's attribute name into: the binding fills the

@@ -10,15 +10,17 @@
 class GLESSquareDrawing
 {
 public:
-    // The device on the context, its target, the square and its declaration, and a frame begun;
-    // false when the device cannot be made.
-    bool Start(glestest::PlatformContext& context)
+    // The device on the context at the selected rendering interface (2 OpenGL ES 2.0, 3 OpenGL ES
+    // 3), its target, the square and its declaration, and a frame begun; false when the device
+    // cannot be made.
+    bool Start(glestest::PlatformContext& context, int32_t renderingAPI = 3)
     {
         GetGfxDevicePlatform() = {};
         if (!context.IsValid())
             return false;
         context.Install(GetGfxDevicePlatform());
-        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+        s_RenderingAPI = renderingAPI;
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return s_RenderingAPI; };
         RegisterGfxDeviceGLES();
         if (!InitializeGfxDevice(0))
             return false;
@@ -73,6 +75,8 @@ public:
 private:
     // A triangle strip, wound clockwise (the device's front faces).
     static inline const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+    // What the platform's selection seam answers (a plain function pointer keeps no state).
+    static inline int32_t s_RenderingAPI = 3;
 
     std::unique_ptr<glesdrawtest::DrawTarget> m_Target;
     std::unique_ptr<glesdrawtest::TestVertexBuffer> m_Square;
