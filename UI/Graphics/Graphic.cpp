@@ -29,6 +29,8 @@ KV_REFLECT(Graphic, kUINamespace, "Graphic", kUIAssembly)
     KV_F(m_OnMaterialDirty).Private();
     KV_F(m_ColorTweenRunner).Private();
     KV_F(m_UseLegacyMeshPath).Private();
+    KV_F(m_MeshModifiers).Private();
+    KV_F(m_MeshModifiersVersion).Private();
     b.Static("s_DefaultUIMaterial", &Graphic::s_DefaultUIMaterial).Private();
     b.Static("s_WhiteTexture", &Graphic::s_WhiteTexture).Private();
     b.Static("s_WorkMesh", &Graphic::s_WorkMesh).Private();
@@ -276,11 +278,25 @@ bool Graphic::HasDrawableRect()
     return r.width >= 0 && r.height >= 0;
 }
 
+sr::List<sr::Ref<Component>>& Graphic::MeshModifiers()
+{
+    const int64_t version = GetComponentSetVersion();
+    if (!m_MeshModifiers || version == 0 || version != m_MeshModifiersVersion)
+    {
+        // A new list: a rebuild still walking the old one keeps it.
+        m_MeshModifiers = sr::New<ComponentList>();
+        GetComponents(sr::TypeOf<IMeshModifier>(), m_MeshModifiers.Get());
+        m_MeshModifiersVersion = version;
+    }
+    return *m_MeshModifiers;
+}
+
 void Graphic::RebuildGeometry()
 {
     const sr::Ref<Mesh> mesh = GetSharedWorkMesh();
     VertexHelper& vertices = SharedVertexHelper();
-    const sr::Ref<ComponentList> components = PooledComponentsOf<IMeshModifier>(*this);
+    // Held: a modifier adding or removing components makes the object's list anew meanwhile.
+    const sr::Ref<ComponentList> components(&MeshModifiers());
     if (m_UseLegacyMeshPath)
     {
         if (HasDrawableRect())
@@ -301,7 +317,6 @@ void Graphic::RebuildGeometry()
             if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
                 modifier->ModifyMesh(&vertices);
     }
-    ListPool<sr::Ref<Component>>::Release(components);
     // A mesh over the vertex limit fails here, before the renderer is handed it: it keeps what it
     // drew.
     if (!m_UseLegacyMeshPath)
