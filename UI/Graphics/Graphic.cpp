@@ -338,12 +338,7 @@ void Graphic::OnPopulateMesh(VertexHelper* vertices)
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     const Color32 color = Color32::FromColor(m_Color);
     vertices->Clear();
-    vertices->AddVert(Vector3(x0, y0, 0), color, Vector2(0, 0));
-    vertices->AddVert(Vector3(x0, y1, 0), color, Vector2(0, 1));
-    vertices->AddVert(Vector3(x1, y1, 0), color, Vector2(1, 1));
-    vertices->AddVert(Vector3(x1, y0, 0), color, Vector2(1, 0));
-    vertices->AddTriangle(0, 1, 2);
-    vertices->AddTriangle(2, 3, 0);
+    vertices->AddQuad(Vector2(x0, y0), Vector2(x1, y1), color, Vector2(0, 0), Vector2(1, 1));
 }
 
 Rect Graphic::GetPixelAdjustedRect()
