@@ -286,7 +286,12 @@ sr::List<sr::Ref<Component>>& Graphic::MeshModifiers()
         // A new list: a rebuild still walking the old one keeps it.
         m_MeshModifiers = sr::New<ComponentList>();
         GetComponents(sr::TypeOf<IMeshModifier>(), m_MeshModifiers.Get());
-        m_MeshModifiersVersion = version;
+        // A modifier still waiting for its script object (a scene being woken) is listed as null
+        // and would stay missed: such a list is searched again next time.
+        bool whole = true;
+        for (int32_t i = 0; i < m_MeshModifiers->Count(); ++i)
+            whole = whole && (*m_MeshModifiers)[i].Get();
+        m_MeshModifiersVersion = whole ? version : 0;
     }
     return *m_MeshModifiers;
 }

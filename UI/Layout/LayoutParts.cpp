@@ -188,15 +188,23 @@ private:
         known.count = 0;
         known.roles = 0;
         known.moreParts.clear();
+        // A behaviour still waiting for its script object (a scene being woken) is listed as
+        // null: what it will be is not known yet, so the list is not kept for the version.
+        bool whole = true;
         for (int32_t i = 0; i < m_Components->Count(); ++i)
         {
-            Component& component = *(*m_Components)[i].Get();
-            const TypeRoles& type = RolesOf(component);
+            Component* component = (*m_Components)[i].Get();
+            if (!component)
+            {
+                whole = false;
+                continue;
+            }
+            const TypeRoles& type = RolesOf(*component);
             if (type.roles)
-                known.Add({&component, &type});
+                known.Add({component, &type});
         }
         m_Components->Clear();
-        known.version = version;
+        known.version = whole ? version : 0;
     }
 
     std::vector<KnownParts> m_Slots = std::vector<KnownParts>(kFirstSlots);
