@@ -628,6 +628,10 @@ public:
 
     sr::Ref<Component> GetComponent(sr::String* typeName);
     void GetComponents(sr::Type* type, sr::Object* resultList);
+    // The number naming the object's current components and their order (0 for a component
+    // without an object): it changes with every addition, removal or move and is never handed out
+    // again.
+    int64_t GetComponentSetVersion();
     bool CompareTag(sr::String* tag);
 
     void SendMessageUpwards(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});

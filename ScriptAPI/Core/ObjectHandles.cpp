@@ -218,6 +218,11 @@ void Component::GetComponents(sr::Type* type, sr::Object* resultList)
     Calls::Component_GetComponentsForListInternal(this, type, resultList);
 }
 
+int64_t Component::GetComponentSetVersion()
+{
+    return Calls::Component_GetComponentSetVersion(this);
+}
+
 bool Component::CompareTag(sr::String* tag)
 {
     return Calls::Component_CompareTag(this, tag);

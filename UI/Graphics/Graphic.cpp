@@ -29,6 +29,8 @@ KV_REFLECT(Graphic, kUINamespace, "Graphic", kUIAssembly)
     KV_F(m_OnMaterialDirty).Private();
     KV_F(m_ColorTweenRunner).Private();
     KV_F(m_UseLegacyMeshPath).Private();
+    KV_F(m_MeshModifiers).Private();
+    KV_F(m_MeshModifiersVersion).Private();
     b.Static("s_DefaultUIMaterial", &Graphic::s_DefaultUIMaterial).Private();
     b.Static("s_WhiteTexture", &Graphic::s_WhiteTexture).Private();
     b.Static("s_WorkMesh", &Graphic::s_WorkMesh).Private();
@@ -276,11 +278,30 @@ bool Graphic::HasDrawableRect()
     return r.width >= 0 && r.height >= 0;
 }
 
+sr::List<sr::Ref<Component>>& Graphic::MeshModifiers()
+{
+    const int64_t version = GetComponentSetVersion();
+    if (!m_MeshModifiers || version == 0 || version != m_MeshModifiersVersion)
+    {
+        // A new list: a rebuild still walking the old one keeps it.
+        m_MeshModifiers = sr::New<ComponentList>();
+        GetComponents(sr::TypeOf<IMeshModifier>(), m_MeshModifiers.Get());
+        // A modifier still waiting for its script object (a scene being woken) is listed as null
+        // and would stay missed: such a list is searched again next time.
+        bool whole = true;
+        for (int32_t i = 0; i < m_MeshModifiers->Count(); ++i)
+            whole = whole && (*m_MeshModifiers)[i].Get();
+        m_MeshModifiersVersion = whole ? version : 0;
+    }
+    return *m_MeshModifiers;
+}
+
 void Graphic::RebuildGeometry()
 {
     const sr::Ref<Mesh> mesh = GetSharedWorkMesh();
     VertexHelper& vertices = SharedVertexHelper();
-    const sr::Ref<ComponentList> components = PooledComponentsOf<IMeshModifier>(*this);
+    // Held: a modifier adding or removing components makes the object's list anew meanwhile.
+    const sr::Ref<ComponentList> components(&MeshModifiers());
     if (m_UseLegacyMeshPath)
     {
         if (HasDrawableRect())
@@ -301,7 +322,6 @@ void Graphic::RebuildGeometry()
             if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
                 modifier->ModifyMesh(&vertices);
     }
-    ListPool<sr::Ref<Component>>::Release(components);
     // A mesh over the vertex limit fails here, before the renderer is handed it: it keeps what it
     // drew.
     if (!m_UseLegacyMeshPath)
@@ -323,12 +343,7 @@ void Graphic::OnPopulateMesh(VertexHelper* vertices)
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     const Color32 color = Color32::FromColor(m_Color);
     vertices->Clear();
-    vertices->AddVert(Vector3(x0, y0, 0), color, Vector2(0, 0));
-    vertices->AddVert(Vector3(x0, y1, 0), color, Vector2(0, 1));
-    vertices->AddVert(Vector3(x1, y1, 0), color, Vector2(1, 1));
-    vertices->AddVert(Vector3(x1, y0, 0), color, Vector2(1, 0));
-    vertices->AddTriangle(0, 1, 2);
-    vertices->AddTriangle(2, 3, 0);
+    vertices->AddQuad(Vector2(x0, y0), Vector2(x1, y1), color, Vector2(0, 0), Vector2(1, 1));
 }
 
 Rect Graphic::GetPixelAdjustedRect()

@@ -151,6 +151,7 @@ private:
     void FindCanvas();
     void MarkOwnLayoutForRebuild();
     bool HasDrawableRect();
+    sr::List<sr::Ref<Component>>& MeshModifiers();
 
     bool m_ReceivesRaycasts = true;
     sr::Ref<RectTransform> m_RectTransform;
@@ -163,6 +164,10 @@ private:
     sr::Ref<DirtyCallback> m_OnMaterialDirty;
     sr::Ref<TweenRunner<ColorTween>> m_ColorTweenRunner;
     bool m_UseLegacyMeshPath = true;
+    // The object's mesh modifiers as its component list stood at the version: searched again only
+    // when the list changed.
+    sr::Ref<sr::List<sr::Ref<Component>>> m_MeshModifiers;
+    int64_t m_MeshModifiersVersion = 0;
 
     static sr::StaticRef<Material> s_DefaultUIMaterial;
     static sr::StaticRef<Texture2D> s_WhiteTexture;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "ScriptAPI/RectTransformUtility.h"
+#include "UI/Graphics/MeshEffects.h"
 #include "UI/Graphics/VertexHelper.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
@@ -123,6 +124,27 @@ TEST_F(GraphicTest, ACulledGraphicKeepsItsDirtyFlagsUntilItIsUnculledAndQueued)
     Frame();
     EXPECT_EQ(graphic->geometryRebuilds, 1);
     EXPECT_FALSE(graphic->IsGeometryDirty());
+}
+
+TEST_F(GraphicTest, EveryRebuildAppliesTheMeshModifiersTheObjectHasThen)
+{
+    const sr::Ref<MaskedGraphic> graphic = NewGraphic("graphic", nullptr);
+    RectTransform* rect = RectOf(graphic->get_gameObject().Get());
+    Vector2 size(100, 50);
+    InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
+    const auto rebuiltVertices = [&] {
+        graphic->RebuildGeometry();
+        return Graphic::GetSharedWorkMesh()->get_vertices()->Length();
+    };
+    ASSERT_EQ(rebuiltVertices(), 4u);
+    const sr::Ref<Shadow> shadow = graphic->get_gameObject()->AddComponent<Shadow>();
+    EXPECT_EQ(rebuiltVertices(), 12u) << "added since the last rebuild: a shadowed copy of both triangles";
+    const sr::Ref<Outline> outline = graphic->get_gameObject()->AddComponent<Outline>();
+    EXPECT_EQ(rebuiltVertices(), 60u) << "the outline's four copies of the shadowed mesh and the mesh";
+    Object::DestroyImmediate(shadow.Get());
+    EXPECT_EQ(rebuiltVertices(), 30u) << "removed";
+    outline->set_enabled(false);
+    EXPECT_EQ(rebuiltVertices(), 4u) << "a disabled modifier leaves the quad as it is";
 }
 
 TEST_F(GraphicTest, TheDefaultQuadCoversTheRectangleAndANegativeWidthGivesAnEmptyMesh)

@@ -214,7 +214,6 @@ void VertexHelper::AddQuad(const Vector3 (&positions)[4], const Color32& color, 
 
 void VertexHelper::AddQuadRest(const Color32& color)
 {
-    const int32_t start = m_Positions->Count() - 4;
     Color32* colors = Grow(*m_Colors, 4);
     Vector2* uv1 = Grow(*m_Uv1, 4);
     Vector3* normals = Grow(*m_Normals, 4);
@@ -226,6 +225,12 @@ void VertexHelper::AddQuadRest(const Color32& color)
         normals[i] = kDefaultNormal;
         tangents[i] = kDefaultTangent;
     }
+    AddQuadIndices();
+}
+
+void VertexHelper::AddQuadIndices()
+{
+    const int32_t start = m_Positions->Count() - 4;
     int32_t* indices = Grow(*m_Indices, 6);
     const int32_t quad[6] = {start, start + 1, start + 2, start + 2, start + 3, start};
     std::copy(quad, quad + 6, indices);
@@ -233,11 +238,23 @@ void VertexHelper::AddQuadRest(const Color32& color)
 
 void VertexHelper::AddVertexQuad(const UIVertex (&quad)[4])
 {
-    const int32_t start = GetVertexCount();
-    for (const UIVertex& vertex : quad)
-        AddVert(vertex);
-    AddTriangle(start, start + 1, start + 2);
-    AddTriangle(start + 2, start + 3, start);
+    // Each stream grows once for the four vertices, as the plain quads' do.
+    Vector3* positions = Grow(*m_Positions, 4);
+    Color32* colors = Grow(*m_Colors, 4);
+    Vector2* uv0 = Grow(*m_Uv0, 4);
+    Vector2* uv1 = Grow(*m_Uv1, 4);
+    Vector3* normals = Grow(*m_Normals, 4);
+    Vector4* tangents = Grow(*m_Tangents, 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        positions[i] = quad[i].position;
+        colors[i] = quad[i].color;
+        uv0[i] = quad[i].uv0;
+        uv1[i] = quad[i].uv1;
+        normals[i] = quad[i].normal;
+        tangents[i] = quad[i].tangent;
+    }
+    AddQuadIndices();
 }
 
 void VertexHelper::AddVertexStream(VertexList* vertices, IndexList* indices)

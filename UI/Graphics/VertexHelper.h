@@ -67,6 +67,8 @@ private:
     void CheckVertexIndex(int32_t index) const;
     // The quad's colour, default normal, tangent and second coordinate, and its two triangles.
     void AddQuadRest(const Color32& color);
+    // The two triangles of the last four vertices.
+    void AddQuadIndices();
 
     sr::Ref<sr::List<Vector3>> m_Positions;
     sr::Ref<sr::List<Color32>> m_Colors;

@@ -1,8 +1,12 @@
 #include "UI/Layout/LayoutParts.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace KolviEngine::UI {
 
@@ -57,10 +61,10 @@ TypeRoles WorkOutRoles(Component& component)
 }
 
 // The roles of the component's type; a handful of types meet the layout, so a short list does.
-// The reference is good until the next type is worked out.
+// The references stay good: the list only grows at its end.
 const TypeRoles& RolesOf(Component& component)
 {
-    static auto* known = new std::vector<TypeRoles>();
+    static auto* known = new std::deque<TypeRoles>();
     const std::type_info* type = &typeid(component);
     for (const TypeRoles& roles : *known)
         if (roles.type == type)
@@ -75,33 +79,154 @@ I* FaceAt(Component& component, std::ptrdiff_t offset)
     return reinterpret_cast<I*>(reinterpret_cast<char*>(&component) + offset);
 }
 
-// The lists of the searches alive, innermost last; kept for reuse, empty between searches.
-struct SearchSlot
+// One component with a layout role and its type's roles.
+struct KnownPart
 {
-    sr::StaticRef<ComponentList> components;
-    std::vector<LayoutPart> parts;
+    Component* component;
+    const TypeRoles* type;
 };
-std::vector<std::unique_ptr<SearchSlot>>& Slots()
+
+// The components with a layout role of one object, every role and disabled behaviours too, as
+// its component list stood at `version`. Only behaviours have roles, and a behaviour leaves the
+// list (a new version) before it is gone, so the pointers are good while the version holds. The
+// first few parts sit in the entry itself: a search then reads one entry, in a table that fits
+// the caches, and an object without the roles asked is told from `roles` alone.
+struct KnownParts
 {
-    static auto* slots = new std::vector<std::unique_ptr<SearchSlot>>();
+    static constexpr uint32_t kInlineParts = 3;
+
+    const Component* key = nullptr; // null: a free slot
+    int64_t version = 0;
+    uint64_t usedInSweep = 0;
+    uint32_t roles = 0; // every part's roles together
+    uint32_t count = 0;
+    KnownPart inlineParts[kInlineParts];
+    std::vector<KnownPart> moreParts;
+
+    const KnownPart& operator[](uint32_t i) const { return i < kInlineParts ? inlineParts[i] : moreParts[i - kInlineParts]; }
+    void Add(const KnownPart& part)
+    {
+        if (count < kInlineParts)
+            inlineParts[count] = part;
+        else
+            moreParts.push_back(part);
+        ++count;
+        roles |= part.type->roles;
+    }
+};
+
+// The known parts by the rectangle asked about, open-addressed (linear probing, at most half
+// full). A key whose object is gone is never matched again (versions are never handed out twice,
+// so a later object at its address does not match it); such entries are swept when the table
+// would pass half full: the entries not asked about since the last sweep are dropped, and the
+// table grows only when what stays still needs it.
+class KnownPartsCache
+{
+public:
+    const KnownParts& Of(Component& owner, int64_t version)
+    {
+        KnownParts* known = Find(&owner);
+        if (known->key != &owner)
+        {
+            if (2 * (m_Used + 1) > m_Slots.size())
+            {
+                Sweep();
+                known = Find(&owner);
+            }
+            known->key = &owner;
+            known->version = 0;
+            ++m_Used;
+        }
+        known->usedInSweep = m_Sweeps;
+        if (known->version != version)
+            Refresh(owner, version, *known);
+        return *known;
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 1024;
+
+    // The key's slot, or the free slot where it would go.
+    KnownParts* Find(const Component* key)
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> m_Shift;
+        while (m_Slots[i].key && m_Slots[i].key != key)
+            i = (i + 1) & mask;
+        return &m_Slots[i];
+    }
+
+    void Sweep()
+    {
+        std::vector<KnownParts> old = std::move(m_Slots);
+        size_t kept = 0;
+        for (const KnownParts& entry : old)
+            kept += entry.key && entry.usedInSweep == m_Sweeps;
+        size_t slots = kFirstSlots;
+        while (slots < 4 * kept)
+            slots *= 2;
+        Resize(slots);
+        for (KnownParts& entry : old)
+            if (entry.key && entry.usedInSweep == m_Sweeps)
+                *Find(entry.key) = std::move(entry);
+        m_Used = kept;
+        ++m_Sweeps;
+    }
+
+    void Resize(size_t slots)
+    {
+        m_Slots.clear();
+        m_Slots.resize(slots);
+        m_Shift = 64 - std::countr_zero(slots);
+    }
+
+    void Refresh(Component& owner, int64_t version, KnownParts& known)
+    {
+        if (!m_Components)
+            m_Components = sr::New<ComponentList>();
+        owner.GetComponents(sr::TypeOf<Component>(), m_Components.Get());
+        known.count = 0;
+        known.roles = 0;
+        known.moreParts.clear();
+        // A behaviour still waiting for its script object (a scene being woken) is listed as
+        // null: what it will be is not known yet, so the list is not kept for the version.
+        bool whole = true;
+        for (int32_t i = 0; i < m_Components->Count(); ++i)
+        {
+            Component* component = (*m_Components)[i].Get();
+            if (!component)
+            {
+                whole = false;
+                continue;
+            }
+            const TypeRoles& type = RolesOf(*component);
+            if (type.roles)
+                known.Add({component, &type});
+        }
+        m_Components->Clear();
+        known.version = whole ? version : 0;
+    }
+
+    std::vector<KnownParts> m_Slots = std::vector<KnownParts>(kFirstSlots);
+    int m_Shift = 64 - std::countr_zero(kFirstSlots);
+    size_t m_Used = 0;
+    sr::StaticRef<ComponentList> m_Components;
+    uint64_t m_Sweeps = 1;
+};
+
+KnownPartsCache& Cache()
+{
+    static auto* cache = new KnownPartsCache();
+    return *cache;
+}
+
+// The part lists of the searches alive, innermost last; kept for reuse, empty between searches.
+std::vector<std::unique_ptr<std::vector<LayoutPart>>>& Slots()
+{
+    static auto* slots = new std::vector<std::unique_ptr<std::vector<LayoutPart>>>();
     return *slots;
 }
 size_t s_SearchesAlive = 0;
-
-// The engine narrows the search where one interface names the roles, so the other components
-// get no script object and no look-up.
-sr::Type* SearchedType(uint32_t roles)
-{
-    switch (roles)
-    {
-    case kLayoutElementRole: return sr::TypeOf<ILayoutElement>();
-    case kLayoutControllerRole: return sr::TypeOf<ILayoutController>();
-    case kLayoutSelfControllerRole: return sr::TypeOf<ILayoutSelfController>();
-    case kLayoutGroupRole: return sr::TypeOf<ILayoutGroup>();
-    case kLayoutIgnorerRole: return sr::TypeOf<ILayoutIgnorer>();
-    default: return sr::TypeOf<Component>();
-    }
-}
 
 bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 {
@@ -111,38 +236,36 @@ bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 
 LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
 {
-    std::vector<std::unique_ptr<SearchSlot>>& slots = Slots();
+    std::vector<std::unique_ptr<std::vector<LayoutPart>>>& slots = Slots();
     if (s_SearchesAlive == slots.size())
+        slots.push_back(std::make_unique<std::vector<LayoutPart>>());
+    m_Parts = slots[s_SearchesAlive++].get();
+    // The engine is searched only when the object's components changed since the last search.
+    const int64_t version = owner.GetComponentSetVersion();
+    if (version == 0)
+        return;
+    const KnownParts& known = Cache().Of(owner, version);
+    if (!(known.roles & roles))
+        return;
+    for (uint32_t i = 0; i < known.count; ++i)
     {
-        slots.push_back(std::make_unique<SearchSlot>());
-        slots.back()->components = sr::New<ComponentList>();
-    }
-    SearchSlot& slot = *slots[s_SearchesAlive++];
-    m_Components = slot.components.Get();
-    m_Parts = &slot.parts;
-    owner.GetComponents(SearchedType(roles), m_Components);
-    // One pass: each component's type is looked up once, and the list is only read.
-    for (int32_t i = 0; i < m_Components->Count(); ++i)
-    {
-        Component& component = *(*m_Components)[i].Get();
-        const TypeRoles& type = RolesOf(component);
-        if (!(type.roles & roles) || IsDisabledBehaviour(component, type))
+        const auto [component, type] = known[i];
+        if (!(type->roles & roles) || IsDisabledBehaviour(*component, *type))
             continue;
         LayoutPart& part = m_Parts->emplace_back();
-        part.component = &component;
-        part.roles = type.roles;
-        if (type.roles & kLayoutElementRole)
-            part.element = FaceAt<ILayoutElement>(component, type.element);
-        if (type.roles & kLayoutControllerRole)
-            part.controller = FaceAt<ILayoutController>(component, type.controller);
-        if (type.roles & kLayoutIgnorerRole)
-            part.ignorer = FaceAt<ILayoutIgnorer>(component, type.ignorer);
+        part.component = component;
+        part.roles = type->roles;
+        if (type->roles & kLayoutElementRole)
+            part.element = FaceAt<ILayoutElement>(*component, type->element);
+        if (type->roles & kLayoutControllerRole)
+            part.controller = FaceAt<ILayoutController>(*component, type->controller);
+        if (type->roles & kLayoutIgnorerRole)
+            part.ignorer = FaceAt<ILayoutIgnorer>(*component, type->ignorer);
     }
 }
 
 LayoutPartSearch::~LayoutPartSearch()
 {
-    m_Components->Clear();
     m_Parts->clear();
     --s_SearchesAlive;
 }

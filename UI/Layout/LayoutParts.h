@@ -1,9 +1,10 @@
 #pragma once
-// The layout roles of one rectangle's components, for the rebuild and the size queries. One engine
-// search lists the object's components; which layout interfaces a C++ type implements, and where
-// they sit in it, is worked out on the type's first component and kept (a type's bases never
-// change), so no component is cast twice. The components are searched anew by every search, so
-// adding, removing, enabling and disabling take effect at once. Main thread only.
+// The layout roles of one rectangle's components, for the rebuild and the size queries. Which
+// layout interfaces a C++ type implements, and where they sit in it, is worked out on the type's
+// first component and kept (a type's bases never change), so no component is cast twice. An
+// object's components with a role are kept too, with the engine's version of its component list:
+// the engine is searched again only when the list changed, so adding, removing and reordering
+// take effect at once, and the enabled states are read by every search. Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,6 @@ public:
     static bool Any(RectTransform* rect, uint32_t roles);
 
 private:
-    LayoutRebuilder::ComponentList* m_Components;
     std::vector<LayoutPart>* m_Parts;
 };
 

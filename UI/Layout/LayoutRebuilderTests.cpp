@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Heap.h"
@@ -66,6 +67,28 @@ public:
 KV_REFLECT(RecordingFitter, "Tests", "RecordingFitter", kLayoutTestAssembly)
 {
     b.Implements<ILayoutSelfController>();
+}
+
+// A group that gives its first child a layout element while setting the horizontal axis, once.
+class AddingGroup final : public RecordingElement, public ILayoutGroup
+{
+    KV_CLASS(AddingGroup, RecordingElement)
+public:
+    void SetLayoutHorizontal() override
+    {
+        Write("set h");
+        if (std::exchange(m_Added, true))
+            return;
+        get_transform()->GetChild(0)->get_gameObject()->AddComponent<RecordingElement>();
+    }
+    void SetLayoutVertical() override { Write("set v"); }
+
+private:
+    bool m_Added = false;
+};
+KV_REFLECT(AddingGroup, "Tests", "AddingGroup", kLayoutTestAssembly)
+{
+    b.Implements<ILayoutGroup>();
 }
 
 namespace {
@@ -228,6 +251,32 @@ TEST_F(LayoutRebuilderTest, ThePreferredWidthIsNeverBelowTheMinimum)
     sr::Ref<Component> source;
     EXPECT_EQ(LayoutUtility::GetLayoutProperty(RectOf(object), &ILayoutElement::get_preferredWidth, 0, &source), 60);
     EXPECT_EQ(source.Get(), element.Get()) << "the supplying element";
+}
+
+TEST_F(LayoutRebuilderTest, EverySearchSeesTheComponentsAsTheyStandEvenWithinARebuild)
+{
+    GameObject* root = NewRectObject("root");
+    GameObject* child = NewRectObject("child", root);
+    root->AddComponent<AddingGroup>();
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(root));
+    EXPECT_EQ(RunUpdate(), (Passes{"input h root", "set h root", "input v child", "input v root", "set v root"}))
+        << "added while setting the horizontal axis: measured in the vertical pass";
+
+    Object::DestroyImmediate(child->GetComponent<RecordingElement>().Get());
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(root));
+    EXPECT_EQ(RunUpdate(), (Passes{"input h root", "set h root", "input v root", "set v root"})) << "removed";
+
+    child->AddComponent<RecordingGroup>();
+    const sr::Ref<RecordingElement> later = child->AddComponent<RecordingElement>();
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(root));
+    EXPECT_EQ(RunUpdate(), (Passes{"input h child", "input h child", "input h root", "set h root", "set h child",
+                                   "input v child", "input v child", "input v root", "set v root", "set v child"}))
+        << "added between rebuilds, in component order";
+    later->set_enabled(false);
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(root));
+    EXPECT_EQ(RunUpdate(), (Passes{"input h child", "input h root", "set h root", "set h child", "input v child",
+                                   "input v root", "set v root", "set v child"}))
+        << "disabled since the last search";
 }
 
 } // namespace

@@ -52,8 +52,11 @@ ScriptingObjectPtr GetOrCreateScriptingObject(Object* object)
 {
     if (!object)
         return nullptr;
+    // A twin is published only once bound, so a twin seen needs no lock; a missing one is looked
+    // for again under the lock the binds write under, as another thread may be binding it.
+    if (ScriptingObjectPtr existing = object->GetScriptingObject())
+        return existing;
     {
-        // Another thread may be binding the twin meanwhile; the bind writes under this lock.
         MutexLock lock(GetInstanceIDLock());
         if (ScriptingObjectPtr existing = object->GetScriptingObject())
             return existing;

@@ -1,6 +1,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -25,6 +26,9 @@ namespace
 // No class of this system has this identifier; entries recorded with it are dropped silently.
 constexpr int32_t kRemovedClassID = 17;
 
+// Objects are made on loading threads too.
+std::atomic<uint64_t> s_LastComponentSetVersion{0};
+
 // The components the activation walk wakes once the whole walk is done, in the order they were
 // found (children before their parent's own components). Identifiers, not pointers: a woken
 // component may destroy another before its turn.
@@ -47,6 +51,12 @@ private:
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Component(label), m_ActiveListNode(this)
 {
+    ComponentSetChanged();
+}
+
+void GameObject::ComponentSetChanged()
+{
+    m_ComponentSetVersion = s_LastComponentSetVersion.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void GameObject::InitializeClass()
@@ -66,7 +76,10 @@ GameObject::ComponentPair* GameObject::AppendComponentEntry(Component* component
 {
     ComponentPair* entry = m_Component.emplace_back(ComponentPair{component->GetClassID(), component});
     if (entry)
+    {
         component->SetGameObjectInternal(this);
+        ComponentSetChanged();
+    }
     return entry;
 }
 
@@ -85,6 +98,7 @@ void GameObject::RemoveComponentAtIndex(int32_t index)
         return;
     Component* removed = m_Component[size_t(index)].component;
     m_Component.erase(m_Component.begin() + index);
+    ComponentSetChanged();
     if (removed)
         removed->SetGameObjectInternal(nullptr);
     MessageData data = MessageData::ObjectOfClass(kClassID_Component, removed);
@@ -101,6 +115,7 @@ void GameObject::MoveComponentEntry(int32_t from, int32_t to)
         std::rotate(first + to, first + from, first + from + 1);
     else
         std::rotate(first + from, first + from + 1, first + to + 1);
+    ComponentSetChanged();
 }
 
 int32_t GameObject::GetComponentIndex(const Component* component) const

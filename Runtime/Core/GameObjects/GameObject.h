@@ -58,6 +58,10 @@ public:
     int32_t GetComponentClassIDAtIndex(int32_t index) const { return m_Component[size_t(index)].classID; }
     // Moves the entry at from to position to (the entries between shift by one).
     void MoveComponentEntry(int32_t from, int32_t to);
+    // Names the current list of components, their order included: every change of the list takes
+    // a new number from one process-wide count, so a number is never seen again, on this object or
+    // another. Script-side caches of an object's components stay valid while it is unchanged.
+    uint64_t GetComponentSetVersion() const { return m_ComponentSetVersion; }
 
     Component* QueryComponentExact(int32_t classID) const;
     Component* QueryComponentDerivedFrom(int32_t classID) const;
@@ -120,8 +124,10 @@ private:
     void RemoveDuplicateComponentEntries();
     void RemoveUnloadableComponentEntries();
     void RepairComponentBackLinks();
+    void ComponentSetChanged();
 
     Container m_Component;
+    uint64_t m_ComponentSetVersion = 0;
     uint32_t m_Layer;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,4 +310,38 @@ TEST_F(GameObjectTest, AComponentMissingFromItsGameObjectIsAddedBack)
     EXPECT_EQ(1u, log.CountMessage("CheckConsistency: GameObject does not reference component RecordingComponent. "
                                    "Fixing."));
     EXPECT_EQ(gameObject.GetComponentIndex(&orphan), 1);
+}
+
+TEST_F(GameObjectTest, EveryChangeOfTheComponentListTakesAVersionNeverSeenBefore)
+{
+    GameObject& gameObject = MakeRoot("Versioned");
+    GameObject& other = MakeRoot("Other");
+    std::vector<uint64_t> seen = {gameObject.GetComponentSetVersion(), other.GetComponentSetVersion()};
+    const auto changedToANewVersion = [&seen](const GameObject& changed) {
+        const uint64_t version = changed.GetComponentSetVersion();
+        const bool isNew = std::find(seen.begin(), seen.end(), version) == seen.end();
+        seen.push_back(version);
+        return isNew;
+    };
+    EXPECT_NE(seen[0], 0u);
+
+    RecordingComponent& recorder = AddRecorder(gameObject);
+    EXPECT_TRUE(changedToANewVersion(gameObject)) << "added";
+    AddRecorder(other);
+    EXPECT_TRUE(changedToANewVersion(other)) << "another object's change is another number";
+    const uint64_t unchanged = gameObject.GetComponentSetVersion();
+    gameObject.SetName("Renamed");
+    EXPECT_EQ(gameObject.GetComponentSetVersion(), unchanged) << "only the list counts";
+
+    AddRecorder(gameObject);
+    EXPECT_TRUE(changedToANewVersion(gameObject));
+    gameObject.MoveComponentEntry(2, 1);
+    EXPECT_TRUE(changedToANewVersion(gameObject)) << "moved";
+    gameObject.MoveComponentEntry(1, 1);
+    EXPECT_EQ(gameObject.GetComponentSetVersion(), seen.back()) << "not moved";
+    gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(&recorder));
+    EXPECT_TRUE(changedToANewVersion(gameObject)) << "removed";
+    Object::DestroySingle(&recorder);
+    gameObject.RemoveComponentAtIndex(7);
+    EXPECT_EQ(gameObject.GetComponentSetVersion(), seen.back()) << "no entry at the index";
 }

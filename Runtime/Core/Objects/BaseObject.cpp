@@ -39,7 +39,7 @@ void Object::SetScriptingObject(ScriptingObjectPtr object)
     if (object)
     {
         m_ScriptingHandle = NewGCHandle(object);
-        m_ScriptingObject = object;
+        m_ScriptingObject.store(object, std::memory_order_release);
     }
 }
 

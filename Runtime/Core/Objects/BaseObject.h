@@ -12,6 +12,7 @@
 // DestroyByInstanceID or PrepareForDestroy + DeletePrepared; the destructor is protected and
 // plain new is unavailable.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -133,7 +134,8 @@ public:
     // The registered name of the cached class identifier; "" when unknown.
     const char* GetClassName() const;
 
-    ScriptingObjectPtr GetScriptingObject() const { return m_ScriptingObject; }
+    // Acquire: a twin seen here was bound (native pointer and identifier written) before it was set.
+    ScriptingObjectPtr GetScriptingObject() const { return m_ScriptingObject.load(std::memory_order_acquire); }
     ScriptingGCHandle GetScriptingGCHandle() const { return m_ScriptingHandle; }
 
     // Listeners, called newest first with (user data, this object, kind).
@@ -177,7 +179,7 @@ private:
     uint32_t m_Bits;
     EventEntry* m_EventIndex;
     ScriptingGCHandle m_ScriptingHandle;
-    ScriptingObjectPtr m_ScriptingObject;
+    std::atomic<ScriptingObjectPtr> m_ScriptingObject;
 };
 
 static_assert(sizeof(Object) == 40, "the object header is vtable, identifier, packed word, events, handle, twin");

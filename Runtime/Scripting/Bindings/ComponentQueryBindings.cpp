@@ -155,6 +155,12 @@ void ICALL_Component_GetComponentsForListInternal(KolviEngine::Component* self, 
     GetComponentsByType(request);
 }
 
+int64_t ICALL_Component_GetComponentSetVersion(KolviEngine::Component* self)
+{
+    const Kolvi::GameObject* gameObject = OwnerOrNull(self);
+    return gameObject ? static_cast<int64_t>(gameObject->GetComponentSetVersion()) : 0;
+}
+
 void ICALL_Component_SendMessageUpwards(KolviEngine::Component* self, sr::String* methodName, sr::Object* value,
                                         KolviEngine::SendMessageOptions)
 {

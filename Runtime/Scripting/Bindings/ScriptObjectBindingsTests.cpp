@@ -410,6 +410,17 @@ TEST_F(ScriptObjectHierarchyTest, SearchesIntoAListReuseItsArrayWhenItIsLongEnou
     EXPECT_EQ(list->Count(), 0) << "no match fills the list with nothing";
 }
 
+TEST_F(ScriptObjectHierarchyTest, TheComponentSetVersionIsTheObjectsAndChangesWithItsList)
+{
+    const int64_t before = Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.leaf));
+    EXPECT_EQ(before, int64_t(m_Tree.leaf->GetComponentSetVersion()));
+    EXPECT_NE(before, Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.first))) << "another object's";
+    AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    EXPECT_NE(Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.leaf)), before);
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::Component_GetComponentSetVersion(nullptr); }),
+              "System.NullReferenceException");
+}
+
 TEST_F(ScriptObjectHierarchyTest, TheFastPathWritesTheCallersVariable)
 {
     sr::Object* variable = reinterpret_cast<sr::Object*>(this);

@@ -43,7 +43,11 @@ void GameObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(kGameObjectSerializedVersion);
     if (!transfer.HasFlag(kTransferSkipHierarchy))
+    {
         transfer.Transfer(m_Component, "m_Component", kOwnerLinkMetaFlags);
+        if constexpr (TransferFunction::kIsReading)
+            ComponentSetChanged();
+    }
     transfer.Transfer(m_Layer, "m_Layer");
     transfer.Transfer(m_Name, "m_Name");
     transfer.Transfer(m_Tag, "m_Tag");
