@@ -154,10 +154,15 @@ void NoticePanel::OnReply(GamePlatform::HttpRequest& request)
             self->ShowFailure();
             return;
         }
-        self->notices = std::move(parsed);
-        self->loaded = true;
-        self->BuildRows();
+        self->ShowNotices(std::move(parsed));
     });
+}
+
+void NoticePanel::ShowNotices(std::vector<NoticeInfo> parsed)
+{
+    notices = std::move(parsed);
+    loaded = true;
+    BuildRows();
 }
 
 void NoticePanel::ShowFailure()

@@ -68,6 +68,8 @@ public:
     void OnDisable();
     void ShowList();
     void SetDetailText(sr::String* text);
+    // Main thread: the parsed notices kept, one row each.
+    void ShowNotices(std::vector<NoticeInfo> parsed);
     void BuildRows();
     void OnItemClick(int32_t id);
     static void OpenWebPage();

@@ -185,13 +185,18 @@ void PrizeShopPanel::OnPrizeList(GamePlatform::HttpRequest& request)
             ShowShopTip(kFailedTip);
         if (failed || !KolviEngine::Object::IsTruthy(self.Get()))
             return;
-        for (PrizeInfo& prize : parsed)
-        {
-            GameCore::Log("prize " + prize.ToText(), kTag);
-            self->prizes.push_back(std::move(prize));
-        }
-        self->CreateTiles();
+        self->ShowPrizes(std::move(parsed));
     });
+}
+
+void PrizeShopPanel::ShowPrizes(std::vector<PrizeInfo> parsed)
+{
+    for (PrizeInfo& prize : parsed)
+    {
+        GameCore::Log("prize " + prize.ToText(), kTag);
+        prizes.push_back(std::move(prize));
+    }
+    CreateTiles();
 }
 
 void PrizeShopPanel::CreateTiles()

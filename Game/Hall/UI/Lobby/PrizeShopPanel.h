@@ -53,6 +53,8 @@ public:
     // Request thread: the catalogue of the reply; an empty or unreadable reply, or a bad element,
     // raises std::invalid_argument.
     static std::vector<PrizeInfo> ParseList(std::u16string_view text);
+    // Main thread: the parsed prizes kept, one tile each.
+    void ShowPrizes(std::vector<PrizeInfo> parsed);
     void CreateTiles();
     void ShowCatalogue();
     void ShowRecords();
