@@ -17,6 +17,7 @@
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -29,6 +30,7 @@
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
+#include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
 
 namespace HallContent
@@ -223,7 +225,7 @@ TEST_F(BundleWidgetTest, OnlyTheListedWidgetAssetsAreInTheBundlesContainer)
 
 // The hall's content as the build writes it: "hall/shared" holds both room entries with the
 // children the room entry views bind, the twelve avatars and the three medals, at their sizes.
-TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals)
+TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAndTheNoticeRow)
 {
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
     AssetBundle* shared = Load(PathOf("HallContent/content/ios/") + GameCore::BundleNames::kSharedBundleName,
@@ -262,6 +264,18 @@ TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals
             EXPECT_EQ(sprite->GetRect().width, float(family.size));
         }
     EXPECT_EQ(LoadAssetSync(*shared, "avatar_12", Sprite::kClassID), nullptr) << "twelve avatars only";
+
+    // The notice board's row: its title a text, its picture a raw image.
+    namespace Board = GameHall::UI::NoticeBoardNames;
+    auto* row = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*shared, Board::kRowName, Kolvi::GameObject::kClassID));
+    ASSERT_NE(row, nullptr);
+    Transform* rowRoot = row->QueryTransform();
+    Transform* title = rowRoot->Find(Board::kRowTitle);
+    Transform* picture = rowRoot->Find(Board::kRowPicture);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(BehaviourOn<ui::Text>(title->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<ui::RawImage>(picture->GetGameObject()), nullptr);
 }
 } // namespace
 } // namespace HallContent

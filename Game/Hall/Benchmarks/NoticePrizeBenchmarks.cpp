@@ -80,8 +80,9 @@ struct BenchEngineCalls
     }
 };
 
-// The board as its prefab holds it, its row as the content writer builds it, the pictures served
-// in the process; its list request asks a closed loopback port, which fails.
+// The board as its prefab holds it, its row as the content writer builds it in "hall/shared"
+// (handed out in place of the bundle's), the pictures served in the process; its list request asks
+// a closed loopback port, which fails.
 class BoardScene final : private BenchEngineCalls, public HallUiTest
 {
 public:
@@ -94,8 +95,14 @@ public:
         row->SetActive(false);
         TextPart(NoticeBoardNames::kRowTitle, row);
         Part<KolviEngine::UI::RawImage>(NoticeBoardNames::kRowPicture, row, 10, 10);
+        previousRows = NoticePanel::RowPrefabs();
+        NoticePanel::RowPrefabs() = [this](const std::string&) { return sr::Ref<KolviEngine::GameObject>(row); };
     }
-    ~BoardScene() override { ServiceUrls::get_Instance() = ServiceUrls{}; }
+    ~BoardScene() override
+    {
+        NoticePanel::RowPrefabs() = previousRows;
+        ServiceUrls::get_Instance() = ServiceUrls{};
+    }
     void TestBody() override {}
 
     // A board whose failed list request has been answered.
@@ -108,7 +115,6 @@ public:
         TextPart(NoticeBoardNames::kDetailText, detail);
         Part<KolviEngine::UI::Button>(NoticeBoardNames::kBackButton, detail);
         const sr::Ref<NoticePanel> board = panelObject->AddComponent<NoticePanel>();
-        board->rowPrefab = row;
         const std::string url = sr::Utf16ToUtf8(ServiceUrls::get_Instance().GetNoticeListUrl() + HallWeb::kNoticeBoardQuery);
         PumpUntil([&] { return !GamePlatform::HttpRequest::IsRunning(url, ""); });
         return board;
@@ -143,6 +149,7 @@ public:
     }
 
     GamePlatform::ServedDownloads pictures;
+    NoticePanel::PrefabSource previousRows;
     KolviEngine::GameObject* row = nullptr;
     KolviEngine::GameObject* panelObject = nullptr;
 };

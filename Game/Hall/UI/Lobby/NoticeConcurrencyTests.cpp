@@ -1,15 +1,80 @@
-// The marquee's two threads: its notices are answered on their request's thread and read on the
-// main thread, and messages queued on other threads reach the strip and its tween only through the
-// main thread (run under ThreadSanitizer in the sanitizer tree).
+// The notices' two threads: the board's list is parsed on its request's thread and its rows made
+// on the main thread, a board destroyed meanwhile reached by nothing; the marquee's notices are
+// answered on their request's thread and read on the main thread, and messages queued on other
+// threads reach the strip and its tween only through the main thread (run under ThreadSanitizer
+// in the sanitizer tree).
 #include <thread>
 
+#include "Game/Hall/UI/Lobby/NoticeBoard.h"
 #include "Game/Hall/UI/Lobby/NoticeMarquee.h"
 #include "Game/Hall/UI/Lobby/PayPanelTestFixture.h"
+#include "UI/Graphics/RawImage.h"
 
 namespace GameHall::UI
 {
 namespace
 {
+std::string NoticeListPath()
+{
+    return "/" + sr::Utf16ToUtf8(HallWeb::kNoticeListPath);
+}
+
+class NoticeBoardThreadsTest : public PayPanelTest
+{
+protected:
+    NoticeBoardThreadsTest()
+    {
+        KolviEngine::GameObject* row = NewRectObject("NoticeBoardRow");
+        row->SetActive(false);
+        TextPart(NoticeBoardNames::kRowTitle, row);
+        Part<KolviEngine::UI::RawImage>(NoticeBoardNames::kRowPicture, row, 10, 10);
+        previousRows = NoticePanel::RowPrefabs();
+        NoticePanel::RowPrefabs() = [row](const std::string&) { return sr::Ref<KolviEngine::GameObject>(row); };
+    }
+    ~NoticeBoardThreadsTest() override { NoticePanel::RowPrefabs() = previousRows; }
+    // The board opened over a reply that waits, so that it can go before the reply comes.
+    sr::Ref<NoticePanel> OpenBoard()
+    {
+        Serve({{NoticeListPath(), R"({"kind":"board"})", R"({"notices":[{"id":"1","title":"t","content":"c","picture":"http://127.0.0.1:9/p.png"}]})",
+                200, 300}});
+        panelObject = NewRectObject("Notice", canvas);
+        KolviEngine::GameObject* body = NewRectObject(NoticeBoardNames::kBody, panelObject);
+        NewRectObject(NoticeBoardNames::kListContent, body);
+        KolviEngine::GameObject* detail = NewRectObject(NoticeBoardNames::kDetailPane, body);
+        TextPart(NoticeBoardNames::kDetailText, detail);
+        Part<KolviEngine::UI::Button>(NoticeBoardNames::kBackButton, detail);
+        return panelObject->AddComponent<NoticePanel>();
+    }
+    bool RequestEnded()
+    {
+        const std::string url = sr::Utf16ToUtf8(ServiceUrls::get_Instance().GetNoticeListUrl() + HallWeb::kNoticeBoardQuery);
+        return RunUntil([&] { return !GamePlatform::HttpRequest::IsRunning(url, ""); });
+    }
+
+    NoticePanel::PrefabSource previousRows;
+};
+
+TEST_F(NoticeBoardThreadsTest, ABoardDestroyedBeforeItsReplyIsReachedByNothing)
+{
+    const sr::Ref<NoticePanel> board = OpenBoard();
+    KolviEngine::Object::DestroyImmediate(panelObject);
+    panelObject = nullptr;
+    const int32_t hidden = TipPanel::HiddenCount();
+    ASSERT_TRUE(RequestEnded());
+    RunFrames(2);
+    EXPECT_EQ(TipPanel::HiddenCount(), hidden) << "the reply hid no tip";
+    EXPECT_FALSE(board->IsLoaded());
+    EXPECT_TRUE(board->Rows().empty());
+}
+
+TEST_F(NoticeBoardThreadsTest, ALivingBoardGetsItsRowsOnTheMainThread)
+{
+    const sr::Ref<NoticePanel> board = OpenBoard();
+    ASSERT_TRUE(RunUntil([&] { return board->Rows().size() == 1; }));
+    EXPECT_TRUE(board->IsLoaded());
+    EXPECT_EQ(board->Rows()[0]->titleText->get_text()->ToUtf8(), "t");
+}
+
 class NoticeMarqueeThreadsTest : public PayPanelTest
 {
 protected:
@@ -23,7 +88,7 @@ protected:
     // The lobby's strip; its start asks for the notices, answered after `delayMs`.
     void StartMarquee(const std::string& reply, int delayMs = 0)
     {
-        Serve({{"/" + sr::Utf16ToUtf8(HallWeb::kNoticeListPath), R"({"kind":"marquee","count":"all"})", reply, 200, delayMs}});
+        Serve({{NoticeListPath(), R"({"kind":"marquee","count":"all"})", reply, 200, delayMs}});
         strip = NewRectObject("Marquee", canvas);
         text = TextPart(NoticeMarquee::kTextChild, strip, 20);
         text->set_text(Text("prefab text"));
