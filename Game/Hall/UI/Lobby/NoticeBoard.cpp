@@ -165,7 +165,7 @@ void NoticePanel::OnReply(const std::shared_ptr<NoticePanel*>& live, GamePlatfor
     }
     GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, failed, &parsed] {
         NoticePanel* self = *live;
-        if (!self)
+        if (!self || !KolviEngine::Object::IsTruthy(self))
             return;
         if (failed)
         {
