@@ -21,6 +21,7 @@
 #include "Game/Core/Bundles/BundleScrambler.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Host/SoundKit/SoundSystem.h"
@@ -43,6 +44,7 @@
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
+#include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
 
 namespace HallContent
@@ -390,7 +392,7 @@ TEST_F(BundleAudioClipTest, TheHallsSharedBundleHoldsTheCoinSpriteAndTheLobbysEf
     EXPECT_EQ(names, (std::vector<std::string>{"coin", "tick", "lever", "win", "music_1", "music_2", "music_3"}));
 }
 
-TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals)
+TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAndTheNoticeRow)
 {
     ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
     AssetBundle* shared = Load(PathOf("HallContent/content/ios/") + GameCore::BundleNames::kSharedBundleName,
@@ -429,6 +431,18 @@ TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsAndMedals
             EXPECT_EQ(sprite->GetRect().width, float(family.size));
         }
     EXPECT_EQ(LoadAssetSync(*shared, "avatar_12", Sprite::kClassID), nullptr) << "twelve avatars only";
+
+    // The notice board's row: its title a text, its picture a raw image.
+    namespace Board = GameHall::UI::NoticeBoardNames;
+    auto* row = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*shared, Board::kRowName, Kolvi::GameObject::kClassID));
+    ASSERT_NE(row, nullptr);
+    Transform* rowRoot = row->QueryTransform();
+    Transform* title = rowRoot->Find(Board::kRowTitle);
+    Transform* picture = rowRoot->Find(Board::kRowPicture);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(BehaviourOn<ui::Text>(title->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<ui::RawImage>(picture->GetGameObject()), nullptr);
 }
 } // namespace
 } // namespace HallContent

@@ -14,6 +14,7 @@
 #include "Content/Hall/LoadingScreenPrefab.h"
 #include "Content/Hall/LobbyPopupPrefabs.h"
 #include "Content/Hall/PrefabPaths.h"
+#include "Content/Hall/PrizePrefabs.h"
 #include "Content/Hall/RoomPrefabs.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/Tool/BuiltinFont.h"
@@ -26,6 +27,7 @@
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/ScenePrefab.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
@@ -45,6 +47,7 @@
 #include "UI/Events/UIBehaviourBase.h"
 #include "UI/Graphics/CanvasScaler.h"
 #include "UI/Graphics/Image.h"
+#include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
 
 namespace HallContent
@@ -99,11 +102,13 @@ void AddPrefabScene(PlayerDataDescription& description, PlayerDataScene& scene, 
 }
 
 // What the lobby loads from "hall/shared": the room entries over the bundle's own panel art, the
-// built-in avatars and the rank medals.
+// built-in avatars, the rank medals and the notice board's row.
 void AddSharedWidgets(BundleDescription& shared)
 {
     UiSceneWriter writer(shared);
     writer.AddScripts({&ui::Image::Class(), &ui::Text::Class()});
+    // The notice board's row pictures.
+    writer.AddScripts({&ui::RawImage::Class()});
     writer.AddSprite(kSharedPanelSprite, PanelTexture(), Vector4f(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder));
     writer.AddFont();
     std::vector<std::string> sprites;
@@ -121,6 +126,9 @@ void AddSharedWidgets(BundleDescription& shared)
     std::vector<std::string> prefabs;
     for (const char* path : kRoomEntryPrefabs)
         prefabs.push_back(LastPart(path));
+    // The notice board's row.
+    AddNoticeBoardRow(writer, kSharedPanelSprite);
+    prefabs.push_back(GameHall::UI::NoticeBoardNames::kRowName);
     // The coin shower's coin, the wheel's and the shower's effects and the music tracks.
     sprites.push_back(GameHall::UI::CoinShower::kCoinSprite);
     writer.AddSprite(sprites.back(), CoinTexture());

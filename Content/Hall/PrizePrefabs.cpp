@@ -50,15 +50,6 @@ void AddBoard(UiSceneWriter& writer, const char* panelSprite)
     AddPrizeButton(writer, detail, Board::kBackButton, "返回", panelSprite, {300, -210, 160, 56}, ScriptColor(0.9f, 0.9f, 0.9f));
 }
 
-void AddBoardRow(UiSceneWriter& writer, const char* panelSprite)
-{
-    const std::string row = writer.AddGameObject(PrizeLastPart(Board::kRowPrefab), "", kWidget,
-                                                 {SpriteImage(panelSprite, true, ScriptColor(0.8f, 0.8f, 0.85f))},
-                                                 Centred({0, 0, 820, 100}));
-    writer.AddGameObject(Board::kRowPicture, row, kWidget, {Behave<ui::RawImage>()}, Centred({-330, 0, 120, 80}));
-    writer.AddGameObject(Board::kRowTitle, row, kWidget, {TextOf("", 28)}, Centred({80, 0, 600, 48}));
-}
-
 void AddShop(UiSceneWriter& writer, const char* panelSprite)
 {
     const KolviEngine::Color plain = ScriptColor(0.9f, 0.9f, 0.9f);
@@ -112,6 +103,15 @@ void AddShop(UiSceneWriter& writer, const char* panelSprite)
 }
 } // namespace
 
+void AddNoticeBoardRow(UiSceneWriter& writer, const char* panelSprite)
+{
+    const std::string row = writer.AddGameObject(PrizeLastPart(Board::kRowPrefab), "", kWidget,
+                                                 {SpriteImage(panelSprite, true, ScriptColor(0.8f, 0.8f, 0.85f))},
+                                                 Centred({0, 0, 820, 100}));
+    writer.AddGameObject(Board::kRowPicture, row, kWidget, {Behave<ui::RawImage>()}, Centred({-330, 0, 120, 80}));
+    writer.AddGameObject(Board::kRowTitle, row, kWidget, {TextOf("", 28)}, Centred({80, 0, 600, 48}));
+}
+
 std::vector<const sr::ClassInfo*> PrizePrefabScripts()
 {
     return {&ui::RawImage::Class()};
@@ -120,7 +120,7 @@ std::vector<const sr::ClassInfo*> PrizePrefabScripts()
 std::vector<std::string> AddPrizePrefabs(UiSceneWriter& writer, const char* panelSprite)
 {
     AddBoard(writer, panelSprite);
-    AddBoardRow(writer, panelSprite);
+    AddNoticeBoardRow(writer, panelSprite);
     AddShop(writer, panelSprite);
     return {Board::kPrefab, Board::kRowPrefab, Shop::kPrefab};
 }

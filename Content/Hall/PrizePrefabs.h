@@ -15,6 +15,9 @@ namespace HallContent
 {
 // The widget classes the prefabs need beyond the frame's and the bank's.
 std::vector<const sr::ClassInfo*> PrizePrefabScripts();
+// The notice row alone (title and picture) over the writer's panel sprite and font: the board
+// loads it from "hall/shared"; the built-in copy is the one the frame's lint resolves.
+void AddNoticeBoardRow(UiContent::UiSceneWriter& writer, const char* panelSprite);
 // Writes the three prefabs at the root of the writer's file and gives their paths.
 std::vector<std::string> AddPrizePrefabs(UiContent::UiSceneWriter& writer, const char* panelSprite);
 } // namespace HallContent

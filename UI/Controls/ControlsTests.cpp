@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Toggle.h"
@@ -153,6 +154,43 @@ TEST_F(ControlsTest, TheSearchKeepsTheEarlierOfEqualScoresAndNeverTakesOneExactl
     const sr::Ref<Button> beside = NewControl<Button>("beside", 150, 360);
     EXPECT_FALSE(from->FindSelectableOnRight());
     EXPECT_EQ(from->FindSelectableOnUp().Get(), beside.Get());
+}
+
+// The class-wide list in enabling order while controls leave it from the middle (their kept
+// places emptied, the holes closed when the list is read) and come back at its end.
+TEST_F(ControlsTest, TheListOfSelectablesKeepsTheEnablingOrderThroughDisablesFromTheMiddle)
+{
+    sr::Vector<sr::Ref<Button>> controls;
+    for (int i = 0; i < 8; ++i)
+        controls.push_back(NewControl<Button>(("c" + std::to_string(i)).c_str(), 100.0f * float(i), 100));
+    // The list's controls of this test, by their positions in `controls`.
+    auto listed = [&] {
+        std::vector<int> order;
+        for (const sr::Ref<Selectable>& entry : Selectable::get_allSelectables())
+            for (size_t i = 0; i < controls.size(); ++i)
+                if (entry.Get() == controls[i].Get())
+                    order.push_back(int(i));
+        return order;
+    };
+    EXPECT_EQ(listed(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    controls[1]->set_enabled(false);
+    controls[4]->set_enabled(false);
+    controls[7]->set_enabled(false); // the last place
+    controls[1]->set_enabled(true);
+    EXPECT_EQ(listed(), (std::vector<int>{0, 2, 3, 5, 6, 1}));
+    // More holes than controls before the list is read, then a control enabled twice in a row.
+    for (int i : {0, 2, 3, 5})
+        controls[size_t(i)]->set_enabled(false);
+    controls[4]->set_enabled(true);
+    controls[6]->OnEnable();
+    EXPECT_EQ(listed(), (std::vector<int>{1, 4, 6})) << "enabled again without a disable: at the end, once";
+    controls[6]->set_enabled(false);
+    EXPECT_EQ(listed(), (std::vector<int>{1, 4})) << "one disable takes it out";
+    // The search still walks the list in that order: of two at the same place the earlier wins.
+    const sr::Ref<Button> from = NewControl<Button>("from", 100, 300);
+    Place(controls[1]->get_gameObject().Get(), 400, 300, 100, 100);
+    Place(controls[4]->get_gameObject().Get(), 400, 300, 100, 100);
+    EXPECT_EQ(from->FindSelectableOnRight().Get(), controls[1].Get());
 }
 
 TEST_F(ControlsTest, OnlyALeftClickOnAnInteractableButtonRaisesItsEvent)

@@ -176,11 +176,62 @@ Selectable::Selectable()
 {
 }
 
-sr::List<sr::Ref<Selectable>>& Selectable::get_allSelectables()
+sr::List<sr::Ref<Selectable>>& Selectable::Slots()
 {
     if (!s_List)
         s_List = sr::New<sr::List<sr::Ref<Selectable>>>();
     return *s_List;
+}
+
+sr::List<sr::Ref<Selectable>>& Selectable::get_allSelectables()
+{
+    if (s_Holes > 0)
+        CloseHoles();
+    return Slots();
+}
+
+void Selectable::CloseHoles()
+{
+    sr::List<sr::Ref<Selectable>>& list = Slots();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.Count(); ++i)
+    {
+        sr::Ref<Selectable>& slot = list[i];
+        if (!slot)
+            continue;
+        slot->m_ListIndex = kept;
+        if (i != kept)
+            list[kept] = std::move(slot);
+        ++kept;
+    }
+    while (list.Count() > kept)
+        list.RemoveAt(list.Count() - 1);
+    s_Holes = 0;
+}
+
+void Selectable::Unlist()
+{
+    if (m_ListIndex < 0)
+        return;
+    sr::List<sr::Ref<Selectable>>& list = Slots();
+    const int32_t index = m_ListIndex;
+    m_ListIndex = -1;
+    if (index >= list.Count() || list[index].Get() != this)
+    {
+        // The list was changed from outside: find the control instead.
+        list.Remove(sr::Ref<Selectable>(this));
+        return;
+    }
+    list[index] = nullptr;
+    ++s_Holes;
+    // Holes at the end go at once; the others when they are half of the list.
+    while (list.Count() > 0 && !list[list.Count() - 1])
+    {
+        list.RemoveAt(list.Count() - 1);
+        --s_Holes;
+    }
+    if (s_Holes * 2 > list.Count())
+        CloseHoles();
 }
 
 void Selectable::set_navigation(const Navigation& value)
@@ -250,14 +301,18 @@ void Selectable::Awake()
 void Selectable::OnEnable()
 {
     UIBehaviourBase::OnEnable();
-    get_allSelectables().Add(sr::Ref<Selectable>(this));
+    // Enabled again without a disable in between: it moves to the end, listed once.
+    Unlist();
+    sr::List<sr::Ref<Selectable>>& list = Slots();
+    m_ListIndex = list.Count();
+    list.Add(sr::Ref<Selectable>(this));
     m_CurrentSelectionState = m_HasSelection ? SelectionState::Highlighted : SelectionState::Normal;
     InternalEvaluateAndTransitionToSelectionState(true);
 }
 
 void Selectable::OnDisable()
 {
-    get_allSelectables().Remove(sr::Ref<Selectable>(this));
+    Unlist();
     InstantClearState();
     UIBehaviourBase::OnDisable();
 }

@@ -155,7 +155,8 @@ class Selectable : public UIBehaviourBase,
 public:
     Selectable();
 
-    // Every enabled selectable, in enabling order.
+    // Every enabled selectable, in enabling order. For reading: the controls keep their places
+    // in it, which is what makes disabling one O(1).
     static sr::List<sr::Ref<Selectable>>& get_allSelectables();
 
     Navigation get_navigation() const { return m_Navigation; }
@@ -261,7 +262,17 @@ private:
     bool m_IsPointerDown = false;
     bool m_HasSelection = false;
 
+    // Disabling empties the control's kept place; the holes are closed, in order, when the list
+    // is read or when they are half of it.
+    void Unlist();
+    static void CloseHoles();
+    // The list with its holes.
+    static sr::List<sr::Ref<Selectable>>& Slots();
+
+    // This control's place in the list while it is listed, else -1.
+    int32_t m_ListIndex = -1;
     static sr::StaticRef<sr::List<sr::Ref<Selectable>>> s_List;
+    static inline int32_t s_Holes = 0;
 };
 
 } // namespace KolviEngine::UI

@@ -1,6 +1,6 @@
 // The lobby popups' costs that grow with their input: the download panel's rows for 10, 100 and
-// 1,000 game ids on rows the pool gives back, and the rank panel's fill of 20 and 200 entries.
-// Each should grow linearly.
+// 1,000 game ids on rows the pool gives back, and the rank panel's fill of 20, 200 and 2,000
+// entries. Each should grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -146,23 +146,31 @@ void BM_PopulatePooledRows(benchmark::State& state)
 BENCHMARK(BM_PopulatePooledRows)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The twenty places over and over, so that every entry after the first twenty reuses a row.
+// Two lists of other names and amounts take turns, so that every fill changes every text it
+// sets, whatever the size (a text set to what it shows costs nothing).
 void BM_RankFill(benchmark::State& state)
 {
     LobbyPopupScene scene;
     const sr::Ref<RankPanel> panel = scene.Rank();
-    std::vector<NameValueListEvent::NameValueItem> entries;
+    std::vector<NameValueListEvent::NameValueItem> lists[2];
     for (int64_t i = 0; i < state.range(0); ++i)
-        entries.push_back({u"player" + std::u16string(1, char16_t(u'a' + i % 26)), 1000 - i, static_cast<int32_t>(i % 20)});
-    panel->Fill(entries);
+        for (int64_t turn = 0; turn < 2; ++turn)
+            lists[turn].push_back({u"player" + std::u16string(1, char16_t(u'a' + (i + turn) % 26)), 1000 - i - turn * 7,
+                                   static_cast<int32_t>(i % 20)});
+    panel->Fill(lists[1]);
     if (panel->Rows().size() != 20)
     {
         state.SkipWithError("the fill did not make the twenty places");
         return;
     }
+    size_t turn = 0;
     for (auto _ : state)
-        panel->Fill(entries);
+    {
+        panel->Fill(lists[turn]);
+        turn ^= 1;
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RankFill)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankFill)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace GameHall::UI

@@ -104,7 +104,7 @@ void GameDownloadItem::OnEnable()
     Refresh();
 }
 
-void GameDownloadItem::Setup(GameCore::IGameInfo* gameInfo, GameDownloadPanel* owner)
+void GameDownloadItem::Setup(GameCore::IGameInfo* gameInfo, GameDownloadPanel* owner, bool preload)
 {
     Init();
     game = gameInfo;
@@ -112,7 +112,7 @@ void GameDownloadItem::Setup(GameCore::IGameInfo* gameInfo, GameDownloadPanel* o
     if (nameText)
         nameText->set_text(gameInfo->get_Name().Get());
     panel = owner;
-    selected = GameCore::BundleLoader::get_Instance().IsGameEnabled(gameId);
+    selected = preload;
     Refresh();
 }
 

@@ -31,7 +31,8 @@ public:
     void Awake();
     void OnEnable();
     void OnDestroy();
-    void Setup(GameCore::IGameInfo* gameInfo, GameDownloadPanel* owner);
+    // `preload`: the game is one of the preload games, so the row starts selected.
+    void Setup(GameCore::IGameInfo* gameInfo, GameDownloadPanel* owner, bool preload);
     // Recomputes the whole row from the bundle state.
     void Refresh();
     bool IsDownloading() const;

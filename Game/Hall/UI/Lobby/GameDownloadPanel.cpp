@@ -1,6 +1,8 @@
 #include "Game/Hall/UI/Lobby/GameDownloadPanel.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Game/Core/Bundles/BundleLoadSequence.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -8,6 +10,7 @@
 #include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameCatalog.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
@@ -114,14 +117,25 @@ void GameDownloadPanel::OnDestroy()
 
 void GameDownloadPanel::Populate()
 {
-    for (const int32_t gameId : GameCore::BundleLoader::get_Instance().GetAllGameIds())
-        CreateRow(gameId);
+    // The catalogue and the preload games are indexed once: a search of each for every row made
+    // opening the panel quadratic in the number of games. The catalogue keeps the games alive.
+    GameCore::GameCatalog* catalog = GameCore::GameCatalog::get_Instance();
+    std::unordered_map<int32_t, GameCore::IGameInfo*> games;
+    games.reserve(static_cast<size_t>(catalog->GetGameCount()));
+    for (int32_t i = 0; i < catalog->GetGameCount(); ++i)
+        if (const sr::Ref<GameCore::IGameInfo> game = catalog->GetGameAt(i))
+            games.emplace(game->get_GameId(), game.Get());
+    const GameCore::BundleLoader& loader = GameCore::BundleLoader::get_Instance();
+    const std::vector<int32_t> preloadIds = loader.GetEnabledGameIds();
+    const std::unordered_set<int32_t> preload(preloadIds.begin(), preloadIds.end());
+    for (const int32_t gameId : loader.GetAllGameIds())
+        if (const auto found = games.find(gameId); found != games.end())
+            CreateRow(found->second, preload.contains(gameId));
 }
 
-void GameDownloadPanel::CreateRow(int32_t gameId)
+void GameDownloadPanel::CreateRow(GameCore::IGameInfo* game, bool preload)
 {
-    const sr::Ref<GameCore::IGameInfo> game = GameCore::GameCatalog::get_Instance()->FindGame(gameId);
-    if (!game || !rowPrefab)
+    if (!rowPrefab)
         return;
     // No pool host while the application quits.
     const sr::Ref<PoolHost> host = BehaviourSingleton<PoolHost>::get_Instance();
@@ -134,7 +148,7 @@ void GameDownloadPanel::CreateRow(int32_t gameId)
     sr::Ref<GameDownloadItem> row = copy->GetComponent<GameDownloadItem>();
     if (!row)
         row = copy->get_gameObject()->AddComponent<GameDownloadItem>();
-    row->Setup(game.Get(), this);
+    row->Setup(game, this, preload);
     rows.push_back(row);
 }
 

@@ -35,7 +35,8 @@ public:
     void OnDisable();
     void OnDestroy();
     void Populate();
-    void CreateRow(int32_t gameId);
+    // A pooled row for a catalogued game; `preload`: the game is one of the preload games.
+    void CreateRow(GameCore::IGameInfo* game, bool preload);
     std::vector<int32_t> GetSelectedIds() const;
     // Shows the panel's tip when nothing is selected.
     bool HasSelection() const;

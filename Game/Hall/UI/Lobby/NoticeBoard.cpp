@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/HallServices.h"
@@ -74,18 +76,34 @@ KV_REFLECT(NoticePanel, kUiNamespace, "NoticePanel", GameCore::kGameAssembly)
     KV_F(scrollRect);
     b.Trace(&NoticePanel::rows);
     KV_M(Awake);
+    KV_M(OnDestroy);
     KV_M(OnEnable);
     KV_M(OnDisable);
     KV_M(ShowList);
 }
 
+NoticePanel::PrefabSource& NoticePanel::RowPrefabs()
+{
+    static PrefabSource source = [](const std::string& name) {
+        return GameCore::ResourceLoader::get_Instance().LoadPrefabFromBundle(name, GameCore::BundleNames::kSharedBundleName);
+    };
+    return source;
+}
+
 void NoticePanel::Awake()
 {
-    rowPrefab = KolviEngine::Resources::Load<GameObject>(sr::String::FromUtf8(NoticeBoardNames::kRowPrefab).Get());
+    rowPrefab = RowPrefabs()(NoticeBoardNames::kRowName);
     if (!rowPrefab)
-        GameCore::LogWithStack(std::string("no row prefab \"") + NoticeBoardNames::kRowPrefab + "\"", kTag);
+        GameCore::LogWithStack(std::string("no row prefab \"") + NoticeBoardNames::kRowName + "\" in " +
+                                   GameCore::BundleNames::kSharedBundleName,
+                               kTag);
     Init();
     RequestList();
+}
+
+void NoticePanel::OnDestroy()
+{
+    *m_Live = nullptr;
 }
 
 void NoticePanel::Init()
@@ -120,16 +138,15 @@ void NoticePanel::RequestList()
     const std::string address = sr::Utf16ToUtf8(urls.GetNoticeListUrl() + HallWeb::kNoticeBoardQuery);
     GameCore::Log("notice list: " + address, kTag);
     loaded = false;
-    const sr::Ref<NoticePanel> self(this);
+    const std::shared_ptr<NoticePanel*> live = m_Live;
     const std::shared_ptr<GamePlatform::HttpRequest> request = GamePlatform::HttpRequest::Post(
-        address, [self](GamePlatform::HttpRequest& finished) { self->OnReply(finished); });
+        address, [live](GamePlatform::HttpRequest& finished) { OnReply(live, finished); });
     if (request)
         request->StartThread();
 }
 
-void NoticePanel::OnReply(GamePlatform::HttpRequest& request)
+void NoticePanel::OnReply(const std::shared_ptr<NoticePanel*>& live, GamePlatform::HttpRequest& request)
 {
-    const sr::Ref<NoticePanel> self(this);
     std::vector<NoticeInfo> parsed;
     bool failed = request.IsError;
     if (!failed)
@@ -146,18 +163,24 @@ void NoticePanel::OnReply(GamePlatform::HttpRequest& request)
             failed = true;
         }
     }
-    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([self, failed, &parsed] {
-        if (!KolviEngine::Object::IsTruthy(self.Get()))
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, failed, &parsed] {
+        NoticePanel* self = *live;
+        if (!self || !KolviEngine::Object::IsTruthy(self))
             return;
         if (failed)
         {
             self->ShowFailure();
             return;
         }
-        self->notices = std::move(parsed);
-        self->loaded = true;
-        self->BuildRows();
+        self->ShowNotices(std::move(parsed));
     });
+}
+
+void NoticePanel::ShowNotices(std::vector<NoticeInfo> parsed)
+{
+    notices = std::move(parsed);
+    loaded = true;
+    BuildRows();
 }
 
 void NoticePanel::ShowFailure()

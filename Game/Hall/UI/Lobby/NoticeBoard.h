@@ -2,8 +2,10 @@
 // The lobby's notice board (slot 7): the hall's notices from the web service, one row a notice
 // with its title and picture, sorted by id; a row's tap shows the notice's text in the message
 // box. The list is asked for once, when the panel wakes, parsed on the request's thread and
-// built on the main thread.
+// built on the main thread. The row prefab comes from "hall/shared".
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,13 +63,21 @@ public:
     static constexpr const char16_t* kFailedTip = u"\u516c\u544a\u83b7\u53d6\u5931\u8d25\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5";
     static constexpr float kFailedTipSeconds = 3.0f;
 
+    // Where the row prefab comes from: "hall/shared" through the resource loader; tests hand out
+    // rows they made.
+    using PrefabSource = std::function<sr::Ref<KolviEngine::GameObject>(const std::string& name)>;
+    static PrefabSource& RowPrefabs();
+
     void Awake();
+    void OnDestroy();
     void Init();
     void RequestList();
     void OnEnable();
     void OnDisable();
     void ShowList();
     void SetDetailText(sr::String* text);
+    // Main thread: the parsed notices kept, one row each.
+    void ShowNotices(std::vector<NoticeInfo> parsed);
     void BuildRows();
     void OnItemClick(int32_t id);
     static void OpenWebPage();
@@ -91,10 +101,14 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
-    void OnReply(GamePlatform::HttpRequest& request);
+    // Request thread: the reply parsed there and handed to the board on the main thread while it lives.
+    static void OnReply(const std::shared_ptr<NoticePanel*>& live, GamePlatform::HttpRequest& request);
     // Main thread: the busy tip down and the failure tip up.
     void ShowFailure();
 
+    // This board until it is destroyed; what the request's reply reaches it through (main thread):
+    // the request's thread holds no reference to the behaviour.
+    std::shared_ptr<NoticePanel*> m_Live = std::make_shared<NoticePanel*>(this);
     std::vector<NoticeInfo> notices;
     sr::Vector<sr::Ref<NoticeItem>> rows;
     bool loaded = false;

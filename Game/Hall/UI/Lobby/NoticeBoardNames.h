@@ -1,6 +1,7 @@
 #pragma once
 // The notice board's prefab and row prefab and the children its behaviours look up (the content
-// writer builds them by these names; the player's lint resolves the lookups).
+// writer builds them by these names, the row in the built-in resources and in "hall/shared"; the
+// player's lint resolves the lookups).
 #include "Game/Hall/UI/HallUiNames.h"
 
 namespace GameHall::UI
@@ -9,6 +10,8 @@ namespace NoticeBoardNames
 {
 inline constexpr const char* kPrefab = "Prefabs/Hall/Lobby/Notice";
 inline constexpr const char* kRowPrefab = "Prefabs/Hall/Lobby/NoticeBoardRow";
+// The row's name in "hall/shared", where the board loads it from.
+inline constexpr const char* kRowName = "NoticeBoardRow";
 inline constexpr const char* kBody = "Body";
 inline constexpr const char* kListContent = "Content";
 inline constexpr const char* kDetailPane = "Detail";

@@ -44,12 +44,16 @@ class NoticeBoardTest : public PayPanelTest
 protected:
     NoticeBoardTest()
     {
-        // The row as the content writer builds it: title and picture.
+        // The row as the content writer builds it in "hall/shared": title and picture.
         KolviEngine::GameObject* row = NewRectObject("NoticeBoardRow");
         row->SetActive(false);
         TextPart(NoticeBoardNames::kRowTitle, row);
         Part<KolviEngine::UI::RawImage>(NoticeBoardNames::kRowPicture, row, 10, 10);
-        AddPrefab(NoticeBoardNames::kRowPrefab, row);
+        previousRows = NoticePanel::RowPrefabs();
+        NoticePanel::RowPrefabs() = [this, row](const std::string& name) -> sr::Ref<KolviEngine::GameObject> {
+            askedRows.push_back(name);
+            return sr::Ref<KolviEngine::GameObject>(row);
+        };
         KolviEngine::GameObject* layer = NewRectObject("MessageLayer", canvas);
         BuildMessageLayer(layer);
         box = layer->GetComponent<MessageBox>();
@@ -73,9 +77,13 @@ protected:
         return RunUntil([&] { return !GamePlatform::HttpRequest::IsRunning(url, ""); });
     }
 
+    ~NoticeBoardTest() override { NoticePanel::RowPrefabs() = previousRows; }
+
     GamePlatform::ServedDownloads pictures;
     sr::Ref<MessageBox> box;
     sr::Ref<NoticePanel> board;
+    NoticePanel::PrefabSource previousRows;
+    std::vector<std::string> askedRows;
 };
 
 TEST_F(NoticeBoardTest, RowsFollowTheIdsAPictureGrowsByFiveAndTheWaitingTipGoesWithTheReply)
@@ -89,6 +97,7 @@ TEST_F(NoticeBoardTest, RowsFollowTheIdsAPictureGrowsByFiveAndTheWaitingTipGoesW
     EXPECT_TRUE(GameHall::TipPanel::Current().flag1) << "the busy icon";
     const int32_t hiddenBefore = GameHall::TipPanel::HiddenCount();
     ASSERT_TRUE(RunUntil([&] { return board->Rows().size() == 3; }));
+    EXPECT_EQ(askedRows, std::vector<std::string>{NoticeBoardNames::kRowName}) << "the row asked for once, by its name";
     EXPECT_EQ(GameHall::TipPanel::HiddenCount(), hiddenBefore + 1) << "the reply hides the waiting tip";
     for (size_t i = 0; i < 3; ++i)
     {

@@ -104,15 +104,15 @@ void NoticeMarquee::ParseNotices(std::u16string_view text)
 void NoticeMarquee::AddMessage(std::u16string text)
 {
     queue.Enqueue(std::move(text));
-    if (idle.load())
-    {
-        const sr::Ref<NoticeMarquee> self(this);
-        GamePlatform::ThreadUtil::RunOnMainThreadAndWait([self] {
-            // A marquee gone meanwhile, or one whose first pass another message started, scrolls on.
-            if (KolviEngine::Object::IsTruthy(self.Get()) && self->idle.load())
-                self->ScrollNext();
-        });
-    }
+    if (!idle.load())
+        return;
+    // As for the reply: the caller's thread holds no reference to the behaviour.
+    const std::shared_ptr<NoticeMarquee*> live = m_Live;
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live] {
+        // A marquee gone meanwhile, or one whose first pass another message started, scrolls on.
+        if (*live && (*live)->idle.load())
+            (*live)->ScrollNext();
+    });
 }
 
 void NoticeMarquee::ScrollNext()

@@ -89,10 +89,16 @@ KV_REFLECT(PrizeExchangeForm, kUiNamespace, "PrizeExchangeForm", GameCore::kGame
     KV_F(centre);
     KV_F(initialised).Private();
     KV_M(Awake);
+    KV_M(OnDestroy);
     KV_M(OnEndEditA);
     KV_M(OnEndEditB);
     KV_M(OnEndEditC);
     KV_M(Submit);
+}
+
+void PrizeExchangeForm::OnDestroy()
+{
+    *m_Live = nullptr;
 }
 
 void PrizeExchangeForm::Awake()
@@ -241,9 +247,9 @@ void PrizeExchangeForm::SendRequest()
         GameCore::Log("an exchange is still on its way", kTag);
         return;
     }
-    const sr::Ref<PrizeExchangeForm> self(this);
+    const std::shared_ptr<PrizeExchangeForm*> live = m_Live;
     const std::shared_ptr<GamePlatform::HttpRequest> request =
-        GamePlatform::HttpRequest::Get(url, [self](GamePlatform::HttpRequest& finished) { self->OnReply(finished); });
+        GamePlatform::HttpRequest::Get(url, [live](GamePlatform::HttpRequest& finished) { OnReply(live, finished); });
     if (!request)
         return;
     const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
@@ -258,7 +264,7 @@ void PrizeExchangeForm::SendRequest()
     request->StartThread();
 }
 
-void PrizeExchangeForm::OnReply(GamePlatform::HttpRequest& request)
+void PrizeExchangeForm::OnReply(const std::shared_ptr<PrizeExchangeForm*>& live, GamePlatform::HttpRequest& request)
 {
     PrizeExchangeOutcome outcome{kTipF};
     if (!request.IsError)
@@ -274,15 +280,15 @@ void PrizeExchangeForm::OnReply(GamePlatform::HttpRequest& request)
             outcome = {kTipF};
         }
     }
-    const sr::Ref<PrizeExchangeForm> self(this);
-    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([self, outcome] {
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, outcome] {
+        PrizeExchangeForm* self = *live;
         TipPanel::Hide();
         if (outcome.storePoints)
         {
             const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
             if (auto* wallet = dynamic_cast<GameCore::IUserExtra*>(user.Get()))
                 wallet->set_Number16(outcome.points);
-            if (KolviEngine::Object::IsTruthy(self.Get()) && self->centre)
+            if (self && KolviEngine::Object::IsTruthy(self) && self->centre)
                 self->centre->RefreshPoints();
         }
         if (outcome.tip)

@@ -5,6 +5,7 @@
 // the player's new prize points, which go into the user record and the shop's points text. The
 // reply is read on the request's thread; the user record, the shop and the tips change only on
 // the main thread.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ public:
     static constexpr const char16_t* kTipD = u"\u5151\u6362\u6210\u529f";
 
     void Awake();
+    void OnDestroy();
     void Init();
     void SetPrize(PrizeItemView* tile);
     void OnEndEditA(sr::Ref<sr::String> text);
@@ -61,7 +63,11 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
-    void OnReply(GamePlatform::HttpRequest& request);
+    // This behaviour until it is destroyed; what a request's reply reaches it through (main
+    // thread): the request's thread holds no reference to it.
+    std::shared_ptr<PrizeExchangeForm*> m_Live = std::make_shared<PrizeExchangeForm*>(this);
+    // Request thread: the reply read there and handed over on the main thread while this lives.
+    static void OnReply(const std::shared_ptr<PrizeExchangeForm*>& live, GamePlatform::HttpRequest& request);
 
     std::u16string valueA, valueB, valueC;
     bool bound = false;

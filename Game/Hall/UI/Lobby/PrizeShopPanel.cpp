@@ -47,12 +47,18 @@ KV_REFLECT(PrizeShopPanel, kUiNamespace, "PrizeShopPanel", GameCore::kGameAssemb
     KV_F(pointsText);
     b.Trace(&PrizeShopPanel::tiles);
     KV_M(Awake);
+    KV_M(OnDestroy);
     KV_M(Start);
     KV_M(OnEnable);
     KV_M(OnDisable);
     KV_M(ShowCatalogue);
     KV_M(ShowRecords);
     KV_M(Close);
+}
+
+void PrizeShopPanel::OnDestroy()
+{
+    *m_Live = nullptr;
 }
 
 void PrizeShopPanel::Awake()
@@ -130,9 +136,9 @@ void PrizeShopPanel::LoadPrizes()
         return;
     const sr::Ref<sr::String> waiting = sr::String::New(std::u16string_view(kWaitingTip));
     TipPanel::Show(waiting.Get(), true, false, false, 0);
-    const sr::Ref<PrizeShopPanel> self(this);
+    const std::shared_ptr<PrizeShopPanel*> live = m_Live;
     const std::shared_ptr<GamePlatform::HttpRequest> request =
-        GamePlatform::HttpRequest::Get(url, [self](GamePlatform::HttpRequest& finished) { self->OnPrizeList(finished); });
+        GamePlatform::HttpRequest::Get(url, [live](GamePlatform::HttpRequest& finished) { OnPrizeList(live, finished); });
     if (!request)
         return;
     // Keyed by its action: the form and the records share the address.
@@ -161,9 +167,8 @@ std::vector<PrizeInfo> PrizeShopPanel::ParseList(std::u16string_view text)
     return parsed;
 }
 
-void PrizeShopPanel::OnPrizeList(GamePlatform::HttpRequest& request)
+void PrizeShopPanel::OnPrizeList(const std::shared_ptr<PrizeShopPanel*>& live, GamePlatform::HttpRequest& request)
 {
-    const sr::Ref<PrizeShopPanel> self(this);
     std::vector<PrizeInfo> parsed;
     bool failed = request.IsError;
     if (!failed)
@@ -179,19 +184,25 @@ void PrizeShopPanel::OnPrizeList(GamePlatform::HttpRequest& request)
             failed = true;
         }
     }
-    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([self, failed, &parsed] {
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, failed, &parsed] {
+        PrizeShopPanel* self = *live;
         TipPanel::Hide();
         if (failed)
             ShowShopTip(kFailedTip);
-        if (failed || !KolviEngine::Object::IsTruthy(self.Get()))
+        if (failed || !self || !KolviEngine::Object::IsTruthy(self))
             return;
-        for (PrizeInfo& prize : parsed)
-        {
-            GameCore::Log("prize " + prize.ToText(), kTag);
-            self->prizes.push_back(std::move(prize));
-        }
-        self->CreateTiles();
+        self->ShowPrizes(std::move(parsed));
     });
+}
+
+void PrizeShopPanel::ShowPrizes(std::vector<PrizeInfo> parsed)
+{
+    for (PrizeInfo& prize : parsed)
+    {
+        GameCore::Log("prize " + prize.ToText(), kTag);
+        prizes.push_back(std::move(prize));
+    }
+    CreateTiles();
 }
 
 void PrizeShopPanel::CreateTiles()

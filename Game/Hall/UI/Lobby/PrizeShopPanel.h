@@ -3,6 +3,7 @@
 // request's thread), one tile a prize, the player's prize points, and three pages: the
 // catalogue, the player's exchange records and the exchange form of the tapped tile.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     static constexpr const char16_t* kFailedTip = u"\u5956\u54c1\u5217\u8868\u83b7\u53d6\u5931\u8d25\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5";
 
     void Awake();
+    void OnDestroy();
     void Init();
     void Start();
     void OnEnable();
@@ -53,6 +55,8 @@ public:
     // Request thread: the catalogue of the reply; an empty or unreadable reply, or a bad element,
     // raises std::invalid_argument.
     static std::vector<PrizeInfo> ParseList(std::u16string_view text);
+    // Main thread: the parsed prizes kept, one tile each.
+    void ShowPrizes(std::vector<PrizeInfo> parsed);
     void CreateTiles();
     void ShowCatalogue();
     void ShowRecords();
@@ -76,7 +80,11 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
-    void OnPrizeList(GamePlatform::HttpRequest& request);
+    // This behaviour until it is destroyed; what a request's reply reaches it through (main
+    // thread): the request's thread holds no reference to it.
+    std::shared_ptr<PrizeShopPanel*> m_Live = std::make_shared<PrizeShopPanel*>(this);
+    // Request thread: the reply read there and handed over on the main thread while this lives.
+    static void OnPrizeList(const std::shared_ptr<PrizeShopPanel*>& live, GamePlatform::HttpRequest& request);
     void SetReturnAction(sr::Ref<KolviEngine::EngineAction<>> action);
     void ShowPage(bool catalogue, bool records, bool form);
 

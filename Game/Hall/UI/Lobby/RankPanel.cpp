@@ -60,11 +60,13 @@ void RankRow::Set(const std::u16string& name, int64_t amount, int32_t place)
     medalName.clear();
     if (!medal)
         return;
-    medal->get_gameObject()->SetActive(false);
-    if (place > kMedalPlaces)
+    // Shown or hidden once: hiding a shown medal first would disable and enable it again, a
+    // layout rebuild each, on every refill.
+    const bool medalled = place <= kMedalPlaces;
+    medal->get_gameObject()->SetActive(medalled);
+    if (!medalled)
         return;
     medalName = kMedalPrefix + std::to_string(place);
-    medal->get_gameObject()->SetActive(true);
     medal->set_sprite(GameCore::ResourceLoader::get_Instance()
                           .LoadSpriteFromBundle(medalName, GameCore::BundleNames::kSharedBundleName)
                           .Get());

@@ -82,7 +82,13 @@ KV_REFLECT(WebRecordListPanel, kUiNamespace, "WebRecordListPanel", GameCore::kGa
     KV_F(templateRow).Private();
     b.Trace(&WebRecordListPanel::rows);
     KV_M(Awake);
+    KV_M(OnDestroy);
     KV_M(OnDisable);
+}
+
+void WebRecordListPanel::OnDestroy()
+{
+    *m_Live = nullptr;
 }
 
 void WebRecordListPanel::Awake()
@@ -120,9 +126,9 @@ void WebRecordListPanel::Reload()
         GameCore::Log("the records are still on their way", kTag);
         return;
     }
-    const sr::Ref<WebRecordListPanel> self(this);
+    const std::shared_ptr<WebRecordListPanel*> live = m_Live;
     const std::shared_ptr<GamePlatform::HttpRequest> request =
-        GamePlatform::HttpRequest::Get(url, [self](GamePlatform::HttpRequest& finished) { self->OnReply(finished); });
+        GamePlatform::HttpRequest::Get(url, [live](GamePlatform::HttpRequest& finished) { OnReply(live, finished); });
     if (!request)
         return;
     const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
@@ -132,7 +138,7 @@ void WebRecordListPanel::Reload()
     request->StartThread();
 }
 
-void WebRecordListPanel::OnReply(GamePlatform::HttpRequest& request)
+void WebRecordListPanel::OnReply(const std::shared_ptr<WebRecordListPanel*>& live, GamePlatform::HttpRequest& request)
 {
     RecordsOutcome outcome{kFailedTip};
     if (!request.IsError)
@@ -148,12 +154,12 @@ void WebRecordListPanel::OnReply(GamePlatform::HttpRequest& request)
             outcome = {kUnreadableTip};
         }
     }
-    const sr::Ref<WebRecordListPanel> self(this);
-    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([self, &outcome] {
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([live, &outcome] {
+        WebRecordListPanel* self = *live;
         TipPanel::Hide();
         if (outcome.tip)
             ShowShopTip(outcome.tip);
-        if (!outcome.show || !KolviEngine::Object::IsTruthy(self.Get()))
+        if (!outcome.show || !self || !KolviEngine::Object::IsTruthy(self))
             return;
         for (WebRecord& record : outcome.read)
             if (std::find(self->records.begin(), self->records.end(), record) == self->records.end())

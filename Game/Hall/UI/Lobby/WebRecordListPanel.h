@@ -5,6 +5,7 @@
 // only new ones and shows every known one again. The reply is read on the request's thread; rows
 // and tips change only on the main thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     static constexpr const char16_t* kUnreadableTip = u"\u5151\u6362\u8bb0\u5f55\u65e0\u6cd5\u8bfb\u53d6";
 
     void Awake();
+    void OnDestroy();
     void OnDisable();
     void Reload();
     void ShowAll();
@@ -48,7 +50,11 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
-    void OnReply(GamePlatform::HttpRequest& request);
+    // This behaviour until it is destroyed; what a request's reply reaches it through (main
+    // thread): the request's thread holds no reference to it.
+    std::shared_ptr<WebRecordListPanel*> m_Live = std::make_shared<WebRecordListPanel*>(this);
+    // Request thread: the reply read there and handed over on the main thread while this lives.
+    static void OnReply(const std::shared_ptr<WebRecordListPanel*>& live, GamePlatform::HttpRequest& request);
     std::string RequestUrl() const;
 
     sr::Ref<KolviEngine::Transform> rowContainer;
