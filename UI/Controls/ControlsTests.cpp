@@ -2,6 +2,7 @@
 // navigation searches; the button's clicks and submit flash; toggles alone and in groups.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,14 +161,14 @@ TEST_F(ControlsTest, TheSearchKeepsTheEarlierOfEqualScoresAndNeverTakesOneExactl
 // places emptied, the holes closed when the list is read) and come back at its end.
 TEST_F(ControlsTest, TheListOfSelectablesKeepsTheEnablingOrderThroughDisablesFromTheMiddle)
 {
-    sr::Vector<sr::Ref<Button>> controls;
-    for (int i = 0; i < 8; ++i)
-        controls.push_back(NewControl<Button>(("c" + std::to_string(i)).c_str(), 100.0f * float(i), 100));
+    sr::Ref<Button> controls[8];
+    for (size_t i = 0; i < std::size(controls); ++i)
+        controls[i] = NewControl<Button>(("c" + std::to_string(i)).c_str(), 100.0f * float(i), 100);
     // The list's controls of this test, by their positions in `controls`.
     auto listed = [&] {
         std::vector<int> order;
         for (const sr::Ref<Selectable>& entry : Selectable::get_allSelectables())
-            for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t i = 0; i < std::size(controls); ++i)
                 if (entry.Get() == controls[i].Get())
                     order.push_back(int(i));
         return order;
