@@ -50,6 +50,21 @@
 #include "Game/Hall/UI/Lobby/PersonalPanel.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Core/Data/GameCatalog.h"
+// The demo games' icons in the lobby's carousel.
+#include "Classes/HallCarouselTestSupport.h"
+#include "Content/Hall/DemoGames.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/VersionManager.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 // The room entries and the private table popup.
 #include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
 // The coin reward popups.
@@ -629,10 +644,10 @@ sr::Ref<GameObject> CopyOnRootLayer(const char* prefabPath, bool inactive, std::
 // Runs `run` (a CaptureHallFrame user) in a child process and compares the frame it wrote with the
 // golden of that name.
 void ExpectHallFrameMatchesGolden(int (*run)(const std::string&), const char* fileName, const char* label,
-                                  const char* golden)
+                                  const char* golden, const std::string& before = "")
 {
     TemporaryFolder folder(std::string("player-") + label);
-    EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), std::string(label) + ": taken, 1440x810");
+    EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), before + label + ": taken, 1440x810");
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + fileName, taken), "");
     ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
@@ -722,17 +737,77 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
 }
 
+// The demo games as a first start leaves them: listed by the hall, enabled in the device's version
+// data as the content's version file lists them, their main bundles stored as the content server
+// offers them (with the manifest bundle) and loaded; nothing else of theirs is downloaded, so their
+// icons stand greyed.
+// Gives the main bundles' names.
+std::vector<std::string> StoreAndLoadDemoMainBundles(std::string& failure)
+{
+    // The file reads end on the main thread through the dispatcher, which its host pumps.
+    GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
+    GameCore::BundleLoader& loader = GameCore::BundleLoader::get_Instance();
+    std::ifstream file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/" + GameCore::BundleNames::kVersionFileName);
+    std::stringstream text;
+    text << file.rdbuf();
+    loader.LocalVersions = std::make_shared<GameCore::VersionManager>();
+    loader.LocalVersions->LoadXml(text.str());
+    loader.LocalVersions->BuildIndex();
+    loader.LocalVersions->RebuildGameLists();
+    // A bundle waits for the manifest bundle, which names its dependencies.
+    const auto store = [&failure](const std::string& name) {
+        const std::filesystem::path stored = GameCore::BundlePaths::GetLocalPath(name);
+        std::error_code failed;
+        std::filesystem::create_directories(stored.parent_path(), failed);
+        std::filesystem::copy_file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name, stored,
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed)
+            Fail(failure, "cannot store " + name + ": " + failed.message());
+    };
+    store(GameCore::BundleNames::GetManifestBundleName());
+    loader.LoadManifestBundle();
+    std::vector<std::string> names;
+    for (const HallContent::DemoGame& game : HallContent::kDemoGames)
+    {
+        GameCore::GameEntryRecord record{};
+        record.kindId = 1;
+        record.gameId = game.id;
+        std::copy(game.name, game.name + std::strlen(game.name), record.gameName);
+        GameCore::GameCatalog::get_Instance()->AddGame(GameCore::GameInfo::FromRecord(record));
+        const std::string name = GameCore::BundlePaths::GetBundlePathA(game.id);
+        store(name);
+        loader.LocalVersions->SetDownloaded(name, true);
+        GameCore::ResourceLoader::LoadBundle(name, nullptr);
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The lobby's home as its scene makes it: the lobby prefab's copy under the root's layer with the
 // hall view, over a signed-in user with a bound phone and the demo's gold; the home mode shows the
 // bars, the badge's gold, the decoration with its six buttons, the marquee's strip and the
-// carousel's arrows (no game is listed here: the writer's bundles hold no game icons).
+// carousel with the three demo games' icons from their main bundles, greyed (their other bundles
+// are not downloaded): the stored choice (none: the first game) centred on the middle pose (2),
+// the others beside it on poses 1 and 3, the last one wrapped round to the left.
 int RunLobbyHomeInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 8, [](uint64_t frame, std::string& failure) {
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 120, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> mainBundles;
+        static bool lobbyMade = false;
         if (frame == 2)
+        {
             GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
+            mainBundles = StoreAndLoadDemoMainBundles(failure);
+        }
+        if (std::string missing; frame == 110 && !ReportCarousel(missing))
+            return Fail(failure, missing);
+        if (frame < 3 || lobbyMade)
             return;
+        for (const std::string& name : mainBundles)
+            if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                return frame == 80 ? Fail(failure, name + " did not load") : void();
+        lobbyMade = true;
         GameCore::UserRecord me{};
         me.userId = 10001;
         me.balance = 123'456'789;
@@ -754,7 +829,10 @@ int RunLobbyHomeInFolder(const std::string& folder)
 
 TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
 {
-    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome");
+    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome",
+                                 "icon of game 103 at x -300 scale 0.8 greyed\n"
+                                 "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
+                                 "centre: game 101\n(.|\n)*");
 }
 
 constexpr const char* kPayChannelsFileName = "pay-channels.png";
