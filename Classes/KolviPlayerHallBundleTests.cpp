@@ -222,8 +222,9 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
 // at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
 // and the lobby scene opens: the hall view over the lobby prefab, its popup host, the carousel in
 // the home mode, the badge with the demo's gold, and, once the preload games' main bundles that the
-// first start stored are loaded, the three demo games' icons made from them (greyed: their other
-// bundles are not downloaded), the first game centred on the middle pose; then every popup the
+// first start stored are loaded, the three demo games' icons made from them (greyed until the
+// background prefetch, started on the login screen, has their other bundles), the first game
+// centred on the middle pose; then every popup the
 // lobby wires opens from the host with its own behaviour. 0 when all of it held.
 int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
@@ -354,8 +355,8 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
                 testing::ExitedWithCode(0),
                 "login panel under LoginCanvas\n(.|\n)*login flown in: top 278, bottom -300\n(.|\n)*"
                 "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n(.|\n)*"
-                "icon of game 103 at x -300 scale 0.8 greyed\nicon of game 101 at x 0 scale 1.0 greyed\n"
-                "icon of game 102 at x 300 scale 0.8 greyed\ncentre: game 101\n" +
+                "icon of game 103 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
+                "icon of game 102 at x 300 scale 0.8( greyed)?\ncentre: game 101\n" +
                     popups + "(.|\n)*guest road: done");
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();

@@ -60,6 +60,9 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
+#include "Game/Core/Data/RoomList.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include <cstring>
 #include <filesystem>
@@ -737,12 +740,11 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
 }
 
-// The demo games as a first start leaves them: listed by the hall, enabled in the device's version
-// data as the content's version file lists them, their main bundles stored as the content server
-// offers them (with the manifest bundle) and loaded; nothing else of theirs is downloaded, so their
-// icons stand greyed.
-// Gives the main bundles' names.
-std::vector<std::string> StoreAndLoadDemoMainBundles(std::string& failure)
+// The demo games as the hall knows them after a first start: listed by the hall and enabled in the
+// device's version data as the content's version file lists them; of each game, the bundle that
+// `bundleOf` names is stored as the content server offers it (with the manifest bundle) and
+// loaded, recorded downloaded. Gives those bundles' names.
+std::vector<std::string> StoreAndLoadDemoBundles(std::string (*bundleOf)(int32_t gameId), std::string& failure)
 {
     // The file reads end on the main thread through the dispatcher, which its host pumps.
     GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
@@ -774,13 +776,38 @@ std::vector<std::string> StoreAndLoadDemoMainBundles(std::string& failure)
         record.gameId = game.id;
         std::copy(game.name, game.name + std::strlen(game.name), record.gameName);
         GameCore::GameCatalog::get_Instance()->AddGame(GameCore::GameInfo::FromRecord(record));
-        const std::string name = GameCore::BundlePaths::GetBundlePathA(game.id);
+        const std::string name = bundleOf(game.id);
         store(name);
         loader.LocalVersions->SetDownloaded(name, true);
         GameCore::ResourceLoader::LoadBundle(name, nullptr);
         names.push_back(name);
     }
     return names;
+}
+
+// The lobby as its scene makes it, in the home mode: the lobby prefab's copy under the root's layer
+// with the hall view, over a signed-in user with a bound phone and the demo's gold. Null, with the
+// failure said, when it lacks one of its own objects.
+sr::Ref<GameHall::UI::HallView> MakeLobbyHome(std::string& failure)
+{
+    GameCore::UserRecord me{};
+    me.userId = 10001;
+    me.balance = 123'456'789;
+    GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+    const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
+    details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
+    GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
+    const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
+    if (!lobby)
+        return nullptr;
+    const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
+    view->ShowHome();
+    if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
+    {
+        Fail(failure, "the lobby lacks one of its own objects");
+        return nullptr;
+    }
+    return view;
 }
 
 // The lobby's home as its scene makes it: the lobby prefab's copy under the root's layer with the
@@ -798,7 +825,7 @@ int RunLobbyHomeInFolder(const std::string& folder)
         if (frame == 2)
         {
             GameHall::UI::UiRoot::EnsureCreated();
-            mainBundles = StoreAndLoadDemoMainBundles(failure);
+            mainBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePathA, failure);
         }
         if (std::string missing; frame == 110 && !ReportCarousel(missing))
             return Fail(failure, missing);
@@ -808,22 +835,9 @@ int RunLobbyHomeInFolder(const std::string& folder)
             if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
                 return frame == 80 ? Fail(failure, name + " did not load") : void();
         lobbyMade = true;
-        GameCore::UserRecord me{};
-        me.userId = 10001;
-        me.balance = 123'456'789;
-        GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
-        const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
-        details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
-        GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
-        const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
-        if (!lobby)
-            return;
-        const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
-        view->ShowHome();
-        if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
-            return Fail(failure, "the lobby lacks one of its own objects");
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        if (MakeLobbyHome(failure))
+            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+                tip->Hide();
     });
 }
 
@@ -833,6 +847,69 @@ TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
                                  "icon of game 103 at x -300 scale 0.8 greyed\n"
                                  "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
                                  "centre: game 101\n(.|\n)*");
+}
+
+constexpr const char* kTableListFileName = "table-list.png";
+
+// The lobby's table mode (state 4) for a room of the first demo game (8 chairs a table, 10
+// tables): its tables' bundle as the content server offers it gives the game's table item prefab
+// and sprites; an 8-chair room pages one table at a time (10 pages), the first item "prefix00"
+// with its number and its ring of eight numbered chairs.
+int RunTableListInFolder(const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kTableListFileName, "table list", 120, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> tableBundles;
+        static sr::Ref<GameHall::UI::HallView> view;
+        static uint64_t lobbyFrame = 0;
+        if (frame == 2)
+        {
+            GameHall::UI::UiRoot::EnsureCreated();
+            tableBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePathB, failure);
+        }
+        if (frame == 110)
+        {
+            const sr::Ref<GameHall::UI::TableListView> tables =
+                view && view->tableView ? view->tableView->GetComponent<GameHall::UI::TableListView>() : nullptr;
+            if (!tables)
+                return Fail(failure, "no table view");
+
+            std::fprintf(stderr, "table mode: state %d, %d tables, %d a page, %d pages, first item %s\n",
+                         int(GameHall::UI::AppRoot::GetState()), tables->itemCount, tables->perPage, tables->pageCount,
+                         tables->FindItem(0) ? tables->FindItem(0)->get_gameObject()->get_name()->ToUtf8().c_str() : "none");
+            view = nullptr;
+            return;
+        }
+        if (frame < 3 || (view && frame != lobbyFrame + 5))
+            return;
+        if (!view)
+        {
+            for (const std::string& name : tableBundles)
+                if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                    return frame == 80 ? Fail(failure, name + " did not load") : void();
+            view = MakeLobbyHome(failure);
+            lobbyFrame = frame;
+            return;
+        }
+        // The lobby has started: a room of the game is chosen and its tables shown.
+        GameCore::RoomRecord room{};
+        room.gameId = HallContent::kDemoGames[0].id;
+        room.roomId = 1;
+        room.chairCount = HallContent::kDemoGames[0].chairs;
+        room.tableCount = 10;
+        for (int32_t table = 0; table < room.tableCount; ++table)
+            GameCore::TableStates::get_Instance()->Add(GameCore::TableState::Free);
+        view->set_SelectedRoom(GameCore::RoomInfo::FromRecord(room));
+        view->LoadTableView();
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheTableModeOfADemoGamesRoomMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunTableListInFolder, kTableListFileName, "table list", "PlayerHallTableList",
+                                 "table mode: state 4, 10 tables, 1 a page, 10 pages, first item prefix00\n(.|\n)*");
 }
 
 constexpr const char* kPayChannelsFileName = "pay-channels.png";
