@@ -33,6 +33,7 @@
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
@@ -217,6 +218,43 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
               1);
 }
 
+// Where the road is in the demo game's stand-in scene: since when it waits for the scene, then for
+// the lobby again once the back button was tapped.
+struct GameRoad
+{
+    uint64_t backTappedAt = 0, lobbyAgainAt = 0;
+};
+
+// The game's scene: its title and state 6 (in a game); its back button restarts the hall, which
+// loads the lobby again (state 2 once it started). Stops the run when the lobby is back.
+void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
+{
+    using namespace GameHall::UI;
+    if (!road.backTappedAt)
+    {
+        const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
+        if (!scene)
+            return;
+        const sr::Ref<KolviEngine::Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
+        std::fprintf(stderr, "game scene: %s, state %d, back %s\n",
+                     title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str() : "no title", int(AppRoot::GetState()),
+                     scene->backButton ? "bound" : "MISSING");
+        if (!scene->backButton)
+            return Fail(failure, "the game scene has no back button");
+        road.backTappedAt = frame;
+        scene->backButton->get_onClick()->Invoke();
+        return;
+    }
+    if (!HallView::get_Instance())
+        return frame > road.backTappedAt + 900 ? Fail(failure, "no lobby after the game") : void();
+    if (!road.lobbyAgainAt)
+        road.lobbyAgainAt = frame;
+    if (frame < road.lobbyAgainAt + 30)
+        return;
+    std::fprintf(stderr, "back in the lobby: state %d\n", int(AppRoot::GetState()));
+    uikit::RunLoop::Main().Stop();
+}
+
 // The road of a signed-in player in the whole player: the loading screen downloads the hall's
 // content from the demo's servers and loads the start scene, whose login panel flies in (its top
 // at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
@@ -224,8 +262,9 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
 // the home mode, the badge with the demo's gold, and, once the preload games' main bundles that the
 // first start stored are loaded, the three demo games' icons made from them (greyed until the
 // background prefetch, started on the login screen, has their other bundles), the first game
-// centred on the middle pose; then every popup the
-// lobby wires opens from the host with its own behaviour. 0 when all of it held.
+// centred on the middle pose; then every popup the lobby wires opens from the host with its own
+// behaviour; then the first demo game is entered through the loader: its stand-in scene shows the
+// game's name in state 6, and its back button brings the lobby back. 0 when all of it held.
 int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
     SetLibraryFolderPath(sandbox + "/Library");
@@ -233,13 +272,14 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
     std::string failure;
-    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0;
+    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0, enteredAt = 0;
+    GameRoad game;
     bool tapped = false, loadAsked = false, lobbyReported = false;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
             return;
-        if (++drawnFrames == 2400)
-            return Fail(failure, "no lobby by frame 2400");
+        if (++drawnFrames == 4000)
+            return Fail(failure, "no lobby, game and lobby again by frame 4000");
         using namespace GameHall::UI;
         if (!tapped)
         {
@@ -267,6 +307,8 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
             login->guestButton->get_onClick()->Invoke();
             return;
         }
+        if (enteredAt)
+            return FollowTheGameAndBack(game, drawnFrames, failure);
         const sr::Ref<HallView> view = HallView::get_Instance();
         if (!view)
             return;
@@ -330,7 +372,9 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
                          : component->GetClass()->name == std::string_view(entry.className) ? "opened"
                                                                                           : "another behaviour");
         }
-        uikit::RunLoop::Main().Stop();
+        // The first demo game entered as a seated player enters it: its scene through the loader.
+        SceneLoader::LoadScene(sr::String::FromUtf8(std::to_string(HallContent::kDemoGames[0].id)).Get(), true);
+        enteredAt = drawnFrames;
     });
     if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
         return 3;
@@ -339,7 +383,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     return failure.empty() ? 0 : 4;
 }
 
-TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheLobbyWhosePopupsOpenFromItsHost)
+TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheLobbyWhosePopupsOpenAndWhoseGameSceneLeadsBack)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
@@ -357,7 +401,8 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
                 "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n(.|\n)*"
                 "icon of game 103 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
                 "icon of game 102 at x 300 scale 0.8( greyed)?\ncentre: game 101\n" +
-                    popups + "(.|\n)*guest road: done");
+                    popups + "(.|\n)*game scene: Baccarat, state 6, back bound\n(.|\n)*back in the lobby: state 2\n"
+                             "(.|\n)*guest road: done");
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();
     const std::pair<int32_t, int32_t> requests[] = {{99, 0}, {100, 1}, {101, 1}, {136, 4}};

@@ -12,11 +12,12 @@ namespace GameHall::UI
 KV_REFLECT(GameStubScene, kUiNamespace, "GameStubScene", GameCore::kGameAssembly)
 {
     KV_F(backButton);
-    KV_M(Awake);
+    KV_M(Start);
     KV_M(OnBack);
 }
 
-void GameStubScene::Awake()
+// In Start: a scene's behaviours wake in the file's order, the canvas's before its children's.
+void GameStubScene::Start()
 {
     if (const sr::Ref<KolviEngine::Transform> back =
             TransformUtil::FindRequired(get_transform().Get(), Names::kGameStubBackButton, kTag))

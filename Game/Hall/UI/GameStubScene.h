@@ -13,7 +13,7 @@ class GameStubScene final : public KolviEngine::UserBehaviour
 public:
     static constexpr const char* kTag = "GameStubScene";
 
-    void Awake();
+    void Start();
     // The back button: `AppRoot::Restart`; logged and nothing more without the root.
     void OnBack();
 

@@ -26,6 +26,7 @@ protected:
     void TapBack()
     {
         const sr::Ref<GameStubScene> scene = stub->AddComponent<GameStubScene>();
+        RunFrames(1);
         ASSERT_TRUE(scene->backButton);
         scene->backButton->get_onClick()->Invoke();
     }
