@@ -60,6 +60,8 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Core/Data/RoomList.h"
@@ -743,8 +745,9 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
 // The demo games as the hall knows them after a first start: listed by the hall and enabled in the
 // device's version data as the content's version file lists them; of each game, the bundle that
 // `bundleOf` names is stored as the content server offers it (with the manifest bundle) and
-// loaded, recorded downloaded. Gives those bundles' names.
-std::vector<std::string> StoreAndLoadDemoBundles(std::string (*bundleOf)(int32_t gameId), std::string& failure)
+// loaded, recorded downloaded; so are the further bundles. Gives those bundles' names.
+std::vector<std::string> StoreAndLoadDemoBundles(std::string (*bundleOf)(int32_t gameId), std::string& failure,
+                                                 const std::vector<std::string>& further = {})
 {
     // The file reads end on the main thread through the dispatcher, which its host pumps.
     GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
@@ -779,6 +782,12 @@ std::vector<std::string> StoreAndLoadDemoBundles(std::string (*bundleOf)(int32_t
         const std::string name = bundleOf(game.id);
         store(name);
         loader.LocalVersions->SetDownloaded(name, true);
+        GameCore::ResourceLoader::LoadBundle(name, nullptr);
+        names.push_back(name);
+    }
+    for (const std::string& name : further)
+    {
+        store(name);
         GameCore::ResourceLoader::LoadBundle(name, nullptr);
         names.push_back(name);
     }
@@ -847,6 +856,79 @@ TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
                                  "icon of game 103 at x -300 scale 0.8 greyed\n"
                                  "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
                                  "centre: game 101\n(.|\n)*");
+}
+
+constexpr const char* kRoomModeFileName = "room-mode.png";
+
+// The lobby's room mode (state 3) for the second demo game's room (4 chairs a table): the entry
+// "RoomEntryB" from "hall/shared" over the game's room art from its rooms' bundle, as the content
+// server offers both; the return button at the top inset 20.
+int RunRoomModeInFolder(const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kRoomModeFileName, "room mode", 240, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> roomBundles;
+        static sr::Ref<GameHall::UI::HallView> view;
+        static uint64_t lobbyFrame = 0;
+        if (frame == 2)
+        {
+            GameHall::UI::UiRoot::EnsureCreated();
+            roomBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePath, failure,
+                                                  {GameCore::BundleNames::kSharedBundleName});
+        }
+        // Whatever tip the room's entry showed goes before the frame is taken.
+        if (frame == 220)
+            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+                tip->Hide();
+        if (frame == 230)
+        {
+            const sr::Ref<GameHall::UI::RoomView> rooms =
+                view && view->roomView ? view->roomView->GetComponent<GameHall::UI::RoomView>() : nullptr;
+            const sr::Ref<GameHall::UI::RoomEntryView> entry = rooms ? rooms->entryView : nullptr;
+            if (!entry)
+                return Fail(failure, "no room entry");
+            const sr::Ref<KolviEngine::Sprite> banner = entry->art[0];
+            const KolviEngine::Vector2 returnAt =
+                sr::As<KolviEngine::RectTransform>(view->returnButton->get_transform().Get())->get_anchoredPosition();
+            std::fprintf(stderr, "room mode: state %d, entry %s, banner %s, return button at y %.0f\n",
+                         int(GameHall::UI::AppRoot::GetState()), entry->get_gameObject()->get_name()->ToUtf8().c_str(),
+                         banner ? banner->get_name()->ToUtf8().c_str() : "none", returnAt.y);
+            view = nullptr;
+            return;
+        }
+        if (frame < 3 || (view && frame != lobbyFrame + 5))
+            return;
+        if (!view)
+        {
+            for (const std::string& name : roomBundles)
+                if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                    return frame == 80 ? Fail(failure, name + " did not load") : void();
+            view = MakeLobbyHome(failure);
+            lobbyFrame = frame;
+            return;
+        }
+        GameCore::RoomRecord room{};
+        room.gameId = HallContent::kDemoGames[1].id;
+        room.roomId = 2;
+        room.chairCount = HallContent::kDemoGames[1].chairs;
+        room.tableCount = 20;
+        const sr::Ref<GameCore::RoomInfo> info = GameCore::RoomInfo::FromRecord(room);
+        GameCore::RoomList::get_Instance()->Update(info);
+        view->set_SelectedRoom(info);
+        view->LoadRoomView();
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+// The entry's intro and the banner's art are still on the move at any fixed frame, so the frame
+// is not compared with a golden: what the mode holds is.
+TEST(KolviPlayerHallFrameDeathTest, TheRoomModeOfADemoGamesRoomShowsItsEntryOverTheGamesRoomArt)
+{
+    TemporaryFolder folder("player-room-mode");
+    EXPECT_EXIT(std::_Exit(RunRoomModeInFolder(folder.Path())), testing::ExitedWithCode(0),
+                "room mode: state 3, entry RoomEntryB\\(Clone\\), banner 102_banner, return button at y -55\n"
+                "(.|\n)*room mode: taken, 1440x810");
 }
 
 constexpr const char* kTableListFileName = "table-list.png";

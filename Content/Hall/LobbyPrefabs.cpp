@@ -74,6 +74,15 @@ void AddTableView(UiSceneWriter& writer, const LobbyArt& art, const std::string&
         AddLabelledButton(writer, art, buttons, NameOf(Names::kTableButtons[i]), labels[i], places[i], kPlainTint);
 }
 
+// The room view's host of the room entry and the arrows' group with the previous and next arrows.
+void AddRoomView(UiSceneWriter& writer, const LobbyArt& art, const std::string& view)
+{
+    writer.AddGameObject(Names::kRoomEntryHost, view, kRect, {}, &Stretch);
+    const std::string arrows = writer.AddGameObject(Names::kRoomSwitchGroup, view, kRect, {}, &Stretch);
+    AddLabelledButton(writer, art, arrows, NameOf(Names::kRoomPreviousArrow), "<", {-640, 20, 80, 120}, kPlainTint);
+    AddLabelledButton(writer, art, arrows, NameOf(Names::kRoomNextArrow), ">", {640, 20, 80, 120}, kPlainTint);
+}
+
 void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
 {
     const std::string root = writer.AddGameObject(NameOf(Names::kLobbyPrefab), "", kRect, {}, &Stretch);
@@ -88,6 +97,7 @@ void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
         writer.AddGameObject(NameOf(view), views, kRect, {}, &Stretch);
     AddMatchRoomView(writer, art, views + "/" + NameOf(Names::kLobbyMatchView));
     AddTableView(writer, art, views + "/" + NameOf(Names::kLobbyTableView));
+    AddRoomView(writer, art, views + "/" + NameOf(Names::kLobbyRoomView));
     const std::string board = writer.AddGameObject("NoticeBoard", content, kRect, {}, Centred({0, 290, 900, 50}));
     writer.AddGameObject("Store", board, kWidget, {SpriteImage(art.panelSprite, true, ScriptColor(0.2f, 0.2f, 0.3f, 0.7f))},
                          &Stretch);
