@@ -19,6 +19,10 @@
 #include <utility>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/HallCarouselTestSupport.h"
+#include "Content/Hall/DemoGames.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Content/Hall/HallBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -30,6 +34,7 @@
 #include "UI/Graphics/Text.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
@@ -121,12 +126,14 @@ std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
     return text && text->get_text() ? text->get_text()->ToUtf8() : std::string();
 }
 
-// Whether every bundle of the hall's content is stored below the persistent data folder as the
-// content server offers it.
+// Whether every bundle of the hall's content and every preload game's main bundle is stored below
+// the persistent data folder as the content server offers it.
 bool HoldsTheHallsBundles(const std::string& persistent)
 {
     std::vector<std::string> names{"ios"};
     names.insert(names.end(), std::begin(HallContent::kHallContentBundles), std::end(HallContent::kHallContentBundles));
+    for (const HallContent::DemoGame& game : HallContent::kDemoGames)
+        names.push_back(GameCore::BundlePaths::GetBundlePathA(game.id));
     for (const std::string& name : names)
     {
         const std::string stored = persistent + "/content/ios/" + name;
@@ -141,8 +148,9 @@ bool HoldsTheHallsBundles(const std::string& persistent)
 
 // The first start against the demo's scripted entry and hall servers and a content server
 // offering the hall's content as the build wrote it: the connecting tip goes once the entry server
-// answered, the version check's line follows, then the download line with a step a download (five
-// of them), the five bundles stored in the sandbox's Documents folder (the persistent data path);
+// answered, the version check's line follows, then the download line with a step a download (eight
+// of them: the manifest, the hall's four groups and the three demo games' main bundles, all preload
+// games), the eight bundles stored in the sandbox's Documents folder (the persistent data path);
 // then the hall's chain from the manifest bundle (steps 0, 1, 3, 4 and 5 of 5), the start scene
 // "Login" and the loader gone. 0 when the bundles were stored and the loader went.
 int RunFirstStartAgainstServers(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
@@ -203,7 +211,7 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
                 "tip: 正在连接服务器(.|\n)*tip: hidden\n(.|\n)*message: 正在检查版本...\n(.|\n)*"
-                "message: 正在下载资源...\n(.|\n)*step: 1/5\n(.|\n)*step: 4/5\n(.|\n)*"
+                "message: 正在下载资源...\n(.|\n)*step: 1/8\n(.|\n)*step: 7/8\n(.|\n)*"
                 "message: 正在准备资源...\nstep: 0/5\n(.|\n)*step: 1/5\n(.|\n)*step: 3/5\n(.|\n)*step: 4/5\n"
                 "(.|\n)*step: 5/5\n(.|\n)*loader gone, start scene shown\n(.|\n)*"
                 "first start: stored in " + folder.Path() + "/Documents");
@@ -214,12 +222,53 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
               1);
 }
 
+// Where the road is in the demo game's stand-in scene: since when it waits for the scene, then for
+// the lobby again once the back button was tapped.
+struct GameRoad
+{
+    uint64_t backTappedAt = 0, lobbyAgainAt = 0;
+};
+
+// The game's scene: its title and state 6 (in a game); its back button restarts the hall, which
+// loads the lobby again (state 2 once it started). Stops the run when the lobby is back.
+void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
+{
+    using namespace GameHall::UI;
+    if (!road.backTappedAt)
+    {
+        const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
+        if (!scene)
+            return;
+        const sr::Ref<KolviEngine::Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
+        std::fprintf(stderr, "game scene: %s, state %d, back %s\n",
+                     title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str() : "no title", int(AppRoot::GetState()),
+                     scene->backButton ? "bound" : "MISSING");
+        if (!scene->backButton)
+            return Fail(failure, "the game scene has no back button");
+        road.backTappedAt = frame;
+        scene->backButton->get_onClick()->Invoke();
+        return;
+    }
+    if (!HallView::get_Instance())
+        return frame > road.backTappedAt + 900 ? Fail(failure, "no lobby after the game") : void();
+    if (!road.lobbyAgainAt)
+        road.lobbyAgainAt = frame;
+    if (frame < road.lobbyAgainAt + 30)
+        return;
+    std::fprintf(stderr, "back in the lobby: state %d\n", int(AppRoot::GetState()));
+    uikit::RunLoop::Main().Stop();
+}
+
 // The road of a signed-in player in the whole player: the loading screen downloads the hall's
 // content from the demo's servers and loads the start scene, whose login panel flies in (its top
 // at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
 // and the lobby scene opens: the hall view over the lobby prefab, its popup host, the carousel in
-// the home mode, the badge with the demo's gold; then every popup the lobby wires opens from the
-// host with its own behaviour. 0 when all of it held.
+// the home mode, the badge with the demo's gold, and, once the preload games' main bundles that the
+// first start stored are loaded, the three demo games' icons made from them (greyed until the
+// background prefetch, started on the login screen, has their other bundles), the first game
+// centred on the middle pose; then every popup the lobby wires opens from the host with its own
+// behaviour; then the first demo game is entered through the loader: its stand-in scene shows the
+// game's name in state 6, and its back button brings the lobby back. 0 when all of it held.
 int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
     SetLibraryFolderPath(sandbox + "/Library");
@@ -227,13 +276,14 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
     std::string failure;
-    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0;
-    bool tapped = false;
+    uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0, enteredAt = 0;
+    GameRoad game;
+    bool tapped = false, loadAsked = false, lobbyReported = false;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
             return;
-        if (++drawnFrames == 2400)
-            return Fail(failure, "no lobby by frame 2400");
+        if (++drawnFrames == 4000)
+            return Fail(failure, "no lobby, game and lobby again by frame 4000");
         using namespace GameHall::UI;
         if (!tapped)
         {
@@ -261,6 +311,8 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
             login->guestButton->get_onClick()->Invoke();
             return;
         }
+        if (enteredAt)
+            return FollowTheGameAndBack(game, drawnFrames, failure);
         const sr::Ref<HallView> view = HallView::get_Instance();
         if (!view)
             return;
@@ -274,10 +326,42 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
         const sr::Ref<KolviEngine::UI::Text> goldText = gold ? gold->GetComponent<KolviEngine::UI::Text>() : nullptr;
         const sr::Ref<GameCarousel> carousel =
             view->gameCarousel ? view->gameCarousel->GetComponentInChildren<GameCarousel>() : nullptr;
-        std::fprintf(stderr, "lobby: %s, state %d, badge %s, carousel %s, host %s\n",
+        if (!lobbyReported)
+            std::fprintf(stderr, "lobby: %s, state %d, badge %s, carousel %s, host %s\n",
                      view->get_transform()->get_parent()->get_name()->ToUtf8().c_str(), int(AppRoot::GetState()),
-                     TextOf(goldText).c_str(), carousel && carousel->OnGameChosen ? "home" : "MISSING",
-                     view->get_PopupHost() ? "made" : "MISSING");
+                         TextOf(goldText).c_str(), carousel && carousel->OnGameChosen ? "home" : "MISSING",
+                         view->get_PopupHost() ? "made" : "MISSING");
+        lobbyReported = true;
+        if (!carouselShownAt)
+        {
+            // The first start stored the preload games' main bundles; the lobby's icons are made
+            // from them once they are loaded (what the loader does on its way to the lobby).
+            bool loaded = true;
+            for (const HallContent::DemoGame& game : HallContent::kDemoGames)
+            {
+                const std::string name = GameCore::BundlePaths::GetBundlePathA(game.id);
+                if (GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                    continue;
+                loaded = false;
+                if (!loadAsked)
+                    GameCore::ResourceLoader::LoadBundle(name, nullptr);
+            }
+            loadAsked = true;
+            if (!loaded)
+                return;
+            if (carousel)
+            {
+                carousel->Reload();
+                carousel->Refresh();
+            }
+            carouselShownAt = drawnFrames;
+            return;
+        }
+        // Past the icons' move to the centre (0.25 s).
+        if (drawnFrames < carouselShownAt + 30)
+            return;
+        if (std::string missing; !ReportCarousel(missing))
+            return Fail(failure, missing);
         const sr::Ref<HallPopupHost> host = view->get_PopupHost();
         if (!host)
             return Fail(failure, "no popup host");
@@ -292,7 +376,9 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
                          : component->GetClass()->name == std::string_view(entry.className) ? "opened"
                                                                                           : "another behaviour");
         }
-        uikit::RunLoop::Main().Stop();
+        // The first demo game entered as a seated player enters it: its scene through the loader.
+        SceneLoader::LoadScene(sr::String::FromUtf8(std::to_string(HallContent::kDemoGames[0].id)).Get(), true);
+        enteredAt = drawnFrames;
     });
     if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
         return 3;
@@ -301,7 +387,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     return failure.empty() ? 0 : 4;
 }
 
-TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheLobbyWhosePopupsOpenFromItsHost)
+TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheLobbyWhosePopupsOpenAndWhoseGameSceneLeadsBack)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
@@ -316,8 +402,11 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
     EXPECT_EXIT(std::_Exit(RunGuestRoadToTheLobby(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
                 "login panel under LoginCanvas\n(.|\n)*login flown in: top 278, bottom -300\n(.|\n)*"
-                "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n" +
-                    popups + "(.|\n)*guest road: done");
+                "lobby: LobbyCanvas, state 2, badge 123456789, carousel home, host made\n(.|\n)*"
+                "icon of game 103 at x -300 scale 0.8( greyed)?\nicon of game 101 at x 0 scale 1.0( greyed)?\n"
+                "icon of game 102 at x 300 scale 0.8( greyed)?\ncentre: game 101\n" +
+                    popups + "(.|\n)*game scene: Baccarat, state 6, back bound\n(.|\n)*back in the lobby: state 2\n"
+                             "(.|\n)*guest road: done");
     // The guest road: 99/0, the logon 100/1, the game list 101/1, then the lobby's 136/4.
     const auto& headers = hall.Finish();
     const std::pair<int32_t, int32_t> requests[] = {{99, 0}, {100, 1}, {101, 1}, {136, 4}};

@@ -51,6 +51,26 @@
 #include "Game/Hall/UI/Lobby/PersonalPanel.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Core/Data/GameCatalog.h"
+// The demo games' icons in the lobby's carousel.
+#include "Classes/HallCarouselTestSupport.h"
+#include "Content/Hall/DemoGames.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/VersionManager.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
+#include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 // The room entries and the private table popup.
 #include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
 // The coin reward popups.
@@ -641,10 +661,10 @@ sr::Ref<GameObject> CopyOnRootLayer(const char* prefabPath, bool inactive, std::
 // Runs `run` (a CaptureHallFrame user) in a child process and compares the frame it wrote with the
 // golden of that name.
 void ExpectHallFrameMatchesGolden(int (*run)(const std::string&), const char* fileName, const char* label,
-                                  const char* golden)
+                                  const char* golden, const std::string& before = "")
 {
     TemporaryFolder folder(std::string("player-") + label);
-    EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), std::string(label) + ": taken, 1440x810");
+    EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), before + label + ": taken, 1440x810");
     GoldenImage taken;
     ASSERT_EQ(ReadPNG(folder.Path() + "/" + fileName, taken), "");
     ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
@@ -734,39 +754,256 @@ TEST(KolviPlayerHallFrameDeathTest, TheBankDialogsOverviewOverTheUsersBalancesMa
     ExpectHallFrameMatchesGolden(&RunBankOverviewInFolder, kBankOverviewFileName, "bank overview", "PlayerHallBankOverview");
 }
 
+// The demo games as the hall knows them after a first start: listed by the hall and enabled in the
+// device's version data as the content's version file lists them; of each game, the bundle that
+// `bundleOf` names is stored as the content server offers it (with the manifest bundle) and
+// loaded, recorded downloaded; so are the further bundles. Gives those bundles' names.
+std::vector<std::string> StoreAndLoadDemoBundles(std::string (*bundleOf)(int32_t gameId), std::string& failure,
+                                                 const std::vector<std::string>& further = {})
+{
+    // The file reads end on the main thread through the dispatcher, which its host pumps.
+    GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
+    GameCore::BundleLoader& loader = GameCore::BundleLoader::get_Instance();
+    std::ifstream file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/" + GameCore::BundleNames::kVersionFileName);
+    std::stringstream text;
+    text << file.rdbuf();
+    loader.LocalVersions = std::make_shared<GameCore::VersionManager>();
+    loader.LocalVersions->LoadXml(text.str());
+    loader.LocalVersions->BuildIndex();
+    loader.LocalVersions->RebuildGameLists();
+    // A bundle waits for the manifest bundle, which names its dependencies.
+    const auto store = [&failure](const std::string& name) {
+        const std::filesystem::path stored = GameCore::BundlePaths::GetLocalPath(name);
+        std::error_code failed;
+        std::filesystem::create_directories(stored.parent_path(), failed);
+        std::filesystem::copy_file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name, stored,
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed)
+            Fail(failure, "cannot store " + name + ": " + failed.message());
+    };
+    store(GameCore::BundleNames::GetManifestBundleName());
+    loader.LoadManifestBundle();
+    std::vector<std::string> names;
+    for (const HallContent::DemoGame& game : HallContent::kDemoGames)
+    {
+        GameCore::GameEntryRecord record{};
+        record.kindId = 1;
+        record.gameId = game.id;
+        std::copy(game.name, game.name + std::strlen(game.name), record.gameName);
+        GameCore::GameCatalog::get_Instance()->AddGame(GameCore::GameInfo::FromRecord(record));
+        const std::string name = bundleOf(game.id);
+        store(name);
+        loader.LocalVersions->SetDownloaded(name, true);
+        GameCore::ResourceLoader::LoadBundle(name, nullptr);
+        names.push_back(name);
+    }
+    for (const std::string& name : further)
+    {
+        store(name);
+        GameCore::ResourceLoader::LoadBundle(name, nullptr);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The lobby as its scene makes it, in the home mode: the lobby prefab's copy under the root's layer
+// with the hall view, over a signed-in user with a bound phone and the demo's gold. Null, with the
+// failure said, when it lacks one of its own objects.
+sr::Ref<GameHall::UI::HallView> MakeLobbyHome(std::string& failure)
+{
+    GameCore::UserRecord me{};
+    me.userId = 10001;
+    me.balance = 123'456'789;
+    GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+    const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
+    details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
+    GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
+    const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
+    if (!lobby)
+        return nullptr;
+    const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
+    view->ShowHome();
+    if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
+    {
+        Fail(failure, "the lobby lacks one of its own objects");
+        return nullptr;
+    }
+    return view;
+}
+
 // The lobby's home as its scene makes it: the lobby prefab's copy under the root's layer with the
 // hall view, over a signed-in user with a bound phone and the demo's gold; the home mode shows the
 // bars, the badge's gold, the decoration with its six buttons, the marquee's strip and the
-// carousel's arrows (no game is listed here: the writer's bundles hold no game icons).
+// carousel with the three demo games' icons from their main bundles, greyed (their other bundles
+// are not downloaded): the stored choice (none: the first game) centred on the middle pose (2),
+// the others beside it on poses 1 and 3, the last one wrapped round to the left.
 int RunLobbyHomeInFolder(const std::string& folder)
 {
-    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 8, [](uint64_t frame, std::string& failure) {
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kLobbyHomeFileName, "lobby home", 120, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> mainBundles;
+        static bool lobbyMade = false;
         if (frame == 2)
+        {
             GameHall::UI::UiRoot::EnsureCreated();
-        if (frame != 4)
+            mainBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePathA, failure);
+        }
+        if (std::string missing; frame == 110 && !ReportCarousel(missing))
+            return Fail(failure, missing);
+        if (frame < 3 || lobbyMade)
             return;
-        GameCore::UserRecord me{};
-        me.userId = 10001;
-        me.balance = 123'456'789;
-        GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
-        const sr::Ref<GameCore::AccountDetails> details = sr::New<GameCore::AccountDetails>();
-        details->SetFlag(GameHall::UI::HallView::kPhoneConfirmedFlag, 1);
-        GameCore::CurrentUser::get_Instance()->set_AccountDetails(details);
-        const sr::Ref<GameObject> lobby = CopyOnRootLayer(Names::kLobbyPrefab, false, failure);
-        if (!lobby)
-            return;
-        const sr::Ref<GameHall::UI::HallView> view = lobby->AddComponent<GameHall::UI::HallView>();
-        view->ShowHome();
-        if (!view->carousel || !view->carousel->OnGameChosen || !view->marquee || !view->webForm || !view->contact)
-            return Fail(failure, "the lobby lacks one of its own objects");
-        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
-            tip->Hide();
+        for (const std::string& name : mainBundles)
+            if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                return frame == 80 ? Fail(failure, name + " did not load") : void();
+        lobbyMade = true;
+        if (MakeLobbyHome(failure))
+            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+                tip->Hide();
     });
 }
 
 TEST(KolviPlayerHallFrameDeathTest, TheLobbysHomeModeMatchesItsGolden)
 {
-    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome");
+    ExpectHallFrameMatchesGolden(&RunLobbyHomeInFolder, kLobbyHomeFileName, "lobby home", "PlayerHallLobbyHome",
+                                 "icon of game 103 at x -300 scale 0.8 greyed\n"
+                                 "icon of game 101 at x 0 scale 1.0 greyed\nicon of game 102 at x 300 scale 0.8 greyed\n"
+                                 "centre: game 101\n(.|\n)*");
+}
+
+constexpr const char* kRoomModeFileName = "room-mode.png";
+
+// The lobby's room mode (state 3) for the second demo game's room (4 chairs a table): the entry
+// "RoomEntryB" from "hall/shared" over the game's room art from its rooms' bundle, as the content
+// server offers both; the return button at the top inset 20.
+int RunRoomModeInFolder(const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kRoomModeFileName, "room mode", 240, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> roomBundles;
+        static sr::Ref<GameHall::UI::HallView> view;
+        static uint64_t lobbyFrame = 0;
+        if (frame == 2)
+        {
+            GameHall::UI::UiRoot::EnsureCreated();
+            roomBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePath, failure,
+                                                  {GameCore::BundleNames::kSharedBundleName});
+        }
+        // Whatever tip the room's entry showed goes before the frame is taken.
+        if (frame == 220)
+            if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+                tip->Hide();
+        if (frame == 230)
+        {
+            const sr::Ref<GameHall::UI::RoomView> rooms =
+                view && view->roomView ? view->roomView->GetComponent<GameHall::UI::RoomView>() : nullptr;
+            const sr::Ref<GameHall::UI::RoomEntryView> entry = rooms ? rooms->entryView : nullptr;
+            if (!entry)
+                return Fail(failure, "no room entry");
+            const sr::Ref<KolviEngine::Sprite> banner = entry->art[0];
+            const KolviEngine::Vector2 returnAt =
+                sr::As<KolviEngine::RectTransform>(view->returnButton->get_transform().Get())->get_anchoredPosition();
+            std::fprintf(stderr, "room mode: state %d, entry %s, banner %s, return button at y %.0f\n",
+                         int(GameHall::UI::AppRoot::GetState()), entry->get_gameObject()->get_name()->ToUtf8().c_str(),
+                         banner ? banner->get_name()->ToUtf8().c_str() : "none", returnAt.y);
+            view = nullptr;
+            return;
+        }
+        if (frame < 3 || (view && frame != lobbyFrame + 5))
+            return;
+        if (!view)
+        {
+            for (const std::string& name : roomBundles)
+                if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                    return frame == 80 ? Fail(failure, name + " did not load") : void();
+            view = MakeLobbyHome(failure);
+            lobbyFrame = frame;
+            return;
+        }
+        GameCore::RoomRecord room{};
+        room.gameId = HallContent::kDemoGames[1].id;
+        room.roomId = 2;
+        room.chairCount = HallContent::kDemoGames[1].chairs;
+        room.tableCount = 20;
+        const sr::Ref<GameCore::RoomInfo> info = GameCore::RoomInfo::FromRecord(room);
+        GameCore::RoomList::get_Instance()->Update(info);
+        view->set_SelectedRoom(info);
+        view->LoadRoomView();
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+// The entry's intro and the banner's art are still on the move at any fixed frame, so the frame
+// is not compared with a golden: what the mode holds is.
+TEST(KolviPlayerHallFrameDeathTest, TheRoomModeOfADemoGamesRoomShowsItsEntryOverTheGamesRoomArt)
+{
+    TemporaryFolder folder("player-room-mode");
+    EXPECT_EXIT(std::_Exit(RunRoomModeInFolder(folder.Path())), testing::ExitedWithCode(0),
+                "room mode: state 3, entry RoomEntryB\\(Clone\\), banner 102_banner, return button at y -55\n"
+                "(.|\n)*room mode: taken, 1440x810");
+}
+
+constexpr const char* kTableListFileName = "table-list.png";
+
+// The lobby's table mode (state 4) for a room of the first demo game (8 chairs a table, 10
+// tables): its tables' bundle as the content server offers it gives the game's table item prefab
+// and sprites; an 8-chair room pages one table at a time (10 pages), the first item "prefix00"
+// with its number and its ring of eight numbered chairs.
+int RunTableListInFolder(const std::string& folder)
+{
+    SetLibraryFolderPath(folder + "/Library");
+    return CaptureHallFrame(folder, kTableListFileName, "table list", 120, [](uint64_t frame, std::string& failure) {
+        static std::vector<std::string> tableBundles;
+        static sr::Ref<GameHall::UI::HallView> view;
+        static uint64_t lobbyFrame = 0;
+        if (frame == 2)
+        {
+            GameHall::UI::UiRoot::EnsureCreated();
+            tableBundles = StoreAndLoadDemoBundles(&GameCore::BundlePaths::GetBundlePathB, failure);
+        }
+        if (frame == 110)
+        {
+            const sr::Ref<GameHall::UI::TableListView> tables =
+                view && view->tableView ? view->tableView->GetComponent<GameHall::UI::TableListView>() : nullptr;
+            if (!tables)
+                return Fail(failure, "no table view");
+
+            std::fprintf(stderr, "table mode: state %d, %d tables, %d a page, %d pages, first item %s\n",
+                         int(GameHall::UI::AppRoot::GetState()), tables->itemCount, tables->perPage, tables->pageCount,
+                         tables->FindItem(0) ? tables->FindItem(0)->get_gameObject()->get_name()->ToUtf8().c_str() : "none");
+            view = nullptr;
+            return;
+        }
+        if (frame < 3 || (view && frame != lobbyFrame + 5))
+            return;
+        if (!view)
+        {
+            for (const std::string& name : tableBundles)
+                if (!GameCore::BundleLoader::get_Instance().IsLoaded(name))
+                    return frame == 80 ? Fail(failure, name + " did not load") : void();
+            view = MakeLobbyHome(failure);
+            lobbyFrame = frame;
+            return;
+        }
+        // The lobby has started: a room of the game is chosen and its tables shown.
+        GameCore::RoomRecord room{};
+        room.gameId = HallContent::kDemoGames[0].id;
+        room.roomId = 1;
+        room.chairCount = HallContent::kDemoGames[0].chairs;
+        room.tableCount = 10;
+        for (int32_t table = 0; table < room.tableCount; ++table)
+            GameCore::TableStates::get_Instance()->Add(GameCore::TableState::Free);
+        view->set_SelectedRoom(GameCore::RoomInfo::FromRecord(room));
+        view->LoadTableView();
+        if (const sr::Ref<GameHall::UI::TipPanel> tip = GameHall::UI::TipPanel::get_instance())
+            tip->Hide();
+    });
+}
+
+TEST(KolviPlayerHallFrameDeathTest, TheTableModeOfADemoGamesRoomMatchesItsGolden)
+{
+    ExpectHallFrameMatchesGolden(&RunTableListInFolder, kTableListFileName, "table list", "PlayerHallTableList",
+                                 "table mode: state 4, 10 tables, 1 a page, 10 pages, first item prefix00\n(.|\n)*");
 }
 
 constexpr const char* kPayChannelsFileName = "pay-channels.png";

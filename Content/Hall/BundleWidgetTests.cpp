@@ -5,6 +5,8 @@
 // from a source; the hall's "hall/shared" holds what the lobby loads from it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/AccountPrefabs.h"
+#include "Content/Hall/DemoGames.h"
 #include "Content/Hall/HallBundle.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallSounds.h"
@@ -19,6 +22,8 @@
 #include "Content/Hall/RoomPrefabs.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
+#include "Game/Core/Bundles/VersionManager.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
@@ -43,6 +48,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/Text.h"
@@ -443,6 +449,86 @@ TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAnd
     ASSERT_NE(picture, nullptr);
     EXPECT_NE(BehaviourOn<ui::Text>(title->GetGameObject()), nullptr);
     EXPECT_NE(BehaviourOn<ui::RawImage>(picture->GetGameObject()), nullptr);
+}
+
+// The demo games as the content folder offers them: the version file lists each enabled with its
+// four bundles; its main bundle holds the carousel's icon (the greyed images, the ready marker,
+// the progress slider and its label), its rooms' bundle the room entry's four sprites, its tables'
+// bundle the table item whose seats, one a chair (one for the 180-chair game), are bound in order.
+TEST_F(BundleWidgetTest, EachDemoGameHasItsIconRoomArtAndTableItemInItsBundlesAndIsListedEnabled)
+{
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    std::ifstream file(PathOf("HallContent/content/") + GameCore::BundleNames::kVersionFileName);
+    std::stringstream text;
+    text << file.rdbuf();
+    GameCore::VersionManager versions;
+    versions.LoadXml(text.str());
+    versions.BuildIndex();
+    std::vector<int32_t> ids;
+    for (const DemoGame& game : kDemoGames)
+        ids.push_back(game.id);
+    EXPECT_EQ(versions.GetEnabledGameIds(), ids);
+    const std::string folder = PathOf("HallContent/content/ios/");
+    for (const DemoGame& game : kDemoGames)
+    {
+        SCOPED_TRACE(game.id);
+        const std::vector<std::string> names = DemoGameBundleNames(game);
+        EXPECT_TRUE(versions.GetGameBundleNames(game.id).empty()) << "no further bundles";
+        for (const std::string& name : names)
+            EXPECT_EQ(versions.GetVersion(name), kHallContentVersion) << name;
+
+        AssetBundle* main = Load(folder + names[0], GameCore::BundleScrambler::kDefaultKey);
+        ASSERT_NE(main, nullptr);
+        const std::string iconName = GameHall::UI::Names::kCarouselContainer + std::to_string(game.id);
+        auto* icon = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*main, iconName, Kolvi::GameObject::kClassID));
+        ASSERT_NE(icon, nullptr);
+        Transform* images = icon->QueryTransform()->Find(GameHall::UI::Names::kIconImageGroup);
+        ASSERT_NE(images, nullptr);
+        ASSERT_EQ(images->GetChildCount(), 2);
+        for (int32_t i = 0; i < images->GetChildCount(); ++i)
+            EXPECT_NE(BehaviourOn<ui::Image>(images->GetChild(i).GetGameObject()), nullptr) << "an image to grey";
+        for (const char* part : {GameHall::UI::Names::kIconReadyMarker, GameHall::UI::Names::kIconProgress,
+                                 GameHall::UI::Names::kIconPercentLabel})
+            ASSERT_NE(icon->QueryTransform()->Find(part), nullptr) << part;
+        EXPECT_NE(BehaviourOn<ui::Slider>(icon->QueryTransform()->Find(GameHall::UI::Names::kIconProgress)->GetGameObject()),
+                  nullptr);
+        UnloadAllAssetBundles();
+        m_Operation->Release();
+        m_Operation = nullptr;
+
+        AssetBundle* rooms = Load(folder + names[1], GameCore::BundleScrambler::kDefaultKey);
+        ASSERT_NE(rooms, nullptr);
+        for (const char* suffix : GameHall::UI::RoomEntryView::kArtSuffixes)
+            EXPECT_NE(LoadAssetSync(*rooms, std::to_string(game.id) + suffix, Sprite::kClassID), nullptr) << suffix;
+        UnloadAllAssetBundles();
+        m_Operation->Release();
+        m_Operation = nullptr;
+
+        AssetBundle* tables = Load(folder + names[2], GameCore::BundleScrambler::kDefaultKey);
+        ASSERT_NE(tables, nullptr);
+        const std::string itemName = GameHall::UI::Names::kTableItemPrefabPrefix + std::to_string(game.id);
+        auto* table = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*tables, itemName, Kolvi::GameObject::kClassID));
+        ASSERT_NE(table, nullptr);
+        TableItem* item = BehaviourOn<TableItem>(*table);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->SeatCount(), DemoTableSeats(game));
+        EXPECT_EQ(DemoTableSeats(game), game.chairs == 180 ? 1 : game.chairs);
+        for (int32_t i = 0; i < item->SeatCount(); ++i)
+        {
+            const sr::Ref<TableSeat> seat = item->SeatAt(i);
+            ASSERT_TRUE(seat) << i;
+            EXPECT_EQ(seat->seatIndex, i);
+            EXPECT_TRUE(seat->hitArea && seat->avatar && seat->highlight && seat->seatNumberText) << i;
+            for (const bool male : {true, false})
+                EXPECT_NE(LoadAssetSync(*tables, TableItem::AvatarName(male, i, game.id), Sprite::kClassID), nullptr);
+        }
+        for (const std::string& sprite : {TableItem::TablePictureName(game.id), TableItem::OwnMarkerName(game.id),
+                                          TableItem::HighlightName(game.id)})
+            EXPECT_NE(LoadAssetSync(*tables, sprite, Sprite::kClassID), nullptr) << sprite;
+        UnloadAllAssetBundles();
+        m_Operation->Release();
+        m_Operation = nullptr;
+    }
 }
 } // namespace
 } // namespace HallContent

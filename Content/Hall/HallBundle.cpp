@@ -8,6 +8,7 @@
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/AccountPrefabs.h"
+#include "Content/Hall/DemoGames.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFramePrefabs.h"
 #include "Content/Hall/HallSounds.h"
@@ -24,6 +25,7 @@
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
@@ -42,6 +44,7 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
 #include "UI/Events/UIBehaviourBase.h"
@@ -204,6 +207,8 @@ void AddHallBundleSettings(PlayerDataDescription& description)
     description.GlobalManager("BuildSettings").configure = [](Object& object) {
         auto& settings = static_cast<BuildSettings&>(object);
         settings.scenes.assign(std::begin(kHallScenePaths), std::end(kHallScenePaths));
+        for (const DemoGame& game : kDemoGames)
+            settings.scenes.push_back(DemoGameScenePath(game));
         settings.m_GraphicsAPIs = {kGraphicsDeviceOpenGLES3, kGraphicsDeviceOpenGLES2};
     };
 }
@@ -235,6 +240,24 @@ void AddLobbyScene(PlayerDataDescription& description, PlayerDataScene& scene)
                    "HallView");
 }
 
+// A demo game's stand-in scene: its name and the back button on a canvas whose behaviour binds it.
+void AddDemoGameScene(PlayerDataDescription& description, PlayerDataScene& scene, const DemoGame& game)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(),
+                       &ui::Text::Class(), &ui::Button::Class(), &GameHall::UI::GameStubScene::Class()});
+    writer.AddSprite(kPanelSprite, PanelTexture(), Vector4f(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder));
+    writer.AddFont();
+    AddSceneCamera(writer);
+    const std::string canvas = AddHallCanvas(writer, "GameCanvas", {Behave<GameHall::UI::GameStubScene>()});
+    writer.AddGameObject(GameHall::UI::Names::kGameStubTitle, canvas, kWidget, {TextOf(game.name, 64)},
+                         Centred({0, 120, 1000, 100}));
+    const std::string back = writer.AddGameObject(GameHall::UI::Names::kGameStubBackButton, canvas, kWidget,
+                                                  {SpriteImage(kPanelSprite, true), Behave<ui::Button>()},
+                                                  Centred({0, -120, 320, 110}));
+    writer.AddGameObject("Label", back, kWidget, {TextOf("Back", 40)}, &Stretch);
+}
+
 void AddHallBundleScenes(PlayerDataDescription& description)
 {
     AddHallBundleSettings(description);
@@ -242,9 +265,11 @@ void AddHallBundleScenes(PlayerDataDescription& description)
     AddHallMusic(description);
     AddConfigPrefab(description);
     AddLoadingScene(description);
-    description.furtherScenes.resize(2);
+    description.furtherScenes.resize(2 + std::size(kDemoGames));
     AddLoginScene(description, description.furtherScenes[0]);
     AddLobbyScene(description, description.furtherScenes[1]);
+    for (size_t i = 0; i < std::size(kDemoGames); ++i)
+        AddDemoGameScene(description, description.furtherScenes[2 + i], kDemoGames[i]);
     // Last: each script asset written names the writer's own assemblies.
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(HallAssemblies());
@@ -296,6 +321,12 @@ std::string WriteHallContent(const std::string& contentFolder)
         if (std::string error = WriteBundle(group, (bundles / name).string()); !error.empty())
             return error;
     }
+    // The demo games' bundles beside the hall's, in the manifest and the version file alike.
+    for (const DemoGame& game : kDemoGames)
+        for (const std::string& name : DemoGameBundleNames(game))
+            manifest.manifest.push_back({name, {}});
+    if (std::string error = WriteDemoGameBundles(bundles.string()); !error.empty())
+        return error;
     if (std::string error = WriteBundle(manifest, (bundles / manifestName).string()); !error.empty())
         return error;
 
@@ -310,6 +341,7 @@ std::string WriteHallContent(const std::string& contentFolder)
         versions.CommonBundles[i]->Kind = kinds[i];
         versions.CommonBundles[i]->Version = kHallContentVersion;
     }
+    AddDemoGameVersions(versions, kHallContentVersion);
     std::string error;
     WriteText(content / GameCore::BundleNames::kVersionFileName, versions.ToXml(), error);
     return error;

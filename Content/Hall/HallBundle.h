@@ -1,13 +1,15 @@
 #pragma once
 // The hall's own bundle and its content, as the build writes them for the player:
 // - the bundle folder ("Data" and "Info.plist"): the scenes "Loading" (the loading screen with the
-//   scene loader on its root), "Login" and "Lobby", and the built-in resources (the engine's
+//   scene loader on its root), "Login", "Lobby" and each demo game's stand-in scene "<id>" (its
+//   name and a back button, `GameHall::UI::GameStubScene`), and the built-in resources (the engine's
 //   shaders, spot cookie and font, and the hall frame's prefabs);
 // - the content folder the content server offers: "content/versions.xml" and, under
 //   "content/ios/", the manifest bundle and the hall's four groups, scrambled with the default key;
 //   "hall/shared" holds what the lobby loads from it: the room entries "RoomEntryA" and
 //   "RoomEntryB", the built-in avatars "avatar_0" to "avatar_11" and the rank medals "medal_1" to
-//   "medal_3".
+//   "medal_3"; beside them the demo games' bundles (Content/Hall/DemoGames.h), which the manifest
+//   and the version file list too.
 // Each scene is written by a function of its own, so a scene's content can be replaced alone.
 #include <string>
 #include <vector>

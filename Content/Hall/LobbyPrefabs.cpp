@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Content/Hall/MatchRoomPrefabs.h"
+#include "Content/Hall/PrefabPaths.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/NoticeMarquee.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -57,6 +58,31 @@ void AddBar(UiSceneWriter& writer, const LobbyArt& art, const std::string& conte
                           {-place.width / 2 + step * (float(i) + 0.5f), 0, buttonWidth, place.height - 20}, tint);
 }
 
+// The table view's parents of its items (a list of rows, a board of tables) and its buttons: the
+// page turns on either side and the table request below.
+void AddTableView(UiSceneWriter& writer, const LobbyArt& art, const std::string& view)
+{
+    // Both paths name their parent first: "Tables/..." and "Buttons/...".
+    const auto parentName = [](const std::string& path) { return path.substr(0, path.find('/')); };
+    const std::string tables = writer.AddGameObject(parentName(Names::kTableListContainer), view, kRect, {}, &Stretch);
+    writer.AddGameObject(NameOf(Names::kTableListContainer), tables, kRect, {}, Centred({0, 20, 1200, 600}));
+    writer.AddGameObject(NameOf(Names::kTableBoardContainer), tables, kRect, {}, Centred({0, 20, 1200, 600}));
+    const std::string buttons = writer.AddGameObject(parentName(Names::kTableButtons[0]), view, kRect, {}, &Stretch);
+    const char* const labels[] = {"<", ">", "快速加入"};
+    const CentredRect places[] = {{-640, 20, 80, 120}, {640, 20, 80, 120}, {0, -300, 240, 70}};
+    for (size_t i = 0; i < std::size(labels); ++i)
+        AddLabelledButton(writer, art, buttons, NameOf(Names::kTableButtons[i]), labels[i], places[i], kPlainTint);
+}
+
+// The room view's host of the room entry and the arrows' group with the previous and next arrows.
+void AddRoomView(UiSceneWriter& writer, const LobbyArt& art, const std::string& view)
+{
+    writer.AddGameObject(Names::kRoomEntryHost, view, kRect, {}, &Stretch);
+    const std::string arrows = writer.AddGameObject(Names::kRoomSwitchGroup, view, kRect, {}, &Stretch);
+    AddLabelledButton(writer, art, arrows, NameOf(Names::kRoomPreviousArrow), "<", {-640, 20, 80, 120}, kPlainTint);
+    AddLabelledButton(writer, art, arrows, NameOf(Names::kRoomNextArrow), ">", {640, 20, 80, 120}, kPlainTint);
+}
+
 void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
 {
     const std::string root = writer.AddGameObject(NameOf(Names::kLobbyPrefab), "", kRect, {}, &Stretch);
@@ -70,6 +96,8 @@ void AddLobby(UiSceneWriter& writer, const LobbyArt& art)
     for (const char* view : {Names::kLobbyCarousel, Names::kLobbyRoomView, Names::kLobbyTableView, Names::kLobbyMatchView})
         writer.AddGameObject(NameOf(view), views, kRect, {}, &Stretch);
     AddMatchRoomView(writer, art, views + "/" + NameOf(Names::kLobbyMatchView));
+    AddTableView(writer, art, views + "/" + NameOf(Names::kLobbyTableView));
+    AddRoomView(writer, art, views + "/" + NameOf(Names::kLobbyRoomView));
     const std::string board = writer.AddGameObject("NoticeBoard", content, kRect, {}, Centred({0, 290, 900, 50}));
     writer.AddGameObject("Store", board, kWidget, {SpriteImage(art.panelSprite, true, ScriptColor(0.2f, 0.2f, 0.3f, 0.7f))},
                          &Stretch);

@@ -67,6 +67,18 @@ std::shared_ptr<BundlePrefetcher> BundlePrefetcher::get_Instance()
     return made;
 }
 
+std::shared_ptr<BundlePrefetcher> BundlePrefetcher::Existing()
+{
+    std::lock_guard<std::mutex> hold(g_PrefetcherLock);
+    return g_Prefetcher;
+}
+
+void BundlePrefetcher::StopExisting()
+{
+    if (const std::shared_ptr<BundlePrefetcher> prefetcher = Existing())
+        prefetcher->Stop();
+}
+
 void BundlePrefetcher::Install(std::shared_ptr<BundlePrefetcher> prefetcher)
 {
     std::shared_ptr<BundlePrefetcher> previous;

@@ -46,6 +46,10 @@ public:
 
     // Made on first use (its queue filled by the full pass); tests install their own.
     static std::shared_ptr<BundlePrefetcher> get_Instance();
+    // The instance when one was made or installed, else null.
+    static std::shared_ptr<BundlePrefetcher> Existing();
+    // Stops the instance when there is one (entering a game); makes none.
+    static void StopExisting();
     static void Install(std::shared_ptr<BundlePrefetcher> prefetcher);
     static std::shared_ptr<BundlePrefetcher> Create();
     ~BundlePrefetcher() override;

@@ -147,4 +147,17 @@ TEST_F(BundlePrefetcherTest, OffTheLocalNetworkNothingStarts)
     environment.reachability = 2;
     EXPECT_TRUE(BundleDownloader::CheckWifi());
 }
+
+// Entering a game stops the prefetch there is, and makes none where there is none.
+TEST_F(BundlePrefetcherTest, StoppingTheExistingPrefetchEndsItsWorkerAndMakesNoneWhereThereIsNone)
+{
+    Prepare("{}");
+    ASSERT_TRUE(prefetcher->StartThread());
+    ASSERT_EQ(BundlePrefetcher::Existing(), prefetcher);
+    BundlePrefetcher::StopExisting();
+    EXPECT_FALSE(prefetcher->IsThreadRunning());
+    BundlePrefetcher::Install(nullptr);
+    BundlePrefetcher::StopExisting();
+    EXPECT_EQ(BundlePrefetcher::Existing(), nullptr);
+}
 } // namespace GameCore

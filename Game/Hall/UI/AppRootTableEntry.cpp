@@ -8,6 +8,7 @@
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Data/GameCatalog.h"
@@ -322,6 +323,7 @@ void AppRoot::EnterGame()
 
 sr::Enumerator AppRoot::EnterGameRoutine(float delay)
 {
+    GameCore::BundlePrefetcher::StopExisting();
     GameSession::get_Instance()->set_Connection(RoomClient::PeekInstance());
     const int32_t gameId = EntrySelectedGameId();
     if (gameId >= 0)
@@ -538,6 +540,7 @@ sr::Enumerator AppRoot::JoinPrivateTableRoutine()
         GameHall::TipPanel::Show(sr::String::New(text).Get(), false, true, false, kNoticeSeconds);
         co_return;
     }
+    GameCore::BundlePrefetcher::StopExisting();
     if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
         hall->RequestRoomList(game->get_KindId(), gameId);
     co_yield StartCoroutine(CheckGameBundlesRoutine(gameId));

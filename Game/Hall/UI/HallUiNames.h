@@ -408,4 +408,7 @@ inline constexpr const char* kWheelLever = "Lever";
 inline constexpr const char* kWheelKnob = "Knob";
 inline constexpr const char* kWheelPointer = "Pointer";
 inline constexpr const char* kWheelLabels = "Labels";
+// A demo game's stand-in scene (scene "<game id>"): the game's name and the back button.
+inline constexpr const char* kGameStubTitle = "Title";
+inline constexpr const char* kGameStubBackButton = "Back";
 } // namespace GameHall::UI::Names

@@ -4,6 +4,7 @@
 // length that step the kit's tweens and the behaviours' updates.
 #include <gtest/gtest.h>
 
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
@@ -78,6 +79,8 @@ protected:
     }
     ~HallUiTest() override
     {
+        // The login screen and the lobby start the background prefetch: none outlives its test.
+        GameCore::BundlePrefetcher::Install(nullptr);
         Tweening::TweenManager::KillAll();
         HallClocks::Install(nullptr, nullptr);
         ScriptApiTesting::g_FrameSeconds = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
@@ -291,6 +292,7 @@ void HallView::Start()
     if (!AppRoot::get_Instance())
         return;
     AppRoot::RestoreLobbyMode();
+    GameCore::BundlePrefetcher::get_Instance()->StartThread();
     if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
         hall->RequestNumberLists();
 }

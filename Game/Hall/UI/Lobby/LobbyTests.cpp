@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserData.h"
@@ -517,7 +518,7 @@ protected:
     Testing::InstalledGameVersions versions{Testing::SignInScript::kKindId};
 };
 
-TEST_F(SignedInLobbyTest, TheLobbyAfterSignInIsHomeWithTheBadgesGoldAndAsksForTheNumberLists)
+TEST_F(SignedInLobbyTest, TheLobbyAfterSignInIsHomeWithTheBadgesGoldStartsThePrefetchAndAsksForTheNumberLists)
 {
     namespace Script = Testing::SignInScript;
     HallClient::SetDeviceIdSource([] { return std::u16string(u"device-0001"); });
@@ -530,8 +531,11 @@ TEST_F(SignedInLobbyTest, TheLobbyAfterSignInIsHomeWithTheBadgesGoldAndAsksForTh
     // The sign-in replaced the fixture's user with the signed-in one.
     AddAppRoot();
     AppRoot::SetState(AppState::LobbyHome);
+    const std::shared_ptr<GameCore::BundlePrefetcher> prefetcher = GameCore::BundlePrefetcher::Create();
+    GameCore::BundlePrefetcher::Install(prefetcher);
     BuildLobby();
     RunFrames(1);
+    EXPECT_TRUE(prefetcher->IsThreadRunning()) << "the lobby's start starts the background prefetch (local-area network)";
     // A moment for the requests to reach the peer.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     Testing::PumpUntil(events, [until] { return std::chrono::steady_clock::now() >= until; });

@@ -13,6 +13,7 @@
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/UiUtil.h"
 
 namespace GameHall::UI
 {

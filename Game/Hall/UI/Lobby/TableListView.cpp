@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/UserList.h"
@@ -527,6 +528,7 @@ void TableListView::StartEnteringGame()
 
 sr::Enumerator TableListView::EnterGameAfter(float delay, int32_t gameId)
 {
+    GameCore::BundlePrefetcher::StopExisting();
     if (const sr::Ref<RoomClient> room = RoomClient::get_Instance())
         GameHall::GameSession::get_Instance()->set_Connection(room);
     GameCore::ResourceLoader::LoadBundle(GameCore::BundlePaths::GetBundlePathC(gameId), nullptr);

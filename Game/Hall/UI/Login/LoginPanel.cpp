@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/HallConnectionKeeper.h"
@@ -208,6 +209,9 @@ LoginPanel::LoginPanel() = default;
 void LoginPanel::Awake()
 {
     BindWidgets();
+    // The background prefetch of the preload games' bundles runs from the login screen on (its
+    // worker only on a local-area network).
+    GameCore::BundlePrefetcher::get_Instance()->StartThread();
 }
 
 void LoginPanel::BindWidgets()

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/UI/Login/HallLinkTestSupport.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
@@ -32,6 +33,10 @@ class LoginPanelTest : public HallLinkTest
 protected:
     LoginPanelTest()
     {
+        // The panel starts the background prefetch as it wakes, which asks the engine for the
+        // network: off the local-area network unless a test says otherwise.
+        reachability = 1;
+        sr::RegisterInternalCall("KolviEngine.Application::get_internetReachability", &Reachability);
         GamePlatform::SettingsStore& settings = GamePlatform::SettingsStore::GetInstance();
         settings.SetString(LoginPanel::kAccountKey, u"");
         settings.SetBool(LoginPanel::kRememberKey, false);
@@ -43,7 +48,30 @@ protected:
         field->get_onEndEdit()->Invoke(sr::String::New(text));
     }
     static float LocalY(KolviEngine::Transform* transform) { return transform->get_localPosition().y; }
+    // The login screen starts the background prefetch of the preload games' bundles as it wakes;
+    // its worker runs only on a local-area network (2), not over a carrier's network (1).
+    void ExpectPrefetchStartedOn(int32_t network, bool running)
+    {
+        reachability = network;
+        const std::shared_ptr<GameCore::BundlePrefetcher> prefetcher = GameCore::BundlePrefetcher::Create();
+        GameCore::BundlePrefetcher::Install(prefetcher);
+        MakeLoginPanel();
+        EXPECT_EQ(prefetcher->IsThreadRunning(), running);
+        GameCore::BundlePrefetcher::Install(nullptr);
+    }
+    static inline int32_t reachability = 1;
+    static int32_t Reachability() { return reachability; }
 };
+
+TEST_F(LoginPanelTest, WakingStartsTheBackgroundPrefetchOnALocalAreaNetwork)
+{
+    ExpectPrefetchStartedOn(2, true);
+}
+
+TEST_F(LoginPanelTest, OverACarriersNetworkTheBackgroundPrefetchDoesNotStart)
+{
+    ExpectPrefetchStartedOn(1, false);
+}
 
 TEST_F(LoginPanelTest, FliesInThenAGuestTapSignsInThroughTheGameListAndLoadsTheLobby)
 {

@@ -1,0 +1,52 @@
+#pragma once
+// The demo hall's three games (the ones its scripted hall server lists) as the content folder
+// offers them, each bundle scrambled with the default key:
+// - "games/<id>/main": the carousel's icon prefab "GameIcon<id>" (its art under "Images", which
+//   the icon greys through the greyable UI shader's float, the "Ready" marker, the "Progress"
+//   slider with its "Percent" label, the game's name) with its sprites;
+// - "games/<id>/scene" (the rooms' bundle): the room entry's sprites "<id>_banner", "<id>_left",
+//   "<id>_right" and "<id>_hold";
+// - "games/<id>/sound" (the tables' bundle): the table item prefab "TableItem<id>" with one seat
+//   a chair (one for the 180-chair game, whose items stand for a chair each) and its sprites (the
+//   table, the own-table marker, the highlight and the avatars of either gender per seat);
+// - "games/<id>/interface": what entering the game loads; the game's scene "<id>" itself is a
+//   stub scene of the hall's player data (a label and a back button that restarts the hall).
+// The version file lists every game enabled (a preload game) with its four bundles.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace GameCore
+{
+class VersionManager;
+}
+
+namespace HallContent
+{
+struct DemoGame
+{
+    int32_t id;
+    const char* name;
+    // Chairs a table in the game's rooms.
+    int32_t chairs;
+    // The icon's and the rooms' art colour.
+    uint8_t red, green, blue;
+};
+
+inline constexpr DemoGame kDemoGames[] = {
+    {101, "Baccarat", 8, 176, 48, 56},
+    {102, "Niuniu", 4, 40, 132, 72},
+    {103, "Fruit Slots", 180, 200, 140, 30},
+};
+
+// The seats the game's table item prefab holds.
+int32_t DemoTableSeats(const DemoGame& game);
+// The game's four bundles in the order the version file lists them (main, scene, sound, interface).
+std::vector<std::string> DemoGameBundleNames(const DemoGame& game);
+// Writes every demo game's bundles under the platform folder (made when missing); "" on success.
+std::string WriteDemoGameBundles(const std::string& platformFolder);
+// Lists every demo game enabled, its bundles at the version.
+void AddDemoGameVersions(GameCore::VersionManager& versions, double version);
+// The path of the game's stand-in scene in the build's scene list, which names it "<id>".
+std::string DemoGameScenePath(const DemoGame& game);
+} // namespace HallContent
