@@ -36,19 +36,30 @@ protected:
         bus->Post(lost);
         Step();
     }
-    // A port nothing listens on: bound, then closed again.
-    static int32_t ClosedPort()
+    // A port that refuses every connect for the test's life: bound but never listening, so no
+    // other test's server can take it meanwhile (a port closed again could be handed out anew).
+    class RefusingPort
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
+    public:
+        RefusingPort() : m_Socket(::socket(AF_INET, SOCK_STREAM, 0))
+        {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            socklen_t length = sizeof address;
+            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
+            m_Port = ntohs(address.sin_port);
+        }
+        ~RefusingPort() { ::close(m_Socket); }
+        RefusingPort(const RefusingPort&) = delete;
+        RefusingPort& operator=(const RefusingPort&) = delete;
+        int32_t Port() const { return m_Port; }
+
+    private:
+        int m_Socket;
+        int32_t m_Port = 0;
+    };
 };
 
 TEST_F(ReloginTest, AHallDropInTheLobbyReconnectsAndLogsInAgainWithTheSavedDigest)
@@ -109,7 +120,8 @@ TEST_F(ReloginTest, ARefusedReloginIsSentAgainAtOnceWithinTheBudget)
 
 TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWaitedFramesThenItQuits)
 {
-    PeerProcess peer(PeerScript(EntryConnection(I32(ClosedPort())), {}));
+    const RefusingPort refusing;
+    PeerProcess peer(PeerScript(EntryConnection(I32(refusing.Port())), {}));
     const sr::Ref<HallClient> hall = HallWithAddress(peer);
     AppRoot::SetState(AppState::LobbyHome);
     SignedIn();
@@ -173,7 +185,8 @@ TEST_F(ReloginTest, WithoutAServerAddressABoxOffersOnlyToQuit)
 
 TEST_F(ReloginTest, ADropDuringARelogingStartsNoSecondRoutineAndTheLoginScreenAfterTheLobbyStartsNone)
 {
-    PeerProcess peer(PeerScript(EntryConnection(I32(ClosedPort())), {}));
+    const RefusingPort refusing;
+    PeerProcess peer(PeerScript(EntryConnection(I32(refusing.Port())), {}));
     HallWithAddress(peer);
     AppRoot::SetState(AppState::LobbyRoom);
     SignedIn();
