@@ -22,6 +22,7 @@
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Hall/LauncherBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Hall/Protocol/DirectRoomClient.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
@@ -88,9 +89,11 @@ std::string RequestLog(const std::string& contentBase)
 }
 
 // The launch with the command line, in a sandbox of its own, until the game's scene has been in
-// for 30 frames (or frame 1500): the launcher's message changes, whether the scene load stood held
-// at 0.9 without the connection, the connection, then the game's scene with the launcher gone and
-// both bundles stored. 0 when the game's scene came in after the connection and the load's 0.9.
+// for 30 frames and the game server's first keep-alive has come (or frame 1500): the launcher's
+// message changes, whether the scene load stood held at 0.9 without the connection, the
+// connection, then the game's scene with the launcher gone, the content server's requests in
+// order and both bundles stored. 0 when the game's scene came in after the connection and the
+// load's 0.9.
 int RunLaunch(const std::vector<std::string>& commandLine, const std::string& sandbox)
 {
     const std::string contentBase = commandLine.back();
@@ -99,7 +102,7 @@ int RunLaunch(const std::vector<std::string>& commandLine, const std::string& sa
     uikit::Screen::SetMain({720, 405}, 2);
     std::string failure, message;
     bool readyToActivate = false, heldNoted = false, connectedNoted = false;
-    uint64_t drawnFrames = 0, gameSeenAt = 0;
+    uint64_t drawnFrames = 0, gameSeenAt = 0, keepAliveAt = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
             return;
@@ -144,7 +147,12 @@ int RunLaunch(const std::vector<std::string>& commandLine, const std::string& sa
             if (!readyToActivate)
                 return Stop(failure, "the game's scene came in before the load's 0.9 and the connection");
         }
-        if (drawnFrames >= gameSeenAt + 30)
+        // On in the game until the server's first keep-alive has come, and a little after it: the
+        // answer leaves from the client's receive thread.
+        if (!keepAliveAt && GameHall::DirectRoomClient::HasInstance() &&
+            GameHall::DirectRoomClient::get_Instance()->LastHeartbeat() != -1)
+            keepAliveAt = drawnFrames;
+        if (drawnFrames >= gameSeenAt + 30 && keepAliveAt && drawnFrames >= keepAliveAt + 10)
             uikit::RunLoop::Main().Stop();
     });
     if (!RunBundleInProcess(KOLVI_LAUNCHER_BUNDLE_PATH))
