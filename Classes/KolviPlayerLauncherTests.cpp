@@ -197,7 +197,8 @@ struct LaunchFailure
     // The game server's port: the direct peer's, or one nothing listens on.
     bool portRefused;
     const char* boxText;
-    // Whether the box offers cancel (a load's retry), which then must quit; else OK must.
+    // Whether the box offers cancel (a load's retry): OK first retries, and the box must come
+    // back; then cancel must quit. Else OK must quit.
     bool cancelShown;
 };
 
@@ -209,7 +210,7 @@ int RunLaunchFailure(const LaunchFailure& failure, const std::vector<std::string
     SetScriptCommandLine(commandLine);
     uikit::Screen::SetMain({720, 405}, 2);
     std::string shown = "no box";
-    bool pressed = false;
+    bool pressed = false, retried = false;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn || ++drawnFrames == 1500)
@@ -221,6 +222,15 @@ int RunLaunchFailure(const LaunchFailure& failure, const std::vector<std::string
         const std::string text = TextOf(box->message);
         const bool cancelShown = box->cancelButton->get_gameObject()->get_activeSelf();
         shown = text.rfind(failure.boxText, 0) == 0 && cancelShown == failure.cancelShown ? "the failure's box" : "another box: " + text;
+        if (failure.cancelShown && !retried)
+        {
+            // OK deletes the stored copy and downloads it again: the load fails again, the box
+            // comes back.
+            retried = true;
+            std::fprintf(stderr, "%s: OK downloads %s again\n", failure.what, launcher->currentBundle.c_str());
+            box->okButton->get_onClick()->Invoke();
+            return;
+        }
         std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
         pressed = true;
         (failure.cancelShown ? box->cancelButton : box->okButton)->get_onClick()->Invoke();
@@ -251,7 +261,8 @@ TEST(KolviPlayerLauncherDeathTest, ALaunchThatFailsShowsTheLaunchersBoxWhoseQuit
         const int32_t port = failure.portRefused ? ClosedPort() : direct.Port("direct");
         const std::vector<std::string> commandLine = LauncherCommandLine(port, content.Url("/"));
         EXPECT_EXIT(std::_Exit(RunLaunchFailure(failure, commandLine, folder.Path())), testing::ExitedWithCode(0),
-                    std::string(failure.what) + ": the failure's box\n")
+                    (failure.cancelShown ? std::string(failure.what) + ": OK downloads " + kGameBundle + " again\n(.|\n)*" : "") +
+                        failure.what + ": the failure's box\n")
             << failure.what;
     }
 }
