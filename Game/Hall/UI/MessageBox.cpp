@@ -108,6 +108,10 @@ void MessageBox::BindChildren()
 
 void MessageBox::Start()
 {
+    // A box written in a scene wakes before its children's widgets are bound to their scripts:
+    // what Awake could not find is looked up again once every object of the scene is awake.
+    if (!message || !okButton || !cancelButton)
+        BindChildren();
     if (okButton)
         okButton->get_onClick()->AddListener(EngineAction<>::Bind<&MessageBox::OnOk>(this));
     if (cancelButton)

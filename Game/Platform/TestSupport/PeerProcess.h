@@ -50,7 +50,8 @@ public:
         bool closed; // its socket went away before the peer ended
     };
 
-    explicit PeerProcess(const std::string& scriptJson)
+    // `program` is the test peer or a peer built on it that takes the same two arguments.
+    explicit PeerProcess(const std::string& scriptJson, const std::string& program = KOLVI_TEST_PEER)
     {
         char scriptPath[] = "/tmp/kolvi-peer-XXXXXX.json";
         const int scriptFd = ::mkstemps(scriptPath, 5);
@@ -67,7 +68,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
-        std::vector<std::string> arguments{KOLVI_PYTHON, KOLVI_TEST_PEER, KOLVI_WIRE_CONSTANTS, m_ScriptPath};
+        std::vector<std::string> arguments{KOLVI_PYTHON, program, KOLVI_WIRE_CONSTANTS, m_ScriptPath};
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());

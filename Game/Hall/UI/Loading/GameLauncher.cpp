@@ -121,18 +121,27 @@ void GameLauncher::Awake()
     ParseArguments(sr::GetRuntimeSettings().arguments);
     GameCore::ContentEnvironment::Current().useBundles = GameSession::HallMode;
     GameCore::ContentEnvironment::Current().contentBaseAddress = SceneLoader::ContentBaseAddress();
-    Transform* own = get_transform().Get();
-    progressBar = LauncherChild<KolviEngine::UI::Slider>(own, kProgressBar);
-    messageText = LauncherChild<KolviEngine::UI::Text>(own, kMessageText);
-    messageBox = LauncherChild<MessageBox>(own, kMessageBox);
+    FindWidgets();
     UiRoot::EnsureCreated();
     GamePlatform::LogWriter::GetInstance().Log(u"launcher awake", kLauncherTag1, kLauncherTag2);
     GameCore::AddSceneListeners([this](auto visit) { VisitListeners(visit); });
     GamePlatform::ThreadUtil::Initialize();
 }
 
+void GameLauncher::FindWidgets()
+{
+    Transform* own = get_transform().Get();
+    progressBar = LauncherChild<KolviEngine::UI::Slider>(own, kProgressBar);
+    messageText = LauncherChild<KolviEngine::UI::Text>(own, kMessageText);
+    messageBox = LauncherChild<MessageBox>(own, kMessageBox);
+}
+
 void GameLauncher::Start()
 {
+    // A scene's root wakes before its children's widgets are bound to their scripts: what Awake
+    // could not find is looked up again once every object of the scene is awake.
+    if (!progressBar || !messageText || !messageBox)
+        FindWidgets();
     GameCore::BundleLoader::get_Instance().Initialize();
     const sr::Ref<GameCore::GameSoundManager> sound = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance();
     if (sound)

@@ -71,6 +71,8 @@ public:
 private:
     template<class>
     friend class sr::ClassBuilder;
+    // The bar, the message line and the box on their named children.
+    void FindWidgets();
     void ShowMessage(const char* text);
     std::string BaseBundle() const;
     std::string GameBundle() const;
