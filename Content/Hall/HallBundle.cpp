@@ -276,7 +276,8 @@ void AddHallBundleScenes(PlayerDataDescription& description)
     });
 }
 
-std::string WriteHallBundle(const std::string& bundleFolder)
+std::string WriteHallPlayerBundle(const std::string& bundleFolder, void (*addScenes)(PlayerDataDescription&),
+                                  const char* infoPlist)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     ScopedScriptContentWriting scripts;
@@ -286,11 +287,16 @@ std::string WriteHallBundle(const std::string& bundleFolder)
     std::string error = AddBuiltinWidgetResources(description);
     if (!error.empty())
         return error;
-    AddHallBundleScenes(description);
+    addScenes(description);
     error = WritePlayerDataFolder(description, bundleFolder + "/Data");
     if (error.empty())
-        WriteText(std::filesystem::path(bundleFolder) / "Info.plist", kInfoPlist, error);
+        WriteText(std::filesystem::path(bundleFolder) / "Info.plist", infoPlist, error);
     return error;
+}
+
+std::string WriteHallBundle(const std::string& bundleFolder)
+{
+    return WriteHallPlayerBundle(bundleFolder, &AddHallBundleScenes, kInfoPlist);
 }
 
 std::string WriteHallContent(const std::string& contentFolder)

@@ -38,7 +38,12 @@ void AddLobbyScene(PlayerDataDescription& description, PlayerDataScene& scene);
 // assemblies (engine, widgets, platform, game, tween kit) named last.
 void AddHallBundleScenes(PlayerDataDescription& description);
 
-// Writes the bundle folder (made when missing) in a class system of its own; "" on success.
+// Writes a bundle folder (made when missing) in a class system of its own with the hall's
+// scripts loaded: "Data" holds the built-in widget resources and what `addScenes` adds, and
+// "Info.plist" the settings text given; "" on success.
+std::string WriteHallPlayerBundle(const std::string& bundleFolder, void (*addScenes)(PlayerDataDescription&),
+                                  const char* infoPlist);
+// The hall's bundle folder: `WriteHallPlayerBundle` with `AddHallBundleScenes`.
 std::string WriteHallBundle(const std::string& bundleFolder);
 // Writes the content folder's version file and bundles; the caller runs the engine's class
 // system, file system and script content writing with the hall's assemblies loaded. "" on success.

@@ -1,7 +1,6 @@
 #include "Content/Hall/LauncherBundle.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "Content/BundleWriter.h"
@@ -22,11 +21,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Testing/ObjectModelEnvironment.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Events/Raycasters.h"
@@ -130,13 +127,6 @@ void AddLauncherGameScene(PlayerDataDescription& description, PlayerDataScene& s
     writer.AddGameObject("Title", root, kWidget, {TextOf(kLauncherGameTitle, 48)}, Centred({0, 0, 1200, 80}));
 }
 
-void WriteText(const std::filesystem::path& path, const std::string& text, std::string& error)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file.flush())
-        error = "cannot write " + path.string();
-}
 } // namespace
 
 void AddLauncherBundleScenes(PlayerDataDescription& description)
@@ -160,18 +150,7 @@ void AddLauncherBundleScenes(PlayerDataDescription& description)
 
 std::string WriteLauncherBundle(const std::string& bundleFolder)
 {
-    ObjectModelEnvironment environment(&RegisterPlayerClasses);
-    ScopedScriptContentWriting scripts;
-    GetAssemblyManager().LoadAssemblies(HallAssemblies());
-    PlayerDataDescription description;
-    std::string error = AddBuiltinWidgetResources(description);
-    if (!error.empty())
-        return error;
-    AddLauncherBundleScenes(description);
-    error = WritePlayerDataFolder(description, bundleFolder + "/Data");
-    if (error.empty())
-        WriteText(std::filesystem::path(bundleFolder) / "Info.plist", kLauncherInfoPlist, error);
-    return error;
+    return WriteHallPlayerBundle(bundleFolder, &AddLauncherBundleScenes, kLauncherInfoPlist);
 }
 
 std::string WriteLauncherContent(const std::string& contentFolder)

@@ -161,7 +161,8 @@ void BundleDownload::Attempt()
         if (target.has_parent_path())
             std::filesystem::create_directories(target.parent_path(), fileError);
         if (!Name.empty())
-            BundleLoader::get_Instance().MarkDownloaded(Name, false);
+            if (BundleLoader* loader = BundleLoader::Existing())
+                loader->MarkDownloaded(Name, false);
         file.open(Path, std::ios::binary | std::ios::trunc);
     }
     if (!file || fileError)
@@ -490,8 +491,8 @@ void BundleDownloader::OnDownloadFinished(BundleDownload& download)
         Log("failed: deleting " + download.Name, kTag);
         BundlePaths::DeleteBundleFile(download.Name);
     }
-    else
-        BundleLoader::get_Instance().MarkDownloaded(download.Name, true);
+    else if (BundleLoader* loader = BundleLoader::Existing())
+        loader->MarkDownloaded(download.Name, true);
     PostFinished(download);
     Remove(download.Name);
 }

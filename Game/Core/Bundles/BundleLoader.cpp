@@ -26,6 +26,7 @@ namespace GameCore
 namespace
 {
 std::atomic<BundleLoader*> g_InstalledLoader{nullptr};
+std::atomic<BundleLoader*> g_MadeLoader{nullptr};
 constexpr const char* kUpdateDialogFormat = "A new version is required (%d). Please update the game.";
 // How long a new check waits for the last one's request to end (see RequestRemoteVersions).
 constexpr auto kEndingRequestWait = std::chrono::seconds(10);
@@ -60,15 +61,24 @@ BundleLoader& BundleLoader::get_Instance()
 {
     if (BundleLoader* installed = g_InstalledLoader.load())
         return *installed;
-    static sr::StaticRef<BundleLoader> s_Instance;
+    // Never destroyed: a download's thread may still reach the loader while the process ends.
+    static sr::StaticRef<BundleLoader>& s_Instance = *new sr::StaticRef<BundleLoader>();
     if (!s_Instance)
     {
         const sr::Ref<sr::String> name = sr::String::FromUtf8(kObjectName);
         const sr::Ref<KolviEngine::GameObject> host = KolviEngine::GameObject::Create(name.Get());
         s_Instance = host->AddComponent<BundleLoader>();
         KolviEngine::Object::DontDestroyOnLoad(host.Get());
+        g_MadeLoader = s_Instance.Get();
     }
     return *s_Instance.Get();
+}
+
+BundleLoader* BundleLoader::Existing()
+{
+    if (BundleLoader* installed = g_InstalledLoader.load())
+        return installed;
+    return g_MadeLoader.load();
 }
 
 void BundleLoader::Install(BundleLoader* loader)

@@ -40,8 +40,12 @@ public:
     static constexpr const char* kVersionRequestType = "text/xml; charset=utf-8";
 
     BundleLoader();
-    // The installed loader, or the process-wide one, made on first use on its own object.
+    // The installed loader, or the process-wide one, made on first use on its own object (an engine
+    // object: made on the main thread only).
     static BundleLoader& get_Instance();
+    // The loader `get_Instance` hands out if one is there, never making one: what a download's
+    // thread reaches (a loader made now would hold no version tables to mark anyway).
+    static BundleLoader* Existing();
     // Tests: hands out the given loader until Install(nullptr).
     static void Install(BundleLoader* loader);
 
