@@ -22,7 +22,6 @@
 #include "Classes/HallCarouselTestSupport.h"
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Bundles/BundleLoader.h"
-#include "Game/Core/Resources/ResourceLoader.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Content/Hall/HallBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
@@ -263,8 +262,8 @@ void FollowTheGameAndBack(GameRoad& road, uint64_t frame, std::string& failure)
 // content from the demo's servers and loads the start scene, whose login panel flies in (its top
 // at 278 and its bottom at -300 once its moves ended); a guest tap signs in against the demo hall
 // and the lobby scene opens: the hall view over the lobby prefab, its popup host, the carousel in
-// the home mode, the badge with the demo's gold, and, once the preload games' main bundles that the
-// first start stored are loaded, the three demo games' icons made from them (greyed until the
+// the home mode, the badge with the demo's gold, and the three demo games' icons made from the main
+// bundles the loader preloaded (greyed until the
 // background prefetch, started on the login screen, has their other bundles), the first game
 // centred on the middle pose; then every popup the lobby wires opens from the host with its own
 // behaviour; then the first demo game is entered through the loader: its stand-in scene shows the
@@ -278,7 +277,7 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
     std::string failure;
     uint64_t drawnFrames = 0, loginSeenAt = 0, lobbySeenAt = 0, carouselShownAt = 0, enteredAt = 0;
     GameRoad game;
-    bool tapped = false, loadAsked = false, lobbyReported = false;
+    bool tapped = false, lobbyReported = false;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn)
             return;
@@ -334,26 +333,11 @@ int RunGuestRoadToTheLobby(int32_t entryPort, const std::string& contentBase, co
         lobbyReported = true;
         if (!carouselShownAt)
         {
-            // The first start stored the preload games' main bundles; the lobby's icons are made
-            // from them once they are loaded (what the loader does on its way to the lobby).
-            bool loaded = true;
+            // The loader preloaded the enabled games' main bundles on its way to the login screen,
+            // so the lobby made its icons from them.
             for (const HallContent::DemoGame& game : HallContent::kDemoGames)
-            {
-                const std::string name = GameCore::BundlePaths::GetBundlePathA(game.id);
-                if (GameCore::BundleLoader::get_Instance().IsLoaded(name))
-                    continue;
-                loaded = false;
-                if (!loadAsked)
-                    GameCore::ResourceLoader::LoadBundle(name, nullptr);
-            }
-            loadAsked = true;
-            if (!loaded)
-                return;
-            if (carousel)
-            {
-                carousel->Reload();
-                carousel->Refresh();
-            }
+                if (!GameCore::BundleLoader::get_Instance().IsLoaded(GameCore::BundlePaths::GetBundlePathA(game.id)))
+                    return Fail(failure, "the main bundle of game " + std::to_string(game.id) + " was not preloaded");
             carouselShownAt = drawnFrames;
             return;
         }
