@@ -63,7 +63,9 @@ constexpr float kScrollGroupMinimum = 32;
 constexpr int32_t kFlexibleSpaceWeight = 10000;
 constexpr const char* kSliderSampleText = "Mj";
 
-int32_t CurrentEventType() { return Event::current()->get_type(); }
+// Read through the current event itself: every control asks, and a copied reference would cost a
+// count up and down each time.
+int32_t CurrentEventType() { return Event::s_Current->get_type(); }
 
 // Below the minimum gives the minimum, else above the maximum the maximum.
 float Clamp(float value, float minimum, float maximum)
@@ -104,12 +106,14 @@ sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* StoredCaches(bool windows)
     return stored.Get();
 }
 
-sr::Ref<GUISkin> CurrentSkin()
+// The skin of the pass, after the check that this is one (which the facade's controls then need
+// not repeat).
+GUISkin& CurrentSkin()
 {
-    sr::Ref<GUISkin> skin = GUI::get_skin();
-    if (!skin)
+    GUIUtility::CheckOnGUI();
+    if (!GUI::s_Skin)
         sr::ThrowNullReference();
-    return skin;
+    return *GUI::s_Skin.Get();
 }
 
 // Options exist for the layout event only; every other event ignores them, so they are not made.
@@ -125,6 +129,11 @@ sr::Ref<GUILayoutConstraints> LayoutOptions(Made... made)
 }
 
 } // namespace
+
+GUILayoutOffsets GUILayoutOffsets::Of(RectOffset& offset)
+{
+    return {offset.get_left(), offset.get_right(), offset.get_top(), offset.get_bottom()};
+}
 
 // GUILayoutItem
 
@@ -155,6 +164,8 @@ void GUILayoutItem::set_style(GUIStyle* style)
 }
 
 sr::Ref<RectOffset> GUILayoutItem::get_margin() { return m_Style->get_margin(); }
+
+void GUILayoutItem::ReadOffsets() { m_Margins = GUILayoutOffsets::Of(*get_margin()); }
 
 void GUILayoutItem::SetHorizontal(float x, float width)
 {
@@ -239,8 +250,8 @@ struct GUILayoutContainer::Axis
     bool GUILayoutContainer::*keepsPaddings;
     float Rect::*position;
     float Rect::*size;
-    int32_t (RectOffset::*lead)();
-    int32_t (RectOffset::*trail)();
+    int32_t GUILayoutOffsets::*lead;
+    int32_t GUILayoutOffsets::*trail;
     void (RectOffset::*setLead)(int32_t);
     void (RectOffset::*setTrail)(int32_t);
     float (GUIStyle::*fixedSize)();
@@ -250,6 +261,8 @@ struct GUILayoutContainer::Axis
     bool alongWhenVertical;
     // The width pass counts margins into the widest child across the group; the height pass does not.
     bool acrossCountsMargins;
+    // The width pass is the first of a layout: it reads the offsets the later passes use.
+    bool readsOffsets;
 };
 
 namespace {
@@ -281,6 +294,7 @@ void GUILayoutContainer::ResetToEmpty()
     m_GroupMargin->set_right(0);
     m_GroupMargin->set_top(0);
     m_GroupMargin->set_bottom(0);
+    m_Margins = GUILayoutOffsets{};
 }
 
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
@@ -288,11 +302,27 @@ void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
     GUILayoutItem::ApplyStyleSettings(style);
     if (!m_GroupMargin)
         return; // the base constructor's empty style: the margin is made zero right after
-    const sr::Ref<RectOffset> margin = style->get_margin();
-    m_GroupMargin->set_left(margin->get_left());
-    m_GroupMargin->set_right(margin->get_right());
-    m_GroupMargin->set_top(margin->get_top());
-    m_GroupMargin->set_bottom(margin->get_bottom());
+    m_Margins = GUILayoutOffsets::Of(*style->get_margin());
+    m_GroupMargin->set_left(m_Margins.left);
+    m_GroupMargin->set_right(m_Margins.right);
+    m_GroupMargin->set_top(m_Margins.top);
+    m_GroupMargin->set_bottom(m_Margins.bottom);
+    m_Paddings = GUILayoutOffsets::Of(*style->get_padding());
+}
+
+// The group margin is read too: a script may have changed it since the style was set.
+void GUILayoutContainer::ReadOffsets()
+{
+    m_Margins = GUILayoutOffsets::Of(*m_GroupMargin);
+    m_Paddings = GUILayoutOffsets::Of(*m_Style->get_padding());
+}
+
+void GUILayoutContainer::SetGroupMargin(const Axis& axis, int32_t lead, int32_t trail)
+{
+    (m_GroupMargin.Get()->*axis.setLead)(lead);
+    (m_GroupMargin.Get()->*axis.setTrail)(trail);
+    m_Margins.*axis.lead = lead;
+    m_Margins.*axis.trail = trail;
 }
 
 void GUILayoutContainer::ApplyOptions(GUILayoutConstraints* options)
@@ -322,10 +352,10 @@ void GUILayoutContainer::ApplyOptions(GUILayoutConstraints* options)
     });
 }
 
-sr::Ref<GUILayoutItem> GUILayoutContainer::GetNext()
+GUILayoutItem& GUILayoutContainer::GetNext()
 {
     if (m_Cursor < entries->Count())
-        return (*entries)[m_Cursor++];
+        return *(*entries)[m_Cursor++];
     sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.pastLastEntry, m_Cursor, entries->Count(),
                        Event::current()->get_rawType());
 }
@@ -338,9 +368,9 @@ const GUILayoutContainer::Axis& WidthAxis()
         &GUILayoutItem::minWidth, &GUILayoutItem::maxWidth, &GUILayoutItem::stretchWidth,
         &GUILayoutContainer::m_ChildMinWidth, &GUILayoutContainer::m_ChildMaxWidth,
         &GUILayoutContainer::m_StretchableCountX, &GUILayoutContainer::hasHeightOption, &Rect::x, &Rect::width,
-        &RectOffset::get_left, &RectOffset::get_right, &RectOffset::set_left, &RectOffset::set_right,
+        &GUILayoutOffsets::left, &GUILayoutOffsets::right, &RectOffset::set_left, &RectOffset::set_right,
         &GUIStyle::get_fixedWidth, &GUIStyle::get_stretchWidth, &GUILayoutItem::CalcWidth,
-        &GUILayoutItem::SetHorizontal, false, true};
+        &GUILayoutItem::SetHorizontal, false, true, true};
     return axis;
 }
 
@@ -350,9 +380,9 @@ const GUILayoutContainer::Axis& HeightAxis()
         &GUILayoutItem::minHeight, &GUILayoutItem::maxHeight, &GUILayoutItem::stretchHeight,
         &GUILayoutContainer::m_ChildMinHeight, &GUILayoutContainer::m_ChildMaxHeight,
         &GUILayoutContainer::m_StretchableCountY, &GUILayoutContainer::hasWidthOption, &Rect::y, &Rect::height,
-        &RectOffset::get_top, &RectOffset::get_bottom, &RectOffset::set_top, &RectOffset::set_bottom,
+        &GUILayoutOffsets::top, &GUILayoutOffsets::bottom, &RectOffset::set_top, &RectOffset::set_bottom,
         &GUIStyle::get_fixedHeight, &GUIStyle::get_stretchHeight, &GUILayoutItem::CalcHeight,
-        &GUILayoutItem::SetVertical, true, false};
+        &GUILayoutItem::SetVertical, true, false, false};
     return axis;
 }
 
@@ -366,15 +396,15 @@ void GUILayoutContainer::SetVertical(float y, float height) { Place(HeightAxis()
 void GUILayoutContainer::CalcAxis(const Axis& axis)
 {
     GUIStyle* style = m_Style.Get();
-    const sr::Ref<RectOffset> padding = style->get_padding();
-    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
-    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
+    const GUILayoutOffsets& padding = m_Paddings;
+    const auto lead = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.lead; };
+    const auto trail = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.trail; };
     float& ownMin = this->*axis.min;
     float& ownMax = this->*axis.max;
     int32_t& ownStretch = this->*axis.stretch;
     if (entries->Count() == 0)
     {
-        ownMin = ownMax = float(lead(*padding) + trail(*padding));
+        ownMin = ownMax = float(lead(padding) + trail(padding));
         return;
     }
     float& childMin = this->*axis.childMin;
@@ -390,15 +420,17 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         int32_t lastMargin = 0;
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
+            if (axis.readsOffsets)
+                e->ReadOffsets();
             (e.Get()->*axis.calc)();
             if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
-                const sr::Ref<RectOffset> margin = e->get_margin();
-                const int32_t gap = first ? 0 : std::max(lastMargin, lead(*margin));
+                const GUILayoutOffsets& margin = e->m_Margins;
+                const int32_t gap = first ? 0 : std::max(lastMargin, lead(margin));
                 first = false;
                 childMin += e.Get()->*axis.min + spacing + float(gap);
                 childMax += e.Get()->*axis.max + spacing + float(gap);
-                lastMargin = trail(*margin);
+                lastMargin = trail(margin);
             }
             else
             {
@@ -409,21 +441,23 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
         }
         childMin -= spacing;
         childMax -= spacing;
-        leadMin = lead(*(*entries)[0]->get_margin());
+        leadMin = lead((*entries)[0]->m_Margins);
         trailMin = lastMargin;
     }
     else
     {
         for (const sr::Ref<GUILayoutItem>& e : *entries)
         {
+            if (axis.readsOffsets)
+                e->ReadOffsets();
             (e.Get()->*axis.calc)();
             if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
             {
-                const sr::Ref<RectOffset> margin = e->get_margin();
-                leadMin = first ? lead(*margin) : std::min(lead(*margin), leadMin);
-                trailMin = first ? trail(*margin) : std::min(trail(*margin), trailMin);
+                const GUILayoutOffsets& margin = e->m_Margins;
+                leadMin = first ? lead(margin) : std::min(lead(margin), leadMin);
+                trailMin = first ? trail(margin) : std::min(trail(margin), trailMin);
                 first = false;
-                const float margins = axis.acrossCountsMargins ? float(lead(*margin) + trail(*margin)) : 0;
+                const float margins = axis.acrossCountsMargins ? float(lead(margin) + trail(margin)) : 0;
                 childMin = std::max(e.Get()->*axis.min + margins, childMin);
                 childMax = std::max(e.Get()->*axis.max + margins, childMax);
             }
@@ -440,14 +474,13 @@ void GUILayoutContainer::CalcAxis(const Axis& axis)
     float trailPad = 0;
     if (style != GUIStyle::none() || this->*axis.keepsPaddings)
     {
-        leadPad = float(std::max(lead(*padding), leadMin));
-        trailPad = float(std::max(trail(*padding), trailMin));
+        leadPad = float(std::max(lead(padding), leadMin));
+        trailPad = float(std::max(trail(padding), trailMin));
     }
     else
     {
         // A group without a style of its own passes its children's margins outward.
-        (m_GroupMargin.Get()->*axis.setLead)(leadMin);
-        (m_GroupMargin.Get()->*axis.setTrail)(trailMin);
+        SetGroupMargin(axis, leadMin, trailMin);
     }
     ownMin = std::max(ownMin, childMin + leadPad + trailPad);
     if (ownMax == 0)
@@ -483,28 +516,27 @@ void GUILayoutContainer::Place(const Axis& axis, float start, float size)
 
 void GUILayoutContainer::PlaceAcross(const Axis& axis, float origin, float size)
 {
-    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
-    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
-    GUIStyle* style = m_Style.Get();
-    const bool plain = style == GUIStyle::none();
-    const sr::Ref<RectOffset> padding = style->get_padding();
+    const auto lead = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.lead; };
+    const auto trail = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.trail; };
+    const bool plain = m_Style.Get() == GUIStyle::none();
+    const GUILayoutOffsets& padding = m_Paddings;
     // Without a style the margins passed outward are taken back from the children's room.
-    const float plainStart = origin - float(lead(*m_GroupMargin));
-    const float plainSize = size + float(lead(*m_GroupMargin) + trail(*m_GroupMargin));
+    const float plainStart = origin - float(lead(m_Margins));
+    const float plainSize = size + float(lead(m_Margins) + trail(m_Margins));
     for (const sr::Ref<GUILayoutItem>& e : *entries)
     {
-        const sr::Ref<RectOffset> margin = e->get_margin();
+        const GUILayoutOffsets& margin = e->m_Margins;
         float childStart;
         float childSize;
         if (plain)
         {
-            childStart = plainStart + float(lead(*margin));
-            childSize = plainSize - float(lead(*margin) + trail(*margin));
+            childStart = plainStart + float(lead(margin));
+            childSize = plainSize - float(lead(margin) + trail(margin));
         }
         else
         {
-            const int32_t before = std::max(lead(*margin), lead(*padding));
-            const int32_t after = std::max(trail(*margin), trail(*padding));
+            const int32_t before = std::max(lead(margin), lead(padding));
+            const int32_t after = std::max(trail(margin), trail(padding));
             childStart = origin + float(before);
             childSize = size - float(after + before);
         }
@@ -516,15 +548,14 @@ void GUILayoutContainer::PlaceAcross(const Axis& axis, float origin, float size)
 
 void GUILayoutContainer::PlaceAlong(const Axis& axis, float origin, float size)
 {
-    const auto lead = [&axis](RectOffset& offset) { return (offset.*axis.lead)(); };
-    const auto trail = [&axis](RectOffset& offset) { return (offset.*axis.trail)(); };
-    GUIStyle* style = m_Style.Get();
+    const auto lead = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.lead; };
+    const auto trail = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.trail; };
     float position = origin;
-    if (style != GUIStyle::none())
+    if (m_Style.Get() != GUIStyle::none())
     {
-        const sr::Ref<RectOffset> padding = style->get_padding();
-        const int32_t before = std::max(lead(*padding), lead(*(*entries)[0]->get_margin()));
-        const int32_t after = std::max(trail(*padding), trail(*(*entries)[entries->Count() - 1]->get_margin()));
+        const GUILayoutOffsets& padding = m_Paddings;
+        const int32_t before = std::max(lead(padding), lead((*entries)[0]->m_Margins));
+        const int32_t after = std::max(trail(padding), trail((*entries)[entries->Count() - 1]->m_Margins));
         position += float(before);
         size -= float(after + before);
     }
@@ -546,9 +577,9 @@ void GUILayoutContainer::PlaceAlong(const Axis& axis, float origin, float size)
             Mathf::Lerp(e.Get()->*axis.min, e.Get()->*axis.max, t) + extra * float(e.Get()->*axis.stretch);
         if (!GUILayoutUtility::IsSpace(e->m_Style.Get()))
         {
-            const sr::Ref<RectOffset> margin = e->get_margin();
-            position += float(std::max(lastMargin, first ? 0 : lead(*margin)));
-            lastMargin = trail(*margin);
+            const GUILayoutOffsets& margin = e->m_Margins;
+            position += float(std::max(lastMargin, first ? 0 : lead(margin)));
+            lastMargin = trail(margin);
             first = false;
         }
         (e.Get()->*axis.place)(Mathf::Round(position), Mathf::Round(childSize));
@@ -894,6 +925,7 @@ void GUILayoutUtility::LayoutTree(bool limitToTree)
     const float pixelsPerPoint = GUIUtility::get_pixelsPerPoint();
     const float screenWidth = float(Screen::get_width()) / pixelsPerPoint;
     const float screenHeight = float(Screen::get_height()) / pixelsPerPoint;
+    top.ReadOffsets();
     top.CalcWidth();
     top.SetHorizontal(0, limitToTree ? std::min(screenWidth, top.maxWidth) : screenWidth);
     top.CalcHeight();
@@ -912,6 +944,7 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 {
     const float keptMinWidth = group->minWidth;
     const float keptMaxWidth = group->maxWidth;
+    group->ReadOffsets();
     group->CalcWidth();
     group->SetHorizontal(group->rect.x, Clamp(group->maxWidth, keptMinWidth, keptMaxWidth));
     const float keptMinHeight = group->minHeight;
@@ -936,10 +969,10 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
     }
     else
     {
-        const sr::Ref<GUILayoutItem> next = parent.GetNext();
-        if (!sr::IsSubclassOf(next->GetClass(), &GUILayoutContainer::Class()))
+        GUILayoutItem& next = parent.GetNext();
+        if (!sr::IsSubclassOf(next.GetClass(), &GUILayoutContainer::Class()))
             sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
-        group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(next.Get()));
+        group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
         group->ResetCursor();
     }
     GUILayoutCache& in = *GUILayoutUtility::current();
@@ -990,6 +1023,11 @@ Rect GUILayoutUtility::GetRect(float width, float height, GUIStyle* style, GUILa
 Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
     GUIUtility::CheckOnGUI();
+    return ReserveRectInPass(content, style, options);
+}
+
+Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+{
     const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
@@ -1014,7 +1052,7 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
     }
     if (type == kEventUsed)
         return GUILayoutItem::kDummyRect;
-    return current()->currentGroup->GetNext()->rect;
+    return current()->currentGroup->GetNext().rect;
 }
 
 Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
@@ -1028,7 +1066,7 @@ Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeig
     }
     if (type == kEventUsed)
         return GUILayoutItem::kDummyRect;
-    return current()->currentGroup->GetNext()->rect;
+    return current()->currentGroup->GetNext().rect;
 }
 
 Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowID)
@@ -1141,27 +1179,31 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
+    GUISkin& skin = CurrentSkin();
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
-    const sr::Ref<GUIStyle> style = CurrentSkin()->get_label();
-    GUI::Label(GUILayoutUtility::GetRect(content.Get(), style.Get(), options), content.Get(), style.Get());
+    const sr::Ref<GUIStyle> style = skin.get_label();
+    GUI::Label(GUILayoutUtility::ReserveRectInPass(content.Get(), style.Get(), options), content.Get(), style.Get());
 }
 
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
+    GUISkin& skin = CurrentSkin();
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
-    const sr::Ref<GUIStyle> style = CurrentSkin()->get_button();
-    return GUI::Button(GUILayoutUtility::GetRect(content.Get(), style.Get(), options), content.Get(), style.Get());
+    const sr::Ref<GUIStyle> style = skin.get_button();
+    return GUI::Button(GUILayoutUtility::ReserveRectInPass(content.Get(), style.Get(), options), content.Get(),
+                       style.Get());
 }
 
 float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)
 {
-    const sr::Ref<GUISkin> skin = CurrentSkin();
-    const sr::Ref<GUIStyle> slider = skin->get_horizontalSlider();
-    const sr::Ref<GUIStyle> thumb = skin->get_horizontalSliderThumb();
+    GUISkin& skin = CurrentSkin();
+    const sr::Ref<GUIStyle> slider = skin.get_horizontalSlider();
+    const sr::Ref<GUIStyle> thumb = skin.get_horizontalSliderThumb();
     static sr::StaticRef<sr::String> sample;
     if (!sample)
         sample = sr::String::FromUtf8(kSliderSampleText);
-    const Rect position = GUILayoutUtility::GetRect(GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
+    const Rect position =
+        GUILayoutUtility::ReserveRectInPass(GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
     return GUI::HorizontalSlider(position, value, leftValue, rightValue, slider.Get(), thumb.Get());
 }
 

@@ -39,6 +39,18 @@ public:
 };
 using GUILayoutConstraints = sr::Array<sr::Ref<GUILayoutConstraint>>;
 
+// A margin or padding as the layout passes read it: copied from its RectOffset once a layout, since
+// every pass asks for each entry's offsets several times.
+struct GUILayoutOffsets
+{
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+
+    static GUILayoutOffsets Of(RectOffset& offset);
+};
+
 // One entry of the tree: a control, a space, or the base of a group.
 class GUILayoutItem : public sr::Object
 {
@@ -58,6 +70,9 @@ public:
     virtual void SetVertical(float y, float height);
     virtual void ApplyStyleSettings(GUIStyle* style);
     virtual void ApplyOptions(GUILayoutConstraints* options);
+    // Copies the offsets the passes read. The width pass, the first of a layout, calls it on each
+    // child before measuring it; the layout calls it on the top group.
+    virtual void ReadOffsets();
     // Back to the state of a new entry with these sizes, style and options (a reused entry).
     void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                       GUILayoutConstraints* options);
@@ -74,6 +89,8 @@ public:
 
     // Set through set_style, which applies its settings.
     sr::Ref<GUIStyle> m_Style;
+    // The margin as read by ReadOffsets (a group's: its group margin, kept in step with it).
+    GUILayoutOffsets m_Margins;
 };
 
 // A group: its children in call order, laid out along one axis.
@@ -90,10 +107,12 @@ public:
     void SetVertical(float y, float height) override;
     void ApplyStyleSettings(GUIStyle* style) override;
     void ApplyOptions(GUILayoutConstraints* options) override;
+    // The group margin and the style's padding.
+    void ReadOffsets() override;
 
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
     // The next entry of a non-layout event; ArgumentException past the last one.
-    sr::Ref<GUILayoutItem> GetNext();
+    GUILayoutItem& GetNext();
     void ResetCursor() { m_Cursor = 0; }
     // Back to the state of a new group: no entries, no style, vertical (a reused group; the
     // constructor too, so both start alike).
@@ -114,6 +133,8 @@ public:
     float m_ChildMinHeight;
     float m_ChildMaxHeight;
     sr::Ref<RectOffset> m_GroupMargin;
+    // The style's padding as read by ReadOffsets.
+    GUILayoutOffsets m_Paddings;
 
     // One axis of the passes: the width and height passes differ only in the fields they read and
     // write, and in whether the group's own direction lies along the axis or across it.
@@ -121,6 +142,7 @@ public:
 
 private:
     void CalcAxis(const Axis& axis);
+    void SetGroupMargin(const Axis& axis, int32_t lead, int32_t trail);
     void Place(const Axis& axis, float start, float size);
     void PlaceAcross(const Axis& axis, float origin, float size);
     void PlaceAlong(const Axis& axis, float origin, float size);
@@ -205,6 +227,8 @@ public:
     static Rect GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    // The same for a caller that has checked it runs in a GUI pass (the facade's controls).
+    static Rect ReserveRectInPass(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                             GUILayoutConstraints* options);
 
