@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -38,6 +39,14 @@ struct MouseHit
 constexpr size_t kMouseLayers = 3;
 using MouseHits = std::array<MouseHit, kMouseLayers>;
 
+// A camera's GUI layer as found at a version of its object's component set: versions are never
+// reused, so an unchanged version means the same object with the same components.
+struct CameraLayer
+{
+    int64_t componentSetVersion = 0;
+    sr::Ref<GUILayer> layer;
+};
+
 struct MouseState
 {
     bool mouseUsed = false;
@@ -45,6 +54,8 @@ struct MouseState
     MouseHits down;
     MouseHits current;
     sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
+    // By the camera's place in the list.
+    std::vector<CameraLayer> layers;
     // One script string per message of the table, made on its first send: a hovered object gets a
     // message every frame.
     std::array<std::pair<const char*, sr::Ref<sr::String>>, sizeof(MouseMessageNames) / sizeof(const char*)> names;
@@ -121,8 +132,21 @@ void SendEvents(size_t layer, const MouseHit& hit, bool pressed, bool held, Mous
     last = hit;
 }
 
+// Searched again only when the camera's components changed (version 0: no object to version).
+GUILayer* LayerOf(Camera& camera, CameraLayer& known)
+{
+    const int64_t version = camera.GetComponentSetVersion();
+    if (version == 0 || version != known.componentSetVersion)
+    {
+        known.layer = camera.GetComponent<GUILayer>();
+        known.componentSetVersion = version;
+    }
+    return known.layer.Get();
+}
+
 void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseState& state)
 {
+    state.layers.resize(state.cameras->Length());
     for (uintptr_t i = 0; i < state.cameras->Length(); ++i)
     {
         Camera* camera = (*state.cameras)[i].Get();
@@ -133,22 +157,23 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
         if (!(pointer.x >= rect.x && pointer.x < rect.x + rect.width && pointer.y >= rect.y &&
               pointer.y < rect.y + rect.height))
             continue;
-        if (sr::Ref<GUILayer> layer = camera->GetComponent<GUILayer>(); Object::IsTruthy(layer.Get()))
+        if (GUILayer* layer = LayerOf(*camera, state.layers[i]); Object::IsTruthy(layer))
         {
             Vector3 position = pointer;
-            sr::Ref<GUIElement> element(InternalCalls::GUILayer_INTERNAL_CALL_HitTest(layer.Get(), &position));
+            sr::Ref<GUIElement> element(InternalCalls::GUILayer_INTERNAL_CALL_HitTest(layer, &position));
             state.current[0] = Object::IsTruthy(element.Get())
                                    ? MouseHit{element->get_gameObject(), sr::Ref<Camera>(camera)}
                                    : MouseHit{};
         }
-        if (camera->get_eventMask() == 0)
+        const int32_t eventMask = camera->get_eventMask();
+        if (eventMask == 0)
             continue;
         const Ray ray = camera->ScreenPointToRay(pointer);
         const float directionZ = ray.m_Direction[2];
         const float distance = Mathf::Approximately(directionZ, 0.0f)
                                    ? std::numeric_limits<float>::infinity()
                                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
-        const int32_t mask = camera->get_cullingMask() & camera->get_eventMask();
+        const int32_t mask = camera->get_cullingMask() & eventMask;
         // A camera that clears what lies behind it hides the hits of earlier cameras.
         const int32_t clearFlags = camera->get_clearFlags();
         const bool hidesEarlierHits = clearFlags == 1 || clearFlags == 2;

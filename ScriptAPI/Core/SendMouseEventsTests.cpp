@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/ScriptMouseEvents.h"
@@ -103,6 +106,7 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterCameraClasses(registry);
+        RegisterGUIElementClasses(registry);
         RegisterUserBehaviourClass(registry);
     }
     static void Pointer(float x, float y, bool held, bool pressed)
@@ -118,9 +122,9 @@ protected:
         camera.SetClearFlags(kClearDepthOnly);
         return camera;
     }
-    Kolvi::GameObject& NewListener(const char* name)
+    Kolvi::GameObject& NewListener(const char* name, std::initializer_list<const char*> components = {"Transform"})
     {
-        Kolvi::GameObject& object = CreateGameObject(name, {"Transform"});
+        Kolvi::GameObject& object = CreateGameObject(name, components);
         auto* twin = static_cast<KolviEngine::GameObject*>(ToScriptObject(&object));
         sr::Autorelease(twin->AddComponent<MouseListener>());
         return object;
@@ -215,6 +219,25 @@ TEST_F(SendMouseEventsTest, TheLaterCameraWinsAndAClearingCameraEmptiesTheLayer)
         m_World.casts = 0;
         EXPECT_EQ(Frame(50, 50, false, false), c.expected) << c.clearFlags;
     }
+}
+
+TEST_F(SendMouseEventsTest, AGUILayerAddedToACameraOrDestroyedCountsFromTheNextFrame)
+{
+    Camera& camera = NewCamera("Camera");
+    Kolvi::GameObject& badge = NewListener("Badge", {"Transform", "GUITexture"});
+    badge.QueryTransform()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f)); // over the whole view
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{}) << "no layer yet";
+
+    std::string error;
+    auto* layer =
+        static_cast<GUILayer*>(ProduceAndAttachComponent(camera.GetGameObject(), GUILayer::kClassID, error));
+    ASSERT_NE(layer, nullptr) << error;
+    layer->RenderGUILayer(); // registers the element with the layer
+    EXPECT_EQ(Frame(50, 50, false, false),
+              (Messages{On("Badge", kMouseMessages.enter), On("Badge", kMouseMessages.over)}));
+
+    KolviEngine::Object::DestroyImmediate(static_cast<KolviEngine::Object*>(ToScriptObject(layer)));
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{On("Badge", kMouseMessages.exit)});
 }
 
 TEST_F(SendMouseEventsTest, ADestroyedTargetGetsNoMessage)
