@@ -280,7 +280,10 @@ GUILayoutContainer::GUILayoutContainer()
 
 void GUILayoutContainer::ResetToEmpty()
 {
-    Reinitialize(0, 0, 0, 0, nullptr, nullptr);
+    // The empty style's stretch settings; its margin is not copied, the group's is zeroed below.
+    minWidth = maxWidth = minHeight = maxHeight = 0;
+    rect = Rect();
+    GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
     entries->Clear();
     isVertical = true;
     resetCoords = false;
@@ -307,15 +310,10 @@ void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
     m_GroupMargin->set_right(m_Margins.right);
     m_GroupMargin->set_top(m_Margins.top);
     m_GroupMargin->set_bottom(m_Margins.bottom);
-    m_Paddings = GUILayoutOffsets::Of(*style->get_padding());
 }
 
-// The group margin is read too: a script may have changed it since the style was set.
-void GUILayoutContainer::ReadOffsets()
-{
-    m_Margins = GUILayoutOffsets::Of(*m_GroupMargin);
-    m_Paddings = GUILayoutOffsets::Of(*m_Style->get_padding());
-}
+// A script may have changed the group margin since the style was set.
+void GUILayoutContainer::ReadOffsets() { m_Margins = GUILayoutOffsets::Of(*m_GroupMargin); }
 
 void GUILayoutContainer::SetGroupMargin(const Axis& axis, int32_t lead, int32_t trail)
 {
@@ -396,6 +394,8 @@ void GUILayoutContainer::SetVertical(float y, float height) { Place(HeightAxis()
 void GUILayoutContainer::CalcAxis(const Axis& axis)
 {
     GUIStyle* style = m_Style.Get();
+    if (axis.readsOffsets)
+        m_Paddings = GUILayoutOffsets::Of(*style->get_padding());
     const GUILayoutOffsets& padding = m_Paddings;
     const auto lead = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.lead; };
     const auto trail = [&axis](const GUILayoutOffsets& offsets) { return offsets.*axis.trail; };

@@ -107,7 +107,7 @@ public:
     void SetVertical(float y, float height) override;
     void ApplyStyleSettings(GUIStyle* style) override;
     void ApplyOptions(GUILayoutConstraints* options) override;
-    // The group margin and the style's padding.
+    // The group margin; the group's own width pass reads its style's padding.
     void ReadOffsets() override;
 
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
@@ -133,7 +133,7 @@ public:
     float m_ChildMinHeight;
     float m_ChildMaxHeight;
     sr::Ref<RectOffset> m_GroupMargin;
-    // The style's padding as read by ReadOffsets.
+    // The style's padding as the width pass read it.
     GUILayoutOffsets m_Paddings;
 
     // One axis of the passes: the width and height passes differ only in the fields they read and
