@@ -88,8 +88,9 @@ void MouseHit::Send(const char* message) const
     target->SendMessage(MessageName(message), nullptr, SendMessageOptions::DontRequireReceiver);
 }
 
-// The primary button's state is the frame's, read once for all layers.
-void SendEvents(size_t layer, const MouseHit& hit, bool pressed, bool held, MouseState& state)
+// The primary button's state is the frame's, read once for all layers. The hit becomes the
+// layer's last one.
+void SendEvents(size_t layer, MouseHit& hit, bool pressed, bool held, MouseState& state)
 {
     MouseHit& down = state.down[layer];
     if (pressed)
@@ -129,7 +130,7 @@ void SendEvents(size_t layer, const MouseHit& hit, bool pressed, bool held, Mous
             hit.Send(kMouseMessages.over);
         }
     }
-    last = hit;
+    last = std::move(hit);
 }
 
 // Searched again only when the camera's components changed (version 0: no object to version).
@@ -144,8 +145,15 @@ GUILayer* LayerOf(Camera& camera, CameraLayer& known)
     return known.layer.Get();
 }
 
+// A later camera's hit replaces an earlier one's: the hits' cameras are noted plainly (the camera
+// list holds them) and referenced once, after the last camera.
 void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseState& state)
 {
+    std::array<Camera*, kMouseLayers> through{};
+    const auto note = [&state, &through](size_t layer, sr::Ref<GameObject> target, Camera* camera) {
+        state.current[layer].target = std::move(target);
+        through[layer] = camera;
+    };
     state.layers.resize(state.cameras->Length());
     for (uintptr_t i = 0; i < state.cameras->Length(); ++i)
     {
@@ -161,9 +169,10 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
         {
             Vector3 position = pointer;
             sr::Ref<GUIElement> element(InternalCalls::GUILayer_INTERNAL_CALL_HitTest(layer, &position));
-            state.current[0] = Object::IsTruthy(element.Get())
-                                   ? MouseHit{element->get_gameObject(), sr::Ref<Camera>(camera)}
-                                   : MouseHit{};
+            if (Object::IsTruthy(element.Get()))
+                note(0, element->get_gameObject(), camera);
+            else
+                note(0, nullptr, nullptr);
         }
         const int32_t eventMask = camera->get_eventMask();
         if (eventMask == 0)
@@ -174,18 +183,25 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
                                    ? std::numeric_limits<float>::infinity()
                                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
         const int32_t mask = camera->get_cullingMask() & eventMask;
-        // A camera that clears what lies behind it hides the hits of earlier cameras.
-        const int32_t clearFlags = camera->get_clearFlags();
-        const bool hidesEarlierHits = clearFlags == 1 || clearFlags == 2;
+        // A camera that clears what lies behind it hides the hits of earlier cameras. Its clear
+        // flags (never negative) are read once, and only where a cast missed.
+        int32_t clearFlags = -1;
+        const auto hidesEarlierHits = [&clearFlags, camera] {
+            if (clearFlags < 0)
+                clearFlags = camera->get_clearFlags();
+            return clearFlags == 1 || clearFlags == 2;
+        };
         if (sr::Ref<GameObject> hit = camera->RaycastTry(ray, distance, mask); Object::IsTruthy(hit.Get()))
-            state.current[1] = MouseHit{hit, sr::Ref<Camera>(camera)};
-        else if (hidesEarlierHits)
-            state.current[1] = MouseHit{};
+            note(1, std::move(hit), camera);
+        else if (hidesEarlierHits())
+            note(1, nullptr, nullptr);
         if (sr::Ref<GameObject> hit = camera->RaycastTry2D(ray, distance, mask); Object::IsTruthy(hit.Get()))
-            state.current[2] = MouseHit{hit, sr::Ref<Camera>(camera)};
-        else if (hidesEarlierHits)
-            state.current[2] = MouseHit{};
+            note(2, std::move(hit), camera);
+        else if (hidesEarlierHits())
+            note(2, nullptr, nullptr);
     }
+    for (size_t layer = 0; layer < kMouseLayers; ++layer)
+        state.current[layer].camera = sr::Ref<Camera>(through[layer]);
 }
 
 } // namespace
