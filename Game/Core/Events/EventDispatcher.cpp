@@ -99,13 +99,17 @@ void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
     // A connection's or a download's thread posting after the bus went (a scene change, the end of
     // the application): nobody listens, and a bus is made on the main thread only. An error here
     // would end the process from that thread.
-    if (!GamePlatform::MainThreadDispatcher::Shared().IsMainThread() &&
-        !GamePlatform::BehaviourSingleton<EventDispatcher>::Exists())
+    // While the application quits the main thread gets no bus either.
+    const sr::Ref<EventDispatcher> bus = GamePlatform::MainThreadDispatcher::Shared().IsMainThread()
+                                             ? GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance()
+                                             : GamePlatform::BehaviourSingleton<EventDispatcher>::Existing();
+    // Compared by pointer: a test's installed bus lives on no scene object, so it is engine null.
+    if (bus.Get() == nullptr)
     {
         Log("Dropped without an event bus: " + (event ? event->Describe() : std::string("null")), kLogTag);
         return;
     }
-    GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance()->Post(std::move(event));
+    bus->Post(std::move(event));
 }
 
 void EventDispatcher::Post(sr::Ref<GameEvent> event)

@@ -136,6 +136,17 @@ TEST_F(EventDispatcherSceneTest, AWorkerPostingAfterTheBusWentDropsTheEventAndMa
     EXPECT_FALSE(GamePlatform::BehaviourSingleton<EventDispatcher>::Exists()) << "no bus made off the main thread";
 }
 
+TEST_F(EventDispatcherSceneTest, APostWhileTheApplicationQuitsIsDroppedOnTheMainThreadToo)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    // The getter answers null while quitting; posting through it dereferenced that null.
+    GamePlatform::ApplicationQuitState::quitting = true;
+    EXPECT_NO_THROW(EventDispatcher::PostEvent(sr::New<FirstNoticeEvent>()));
+    GamePlatform::ApplicationQuitState::quitting = false;
+    bus->Update();
+    EXPECT_EQ(persistentHeard, 0) << "the event was dropped, not queued";
+}
+
 TEST_F(EventDispatcherSceneTest, WithoutAnUnloadTheSceneListenersStay)
 {
     // An additive load unloads nothing.

@@ -80,6 +80,16 @@ public:
         return !ApplicationQuitState::quitting && Held();
     }
 
+    // The instance Exists() speaks of, taken in the same step (null otherwise): a worker that
+    // tested first and asked after could find the instance gone in between.
+    static sr::Ref<T> Existing()
+    {
+        std::lock_guard lock(s_Lock);
+        if (ApplicationQuitState::quitting || !Held())
+            return nullptr;
+        return s_Instance;
+    }
+
     // Hands out `instance` (a test's privately made one) from now on; null: find or make one again.
     static void Install(sr::Ref<T> instance)
     {

@@ -78,17 +78,21 @@ TEST_F(BehaviourSingletonTest, WhileQuittingTheGetterAnswersNullWithAWarning)
     EXPECT_EQ(Logged("is not made again while the application quits"), 1u);
 }
 
-TEST_F(BehaviourSingletonTest, ExistsOnlyWhileTheGetterHoldsALiveInstance)
+TEST_F(BehaviourSingletonTest, ExistsAndExistingOnlyWhileTheGetterHoldsALiveInstance)
 {
     EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists()) << "none lives";
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::Existing().Get(), nullptr);
     const sr::Ref<SingletonProbe> probe = BehaviourSingleton<SingletonProbe>::get_Instance();
     EXPECT_TRUE(BehaviourSingleton<SingletonProbe>::Exists());
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::Existing().Get(), probe.Get());
     ApplicationQuitState::quitting = true;
     EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists());
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::Existing().Get(), nullptr);
     EXPECT_EQ(Logged("is not made again while the application quits"), 0u) << "asking whether it exists warns of nothing";
     ApplicationQuitState::quitting = false;
     KolviEngine::Object::DestroyImmediate(probe->get_gameObject().Get());
     EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists()) << "its object is gone";
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::Existing().Get(), nullptr);
     EXPECT_EQ(Probes(), 0u) << "asking makes nothing";
 }
 
@@ -97,6 +101,7 @@ TEST_F(BehaviourSingletonTest, AnInstalledPrivateInstanceIsHandedOutUntilTakenBa
     const sr::Ref<SingletonProbe> made = sr::New<SingletonProbe>(); // on no scene object: engine null
     BehaviourSingleton<SingletonProbe>::Install(made);
     EXPECT_TRUE(BehaviourSingleton<SingletonProbe>::Exists());
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::Existing().Get(), made.Get());
     EXPECT_EQ(BehaviourSingleton<SingletonProbe>::get_Instance().Get(), made.Get());
     EXPECT_EQ(Probes(), 0u) << "nothing found or made in the scene";
 
