@@ -1,6 +1,7 @@
 // The raycasters: graphics of a canvas deepest first with the canvas's priorities, graphics that
 // face away, graphics behind blocking physics content, and the physics raycasters' camera. The
-// physics queries answer from a table the test fills, through strong definitions of their calls.
+// physics queries answer from a table the test fills: the 3D queries through calls the fixture
+// registers over the engine's for its tests, the 2D ones through strong definitions of their calls.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -23,11 +24,8 @@ struct PhysicsTable
 };
 PhysicsTable g_Physics;
 
-} // namespace
-
-bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3*, KolviEngine::Vector3*,
-                                                  KolviEngine::RaycastHit* hit, float, int32_t,
-                                                  KolviEngine::QueryTriggerInteraction)
+bool TableRaycast(KolviEngine::Vector3*, KolviEngine::Vector3*, KolviEngine::RaycastHit* hit, float, int32_t,
+                  KolviEngine::QueryTriggerInteraction)
 {
     ++g_Physics.queries;
     if (g_Physics.nearestDistance < 0)
@@ -36,9 +34,8 @@ bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3*, KolviEn
     return true;
 }
 
-sr::Array<KolviEngine::RaycastHit>* ICALL_Physics_INTERNAL_CALL_RaycastAll(KolviEngine::Vector3*, KolviEngine::Vector3*,
-                                                                          float, int32_t,
-                                                                          KolviEngine::QueryTriggerInteraction)
+sr::Array<KolviEngine::RaycastHit>* TableRaycastAll(KolviEngine::Vector3*, KolviEngine::Vector3*, float, int32_t,
+                                                    KolviEngine::QueryTriggerInteraction)
 {
     ++g_Physics.queries;
     sr::Ref<sr::Array<KolviEngine::RaycastHit>> hits = sr::Array<KolviEngine::RaycastHit>::New(g_Physics.hits.size());
@@ -46,6 +43,10 @@ sr::Array<KolviEngine::RaycastHit>* ICALL_Physics_INTERNAL_CALL_RaycastAll(Kolvi
         (*hits)[i] = g_Physics.hits[i];
     return sr::Autorelease(std::move(hits));
 }
+
+constexpr const char* kRaycastCall = "KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast";
+constexpr const char* kRaycastAllCall = "KolviEngine.Physics::INTERNAL_CALL_RaycastAll";
+} // namespace
 
 void ICALL_Physics2D_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector2*, KolviEngine::Vector2*, float, int32_t,
                                                     float, float, KolviEngine::RaycastHit2D*)
@@ -69,8 +70,18 @@ namespace {
 class RaycasterTest : public Testing::InputTest
 {
 protected:
-    RaycasterTest() : InputTest(kRaycasterTestAssembly) { g_Physics = PhysicsTable(); }
-    ~RaycasterTest() override { g_Physics = PhysicsTable(); }
+    RaycasterTest() : InputTest(kRaycasterTestAssembly)
+    {
+        g_Physics = PhysicsTable();
+        sr::RegisterInternalCall(kRaycastCall, &TableRaycast);
+        sr::RegisterInternalCall(kRaycastAllCall, &TableRaycastAll);
+    }
+    ~RaycasterTest() override
+    {
+        sr::RegisterInternalCall(kRaycastCall, &ICALL_Physics_INTERNAL_CALL_Internal_Raycast);
+        sr::RegisterInternalCall(kRaycastAllCall, &ICALL_Physics_INTERNAL_CALL_RaycastAll);
+        g_Physics = PhysicsTable();
+    }
 
     ::Canvas& EngineCanvas() { return EngineOf<::Canvas>(m_Canvas->GetComponent<Canvas>().Get()); }
     sr::Ref<PointerEventData> PointerAt(const Vector2& position)

@@ -111,26 +111,20 @@ float BuildArcLengthTable(const std::vector<CubicSegment>& segments, int32_t sam
             return segments.back().p3;
         return segments[size_t(index)].At(Mathf::Clamp01(float(count) * (t - width * float(index))));
     };
-    const float step = 1.0f / float(sampleCount);
     float sum = 0;
     table[0] = 0;
-    // A chord's far end is usually the next chord's near end (the same float t): reused, not
-    // evaluated again, so the table is exactly what evaluating both ends gives.
-    float endT = -1;
-    int32_t endIndex = 0;
-    Vector3 endPosition;
+    // A chord's far end is the next chord's near end, t = (k + 1)/N: each position is evaluated
+    // once. (Summing c + 1/N in float would miss (k + 1)/N by an ulp about a third of the time.)
+    int32_t index = segmentOf(1.0f / float(sampleCount));
+    Vector3 start = positionAt(1.0f / float(sampleCount), index);
     int32_t lengthIndex = 0;
     float length = 0;
     for (int32_t k = 1; k < sampleCount; ++k)
     {
-        const float c = float(k) / float(sampleCount), next = c + step;
-        const bool reused = c == endT;
-        const int32_t index = reused ? endIndex : segmentOf(c);
-        const Vector3 start = reused ? endPosition : positionAt(c, index);
-        endT = next;
-        endIndex = segmentOf(next);
-        endPosition = positionAt(next, endIndex);
-        const float d = (start - endPosition).get_magnitude();
+        const float next = float(k + 1) / float(sampleCount);
+        const int32_t endIndex = segmentOf(next);
+        const Vector3 end = positionAt(next, endIndex);
+        const float d = (start - end).get_magnitude();
         const int32_t target = index < count ? index : count - 1;
         if (target != lengthIndex)
         {
@@ -141,6 +135,8 @@ float BuildArcLengthTable(const std::vector<CubicSegment>& segments, int32_t sam
         length += d;
         sum += d;
         table[k] = sum;
+        start = end;
+        index = endIndex;
     }
     segmentLengths[lengthIndex] += length;
     return sum;

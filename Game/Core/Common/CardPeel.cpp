@@ -1,5 +1,6 @@
 #include "Game/Core/Common/CardPeel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -61,26 +62,35 @@ float CardFoldGeometry::DistanceToLine(const Line& line, const Vector3& point)
     return Vector3::Distance(point, Vector3(footX, 0, line.intercept + line.slope * footX));
 }
 
-Vector3 CardFoldGeometry::RollOffset(float a, const Line& line, const Vector3& farthest) const
+Vector2 CardFoldGeometry::PullDirection(const Line& line, const Vector3& farthest) const
+{
+    const bool towardsAOrB = farthest == corners[0] || farthest == corners[1];
+    const bool towardsCOrD = farthest == corners[2] || farthest == corners[3];
+    return {towardsCOrD ? -line.sinAngle : line.sinAngle, towardsAOrB ? -line.cosAngle : line.cosAngle};
+}
+
+Vector3 CardFoldGeometry::Roll(float a, float sinTurn, float cosTurn, const Vector2& pullDirection) const
 {
     const float r = rollRadius;
-    const float f = a / r - kQuarterTurn;
     float pull, lift;
-    if (f < kQuarterTurn)
+    // Round the cylinder for half a turn (a / r < pi), then flat on top.
+    if (a < kHalfTurn * r)
     {
-        pull = a - r * std::cos(f);
-        lift = r + r * std::sin(f);
+        pull = a - r * sinTurn;
+        lift = r - r * cosTurn;
     }
     else
     {
         pull = 2 * a - kHalfTurn * r;
         lift = 2 * r;
     }
-    const bool towardsAOrB = farthest == corners[0] || farthest == corners[1];
-    const bool towardsCOrD = farthest == corners[2] || farthest == corners[3];
-    const float z = towardsAOrB ? -pull * line.cosAngle : pull * line.cosAngle;
-    const float x = towardsCOrD ? -pull * line.sinAngle : pull * line.sinAngle;
-    return {x, lift, z};
+    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+}
+
+Vector3 CardFoldGeometry::RollOffset(float a, const Line& line, const Vector3& farthest) const
+{
+    const float turn = a / rollRadius;
+    return Roll(a, std::sin(turn), std::cos(turn), PullDirection(line, farthest));
 }
 
 int32_t CardFoldGeometry::Fold(const Vector3& corner, const Vector3& target, const sr::Array<Vector3>& rest,
@@ -97,21 +107,66 @@ int32_t CardFoldGeometry::Fold(const Vector3& corner, const Vector3& target, con
                 farthest = candidate;
             }
     foldOffset = best - (corner - target).get_magnitude();
+    const Vector2 pullDirection = PullDirection(line, farthest);
+    // A point's distance past the fold line is linear in its x and z: side · (z - m - s·x) /
+    // sqrt(1 + s²) - offset, the side's sign making it positive on the corner's side. So is its
+    // turn round the cylinder, a / r, and neighbours a fixed step apart (a grid's rows) turn by a
+    // fixed angle: their sine and cosine follow by rotation, one sine and cosine per run of
+    // rolled neighbours and one per new step.
+    const bool cornerBelow = corner.z < line.intercept + line.slope * corner.x;
+    const float side = cornerBelow ? -1.0f : 1.0f;
+    const float across = side / std::sqrt(1 + line.slope * line.slope);
+    const float turnPerZ = across / rollRadius, turnPerX = -line.slope * turnPerZ;
+    const float halfTurnDistance = kHalfTurn * rollRadius;
+    bool previousRolled = false;
+    Vector3 previous, step(NAN, NAN, NAN);
+    float sinStep = 0, cosStep = 1, sinTurn = 0, cosTurn = 1;
     int32_t moved = 0;
     const Vector3* from = const_cast<sr::Array<Vector3>&>(rest).begin();
     Vector3* to = folded.begin();
-    for (uintptr_t i = 0; i < rest.Length() && i < folded.Length(); ++i)
+    const uintptr_t count = std::min(rest.Length(), folded.Length());
+    for (uintptr_t i = 0; i < count; ++i)
     {
         const Vector3 v = from[i];
         to[i] = v;
-        if (!OnCornerSide(line, v, corner))
-            continue;
-        const float a = DistanceToLine(line, v) - foldOffset;
-        if (a > 0)
+        const float beyond = v.z - line.intercept - line.slope * v.x;
+        // On the corner's side (strictly) and past the offset.
+        const float a = beyond * across - foldOffset;
+        if (!(beyond * side > 0) || !(a > 0))
         {
-            to[i] = v + RollOffset(a, line, farthest);
-            ++moved;
+            previousRolled = false;
+            continue;
         }
+        ++moved;
+        if (!(a < halfTurnDistance))
+        {
+            previousRolled = false;
+            to[i] = v + Roll(a, 0, 0, pullDirection);
+            continue;
+        }
+        const Vector3 delta = v - previous;
+        if (previousRolled && delta.x == step.x && delta.z == step.z)
+        {
+            const float s = sinTurn * cosStep + cosTurn * sinStep;
+            cosTurn = cosTurn * cosStep - sinTurn * sinStep;
+            sinTurn = s;
+        }
+        else
+        {
+            if (previousRolled)
+            {
+                const float turnStep = turnPerX * delta.x + turnPerZ * delta.z;
+                sinStep = std::sin(turnStep);
+                cosStep = std::cos(turnStep);
+                step = delta;
+            }
+            const float turn = a / rollRadius;
+            sinTurn = std::sin(turn);
+            cosTurn = std::cos(turn);
+        }
+        to[i] = v + Roll(a, sinTurn, cosTurn, pullDirection);
+        previous = v;
+        previousRolled = true;
     }
     return moved;
 }

@@ -38,9 +38,15 @@ struct CardFoldGeometry
     static Line PerpendicularLine(float dragSlope, const KolviEngine::Vector3& target);
     static float DistanceToLine(const Line& line, const KolviEngine::Vector3& point);
     static bool OnCornerSide(const Line& line, const KolviEngine::Vector3& point, const KolviEngine::Vector3& corner);
-    // The offset of a point a units past the fold line, rolled over the cylinder of the radius.
+    // The card-plane direction (x, z) a rolled point is pulled in, towards the fold from the
+    // farthest corner.
+    KolviEngine::Vector2 PullDirection(const Line& line, const KolviEngine::Vector3& farthest) const;
+    // The offset of a point a units past the fold line, rolled over the cylinder of the radius,
+    // with the sine and cosine of its turn a / r (read only within half a turn).
+    KolviEngine::Vector3 Roll(float a, float sinTurn, float cosTurn, const KolviEngine::Vector2& pullDirection) const;
     KolviEngine::Vector3 RollOffset(float a, const Line& line, const KolviEngine::Vector3& farthest) const;
-    // Fills `folded` from `rest` and answers the vertices moved; `foldOffset` is set.
+    // Fills `folded` from `rest` and answers the vertices moved; `foldOffset` is set. Neighbours a
+    // repeated step apart take their turn's sine and cosine by rotation from the one before.
     int32_t Fold(const KolviEngine::Vector3& corner, const KolviEngine::Vector3& target,
                  const sr::Array<KolviEngine::Vector3>& rest, sr::Array<KolviEngine::Vector3>& folded);
 

@@ -4,6 +4,8 @@
 
 #include "Game/Core/Common/CardPeel.h"
 #include "Game/Core/Common/EffectTestFixture.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "UI/Testing/FakeInput.h"
 
 namespace GameCore
 {
@@ -52,6 +54,66 @@ TEST(CardFoldGeometryTest, APointOnTheCylinderRisesAndOnePastItLiesFlatOnTop)
     EXPECT_FLOAT_EQ(over.y, 2.0f);
 }
 
+// The fold of a 20 x 30 grid (both sides) against every vertex worked out alone from the fold
+// line, its distance and the roll: the rotations from neighbour to neighbour keep the geometry.
+TEST(CardFoldGeometryTest, TheFoldOfAGridMatchesEachVertexWorkedOutAlone)
+{
+    constexpr int32_t kColumns = 20, kRows = 30, kSide = kColumns * kRows;
+    const sr::Ref<sr::Array<Vector3>> rest = sr::Array<Vector3>::New(2 * kSide);
+    for (int32_t i = 0; i < kRows; ++i)
+        for (int32_t k = 0; k < kColumns; ++k)
+        {
+            const Vector3 p(float(k) - float(kColumns - 1) * 0.5f, 0, float(i) - float(kRows - 1) * 0.5f);
+            (*rest)[uintptr_t(i * kColumns + k)] = p;
+            (*rest)[uintptr_t(i * kColumns + k + kSide)] = p;
+        }
+    CardFoldGeometry geometry;
+    geometry.corners[0] = Vector3(-9, 0, 14);
+    geometry.corners[1] = Vector3(9, 0, 14);
+    geometry.corners[2] = Vector3(9, 0, -14);
+    geometry.corners[3] = Vector3(-9, 0, -14);
+    geometry.rollRadius = 1.5f;
+    struct Case
+    {
+        Vector3 corner, target;
+    };
+    const Case cases[] = {{Vector3(9, 0, 14), Vector3(0, 0, 2)},    {Vector3(9, 0, 14), Vector3(9, 0, 6)},
+                          {Vector3(-9, 0, -14), Vector3(-2, 0, -3)}, {Vector3(-9, 0, 14), Vector3(-4, 0, 13)},
+                          {Vector3(9, 0, -14), Vector3(-12, 0, 10)}};
+    const sr::Ref<sr::Array<Vector3>> folded = sr::Array<Vector3>::New(2 * kSide);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.target.x << ", " << c.target.z);
+        const int32_t moved = geometry.Fold(c.corner, c.target, *rest, *folded);
+        const CardFoldGeometry::Line line =
+            CardFoldGeometry::PerpendicularLine(CardFoldGeometry::DragLineSlope(c.corner, c.target), c.target);
+        Vector3 farthest;
+        float best = -1;
+        for (const Vector3& candidate : geometry.corners)
+            if (CardFoldGeometry::OnCornerSide(line, candidate, c.corner) &&
+                CardFoldGeometry::DistanceToLine(line, candidate) > best)
+            {
+                best = CardFoldGeometry::DistanceToLine(line, candidate);
+                farthest = candidate;
+            }
+        int32_t expectedMoved = 0;
+        for (uintptr_t i = 0; i < rest->Length(); ++i)
+        {
+            const Vector3 v = (*rest)[i];
+            Vector3 expected = v;
+            const float a = CardFoldGeometry::DistanceToLine(line, v) - geometry.foldOffset;
+            if (CardFoldGeometry::OnCornerSide(line, v, c.corner) && a > 0)
+            {
+                expected = v + geometry.RollOffset(a, line, farthest);
+                ++expectedMoved;
+            }
+            ExpectNearVector((*folded)[i], expected, 2e-4f);
+        }
+        EXPECT_EQ(moved, expectedMoved);
+        EXPECT_GT(moved, 0);
+    }
+}
+
 class CardPeelTest : public EffectTest
 {
 protected:
@@ -79,6 +141,62 @@ protected:
     sr::Ref<PeelHolderProbe> holder;
     sr::Ref<CardPeel> peel;
     sr::Ref<OwnerLock> lock;
+};
+
+// The card as a game sets it up for the player's finger: a box collider the pick camera's ray
+// meets, a pick camera looking down on it from above the box and a peel camera looking down, on
+// a 1000 by 800 display; the mouse stands for the finger.
+class CardTapTest : public CardPeelTest
+{
+protected:
+    CardTapTest()
+    {
+        GetCameraManager().SetDisplaySize(Vector2f(1000, 800));
+        box = Add<KolviEngine::BoxCollider>(card);
+        peel->pickCameraName = Text("PickCamera");
+        KolviEngine::GameObject* pickObject = NewObject("PickCamera");
+        pickCamera = Add<KolviEngine::Camera>(pickObject);
+        pickObject->get_transform()->set_position(Vector3(0, 40, 0));
+        pickObject->get_transform()->set_eulerAngles(Vector3(90, 0, 0));
+        peel->peelCamera->get_transform()->set_eulerAngles(Vector3(90, 0, 0));
+        // Started again, as a card set up with its cameras and collider starts: the cameras are
+        // found by name and the collider takes the grid's size.
+        peel->Start();
+    }
+    ~CardTapTest() override { GetCameraManager().SetDisplaySize(Vector2f(0, 0)); }
+
+    // The screen point over a point of the card's plane, seen from the camera.
+    KolviEngine::Vector2 Over(KolviEngine::Camera* camera, const Vector3& world)
+    {
+        const Vector3 screen = camera->WorldToScreenPoint(world);
+        return KolviEngine::Vector2(screen.x, screen.y);
+    }
+    void Press(const KolviEngine::Vector2& at)
+    {
+        KolviEngine::UI::Testing::FakeInput().mousePosition = at;
+        KolviEngine::UI::Testing::FakeInput().mouseDown.insert(0);
+        KolviEngine::UI::Testing::FakeInput().mouseHeld.insert(0);
+        Frame();
+    }
+    void DragTo(const KolviEngine::Vector2& at)
+    {
+        KolviEngine::UI::Testing::FakeInput().mousePosition = at;
+        Frame();
+    }
+    void Frame()
+    {
+        RunFrames(1);
+        KolviEngine::UI::Testing::FakeInput().EndFrame();
+    }
+    // What the card shows now, against its rest grid.
+    std::vector<Vector3> Shown() const
+    {
+        const sr::Ref<sr::Array<Vector3>> vertices = peel->mesh->get_vertices();
+        return std::vector<Vector3>(vertices->begin(), vertices->end());
+    }
+
+    sr::Ref<KolviEngine::BoxCollider> box;
+    sr::Ref<KolviEngine::Camera> pickCamera;
 };
 
 TEST_F(CardPeelTest, ATenByTenCardHasTwoSidesOfAHundredVerticesAndItsCornersHalfAUnitIn)
@@ -145,6 +263,79 @@ TEST_F(CardPeelTest, PastTwoThirdsTheCardIsRevealedAndRestoredTwoSecondsLater)
     EXPECT_EQ(card->get_layer(), 3);
     EXPECT_TRUE(lock->get_Free());
     EXPECT_FALSE(peel->revealed);
+}
+TEST_F(CardTapTest, ATapOnTheCardThroughThePickRayEntersPeelModeOnlyWhenTheLockIsFree)
+{
+    card->get_transform()->set_position(Vector3(2, 0, 3));
+    ASSERT_TRUE(peel->pickCamera);
+    EXPECT_TRUE(box->get_enabled());
+    // Beside the card: the ray passes the box (50 high) without meeting it.
+    Press(Over(pickCamera.Get(), Vector3(20, 0, 3)));
+    EXPECT_FALSE(peel->active);
+    EXPECT_EQ(card->get_layer(), 3);
+    // On the card with the lock taken by another: nothing.
+    lock->set_Free(false);
+    Press(Over(pickCamera.Get(), Vector3(2, 0, 3)));
+    EXPECT_FALSE(peel->active);
+    lock->set_Free(true);
+    Press(Over(pickCamera.Get(), Vector3(3, 0, 4)));
+    EXPECT_TRUE(peel->active);
+    EXPECT_EQ(card->get_layer(), CardPeel::kPeelLayer);
+    EXPECT_FALSE(lock->get_Free());
+    EXPECT_EQ(lock->owner.Get(), peel.Get());
+    ExpectNearVector(peel->peelCamera->get_transform()->get_position(), Vector3(2, 10, 3));
+    EXPECT_FALSE(box->get_enabled()) << "the peeling card leaves the pick ray's way";
+}
+
+TEST_F(CardTapTest, AZOnlyDragFoldsAlongTheTinyDenominatorAndAnXOnlyDragFoldsNothing)
+{
+    peel->BeginPeel();
+    KolviEngine::Camera* eye = peel->peelCamera.Get();
+    const std::vector<Vector3> rest = Shown();
+    // From near the upper right corner, along x only: the card stays flat.
+    Press(Over(eye, Vector3(3, 0, 3)));
+    DragTo(Over(eye, Vector3(1, 0, 3)));
+    EXPECT_EQ(Shown(), rest);
+    EXPECT_EQ(peel->get_MovedCount(), 0);
+    // Along z only: the fold the geometry gives the corner dragged straight down by two.
+    DragTo(Over(eye, Vector3(3, 0, 1)));
+    EXPECT_NEAR(peel->dragPoint.x, peel->pressPoint.x, 1e-4f);
+    CardFoldGeometry geometry = peel->get_Geometry();
+    const sr::Ref<sr::Array<Vector3>> expected = sr::Array<Vector3>::New(rest.size());
+    const Vector3 corner(4, 0, 4);
+    const int32_t moved = geometry.Fold(corner, Vector3(4, 0, 2), *peel->restVertices, *expected);
+    EXPECT_FLOAT_EQ(CardFoldGeometry::DragLineSlope(corner, Vector3(4, 0, 2)), 2.0f / 1e-6f);
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(peel->get_MovedCount(), moved);
+    const std::vector<Vector3> shown = Shown();
+    for (size_t i = 0; i < rest.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectNearVector(shown[i], (*expected)[i], 1e-3f);
+        // Only the rows past the fold line, nearer the corner, leave the card's plane.
+        if (rest[i].z < 2)
+        {
+            EXPECT_EQ(shown[i].y, 0.0f);
+        }
+    }
+    // The release lays the card flat again.
+    KolviEngine::UI::Testing::FakeInput().mouseHeld.clear();
+    KolviEngine::UI::Testing::FakeInput().mouseUp.insert(0);
+    Frame();
+    EXPECT_EQ(Shown(), rest);
+    EXPECT_FALSE(peel->dragging);
+}
+
+TEST_F(CardTapTest, ADragAcrossTheCardRevealsItToItsHolder)
+{
+    Press(Over(pickCamera.Get(), Vector3(0, 0, 0)));
+    ASSERT_TRUE(peel->active);
+    KolviEngine::Camera* eye = peel->peelCamera.Get();
+    Press(Over(eye, Vector3(3, 0, 3)));
+    DragTo(Over(eye, Vector3(-7, 0, -6)));
+    EXPECT_EQ(holder->finishes, 1);
+    EXPECT_TRUE(peel->revealed);
+    ExpectNearVector(card->get_transform()->get_eulerAngles(), Vector3(0, 0, 180), 1e-3f);
 }
 } // namespace
 } // namespace GameCore

@@ -9,6 +9,7 @@
 #include "Game/Core/Common/CameraShake.h"
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GuiDemos.h"
 #include "ScriptAPI/Attributes.h"
 #include "UI/Controls/Button.h"
 
@@ -33,7 +34,7 @@ protected:
     sr::PoolScope m_Pool;
 };
 
-TEST_F(ClassMarkersTest, TheTextButtonNeedsItsButtonAndTheCameraShakeNothing)
+TEST_F(ClassMarkersTest, TheTextButtonNeedsItsButtonTheVideoDemoItsPlayerAndTheCameraShakeNothing)
 {
     struct Case
     {
@@ -44,6 +45,7 @@ TEST_F(ClassMarkersTest, TheTextButtonNeedsItsButtonAndTheCameraShakeNothing)
     const Case cases[] = {
         {"the text button needs its button", sr::TypeOf<TextButton>(), {sr::TypeOf<KolviEngine::UI::Button>()}},
         {"the camera shake needs nothing", sr::TypeOf<CameraShake>(), {}},
+        {"the video demo needs its player", sr::TypeOf<VideoPlayerDemo>(), {sr::TypeOf<GamePlatform::VideoTexturePlayer>()}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(RequiredTypes(test.type), test.expected) << test.what;

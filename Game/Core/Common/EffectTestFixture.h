@@ -11,6 +11,7 @@
 #include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -56,6 +57,7 @@ protected:
         RegisterUserBehaviourClass(registry);
         RegisterMeshClasses(registry);
         RegisterRendererClasses(registry);
+        RegisterPhysicsClasses(registry);
     }
     void RunFrames(int count, double seconds = kFrameSeconds)
     {

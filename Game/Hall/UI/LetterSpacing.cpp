@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/UI/UiUtil.h"
+#include "ScriptAPI/Attributes.h"
 #include "UI/Graphics/Text.h"
 
 namespace GameHall::UI
@@ -14,8 +15,9 @@ using KolviEngine::UI::VertexHelper;
 
 KV_REFLECT(LetterSpacing, kUiNamespace, "LetterSpacing", GameCore::kGameAssembly)
 {
-    b.Field(&LetterSpacing::m_UseRichText, "useRichText");
-    b.Field(&LetterSpacing::m_Spacing, "spacing");
+    b.Attr<KolviEngine::ComponentMenuAttribute>(sr::String::FromUtf8(kMenuPath).Get(), kMenuOrder);
+    b.Field(&LetterSpacing::m_UseRichText, "useRichText").Private().Attr<KolviEngine::SerializeField>();
+    b.Field(&LetterSpacing::m_Spacing, "spacing").Private().Attr<KolviEngine::SerializeField>();
 }
 
 namespace

@@ -16,6 +16,7 @@ class LetterSpacing final : public KolviEngine::UI::BaseMeshEffect
     KV_CLASS(LetterSpacing, KolviEngine::UI::BaseMeshEffect)
 public:
     static constexpr const char* kMenuPath = "UI/Effects/Letter Spacing";
+    static constexpr int32_t kMenuOrder = 15;
 
     // Extra space per character in hundredths of the font size (100 adds one font size).
     float get_spacing() const { return m_Spacing; }

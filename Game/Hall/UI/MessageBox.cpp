@@ -7,6 +7,7 @@
 #include "Game/Hall/UI/UiUtil.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Host/Tween/Tween.h"
+#include "ScriptAPI/Attributes.h"
 
 namespace GameHall::UI
 {
@@ -50,9 +51,10 @@ void RouteCoreQuestions()
 
 KV_REFLECT(MessageBox, kUiNamespace, "MessageBox", GameCore::kGameAssembly)
 {
+    b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::UI::Text>());
     KV_F(message);
-    KV_F(cancelButton);
-    KV_F(okButton);
+    KV_F(cancelButton).Attr<KolviEngine::SerializeField>();
+    KV_F(okButton).Attr<KolviEngine::SerializeField>();
     KV_F(isShown);
     KV_M(Awake);
     KV_M(Start);

@@ -40,7 +40,7 @@ const WalkedRow kWalkedRows[] = {
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
     // Module: physics (3D and 2D).
-    {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 1},
+    {"Collider", 1}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 1},
     {"Rigidbody", 15}, {"SphereCollider", 4}, {"SpringJoint", 3},
     // Module: animation.
     {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
@@ -92,7 +92,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 850u);
-    EXPECT_EQ(withEngineSide, 799u);
+    EXPECT_EQ(withEngineSide, 803u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -1,6 +1,6 @@
-// The ray queries belong to a physics module, which the player does not link yet: with only their
-// defaults in the table they find nothing, and the array forms still answer with an array. (The
-// script API's own tests register a small world of spheres for these rows instead.)
+// The ray queries of a started player with no collider in the scene find nothing, and the array
+// forms still answer with an array; the 2D queries have only their defaults. (The script API's own
+// tests register a small world of spheres for these rows instead.)
 #include <gtest/gtest.h>
 
 #include "Runtime/Player/Bindings/PlayerBindings.h"
@@ -11,7 +11,7 @@ namespace
 {
 namespace KE = KolviEngine;
 
-TEST(PhysicsQueryDefaults, WithoutAPhysicsModuleTheRayQueriesFindNothing)
+TEST(PhysicsQueryDefaults, WithoutCollidersTheRayQueriesFindNothing)
 {
     LinkPlayerInternalCalls();
     RegisterAllInternalCalls();

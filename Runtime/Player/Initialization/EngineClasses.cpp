@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -115,6 +116,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The terrain module's and the terrain physics module's class lists.
     RegisterTerrainClasses(registry);
     RegisterTerrainColliderClass(registry);
+    // The physics module's colliders, which the ray queries meet.
+    RegisterPhysicsClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -1,0 +1,167 @@
+// The 3D ray queries over box colliders through their internal calls: a scaled and turned box met
+// at the right distance, point and face normal; rays that start inside, stop short, have no
+// direction or pass beside; disabled colliders, inactive objects and masked layers left out; the
+// nearest of two, all of them, one collider asked alone, and the size set through the twin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "ScriptAPI/Collisions.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+namespace Calls = KolviEngine::InternalCalls;
+namespace KE = KolviEngine;
+
+constexpr int32_t kEveryLayer = -1;
+
+class PhysicsBindingsTest : public ::testing::Test
+{
+protected:
+    PhysicsBindingsTest()
+    {
+        InstallScriptBridgesForTest();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+    }
+    ~PhysicsBindingsTest() override
+    {
+        DestroyAllLiveObjects();
+        UninstallScriptBridgesForTest();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterPhysicsClasses(registry);
+    }
+    // A box of the size at the position, its object scaled and turned about y.
+    BoxCollider& NewBox(const Vector3f& position, const Vector3f& size, const Vector3f& scale = Vector3f::one,
+                        float turnDegrees = 0)
+    {
+        Kolvi::GameObject& object = CreateGameObject("Crate", {"Transform", "BoxCollider"});
+        Transform& transform = *object.QueryComponent<Transform>();
+        transform.SetPosition(position);
+        transform.SetLocalScale(scale);
+        transform.SetLocalEulerAngles(Vector3f(0, turnDegrees, 0));
+        BoxCollider& box = *object.QueryComponent<BoxCollider>();
+        box.SetSize(size);
+        return box;
+    }
+    static KE::Collider* TwinOf(Collider& collider) { return static_cast<KE::Collider*>(ToScriptObject(&collider)); }
+    static bool Cast(const Vector3f& from, const Vector3f& along, KE::RaycastHit& hit, float distance = INFINITY,
+                     int32_t layerMask = kEveryLayer)
+    {
+        KE::Vector3 origin(from.x, from.y, from.z), direction(along.x, along.y, along.z);
+        return Calls::Physics_INTERNAL_CALL_Internal_Raycast(&origin, &direction, &hit, distance, layerMask,
+                                                             KE::QueryTriggerInteraction::UseGlobal);
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(PhysicsBindingsTest, ARayMeetsAScaledTurnedBoxAtItsFaceWithTheFacesNormal)
+{
+    // Size 2 scaled 3 along its x, turned a quarter about y: 6 deep along world z, 2 wide along x.
+    Collider& box = NewBox(Vector3f(0, 0, 10), Vector3f(2, 2, 2), Vector3f(3, 1, 1), 90);
+    struct RayCase
+    {
+        const char* what;
+        Vector3f from, along;
+        float distance;
+        bool hits;
+        float hitDistance;
+        Vector3f normal;
+    };
+    const RayCase cases[] = {
+        {"along +z to the near face", {0, 0, 0}, {0, 0, 1}, INFINITY, true, 7, {0, 0, -1}},
+        {"a long direction is made a unit one", {0.5f, 0, 0}, {0, 0, 5}, 100, true, 7, {0, 0, -1}},
+        {"from the side to the x face", {-10, 0, 12}, {1, 0, 0}, INFINITY, true, 9, {-1, 0, 0}},
+        {"from above to the top", {0, 8, 9}, {0, -1, 0}, INFINITY, true, 7, {0, 1, 0}},
+        {"beside the narrow side", {1.5f, 0, 0}, {0, 0, 1}, INFINITY, false, 0, {}},
+        {"stopping short", {0, 0, 0}, {0, 0, 1}, 6.5f, false, 0, {}},
+        {"starting inside", {0, 0, 10}, {0, 0, 1}, INFINITY, false, 0, {}},
+        {"pointing away", {0, 0, 0}, {0, 0, -1}, INFINITY, false, 0, {}},
+        {"without direction", {0, 0, 0}, {0, 0, 0}, INFINITY, false, 0, {}},
+    };
+    for (const RayCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KE::RaycastHit hit;
+        ASSERT_EQ(Cast(c.from, c.along, hit, c.distance), c.hits);
+        if (!c.hits)
+        {
+            EXPECT_EQ(hit.get_collider().Get(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(hit.get_collider().Get(), TwinOf(box));
+        EXPECT_NEAR(hit.get_distance(), c.hitDistance, 1e-4f);
+        const Vector3f unit = c.along / Magnitude(c.along);
+        const Vector3f point = c.from + unit * c.hitDistance;
+        EXPECT_NEAR(hit.get_point().x, point.x, 1e-4f);
+        EXPECT_NEAR(hit.get_point().y, point.y, 1e-4f);
+        EXPECT_NEAR(hit.get_point().z, point.z, 1e-4f);
+        EXPECT_NEAR(hit.get_normal().x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.get_normal().y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.get_normal().z, c.normal.z, 1e-4f);
+    }
+}
+
+TEST_F(PhysicsBindingsTest, OnlyEnabledBoxesOnActiveObjectsInTheMaskAreMetTheNearestFirst)
+{
+    BoxCollider& near = NewBox(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    BoxCollider& far = NewBox(Vector3f(0, 0, 20), Vector3f(1, 1, 1));
+    near.GetGameObject().SetLayer(4);
+    KE::RaycastHit hit;
+    ASSERT_TRUE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit));
+    EXPECT_EQ(hit.get_collider().Get(), TwinOf(near));
+    EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-5f);
+
+    const sr::Ref<sr::Array<KE::RaycastHit>> all = KE::Physics::RaycastAll(KE::Ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1)), 100, kEveryLayer);
+    ASSERT_EQ(all->Length(), 2u);
+    EXPECT_EQ((*all)[0].get_collider().Get(), TwinOf(near));
+    EXPECT_EQ((*all)[1].get_collider().Get(), TwinOf(far));
+
+    ASSERT_TRUE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit, INFINITY, ~(1 << 4)));
+    EXPECT_EQ(hit.get_collider().Get(), TwinOf(far)) << "layer 4 is masked out";
+
+    Calls::Collider_set_enabled(TwinOf(near), false);
+    EXPECT_FALSE(Calls::Collider_get_enabled(TwinOf(near)));
+    ASSERT_TRUE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit));
+    EXPECT_EQ(hit.get_collider().Get(), TwinOf(far)) << "a disabled collider is not met";
+    Calls::Collider_set_enabled(TwinOf(near), true);
+
+    far.GetGameObject().Deactivate(kNormalDeactivate);
+    near.GetGameObject().Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit)) << "inactive objects are not met";
+    EXPECT_EQ(KE::Physics::RaycastAll(KE::Ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1)), 100, kEveryLayer)->Length(), 0u);
+}
+
+TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
+{
+    BoxCollider& box = NewBox(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    NewBox(Vector3f(0, 0, 3), Vector3f(1, 1, 1));
+    KE::Vector3 size(-4, 2, 2);
+    Calls::BoxCollider_INTERNAL_set_size(static_cast<KE::BoxCollider*>(TwinOf(box)), &size);
+    EXPECT_EQ(box.GetSize(), Vector3f(4, 2, 2)) << "a negative extent is taken as its size";
+    KE::Ray ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1));
+    KE::RaycastHit hit;
+    ASSERT_TRUE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(box), &ray, &hit, 100));
+    EXPECT_NEAR(hit.get_distance(), 4.0f, 1e-5f) << "the box in front is not asked";
+    EXPECT_EQ(hit.get_collider().Get(), TwinOf(box));
+    EXPECT_FALSE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(box), &ray, &hit, 3.5f));
+    EXPECT_EQ(hit.get_collider().Get(), nullptr);
+}
+
+} // namespace
