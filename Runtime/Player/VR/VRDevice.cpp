@@ -211,28 +211,33 @@ void VRDevice::EndCameraRender(Camera&)
     m_CurrentCamera = nullptr;
 }
 
+VREyeFrame* VRDevice::GetDrawnEyeFrame()
+{
+    return m_CurrentCamera ? &m_EyeFrames[size_t(m_CurrentEye)] : nullptr;
+}
+
 void VRDevice::AfterDepthTexture(Camera& camera)
 {
-    if (m_CurrentCamera == &camera)
-        m_EyeFrames[size_t(m_CurrentEye)].drewDepthTexture = true;
+    if (VREyeFrame* frame = GetDrawnEyeFrame(); frame && m_CurrentCamera == &camera)
+        frame->drewDepthTexture = true;
 }
 
 void VRDevice::SetBasePassViewMatrix(const Matrix4x4f& worldToCamera)
 {
-    if (!m_CurrentCamera)
-        return;
-    VREyeFrame& frame = m_EyeFrames[size_t(m_CurrentEye)];
-    frame.basePassView = worldToCamera;
-    frame.hasBasePassView = true;
+    if (VREyeFrame* frame = GetDrawnEyeFrame())
+    {
+        frame->basePassView = worldToCamera;
+        frame->hasBasePassView = true;
+    }
 }
 
 void VRDevice::SetForwardAmbient(const ColorRGBAf& ambient)
 {
-    if (!m_CurrentCamera)
-        return;
-    VREyeFrame& frame = m_EyeFrames[size_t(m_CurrentEye)];
-    frame.forwardAmbient = ambient;
-    frame.hasForwardAmbient = true;
+    if (VREyeFrame* frame = GetDrawnEyeFrame())
+    {
+        frame->forwardAmbient = ambient;
+        frame->hasForwardAmbient = true;
+    }
 }
 
 bool VRDeviceStereo::IsDevicePresent() const

@@ -202,6 +202,8 @@ public:
 
 protected:
     static size_t EyeIndex(int32_t eye) { return eye == 1 ? 1 : 0; }
+    // The frame of the eye a stereo render draws; null outside one.
+    VREyeFrame* GetDrawnEyeFrame();
     virtual void UpdateEyeMatrices() {}
     virtual void FinishStereoRender() {}
 
