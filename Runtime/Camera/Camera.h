@@ -164,6 +164,8 @@ public:
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
+    // The distance between the eyes of a stereo pair the device takes from the camera.
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
     int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetLayerCullDistances(const float (&distances)[kLayerCount]);

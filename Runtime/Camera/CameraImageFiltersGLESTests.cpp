@@ -3,6 +3,7 @@
 // objects after them draw, read back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
@@ -142,4 +143,54 @@ TEST_F(CameraImageFiltersGLESTest, ADepthOnlyClearCopiesTheTargetIntoTheTemporar
     ExpectPixelNear(At(kTarget / 2, kTarget / 2), kRed);
 }
 
+// The same with a back buffer of the target's size, as the shell hands one over.
+class CameraImageFiltersBackBufferGLESTest : public CameraImageFiltersGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraImageFiltersGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_BackBuffer = std::make_unique<fullscreentest::ShellBackBuffer>(Device(), kTarget, kTarget);
+        ASSERT_TRUE(m_BackBuffer->IsInstalled());
+    }
+    void TearDown() override
+    {
+        m_BackBuffer.reset();
+        CameraImageFiltersGLESTest::TearDown();
+    }
+
+    std::unique_ptr<fullscreentest::ShellBackBuffer> m_BackBuffer;
+};
+
+TEST_F(CameraImageFiltersBackBufferGLESTest, ACameraDrawingToTheBackBufferGrabsItsImageForTheFinalFilters)
+{
+    // Depth-only clears keep what the back buffer shows, so the camera draws there directly.
+    RenderTexture::SetActive(nullptr);
+    Device().SetViewport(GfxRect{0, 0, kTarget, kTarget});
+    ClearRenderTarget(kGfxClearAll, kYellowColor, 1.0f, 0);
+    m_Camera->SetTargetTexture(PPtr<RenderTexture>());
+    m_Camera->SetClearFlags(3);
+    AddRedCube();
+    AddFilter(&GreenFilter, false);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+
+    ASSERT_EQ(g_Runs.size(), 1u);
+    const FilterRun& run = g_Runs[0];
+    ASSERT_NE(run.source, nullptr);
+    EXPECT_STREQ(run.source->GetName(), "ImageEffects Temp");
+    // The grab copied the red cube over the kept yellow.
+    {
+        SCOPED_TRACE("the grabbed centre");
+        ExpectPixelNear(run.sourceCentre, kRed);
+    }
+    {
+        SCOPED_TRACE("the grabbed corner");
+        ExpectPixelNear(run.sourceCorner, kYellow);
+    }
+    EXPECT_EQ(run.destination, nullptr) << "the filter writes the back buffer";
+    ExpectPixelNear(ReadPixel(nullptr, kTarget / 2, kTarget / 2), kGreen);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+}
 } // namespace camerafilterstest

@@ -14,6 +14,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Testing/VRDeviceDouble.h"
 
 namespace
 {
@@ -328,20 +329,9 @@ namespace
 // A VR device without a headset: it records the stereo render's hand-offs as they come, gives
 // eye 0 a view 0.032 to the right and eye 1 one 0.032 to the left, and culls a shared pair from
 // 0.5 above (which no eye renders with).
-class HandOffVRDevice final : public IVRDevice
+class HandOffVRDevice final : public VRDeviceDouble
 {
 public:
-    void AfterFixedUpdate() override {}
-    void PostLateUpdate() override {}
-    void PostLateUpdateEnd() override {}
-    void EndOfFrame() override {}
-    void SetPaused(bool) override {}
-    void ShowVRSplashScreen() override {}
-    bool IsDevicePresent() override { return true; }
-    bool WantsSplashScreen() override { return false; }
-    void IdleSleep() override {}
-    bool IsPausedByDevice() override { return false; }
-    bool HasFocus() override { return true; }
     bool IsActive() const override { return true; }
     bool IsStereoRenderingActive() const override { return true; }
     bool GetEyeViewMatrix(const Camera&, int32_t eye, Matrix4x4f& matrix) const override

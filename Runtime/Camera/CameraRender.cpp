@@ -392,6 +392,8 @@ bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask, CustomCullFunc
     const bool savedImplicitFieldOfView = m_ImplicitFieldOfView;
     const bool savedImplicitAspect = m_ImplicitAspect;
     const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    // A view set from outside is the camera's own again afterwards.
+    const CameraMatricesState savedMatrices = SaveMatrices();
     m_FieldOfView = 90.0f;
     m_TargetTexture = PPtr<RenderTexture>(temporary);
     m_Aspect = 1.0f;
@@ -440,9 +442,7 @@ bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask, CustomCullFunc
     m_ImplicitFieldOfView = savedImplicitFieldOfView;
     m_ImplicitAspect = savedImplicitAspect;
     m_TargetTexture = savedTarget;
-    m_ImplicitWorldToCamera = true;
-    m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonObliqueProjection = true;
-    m_DirtyCameraToWorld = true;
+    RestoreMatrices(savedMatrices);
     RestoreRenderState(backup, context);
     device.SetInvertCulling(false);
     pool->ReleaseTemporary(temporaryID);

@@ -23,26 +23,15 @@
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/VRDeviceDouble.h"
 
 namespace {
 
 // A device that renders a stereo pair with its own field of view, aspect, separation and eye
 // matrices.
-class StereoVRDevice final : public IVRDevice
+class StereoVRDevice final : public VRDeviceDouble
 {
 public:
-    void AfterFixedUpdate() override {}
-    void PostLateUpdate() override {}
-    void PostLateUpdateEnd() override {}
-    void EndOfFrame() override {}
-    void SetPaused(bool) override {}
-    void ShowVRSplashScreen() override {}
-    bool IsDevicePresent() override { return true; }
-    bool WantsSplashScreen() override { return false; }
-    void IdleSleep() override {}
-    bool IsPausedByDevice() override { return false; }
-    bool HasFocus() override { return true; }
-
     bool IsActive() const override { return true; }
     bool IsStereoRenderingActive() const override { return true; }
     bool GetFieldOfView(float& degrees) const override

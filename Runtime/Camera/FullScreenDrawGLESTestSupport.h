@@ -13,6 +13,8 @@
 #include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -47,6 +49,45 @@ inline void RegisterFullScreenDrawClasses(ClassRegistry& registry)
     RegisterCameraClasses(registry);
     RegisterRendererClasses(registry);
 }
+
+// A back buffer as the shell hands one over: a framebuffer over an RGBA8 colour and a 24-bit
+// depth renderbuffer of the size, the device's back buffer while the object lives. The test
+// context has none of its own.
+class ShellBackBuffer
+{
+public:
+    ShellBackBuffer(GfxDeviceGLES& device, int32_t width, int32_t height) : m_Device(device), m_Shell(width, height)
+    {
+        glGenRenderbuffers(1, &m_DepthRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthRenderbuffer);
+        // The device tracks the bindings it made; the shell's went round it.
+        device.InvalidateState();
+        m_Color = device.WrapSurface(nullptr, true, 0, m_Shell.renderbuffer, GL_RGBA8, {width, height, 1});
+        m_Depth = device.WrapSurface(nullptr, false, 0, m_DepthRenderbuffer, GL_DEPTH_COMPONENT24, {width, height, 1});
+        device.RegisterSurfaceFramebuffer(m_Color, m_Depth, m_Shell.framebuffer);
+        m_Installed = device.SetBackBufferSurfaces(m_Color, m_Depth);
+    }
+    ~ShellBackBuffer()
+    {
+        m_Device.DeallocRenderSurface(m_Color);
+        m_Device.DeallocRenderSurface(m_Depth);
+        glDeleteRenderbuffers(1, &m_DepthRenderbuffer);
+    }
+    ShellBackBuffer(const ShellBackBuffer&) = delete;
+    ShellBackBuffer& operator=(const ShellBackBuffer&) = delete;
+
+    bool IsInstalled() const { return m_Installed; }
+
+private:
+    GfxDeviceGLES& m_Device;
+    glestest::ShellFramebuffer m_Shell;
+    GLuint m_DepthRenderbuffer = 0;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+    bool m_Installed = false;
+};
 
 // The OpenGL ES device on its own context with the content writer's built-in shaders loaded and
 // the global pass context made.

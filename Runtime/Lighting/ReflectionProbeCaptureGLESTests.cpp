@@ -149,6 +149,53 @@ TEST_F(ReflectionProbeCaptureGLESTest, ACubeRenderShowsEachDirectionsSkyFaceInIt
     EXPECT_TRUE(m_Camera->IsWorldToCameraMatrixImplicit());
 }
 
+TEST_F(ReflectionProbeCaptureGLESTest, AFaceMaskRendersOnlyItsFacesAndLeavesTheCameraAsItWas)
+{
+    struct MaskCase
+    {
+        const char* name;
+        uint32_t mask;
+        bool explicitView;
+    };
+    const MaskCase cases[] = {
+        {"+x only", 0b000001, false},
+        {"-x, +y and -z", 0b100110, false},
+        {"+z only, a view set from outside", 0b010000, true},
+        {"none", 0, false},
+    };
+    constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    RenderTexture& cube = NewCubeTarget(16);
+    for (const MaskCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 0));
+        Matrix4x4f outside;
+        outside.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+        if (c.explicitView)
+            m_Camera->SetWorldToCameraMatrix(outside);
+        else
+            m_Camera->ResetWorldToCameraMatrix();
+        const Matrix4x4f view = m_Camera->GetWorldToCameraMatrix();
+        const Matrix4x4f projection = m_Camera->GetProjectionMatrix();
+        FillCube(cube, kBlack);
+
+        ASSERT_TRUE(m_Camera->RenderToCubemap(&cube, c.mask));
+
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            const bool rendered = (c.mask & (1u << face)) != 0;
+            const Pixel expected = rendered ? kFaceColors[kSkyFaceOfCubeFace[face]] : Pixel{0, 0, 0, 255};
+            EXPECT_EQ(FaceCentre(cube, face), expected) << "cube face " << face;
+        }
+        EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), m_Target->GetInstanceID());
+        EXPECT_EQ(m_Camera->GetFov(), 60.0f);
+        EXPECT_EQ(m_Camera->IsWorldToCameraMatrixImplicit(), !c.explicitView);
+        EXPECT_EQ(m_Camera->GetWorldToCameraMatrix(), view);
+        EXPECT_EQ(m_Camera->GetProjectionMatrix(), projection);
+    }
+    m_Camera->ResetWorldToCameraMatrix();
+}
+
 TEST_F(ReflectionProbeCaptureGLESTest, ACubeRenderRefusesTexturesThatAreNoCubes)
 {
     LogCapture log;

@@ -43,6 +43,7 @@
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "Testing/LogCapture.h"
+#include "Testing/VRDeviceDouble.h"
 
 namespace
 {
@@ -424,20 +425,9 @@ protected:
 };
 
 // A VR device that renders no stereo pair and records what the render loops hand it.
-class LoopHooksVRDevice final : public IVRDevice
+class LoopHooksVRDevice final : public VRDeviceDouble
 {
 public:
-    void AfterFixedUpdate() override {}
-    void PostLateUpdate() override {}
-    void PostLateUpdateEnd() override {}
-    void EndOfFrame() override {}
-    void SetPaused(bool) override {}
-    void ShowVRSplashScreen() override {}
-    bool IsDevicePresent() override { return true; }
-    bool WantsSplashScreen() override { return false; }
-    void IdleSleep() override {}
-    bool IsPausedByDevice() override { return false; }
-    bool HasFocus() override { return true; }
     void AfterDepthTexture(Camera&) override { ++depthTextures; }
     void SetBasePassViewMatrix(const Matrix4x4f& worldToCamera) override { basePassViews.push_back(worldToCamera); }
     void SetForwardAmbient(const ColorRGBAf& ambient) override { ambients.push_back(ambient); }

@@ -157,49 +157,39 @@ public:
     virtual void SetPaused(bool paused) = 0;
     // Loads the first scene behind the device's splash screen.
     virtual void ShowVRSplashScreen() = 0;
-    virtual bool IsDevicePresent() = 0;
+    virtual bool IsDevicePresent() const = 0;
     virtual bool WantsSplashScreen() = 0;
     // Waits a tenth of a second while the device keeps the player paused.
     virtual void IdleSleep() = 0;
     virtual bool IsPausedByDevice() = 0;
     virtual bool HasFocus() = 0;
 
-    // What cameras ask of the device. A device that overrides none of them answers "no": it is
-    // not active, renders no stereo pair and supplies no values of its own, so cameras keep theirs.
-    virtual bool IsActive() const { return false; }
-    virtual bool IsStereoRenderingActive() const { return false; }
-    // Each writes the device's own value and answers true when it supplies one.
-    virtual bool GetFieldOfView(float& /*degrees*/) const { return false; }
-    virtual bool GetAspect(float& /*aspect*/) const { return false; }
-    virtual bool GetEyeSeparation(float& /*separation*/) const { return false; }
+    // What cameras ask of the device: whether it is active and renders a stereo pair; each value
+    // query writes the device's own value and answers true when it supplies one (false: the
+    // camera keeps its own).
+    virtual bool IsActive() const = 0;
+    virtual bool IsStereoRenderingActive() const = 0;
+    virtual bool GetFieldOfView(float& degrees) const = 0;
+    virtual bool GetAspect(float& aspect) const = 0;
+    virtual bool GetEyeSeparation(float& separation) const = 0;
     // The view and projection matrices of eye 0 (left) or 1 (right) for the camera.
-    virtual bool GetEyeViewMatrix(const Camera& /*camera*/, int32_t /*eye*/, Matrix4x4f& /*matrix*/) const
-    {
-        return false;
-    }
-    virtual bool GetEyeProjectionMatrix(const Camera& /*camera*/, int32_t /*eye*/, Matrix4x4f& /*matrix*/) const
-    {
-        return false;
-    }
+    virtual bool GetEyeViewMatrix(const Camera& camera, int32_t eye, Matrix4x4f& matrix) const = 0;
+    virtual bool GetEyeProjectionMatrix(const Camera& camera, int32_t eye, Matrix4x4f& matrix) const = 0;
     // The view and projection a stereo pair culled once is culled with.
-    virtual bool GetCullingMatrices(const Camera& /*camera*/, Matrix4x4f& /*view*/, Matrix4x4f& /*projection*/) const
-    {
-        return false;
-    }
+    virtual bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const = 0;
 
     // The stereo render's hand-offs, in order: the camera begins; each eye is made active (the
     // device may give the camera its own target texture for it) and ended; eye 0 is made active
-    // again and the camera ends. A device without a compositor of its own has nothing to do.
-    virtual void BeginCameraRender(Camera& /*camera*/) {}
-    virtual void SetActiveEye(Camera& /*camera*/, int32_t /*eye*/) {}
-    virtual void EndEyeRender(Camera& /*camera*/, int32_t /*eye*/) {}
-    virtual void EndCameraRender(Camera& /*camera*/) {}
+    // again and the camera ends.
+    virtual void BeginCameraRender(Camera& camera) = 0;
+    virtual void SetActiveEye(Camera& camera, int32_t eye) = 0;
+    virtual void EndEyeRender(Camera& camera, int32_t eye) = 0;
+    virtual void EndCameraRender(Camera& camera) = 0;
     // What the render loops hand the device: the camera's depth texture is drawn; the view matrix
-    // of the G-buffer and pre-pass base passes; the ambient before the opaque forward pass. The
-    // devices take no action on them.
-    virtual void AfterDepthTexture(Camera& /*camera*/) {}
-    virtual void SetBasePassViewMatrix(const Matrix4x4f& /*worldToCamera*/) {}
-    virtual void SetForwardAmbient(const ColorRGBAf& /*ambient*/) {}
+    // of the G-buffer and pre-pass base passes; the ambient before the opaque forward pass.
+    virtual void AfterDepthTexture(Camera& camera) = 0;
+    virtual void SetBasePassViewMatrix(const Matrix4x4f& worldToCamera) = 0;
+    virtual void SetForwardAmbient(const ColorRGBAf& ambient) = 0;
 };
 
 // What the animation module resolves a curve's attribute name into: the binding fills the

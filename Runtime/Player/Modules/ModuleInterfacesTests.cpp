@@ -7,20 +7,14 @@
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/VRDeviceDouble.h"
 
 namespace
 {
-class FakeVRDevice : public IVRDevice
+class FakeVRDevice : public VRDeviceDouble
 {
 public:
-    void AfterFixedUpdate() override {}
-    void PostLateUpdate() override {}
-    void PostLateUpdateEnd() override {}
-    void EndOfFrame() override {}
-    void SetPaused(bool) override {}
-    void ShowVRSplashScreen() override {}
-    bool IsDevicePresent() override { return present; }
-    bool WantsSplashScreen() override { return false; }
+    bool IsDevicePresent() const override { return present; }
     void IdleSleep() override { ++idleSleeps; }
     bool IsPausedByDevice() override { return pausedByDevice; }
     bool HasFocus() override { return focus; }

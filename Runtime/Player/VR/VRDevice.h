@@ -1,20 +1,24 @@
 #pragma once
 // The VR devices: the null device (no virtual reality: cameras render normally), the stereo
 // device (each camera twice, once per eye, into the graphics device's stereo targets) and the
-// split device (each eye into a texture of the screen's size, composited side by side). The
-// requested device type comes from the player settings and the preference
+// split device (each eye into a texture of the screen's size, composited side by side at the end
+// of the frame). The requested device type comes from the player settings and the preference
 // "Screenmanager Stereo 3D". The VR module creates the device, wires the frame hooks and owns the
-// switch; the camera's stereo rendering hands the device the camera's view through SetCamera.
+// switch. A device answers the camera's stereo questions and takes its hand-offs: a stereo render
+// begins with the camera's view (SetCamera), makes each eye's target active, and ends.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 
+#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
+class Camera;
+class RenderTexture;
 class Transform;
 struct RenderSurfaceBase;
 
@@ -86,6 +90,24 @@ struct VRCameraView
     float farClip = 1000.0f;
     // One eye's image shown on both (the camera's stereo mirror mode).
     bool stereoMirrorMode = false;
+    bool hdr = false;
+};
+
+// The camera's view as its stereo render begins.
+VRCameraView GetVRCameraView(const Camera& camera);
+
+// What the render loops handed the device while they drew one eye: the view matrix of the base
+// pass, the forward ambient and whether the camera's depth texture was drawn. Each stereo render
+// starts the records afresh.
+struct VREyeFrame
+{
+    Matrix4x4f basePassView = Matrix4x4f::identity;
+    ColorRGBAf forwardAmbient = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    bool hasBasePassView = false;
+    bool hasForwardAmbient = false;
+    bool drewDepthTexture = false;
+    // The eye's render reached its end.
+    bool drawn = false;
 };
 
 struct VRCullingMatrices
@@ -105,7 +127,7 @@ public:
     void EndOfFrame() override {}
     void SetPaused(bool) override {}
     void ShowVRSplashScreen() override {}
-    bool IsDevicePresent() override { return m_Present; }
+    bool IsDevicePresent() const override { return m_Present; }
     // True when the player settings give a VR splash image.
     bool WantsSplashScreen() override;
     void IdleSleep() override;
@@ -124,10 +146,32 @@ public:
     void RequestRefresh();
     virtual bool ProcessRefresh() { return true; }
 
-    // Hooks of the camera's stereo rendering and the render loops.
+    // What cameras ask. Stereo rendering is active while the device is present and renders
+    // stereo; the field of view, aspect and separation are the device's own only where it
+    // overrides them (no device of this build does).
+    bool IsActive() const override { return m_Active; }
+    bool IsStereoRenderingActive() const override { return IsStereoEnabled(); }
+    bool GetFieldOfView(float& degrees) const override;
+    bool GetAspect(float& aspect) const override;
+    bool GetEyeSeparation(float& separation) const override;
+    bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const override;
+
+    // The camera's stereo render: it begins with the camera's view, each eye's target is made
+    // active and the eye ended, and the render ends with eye 0 made active again.
+    void BeginCameraRender(Camera& camera) override;
+    void SetActiveEye(Camera& camera, int32_t eye) override;
+    // The eye's frame is complete.
+    void EndEyeRender(Camera& camera, int32_t eye) override;
+    void EndCameraRender(Camera& camera) override;
+    // The render loops' hand-offs, kept in the frame of the eye being drawn; outside a stereo
+    // render (a camera drawn once) there is no eye to keep them for.
+    void AfterDepthTexture(Camera& camera) override;
+    void SetBasePassViewMatrix(const Matrix4x4f& worldToCamera) override;
+    void SetForwardAmbient(const ColorRGBAf& ambient) override;
+    const VREyeFrame& GetEyeFrame(int32_t eye) const { return m_EyeFrames[EyeIndex(eye)]; }
+
     // Before each eye, and with eye 0 at the end.
     virtual void SetEyeTarget(int32_t eye) = 0;
-    virtual void EndEye(int32_t) {}
     // Last of the camera's stereo rendering.
     void EndStereoRender() { FinishStereoRender(); }
     // True when the device renders the surface itself (surfaces the OpenGL ES device marks for it).
@@ -135,8 +179,11 @@ public:
     // True would let the threaded graphics client skip its wait at frame begin.
     virtual bool SkipsFrameWait() const { return false; }
     virtual bool SupportsStereo() const { return true; }
-    bool IsStereoEnabled() { return IsDevicePresent() && SupportsStereo(); }
+    bool IsStereoEnabled() const { return IsDevicePresent() && SupportsStereo(); }
     virtual bool WantsDefaultSkybox() const { return true; }
+    virtual bool OverridesFieldOfView() const { return false; }
+    virtual bool OverridesAspect() const { return false; }
+    virtual bool OverridesSeparation() const { return false; }
     float GetEyeFieldOfView() const { return 60.0f; }
     float GetEyeAspect() const { return 1.0f; }
     float GetEyeSeparation() const { return 0.064f; }
@@ -146,22 +193,26 @@ public:
     void ResetTracking();
     // The tracker of a device that has one (none of this build's devices creates one).
     void SetInputTracker(std::unique_ptr<VRInput> tracker) { m_InputTracker = std::move(tracker); }
-    bool IsActive() const { return m_Active; }
     void SetPausedByDevice(bool paused) { m_PausedByDevice = paused; }
 
     // Stores the camera's view, then recomputes the eyes' matrices.
     void SetCamera(const VRCameraView& camera);
-    // The null device leaves the results untouched.
-    virtual void GetEyeViewMatrix(int32_t eye, Matrix4x4f& result) const = 0;
-    virtual void GetEyeProjectionMatrix(int32_t eye, Matrix4x4f& result) const = 0;
-    virtual void GetCullingMatrices(VRCullingMatrices& result) const = 0;
+    // The combined culling matrices of both eyes; false from a device without a stereo pair.
+    virtual bool GetCombinedCullingMatrices(VRCullingMatrices& result) const = 0;
 
 protected:
+    static size_t EyeIndex(int32_t eye) { return eye == 1 ? 1 : 0; }
+    // The frame of the eye a stereo render draws; null outside one.
+    VREyeFrame* GetDrawnEyeFrame();
     virtual void UpdateEyeMatrices() {}
     virtual void FinishStereoRender() {}
 
     std::unique_ptr<VRInput> m_InputTracker;
     VRCameraView m_Camera;
+    // The camera whose stereo render is in progress, and the eye it draws.
+    Camera* m_CurrentCamera = nullptr;
+    int32_t m_CurrentEye = 0;
+    std::array<VREyeFrame, 2> m_EyeFrames;
     bool m_Present = true;
     bool m_PausedByDevice = false;
     bool m_Active = false;
@@ -170,59 +221,75 @@ protected:
 class VRDeviceNull final : public VRDevice
 {
 public:
-    bool IsDevicePresent() override { return false; }
+    bool IsDevicePresent() const override { return false; }
     bool WantsSplashScreen() override { return false; }
     int32_t GetDeviceType() const override { return kVRDeviceNone; }
     bool SupportsStereo() const override { return false; }
+    // No eyes: the camera keeps its own matrices and draws into its own target.
     void SetEyeTarget(int32_t) override {}
-    void GetEyeViewMatrix(int32_t, Matrix4x4f&) const override {}
-    void GetEyeProjectionMatrix(int32_t, Matrix4x4f&) const override {}
-    void GetCullingMatrices(VRCullingMatrices&) const override {}
+    bool GetEyeViewMatrix(const Camera&, int32_t, Matrix4x4f&) const override { return false; }
+    bool GetEyeProjectionMatrix(const Camera&, int32_t, Matrix4x4f&) const override { return false; }
+    bool GetCombinedCullingMatrices(VRCullingMatrices&) const override { return false; }
 };
 
 class VRDeviceStereo : public VRDevice
 {
 public:
     // The screen manager's stereoscopic query (false on this platform).
-    bool IsDevicePresent() override;
+    bool IsDevicePresent() const override;
     int32_t GetDeviceType() const override { return kVRDeviceStereo; }
     bool WantsDefaultSkybox() const override { return false; }
     // The graphics device's stereo target of the eye.
     void SetEyeTarget(int32_t eye) override;
-    void GetEyeViewMatrix(int32_t eye, Matrix4x4f& result) const override { result = m_EyeView[EyeIndex(eye)]; }
-    void GetEyeProjectionMatrix(int32_t eye, Matrix4x4f& result) const override
-    {
-        result = m_EyeProjection[EyeIndex(eye)];
-    }
+    // The eye matrices of the camera's view last set.
+    bool GetEyeViewMatrix(const Camera&, int32_t eye, Matrix4x4f& matrix) const override;
+    bool GetEyeProjectionMatrix(const Camera&, int32_t eye, Matrix4x4f& matrix) const override;
+    bool GetEyeViewMatrix(int32_t eye, Matrix4x4f& matrix) const;
+    bool GetEyeProjectionMatrix(int32_t eye, Matrix4x4f& matrix) const;
     // One culling pass for both eyes: the view moved back so that its frustum holds both.
-    void GetCullingMatrices(VRCullingMatrices& result) const override;
+    bool GetCombinedCullingMatrices(VRCullingMatrices& result) const override;
 
 protected:
     // Warns that a camera in stereo mirror mode is rendered as usual.
     void FinishStereoRender() override;
-    static size_t EyeIndex(int32_t eye) { return eye == 1 ? 1 : 0; }
     // Each eye's view is the camera's, its x translation moved by +separation/2 (left) and
     // -separation/2 (right); the projection is the camera's.
     void UpdateEyeMatrices() override;
 
-    std::array<Matrix4x4f, 2> m_EyeView;
-    std::array<Matrix4x4f, 2> m_EyeProjection;
+    std::array<Matrix4x4f, 2> m_EyeView = {Matrix4x4f::identity, Matrix4x4f::identity};
+    std::array<Matrix4x4f, 2> m_EyeProjection = {Matrix4x4f::identity, Matrix4x4f::identity};
 };
 
-// Renders each eye into a texture and composites them side by side; the eye textures, the
-// composite and making an eye's texture the camera's target belong to the render textures and
-// the camera's stereo rendering, which are not part of this build's player, so this device
-// selects no target yet.
+// Renders each eye into a temporary texture of the screen's size, made the camera's target for
+// the eye, and at the end of the frame draws the two side by side on the back buffer, the left
+// eye on the left half.
 class VRDeviceSplit final : public VRDeviceStereo
 {
 public:
-    bool IsDevicePresent() override { return m_Present; }
+    ~VRDeviceSplit() override;
+    bool IsDevicePresent() const override { return m_Present; }
     int32_t GetDeviceType() const override { return kVRDeviceSplit; }
-    void SetEyeTarget(int32_t) override {}
+    // The textures of a frame that never reached its end go back to the pool.
+    void PostLateUpdate() override { ReleaseEyeTextures(); }
+    // Composites both eyes, then gives their textures back.
+    void EndOfFrame() override;
+    void SetEyeTarget(int32_t eye) override;
+    // Only an eye drawn this frame is composited.
+    void EndEyeRender(Camera& camera, int32_t eye) override;
+    // The eye's texture of this frame; null before its first stereo render and after the frame.
+    RenderTexture* GetEyeTexture(int32_t eye) const;
 
 protected:
-    // Mirroring copies eye 0's texture into eye 1's, which also waits for the render textures.
-    void FinishStereoRender() override {}
+    // The stereo eyes, then a texture for each eye that has none yet.
+    void UpdateEyeMatrices() override;
+    // Mirroring copies eye 0's texture into eye 1's.
+    void FinishStereoRender() override;
+
+private:
+    void ReleaseEyeTextures();
+
+    std::array<int32_t, 2> m_EyeTextures = {0, 0};
+    std::array<bool, 2> m_EyeDrawn = {false, false};
 };
 
 // The device of a type: the stereo and split devices, and the null device for every other one.

@@ -195,7 +195,16 @@ TEST(VRDeviceHooks, TheDevicesAnswersForTheRenderingHooks)
         EXPECT_EQ(device.GetDeviceType(), c.type);
         EXPECT_EQ(device.IsDevicePresent(), c.present);
         EXPECT_EQ(device.IsStereoEnabled(), c.stereoEnabled);
+        EXPECT_EQ(device.IsStereoRenderingActive(), c.stereoEnabled) << "what a camera asks";
         EXPECT_EQ(device.WantsDefaultSkybox(), c.defaultSkybox);
+        // No device has a lens of its own: cameras keep their field of view, aspect and separation.
+        float value = 0.0f;
+        EXPECT_FALSE(device.GetFieldOfView(value));
+        EXPECT_FALSE(device.GetAspect(value));
+        EXPECT_FALSE(device.GetEyeSeparation(value));
+        VRCullingMatrices culling;
+        EXPECT_EQ(device.GetCombinedCullingMatrices(culling), c.type != kVRDeviceNone);
+        EXPECT_FALSE(device.IsActive()) << "until enabled";
         EXPECT_FALSE(device.HandlesRenderTarget(surface));
         EXPECT_FALSE(device.SkipsFrameWait());
         EXPECT_TRUE(device.Initialize());
@@ -230,7 +239,7 @@ TEST_F(VRDeviceEyeTargetTest, OnlyTheStereoDeviceSelectsTheGraphicsDevicesStereo
         {kVRDeviceStereo,
          {{GfxDeviceCall::SetStereoTarget, 0}, {GfxDeviceCall::SetStereoTarget, 1}, {GfxDeviceCall::SetStereoTarget, 0}}},
         {kVRDeviceNone, {}},
-        // Its eye textures come with the render textures.
+        // Outside a camera's stereo render it has no eye texture to select.
         {kVRDeviceSplit, {}},
     };
     for (const EyeCase& c : cases)
@@ -241,10 +250,7 @@ TEST_F(VRDeviceEyeTargetTest, OnlyTheStereoDeviceSelectsTheGraphicsDevicesStereo
         m_Factory.GetDevice()->ClearCalls();
         // As the camera's stereo rendering drives it: each eye, then eye 0 at the end.
         for (int32_t eye : {0, 1, 0})
-        {
             device.SetEyeTarget(eye);
-            device.EndEye(eye);
-        }
         EXPECT_EQ(m_Factory.GetDevice()->GetCalls(), c.calls);
     }
 }
@@ -353,10 +359,16 @@ TEST(VRDeviceStereoEyes, EachEyeMovesHalfTheSeparation)
     EXPECT_FALSE(device.WantsDefaultSkybox());
 
     VRCullingMatrices culling;
-    device.GetCullingMatrices(culling);
+    EXPECT_TRUE(device.GetCombinedCullingMatrices(culling));
     EXPECT_FLOAT_EQ(culling.separation, -0.064f);
-    // d = -0.032 / tan(30°): the view moves back by -d.
-    EXPECT_NEAR(culling.view.Get(2, 3), 0.032f / std::tan(3.1415927f / 6.0f), 1e-6f);
+    // d = 0.032 / tan(30°): the apex moves d back (minus z is ahead), where the eyes' frusta meet,
+    // and the near plane d further out stays where the eyes have it.
+    const float d = 0.032f / std::tan(3.1415927f / 6.0f);
+    EXPECT_NEAR(culling.view.Get(2, 3), -d, 1e-6f);
+    Matrix4x4f expected;
+    expected.SetPerspective(camera.fieldOfView, camera.aspect, 0.3f + d, 1000.0f + d);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(culling.projection[i], expected[i], 1e-5f) << "element " << i;
 }
 
 TEST(VRSplashScreenQuad, A1024By512ImageGivesItsNormalisedSize)
