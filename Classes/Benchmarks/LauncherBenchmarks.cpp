@@ -12,85 +12,47 @@
 //   taskset -c 5 kolvi_shell_benchmarks --benchmark_filter='Launcher|SceneLoader'
 //     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "Classes/DemoRunTestSupport.h"
+#include "Classes/Benchmarks/ChildShellRun.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
 #include "Game/Hall/UI/Loading/SceneLoader.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
-#include "Host/UIKit/RunLoop.h"
-#include "Host/UIKit/Screen.h"
 #include "Runtime/Core/Application/CommandLine.h"
-#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 
 namespace
 {
 constexpr uint64_t kFrameLimit = 3000;
 
-// Runs the bundle in a child process with a fresh sandbox until `arrived` holds on a drawn frame;
-// the seconds from before the shell's start to that frame, or a negative value when it never held.
-double TimedFirstStart(const char* bundle, const std::function<void()>& prepare, const std::function<bool()>& arrived)
-{
-    TemporaryFolder sandbox("launcher-benchmark");
-    int times[2];
-    if (pipe(times) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(times[0]);
-        SetLibraryFolderPath(sandbox.Path() + "/Library");
-        prepare();
-        uikit::Screen::SetMain({720, 405}, 2);
-        const auto start = std::chrono::steady_clock::now();
-        double seconds = -1;
-        uint64_t frames = 0;
-        SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
-            if (!report.drawn)
-                return;
-            if (++frames == kFrameLimit || arrived())
-            {
-                if (frames < kFrameLimit)
-                    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                uikit::RunLoop::Main().Stop();
-            }
-        });
-        RunBundleInProcess(bundle);
-        (void)!write(times[1], &seconds, sizeof seconds);
-        std::_Exit(0);
-    }
-    close(times[1]);
-    double seconds = -1;
-    if (read(times[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = -1;
-    close(times[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
-}
-
+// One first start per iteration: the seconds from before the shell's start to the first drawn
+// frame on which `arrived` holds.
 void RecordFirstStarts(benchmark::State& state, const char* bundle, const std::function<void()>& prepare,
                        const std::function<bool()>& arrived)
 {
     for (auto _ : state)
     {
-        const double seconds = TimedFirstStart(bundle, prepare, arrived);
-        if (seconds < 0)
+        const std::vector<double> seconds = RunBundleInChild(
+            bundle, prepare,
+            [&](uint64_t, double sinceStart, std::vector<double>& recorded) {
+                if (!arrived())
+                    return false;
+                recorded.push_back(sinceStart);
+                return true;
+            },
+            kFrameLimit);
+        if (seconds.size() != 1)
         {
             state.SkipWithError("the scene never came in");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(seconds.front());
     }
 }
 
