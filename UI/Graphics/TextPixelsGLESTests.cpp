@@ -28,6 +28,7 @@
 #include "Testing/GoldenImage/GoldenImage.h"
 #include "UI/Graphics/CanvasUpdateRegistry.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Testing/GraphicTestFixture.h"
 #include "UI/Testing/TestSprites.h"
 
 namespace KolviEngine::UI {
@@ -104,17 +105,6 @@ protected:
             object->get_transform()->SetParent(parent->get_transform().Get());
         return object;
     }
-    // The rectangle (x, y, width, height) from the parent's lower-left corner.
-    static void Place(GameObject* object, float x, float y, float width, float height)
-    {
-        RectTransform* rect = sr::As<RectTransform>(object->get_transform().Get());
-        Vector2 zero(0, 0), position(x, y), size(width, height);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMin(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMax(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_pivot(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchoredPosition(rect, &position);
-        InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
-    }
     // The frame's rebuild and canvas hooks, the target cleared black and the overlays drawn.
     void DrawFrame()
     {
@@ -148,7 +138,8 @@ TEST_F(TextPixelsGLESTest, AChineseTitleDrawnThroughTheCanvasMatchesItsGoldenIns
     GameObject* title = NewRectObject("Title", canvas);
     title->AddComponent<CanvasRenderer>();
     const sr::Ref<Text> text = title->AddComponent<Text>();
-    Place(title, float(kTitleX), float(kTitleY), float(kTitleWidth), float(kTitleHeight));
+    Testing::PlaceFromLowerLeft(sr::As<RectTransform>(title->get_transform().Get()), float(kTitleX), float(kTitleY),
+                                float(kTitleWidth), float(kTitleHeight));
     text->set_font(static_cast<Font*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(builtin))));
     text->set_fontSize(24);
     text->set_color(Color(1, 1, 1, 1));
