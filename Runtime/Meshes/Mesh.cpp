@@ -654,6 +654,20 @@ inline void CopyInterfaceValue(uint8_t* to, const uint8_t* from, uint32_t size)
         break;
     }
 }
+// Where an interface channel's values go: the next value to read and the next vertex's place.
+struct InterfaceTarget
+{
+    const uint8_t* from;
+    uint8_t* to;
+    uint32_t size, stride;
+};
+template <uint32_t Size>
+inline void CopyAndStep(InterfaceTarget& target)
+{
+    std::memcpy(target.to, target.from, Size);
+    target.from += Size;
+    target.to += target.stride;
+}
 template <class T>
 InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)
 {
@@ -718,27 +732,35 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
     if (count)
     {
         // Vertex by vertex through every channel: each vertex's bytes are written once, together.
-        struct Target
-        {
-            const uint8_t* from;
-            uint8_t* to;
-            uint32_t size, stride;
-        };
-        Target targets[std::size(channels)];
+        InterfaceTarget targets[std::size(channels)];
         uint32_t used = 0;
         VertexData& data = EditVertexData();
         for (const InterfaceChannel& channel : channels)
             if (channel.count)
                 targets[used++] = {static_cast<const uint8_t*>(channel.values), data.GetChannelData(channel.channel),
                                    channel.size, data.GetChannelStride(channel.channel)};
-        for (uint32_t vertex = 0; vertex < count; ++vertex)
-            for (uint32_t i = 0; i < used; ++i)
+        if (used == std::size(channels))
+        {
+            // The whole set, as a widget's fill hands it: each value's size is its array's type's.
+            for (uint32_t vertex = 0; vertex < count; ++vertex)
             {
-                Target& target = targets[i];
-                CopyInterfaceValue(target.to, target.from, target.size);
-                target.from += target.size;
-                target.to += target.stride;
+                CopyAndStep<sizeof(Vector3f)>(targets[0]);
+                CopyAndStep<sizeof(ColorRGBA32)>(targets[1]);
+                CopyAndStep<sizeof(Vector2f)>(targets[2]);
+                CopyAndStep<sizeof(Vector2f)>(targets[3]);
+                CopyAndStep<sizeof(Vector3f)>(targets[4]);
+                CopyAndStep<sizeof(Vector4f)>(targets[5]);
             }
+        }
+        else
+            for (uint32_t vertex = 0; vertex < count; ++vertex)
+                for (uint32_t i = 0; i < used; ++i)
+                {
+                    InterfaceTarget& target = targets[i];
+                    CopyInterfaceValue(target.to, target.from, target.size);
+                    target.from += target.size;
+                    target.to += target.stride;
+                }
     }
     if (wanted & ChannelBit(kShaderChannelColor))
         m_StateFlags |= kColorsInDeviceOrder;
