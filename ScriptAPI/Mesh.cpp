@@ -69,6 +69,12 @@ void Mesh::SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh)
     InternalCalls::Mesh_SetTrianglesInternal(this, triangles, subMesh);
 }
 
+void Mesh::SetInterfaceVertices(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
+                                sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents)
+{
+    InternalCalls::Mesh_SetInterfaceVerticesInternal(this, positions, colors, uv0, uv1, normals, tangents);
+}
+
 void Mesh::RecalculateBounds()
 {
     InternalCalls::Mesh_RecalculateBounds(this);

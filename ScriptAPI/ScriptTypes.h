@@ -1666,6 +1666,10 @@ public:
     void SetNormals(sr::List<Vector3>* normals);
     void SetTangents(sr::List<Vector4>* tangents);
     void SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh);
+    // What SetVertices, SetColors, SetUVs of channels 0 and 1, SetNormals and SetTangents leave,
+    // written by the engine in one pass: the widget layer's mesh fill.
+    void SetInterfaceVertices(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
+                              sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents);
     void RecalculateBounds();
     sr::Ref<sr::Array<Vector3>> get_vertices();
     sr::Ref<sr::Array<Color32>> get_colors32();

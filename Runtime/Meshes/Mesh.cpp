@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -621,6 +623,152 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
         return;
     m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
     SetChannelsDirty(ChannelBit(kShaderChannelColor), false);
+}
+
+namespace
+{
+// An interface vertex array as a channel to write: where it comes from and its value's size.
+struct InterfaceChannel
+{
+    int32_t channel;
+    const void* values;
+    uint32_t count;
+    uint32_t size;
+};
+// One value of an interface channel (4, 8, 12 or 16 bytes), each size a fixed copy.
+inline void CopyInterfaceValue(uint8_t* to, const uint8_t* from, uint32_t size)
+{
+    switch (size)
+    {
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    case 12:
+        std::memcpy(to, from, 12);
+        break;
+    default:
+        std::memcpy(to, from, 16);
+        break;
+    }
+}
+// Where an interface channel's values go: the next value to read and the next vertex's place.
+struct InterfaceTarget
+{
+    const uint8_t* from;
+    uint8_t* to;
+    uint32_t size, stride;
+};
+template <uint32_t Size>
+inline void CopyAndStep(InterfaceTarget& target)
+{
+    std::memcpy(target.to, target.from, Size);
+    target.from += Size;
+    target.to += target.stride;
+}
+template <class T>
+InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)
+{
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8 || sizeof(T) == 12 || sizeof(T) == 16);
+    return {channel, array.values, array.values ? array.count : 0, uint32_t(sizeof(T))};
+}
+} // namespace
+
+void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
+{
+    const InterfaceChannel channels[] = {
+        ChannelOf(kShaderChannelVertex, arrays.positions), ChannelOf(kShaderChannelColor, arrays.colors),
+        ChannelOf(kShaderChannelTexCoord0, arrays.uv0),    ChannelOf(kShaderChannelTexCoord1, arrays.uv1),
+        ChannelOf(kShaderChannelNormal, arrays.normals),   ChannelOf(kShaderChannelTangent, arrays.tangents),
+    };
+    const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
+    const uint32_t oldCount = GetVertexCount();
+    bool whole = count <= kMaxVertexCount &&
+                 (count >= oldCount || GetIndexBuffer().empty() || MaxIndex() < count);
+    for (const InterfaceChannel& channel : channels)
+        whole = whole && (channel.count == 0 || channel.count == count);
+    if (!whole)
+    {
+        SetVertices(arrays.positions.values, arrays.positions.count);
+        SetColors32(arrays.colors.values, arrays.colors.count);
+        SetUVs(0, arrays.uv0.values ? &arrays.uv0.values->x : nullptr, 2, arrays.uv0.count);
+        SetUVs(1, arrays.uv1.values ? &arrays.uv1.values->x : nullptr, 2, arrays.uv1.count);
+        SetNormals(arrays.normals.values, arrays.normals.count);
+        SetTangents(arrays.tangents.values, arrays.tangents.count);
+        return;
+    }
+    UnshareMeshData();
+    // Positions always, the others when given (with no vertices only positions stay); every one
+    // in its default format, which is the arrays' own.
+    uint32_t wanted = ChannelBit(kShaderChannelVertex), managed = 0;
+    for (const InterfaceChannel& channel : channels)
+    {
+        managed |= ChannelBit(channel.channel);
+        if (channel.count)
+            wanted |= ChannelBit(channel.channel);
+    }
+    const uint32_t current = GetVertexData().GetChannelMask();
+    uint32_t reformatted = 0;
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        const ChannelInfo& info = GetVertexData().GetChannel(channel);
+        const ChannelFormat& format = DefaultChannelFormats()[channel];
+        if ((current & wanted & ChannelBit(channel)) &&
+            (info.format != format.format || info.dimension != format.dimension))
+            reformatted |= ChannelBit(channel);
+    }
+    const uint32_t removed = current & managed & ~wanted;
+    if (count != oldCount || (wanted & ~current) || reformatted || removed)
+    {
+        EditVertexData().Resize(count, (wanted & ~current) | reformatted, removed, GetStreamSplit(),
+                                DefaultChannelFormats());
+        // Channels kept beside these start as a grown vertex set's do.
+        const uint32_t others = GetVertexData().GetChannelMask() & ~managed;
+        if (oldCount && count > oldCount && others)
+            EditVertexData().InitNewVertices(oldCount, count - oldCount, others);
+    }
+    if (count)
+    {
+        // Vertex by vertex through every channel: each vertex's bytes are written once, together.
+        InterfaceTarget targets[std::size(channels)];
+        uint32_t used = 0;
+        VertexData& data = EditVertexData();
+        for (const InterfaceChannel& channel : channels)
+            if (channel.count)
+                targets[used++] = {static_cast<const uint8_t*>(channel.values), data.GetChannelData(channel.channel),
+                                   channel.size, data.GetChannelStride(channel.channel)};
+        if (used == std::size(channels))
+        {
+            // The whole set, as a widget's fill hands it: each value's size is its array's type's.
+            for (uint32_t vertex = 0; vertex < count; ++vertex)
+            {
+                CopyAndStep<sizeof(Vector3f)>(targets[0]);
+                CopyAndStep<sizeof(ColorRGBA32)>(targets[1]);
+                CopyAndStep<sizeof(Vector2f)>(targets[2]);
+                CopyAndStep<sizeof(Vector2f)>(targets[3]);
+                CopyAndStep<sizeof(Vector3f)>(targets[4]);
+                CopyAndStep<sizeof(Vector4f)>(targets[5]);
+            }
+        }
+        else
+            for (uint32_t vertex = 0; vertex < count; ++vertex)
+                for (uint32_t i = 0; i < used; ++i)
+                {
+                    InterfaceTarget& target = targets[i];
+                    CopyInterfaceValue(target.to, target.from, target.size);
+                    target.from += target.size;
+                    target.to += target.stride;
+                }
+    }
+    if (wanted & ChannelBit(kShaderChannelColor))
+        m_StateFlags |= kColorsInDeviceOrder;
+    else
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    SetChannelsDirty(wanted | removed, false);
+    if (count != oldCount)
+        RecalculateBounds();
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)

@@ -212,6 +212,26 @@ public:
     void SetUVs(uint32_t uvSet, const float* values, uint32_t dimension, uint32_t count);
     void SetColors32(const ColorRGBA32* colors, uint32_t count);
     void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // The arrays of an interface vertex set, each with its own count (null or 0: no such channel).
+    struct InterfaceVertexArrays
+    {
+        template <class T>
+        struct Array
+        {
+            const T* values = nullptr;
+            uint32_t count = 0;
+        };
+        Array<Vector3f> positions;
+        Array<ColorRGBA32> colors;
+        Array<Vector2f> uv0, uv1;
+        Array<Vector3f> normals;
+        Array<Vector4f> tangents;
+    };
+    // What SetVertices and then SetColors32, SetUVs of sets 0 and 1 (two floats), SetNormals and
+    // SetTangents leave, in one pass: when every count is 0 or the positions', the layout is made
+    // once and each vertex written whole (an interface mesh refilled every frame); otherwise the
+    // setters run one by one, with their messages.
+    void SetInterfaceVertices(const InterfaceVertexArrays& arrays);
     // False (and the skin unchanged) for a count other than 0 or the vertex count.
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     // The inverse bind matrices, one per bone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -708,4 +709,182 @@ TEST_F(MeshTest, SkinBuffersHoldTheInfluencesUntilTheNextUpload)
     const size_t created = Device().CountCalls(GfxDeviceCall::CreateVertexBuffer);
     ASSERT_NE(mesh.GetSkinBuffer(2), nullptr);
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), created + 1);
+}
+
+namespace
+{
+// Six vertices of every interface channel, each value telling its vertex and channel apart.
+struct InterfaceVertices
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uv0, uv1;
+    std::vector<Vector4f> tangents;
+
+    explicit InterfaceVertices(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const float f = float(i);
+            positions.emplace_back(f, 2 * f, -f);
+            colors.push_back(ColorRGBA32(uint8_t(i), uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i)));
+            uv0.emplace_back(f / 8, 1 - f / 8);
+            uv1.emplace_back(f + 0.5f, f + 0.25f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f - f);
+            tangents.emplace_back(1.0f, f, 0.0f, -1.0f);
+        }
+    }
+};
+
+// The arrays with their counts; a count of ~0u gives the array's own.
+struct ArrayCounts
+{
+    uint32_t positions = ~0u, colors = ~0u, uv0 = ~0u, uv1 = ~0u, normals = ~0u, tangents = ~0u;
+};
+
+template <class T>
+Mesh::InterfaceVertexArrays::Array<T> ArrayOf(const std::vector<T>& values, uint32_t count)
+{
+    if (count == 0)
+        return {};
+    return {values.data(), count == ~0u ? uint32_t(values.size()) : count};
+}
+
+Mesh::InterfaceVertexArrays ArraysOf(const InterfaceVertices& v, const ArrayCounts& c)
+{
+    Mesh::InterfaceVertexArrays arrays;
+    arrays.positions = ArrayOf(v.positions, c.positions);
+    arrays.colors = ArrayOf(v.colors, c.colors);
+    arrays.uv0 = ArrayOf(v.uv0, c.uv0);
+    arrays.uv1 = ArrayOf(v.uv1, c.uv1);
+    arrays.normals = ArrayOf(v.normals, c.normals);
+    arrays.tangents = ArrayOf(v.tangents, c.tangents);
+    return arrays;
+}
+
+// What the channel setters leave, one after another.
+void SetChannelByChannel(Mesh& mesh, const Mesh::InterfaceVertexArrays& a)
+{
+    mesh.SetVertices(a.positions.values, a.positions.count);
+    mesh.SetColors32(a.colors.values, a.colors.count);
+    mesh.SetUVs(0, a.uv0.values ? &a.uv0.values->x : nullptr, 2, a.uv0.count);
+    mesh.SetUVs(1, a.uv1.values ? &a.uv1.values->x : nullptr, 2, a.uv1.count);
+    mesh.SetNormals(a.normals.values, a.normals.count);
+    mesh.SetTangents(a.tangents.values, a.tangents.count);
+}
+
+void ExpectSameGeometry(const Mesh& expected, const Mesh& actual)
+{
+    const VertexData& e = expected.GetVertexData();
+    const VertexData& a = actual.GetVertexData();
+    ASSERT_EQ(a.GetVertexCount(), e.GetVertexCount());
+    ASSERT_EQ(a.GetChannelMask(), e.GetChannelMask());
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        EXPECT_EQ(a.GetChannel(channel).format, e.GetChannel(channel).format) << channel;
+        EXPECT_EQ(a.GetChannel(channel).dimension, e.GetChannel(channel).dimension) << channel;
+        EXPECT_EQ(a.GetChannel(channel).offset, e.GetChannel(channel).offset) << channel;
+    }
+    ASSERT_EQ(a.GetDataSize(), e.GetDataSize());
+    if (e.GetDataSize())
+    {
+        EXPECT_EQ(std::memcmp(a.GetData(), e.GetData(), e.GetDataSize()), 0) << "the vertex bytes";
+    }
+    EXPECT_EQ(actual.GetLocalAABB().m_Center, expected.GetLocalAABB().m_Center);
+    EXPECT_EQ(actual.GetLocalAABB().m_Extent, expected.GetLocalAABB().m_Extent);
+    EXPECT_EQ(actual.GetStateFlags() & Mesh::kColorsInDeviceOrder, expected.GetStateFlags() & Mesh::kColorsInDeviceOrder);
+}
+} // namespace
+
+TEST_F(MeshTest, InterfaceVerticesSetInOnePassLeaveWhatTheChannelSettersLeave)
+{
+    // The meshes before: how a mesh arrives at the fill.
+    struct Start
+    {
+        const char* name;
+        std::function<void(Mesh&)> make;
+    };
+    const InterfaceVertices earlier(9);
+    const Start starts[] = {
+        {"new", [](Mesh&) {}},
+        {"cleared, layout kept", [&](Mesh& m) { SetChannelByChannel(m, ArraysOf(earlier, {})); m.Clear(true); }},
+        {"more vertices, another uv set, float colours",
+         [&](Mesh& m) {
+             SetChannelByChannel(m, ArraysOf(earlier, {}));
+             const float uv3[18] = {1, 2, 3};
+             m.SetUVs(3, uv3, 2, 9);
+             const std::vector<ColorRGBAf> colours(9, ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+             m.SetColors(colours.data(), 9);
+         }},
+        {"fewer vertices with another uv set",
+         [&](Mesh& m) {
+             const InterfaceVertices few(2);
+             SetChannelByChannel(m, ArraysOf(few, {}));
+             const float uv2[4] = {7, 7, 7, 7};
+             m.SetUVs(2, uv2, 2, 2);
+         }},
+    };
+    // The arrays given.
+    struct Fill
+    {
+        const char* name;
+        ArrayCounts counts;
+        uint32_t messages;
+    };
+    const Fill fills[] = {
+        {"every channel", {}, 0},
+        {"positions and colours only", {~0u, ~0u, 0, 0, 0, 0}, 0},
+        {"no vertices", {0, 0, 0, 0, 0, 0}, 0},
+        {"normals of another count", {~0u, ~0u, ~0u, ~0u, 4, ~0u}, 1},
+        {"too many vertices", {70000, 0, 0, 0, 0, 0}, 1},
+    };
+    const InterfaceVertices six(6);
+    std::vector<Vector3f> many(70000);
+    for (const Start& start : starts)
+        for (const Fill& fill : fills)
+        {
+            SCOPED_TRACE(std::string(start.name) + ", " + fill.name);
+            Mesh::InterfaceVertexArrays arrays = ArraysOf(six, fill.counts);
+            if (fill.counts.positions == 70000)
+                arrays.positions = {many.data(), 70000};
+            Mesh& byChannel = *CreateObject<Mesh>(kMemBaseObject);
+            Mesh& onePass = *CreateObject<Mesh>(kMemBaseObject);
+            start.make(byChannel);
+            start.make(onePass);
+            LogCapture log;
+            SetChannelByChannel(byChannel, arrays);
+            std::vector<std::string> channelMessages;
+            for (const CapturedLogMessage& message : log.GetMessages())
+                channelMessages.push_back(message.message);
+            log.Clear();
+            onePass.SetInterfaceVertices(arrays);
+            std::vector<std::string> passMessages;
+            for (const CapturedLogMessage& message : log.GetMessages())
+                passMessages.push_back(message.message);
+            EXPECT_EQ(channelMessages.size(), fill.messages);
+            EXPECT_EQ(passMessages, channelMessages) << "the same messages";
+            ExpectSameGeometry(byChannel, onePass);
+            EXPECT_TRUE(onePass.GetStateFlags() & Mesh::kVerticesDirty);
+        }
+}
+
+TEST_F(MeshTest, InterfaceVerticesReachUsersOnceAndLeaveAHeldRecordAsItWas)
+{
+    Mesh& mesh = NewMesh(3);
+    MeshUserRecorder* user = CreateObject<MeshUserRecorder>(kMemBaseObject);
+    mesh.AddUser(user->node);
+    SharedMeshData* held = mesh.AcquireSharedMeshData();
+    const InterfaceVertices four(4);
+    mesh.SetInterfaceVertices(ArraysOf(four, {}));
+    EXPECT_EQ(MeshUserRecorder::s_Received, (std::vector<std::string>{"OnDidModifyMesh", "OnDidModifyMeshBounds"}));
+    user->node.Unlink();
+    EXPECT_EQ(held->vertexData.GetVertexCount(), 3u) << "the holder's record is not edited";
+    EXPECT_EQ(held->vertexData.GetChannelMask(), ChannelBit(kShaderChannelVertex));
+    held->Release(kMemVertexData);
+    Vector2f uv1[4];
+    mesh.GetUVs(1, &uv1[0].x, 2);
+    EXPECT_EQ(uv1[3], Vector2f(3.5f, 3.25f));
+    ColorRGBA32 colors[4];
+    mesh.GetColors32(colors);
+    EXPECT_EQ(colors[2], ColorRGBA32(2, 12, 22, 32));
 }

@@ -272,7 +272,9 @@ bool Transform::IsChildOf(Transform* parent)
 
 sr::Ref<Transform> Transform::GetChild(int32_t index)
 {
-    return sr::Cast<Transform>(Calls::Transform_GetChild(this, index));
+    // The engine hands out only transforms' twins: no class check is needed.
+    const sr::Ref<Object> child = Calls::Transform_GetChild(this, index);
+    return sr::Ref<Transform>(static_cast<Transform*>(child.Get()));
 }
 
 sr::Ref<Transform::Enumerator> Transform::GetEnumerator()

@@ -239,10 +239,11 @@ sr::Ref<Texture> Graphic::GetMaterialOrWhiteTexture()
 
 void Graphic::Rebuild(RebuildStage stage)
 {
+    // The stage first: the other stage of the graphics' half asks nothing of the renderer.
+    if (stage != RebuildStage::BeforeRender)
+        return;
     const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer();
     if (!renderer || renderer->get_cull())
-        return;
-    if (stage != RebuildStage::BeforeRender)
         return;
     if (m_GeometryDirty)
     {

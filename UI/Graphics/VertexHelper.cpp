@@ -132,12 +132,9 @@ void VertexHelper::FillMesh(Mesh* mesh)
     if (GetVertexCount() > kMaxVertexCount)
         sr::Throw<sr::ArgumentException>("A UI mesh holds at most " + std::to_string(kMaxVertexCount) +
                                          " vertices; this one has " + std::to_string(GetVertexCount()) + ".");
-    mesh->SetVertices(m_Positions.Get());
-    mesh->SetColors(m_Colors.Get());
-    mesh->SetUVs(0, m_Uv0.Get());
-    mesh->SetUVs(1, m_Uv1.Get());
-    mesh->SetNormals(m_Normals.Get());
-    mesh->SetTangents(m_Tangents.Get());
+    // Every channel in one call: the engine lays the vertices out once and writes each whole.
+    mesh->SetInterfaceVertices(m_Positions.Get(), m_Colors.Get(), m_Uv0.Get(), m_Uv1.Get(), m_Normals.Get(),
+                               m_Tangents.Get());
     // The cleared mesh takes its bounds from the vertices as they are set, and the submesh its own
     // from the triangles: bounding it again would only walk the vertices twice more.
     mesh->SetTriangles(m_Indices.Get(), 0);

@@ -44,6 +44,17 @@ inline std::string StencilShaderText(const std::string& without = "")
            "}\n}\n";
 }
 
+// Places the rectangle (x, y, width, height) from its parent's lower-left corner.
+inline void PlaceFromLowerLeft(RectTransform* rect, float x, float y, float width, float height)
+{
+    Vector2 zero(0, 0), position(x, y), size(width, height);
+    InternalCalls::RectTransform_INTERNAL_set_anchorMin(rect, &zero);
+    InternalCalls::RectTransform_INTERNAL_set_anchorMax(rect, &zero);
+    InternalCalls::RectTransform_INTERNAL_set_pivot(rect, &zero);
+    InternalCalls::RectTransform_INTERNAL_set_anchoredPosition(rect, &position);
+    InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
+}
+
 class GraphicTest : public UITest
 {
 protected:
@@ -72,13 +83,7 @@ protected:
     // The rectangle (x, y, width, height) from the parent's lower-left corner.
     static void Place(GameObject* object, float x, float y, float width, float height)
     {
-        RectTransform* rect = RectOf(object);
-        Vector2 zero(0, 0), position(x, y), size(width, height);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMin(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMax(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_pivot(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchoredPosition(rect, &position);
-        InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
+        PlaceFromLowerLeft(RectOf(object), x, y, width, height);
     }
     template <class G = MaskedGraphic>
     sr::Ref<G> NewGraphic(const char* name, GameObject* parent)

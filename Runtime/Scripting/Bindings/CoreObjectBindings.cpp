@@ -363,5 +363,9 @@ KolviEngine::Object* ICALL_Transform_GetChild(KolviEngine::Transform* self, int3
     Transform& transform = TransformOf(self);
     if (index < 0 || index >= transform.GetChildCount())
         RaiseEngineException("%s", "Transform child out of bounds");
-    return ToScriptObject(&transform.GetChild(index));
+    // A child met by scripts before has its twin already: read it in place.
+    Transform& child = transform.GetChild(index);
+    if (ScriptingObjectPtr twin = child.GetScriptingObject())
+        return reinterpret_cast<KolviEngine::Object*>(twin);
+    return ToScriptObject(&child);
 }

@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 850u);
+    EXPECT_EQ(std::size(kTableRows), 851u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -80,7 +80,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"GUIStyle", 53}, {"GUIStyleState", 5}, {"GUIText", 2}, {"GUITexture", 3}, {"GUIUtility", 12},
         {"Hash128", 1}, {"Input", 19}, {"iOS.ADBannerView", 1}, {"iOS.ADInterstitialAd", 1}, {"iOS.Device", 1},
         {"iOS.LocalNotification", 25}, {"iOS.RemoteNotification", 6}, {"Joint", 3}, {"LayerMask", 1},
-        {"Light", 8}, {"LineRenderer", 1}, {"Material", 16}, {"Mathf", 3}, {"Matrix4x4", 2}, {"Mesh", 21},
+        {"Light", 8}, {"LineRenderer", 1}, {"Material", 16}, {"Mathf", 3}, {"Matrix4x4", 2}, {"Mesh", 22},
         {"MeshFilter", 3}, {"Microphone", 5}, {"UserBehaviour", 14}, {"NetworkMessageInfo", 1},
         {"NetworkPlayer", 9}, {"NetworkView", 1}, {"NetworkViewID", 5}, {"Object", 15}, {"ParticleAnimator", 1},
         {"ParticleCollisionEvent", 1}, {"ParticleEmitter", 2}, {"ParticleSystem", 11},
@@ -108,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 382},        {"get_", 204},          {"set_", 112},
+    const std::map<std::string, int> expected = {{"plain", 383},        {"get_", 204},          {"set_", 112},
                                                  {"INTERNAL_CALL_", 86}, {"INTERNAL_get_", 37}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }

@@ -84,6 +84,15 @@ const ColorRGBA32* AsColorRGBA32(const KolviEngine::Color32* values)
     return reinterpret_cast<const ColorRGBA32*>(values);
 }
 
+// A script list's elements as the engine type of the same layout, for the whole-vertex setter.
+template <class Engine, class Script>
+Mesh::InterfaceVertexArrays::Array<Engine> ListArray(sr::Object* list)
+{
+    static_assert(sizeof(Engine) == sizeof(Script));
+    const auto [values, count] = ListElements<Script>(list);
+    return {reinterpret_cast<const Engine*>(values), count};
+}
+
 // A setter given the list's elements, when the mesh allows it.
 template <class Element, class Set>
 void SetChannelFromList(KolviEngine::Mesh* self, const char* refusal, sr::Object* list, Set set)
@@ -233,6 +242,32 @@ void ICALL_Mesh_SetColors32Internal(KolviEngine::Mesh* self, sr::Object* colors)
                                              [](Mesh& mesh, const auto* values, uint32_t count) {
                                                  mesh.SetColors32(AsColorRGBA32(values), count);
                                              });
+}
+
+void ICALL_Mesh_SetInterfaceVerticesInternal(KolviEngine::Mesh* self, sr::Object* positions, sr::Object* colors,
+                                             sr::Object* uv0, sr::Object* uv1, sr::Object* normals,
+                                             sr::Object* tangents)
+{
+    Mesh& mesh = RequireEngineObject<Mesh>(self);
+    if (!mesh.IsReadable())
+    {
+        // Each channel's own refusal, in the order the channels are set.
+        ICALL_Mesh_SetVerticesInternal(self, positions);
+        ICALL_Mesh_SetColors32Internal(self, colors);
+        ICALL_Mesh_SetUVsInternal(self, ScriptListItems(uv0), 0, 2, ScriptListCount(uv0));
+        ICALL_Mesh_SetUVsInternal(self, ScriptListItems(uv1), 1, 2, ScriptListCount(uv1));
+        ICALL_Mesh_SetNormalsInternal(self, normals);
+        ICALL_Mesh_SetTangentsInternal(self, tangents);
+        return;
+    }
+    Mesh::InterfaceVertexArrays arrays;
+    arrays.positions = ListArray<Vector3f, KolviEngine::Vector3>(positions);
+    arrays.colors = ListArray<ColorRGBA32, KolviEngine::Color32>(colors);
+    arrays.uv0 = ListArray<Vector2f, KolviEngine::Vector2>(uv0);
+    arrays.uv1 = ListArray<Vector2f, KolviEngine::Vector2>(uv1);
+    arrays.normals = ListArray<Vector3f, KolviEngine::Vector3>(normals);
+    arrays.tangents = ListArray<Vector4f, KolviEngine::Vector4>(tangents);
+    mesh.SetInterfaceVertices(arrays);
 }
 
 void ICALL_Mesh_RecalculateBounds(KolviEngine::Mesh* self)

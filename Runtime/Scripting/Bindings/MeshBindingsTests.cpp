@@ -249,6 +249,38 @@ TEST_F(MeshBindingsTest, AChannelOfAnotherCountThanTheVerticesIsRefusedByName)
     EXPECT_EQ((*Calls::Mesh_get_tangents(twin))[1].w, -1.0f);
 }
 
+TEST_F(MeshBindingsTest, InterfaceVerticesSetEveryListInOneCallAndAnUnreadableMeshRefusesEachChannel)
+{
+    KolviEngine::Mesh* twin = NewTriangle("Panel");
+    const auto setAll = [twin] {
+        Calls::Mesh_SetInterfaceVerticesInternal(
+            twin, ListOf<Vector3>({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}).Get(),
+            ListOf<Color32>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}).Get(),
+            ListOf<Vector2>({{0, 0}, {0, 1}, {1, 1}, {1, 0}}).Get(), ListOf<Vector2>({{2, 2}, {2, 2}, {2, 2}, {3, 3}}).Get(),
+            nullptr, ListOf<Vector4>({{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}}).Get());
+    };
+    setAll();
+    Mesh& mesh = EngineMesh(twin);
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_FALSE(mesh.HasChannel(kShaderChannelNormal)) << "a null list leaves its channel out";
+    EXPECT_EQ((*Calls::Mesh_get_colors32(twin))[3].a, 16);
+    EXPECT_EQ((*Calls::Mesh_get_uv2(twin))[3].x, 3.0f);
+    EXPECT_EQ((*Calls::Mesh_get_vertices(twin))[2].y, 10.0f);
+    EXPECT_EQ(mesh.GetLocalAABB().m_Extent, Vector3f(5, 5, 0));
+
+    mesh.SetIsReadable(false);
+    LogCapture log;
+    setAll();
+    std::vector<std::string> messages;
+    for (const CapturedLogMessage& message : log.GetMessages())
+        messages.push_back(message.message);
+    const std::vector<std::string> expected = {
+        "Not allowed to access vertices on mesh 'Panel'", "Not allowed to access colors on mesh 'Panel'",
+        "Not allowed to access uv on mesh 'Panel'",       "Not allowed to access uv on mesh 'Panel'",
+        "Not allowed to access normals on mesh 'Panel'",  "Not allowed to access tangents on mesh 'Panel'"};
+    EXPECT_EQ(messages, expected);
+}
+
 TEST_F(MeshBindingsTest, TrianglesAreCheckedAndIndicesReadBackPerSubMesh)
 {
     KolviEngine::Mesh* twin = NewTriangle("Shard");
