@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "Game/Platform/Sound/PoolHost.h"
 #include "Game/Platform/Sound/SoundTestFixture.h"
@@ -46,43 +47,48 @@ TEST_F(SpawnPoolTest, ADespawnRefusesWhatThePoolDidNotSpawnAndACopyAlreadyBack)
 
 TEST_F(SpawnPoolTest, ASpawnGivesBackTheEarliestMadeIdleCopyOfItsPrefabOnly)
 {
-    SpawnPool::Copies rows;
+    // The pool holds every copy it made, so plain pointers stay good.
+    std::vector<Transform*> rows;
     for (int i = 0; i < 3; ++i)
-        rows.push_back(m_Pool->Spawn(m_Row));
+        rows.push_back(m_Pool->Spawn(m_Row).Get());
     const sr::Ref<Transform> badge = m_Pool->Spawn(m_Badge);
-    EXPECT_TRUE(m_Pool->Despawn(rows[2].Get()));
+    EXPECT_TRUE(m_Pool->Despawn(rows[2]));
     EXPECT_TRUE(m_Pool->Despawn(badge.Get()));
-    EXPECT_TRUE(m_Pool->Despawn(rows[0].Get()));
+    EXPECT_TRUE(m_Pool->Despawn(rows[0]));
 
     const sr::Ref<Transform> first = m_Pool->Spawn(m_Row);
-    EXPECT_EQ(first.Get(), rows[0].Get()) << "made first, so given first, whatever the order given back";
+    EXPECT_EQ(first.Get(), rows[0]) << "made first, so given first, whatever the order given back";
     EXPECT_TRUE(IsActive(first.Get()));
-    EXPECT_EQ(m_Pool->Spawn(m_Row).Get(), rows[2].Get());
+    EXPECT_EQ(m_Pool->Spawn(m_Row).Get(), rows[2]);
     const sr::Ref<Transform> fresh = m_Pool->Spawn(m_Row);
     EXPECT_NE(fresh.Get(), badge.Get()) << "an idle copy of another prefab is not given out";
-    EXPECT_NE(fresh.Get(), rows[1].Get());
+    EXPECT_NE(fresh.Get(), rows[1]);
     EXPECT_EQ(m_Pool->Spawn(m_Badge).Get(), badge.Get());
 }
 
 TEST_F(SpawnPoolTest, ManyCopiesGivenBackAndTakenOutAgainComeBackInTheOrderMade)
 {
     constexpr size_t kCount = 300;
-    SpawnPool::Copies made;
+    std::vector<Transform*> made;
     for (size_t i = 0; i < kCount; ++i)
-        made.push_back(m_Pool->Spawn(m_Row));
+        made.push_back(m_Pool->Spawn(m_Row).Get());
     for (int round = 0; round < 2; ++round)
     {
         // Back in reverse, every other one first, so that the pool's order is not the order given.
         for (size_t i = kCount; i-- > 0;)
             if (i % 2 == 1)
-                ASSERT_TRUE(m_Pool->Despawn(made[i].Get()));
+            {
+                ASSERT_TRUE(m_Pool->Despawn(made[i]));
+            }
         for (size_t i = kCount; i-- > 0;)
             if (i % 2 == 0)
-                ASSERT_TRUE(m_Pool->Despawn(made[i].Get()));
+            {
+                ASSERT_TRUE(m_Pool->Despawn(made[i]));
+            }
         for (size_t i = 0; i < kCount; ++i)
         {
             const sr::Ref<Transform> copy = m_Pool->Spawn(m_Row);
-            ASSERT_EQ(copy.Get(), made[i].Get()) << "round " << round << ", copy " << i;
+            ASSERT_EQ(copy.Get(), made[i]) << "round " << round << ", copy " << i;
             ASSERT_TRUE(IsActive(copy.Get()));
         }
     }
