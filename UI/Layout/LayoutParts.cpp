@@ -162,8 +162,11 @@ private:
         size_t kept = 0;
         for (const KnownParts& entry : old)
             kept += entry.key && entry.usedInSweep == m_Sweeps;
+        // More than four slots a kept entry: at exactly four the next sweep comes after as many
+        // new entries as were kept, so a working set that did not fit keeps the same count, and
+        // the table swept every few hundred searches without ever growing to hold it.
         size_t slots = kFirstSlots;
-        while (slots < 4 * kept)
+        while (slots <= 4 * kept)
             slots *= 2;
         Resize(slots);
         for (KnownParts& entry : old)

@@ -248,6 +248,7 @@ void VersionManager::LoadXml(const std::string& text)
     }
 
     Games.clear();
+    m_GamesPlaced = 0;
     const pugi::xml_node games = root.child(kGamesElement);
     if (!games)
         Log("the version manifest has no Games", kTag);
@@ -463,17 +464,32 @@ void VersionManager::AddGame(int32_t gameId)
     Games.push_back(std::move(game));
 }
 
+GameVersionEntry* VersionManager::FindGame(int32_t gameId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    const auto placed = [&]() -> GameVersionEntry* {
+        const auto found = m_GamePlaces.find(gameId);
+        if (found == m_GamePlaces.end() || found->second >= Games.size() || Games[found->second]->GameId != gameId)
+            return nullptr;
+        return Games[found->second].get();
+    };
+    if (m_GamesPlaced == Games.size())
+        if (GameVersionEntry* game = placed())
+            return game;
+    m_GamePlaces.clear();
+    for (size_t i = 0; i < Games.size(); ++i)
+        m_GamePlaces.try_emplace(Games[i]->GameId, i);
+    m_GamesPlaced = Games.size();
+    return placed();
+}
+
 std::vector<std::string> VersionManager::GetGameBundleNames(int32_t gameId) const
 {
     std::lock_guard<std::recursive_mutex> hold(Lock());
     std::vector<std::string> names;
-    for (const auto& game : Games)
-        if (game->GameId == gameId)
-        {
-            for (const auto& sub : game->SubBundles)
-                names.push_back(sub->Name);
-            break;
-        }
+    if (const GameVersionEntry* game = FindGame(gameId))
+        for (const auto& sub : game->SubBundles)
+            names.push_back(sub->Name);
     return names;
 }
 
@@ -490,12 +506,8 @@ void VersionManager::SetGameEnabled(int32_t gameId, bool enabled)
 {
     {
         std::lock_guard<std::recursive_mutex> hold(Lock());
-        for (auto& game : Games)
-            if (game->GameId == gameId)
-            {
-                game->Enabled = enabled;
-                break;
-            }
+        if (GameVersionEntry* game = FindGame(gameId))
+            game->Enabled = enabled;
         RebuildGameLists();
     }
     Save(false);
@@ -521,7 +533,7 @@ bool VersionManager::IsGameEnabled(int32_t gameId) const
 bool VersionManager::HasGame(int32_t gameId) const
 {
     std::lock_guard<std::recursive_mutex> hold(Lock());
-    return std::any_of(Games.begin(), Games.end(), [gameId](const auto& game) { return game->GameId == gameId; });
+    return FindGame(gameId) != nullptr;
 }
 
 std::vector<int32_t> VersionManager::GetAllGameIds() const

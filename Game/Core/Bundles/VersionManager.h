@@ -132,9 +132,16 @@ private:
     // SetEntry's change under the lock; false when the name cannot be recorded.
     bool RecordEntry(const std::string& name, bool downloaded, double version);
     static void NameGame(GameVersionEntry& game);
+    // The first game of the id, or null. Lookups by id go through an index of the places in
+    // Games (a walk of every game for each asked made a panel of a thousand games quadratic);
+    // Games only grows or is read anew, so an index made for fewer games, or whose place holds
+    // another game, is made again before it answers.
+    GameVersionEntry* FindGame(int32_t gameId) const;
 
     std::unordered_map<std::string, std::shared_ptr<BundleVersionEntry>> m_EntriesByName;
     std::vector<int32_t> m_EnabledGameIds;
     std::vector<int32_t> m_DisabledGameIds;
+    mutable std::unordered_map<int32_t, size_t> m_GamePlaces;
+    mutable size_t m_GamesPlaced = 0;
 };
 } // namespace GameCore

@@ -1,7 +1,10 @@
 // The version manifest: reading the server's copy, the index, the bookkeeping and the device copy.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
@@ -111,6 +114,40 @@ TEST(VersionManager, AddGameGivesFourFixedEntriesAndOneFurtherAllAtVersionOneAnd
     EXPECT_TRUE(manager.HasGame(12));
     // The id lists are not rebuilt by AddGame.
     EXPECT_FALSE(manager.IsGameEnabled(12));
+}
+
+// Lookups by id answer for the games as they stand: after games are added behind the manager's
+// back, after a document read anew with the same number of games, after an id changed in place,
+// and with an id listed twice (the first one answers).
+TEST(VersionManager, GamesFoundByIdFollowTheListAsItChanges)
+{
+    ContentTestEnvironment environment;
+    ManifestText text;
+    text.games = {{.id = 7, .extras = 1}, {.id = 9, .extras = 2}};
+    VersionManager manager = ReadManifest(text.Text());
+    EXPECT_EQ(manager.GetGameBundleNames(9).size(), 2u);
+    EXPECT_FALSE(manager.HasGame(11));
+
+    auto added = std::make_shared<GameVersionEntry>();
+    added->GameId = 11;
+    manager.Games.push_back(added);
+    EXPECT_TRUE(manager.HasGame(11));
+    EXPECT_TRUE(manager.GetGameBundleNames(11).empty());
+
+    // As many games as before, the second place again a 9 but not the first one. Read only:
+    // naming the bundles would refuse the id listed twice.
+    text.games = {{.id = 9, .extras = 1}, {.id = 9, .extras = 2}, {.id = 7, .extras = 3}};
+    manager.LoadXml(text.Text());
+    EXPECT_EQ(manager.GetGameBundleNames(9).size(), 1u) << "the first of the id";
+    EXPECT_EQ(manager.GetGameBundleNames(7).size(), 3u);
+    EXPECT_FALSE(manager.HasGame(11));
+
+    manager.Games[2]->GameId = 12;
+    EXPECT_FALSE(manager.HasGame(7));
+    EXPECT_TRUE(manager.HasGame(12));
+    manager.SetGameEnabled(12, false);
+    EXPECT_FALSE(manager.Games[2]->Enabled);
+    EXPECT_EQ(manager.GetDisabledGameIds(), std::vector<int32_t>{12});
 }
 
 TEST(VersionManager, WithoutADataFolderTheManifestIsKeptInMemoryOnly)

@@ -522,7 +522,9 @@ void UserBehaviour::AddToManager()
     sr::Ref<sr::Object> instance(GetInstance());
     if (!instance || IsDormant())
         return;
-    if ((GetSlotMethod(kScriptMethodStartCoroutine) || GetSlotMethod(kScriptMethodMainCoroutine)) &&
+    // Once started there is nothing to queue: a pooled object enabled again would otherwise queue
+    // a start call for each of its behaviours that only returns.
+    if (!m_DidStart && (GetSlotMethod(kScriptMethodStartCoroutine) || GetSlotMethod(kScriptMethodMainCoroutine)) &&
         HasManagerAt(kDelayedCallManagerSlot))
         GetDelayedCallManager().CallDelayed(&CallStartDelayed, GetInstanceID(), nullptr, nullptr, kStartCallMode,
                                             kStartCallDelay, 0.0f);

@@ -2,6 +2,7 @@
 // script classes that reach the engine only through internal calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -294,6 +295,35 @@ TEST_F(UserBehaviourTest, LifeCycleScenariosGiveTheirCallTraces)
         if (auto* alive = static_cast<UserBehaviour*>(LookUpLiveObject(instanceID)))
             DestroyObjectChecked(&alive->GetGameObject());
     }
+}
+
+// Enabling queues the start call only until Start has run: disabled before its first frame, the
+// behaviour's call leaves and the next enabling queues it again; once started, enabling and
+// activating again queue nothing, and Start runs once.
+TEST_F(UserBehaviourTest, OnlyABehaviourNotYetStartedQueuesItsStartWhenEnabled)
+{
+    DelayedCallManager& calls = GetDelayedCallManager();
+    const size_t before = calls.GetQueuedCallCount();
+    UserBehaviour& behaviour = AddTracer();
+    EXPECT_EQ(calls.GetQueuedCallCount(), before + 1);
+    behaviour.SetEnabled(false);
+    EXPECT_EQ(calls.GetQueuedCallCount(), before);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(calls.GetQueuedCallCount(), before + 1);
+    m_Frames.RunFrame();
+    EXPECT_EQ(calls.GetQueuedCallCount(), before);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        behaviour.SetEnabled(false);
+        behaviour.SetEnabled(true);
+        behaviour.GetGameObject().Deactivate(kNormalDeactivate);
+        behaviour.GetGameObject().Activate();
+    }
+    EXPECT_EQ(calls.GetQueuedCallCount(), before) << "started: nothing to queue";
+    m_Frames.RunFrame();
+    EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "Start"), 1);
+    EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "OnEnable"), 8);
 }
 
 TEST_F(UserBehaviourTest, CollisionsReachADisabledBehaviourAndRenderingCallbacksDoNot)
