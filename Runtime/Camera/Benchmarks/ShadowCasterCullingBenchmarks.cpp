@@ -111,6 +111,7 @@ void BM_CasterCull(benchmark::State& state)
             SyncFence(masksDone);
         }
         benchmark::DoNotOptimize(out.count);
+        state.counters["casters"] = double(out.count);
     }
     state.SetItemsProcessed(state.iterations() * kCasterCount);
 }
