@@ -461,7 +461,7 @@ void ApplyCascadeCasterMasks(const CascadeCasterMasks& masks, ShadowCasterRecord
 
 namespace
 {
-constexpr int kMinCastersPerMaskBatch = 1024;
+constexpr int kMinCastersPerMaskBatch = 256;
 
 void ApplyCascadeCasterMaskBatch(void* userData, unsigned index)
 {

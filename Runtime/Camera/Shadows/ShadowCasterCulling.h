@@ -175,7 +175,7 @@ void PrepareCascadeCasterMasks(const CascadeSlice* slices, int32_t cascadeCount,
 void ApplyCascadeCasterMasks(const CascadeCasterMasks& masks, ShadowCasterRecord* casters, int32_t first,
                              int32_t end);
 
-// The masks applied on the job workers: batches of at least 1024 casters behind dependency (which
+// The masks applied on the job workers: batches of at least 256 casters behind dependency (which
 // prepares masks), no combine; a null queue applies them inline at once. The casters and their
 // count are set before the schedule, the masks before the dependency completes.
 struct CascadeCasterMaskJob
