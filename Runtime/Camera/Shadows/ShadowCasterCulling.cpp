@@ -411,9 +411,11 @@ void PrepareCascadeCasterMasks(const CascadeSlice* slices, int32_t cascadeCount,
         planes[kFrustumPlaneNear].distance -= slice.splitNear - info.nearDistance;
         planes[kFrustumPlaneFar].distance += slice.splitFar - info.shadowDistance;
         const uint8_t mask[kFrustumPlaneCount] = {1, 1, 1, 1, uint8_t(c == 0), uint8_t(c == out.cascadeCount - 1)};
+        LightCullPlanes cascadePlanes;
         BuildLightCullPlanes(info.orthographic, planes, info.clipToWorld, info.position, kLightDirectional,
                              lightForward, mask, slice.splitNear / info.nearDistance,
-                             slice.splitFar / info.farDistance, out.cascadePlanes[c]);
+                             slice.splitFar / info.farDistance, cascadePlanes);
+        out.packedPlaneCounts[c] = TransposePlanes(cascadePlanes.planes, cascadePlanes.count, out.packedPlanes[c]);
     }
 }
 
@@ -451,7 +453,7 @@ void ApplyCascadeCasterMasks(const CascadeCasterMasks& masks, ShadowCasterRecord
             {
                 if (!masks.enabled[c] || (mask & (1 << c)) == 0)
                     continue;
-                if (!IntersectAABBPlaneBounds(box, masks.cascadePlanes[c].planes, masks.cascadePlanes[c].count))
+                if (!IntersectAABBPlanesSIMD(box, masks.packedPlanes[c], masks.packedPlaneCounts[c]))
                     mask &= ~(1 << c);
             }
         }

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
 
 class Camera;
 class Shader;
@@ -167,7 +168,10 @@ struct CascadeCasterMasks
     Vector3f lightY = Vector3f::yAxis;
     // Per cascade its sphere seen along the light: centre x, y and radius.
     Vector3f circles[4];
-    LightCullPlanes cascadePlanes[4];
+    // Per cascade its light volume's planes regrouped for the four-at-a-time box test.
+    static constexpr int kPackedPlaneCapacity = (kMaxLightCullPlanes + 3) / 4 * 4;
+    Vector4f packedPlanes[4][kPackedPlaneCapacity];
+    int32_t packedPlaneCounts[4] = {};
 };
 void PrepareCascadeCasterMasks(const CascadeSlice* slices, int32_t cascadeCount, int32_t shadowProjection,
                                const Vector3f& lightX, const Vector3f& lightY, const Vector3f& lightForward,
