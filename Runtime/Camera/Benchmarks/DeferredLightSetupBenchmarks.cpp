@@ -86,7 +86,7 @@ void BM_DecideAndSetDeferredLightStates(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DecideAndSetDeferredLightStates)->Arg(8)->Arg(64)->Arg(512)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecideAndSetDeferredLightStates)->Arg(8)->Arg(64)->Arg(512);
 
 // The peer: the same states from plans made before the loop.
 void BM_SetPreparedDeferredLightStates(benchmark::State& state)
@@ -114,5 +114,5 @@ void BM_SetPreparedDeferredLightStates(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SetPreparedDeferredLightStates)->Arg(8)->Arg(64)->Arg(512)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SetPreparedDeferredLightStates)->Arg(8)->Arg(64)->Arg(512);
 } // namespace

@@ -1,6 +1,7 @@
 // Shadow caster culling of 50,000 random boxes for a directional light: the job-batched cull
 // inline and with 0 and 4 workers, with 1 cascade or 4 (the survivors then get their cascade
-// masks), beside a single-threaded loop testing every box against the same planes.
+// masks, in batches on the same workers), beside a single-threaded loop testing every box against
+// the same planes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -99,10 +100,18 @@ void BM_CasterCull(benchmark::State& state)
                 caster.worldBounds = &scene.boxes[size_t(out.indices[i])];
                 casters.push_back(caster);
             }
-            ComputeCascadeCasterMasks(casters.data(), int32_t(casters.size()), scene.slices, cascades, 1,
-                                      Vector3f::xAxis, Vector3f::zAxis, kLightForward, scene.info);
+            // As the set-up job does once its cascades are fitted: prepared once, applied in batches.
+            CascadeCasterMaskJob masks;
+            masks.casters = casters.data();
+            masks.casterCount = int32_t(casters.size());
+            PrepareCascadeCasterMasks(scene.slices, cascades, 1, Vector3f::xAxis, Vector3f::zAxis, kLightForward,
+                                      scene.info, masks.masks);
+            JobFence masksDone;
+            ScheduleCascadeCasterMasks(masks, queue.get(), masksDone, JobFence());
+            SyncFence(masksDone);
         }
         benchmark::DoNotOptimize(out.count);
+        state.counters["casters"] = double(out.count);
     }
     state.SetItemsProcessed(state.iterations() * kCasterCount);
 }

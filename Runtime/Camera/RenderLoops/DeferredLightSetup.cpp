@@ -62,30 +62,50 @@ int32_t GetDeferredLightMode(const SharedLightData& light)
     return 0;
 }
 
+namespace
+{
+// Row r of out = a * row p of m + b * row q of m, over every column.
+void SetRowCombination(Matrix4x4f& out, int row, float a, const Matrix4x4f& m, int p, float b, int q)
+{
+    for (int column = 0; column < 4; ++column)
+        out.Get(row, column) = a * m.Get(p, column) + b * m.Get(q, column);
+}
+} // namespace
+
+// Every light kind's matrix is a few rows of the light's world-to-local scaled and added (the
+// texture offset, the cookie scale or the cone's projection are sparse): written out row by row
+// instead of multiplying the sparse matrices, as this runs once per light and frame.
 bool GetDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
 {
-    Matrix4x4f toTexture;
-    toTexture.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    const Matrix4x4f& worldToLocal = light.m_WorldToLocal;
     switch (light.m_Type)
     {
         case kLightPoint:
-            out = light.m_WorldToLocal;
+            out = worldToLocal;
             return true;
         case kLightDirectional:
         {
+            // Translate (0.5, 0.5, 0) x scale (1 / size, 1 / size, 0) x world-to-local.
             const float inverseSize = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 0.0f;
-            Matrix4x4f scale;
-            scale.SetScale(Vector3f(inverseSize, inverseSize, 0.0f));
-            out = toTexture * scale * light.m_WorldToLocal;
+            SetRowCombination(out, 0, inverseSize, worldToLocal, 0, 0.5f, 3);
+            SetRowCombination(out, 1, inverseSize, worldToLocal, 1, 0.5f, 3);
+            for (int column = 0; column < 4; ++column)
+            {
+                out.Get(2, column) = 0.0f;
+                out.Get(3, column) = worldToLocal.Get(3, column);
+            }
             return true;
         }
         case kLightSpot:
         {
-            Matrix4x4f projection;
-            projection.SetPerspectiveCotan(light.m_SpotCotangent, 0.0f, light.m_Range);
-            Matrix4x4f flip;
-            flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-            out = toTexture * projection * flip * light.m_WorldToLocal;
+            // Translate (0.5, 0.5, 0) x the cone's projection (near 0, far range) x scale (-0.5,
+            // -0.5, 1) x world-to-local: the projection's depth rows both become -z, which the
+            // range drops out of at a near plane of 0.
+            const float halfCotangent = -0.5f * light.m_SpotCotangent;
+            SetRowCombination(out, 0, halfCotangent, worldToLocal, 0, -0.5f, 2);
+            SetRowCombination(out, 1, halfCotangent, worldToLocal, 1, -0.5f, 2);
+            for (int column = 0; column < 4; ++column)
+                out.Get(2, column) = out.Get(3, column) = -worldToLocal.Get(2, column);
             return true;
         }
         default:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -229,22 +230,35 @@ TEST(DeferredShadowType, HardOnlyQualityTurnsSoftIntoHard)
 
 TEST_F(DeferredLightSetupTest, TheLightMatrixMapsWorldPointsOntoTheLightsTexture)
 {
-    m_Light->m_LocalToWorld.SetAxesAndPosition(Vector3f::xAxis, Vector3f::yAxis, Vector3f::zAxis, Vector3f(1, 2, 3));
-    InvertMatrix4x4(m_Light->m_LocalToWorld, m_Light->m_WorldToLocal);
     m_Light->m_Range = 8.0f;
     m_Light->m_SpotCotangent = 2.0f;
     m_Light->m_CookieSize = 4.0f;
-
-    m_Light->m_Type = kLightSpot;
-    Matrix4x4f spot;
-    ASSERT_TRUE(GetDeferredLightMatrix(*m_Light, spot));
-    Matrix4x4f translate, projection, flip;
+    Matrix4x4f translate, projection, flip, cookieScale;
     translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
     projection.SetPerspectiveCotan(2.0f, 0.0f, 8.0f);
     flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-    const Matrix4x4f expected = translate * projection * flip * m_Light->m_WorldToLocal;
-    for (int32_t i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(spot.m_Data[i], expected.m_Data[i]) << i;
+    cookieScale.SetScale(Vector3f(0.25f, 0.25f, 0.0f));
+    // Turned and moved: the matrices written out row by row equal the products they stand for.
+    const Vector3f axisX = Normalize(Vector3f(0.6f, 0.0f, 0.8f));
+    const Vector3f axisZ = Normalize(Cross(axisX, Vector3f(0.3f, 1.0f, 0.1f)));
+    m_Light->m_LocalToWorld.SetAxesAndPosition(axisX, Cross(axisZ, axisX), axisZ, Vector3f(-4, 2, 7));
+    InvertMatrix4x4(m_Light->m_LocalToWorld, m_Light->m_WorldToLocal);
+    const Matrix4x4f turnedSpot = translate * projection * flip * m_Light->m_WorldToLocal;
+    const Matrix4x4f turnedDirectional = translate * cookieScale * m_Light->m_WorldToLocal;
+    for (const auto& [type, expected] : {std::pair{kLightSpot, turnedSpot}, std::pair{kLightDirectional, turnedDirectional}})
+    {
+        m_Light->m_Type = type;
+        Matrix4x4f matrix;
+        ASSERT_TRUE(GetDeferredLightMatrix(*m_Light, matrix));
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(matrix.m_Data[i], expected.m_Data[i], 1e-6f) << type << " " << i;
+    }
+
+    m_Light->m_LocalToWorld.SetAxesAndPosition(Vector3f::xAxis, Vector3f::yAxis, Vector3f::zAxis, Vector3f(1, 2, 3));
+    InvertMatrix4x4(m_Light->m_LocalToWorld, m_Light->m_WorldToLocal);
+    m_Light->m_Type = kLightSpot;
+    Matrix4x4f spot;
+    ASSERT_TRUE(GetDeferredLightMatrix(*m_Light, spot));
     // A point on the axis 4 units ahead lands at the centre of the cookie after the divide.
     const Vector4f ahead = ProjectPoint(spot, Vector3f(1, 2, 7));
     EXPECT_FLOAT_EQ(ahead.x / ahead.w, 0.5f);

@@ -121,9 +121,6 @@ ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveL
             header->casters.push_back(caster);
         }
     }
-    if (queue != nullptr)
-        queue->ScheduleJob(header->setupFence, &ShadowMapSetupJob, header);
-    else
-        RunShadowMapSetup(*header);
+    ScheduleShadowMapSetup(*header, queue);
     return header;
 }

@@ -386,52 +386,63 @@ void ScheduleShadowCasterListCull(ShadowCasterListCull& cull, JobQueue* queue, J
     queue->ScheduleParallelJob(fence, CullCasterBatch, &cull, cull.batchCount, CombineCasterBatches);
 }
 
-void ComputeCascadeCasterMasks(ShadowCasterRecord* casters, int32_t casterCount, const CascadeSlice* slices,
-                               int32_t cascadeCount, int32_t shadowProjection, const Vector3f& lightX,
-                               const Vector3f& lightY, const Vector3f& lightForward, const CameraShadowCullInfo& info)
+void PrepareCascadeCasterMasks(const CascadeSlice* slices, int32_t cascadeCount, int32_t shadowProjection,
+                               const Vector3f& lightX, const Vector3f& lightY, const Vector3f& lightForward,
+                               const CameraShadowCullInfo& info, CascadeCasterMasks& out)
 {
-    const bool stableFit = shadowProjection == 1;
-    if (cascadeCount == 1 && !stableFit)
-        return;
-    Vector3f circles[4];
-    LightCullPlanes cascadePlanes[4];
-    for (int32_t c = 0; c < cascadeCount; ++c)
+    out.stableFit = shadowProjection == 1;
+    out.cascadeCount = std::clamp(cascadeCount, 0, 4);
+    out.needed = out.cascadeCount > 1 || (out.cascadeCount == 1 && out.stableFit);
+    out.lightX = lightX;
+    out.lightY = lightY;
+    for (int32_t c = 0; c < out.cascadeCount; ++c)
     {
         const CascadeSlice& slice = slices[c];
+        out.enabled[c] = slice.enabled;
         if (!slice.enabled)
             continue;
-        if (stableFit)
-            circles[c] = Vector3f(Dot(lightX, slice.sphereCentre), Dot(lightY, slice.sphereCentre), slice.sphereRadius);
-        if (cascadeCount == 1)
+        if (out.stableFit)
+            out.circles[c] = Vector3f(Dot(lightX, slice.sphereCentre), Dot(lightY, slice.sphereCentre), slice.sphereRadius);
+        if (out.cascadeCount == 1)
             continue;
         Plane planes[kFrustumPlaneCount];
         std::copy(info.lightPlanes, info.lightPlanes + kFrustumPlaneCount, planes);
         // Near and far moved onto the cascade's split distances.
         planes[kFrustumPlaneNear].distance -= slice.splitNear - info.nearDistance;
         planes[kFrustumPlaneFar].distance += slice.splitFar - info.shadowDistance;
-        const uint8_t mask[kFrustumPlaneCount] = {1, 1, 1, 1, uint8_t(c == 0), uint8_t(c == cascadeCount - 1)};
+        const uint8_t mask[kFrustumPlaneCount] = {1, 1, 1, 1, uint8_t(c == 0), uint8_t(c == out.cascadeCount - 1)};
+        LightCullPlanes cascadePlanes;
         BuildLightCullPlanes(info.orthographic, planes, info.clipToWorld, info.position, kLightDirectional,
                              lightForward, mask, slice.splitNear / info.nearDistance,
-                             slice.splitFar / info.farDistance, cascadePlanes[c]);
+                             slice.splitFar / info.farDistance, cascadePlanes);
+        out.packedPlaneCounts[c] = TransposePlanes(cascadePlanes.planes, cascadePlanes.count, out.packedPlanes[c]);
     }
+}
+
+void ApplyCascadeCasterMasks(const CascadeCasterMasks& masks, ShadowCasterRecord* casters, int32_t first,
+                             int32_t end)
+{
+    if (!masks.needed)
+        return;
+    const int32_t cascadeCount = masks.cascadeCount;
     const int32_t allCascades = (1 << cascadeCount) - 1;
-    for (int32_t i = 0; i < casterCount; ++i)
+    for (int32_t i = first; i < end; ++i)
     {
         ShadowCasterRecord& caster = casters[i];
         const AABB& box = *caster.worldBounds;
         int32_t mask = allCascades;
-        if (stableFit)
+        if (masks.stableFit)
         {
-            const float bx = Dot(lightX, box.m_Center);
-            const float by = Dot(lightY, box.m_Center);
+            const float bx = Dot(masks.lightX, box.m_Center);
+            const float by = Dot(masks.lightY, box.m_Center);
             const float extent = Magnitude(box.m_Extent);
             for (int32_t c = 0; c < cascadeCount; ++c)
             {
-                if (!slices[c].enabled)
+                if (!masks.enabled[c])
                     continue;
-                const float dx = bx - circles[c].x;
-                const float dy = by - circles[c].y;
-                const float reach = extent + circles[c].z;
+                const float dx = bx - masks.circles[c].x;
+                const float dy = by - masks.circles[c].y;
+                const float reach = extent + masks.circles[c].z;
                 if (dx * dx + dy * dy > reach * reach)
                     mask &= ~(1 << c);
             }
@@ -440,12 +451,45 @@ void ComputeCascadeCasterMasks(ShadowCasterRecord* casters, int32_t casterCount,
         {
             for (int32_t c = 0; c < cascadeCount; ++c)
             {
-                if (!slices[c].enabled || (mask & (1 << c)) == 0)
+                if (!masks.enabled[c] || (mask & (1 << c)) == 0)
                     continue;
-                if (!IntersectAABBPlaneBounds(box, cascadePlanes[c].planes, cascadePlanes[c].count))
+                if (!IntersectAABBPlanesSIMD(box, masks.packedPlanes[c], masks.packedPlaneCounts[c]))
                     mask &= ~(1 << c);
             }
         }
         caster.cascadeMask = mask;
     }
+}
+
+namespace
+{
+constexpr int kMinCastersPerMaskBatch = 256;
+
+void ApplyCascadeCasterMaskBatch(void* userData, unsigned index)
+{
+    const CascadeCasterMaskJob& job = *static_cast<const CascadeCasterMaskJob*>(userData);
+    ApplyCascadeCasterMasks(job.masks, job.casters, job.batches[index].first, job.batches[index].end);
+}
+} // namespace
+
+void ScheduleCascadeCasterMasks(CascadeCasterMaskJob& job, JobQueue* queue, JobFence& fence, JobFence dependency)
+{
+    fence = JobFence();
+    JobBatchRecord records[kMaxJobBatches];
+    job.batchCount = int32_t(BuildJobBatches(records, uint64_t(std::max(job.casterCount, 0)), kMinCastersPerMaskBatch,
+                                             queue != nullptr ? queue->GetWorkerCount() : 0));
+    for (int32_t b = 0; b < job.batchCount; ++b)
+        job.batches[b] = {int32_t(records[b].start), int32_t(records[b].start + records[b].count)};
+    if (queue == nullptr)
+    {
+        SyncFence(dependency);
+        ApplyCascadeCasterMasks(job.masks, job.casters, 0, std::max(job.casterCount, 0));
+        return;
+    }
+    if (job.batchCount == 0)
+    {
+        fence = dependency;
+        return;
+    }
+    queue->ScheduleParallelJobDepends(fence, ApplyCascadeCasterMaskBatch, &job, job.batchCount, nullptr, dependency);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
 
 class Camera;
 class Shader;
@@ -154,6 +155,45 @@ struct CascadeSlice;
 struct ShadowCasterRecord;
 // Per caster, the cascades it can shadow into (bit c = cascade c): under stable fit by the cascade
 // spheres seen along the light, with several cascades also by each cascade's own light volume.
-void ComputeCascadeCasterMasks(ShadowCasterRecord* casters, int32_t casterCount, const CascadeSlice* slices,
-                               int32_t cascadeCount, int32_t shadowProjection, const Vector3f& lightX,
-                               const Vector3f& lightY, const Vector3f& lightForward, const CameraShadowCullInfo& info);
+// Prepared once the cascades are fitted; applying it to a range of casters reads only the prepared
+// values and writes only that range, so ranges may run on several workers at once.
+struct CascadeCasterMasks
+{
+    // False when every caster keeps its mask (one close-fit cascade, or nothing prepared).
+    bool needed = false;
+    bool stableFit = false;
+    int32_t cascadeCount = 0;
+    bool enabled[4] = {};
+    Vector3f lightX = Vector3f::xAxis;
+    Vector3f lightY = Vector3f::yAxis;
+    // Per cascade its sphere seen along the light: centre x, y and radius.
+    Vector3f circles[4];
+    // Per cascade its light volume's planes regrouped for the four-at-a-time box test.
+    static constexpr int kPackedPlaneCapacity = (kMaxLightCullPlanes + 3) / 4 * 4;
+    Vector4f packedPlanes[4][kPackedPlaneCapacity];
+    int32_t packedPlaneCounts[4] = {};
+};
+void PrepareCascadeCasterMasks(const CascadeSlice* slices, int32_t cascadeCount, int32_t shadowProjection,
+                               const Vector3f& lightX, const Vector3f& lightY, const Vector3f& lightForward,
+                               const CameraShadowCullInfo& info, CascadeCasterMasks& out);
+void ApplyCascadeCasterMasks(const CascadeCasterMasks& masks, ShadowCasterRecord* casters, int32_t first,
+                             int32_t end);
+
+// The masks applied on the job workers: batches of at least 256 casters behind dependency (which
+// prepares masks), no combine; a null queue applies them inline at once. The casters and their
+// count are set before the schedule, the masks before the dependency completes.
+struct CascadeCasterMaskJob
+{
+    CascadeCasterMasks masks;
+    ShadowCasterRecord* casters = nullptr;
+    int32_t casterCount = 0;
+    // Filled by the schedule.
+    struct Batch
+    {
+        int32_t first;
+        int32_t end;
+    };
+    Batch batches[16] = {};
+    int32_t batchCount = 0;
+};
+void ScheduleCascadeCasterMasks(CascadeCasterMaskJob& job, JobQueue* queue, JobFence& fence, JobFence dependency);

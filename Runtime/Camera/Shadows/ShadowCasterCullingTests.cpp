@@ -37,6 +37,15 @@ LightCullPlanes BuildWholeFrustumPlanes(const CameraShadowCullInfo& info, int32_
     return planes;
 }
 
+void ComputeMasks(ShadowCasterRecord* casters, int32_t casterCount, const CascadeSlice* slices, int32_t cascadeCount,
+                  int32_t projection, const Vector3f& lightX, const Vector3f& lightY, const Vector3f& lightForward,
+                  const CameraShadowCullInfo& info)
+{
+    CascadeCasterMasks masks;
+    PrepareCascadeCasterMasks(slices, cascadeCount, projection, lightX, lightY, lightForward, info, masks);
+    ApplyCascadeCasterMasks(masks, casters, 0, casterCount);
+}
+
 TEST(ShadowCasterCulling, CullInfoCutsTheFrustumAtTheShadowDistance)
 {
     const Vector3f position(1, 2, 3);
@@ -279,14 +288,14 @@ TEST(ShadowCasterCulling, StableFitCascadeMasksKeepOnlyTheCascadesACasterTouches
     ShadowCasterRecord casters[4];
     for (int i = 0; i < 4; ++i)
         casters[i].worldBounds = &boxes[i];
-    ComputeCascadeCasterMasks(casters, 4, slices, 4, 1, lightX, lightY, lightForward, info);
+    ComputeMasks(casters, 4, slices, 4, 1, lightX, lightY, lightForward, info);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(casters[i].cascadeMask, expected[i]) << i;
 
     // A disabled cascade is never cleared or tested.
     slices[3].enabled = false;
     casters[0].cascadeMask = 1;
-    ComputeCascadeCasterMasks(casters, 1, slices, 4, 1, lightX, lightY, lightForward, info);
+    ComputeMasks(casters, 1, slices, 4, 1, lightX, lightY, lightForward, info);
     EXPECT_EQ(casters[0].cascadeMask & 8, 8);
 }
 
@@ -300,7 +309,7 @@ TEST(ShadowCasterCulling, OneCloseFitCascadeLeavesTheMasks)
     ShadowCasterRecord caster;
     caster.worldBounds = &far;
     caster.cascadeMask = 1;
-    ComputeCascadeCasterMasks(&caster, 1, &slice, 1, 0, Vector3f::xAxis, Vector3f::zAxis, -Vector3f::yAxis, info);
+    ComputeMasks(&caster, 1, &slice, 1, 0, Vector3f::xAxis, Vector3f::zAxis, -Vector3f::yAxis, info);
     EXPECT_EQ(caster.cascadeMask, 1);
 }
 

@@ -125,6 +125,10 @@ public:
     Matrix4x4f spotProjection;
     float fieldOfView = 60.0f;
     float aspect = 1.0f;
+    // The fit's job, and the casters' cascade masks on the workers behind it; the masks' fence is
+    // setupFence, the one everything after the set-up waits for.
+    JobFence fitFence;
+    CascadeCasterMaskJob casterMasks;
     JobFence setupFence;
     // Set while the map is drawn: the texture, and the keywords and global values of the pass
     // context the drawing started from.

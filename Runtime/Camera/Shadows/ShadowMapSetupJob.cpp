@@ -237,8 +237,8 @@ void SetupDirectionalCascades(ShadowMapJobHeader& header)
         }
     }
 
-    ComputeCascadeCasterMasks(header.casters.data(), int32_t(header.casters.size()), header.slices, count,
-                              header.shadowProjection, header.lightX, header.lightY, header.lightForward, info);
+    PrepareCascadeCasterMasks(header.slices, count, header.shadowProjection, header.lightX, header.lightY,
+                              header.lightForward, info, header.casterMasks.masks);
 
     // Each cascade samples its own tile of the map.
     int32_t lowestEnabled = -1;
@@ -330,7 +330,10 @@ void CopyShadowLightParameters(const SharedLightData& light, ShadowMapJobHeader&
     header.lightWorldToLocal = light.m_WorldToLocal;
 }
 
-void RunShadowMapSetup(ShadowMapJobHeader& header)
+namespace
+{
+// Everything but the casters' cascade masks, which it prepares.
+void FitShadowMap(ShadowMapJobHeader& header)
 {
     ComputeCasterBounds(header);
     if (header.casters.empty())
@@ -351,7 +354,39 @@ void RunShadowMapSetup(ShadowMapJobHeader& header)
     }
 }
 
-void ShadowMapSetupJob(void* header)
+void FitShadowMapJob(void* header)
 {
-    RunShadowMapSetup(*static_cast<ShadowMapJobHeader*>(header));
+    FitShadowMap(*static_cast<ShadowMapJobHeader*>(header));
+}
+
+void PointMaskJobAtCasters(ShadowMapJobHeader& header)
+{
+    header.casterMasks.casters = header.casters.data();
+    header.casterMasks.casterCount = int32_t(header.casters.size());
+}
+} // namespace
+
+void RunShadowMapSetup(ShadowMapJobHeader& header)
+{
+    FitShadowMap(header);
+    PointMaskJobAtCasters(header);
+    ApplyCascadeCasterMasks(header.casterMasks.masks, header.casterMasks.casters, 0, header.casterMasks.casterCount);
+}
+
+void ScheduleShadowMapSetup(ShadowMapJobHeader& header, JobQueue* queue)
+{
+    if (queue == nullptr)
+    {
+        RunShadowMapSetup(header);
+        return;
+    }
+    // Only a directional light's casters get masks, after its cascades are fitted.
+    if (header.lightType != kLightDirectional)
+    {
+        queue->ScheduleJob(header.setupFence, &FitShadowMapJob, &header);
+        return;
+    }
+    PointMaskJobAtCasters(header);
+    queue->ScheduleJob(header.fitFence, &FitShadowMapJob, &header);
+    ScheduleCascadeCasterMasks(header.casterMasks, queue, header.setupFence, header.fitFence);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Cameras for the shadow tests: a perspective view looking along world +z and its cull info; a
-// directional light's header set up over a ground box with two casters; a cull of one shadowed light.
+// directional light's header set up over a ground box with casters (on a queue's workers when
+// given); a cull of one shadowed light.
 #include <algorithm>
 #include <vector>
 
@@ -51,7 +52,8 @@ struct DirectionalScene
     MinMaxAABB receivers{Vector3f(-50, -0.1f, -5), Vector3f(50, 0, 60)};
 
     ShadowMapJobHeader* Run(const Vector3f& cameraPosition, int32_t cascades, int32_t projection, float shadowDistance,
-                            int32_t width, int32_t height, const float* fractions = nullptr)
+                            int32_t width, int32_t height, const float* fractions = nullptr,
+                            JobQueue* queue = nullptr)
     {
         ShadowMapJobHeader* header = KV_NEW(ShadowMapJobHeader, kMemTempJobAlloc);
         header->cullInfo = MakeShadowTestInfo(cameraPosition, shadowDistance, projection);
@@ -82,7 +84,9 @@ struct DirectionalScene
             caster.worldBounds = &box;
             header->casters.push_back(caster);
         }
-        RunShadowMapSetup(*header);
+        // Without a queue the set-up runs here and the fence stays empty.
+        ScheduleShadowMapSetup(*header, queue);
+        SyncFence(header->setupFence);
         return header;
     }
 };
