@@ -683,9 +683,8 @@ def demo_script(constants, entry_port):
         ["u8", 1], ["u8", 0], ["zeros", 64], text(64, DEMO_ACCOUNT), ["zeros", 50], text(64, DEMO_DIGEST),
         ["zeros", 4], ["zeros", 50], ["u8", 0], ["zeros", 256], ["zeros", 64], ["i32", -1], ["zeros", 50]]}
     logon_reply = {"main": 100, "sub": 5, "param": 1, "fields": [
-        ["i32", DEMO_USER_ID], ["zeros", 28], ["i32", 0], ["u8", 0], text(61, DEMO_ACCOUNT), ["zeros", 128],
-        text(50, DEMO_DIGEST), text(32, DEMO_NICK), ["i64", DEMO_GOLD], ["i64", 0], text(20, DEMO_PHONE),
-        ["zeros", 1435 - 324 - 20]]}
+        ["i32", DEMO_USER_ID], ["zeros", 28], ["i32", 0], ["u8", 0], text(61, DEMO_ACCOUNT), text(128, DEMO_PHONE),
+        text(50, DEMO_DIGEST), text(32, DEMO_NICK), ["i64", DEMO_GOLD], ["i64", 0], ["zeros", 1435 - 324]]}
     types = {"main": 101, "sub": 1, "fields": [["zeros", 8], ["i32", DEMO_TYPE_ID], text(61, "Games"), ["i32", 0]]}
     kinds = {"main": 101, "sub": 2, "param": 10, "fields": [
         piece for game_id, name in DEMO_GAMES for piece in (
