@@ -54,6 +54,15 @@ KV_REFLECT(PointerEventRelay, kCoreNamespace, "PointerEventRelay", kGameAssembly
     KV_M(OnDeselect);
     KV_M(OnBeginDrag);
     KV_M(OnEndDrag);
+    b.Implements<KolviEngine::UI::IPointerClickHandler>();
+    b.Implements<KolviEngine::UI::IPointerDownHandler>();
+    b.Implements<KolviEngine::UI::IPointerUpHandler>();
+    b.Implements<KolviEngine::UI::IPointerEnterHandler>();
+    b.Implements<KolviEngine::UI::IPointerExitHandler>();
+    b.Implements<KolviEngine::UI::ISelectHandler>();
+    b.Implements<KolviEngine::UI::IDeselectHandler>();
+    b.Implements<KolviEngine::UI::IBeginDragHandler>();
+    b.Implements<KolviEngine::UI::IEndDragHandler>();
 }
 
 void PointerEventRelay::Combine(Slot slot, ObjectCallback* callback)

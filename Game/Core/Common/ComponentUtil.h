@@ -8,6 +8,7 @@
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Button.h"
+#include "UI/Events/EventInterfaces.h"
 
 namespace GameCore
 {
@@ -45,7 +46,17 @@ private:
 
 // Nine slots, one for each of the widget layer's pointer and selection notifications it answers;
 // slot 1 is the click. A notification calls its slot, when set, with the relay's own object.
-class PointerEventRelay final : public KolviEngine::UserBehaviour
+// The relay is the event system's handler of each kind, so a finger's events reach it.
+class PointerEventRelay final : public KolviEngine::UserBehaviour,
+                                public KolviEngine::UI::IPointerClickHandler,
+                                public KolviEngine::UI::IPointerDownHandler,
+                                public KolviEngine::UI::IPointerUpHandler,
+                                public KolviEngine::UI::IPointerEnterHandler,
+                                public KolviEngine::UI::IPointerExitHandler,
+                                public KolviEngine::UI::ISelectHandler,
+                                public KolviEngine::UI::IDeselectHandler,
+                                public KolviEngine::UI::IBeginDragHandler,
+                                public KolviEngine::UI::IEndDragHandler
 {
     KV_CLASS(PointerEventRelay, KolviEngine::UserBehaviour)
 public:
@@ -69,15 +80,15 @@ public:
     void ClearCallbacks();
 
     // The widget layer's notifications (their event data is not used).
-    void OnPointerClick(sr::Object*) { Raise(Click); }
-    void OnPointerDown(sr::Object*) { Raise(Down); }
-    void OnPointerUp(sr::Object*) { Raise(Up); }
-    void OnPointerEnter(sr::Object*) { Raise(Enter); }
-    void OnPointerExit(sr::Object*) { Raise(Exit); }
-    void OnSelect(sr::Object*) { Raise(Select); }
-    void OnDeselect(sr::Object*) { Raise(Deselect); }
-    void OnBeginDrag(sr::Object*) { Raise(BeginDrag); }
-    void OnEndDrag(sr::Object*) { Raise(EndDrag); }
+    void OnPointerClick(KolviEngine::UI::PointerEventData*) override { Raise(Click); }
+    void OnPointerDown(KolviEngine::UI::PointerEventData*) override { Raise(Down); }
+    void OnPointerUp(KolviEngine::UI::PointerEventData*) override { Raise(Up); }
+    void OnPointerEnter(KolviEngine::UI::PointerEventData*) override { Raise(Enter); }
+    void OnPointerExit(KolviEngine::UI::PointerEventData*) override { Raise(Exit); }
+    void OnSelect(KolviEngine::UI::BaseEventData*) override { Raise(Select); }
+    void OnDeselect(KolviEngine::UI::BaseEventData*) override { Raise(Deselect); }
+    void OnBeginDrag(KolviEngine::UI::PointerEventData*) override { Raise(BeginDrag); }
+    void OnEndDrag(KolviEngine::UI::PointerEventData*) override { Raise(EndDrag); }
 
 private:
     void Raise(Slot slot);

@@ -40,6 +40,35 @@ TEST_F(ComponentUtilTest, TheRelayIsAddedOnceAndItsSlotsCallBackWithItsObject)
     EXPECT_EQ(calls.size(), 3u);
 }
 
+// The event system reaches a relay as it reaches any handler: from the object under the finger up
+// through its parents, for each kind of event the relay has a slot for.
+TEST_F(ComponentUtilTest, TheEventSystemsDispatchFindsTheRelayAboveTheHitObjectForEachOfItsSlots)
+{
+    using namespace KolviEngine::UI;
+    const sr::Ref<KolviEngine::GameObject> object = NewObject("relay");
+    const sr::Ref<KolviEngine::GameObject> hit = NewObject("hit");
+    hit->get_transform()->SetParent(object->get_transform().Get(), false);
+    const sr::Ref<PointerEventRelay> relay = ComponentUtil::GetOrAddComponent(object.Get());
+    std::vector<int> raised;
+    for (int slot = 0; slot < PointerEventRelay::kSlotCount; ++slot)
+        relay->Callback(PointerEventRelay::Slot(slot)) =
+            ObjectCallback::FromLambda([&raised, slot](sr::Ref<KolviEngine::GameObject>) { raised.push_back(slot); });
+    const sr::Ref<PointerEventData> data = sr::New<PointerEventData>(nullptr);
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(hit.Get(), data.Get(), ExecuteEvents::pointerClickHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit.Get(), data.Get(), ExecuteEvents::pointerDownHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerUpHandler>(hit.Get(), data.Get(), ExecuteEvents::pointerUpHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerEnterHandler>(hit.Get(), data.Get(), ExecuteEvents::pointerEnterHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerExitHandler>(hit.Get(), data.Get(), ExecuteEvents::pointerExitHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<ISelectHandler>(hit.Get(), data.Get(), ExecuteEvents::selectHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IDeselectHandler>(hit.Get(), data.Get(), ExecuteEvents::deselectHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IBeginDragHandler>(hit.Get(), data.Get(), ExecuteEvents::beginDragHandler()).Get(), object.Get());
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IEndDragHandler>(hit.Get(), data.Get(), ExecuteEvents::endDragHandler()).Get(), object.Get());
+    const std::vector<int> expected = {PointerEventRelay::Click,  PointerEventRelay::Down,     PointerEventRelay::Up,
+                                       PointerEventRelay::Enter,  PointerEventRelay::Exit,     PointerEventRelay::Select,
+                                       PointerEventRelay::Deselect, PointerEventRelay::BeginDrag, PointerEventRelay::EndDrag};
+    EXPECT_EQ(raised, expected);
+}
+
 TEST_F(ComponentUtilTest, APersistentObjectKeepsOnlyItsOwnObjectAcrossSceneLoads)
 {
     CreateRuntimeSceneManager();

@@ -23,8 +23,8 @@ before "END" prints one "ATTEMPT <n> <client port> <open|closed>" line per reque
 first seen; closed means the request's socket went away before the peer ended.
 
 Usage: test_peer.py --demo CONSTANTS.json is the player's demo hall instead (demo_script below): the
-entry server on the built-in entry port of the constants file and the hall server on a free port,
-serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
+entry server on the built-in entry port of the constants file, the hall and room servers on free
+ports, serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
 with the entry server on that port (0: a free one), as the player's tests run it.
 
 Script keys:
@@ -35,10 +35,12 @@ Script keys:
                 port to listen on (0, the default, a free one)
   rules         reply rules of the single listener (a listener's own under "listeners")
 Reply rules, for every connection of their listener while it is open, beside its steps:
-  {"on": {"main", "sub"}, "send": [message...], "times": n}
-      each message of that main and sub that arrives is answered with the messages (as a send
-      step's), at most n times in all (default 1, at most 100000); the first rule that matches and
-      has answers left answers
+  {"on": {"main", "sub", "hex"?}, "send": [message...], "times": n}
+      each message of that main and sub (and, with "hex", of that payload, "??" any byte) that
+      arrives is answered with the messages (as a send step's), at most n times in all (default 1,
+      at most 100000); the first rule that matches and has answers left answers. An answer's
+      fields may hold ["request", offset, length]: those bytes of the answered message's payload
+      (zero-filled past its end), as a server echoes what it was asked
 Steps:
   {"send": [message...], "split": [offsets...], "gap_ms": n}
       message: {"main", "sub", "param", "tag", "payload_hex"} (missing numbers are 0) or
@@ -189,7 +191,7 @@ def differences(expected, actual, path=""):
     return found
 
 
-def pack_fields(fields, ports):
+def pack_fields(fields, ports, request=b""):
     out = b""
     for field in fields:
         kind = field[0]
@@ -205,18 +207,21 @@ def pack_fields(fields, ports):
         elif kind == "port":
             out += struct.pack("<i", ports[field[1]])
         elif kind == "repeat":
-            out += pack_fields(field[2], ports) * field[1]
+            out += pack_fields(field[2], ports, request) * field[1]
+        elif kind == "request":
+            piece = request[field[1]:field[1] + field[2]]
+            out += piece + bytes(field[2] - len(piece))
         else:
             raise SystemExit(f"test peer: unknown field kind {kind!r}")
     return out
 
 
-def encode_messages(wire, messages, ports):
-    """The messages of a send step joined into one stream."""
+def encode_messages(wire, messages, ports, request=b""):
+    """The messages of a send step (or of a rule's answer to `request`) joined into one stream."""
     return b"".join(
         bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
             m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
-            pack_fields(m["fields"], ports) if "fields" in m
+            pack_fields(m["fields"], ports, request) if "fields" in m
             else bytes.fromhex(m.get("payload_hex", "")))
         for m in messages)
 
@@ -230,12 +235,12 @@ class ReplyRules:
             times = rule.get("times", 1)
             if not 0 <= times <= REPEAT_LIMIT:
                 raise SystemExit(f"test peer: a rule of {times} answers is beyond {REPEAT_LIMIT}")
-            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule["send"], times])
+            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule["send"], times, rule["on"].get("hex")])
 
-    def answer(self, main, sub):
-        """The messages answering a message of that main and sub, or None."""
+    def answer(self, main, sub, payload):
+        """The messages answering a message of that main, sub and payload, or None."""
         for rule in self.rules:
-            if rule[0] == main and rule[1] == sub and rule[3] > 0:
+            if rule[0] == main and rule[1] == sub and rule[3] > 0 and (rule[4] is None or matches(rule[4], payload)):
                 rule[3] -= 1
                 return rule[2]
         return None
@@ -283,7 +288,7 @@ class Connection:
                         break
                     frame, buffer = buffer[:size], buffer[size:]
                     self.peer.record(self.index, fields, frame[wire.header_size:], self.listener)
-                    await self.answer_rules(fields)
+                    await self.answer_rules(fields, frame[wire.header_size:])
                     if self.echo_left > 0:
                         self.echo_left -= 1
                         self.writer.write(frame)
@@ -294,11 +299,11 @@ class Connection:
         except (ConnectionError, OSError):
             return
 
-    async def answer_rules(self, fields):
+    async def answer_rules(self, fields, payload):
         rules = self.peer.rules.get(self.listener)
-        messages = rules.answer(fields[1], fields[2]) if rules else None
+        messages = rules.answer(fields[1], fields[2], payload) if rules else None
         if messages:
-            self.writer.write(encode_messages(self.peer.wire, messages, self.peer.ports))
+            self.writer.write(encode_messages(self.peer.wire, messages, self.peer.ports, payload))
             await self.writer.drain()
 
     async def write_pieces(self, data, cuts, gap_ms):
@@ -603,10 +608,63 @@ DEMO_TYPE_ID = 1
 DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots")]
 # The hall server's tags of the handshake, as the hall's tests use them.
 DEMO_ENTRY_TAG, DEMO_HALL_TAG = 77, 88
+# The games' rooms, all served by the demo's room server: (game id, list key, name, chairs a table,
+# tables, players online, minimum gold). The first room of Baccarat admits exactly the guest's
+# gold; its second is full (online = chairs x tables).
+DEMO_ROOMS = [(101, 1011, "Baccarat Hall", 8, 10, 3, DEMO_GOLD), (101, 1012, "Baccarat VIP", 8, 10, 80, 0),
+              (102, 1021, "Niuniu Hall", 4, 20, 5, 0), (103, 1031, "Fruit Slots Hall", 180, 1, 7, 0)]
+# Another player in every room, seated at table 0, chair 1 (a seated player's status is 2).
+DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, DEMO_OTHER_CHAIR, DEMO_SEATED = 10002, "guest10002", 1, 2
+DEMO_ROOM_LOGIN_SIZE = 66
+DEMO_SEAT_PARAM = 50
 
 
 def text(length, value):
     return ["text", length, value]
+
+
+def hex_i32(value):
+    return struct.pack("<i", value).hex()
+
+
+def demo_room_record(game_id, list_key, name, chairs, tables, online, minimum_gold):
+    """One 240-byte room of a room list: its game, key, seats, the room server's address, its name
+    and the gold it asks for (offset 152)."""
+    return [["zeros", 16], ["i32", game_id], ["i32", list_key], ["i32", online], ["i32", 0], ["i32", chairs],
+            ["i32", tables], ["port", "room"], text(25, "127.0.0.1"), text(61, name), ["i32", 0], ["zeros", 8],
+            ["i32", 0], ["u8", 0], ["u8", 0], ["i32", 0], ["i32", minimum_gold], ["zeros", 84]]
+
+
+def demo_user_record(user_id, account, table, chair, status):
+    """One 1,031-byte room user: the id, the account, the seat."""
+    return [["i32", user_id], ["zeros", 48], text(61, account), ["zeros", 65], ["u8", table], ["u8", chair],
+            ["u8", status], ["zeros", 850]]
+
+
+def demo_room_rules():
+    """The hall's room lists (101/3 for a game's type and id) and the room server's answers: a room
+    login (100/5 with the game's id) gets the accepted login, the room's users, its table states
+    and the finished login; a sit-down (102/2) seats the guest on the chair asked for."""
+    many = DEMO_CONNECTIONS
+    list_rules, login_rules = [], []
+    for game_id, _ in DEMO_GAMES:
+        rooms = [room for room in DEMO_ROOMS if room[0] == game_id]
+        records = [piece for room in rooms for piece in demo_room_record(*room)]
+        list_rules.append({"on": {"main": 101, "sub": 3, "hex": hex_i32(DEMO_TYPE_ID) + hex_i32(game_id)},
+                           "send": [{"main": 101, "sub": 3, "param": 10,
+                                     "fields": [["i32", DEMO_TYPE_ID], ["i32", game_id]] + records}],
+                           "times": many})
+        tables = rooms[0][4]
+        users = (demo_user_record(DEMO_USER_ID, DEMO_ACCOUNT, 255, 255, 1) +
+                 demo_user_record(DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, 0, DEMO_OTHER_CHAIR, DEMO_SEATED))
+        login_rules.append({"on": {"main": 100, "sub": 5, "hex": hex_i32(game_id) + "??" * (DEMO_ROOM_LOGIN_SIZE - 4)},
+                            "send": [{"main": 100, "sub": 2}, {"main": 101, "sub": 1, "fields": users},
+                                     {"main": 101, "sub": 3, "param": tables, "fields": [["zeros", tables]]},
+                                     {"main": 100, "sub": 4}],
+                            "times": many})
+    seat = {"on": {"main": 102, "sub": 2}, "times": many, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
+        ["i32", DEMO_USER_ID], ["u8", 0], ["request", 0, 1], ["request", 1, 1], ["u8", DEMO_SEATED], ["i32", 0]]}]}
+    return list_rules, login_rules + [seat]
 
 
 def demo_handshake(constants, tag):
@@ -616,7 +674,8 @@ def demo_handshake(constants, tag):
 
 def demo_script(constants, entry_port):
     """The listeners of the demo: the entry server hands out the hall server and the content base;
-    the hall server signs the guest in (99/0, then the logon 100/1) and sends the game list."""
+    the hall server signs the guest in (99/0, then the logon 100/1), sends the game list and the
+    games' rooms; the room server (on a free port) logs the guest in and seats it."""
     entry_reply = {"main": 102, "sub": 0, "fields": [
         ["i32", 0], ["zeros", 20], text(20, "127.0.0.1"), ["port", "hall"], text(128, DEMO_WEB_BASE),
         text(128, ""), ["zeros", 256], text(128, DEMO_CONTENT_BASE), ["zeros", 128], text(200, ""), ["zeros", 24]]}
@@ -624,15 +683,15 @@ def demo_script(constants, entry_port):
         ["u8", 1], ["u8", 0], ["zeros", 64], text(64, DEMO_ACCOUNT), ["zeros", 50], text(64, DEMO_DIGEST),
         ["zeros", 4], ["zeros", 50], ["u8", 0], ["zeros", 256], ["zeros", 64], ["i32", -1], ["zeros", 50]]}
     logon_reply = {"main": 100, "sub": 5, "param": 1, "fields": [
-        ["i32", DEMO_USER_ID], ["zeros", 28], ["i32", 0], ["u8", 0], text(61, DEMO_ACCOUNT), ["zeros", 128],
-        text(50, DEMO_DIGEST), text(32, DEMO_NICK), ["i64", DEMO_GOLD], ["i64", 0], text(20, DEMO_PHONE),
-        ["zeros", 1435 - 324 - 20]]}
+        ["i32", DEMO_USER_ID], ["zeros", 28], ["i32", 0], ["u8", 0], text(61, DEMO_ACCOUNT), text(128, DEMO_PHONE),
+        text(50, DEMO_DIGEST), text(32, DEMO_NICK), ["i64", DEMO_GOLD], ["i64", 0], ["zeros", 1435 - 324]]}
     types = {"main": 101, "sub": 1, "fields": [["zeros", 8], ["i32", DEMO_TYPE_ID], text(61, "Games"), ["i32", 0]]}
     kinds = {"main": 101, "sub": 2, "param": 10, "fields": [
         piece for game_id, name in DEMO_GAMES for piece in (
             ["zeros", 8], ["i32", DEMO_TYPE_ID], ["i32", game_id], text(61, name), ["zeros", 61], ["i32", 9],
             ["i32", 0x00010002])]}
     many = DEMO_CONNECTIONS
+    list_rules, room_rules = demo_room_rules()
     return {"time_limit": DEMO_SECONDS, "listeners": {
         "entry": {"port": entry_port,
                   "connections": [[{"send": [demo_handshake(constants, DEMO_ENTRY_TAG)]}]] * many,
@@ -640,7 +699,8 @@ def demo_script(constants, entry_port):
         "hall": {"connections": [[{"send": [demo_handshake(constants, DEMO_HALL_TAG)]}]] * many,
                  "rules": [{"on": {"main": 99, "sub": 0}, "send": [guest_reply], "times": many},
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
-                           {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}]}}}
+                           {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules},
+        "room": {"rules": room_rules}}}
 
 
 def main():
