@@ -106,6 +106,8 @@ protected:
         BankService::get_Instance().Unregister();
         HallClient::DestroyInstance();
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+        // The fake platform call stays registered: later tests must see the phone again.
+        KolviEngine::UI::Testing::FakeDevice() = KolviEngine::UI::Testing::FakeDeviceState();
         ServiceUrls::get_Instance() = ServiceUrls{};
         ServiceUrls::PayNotifyPath = HallWeb::kPayNotifyPath;
         PayChannelList::Replace(std::make_unique<PayChannelList>());
