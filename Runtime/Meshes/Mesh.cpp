@@ -729,6 +729,9 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
         if (oldCount && count > oldCount && others)
             EditVertexData().InitNewVertices(oldCount, count - oldCount, others);
     }
+    // The bounds are gathered from the positions as they are copied, when the count changed.
+    const bool bounded = count != oldCount;
+    MinMaxAABB bounds;
     if (count)
     {
         // Vertex by vertex through every channel: each vertex's bytes are written once, together.
@@ -744,6 +747,8 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
             // The whole set, as a widget's fill hands it: each value's size is its array's type's.
             for (uint32_t vertex = 0; vertex < count; ++vertex)
             {
+                if (bounded)
+                    bounds.Encapsulate(arrays.positions.values[vertex]);
                 CopyAndStep<sizeof(Vector3f)>(targets[0]);
                 CopyAndStep<sizeof(ColorRGBA32)>(targets[1]);
                 CopyAndStep<sizeof(Vector2f)>(targets[2]);
@@ -754,6 +759,9 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
         }
         else
             for (uint32_t vertex = 0; vertex < count; ++vertex)
+            {
+                if (bounded)
+                    bounds.Encapsulate(arrays.positions.values[vertex]);
                 for (uint32_t i = 0; i < used; ++i)
                 {
                     InterfaceTarget& target = targets[i];
@@ -761,14 +769,15 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
                     target.from += target.size;
                     target.to += target.stride;
                 }
+            }
     }
     if (wanted & ChannelBit(kShaderChannelColor))
         m_StateFlags |= kColorsInDeviceOrder;
     else
         m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
     SetChannelsDirty(wanted | removed, false);
-    if (count != oldCount)
-        RecalculateBounds();
+    if (bounded)
+        SetBoundsOfVertices(bounds);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
@@ -1034,9 +1043,23 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
         return (flags & kIndices16Bit) ? static_cast<const uint16_t*>(indices)[i]
                                        : static_cast<const uint32_t*>(indices)[i];
     };
+    // The check also gathers the sub-mesh's vertex range and bounds from the stored (16-bit)
+    // indices, which then need no walks of their own; it runs when the indices are given and the
+    // sub-mesh starts inside the buffer, so they are exactly what the sub-mesh will hold.
+    const bool ownRange = !(flags & kIndicesWholeMeshRange);
+    const bool ownBounds = ownRange && !(flags & kIndicesKeepBounds);
+    const bool gathered = ownRange && !reserveOnly && indices &&
+                          GetSubMesh(subMeshIndex).firstByte / 2 <= GetIndexBuffer().size();
+    std::vector<Vector3f> converted;
+    const StrideIterator<const Vector3f> positions =
+        gathered && ownBounds ? PositionsOf(*this, converted) : StrideIterator<const Vector3f>{nullptr, 1};
+    uint16_t lowest = UINT16_MAX, highest = 0;
+    MinMaxAABB bounds;
     if (!reserveOnly && indices)
         for (uint32_t i = 0; i < count; ++i)
-            if (indexAt(i) >= GetVertexCount())
+        {
+            const uint32_t index = indexAt(i);
+            if (index >= GetVertexCount())
             {
                 KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
                                                  "vertices. IndexCount: %u, VertexCount: %u",
@@ -1044,6 +1067,14 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
                                     GetInstanceID());
                 return false;
             }
+            if (!gathered)
+                continue;
+            const uint16_t stored = uint16_t(index);
+            lowest = std::min(lowest, stored);
+            highest = std::max(highest, stored);
+            if (positions.pointer)
+                bounds.Encapsulate(*(positions + stored));
+        }
     UnshareMeshData();
     std::vector<uint16_t>& buffer = m_SharedData->indexBuffer;
     std::vector<SubMesh>& subMeshes = m_SharedData->subMeshes;
@@ -1069,10 +1100,18 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
     }
     else
     {
-        UpdateSubMeshVertexRange(subMesh);
-        if (!(flags & kIndicesKeepBounds))
+        if (!gathered)
+            UpdateSubMeshVertexRange(subMesh);
+        else if (count)
         {
-            subMesh.localAABB = BoundsOfIndices(subMesh);
+            subMesh.firstVertex = lowest;
+            subMesh.vertexCount = uint32_t(highest) - lowest + 1;
+        }
+        else
+            subMesh.firstVertex = subMesh.vertexCount = 0;
+        if (ownBounds)
+        {
+            subMesh.localAABB = gathered ? BoundsOrZero(bounds) : BoundsOfIndices(subMesh);
             SendToUsers(kOnDidModifyMeshBounds);
         }
     }
@@ -1177,9 +1216,15 @@ void Mesh::RecalculateBounds()
     if (positions.pointer)
         for (uint32_t i = 0; i < GetVertexCount(); ++i)
             bounds.Encapsulate(*(positions + i));
+    SetBoundsOfVertices(bounds);
+}
+
+void Mesh::SetBoundsOfVertices(const MinMaxAABB& bounds)
+{
     m_LocalAABB = BoundsOrZero(bounds);
+    // A sub-mesh without indices (a cleared mesh's) has the zero box.
     for (SubMesh& subMesh : m_SharedData->subMeshes)
-        subMesh.localAABB = BoundsOfIndices(subMesh);
+        subMesh.localAABB = subMesh.indexCount ? BoundsOfIndices(subMesh) : AABB::zero;
     SendToUsers(kOnDidModifyMeshBounds);
 }
 

@@ -324,6 +324,9 @@ private:
     bool CheckChannelCount(uint32_t count, const char* name) const;
     void UpdateSubMeshVertexRange(SubMesh& subMesh) const;
     AABB BoundsOfIndices(const SubMesh& subMesh) const;
+    // What RecalculateBounds does once the vertices' bounds are known: the mesh's box, each
+    // sub-mesh's from its indices, the message.
+    void SetBoundsOfVertices(const MinMaxAABB& bounds);
     uint16_t MaxIndex() const;
     // Stream masks for a re-layout: fixed (0x83, 0x7C) once there is a skin.
     StreamMasks GetStreamSplit() const;

@@ -357,6 +357,49 @@ TEST_F(MeshTest, SettingIndicesChecksInOrderAndMovesLaterSubMeshes)
     EXPECT_EQ(mesh.GetSubMesh(1).localAABB, mesh.GetLocalAABB());
 }
 
+// The vertex range and box a sub-mesh takes from its new indices are those of the indices it
+// then holds: what a recalculation from the stored indices finds.
+TEST_F(MeshTest, ASubMeshTakesTheRangeAndBoundsOfTheIndicesItHolds)
+{
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 8; ++i)
+        positions.emplace_back(float(i), float((i * i) % 5), -float(i));
+    mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+    const uint32_t someTriangles[] = {5, 2, 3}, line[] = {7, 0};
+    const uint16_t repeated[] = {4, 4, 4};
+    struct Case
+    {
+        const char* name;
+        const void* indices;
+        uint32_t count;
+        int32_t topology;
+        uint32_t flags, firstVertex, vertexCount;
+    };
+    const Case cases[] = {
+        {"triangles over part of the vertices", someTriangles, 3, kPrimitiveTriangles, 0, 2, 4},
+        {"a line over both ends", line, 2, kPrimitiveLines, 0, 0, 8},
+        {"16-bit, one vertex", repeated, 3, kPrimitiveTriangles, Mesh::kIndices16Bit, 4, 1},
+        {"none", someTriangles, 0, kPrimitiveTriangles, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(mesh.SetIndices(c.indices, c.count, 0, c.topology, c.flags)) << c.name;
+        const SubMesh set = mesh.GetSubMesh(0);
+        EXPECT_EQ(set.firstVertex, c.firstVertex) << c.name;
+        EXPECT_EQ(set.vertexCount, c.vertexCount) << c.name;
+        mesh.RecalculateBounds();
+        EXPECT_EQ(set.localAABB, mesh.GetSubMesh(0).localAABB) << c.name;
+    }
+    EXPECT_EQ(mesh.GetSubMesh(0).localAABB, AABB::zero);
+    // Bounds kept: the range follows the indices, the box stays.
+    ASSERT_TRUE(mesh.SetIndices(someTriangles, 3, 0, kPrimitiveTriangles, 0));
+    const AABB box = mesh.GetSubMesh(0).localAABB;
+    ASSERT_TRUE(mesh.SetIndices(line, 2, 0, kPrimitiveLines, Mesh::kIndicesKeepBounds));
+    EXPECT_EQ(mesh.GetSubMesh(0).localAABB, box);
+    EXPECT_EQ(mesh.GetSubMesh(0).vertexCount, 8u);
+}
+
 TEST_F(MeshTest, TrianglesComeFromEveryTriangleTopologyAndNotFromLines)
 {
     LogCapture log;

@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/VertexData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +102,39 @@ void VertexData::BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t remo
     m_DataSize = dataOffset;
 }
 
+bool VertexData::KeepsLayout(uint32_t added, uint32_t removed, const StreamMasks& streams,
+                             const ChannelFormats& formats) const
+{
+    if ((added | (m_CurrentChannels & ~removed)) != m_CurrentChannels)
+        return false;
+    for (size_t stream = 0; stream < m_Streams.size(); ++stream)
+        if ((m_CurrentChannels & streams[stream]) != m_Streams[stream].channelMask)
+            return false;
+    for (uint32_t channels = added; channels; channels &= channels - 1)
+    {
+        const int32_t channel = std::countr_zero(channels);
+        if (m_Channels[channel].format != formats[channel].format ||
+            m_Channels[channel].dimension != formats[channel].dimension)
+            return false;
+    }
+    return true;
+}
+
+void VertexData::PlaceStreams(uint32_t vertexCount)
+{
+    m_VertexCount = vertexCount;
+    uint32_t dataOffset = 0;
+    for (StreamInfo& info : m_Streams)
+    {
+        if (!info.channelMask)
+            continue;
+        dataOffset = (dataOffset + 15u) & ~15u;
+        info.offset = dataOffset;
+        dataOffset += vertexCount * info.stride;
+    }
+    m_DataSize = dataOffset;
+}
+
 void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
                         const ChannelFormats& formats)
 {
@@ -111,7 +145,10 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, 
     old.m_CurrentChannels = m_CurrentChannels;
     old.m_VertexCount = m_VertexCount;
     old.m_DataSize = m_DataSize;
-    BuildLayout(vertexCount, added, removed, streams, formats);
+    if (KeepsLayout(added, removed, streams, formats))
+        PlaceStreams(vertexCount);
+    else
+        BuildLayout(vertexCount, added, removed, streams, formats);
     // A block emptied by a count of 0 keeps its room, so a mesh cleared and refilled every frame
     // (an interface graphic's) allocates nothing; Deallocate frees it.
     if (vertexCount == 0)

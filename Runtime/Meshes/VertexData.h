@@ -181,6 +181,11 @@ private:
     friend void CopyVertexChannels(uint32_t, uint32_t, const VertexData&, const uint8_t*, const VertexData&, uint8_t*);
     void BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
                      const ChannelFormats& formats);
+    // True when a build with these arguments would lay the channels out as they are (the same
+    // channels, streams and formats): only the streams' places move with the count, so a mesh
+    // emptied and refilled every frame never lays its channels out again.
+    bool KeepsLayout(uint32_t added, uint32_t removed, const StreamMasks& streams, const ChannelFormats& formats) const;
+    void PlaceStreams(uint32_t vertexCount);
 
     ChannelLayout m_Channels{};
     std::array<StreamInfo, 4> m_Streams{};

@@ -233,3 +233,54 @@ TEST(VertexDataTest, AStrideIteratorWalksOneChannelOfItsStream)
     EXPECT_EQ(empty.MakeStrideIterator<float>(kShaderChannelVertex).pointer, nullptr);
     EXPECT_EQ(empty.MakeStrideIterator<float>(kShaderChannelVertex).stride, 1u);
 }
+
+// A resize that keeps the channels, their streams and formats only moves the streams; every other
+// one lays the channels out anew. Either way the layout is the one a fresh build of the result has.
+TEST(VertexDataTest, AResizedLayoutIsTheFreshLayoutOfItsResult)
+{
+    constexpr uint32_t kPositionUv = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelTexCoord0);
+    const StreamMasks split{ChannelBit(kShaderChannelVertex), ChannelBit(kShaderChannelTexCoord0), 0, 0};
+    ChannelFormats halfUv = DefaultChannelFormats();
+    halfUv[kShaderChannelTexCoord0] = {kChannelFormatFloat16, 2};
+    struct Case
+    {
+        const char* name;
+        VertexData start;
+        uint32_t count, added, removed;
+        StreamMasks streams;
+        ChannelFormats formats;
+        // The fresh build it must equal.
+        uint32_t channels;
+        StreamMasks freshStreams;
+        ChannelFormats freshFormats;
+    };
+    const Case cases[] = {
+        {"count only, split streams", LaidOut(3, kPositionUv, split), 7, 0, 0, split, DefaultChannelFormats(),
+         kPositionUv, split, DefaultChannelFormats()},
+        {"emptied with its channels again", LaidOut(3, kPositionUv, split), 0, kPositionUv, 0, split,
+         DefaultChannelFormats(), kPositionUv, split, DefaultChannelFormats()},
+        {"a channel added again in another format", LaidOut(4, kPositionUv, kDefaultStreamMasks, halfUv), 6,
+         ChannelBit(kShaderChannelTexCoord0), 0, kDefaultStreamMasks, DefaultChannelFormats(), kPositionUv,
+         kDefaultStreamMasks, DefaultChannelFormats()},
+        {"a half channel kept", LaidOut(4, kPositionUv, kDefaultStreamMasks, halfUv), 2, 0, 0, kDefaultStreamMasks,
+         DefaultChannelFormats(), kPositionUv, kDefaultStreamMasks, halfUv},
+        {"streams joined", LaidOut(3, kPositionUv, split), 3, 0, 0, kDefaultStreamMasks, DefaultChannelFormats(),
+         kPositionUv, kDefaultStreamMasks, DefaultChannelFormats()},
+        {"a channel removed", LaidOut(3, kPositionUv, split), 5, 0, ChannelBit(kShaderChannelTexCoord0), split,
+         DefaultChannelFormats(), ChannelBit(kShaderChannelVertex), split, DefaultChannelFormats()},
+    };
+    for (const Case& c : cases)
+    {
+        VertexData data = c.start;
+        data.Resize(c.count, c.added, c.removed, c.streams, c.formats);
+        const VertexData fresh = LaidOut(c.count, c.channels, c.freshStreams, c.freshFormats);
+        EXPECT_EQ(data.GetChannelMask(), fresh.GetChannelMask()) << c.name;
+        EXPECT_EQ(data.GetVertexCount(), c.count) << c.name;
+        EXPECT_EQ(data.GetDataSize(), fresh.GetDataSize()) << c.name;
+        for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+            EXPECT_EQ(data.GetChannel(channel), fresh.GetChannel(channel)) << c.name << " channel " << channel;
+        for (int32_t stream = 0; stream < 4; ++stream)
+            EXPECT_EQ(data.GetStream(stream), fresh.GetStream(stream)) << c.name << " stream " << stream;
+        EXPECT_EQ(data.GetData() == nullptr, c.count == 0) << c.name;
+    }
+}

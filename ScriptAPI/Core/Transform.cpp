@@ -272,9 +272,10 @@ bool Transform::IsChildOf(Transform* parent)
 
 sr::Ref<Transform> Transform::GetChild(int32_t index)
 {
-    // The engine hands out only transforms' twins: no class check is needed.
-    const sr::Ref<Object> child = Calls::Transform_GetChild(this, index);
-    return sr::Ref<Transform>(static_cast<Transform*>(child.Get()));
+    // The engine hands out only transforms' twins: no class check is needed, and the reference
+    // the call returned is handed on as it is (no second count taken and dropped).
+    sr::Ref<Object> child = Calls::Transform_GetChild(this, index);
+    return sr::Ref<Transform>::Adopt(static_cast<Transform*>(child.Detach()));
 }
 
 sr::Ref<Transform::Enumerator> Transform::GetEnumerator()

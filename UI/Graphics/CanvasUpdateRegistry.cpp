@@ -1,7 +1,9 @@
 #include "UI/Graphics/CanvasUpdateRegistry.h"
 
+#include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Metadata.h"
 
@@ -62,16 +64,6 @@ IRebuildableElement* ElementOf(sr::Object* object)
 void LogRefused(const char* what, sr::Object& element)
 {
     Debug::LogError(sr::String::FromUtf8(std::string(what) + element.ToString()->ToUtf8()).Get());
-}
-
-// An engine object counts while it exists; any other element always counts.
-bool IsValidForUpdate(sr::Object* object)
-{
-    if (!object)
-        return false;
-    if (sr::IsSubclassOf(object->GetClass(), &Object::Class()))
-        return Object::IsTruthy(static_cast<Object*>(object));
-    return true;
 }
 
 int32_t CountAncestors(Transform* transform)
@@ -210,32 +202,100 @@ void CanvasUpdateRegistry::CleanInvalidItems()
     }
 }
 
+namespace {
+// A queued object as a half walks it: its element and whether it is an engine object (whose
+// validity is read at every stage), found once for the half.
+struct QueuedElement
+{
+    sr::Object* object;
+    IRebuildableElement* element;
+    bool engineObject;
+};
+
+// The queued objects of the halves running, innermost last (a rebuild may force another update):
+// kept for reuse, so a frame allocates nothing; a list stays where it is while more are added.
+std::deque<std::vector<QueuedElement>>& QueuedElementLists()
+{
+    static auto* lists = new std::deque<std::vector<QueuedElement>>();
+    return *lists;
+}
+size_t s_HalvesRunning = 0;
+// Halves begun so far: a half begun from inside a rebuild (a forced update) may sort, clean and
+// clear the queue the outer one walks, whose resolved objects are then found again.
+uint64_t s_HalvesBegun = 0;
+
+// The queue's objects from the first not yet resolved on. While a half runs its queue only grows
+// (removals are refused), so an index keeps its object, which the queue holds.
+void ResolveNewlyQueued(CanvasUpdateRegistry::Queue& queue, std::vector<QueuedElement>& resolved)
+{
+    for (int32_t i = int32_t(resolved.size()); i < queue.Count(); ++i)
+    {
+        sr::Object* object = queue.get_Item(i).Get();
+        resolved.push_back({object, ElementOf(object),
+                            object && sr::IsSubclassOf(object->GetClass(), &Object::Class())});
+    }
+}
+
+// An engine object counts while it exists; any other element always counts.
+bool IsValidForUpdate(const QueuedElement& queued)
+{
+    return queued.element && (!queued.engineObject || Object::IsTruthy(static_cast<Object*>(queued.object)));
+}
+} // namespace
+
 void CanvasUpdateRegistry::RunHalf(Queue& queue, RebuildStage first, RebuildStage last,
                                    void (IRebuildableElement::*passDone)())
 {
+    std::deque<std::vector<QueuedElement>>& lists = QueuedElementLists();
+    if (lists.size() == s_HalvesRunning)
+        lists.emplace_back();
+    std::vector<QueuedElement>& resolved = lists[s_HalvesRunning];
+    struct Running
+    {
+        std::vector<QueuedElement>& resolved;
+        ~Running()
+        {
+            resolved.clear();
+            --s_HalvesRunning;
+        }
+    } running{resolved};
+    ++s_HalvesRunning;
+    uint64_t begun = ++s_HalvesBegun;
+    const auto forgetIfAnotherHalfRan = [&] {
+        if (s_HalvesBegun == begun)
+            return;
+        resolved.clear();
+        begun = s_HalvesBegun;
+    };
+
     for (int32_t stage = int32_t(first); stage <= int32_t(last); ++stage)
     {
         // The count is read anew: an element queued by an earlier one is visited in this pass.
-        for (int32_t i = 0; i < queue.Count(); ++i)
+        for (size_t i = 0; i < size_t(queue.Count()); ++i)
         {
-            const sr::Ref<sr::Object> object = queue.get_Item(i);
-            if (!IsValidForUpdate(object.Get()))
+            ResolveNewlyQueued(queue, resolved);
+            const QueuedElement queued = resolved[i];
+            if (!IsValidForUpdate(queued))
                 continue;
-            IRebuildableElement* element = ElementOf(object.Get());
             try
             {
-                element->Rebuild(RebuildStage(stage));
+                queued.element->Rebuild(RebuildStage(stage));
             }
             catch (const sr::ManagedException& failure)
             {
-                const sr::Ref<Transform> context = element->GetTransform();
+                const sr::Ref<Transform> context = queued.element->GetTransform();
                 Debug::LogException(failure.Object().Get(), context.Get());
             }
+            forgetIfAnotherHalfRan();
         }
     }
-    for (int32_t i = 0; i < queue.Count(); ++i)
-        if (IRebuildableElement* element = ElementOf(queue.get_Item(i).Get()))
+    for (size_t i = 0; i < size_t(queue.Count()); ++i)
+    {
+        ResolveNewlyQueued(queue, resolved);
+        if (IRebuildableElement* element = resolved[i].element)
             (element->*passDone)();
+        forgetIfAnotherHalfRan();
+    }
     queue.Clear();
 }
 

@@ -2,7 +2,9 @@
 // queued while the stages run, destroyed elements and the clippers between the two halves.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UI/Graphics/CanvasUpdateRegistry.h"
@@ -27,12 +29,17 @@ public:
     RebuildStage queueAt = RebuildStage(-1);
     IRebuildableElement* toQueue = nullptr;
     bool raise = false;
+    // Run once, after the trace, at the first rebuild in this stage.
+    RebuildStage actAt = RebuildStage(-1);
+    std::function<void()> act;
 
     void Rebuild(RebuildStage stage) override
     {
         g_Trace.push_back(name + " " + std::to_string(int(stage)));
         if (stage == queueAt && toQueue)
             CanvasUpdateRegistry::RegisterForGraphicRebuild(toQueue);
+        if (stage == actAt && act)
+            std::exchange(act, nullptr)();
         if (raise)
             sr::Throw<sr::InvalidOperationException>("rebuild refused");
     }
@@ -196,6 +203,49 @@ TEST_F(CanvasUpdateRegistryTest, ADestroyedEngineElementIsDroppedButAPlainOneNev
     Object::DestroyImmediate(component->get_gameObject().Get());
     Update();
     EXPECT_EQ(g_Trace, (Trace{"component layout done", "plain 0", "plain 1", "plain 2", "plain layout done"}));
+}
+
+TEST_F(CanvasUpdateRegistryTest, WhatARebuildDoesToTheQueueCountsFromTheNextElementOn)
+{
+    // Destroyed by an earlier element: rebuilt in no later stage, still told its pass is done.
+    const sr::Ref<PlainElement> destroyer = Plain("destroyer");
+    const sr::Ref<ComponentElement> victim = NewObject("victim")->AddComponent<ComponentElement>();
+    victim->name = "victim";
+    destroyer->actAt = RebuildStage::BeforeRender;
+    destroyer->act = [&victim] { Object::DestroyImmediate(victim->get_gameObject().Get()); };
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(destroyer.Get());
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(victim.Get());
+    Update();
+    EXPECT_EQ(g_Trace, (Trace{"destroyer 3", "destroyer 4", "destroyer graphic done", "victim graphic done"}));
+
+    // Queued for layout from a layout stage: visited from that stage on.
+    const sr::Ref<PlainElement> marker = Plain("marker");
+    const sr::Ref<PlainElement> late = Plain("late");
+    marker->actAt = RebuildStage::Layout;
+    marker->act = [&late] { CanvasUpdateRegistry::RegisterForLayoutRebuild(late.Get()); };
+    CanvasUpdateRegistry::RegisterForLayoutRebuild(marker.Get());
+    Update();
+    EXPECT_EQ(g_Trace, (Trace{"marker 0", "marker 1", "late 1", "marker 2", "late 2", "marker layout done",
+                              "late layout done"}));
+
+    // An update forced from a rebuild serves the whole queue; the outer walk goes on over what is
+    // queued after it, from the next place on.
+    const sr::Ref<PlainElement> forcer = Plain("forcer");
+    const sr::Ref<PlainElement> other = Plain("other");
+    const sr::Ref<PlainElement> after = Plain("after");
+    forcer->actAt = RebuildStage::Layout;
+    forcer->act = [&after] {
+        Canvas::ForceUpdateCanvases();
+        CanvasUpdateRegistry::RegisterForLayoutRebuild(after.Get());
+    };
+    CanvasUpdateRegistry::RegisterForLayoutRebuild(forcer.Get());
+    CanvasUpdateRegistry::RegisterForLayoutRebuild(other.Get());
+    Update();
+    EXPECT_EQ(g_Trace, (Trace{"forcer 0", "other 0", "forcer 1", "forcer 0", "other 0", "forcer 1", "other 1",
+                              "forcer 2", "other 2", "forcer layout done", "other layout done", "after 2",
+                              "after layout done"}));
+    Update();
+    EXPECT_TRUE(g_Trace.empty());
 }
 
 TEST_F(CanvasUpdateRegistryTest, UnregisteringSendsBothPassesDoneAndEmptyQueuesStillClip)

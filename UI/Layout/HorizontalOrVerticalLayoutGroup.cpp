@@ -89,6 +89,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool isVertical)
 {
+    // The group's own size, read once: placing the children does not change it.
     const float size = rectTransform()->get_rect().get_size().get_Item(axis);
     const bool along = (axis == 1) == isVertical;
     sr::List<sr::Ref<RectTransform>>& children = get_rectChildren();
@@ -100,13 +101,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
             RectTransform* child = children[i].Get();
             const LayoutUtility::Sizes& sizes = MeasuredSizes(axis, i);
             const float childSize = Mathf::Clamp(inner, sizes.min, sizes.flexible > 0 ? size : sizes.preferred);
-            SetChildAlongAxis(child, axis, GetStartOffset(axis, childSize), childSize);
+            SetChildAlongAxis(child, axis, GetStartOffsetWithin(size, axis, childSize), childSize);
         }
         return;
     }
     float pos = static_cast<float>(axis == 0 ? get_padding()->get_left() : get_padding()->get_top());
     if (GetTotalFlexibleSize(axis) == 0 && GetTotalPreferredSize(axis) < size)
-        pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - static_cast<float>(PaddingOfAxis(axis)));
+        pos = GetStartOffsetWithin(size, axis, GetTotalPreferredSize(axis) - static_cast<float>(PaddingOfAxis(axis)));
     float t = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
         t = Mathf::Clamp01((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)));

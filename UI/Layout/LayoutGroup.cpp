@@ -55,7 +55,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     for (int32_t i = 0; i < count; ++i)
     {
         const sr::Ref<Transform> child = rect.GetChild(i);
-        RectTransform* childRect = sr::As<RectTransform>(child.Get());
+        RectTransform* childRect = AsRectTransform(child.Get());
         if (!Object::IsTruthy(childRect) || !childRect->get_gameObject()->get_activeInHierarchy())
             continue;
         if (!IgnoredByAll(*childRect))
@@ -77,8 +77,14 @@ int32_t LayoutGroup::PaddingOfAxis(int32_t axis) const
 
 float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding)
 {
+    return GetStartOffsetWithin(rectTransform()->get_rect().get_size().get_Item(axis), axis,
+                                requiredSpaceWithoutPadding);
+}
+
+float LayoutGroup::GetStartOffsetWithin(float size, int32_t axis, float requiredSpaceWithoutPadding)
+{
     const float required = requiredSpaceWithoutPadding + static_cast<float>(PaddingOfAxis(axis));
-    const float surplus = rectTransform()->get_rect().get_size().get_Item(axis) - required;
+    const float surplus = size - required;
     const int32_t alignment = static_cast<int32_t>(m_ChildAlignment);
     const float factor = 0.5f * static_cast<float>(axis == 0 ? alignment % 3 : alignment / 3);
     const int32_t leading = axis == 0 ? m_Padding->get_left() : m_Padding->get_top();

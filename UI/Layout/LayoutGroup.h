@@ -56,6 +56,8 @@ protected:
     // Where a run of `requiredSpaceWithoutPadding` starts on the axis under the alignment;
     // negative surplus overflows past the far side (or both sides when centred).
     float GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding);
+    // The same within a size of the group's rectangle along the axis already read.
+    float GetStartOffsetWithin(float size, int32_t axis, float requiredSpaceWithoutPadding);
     // Docks the child at `position` from the left (axis 0) or top (axis 1) edge with the size.
     static void SetChildAlongAxis(RectTransform* child, int32_t axis, float position, float size);
     // Left plus right (axis 0) or top plus bottom (axis 1).

@@ -21,6 +21,18 @@ enum LayoutRole : uint32_t
     kLayoutIgnorerRole = 1u << 4,
 };
 
+// The transform as a rectangle, or null: the exact class is compared first (a layout pass casts
+// every child it visits), the class hierarchy searched only for another class.
+inline RectTransform* AsRectTransform(Transform* transform)
+{
+    static const sr::ClassInfo* const rectClass = &RectTransform::Class();
+    if (!transform)
+        return nullptr;
+    if (transform->GetClass() == rectClass)
+        return static_cast<RectTransform*>(transform);
+    return sr::As<RectTransform>(transform);
+}
+
 // A component with its layout roles and the interfaces they stand for (null where it has none).
 struct LayoutPart
 {

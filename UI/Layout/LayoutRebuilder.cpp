@@ -53,8 +53,8 @@ RebuilderPool& Rebuilders()
 
 sr::Ref<RectTransform> AsRect(const sr::Ref<Transform>& transform)
 {
-    return KolviEngine::Object::IsTruthy(transform.Get()) ? sr::Ref<RectTransform>(sr::As<RectTransform>(transform.Get()))
-                                             : nullptr;
+    return KolviEngine::Object::IsTruthy(transform.Get()) ? sr::Ref<RectTransform>(AsRectTransform(transform.Get()))
+                                                          : nullptr;
 }
 
 // Children before parents; a rectangle without layout elements ends the descent.
@@ -67,7 +67,11 @@ void CalculationPass(RectTransform* rect, void (ILayoutElement::*call)())
         return;
     const int32_t children = rect->get_childCount();
     for (int32_t i = 0; i < children; ++i)
-        CalculationPass(AsRect(rect->GetChild(i)).Get(), call);
+    {
+        // Held while it is visited; a pass checks that it exists.
+        const sr::Ref<Transform> child = rect->GetChild(i);
+        CalculationPass(AsRectTransform(child.Get()), call);
+    }
     for (int32_t i = 0; i < elements.Count(); ++i)
         (elements[i].element->*call)();
 }
@@ -88,7 +92,10 @@ void ControlPass(RectTransform* rect, void (ILayoutController::*call)())
             (controllers[i].controller->*call)();
     const int32_t children = rect->get_childCount();
     for (int32_t i = 0; i < children; ++i)
-        ControlPass(AsRect(rect->GetChild(i)).Get(), call);
+    {
+        const sr::Ref<Transform> child = rect->GetChild(i);
+        ControlPass(AsRectTransform(child.Get()), call);
+    }
 }
 } // namespace
 
