@@ -116,6 +116,7 @@ void Object::DestroyByInstanceID(int32_t instanceID)
 
 void Object::PrepareForDestroy()
 {
+    s_DestroyedObjectCount.fetch_add(1, std::memory_order_relaxed);
     if (m_EventIndex)
     {
         InvokeEvent(kWillDestroyEvent);
