@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/DestroyedObjectCount.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -41,7 +42,7 @@ public:
     {
         for (const Entry& entry : m_Components)
         {
-            Object* object = Object::GetDestroyedObjectCount() == m_DestroyedBeforeWalk
+            Object* object = GetDestroyedObjectCount() == m_DestroyedBeforeWalk
                                  ? entry.component
                                  : DereferenceInstanceID(entry.instanceID);
             if (object)
@@ -55,7 +56,7 @@ private:
         Component* component;
         int32_t instanceID;
     };
-    const uint64_t m_DestroyedBeforeWalk = Object::GetDestroyedObjectCount();
+    const uint64_t m_DestroyedBeforeWalk = GetDestroyedObjectCount();
     dynamic_array<Entry> m_Components = dynamic_array<Entry>(kMemTempAlloc);
 };
 } // namespace

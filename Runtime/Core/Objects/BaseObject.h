@@ -164,10 +164,6 @@ public:
     void PrepareForDestroy();
     // Second half: destructor and free (after PrepareForDestroy ran on the main thread).
     static void DeletePrepared(Object* object);
-    // How many objects have begun their destruction (PrepareForDestroy) since start-up. While it
-    // reads the same, every object known alive before is still alive: a holder of plain pointers
-    // needs no identifier lookups until it changes.
-    static uint64_t GetDestroyedObjectCount() { return s_DestroyedObjectCount.load(std::memory_order_relaxed); }
 
     // Engine code makes objects of a known class this way; ProduceObject does it by identifier.
     static void* operator new(size_t) = delete;
@@ -184,9 +180,6 @@ private:
     EventEntry* m_EventIndex;
     ScriptingGCHandle m_ScriptingHandle;
     std::atomic<ScriptingObjectPtr> m_ScriptingObject;
-
-    // Objects are destroyed on loading threads too.
-    static inline std::atomic<uint64_t> s_DestroyedObjectCount{0};
 };
 
 static_assert(sizeof(Object) == 40, "the object header is vtable, identifier, packed word, events, handle, twin");
