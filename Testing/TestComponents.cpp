@@ -46,6 +46,11 @@ void RecordingComponent::InitializeClass()
 void RecordingComponent::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     s_Events.push_back({"awake", OwnerName(*this), mode});
+    if (auto action = s_OnAwakeAction)
+    {
+        s_OnAwakeAction = nullptr;
+        action(*this);
+    }
 }
 
 void RecordingComponent::Deactivate(DeactivateOperation operation)

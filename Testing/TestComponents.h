@@ -35,6 +35,8 @@ public:
     static inline void (*s_OnLayersChangedAction)(RecordingComponent&) = nullptr;
     // Called (once) with the component being deactivated, then cleared.
     static inline void (*s_OnDeactivateAction)(RecordingComponent&) = nullptr;
+    // Called (once) with the component being woken, then cleared.
+    static inline void (*s_OnAwakeAction)(RecordingComponent&) = nullptr;
 
 protected:
     ~RecordingComponent() override = default;

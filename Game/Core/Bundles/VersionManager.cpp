@@ -474,8 +474,15 @@ GameVersionEntry* VersionManager::FindGame(int32_t gameId) const
         return Games[found->second].get();
     };
     if (m_GamesPlaced == Games.size())
+    {
         if (GameVersionEntry* game = placed())
             return game;
+        // An id the index does not hold is mostly one no game has: a walk that reads the ids
+        // confirms it without rebuilding the index (a row asking before it has its game, a
+        // thousand times over, rebuilt it a thousand times).
+        if (std::none_of(Games.begin(), Games.end(), [&](const auto& game) { return game->GameId == gameId; }))
+            return nullptr;
+    }
     m_GamePlaces.clear();
     for (size_t i = 0; i < Games.size(); ++i)
         m_GamePlaces.try_emplace(Games[i]->GameId, i);

@@ -135,7 +135,8 @@ private:
     // The first game of the id, or null. Lookups by id go through an index of the places in
     // Games (a walk of every game for each asked made a panel of a thousand games quadratic);
     // Games only grows or is read anew, so an index made for fewer games, or whose place holds
-    // another game, is made again before it answers.
+    // another game, is made again before it answers; an id it does not hold is looked for in
+    // Games, and the index made again only when some game has it.
     GameVersionEntry* FindGame(int32_t gameId) const;
 
     std::unordered_map<std::string, std::shared_ptr<BundleVersionEntry>> m_EntriesByName;

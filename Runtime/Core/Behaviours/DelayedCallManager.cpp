@@ -50,7 +50,7 @@ Object* FindLiveObject(int32_t instanceID)
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Calls(stl_allocator<std::pair<const double, DelayedCall>>(kMemManager)),
-      m_Next(m_Calls.end())
+      m_Next(m_Calls.end()), m_CallsByOwner(kMemManager), m_OwnerLinks(kMemManager)
 {
 }
 
@@ -74,19 +74,55 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
 
 void DelayedCallManager::Insert(const DelayedCall& call)
 {
-    const Container::iterator position = m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++});
-    m_CallsByOwner[call.instanceID].insert(position);
+    LinkToOwner(m_Calls.emplace(call.dueTime, QueuedCall{call, m_NextSequence++, kNoLink}));
+}
+
+void DelayedCallManager::LinkToOwner(Container::iterator position)
+{
+    OwnerCalls* owner = m_CallsByOwner.Insert(position->second.call.instanceID, OwnerCalls{}).first;
+    if (!owner)
+        return;
+    uint32_t link = m_FreeOwnerLink;
+    if (link != kNoLink)
+        m_FreeOwnerLink = m_OwnerLinks[link].next;
+    else if (m_OwnerLinks.size() < kNoLink && m_OwnerLinks.push_back(OwnerLink{}))
+        link = uint32_t(m_OwnerLinks.size() - 1);
+    else
+    {
+        if (owner->first == kNoLink)
+            m_CallsByOwner.Erase(position->second.call.instanceID);
+        return;
+    }
+    // The newest call is last among equal due times: it goes after every call of the owner due
+    // no later, which is mostly the last one.
+    uint32_t previous = owner->last;
+    while (previous != kNoLink && m_OwnerLinks[previous].position->first > position->first)
+        previous = m_OwnerLinks[previous].previous;
+    const uint32_t next = previous == kNoLink ? owner->first : m_OwnerLinks[previous].next;
+    m_OwnerLinks[link] = OwnerLink{position, previous, next};
+    (previous == kNoLink ? owner->first : m_OwnerLinks[previous].next) = link;
+    (next == kNoLink ? owner->last : m_OwnerLinks[next].previous) = link;
+    position->second.ownerLink = link;
 }
 
 bool DelayedCallManager::Erase(Container::iterator position)
 {
     if (position == m_Next)
         ++m_Next;
-    const auto owner = m_CallsByOwner.find(position->second.call.instanceID);
-    owner->second.erase(position);
-    const bool wasLast = owner->second.empty();
-    if (wasLast)
-        m_CallsByOwner.erase(owner);
+    bool wasLast = false;
+    if (const uint32_t link = position->second.ownerLink; link != kNoLink)
+    {
+        const int32_t instanceID = position->second.call.instanceID;
+        OwnerCalls& owner = *m_CallsByOwner.Find(instanceID);
+        const OwnerLink& erased = m_OwnerLinks[link];
+        (erased.previous == kNoLink ? owner.first : m_OwnerLinks[erased.previous].next) = erased.next;
+        (erased.next == kNoLink ? owner.last : m_OwnerLinks[erased.next].previous) = erased.previous;
+        wasLast = owner.first == kNoLink;
+        if (wasLast)
+            m_CallsByOwner.Erase(instanceID);
+        m_OwnerLinks[link].next = m_FreeOwnerLink;
+        m_FreeOwnerLink = link;
+    }
     m_Calls.erase(position);
     return wasLast;
 }
@@ -143,15 +179,15 @@ void DelayedCallManager::CancelWhere(int32_t instanceID, Predicate shouldCancel)
     // All matching records leave first, then their clean-ups run: a clean-up may cancel calls
     // itself without disturbing this walk.
     dynamic_array<DelayedCall> cancelled(kMemTempAlloc);
-    const auto owner = m_CallsByOwner.find(instanceID);
-    if (owner != m_CallsByOwner.end())
-        for (OwnerCalls::iterator walk = owner->second.begin(); walk != owner->second.end();)
+    if (const OwnerCalls* owner = m_CallsByOwner.Find(instanceID))
+        for (uint32_t link = owner->first; link != kNoLink;)
         {
-            const Container::iterator position = *walk++;
+            const Container::iterator position = m_OwnerLinks[link].position;
+            link = m_OwnerLinks[link].next;
             if (!shouldCancel(position->second.call))
                 continue;
             cancelled.push_back(position->second.call);
-            // The owner's index goes with its last call.
+            // The owner's entry goes with its last call.
             if (Erase(position))
                 break;
         }
@@ -177,12 +213,10 @@ void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback
 bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                                       void* matchData) const
 {
-    const auto owner = m_CallsByOwner.find(instanceID);
-    if (owner == m_CallsByOwner.end())
-        return false;
-    for (const Container::iterator position : owner->second)
+    const OwnerCalls* owner = m_CallsByOwner.Find(instanceID);
+    for (uint32_t link = owner ? owner->first : kNoLink; link != kNoLink; link = m_OwnerLinks[link].next)
     {
-        const DelayedCall& call = position->second.call;
+        const DelayedCall& call = m_OwnerLinks[link].position->second.call;
         if (call.callback == callback && (!match || (match(call.userData, matchData) & 1) != 0))
             return true;
     }
@@ -195,7 +229,9 @@ void DelayedCallManager::ClearQueue()
     // touch the records being cleared, and each clean-up runs exactly once.
     Container clearing(std::move(m_Calls));
     m_Calls.clear();
-    m_CallsByOwner.clear();
+    m_CallsByOwner = HashTable<int32_t, OwnerCalls, OwnerKeys>(kMemManager);
+    m_OwnerLinks.clear();
+    m_FreeOwnerLink = kNoLink;
     m_Next = m_Calls.end();
     for (const auto& [dueTime, queued] : clearing)
     {

@@ -4,11 +4,12 @@
 // frame their mode names. A call belongs to an object by instance identifier; when the object
 // is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
 #include <cstdint>
+#include <limits>
 #include <map>
-#include <set>
-#include <unordered_map>
 
+#include "Runtime/Core/Containers/HashTable.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Memory/STLAllocator.h"
 
 // Mode bits: where a call runs and which clock its due time counts on.
@@ -82,28 +83,49 @@ protected:
     ~DelayedCallManager() override = default;
 
 private:
-    // The queue's value: the call and where it stands among equal due times.
+    // No owner link: the end of an owner's list, or a call the index could not take.
+    static constexpr uint32_t kNoLink = UINT32_MAX;
+
+    // The queue's value: the call, where it stands among equal due times, and its place in the
+    // owner's list.
     struct QueuedCall
     {
         DelayedCall call;
         uint64_t sequence;
+        uint32_t ownerLink;
     };
     using Container = std::multimap<double, QueuedCall, std::less<double>,
                                     stl_allocator<std::pair<const double, QueuedCall>>>;
-    // Queue order: due time, then the order queued (equal due times keep it in the multimap).
-    struct QueueOrder
+    // Each owner's calls in queue order (due time, then the order queued), as a doubly linked list
+    // through a pool of links: cancelling and asking walk only the owner's calls, in the order a
+    // walk of the whole queue would meet them (a panel disabling a thousand rows would otherwise
+    // walk the whole queue a thousand times). Links freed go on a free list and are taken again,
+    // so once the pool and the owner table have grown to the most calls queued at once, queueing
+    // and removing allocate nothing for the index.
+    struct OwnerLink
     {
-        bool operator()(Container::iterator a, Container::iterator b) const
-        {
-            return a->first != b->first ? a->first < b->first : a->second.sequence < b->second.sequence;
-        }
+        Container::iterator position;
+        uint32_t previous;
+        uint32_t next;
     };
-    // Each owner's calls in queue order: cancelling and asking walk only the owner's calls, in the
-    // order a walk of the whole queue would meet them (a panel disabling a thousand rows would
-    // otherwise walk the whole queue a thousand times).
-    using OwnerCalls = std::set<Container::iterator, QueueOrder>;
+    struct OwnerCalls
+    {
+        uint32_t first = kNoLink;
+        uint32_t last = kNoLink;
+    };
+    // Run-time identifiers are even and serialized ones positive, so two odd negative values can
+    // mark the table's free buckets. A call of such an identifier (no object has one) stays out of
+    // the index: it cannot be cancelled or asked for, and is dropped when due.
+    struct OwnerKeys
+    {
+        static constexpr int32_t kEmptyKey = std::numeric_limits<int32_t>::min() + 1;
+        static constexpr int32_t kDeletedKey = std::numeric_limits<int32_t>::min() + 3;
+        static uint32_t Hash(int32_t key) { return JenkinsHash32(uint32_t(key)); }
+    };
 
     void Insert(const DelayedCall& call);
+    // Links the new call into its owner's list, after the owner's calls due no later.
+    void LinkToOwner(Container::iterator position);
     // Keeps the run's next position and the owner's index valid; true when it was the owner's last.
     bool Erase(Container::iterator position);
     template <class Predicate>
@@ -111,7 +133,9 @@ private:
 
     Container m_Calls;
     Container::iterator m_Next;
-    std::unordered_map<int32_t, OwnerCalls> m_CallsByOwner;
+    HashTable<int32_t, OwnerCalls, OwnerKeys> m_CallsByOwner;
+    dynamic_array<OwnerLink> m_OwnerLinks;
+    uint32_t m_FreeOwnerLink = kNoLink;
     uint64_t m_NextSequence = 0;
     int32_t m_RunCounter = 0;
 };

@@ -217,6 +217,48 @@ TEST_F(DelayedCallTest, AnOwnersCallsAreCancelledInQueueOrderAfterRunsAndRepeats
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"again", "cleanup again"}));
 }
 
+// Enough owners that the owner table grows several times while calls are queued, each owner's
+// calls queued out of due order; cancelled owners' links are taken again by later calls.
+TEST_F(DelayedCallTest, ManyOwnersKeepTheirOwnCallsInQueueOrderAsTheIndexGrowsAndIsReused)
+{
+    constexpr int kOwners = 150;
+    std::vector<int32_t> owners;
+    for (int i = 0; i < kOwners; ++i)
+    {
+        owners.push_back(MakeObject());
+        for (const auto& [name, delay] : {std::pair{"mid", 2.0f}, {"early", 1.0f}, {"late", 3.0f}})
+            m_Manager.CallDelayed(&LogCall, owners.back(), &MakeCall(name), &LogCleanup, kCallInFrame, delay, 0.0f);
+    }
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), size_t(3 * kOwners));
+
+    for (int i = 0; i < kOwners; i += 2)
+    {
+        m_Manager.CancelCallDelayed(owners[size_t(i)], &LogCall, nullptr, nullptr);
+        ASSERT_EQ(TakeLog(), (std::vector<std::string>{"cleanup early", "cleanup mid", "cleanup late"})) << i;
+        EXPECT_FALSE(m_Manager.IsCallQueued(owners[size_t(i)], &LogCall, nullptr, nullptr));
+        EXPECT_TRUE(m_Manager.IsCallQueued(owners[size_t(i) + 1], &LogCall, nullptr, nullptr));
+    }
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), size_t(3 * kOwners / 2));
+
+    // The cancelled owners queue again, on the links their calls gave back.
+    for (int i = 0; i < kOwners; i += 2)
+        m_Manager.CallDelayed(&OtherCallback, owners[size_t(i)], &MakeCall("again"), &CountCleanup, kCallInFrame,
+                              0.5f, 0.0f);
+    m_Manager.CancelCallDelayed(owners[1], &LogCall, [](void*, void*) { return 0; }, nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{}));
+    m_Manager.CancelCallDelayed(owners[1], &LogCall, [](void*, void*) { return 1; }, nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"cleanup early", "cleanup mid", "cleanup late"}));
+
+    m_Time.frameTime = 3.0;
+    m_Manager.Update(kCallInFrame);
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_EQ(log.size(), size_t(kOwners / 2 + 2 * 3 * (kOwners / 2 - 1)));
+    EXPECT_EQ(log.front(), "other again");
+    EXPECT_EQ(log[kOwners / 2], "early");
+    EXPECT_EQ(log.back(), "cleanup late");
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
 TEST_F(DelayedCallTest, AnOwnersCallsMayCancelEachOtherDuringARunAndDuringACancel)
 {
     const int32_t owner = MakeObject();

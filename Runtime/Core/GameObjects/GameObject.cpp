@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/DestroyedObjectCount.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -30,21 +31,33 @@ constexpr int32_t kRemovedClassID = 17;
 std::atomic<uint64_t> s_LastComponentSetVersion{0};
 
 // The components the activation walk wakes once the whole walk is done, in the order they were
-// found (children before their parent's own components). Identifiers, not pointers: a woken
-// component may destroy another before its turn.
+// found (children before their parent's own components). A woken component may destroy another
+// before its turn: while no object at all has been destroyed since the walk began the pointers
+// are known alive; after the first destruction the rest are found again by identifier.
 class ComponentsToWake
 {
 public:
-    void Add(Component& component) { m_InstanceIDs.push_back(component.GetInstanceID()); }
+    void Add(Component& component) { m_Components.push_back({&component, component.GetInstanceID()}); }
     void Wake()
     {
-        for (int32_t instanceID : m_InstanceIDs)
-            if (Object* object = DereferenceInstanceID(instanceID))
+        for (const Entry& entry : m_Components)
+        {
+            Object* object = GetDestroyedObjectCount() == m_DestroyedBeforeWalk
+                                 ? entry.component
+                                 : DereferenceInstanceID(entry.instanceID);
+            if (object)
                 object->AwakeFromLoad(kActivateAwakeFromLoad);
+        }
     }
 
 private:
-    dynamic_array<int32_t> m_InstanceIDs = dynamic_array<int32_t>(kMemTempAlloc);
+    struct Entry
+    {
+        Component* component;
+        int32_t instanceID;
+    };
+    const uint64_t m_DestroyedBeforeWalk = GetDestroyedObjectCount();
+    dynamic_array<Entry> m_Components = dynamic_array<Entry>(kMemTempAlloc);
 };
 } // namespace
 

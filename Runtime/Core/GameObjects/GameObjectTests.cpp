@@ -119,6 +119,32 @@ TEST_F(GameObjectTest, ActivatingAChildUnderAnInactiveParentWakesItOnlyWithThePa
     EXPECT_TRUE(InList(GetActiveGameObjectLists()->untagged, child));
 }
 
+// The walk wakes by pointer while nothing has been destroyed: a component woken first that
+// destroys a sibling still waiting must leave that sibling unwoken (its memory is gone).
+TEST_F(GameObjectTest, AComponentDestroyedByAnEarlierWakeIsNotWoken)
+{
+    GameObject& parent = MakeRoot("Parent");
+    AddRecorder(parent);
+    parent.SetActive(false);
+    for (const char* name : {"First", "Doomed", "Last"})
+    {
+        GameObject& child = CreateGameObject(name, {"Transform"});
+        AddRecorder(child);
+        ASSERT_TRUE(child.QueryTransform()->SetParent(parent.QueryTransform()));
+    }
+    RecordingComponent::s_Events.clear();
+    static int32_t s_DoomedID;
+    s_DoomedID = parent.QueryTransform()->GetChild(1).GetGameObjectPtr()->GetInstanceID();
+    RecordingComponent::s_OnAwakeAction = [](RecordingComponent&) {
+        DestroyGameObjectHierarchy(*GameObjectFromInstanceID(s_DoomedID));
+    };
+
+    parent.SetActive(true);
+    EXPECT_EQ(Awakened(), (std::vector<std::string>{"First:8", "Last:8", "Parent:8"}));
+    EXPECT_EQ(GameObjectFromInstanceID(s_DoomedID), nullptr);
+    EXPECT_EQ(parent.QueryTransform()->GetChildCount(), 2);
+}
+
 TEST_F(GameObjectTest, DeactivatingAChildUnderAnInactiveParentTellsNoComponent)
 {
     GameObject& parent = MakeRoot("Parent");

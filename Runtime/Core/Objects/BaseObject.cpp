@@ -1,9 +1,22 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 
+#include <atomic>
+
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/DestroyedObjectCount.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Mutex.h"
+
+namespace
+{
+std::atomic<uint64_t> g_DestroyedObjectCount{0};
+} // namespace
+
+uint64_t GetDestroyedObjectCount()
+{
+    return g_DestroyedObjectCount.load(std::memory_order_relaxed);
+}
 
 Object::Object(MemoryLabel label, ObjectCreationMode)
     : m_InstanceID(0),
@@ -116,6 +129,7 @@ void Object::DestroyByInstanceID(int32_t instanceID)
 
 void Object::PrepareForDestroy()
 {
+    g_DestroyedObjectCount.fetch_add(1, std::memory_order_relaxed);
     if (m_EventIndex)
     {
         InvokeEvent(kWillDestroyEvent);
