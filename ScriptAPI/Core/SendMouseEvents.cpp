@@ -53,7 +53,9 @@ struct MouseState
     MouseHits last;
     MouseHits down;
     MouseHits current;
+    // The camera list as of its version (0: never filled); refilled only when the list changed.
     sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
+    int64_t camerasVersion = 0;
     // By the camera's place in the list.
     std::vector<CameraLayer> layers;
     // One script string per message of the table, made on its first send: a hovered object gets a
@@ -211,10 +213,14 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTextureCameras)
     MouseState& state = State();
     Vector3 pointer;
     InternalCalls::Input_INTERNAL_get_mousePosition(&pointer);
-    const int32_t count = Camera::get_allCamerasCount();
-    if (!state.cameras || state.cameras->Length() != uintptr_t(count))
-        state.cameras = sr::Array<sr::Ref<Camera>>::New(uintptr_t(count));
-    Camera::GetAllCameras(state.cameras.Get());
+    if (const int64_t version = Camera::GetAllCamerasVersion(); version != state.camerasVersion)
+    {
+        const int32_t count = Camera::get_allCamerasCount();
+        if (!state.cameras || state.cameras->Length() != uintptr_t(count))
+            state.cameras = sr::Array<sr::Ref<Camera>>::New(uintptr_t(count));
+        Camera::GetAllCameras(state.cameras.Get());
+        state.camerasVersion = version;
+    }
     state.current.fill(MouseHit{});
     if (!state.mouseUsed)
         FindHits(pointer, skipRenderTextureCameras, state);
