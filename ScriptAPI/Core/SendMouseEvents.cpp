@@ -186,20 +186,22 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
                                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
         const int32_t mask = camera->get_cullingMask() & eventMask;
         // A camera that clears what lies behind it hides the hits of earlier cameras. Its clear
-        // flags (never negative) are read once, and only where a cast missed.
+        // flags (never negative) are read once, and only where a cast missed over an earlier hit.
         int32_t clearFlags = -1;
-        const auto hidesEarlierHits = [&clearFlags, camera] {
+        const auto hidesEarlierHit = [&clearFlags, camera, &state](size_t layer) {
+            if (state.current[layer].target.Get() == nullptr)
+                return false; // nothing to hide
             if (clearFlags < 0)
                 clearFlags = camera->get_clearFlags();
             return clearFlags == 1 || clearFlags == 2;
         };
         if (sr::Ref<GameObject> hit = camera->RaycastTry(ray, distance, mask); Object::IsTruthy(hit.Get()))
             note(1, std::move(hit), camera);
-        else if (hidesEarlierHits())
+        else if (hidesEarlierHit(1))
             note(1, nullptr, nullptr);
         if (sr::Ref<GameObject> hit = camera->RaycastTry2D(ray, distance, mask); Object::IsTruthy(hit.Get()))
             note(2, std::move(hit), camera);
-        else if (hidesEarlierHits())
+        else if (hidesEarlierHit(2))
             note(2, nullptr, nullptr);
     }
     for (size_t layer = 0; layer < kMouseLayers; ++layer)
