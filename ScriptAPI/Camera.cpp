@@ -221,6 +221,11 @@ int32_t Camera::GetAllCameras(sr::Array<sr::Ref<Camera>>* cameras)
     return InternalCalls::Camera_GetAllCameras(cameras);
 }
 
+int64_t Camera::GetAllCamerasVersion()
+{
+    return InternalCalls::Camera_GetAllCamerasVersion();
+}
+
 namespace {
 void RunCameraHooks(const sr::StaticRef<CameraEventHandler>& hooks, Camera* camera)
 {

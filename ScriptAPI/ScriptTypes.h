@@ -866,6 +866,9 @@ public:
     static int32_t get_allCamerasCount();
     // Fills the array with every camera and nulls after them; returns the count.
     static int32_t GetAllCameras(sr::Array<sr::Ref<Camera>>* cameras);
+    // Changes whenever the camera list does (contents or order); a number is never handed out twice,
+    // so an array filled at a version holds the list while the version stays.
+    static int64_t GetAllCamerasVersion();
 
     // Called by the engine at each camera's steps; each runs its chain when it is not empty.
     static void FireOnPreCull(Camera* camera);

@@ -49,6 +49,7 @@ void CameraManager::AddCamera(Camera& camera)
         return other && other->GetDepth() > camera.GetDepth();
     });
     target.insert(deeper, entry);
+    CameraListsChanged();
 }
 
 void CameraManager::RemoveCamera(Camera& camera)
@@ -62,6 +63,7 @@ void CameraManager::RemoveCamera(Camera& camera)
     {
         EraseAll(m_OnscreenCameras, entry);
         EraseAll(m_OffscreenCameras, entry);
+        CameraListsChanged();
     }
     if (m_CurrentCamera == entry)
         m_CurrentCamera = m_OnscreenCameras.empty() ? PPtr<Camera>() : m_OnscreenCameras.front();

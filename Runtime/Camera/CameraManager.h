@@ -72,6 +72,9 @@ public:
     const CameraList& GetOnscreenCameras() const { return m_OnscreenCameras; }
     const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
     size_t GetCameraCount() const { return m_OnscreenCameras.size() + m_OffscreenCameras.size(); }
+    // Names the two lists' contents and order: every change of either takes a new number, never
+    // handed out before, so a copy of the lists made at a version stays right while it is current.
+    uint64_t GetCameraListVersion() const { return m_CameraListVersion; }
     bool AreListsLocked() const { return m_ListsLocked; }
 
     // The display's record; null for an index outside 0-7.
@@ -96,6 +99,7 @@ public:
 
 private:
     void ApplyPendingChanges();
+    void CameraListsChanged() { ++m_CameraListVersion; }
     // Culls and renders one camera of a walk with its own cull results.
     void CullAndRender(Camera& camera);
 
@@ -104,6 +108,7 @@ private:
     CameraList m_OffscreenCameras;
     CameraList m_PendingAdditions;
     CameraList m_PendingRemovals;
+    uint64_t m_CameraListVersion = 1;
     bool m_ListsLocked = false;
     bool m_SkipStereoCameras = false;
     bool m_ClearDisplayFirst = false;

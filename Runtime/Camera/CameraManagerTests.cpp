@@ -3,6 +3,7 @@
 // render, and the intermediate renderers a render drops.
 #include "Runtime/Camera/CameraManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,34 @@ TEST_F(CameraManagerTest, ChangesMadeDuringAWalkTakeEffectAfterIt)
     GetCameraManager().RenderCameras(0);
     GlobalCallbacks::Get().beforeCameraRender.Unregister(kToggle);
     EXPECT_EQ(RenderedDepths(), std::vector<float>{2.0f});
+}
+
+TEST_F(CameraManagerTest, TheListVersionChangesWithEveryChangeOfTheListsAndOnlyThen)
+{
+    CameraManager& manager = GetCameraManager();
+    Camera* camera = nullptr;
+    RenderTexture* target = nullptr;
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        bool changesTheLists;
+    } steps[] = {
+        {"a camera enabled", [&] { camera = &NewCamera(0.0f); }, true},
+        {"a frame rendered", [&] { RenderFrame(); }, false},
+        {"its depth set (the lists keep their order)", [&] { camera->SetDepth(3.0f); }, false},
+        {"disabled", [&] { camera->SetEnabled(false); }, true},
+        {"disabled again", [&] { camera->SetEnabled(false); }, false},
+        {"enabled", [&] { camera->SetEnabled(true); }, true},
+        {"filed offscreen", [&] { target = &NewTarget(); camera->SetTargetTexture(target); }, true},
+        {"destroyed", [&] { DestroyGameObjectHierarchy(camera->GetGameObject()); }, true},
+    };
+    for (const auto& s : steps)
+    {
+        const uint64_t before = manager.GetCameraListVersion();
+        s.run();
+        EXPECT_EQ(manager.GetCameraListVersion() != before, s.changesTheLists) << s.step;
+    }
 }
 
 TEST_F(CameraManagerTest, ACameraOfAnInactiveDisplayIsNotRendered)

@@ -453,33 +453,61 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& world, bool* inFront) const
     return screen;
 }
 
-bool Camera::Unproject(const Vector3f& screen, Vector3f& world) const
+namespace {
+
+// What unprojecting a screen point reads of the camera, taken once for all the points of one query.
+struct UnprojectView
 {
-    const RectInt viewport = GetPixelRect();
-    if (viewport.width <= 0 || viewport.height <= 0)
-        return false;
-    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    RectInt viewport;
     Matrix4x4f clipToWorld;
-    if (!InvertMatrix4x4(worldToClip, clipToWorld))
+    Vector3f position;
+    Vector3f backwards;
+    bool orthographicClip = false;
+};
+
+// False when the camera has no viewport or its projection cannot be inverted.
+bool MakeUnprojectView(const Camera& camera, UnprojectView& view)
+{
+    view.viewport = camera.GetPixelRect();
+    if (view.viewport.width <= 0 || view.viewport.height <= 0)
         return false;
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    if (!InvertMatrix4x4(worldToClip, view.clipToWorld))
+        return false;
+    const Matrix4x4f& cameraToWorld = camera.GetCameraToWorldMatrix();
+    view.position = cameraToWorld.GetPosition();
+    view.backwards = cameraToWorld.GetAxisZ();
+    view.orthographicClip = worldToClip.Get(3, 0) == 0.0f && worldToClip.Get(3, 1) == 0.0f &&
+                            worldToClip.Get(3, 2) == 0.0f && worldToClip.Get(3, 3) == 1.0f;
+    return true;
+}
+
+bool UnprojectThrough(const UnprojectView& view, const Vector3f& screen, Vector3f& world)
+{
+    const RectInt& viewport = view.viewport;
     // A point at a fixed depth inside the frustum gives the line of sight through the pixel.
     const float nx = (screen.x - float(viewport.x)) * 2.0f / float(viewport.width) - 1.0f;
     const float ny = (screen.y - float(viewport.y)) * 2.0f / float(viewport.height) - 1.0f;
-    const Vector4f q = TransformPoint4(clipToWorld, Vector4f(nx, ny, 0.95f, 1.0f));
+    const Vector4f q = TransformPoint4(view.clipToWorld, Vector4f(nx, ny, 0.95f, 1.0f));
     if (!(std::abs(q.w) > kSmallestProjectedW))
         return false;
     const Vector3f onLine(q.x / q.w, q.y / q.w, q.z / q.w);
-    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f position = cameraToWorld.GetPosition(), backwards = cameraToWorld.GetAxisZ();
-    const Vector3f offset = onLine - position;
-    const float distance = -Dot(offset, backwards);
+    const Vector3f offset = onLine - view.position;
+    const float distance = -Dot(offset, view.backwards);
     if (!(std::abs(distance) >= kSmallestViewDistance))
         return false;
-    const bool orthographicClip = worldToClip.Get(3, 0) == 0.0f && worldToClip.Get(3, 1) == 0.0f &&
-                                  worldToClip.Get(3, 2) == 0.0f && worldToClip.Get(3, 3) == 1.0f;
     // Parallel lines of sight move along the viewing direction; converging ones scale from the camera.
-    world = orthographicClip ? onLine + backwards * (distance - screen.z) : position + offset * (screen.z / distance);
+    world = view.orthographicClip ? onLine + view.backwards * (distance - screen.z)
+                                  : view.position + offset * (screen.z / distance);
     return std::isfinite(world.x) && std::isfinite(world.y) && std::isfinite(world.z);
+}
+
+} // namespace
+
+bool Camera::Unproject(const Vector3f& screen, Vector3f& world) const
+{
+    UnprojectView view;
+    return MakeUnprojectView(*this, view) && UnprojectThrough(view, screen, world);
 }
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen) const
@@ -541,13 +569,15 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& viewport) const
 Ray Camera::ScreenPointToRay(const Vector2f& screen) const
 {
     const Ray fallback{GetPosition(), Vector3f::zAxis};
+    // Both points through one viewport and one inverted projection.
+    UnprojectView view;
     Vector3f nearPoint;
-    if (!Unproject(Vector3f(screen.x, screen.y, m_NearClip), nearPoint))
+    if (!MakeUnprojectView(*this, view) || !UnprojectThrough(view, Vector3f(screen.x, screen.y, m_NearClip), nearPoint))
         return fallback;
     if (m_Orthographic)
         return Ray{nearPoint, NormalizeSafe(-GetCameraToWorldMatrix().GetAxisZ(), Vector3f::zAxis)};
     Vector3f farPoint;
-    if (!Unproject(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), farPoint))
+    if (!UnprojectThrough(view, Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), farPoint))
         return fallback;
     const Vector3f direction = farPoint - nearPoint;
     const float length = Magnitude(direction);

@@ -53,7 +53,9 @@ struct MouseState
     MouseHits last;
     MouseHits down;
     MouseHits current;
+    // The camera list as of its version (0: never filled); refilled only when the list changed.
     sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
+    int64_t camerasVersion = 0;
     // By the camera's place in the list.
     std::vector<CameraLayer> layers;
     // One script string per message of the table, made on its first send: a hovered object gets a
@@ -184,20 +186,22 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
                                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
         const int32_t mask = camera->get_cullingMask() & eventMask;
         // A camera that clears what lies behind it hides the hits of earlier cameras. Its clear
-        // flags (never negative) are read once, and only where a cast missed.
+        // flags (never negative) are read once, and only where a cast missed over an earlier hit.
         int32_t clearFlags = -1;
-        const auto hidesEarlierHits = [&clearFlags, camera] {
+        const auto hidesEarlierHit = [&clearFlags, camera, &state](size_t layer) {
+            if (state.current[layer].target.Get() == nullptr)
+                return false; // nothing to hide
             if (clearFlags < 0)
                 clearFlags = camera->get_clearFlags();
             return clearFlags == 1 || clearFlags == 2;
         };
         if (sr::Ref<GameObject> hit = camera->RaycastTry(ray, distance, mask); Object::IsTruthy(hit.Get()))
             note(1, std::move(hit), camera);
-        else if (hidesEarlierHits())
+        else if (hidesEarlierHit(1))
             note(1, nullptr, nullptr);
         if (sr::Ref<GameObject> hit = camera->RaycastTry2D(ray, distance, mask); Object::IsTruthy(hit.Get()))
             note(2, std::move(hit), camera);
-        else if (hidesEarlierHits())
+        else if (hidesEarlierHit(2))
             note(2, nullptr, nullptr);
     }
     for (size_t layer = 0; layer < kMouseLayers; ++layer)
@@ -211,10 +215,14 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTextureCameras)
     MouseState& state = State();
     Vector3 pointer;
     InternalCalls::Input_INTERNAL_get_mousePosition(&pointer);
-    const int32_t count = Camera::get_allCamerasCount();
-    if (!state.cameras || state.cameras->Length() != uintptr_t(count))
-        state.cameras = sr::Array<sr::Ref<Camera>>::New(uintptr_t(count));
-    Camera::GetAllCameras(state.cameras.Get());
+    if (const int64_t version = Camera::GetAllCamerasVersion(); version != state.camerasVersion)
+    {
+        const int32_t count = Camera::get_allCamerasCount();
+        if (!state.cameras || state.cameras->Length() != uintptr_t(count))
+            state.cameras = sr::Array<sr::Ref<Camera>>::New(uintptr_t(count));
+        Camera::GetAllCameras(state.cameras.Get());
+        state.camerasVersion = version;
+    }
     state.current.fill(MouseHit{});
     if (!state.mouseUsed)
         FindHits(pointer, skipRenderTextureCameras, state);

@@ -240,6 +240,24 @@ TEST_F(SendMouseEventsTest, AGUILayerAddedToACameraOrDestroyedCountsFromTheNextF
     EXPECT_EQ(Frame(50, 50, false, false), Messages{On("Badge", kMouseMessages.exit)});
 }
 
+TEST_F(SendMouseEventsTest, ACameraDisabledEnabledOrAddedCountsFromTheNextFrame)
+{
+    Camera& first = NewCamera("First");
+    Kolvi::GameObject& a = NewListener("A");
+    m_World.target = &a;
+    EXPECT_EQ(Frame(50, 50, false, false), (Messages{On("A", kMouseMessages.enter), On("A", kMouseMessages.over)}));
+    first.SetEnabled(false);
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{On("A", kMouseMessages.exit)}) << "no camera left";
+    first.SetEnabled(true);
+    EXPECT_EQ(Frame(50, 50, false, false), (Messages{On("A", kMouseMessages.enter), On("A", kMouseMessages.over)}));
+
+    NewCamera("Second").SetClearFlags(kClearSolidColor);
+    m_World.answers = {&a, nullptr};
+    m_World.casts = 0;
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{On("A", kMouseMessages.exit)})
+        << "the new camera misses and its clear hides the first camera's hit";
+}
+
 TEST_F(SendMouseEventsTest, ADestroyedTargetGetsNoMessage)
 {
     NewCamera("Camera");

@@ -57,11 +57,23 @@ GUIContent::GUIContent(GUIContent* source)
 
 GUIContent::~GUIContent() = default;
 
+namespace {
+
+// A scratch content hands out no tooltip: one a script gave it goes. An empty one stays, which
+// spares replacing it on every control.
+void ClearTooltip(GUIContent& scratch)
+{
+    if (!scratch.m_Tooltip || scratch.m_Tooltip->Length() != 0)
+        scratch.m_Tooltip = sr::String::Empty();
+}
+
+} // namespace
+
 sr::Ref<GUIContent> GUIContent::Temp(sr::String* text)
 {
     GUIContent* scratch = Scratch().text.Get();
     scratch->m_Text = text;
-    scratch->m_Tooltip = sr::String::Empty();
+    ClearTooltip(*scratch);
     return sr::Ref<GUIContent>(scratch);
 }
 
@@ -69,7 +81,7 @@ sr::Ref<GUIContent> GUIContent::Temp(Texture* image)
 {
     GUIContent* scratch = Scratch().image.Get();
     scratch->m_Image = image;
-    scratch->m_Tooltip = sr::String::Empty();
+    ClearTooltip(*scratch);
     return sr::Ref<GUIContent>(scratch);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,174 @@ TEST_F(LayoutPassTest, ALaterLayoutEventReusesTheOldEntriesAsNewOnesAndLeavesAGr
     ASSERT_EQ(kept->entries->Count(), 1);
     EXPECT_FALSE(kept->isVertical);
     EXPECT_EQ((*kept->entries)[0]->rect, Rect(0, 0, 50, 20));
+}
+
+// What the layout-cache tests' panel asks for; each case changes one thing of it.
+struct PanelShape
+{
+    Rect area{0, 0, 300, 200};
+    std::vector<float> widths{50, 30, 40}; // the first row's entries, 20 high
+    bool rowVertical = false;
+    bool secondRow = true;
+    bool widthOption = false; // Width(80) on the first entry
+    bool wrappedEntry = false;
+    GUIStyle* entryStyle = nullptr;
+    GUIStyle* rowStyle = nullptr; // the empty style when null
+};
+
+int32_t g_ScreenWidth = 800;
+int32_t ScreenWidthForTests() { return g_ScreenWidth; }
+
+class LayoutCacheTest : public LayoutPassTest
+{
+protected:
+    LayoutCacheTest()
+    {
+        sr::RegisterInternalCall("KolviEngine.Screen::get_width", &ScreenWidthForTests);
+        g_ScreenWidth = 800;
+        m_Entry = StyleWithMargin(2, 3);
+        m_Row = sr::New<GUIStyle>();
+        m_Wrapped = sr::New<GUIStyle>();
+        m_Wrapped->set_wordWrap(true);
+        g_OnGUI = [this] { Panel(); };
+    }
+    // The panel of the current shape; a repaint records every rectangle it hands out, by probe.
+    void Panel()
+    {
+        const bool repaint = EventType() == KolviEngine::kEventRepaint;
+        std::vector<Rect>& rects = m_Rects[GUIUtility::s_OriginalID];
+        if (repaint)
+            rects.clear();
+        const auto note = [&](const Rect& rect) {
+            if (repaint)
+                rects.push_back(rect);
+        };
+        GUIStyle* entryStyle = m_Shape.entryStyle ? m_Shape.entryStyle : m_Entry.Get();
+        // Across the top of the screen, outside the area: its width follows the screen's.
+        note(GUILayoutUtility::GetRect(10, 20, m_Entry.Get(), nullptr));
+        note(GUILayoutUtility::ReserveRect(10, 2000, 20, 20, m_Entry.Get(), nullptr));
+        GUILayout::BeginArea(m_Shape.area);
+        note(GUILayoutUtility::current()->currentGroup->rect); // the area's own, in screen space
+        const sr::Ref<GUILayoutContainer> row = GUILayoutUtility::OpenLayoutContainer(
+            m_Shape.rowStyle ? m_Shape.rowStyle : GUIStyle::none(), nullptr, GUILayoutContainer::Class());
+        row->isVertical = m_Shape.rowVertical;
+        for (size_t i = 0; i < m_Shape.widths.size(); ++i)
+        {
+            sr::Ref<KolviEngine::GUILayoutConstraints> options;
+            if (i == 0 && m_Shape.widthOption && EventType() == KolviEngine::kEventLayout)
+            {
+                options = KolviEngine::GUILayoutConstraints::New(1);
+                (*options)[0] = GUILayout::Width(80);
+            }
+            note(GUILayoutUtility::GetRect(m_Shape.widths[i], 20, entryStyle, options.Get()));
+            if (i == 0)
+                GUILayout::Space(6);
+        }
+        if (m_Shape.wrappedEntry)
+            note(GUILayoutUtility::GetRect(GUIContent::none(), m_Wrapped.Get(), nullptr));
+        GUILayoutUtility::CloseLayoutContainer();
+        if (m_Shape.secondRow)
+        {
+            GUILayout::BeginHorizontal();
+            note(Control());
+            GUILayout::FlexibleSpace();
+            note(Control());
+            GUILayout::EndHorizontal();
+        }
+        GUILayout::EndArea();
+    }
+    // One frame of the shape; the rectangles of the repaint of the probe the fixture made.
+    std::vector<Rect> Frame(const PanelShape& shape)
+    {
+        m_Shape = shape;
+        Send(KolviEngine::kEventRepaint);
+        if (m_Rects.size() == 1)
+            m_KeptProbe = m_Rects.begin()->first;
+        return m_Rects[m_KeptProbe];
+    }
+    // Those of the other probe's.
+    const std::vector<Rect>& OtherProbesRects()
+    {
+        return m_Rects.begin()->first == m_KeptProbe ? m_Rects.rbegin()->second : m_Rects.begin()->second;
+    }
+
+    int32_t m_KeptProbe = 0;
+    PanelShape m_Shape;
+    std::map<int32_t, std::vector<Rect>> m_Rects;
+    sr::Ref<GUIStyle> m_Entry;
+    sr::Ref<GUIStyle> m_Row;
+    sr::Ref<GUIStyle> m_Wrapped;
+};
+
+TEST_F(LayoutCacheTest, AFrameAskingForTheSameEntriesKeepsTheLastLayoutsRectangles)
+{
+    const std::vector<Rect> laidOut = Frame({});
+    ASSERT_EQ(laidOut.size(), 8u);
+    EXPECT_EQ(Frame({}), laidOut) << "compared with the first frame's tree";
+    // Nothing lays the tree out again while it is unchanged: a rectangle changed behind its back stays.
+    GUILayoutContainer& area = static_cast<GUILayoutContainer&>(*(*GUILayoutUtility::current()->windows->entries)[0]);
+    GUILayoutContainer& row = static_cast<GUILayoutContainer&>(*(*area.entries)[0]);
+    (*row.entries)[0]->rect = Rect(1, 2, 3, 4);
+    EXPECT_EQ(Frame({})[3], Rect(1, 2, 3, 4));
+    PanelShape wider;
+    wider.widths[0] = 51;
+    EXPECT_NE(Frame(wider)[3], Rect(1, 2, 3, 4)) << "a change lays it out again";
+}
+
+// A frame that asks for something else than the last one gives the rectangles a tree built anew
+// for it gives (a second probe's, whose first frame it is), and the next unchanged frame agrees.
+TEST_F(LayoutCacheTest, AFrameAskingForSomethingElseIsLaidOutAsATreeBuiltForItWouldBe)
+{
+    const PanelShape base;
+    sr::Ref<GUIStyle> sameSettings = StyleWithMargin(2, 3);
+    sr::Ref<GUIStyle> padded = sr::New<GUIStyle>();
+    const struct
+    {
+        const char* change;
+        std::function<PanelShape()> shape; // may change a style in place, undone below
+        bool movesSomething;
+    } cases[] = {
+        {"an entry added", [&] { PanelShape s = base; s.widths.push_back(25); return s; }, true},
+        {"an entry removed", [&] { PanelShape s = base; s.widths.pop_back(); return s; }, false},
+        {"two entries swapped", [&] { PanelShape s = base; std::swap(s.widths[0], s.widths[1]); return s; }, true},
+        {"a size", [&] { PanelShape s = base; s.widths[1] = 31; return s; }, true},
+        {"another style, same settings", [&] { PanelShape s = base; s.entryStyle = sameSettings.Get(); return s; },
+         false},
+        {"a style's margin", [&] { m_Entry->get_margin()->set_left(9); return base; }, true},
+        {"a style's fixed width", [&] { m_Entry->set_fixedWidth(33); return base; }, true},
+        {"a style's stretch", [&] { m_Entry->set_stretchWidth(false); return base; }, true},
+        {"an option", [&] { PanelShape s = base; s.widthOption = true; return s; }, true},
+        {"a group's direction", [&] { PanelShape s = base; s.rowVertical = true; return s; }, true},
+        {"a group's padding", [&] { PanelShape s = base; padded->get_padding()->set_left(7); s.rowStyle = padded.Get();
+                                    return s; }, true},
+        {"a group removed", [&] { PanelShape s = base; s.secondRow = false; return s; }, false},
+        {"the area moved", [&] { PanelShape s = base; s.area = Rect(10, 20, 300, 200); return s; }, true},
+        {"the area resized", [&] { PanelShape s = base; s.area = Rect(0, 0, 200, 200); return s; }, true},
+        {"the screen", [&] { g_ScreenWidth = 500; return base; }, true},
+        {"a word-wrapped entry", [&] { PanelShape s = base; s.wrappedEntry = true; return s; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        const std::vector<Rect> before = Frame(base);
+        ASSERT_EQ(Frame(base), before);
+        const PanelShape changed = c.shape();
+        KolviEngine::GameObject* fresh = NewGameObject("fresh");
+        sr::Autorelease(fresh->AddComponent<GUIProbe>());
+        const std::vector<Rect> kept = Frame(changed);
+        ASSERT_EQ(m_Rects.size(), 2u);
+        EXPECT_EQ(kept, OtherProbesRects()) << "as the new probe's first layout";
+        if (c.movesSomething)
+        {
+            EXPECT_NE(kept, before);
+        }
+        EXPECT_EQ(Frame(changed), kept) << "the next frame, unchanged";
+
+        KolviEngine::Object::DestroyImmediate(fresh);
+        std::erase_if(m_Rects, [this](const auto& probe) { return probe.first != m_KeptProbe; });
+        m_Entry = StyleWithMargin(2, 3);
+        g_ScreenWidth = 800;
+    }
 }
 
 TEST_F(LayoutPassTest, LayoutCallsOutsideAPassRaiseTheOnGUIError)

@@ -3,6 +3,7 @@
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -90,6 +91,10 @@ void ForEachOption(GUILayoutConstraints* options, Each each)
         each(*option);
     }
 }
+
+// A style's own stretch: none where it fixes the size.
+int32_t StretchesWidth(GUIStyle& style) { return style.get_fixedWidth() == 0 && style.get_stretchWidth() ? 1 : 0; }
+int32_t StretchesHeight(GUIStyle& style) { return style.get_fixedHeight() == 0 && style.get_stretchHeight() ? 1 : 0; }
 
 // A scrollbar style's extent across the view and its margin on the content's side; nothing for a
 // scroll group whose opener set no style.
@@ -181,58 +186,111 @@ void GUILayoutItem::SetVertical(float y, float height)
 
 void GUILayoutItem::ApplyStyleSettings(GUIStyle* style)
 {
-    stretchWidth = style->get_fixedWidth() == 0 && style->get_stretchWidth() ? 1 : 0;
-    stretchHeight = style->get_fixedHeight() == 0 && style->get_stretchHeight() ? 1 : 0;
+    stretchWidth = StretchesWidth(*style);
+    stretchHeight = StretchesHeight(*style);
     m_Style = style;
+}
+
+namespace {
+
+// The options' sizes and stretch over those of the style.
+void ApplyOptionsTo(GUILayoutSizes& sizes, GUILayoutConstraints* options)
+{
+    ForEachOption(options, [&sizes](const GUILayoutConstraint& option) {
+        switch (option.type)
+        {
+        case GUILayoutConstraintKind::FixedWidth:
+            sizes.minWidth = sizes.maxWidth = FloatOption(option);
+            sizes.stretchWidth = 0;
+            break;
+        case GUILayoutConstraintKind::FixedHeight:
+            sizes.minHeight = sizes.maxHeight = FloatOption(option);
+            sizes.stretchHeight = 0;
+            break;
+        case GUILayoutConstraintKind::MinWidth:
+            sizes.minWidth = FloatOption(option);
+            sizes.maxWidth = std::max(sizes.maxWidth, sizes.minWidth);
+            break;
+        case GUILayoutConstraintKind::MaxWidth:
+            sizes.maxWidth = FloatOption(option);
+            sizes.minWidth = std::min(sizes.minWidth, sizes.maxWidth);
+            sizes.stretchWidth = 0;
+            break;
+        case GUILayoutConstraintKind::MinHeight:
+            sizes.minHeight = FloatOption(option);
+            sizes.maxHeight = std::max(sizes.maxHeight, sizes.minHeight);
+            break;
+        case GUILayoutConstraintKind::MaxHeight:
+            sizes.maxHeight = FloatOption(option);
+            sizes.minHeight = std::min(sizes.minHeight, sizes.maxHeight);
+            sizes.stretchHeight = 0;
+            break;
+        case GUILayoutConstraintKind::StretchWidth:
+            sizes.stretchWidth = IntOption(option);
+            break;
+        case GUILayoutConstraintKind::StretchHeight:
+            sizes.stretchHeight = IntOption(option);
+            break;
+        default:
+            break;
+        }
+    });
+    if (sizes.maxWidth != 0 && sizes.maxWidth < sizes.minWidth)
+        sizes.maxWidth = sizes.minWidth;
+    if (sizes.maxHeight != 0 && sizes.maxHeight < sizes.minHeight)
+        sizes.maxHeight = sizes.minHeight;
+}
+
+// Bit for bit: equal inputs must give the very same layout, signed zeros included.
+bool SameSizes(const GUILayoutSizes& a, const GUILayoutSizes& b)
+{
+    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+    return same(a.minWidth, b.minWidth) && same(a.maxWidth, b.maxWidth) && same(a.minHeight, b.minHeight) &&
+           same(a.maxHeight, b.maxHeight) && a.stretchWidth == b.stretchWidth && a.stretchHeight == b.stretchHeight;
+}
+
+} // namespace
+
+GUILayoutSizes GUILayoutItem::Sizes() const
+{
+    return {minWidth, maxWidth, minHeight, maxHeight, stretchWidth, stretchHeight};
+}
+
+void GUILayoutItem::SetSizes(const GUILayoutSizes& sizes)
+{
+    minWidth = sizes.minWidth;
+    maxWidth = sizes.maxWidth;
+    minHeight = sizes.minHeight;
+    maxHeight = sizes.maxHeight;
+    stretchWidth = sizes.stretchWidth;
+    stretchHeight = sizes.stretchHeight;
 }
 
 void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
 {
     if (!options)
         return;
-    ForEachOption(options, [this](const GUILayoutConstraint& option) {
-        switch (option.type)
-        {
-        case GUILayoutConstraintKind::FixedWidth:
-            minWidth = maxWidth = FloatOption(option);
-            stretchWidth = 0;
-            break;
-        case GUILayoutConstraintKind::FixedHeight:
-            minHeight = maxHeight = FloatOption(option);
-            stretchHeight = 0;
-            break;
-        case GUILayoutConstraintKind::MinWidth:
-            minWidth = FloatOption(option);
-            maxWidth = std::max(maxWidth, minWidth);
-            break;
-        case GUILayoutConstraintKind::MaxWidth:
-            maxWidth = FloatOption(option);
-            minWidth = std::min(minWidth, maxWidth);
-            stretchWidth = 0;
-            break;
-        case GUILayoutConstraintKind::MinHeight:
-            minHeight = FloatOption(option);
-            maxHeight = std::max(maxHeight, minHeight);
-            break;
-        case GUILayoutConstraintKind::MaxHeight:
-            maxHeight = FloatOption(option);
-            minHeight = std::min(minHeight, maxHeight);
-            stretchHeight = 0;
-            break;
-        case GUILayoutConstraintKind::StretchWidth:
-            stretchWidth = IntOption(option);
-            break;
-        case GUILayoutConstraintKind::StretchHeight:
-            stretchHeight = IntOption(option);
-            break;
-        default:
-            break;
-        }
-    });
-    if (maxWidth != 0 && maxWidth < minWidth)
-        maxWidth = minWidth;
-    if (maxHeight != 0 && maxHeight < minHeight)
-        maxHeight = minHeight;
+    GUILayoutSizes sizes = Sizes();
+    ApplyOptionsTo(sizes, options);
+    SetSizes(sizes);
+}
+
+bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                              GUILayoutConstraints* options)
+{
+    GUIStyle& used = style ? *style : *GUIStyle::none();
+    if (m_Style.Get() != &used)
+        return false;
+    // What Reinitialize would set: the style's stretch, then the options.
+    GUILayoutSizes sizes{minWidth,
+                         maxWidth,
+                         minHeight,
+                         maxHeight,
+                         StretchesWidth(used),
+                         StretchesHeight(used)};
+    if (options)
+        ApplyOptionsTo(sizes, options);
+    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(*used.get_margin());
 }
 
 // GUILayoutContainer
@@ -280,11 +338,19 @@ GUILayoutContainer::GUILayoutContainer()
 
 void GUILayoutContainer::ResetToEmpty()
 {
+    entries->Clear();
+    rect = Rect();
+    m_LastInputs = Inputs{};
+    m_LaidOut = m_Unchanged = m_LaidOutWithinTree = false;
+    m_LaidOutWidth = m_LaidOutHeight = 0;
+    ResetSettings();
+}
+
+void GUILayoutContainer::ResetSettings()
+{
     // The empty style's stretch settings; its margin is not copied, the group's is zeroed below.
     minWidth = maxWidth = minHeight = maxHeight = 0;
-    rect = Rect();
     GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
-    entries->Clear();
     isVertical = true;
     resetCoords = false;
     spacing = 0;
@@ -298,6 +364,30 @@ void GUILayoutContainer::ResetToEmpty()
     m_GroupMargin->set_top(0);
     m_GroupMargin->set_bottom(0);
     m_Margins = GUILayoutOffsets{};
+    m_Comparing = false;
+    m_Compared = 0;
+    m_OwnPosition = false;
+}
+
+GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
+{
+    Inputs inputs;
+    GUIStyle& style = *m_Style.Get();
+    inputs.style = &style;
+    const GUILayoutOffsets margin = GUILayoutOffsets::Of(*m_GroupMargin);
+    const GUILayoutOffsets padding = GUILayoutOffsets::Of(*style.get_padding());
+    const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
+    const auto whole = [](int32_t value) { return uint32_t(value); };
+    inputs.words = {word(minWidth),          word(maxWidth),         word(minHeight),
+                    word(maxHeight),         whole(stretchWidth),    whole(stretchHeight),
+                    isVertical,              resetCoords,            hasWidthOption,
+                    hasHeightOption,         word(spacing),          whole(windowID),
+                    whole(margin.left),      whole(margin.right),    whole(margin.top),
+                    whole(margin.bottom),    whole(padding.left),    whole(padding.right),
+                    whole(padding.top),      whole(padding.bottom),  word(style.get_fixedWidth()),
+                    word(style.get_fixedHeight()), style.get_stretchWidth(), style.get_stretchHeight(),
+                    word(m_OwnPosition ? rect.x : 0), word(m_OwnPosition ? rect.y : 0)};
+    return inputs;
 }
 
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
@@ -818,11 +908,17 @@ sr::Ref<T> TakeLast(sr::List<sr::Ref<T>>& list)
     return taken;
 }
 
-// An entry of an old tree that only its one holder references (so no script can see it change)
-// and of a plain class goes to the spares, a group's children first. Its style is let go now.
+// Whether nothing but these holders references the entry, so no script can see it change.
+bool HeldOnlyBy(GUILayoutItem& entry, int32_t holders)
+{
+    return sr::GetReferenceCount(&entry) == holders && (sr::PrefixOf(&entry)->flags & sr::kObjectHasWeak) == 0;
+}
+
+// An entry of an old tree that only its one holder references and of a plain class goes to the
+// spares, a group's children first. Its style is let go now.
 void Recycle(GUILayoutItem* entry)
 {
-    if (!entry || sr::GetReferenceCount(entry) != 1 || (sr::PrefixOf(entry)->flags & sr::kObjectHasWeak) != 0)
+    if (!entry || !HeldOnlyBy(*entry, 1))
         return;
     SpareEntries& spares = Spares();
     if (entry->GetClass() == &GUILayoutItem::Class())
@@ -862,6 +958,110 @@ sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
     return top;
 }
 
+// A layout event over a tree whose rectangles are a layout of it keeps the tree and compares what
+// it asks with the entries there; false for a tree that must be built anew.
+bool ResumeTree(GUILayoutCache& cache)
+{
+    GUILayoutContainer* top = cache.currentGroup.Get();
+    GUILayoutContainer* windows = cache.windows.Get();
+    if (!top || !top->m_LaidOut || !windows)
+        return false;
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    // A tree a script holds a part of is left to it, as a rebuilt tree would leave it: the caches
+    // and the group stack are the only holders of its top and windows, its parents of the rest.
+    int32_t topHolders = 1 + (in.currentGroup.Get() == top ? 1 : 0);
+    for (const sr::Ref<GUILayoutContainer>& group : *in.groupStack)
+        topHolders += group.Get() == top ? 1 : 0;
+    if (!HeldOnlyBy(*top, topHolders) || !HeldOnlyBy(*windows, 1 + (in.windows.Get() == windows ? 1 : 0)))
+        return false;
+    in.currentGroup = cache.currentGroup;
+    in.windows = cache.windows;
+    in.groupStack->Clear();
+    in.groupStack->Push(cache.currentGroup);
+    for (GUILayoutContainer* group : {top, windows})
+    {
+        group->ResetSettings();
+        group->m_Comparing = true;
+    }
+    // Not laid out again until this event's layout: an event that ends early leaves a tree that
+    // the next one builds anew.
+    top->m_LaidOut = false;
+    top->m_Unchanged = true;
+    return true;
+}
+
+// The top group of the tree in use: the bottom of the group stack.
+GUILayoutContainer* TreeTop()
+{
+    GUILayoutContainer* top = nullptr;
+    for (const sr::Ref<GUILayoutContainer>& group : *GUILayoutUtility::current()->groupStack)
+        top = group.Get();
+    return top;
+}
+
+// The event asked for something the last one did not: the tree is laid out again.
+void TreeChanged()
+{
+    if (GUILayoutContainer* top = TreeTop())
+        top->m_Unchanged = false;
+}
+
+// The rest of the group is built anew: the last event's entries past the agreeing ones go.
+void StopComparing(GUILayoutContainer& group)
+{
+    group.m_Comparing = false;
+    sr::List<sr::Ref<GUILayoutItem>>& entries = *group.entries;
+    while (entries.Count() > group.m_Compared)
+        Recycle(TakeLast(entries).Get());
+    TreeChanged();
+}
+
+// The end of a group in a layout event: the last event's entries it did not ask for go.
+void FinishComparing(GUILayoutContainer& group)
+{
+    if (!group.m_Comparing)
+        return;
+    if (group.m_Compared < group.entries->Count())
+        StopComparing(group);
+    group.m_Comparing = false;
+}
+
+// The group's inputs as they stand, noted for the next layout event; a change relays the tree out.
+void NoteInputs(GUILayoutContainer& group)
+{
+    const GUILayoutContainer::Inputs inputs = group.ReadInputs();
+    if (inputs == group.m_LastInputs)
+        return;
+    group.m_LastInputs = inputs;
+    TreeChanged();
+}
+
+// A plain entry of a layout event: the last event's entry at this place while the group agrees
+// (given the new values in place when only they differ), else a new one.
+void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
+              GUIStyle* style, GUILayoutConstraints* options)
+{
+    if (group.m_Comparing)
+    {
+        if (group.m_Compared < group.entries->Count())
+        {
+            GUILayoutItem& next = *(*group.entries)[group.m_Compared];
+            if (next.GetClass() == &GUILayoutItem::Class() && HeldOnlyBy(next, 1))
+            {
+                ++group.m_Compared;
+                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, options))
+                {
+                    next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
+                    TreeChanged();
+                }
+                return;
+            }
+        }
+        StopComparing(group);
+    }
+    group.Add(GUILayoutUtility::NewEntry(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
+}
+
 } // namespace
 
 sr::Ref<GUILayoutItem> GUILayoutUtility::NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
@@ -888,7 +1088,7 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::NewGroup()
 void GUILayoutUtility::Begin(int32_t instanceID)
 {
     const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(instanceID, false);
-    if (CurrentEventType() == kEventLayout)
+    if (CurrentEventType() == kEventLayout && !ResumeTree(*cache))
         RestartTree(*cache);
 }
 
@@ -925,6 +1125,19 @@ void GUILayoutUtility::LayoutTree(bool limitToTree)
     const float pixelsPerPoint = GUIUtility::get_pixelsPerPoint();
     const float screenWidth = float(Screen::get_width()) / pixelsPerPoint;
     const float screenHeight = float(Screen::get_height()) / pixelsPerPoint;
+    FinishComparing(top);
+    FinishComparing(*in.windows);
+    NoteInputs(top);
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const bool unchanged = top.m_Unchanged && in.groupStack->Count() == 1 && same(top.m_LaidOutWidth, screenWidth) &&
+                           same(top.m_LaidOutHeight, screenHeight) && top.m_LaidOutWithinTree == limitToTree;
+    top.m_Unchanged = false;
+    top.m_LaidOut = true;
+    top.m_LaidOutWidth = screenWidth;
+    top.m_LaidOutHeight = screenHeight;
+    top.m_LaidOutWithinTree = limitToTree;
+    if (unchanged)
+        return; // the same entries over the same screen: the rectangles of the last layout stand
     top.ReadOffsets();
     top.CalcWidth();
     top.SetHorizontal(0, limitToTree ? std::min(screenWidth, top.maxWidth) : screenWidth);
@@ -959,15 +1172,40 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
                                         const sr::ClassInfo& groupType)
 {
     const int32_t type = CurrentEventType();
+    GUILayoutCache& in = *GUILayoutUtility::current();
     sr::Ref<GUILayoutContainer> group;
-    if (type == kEventLayout || type == kEventUsed)
+    if (type == kEventLayout && parent.m_Comparing)
     {
+        // The last event's group at this place, when it is a plain one, is kept with its entries
+        // (and its rectangle, which stands if nothing changes); it starts over as a new group would.
+        if (&groupType == &GUILayoutContainer::Class() && parent.m_Compared < parent.entries->Count())
+        {
+            GUILayoutItem& next = *(*parent.entries)[parent.m_Compared];
+            if (next.GetClass() == &GUILayoutContainer::Class() && HeldOnlyBy(next, 1))
+            {
+                ++parent.m_Compared;
+                group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
+                group->ResetSettings();
+                group->set_style(style);
+                group->ApplyOptions(options);
+                group->m_Comparing = true;
+            }
+        }
+        if (!group)
+            StopComparing(parent);
+    }
+    if (!group && (type == kEventLayout || type == kEventUsed))
+    {
+        // A group a used event adds was never laid out: the next layout event builds the tree anew.
+        if (type == kEventUsed)
+            if (GUILayoutContainer* top = TreeTop())
+                top->m_LaidOut = false;
         group = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
         group->set_style(style);
         group->ApplyOptions(options);
         parent.Add(group.Get());
     }
-    else
+    else if (!group)
     {
         GUILayoutItem& next = parent.GetNext();
         if (!sr::IsSubclassOf(next.GetClass(), &GUILayoutContainer::Class()))
@@ -975,7 +1213,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
         group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
         group->ResetCursor();
     }
-    GUILayoutCache& in = *GUILayoutUtility::current();
+    group->m_OwnPosition = &parent == in.windows.Get();
     in.groupStack->Push(group);
     in.currentGroup = group;
     return group;
@@ -997,6 +1235,11 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, co
 void GUILayoutUtility::CloseLayoutContainer()
 {
     GUILayoutCache& in = *current();
+    if (CurrentEventType() == kEventLayout)
+    {
+        FinishComparing(*in.currentGroup);
+        NoteInputs(*in.currentGroup);
+    }
     in.groupStack->Pop();
     in.currentGroup = in.groupStack->Peek();
 }
@@ -1036,6 +1279,9 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
                                           style->get_imagePosition() != ImagePosition::ImageOnly;
         if (heightDependsOnWidth)
         {
+            // Its height depends on the width the layout gives it: never compared, always laid out.
+            if (group.m_Comparing)
+                StopComparing(group);
             group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
             return GUILayoutItem::kDummyRect;
         }
@@ -1047,7 +1293,7 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
                 constraint.y = FloatOption(option);
         });
         const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
-        group.Add(NewEntry(size.x, size.x, size.y, size.y, style, options).Get());
+        AddEntry(group, size.x, size.x, size.y, size.y, style, options);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1061,7 +1307,7 @@ Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeig
     const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
-        current()->currentGroup->Add(NewEntry(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
+        AddEntry(*current()->currentGroup, minWidth, maxWidth, minHeight, maxHeight, style, options);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)

@@ -4,6 +4,7 @@
 // heights); every later event of the frame walks the same tree in the same order and each control
 // takes its entry's rectangle. Trees are kept per behaviour and per window in caches that live for
 // the program. GUILayout is the facade scripts call.
+#include <array>
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/Containers.h"
@@ -49,6 +50,18 @@ struct GUILayoutOffsets
     int32_t bottom = 0;
 
     static GUILayoutOffsets Of(RectOffset& offset);
+    bool operator==(const GUILayoutOffsets&) const = default;
+};
+
+// An entry's sizes and stretch, as its style and options settle them.
+struct GUILayoutSizes
+{
+    float minWidth = 0;
+    float maxWidth = 0;
+    float minHeight = 0;
+    float maxHeight = 0;
+    int32_t stretchWidth = 0;
+    int32_t stretchHeight = 0;
 };
 
 // One entry of the tree: a control, a space, or the base of a group.
@@ -76,6 +89,12 @@ public:
     // Back to the state of a new entry with these sizes, style and options (a reused entry).
     void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                       GUILayoutConstraints* options);
+    // Whether a plain entry made with these would lay out as this one did: the same style, sizes,
+    // stretch and margin (the passes change none of them in a plain entry).
+    bool HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                   GUILayoutConstraints* options);
+    GUILayoutSizes Sizes() const;
+    void SetSizes(const GUILayoutSizes& sizes);
 
     float minWidth = 0;
     float maxWidth = 0;
@@ -110,6 +129,16 @@ public:
     // The group margin; the group's own width pass reads its style's padding.
     void ReadOffsets() override;
 
+    // What the layout passes read of the group itself, taken before they run; equal inputs and
+    // equal entries lay out alike.
+    struct Inputs
+    {
+        GUIStyle* style = nullptr;
+        std::array<uint32_t, 26> words{};
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs ReadInputs();
+
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
     // The next entry of a non-layout event; ArgumentException past the last one.
     GUILayoutItem& GetNext();
@@ -117,6 +146,9 @@ public:
     // Back to the state of a new group: no entries, no style, vertical (a reused group; the
     // constructor too, so both start alike).
     void ResetToEmpty();
+    // The same but for the entries and the rectangle: a group of the last layout event, kept while
+    // the new event asks for the same entries.
+    void ResetSettings();
 
     sr::Ref<sr::List<sr::Ref<GUILayoutItem>>> entries;
     bool isVertical;
@@ -135,6 +167,22 @@ public:
     sr::Ref<RectOffset> m_GroupMargin;
     // The style's padding as the width pass read it.
     GUILayoutOffsets m_Paddings;
+    // A layout event compares what it asks with the entries of the last one while they agree:
+    // this many entries agreed so far. Once one does not, the rest of the group is built anew.
+    bool m_Comparing;
+    int32_t m_Compared;
+    // An area's position is its opener's (the layout starts it there); any other group's is the
+    // layout's.
+    bool m_OwnPosition;
+    // The group's inputs at the end of the last layout event.
+    Inputs m_LastInputs;
+    // A top group: its rectangles are a layout of the tree as it stands, over this screen; while
+    // m_Unchanged the current layout event has asked for nothing else.
+    bool m_LaidOut;
+    bool m_Unchanged;
+    float m_LaidOutWidth;
+    float m_LaidOutHeight;
+    bool m_LaidOutWithinTree;
 
     // One axis of the passes: the width and height passes differ only in the fields they read and
     // write, and in whether the group's own direction lies along the axis or across it.

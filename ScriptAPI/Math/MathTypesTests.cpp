@@ -79,6 +79,39 @@ TEST(MathfTest, ValuesOutsideTheInt32RangeSaturateAndRoundKeepsThem)
     }
 }
 
+// Every quarter from -1000 to 1000: the nearest whole number, ties to the even one, the sign kept
+// where the result is zero; and the values next to a half and to the float's last fraction bit.
+TEST(MathfTest, RoundGoesToTheNearestWholeNumberTiesToTheEvenOneAndKeepsTheSign)
+{
+    for (int32_t quarters = -4000; quarters <= 4000; ++quarters)
+    {
+        const float value = float(quarters) * 0.25f;
+        const int32_t whole = quarters >= 0 ? quarters / 4 : -((-quarters + 3) / 4); // floor
+        const int32_t rest = quarters - whole * 4;                                  // 0..3
+        const int32_t expected = rest < 2 ? whole : rest > 2 ? whole + 1 : whole + (whole & 1);
+        const float rounded = Mathf::Round(value);
+        ASSERT_EQ(rounded, float(expected)) << value;
+        ASSERT_EQ(Mathf::RoundToInt(value), expected) << value;
+        if (expected == 0)
+        {
+            ASSERT_EQ(std::signbit(rounded), std::signbit(value)) << value;
+        }
+    }
+    const struct
+    {
+        float value;
+        float rounded;
+    } edges[] = {
+        {0.49999997f, 0.0f}, {0.50000006f, 1.0f}, {-0.49999997f, -0.0f}, {8388607.5f, 8388608.0f},
+        {8388606.5f, 8388606.0f}, {-8388607.5f, -8388608.0f}, {16777215.0f, 16777215.0f},
+    };
+    for (const auto& e : edges)
+    {
+        EXPECT_EQ(Mathf::Round(e.value), e.rounded) << e.value;
+        EXPECT_EQ(std::signbit(Mathf::Round(e.value)), std::signbit(e.rounded)) << e.value;
+    }
+}
+
 TEST(MathfTest, SmoothDampApproachesTheTargetWithoutPassingIt)
 {
     float velocity = 0;

@@ -111,19 +111,18 @@ struct Mathf
     static float PerlinNoise(float x, float y);
 
 private:
-    // Ties go to the even neighbour; the parity comes from the integral part. Only a fraction of
-    // exactly one half asks it, so the integral part is small then; NaN and the infinities pass
-    // through floor and ceil unchanged.
+    // Ties go to the even neighbour, the sign stays (-0.3 gives -0). Adding 2^52 leaves no bits
+    // below the units, so the addition itself rounds, half to even as the processor does by
+    // default; from 2^52 up every double is whole already, and NaN passes the test unchanged.
     static double RoundHalfToEven(float f)
     {
+        constexpr double kNoFractionFrom = 4503599627370496.0; // 2^52
         const double value = f;
-        double integral = 0;
-        const double fraction = std::modf(value, &integral);
-        if (value >= 0)
-            return fraction == 0.5 ? (IsOdd(integral) ? integral + 1 : integral) : std::floor(value + 0.5);
-        return fraction == -0.5 ? (IsOdd(integral) ? integral - 1 : integral) : std::ceil(value - 0.5);
+        const double magnitude = std::fabs(value);
+        if (!(magnitude < kNoFractionFrom))
+            return value;
+        return std::copysign((magnitude + kNoFractionFrom) - kNoFractionFrom, value);
     }
-    static bool IsOdd(double integral) { return (int64_t(integral) & 1) != 0; }
     static int32_t ToInt32(double value) { return sr::TruncateToInt32(value); }
 };
 

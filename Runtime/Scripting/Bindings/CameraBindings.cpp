@@ -242,6 +242,11 @@ int32_t ICALL_Camera_GetAllCameras(CameraArray* cameras)
     return int32_t(count);
 }
 
+int64_t ICALL_Camera_GetAllCamerasVersion()
+{
+    return int64_t(GetCameraManager().GetCameraListVersion());
+}
+
 // The layer mask argument is not used: the camera's own layers decide.
 KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry(KolviEngine::Camera* self, KolviEngine::Ray* scriptRay,
                                                                float distance, int32_t,

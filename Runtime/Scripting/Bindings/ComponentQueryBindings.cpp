@@ -1,5 +1,9 @@
 // The engine side of KolviEngine.GameObject's and KolviEngine.Component's component searches,
 // messages sent by name, AddComponent and GameObject.Find.
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
@@ -78,13 +82,56 @@ Kolvi::GameObject* GameObjectPointerOf(KolviEngine::GameObject* self)
 
 using MessageWalk = bool (*)(Kolvi::GameObject&, const char*, ScriptingObjectPtr);
 
+// Message names are few and sent again and again (a hovered object gets one every frame), so each
+// distinct name is converted once and kept by its text. A kept name is never replaced: the walk's
+// receivers may send further messages while it uses one. Past the limit names are converted on
+// each send. Main thread only, as every message.
+class MessageNameCache
+{
+public:
+    const char* Utf8Of(sr::String* name, std::string& scratch)
+    {
+        const std::u16string_view text = name ? name->View() : std::u16string_view();
+        if (m_LastHit < m_Count && m_Entries[m_LastHit].text == text)
+            return m_Entries[m_LastHit].utf8.c_str();
+        for (size_t i = 0; i < m_Count; ++i)
+            if (m_Entries[i].text == text)
+            {
+                m_LastHit = i;
+                return m_Entries[i].utf8.c_str();
+            }
+        if (m_Count == kLimit)
+        {
+            scratch = ToEngineString(name);
+            return scratch.c_str();
+        }
+        Entry& entry = m_Entries[m_Count];
+        entry.text = text;
+        entry.utf8 = ToEngineString(name);
+        m_LastHit = m_Count++;
+        return entry.utf8.c_str();
+    }
+
+private:
+    struct Entry
+    {
+        std::u16string text;
+        std::string utf8;
+    };
+    static constexpr size_t kLimit = 64;
+    std::array<Entry, kLimit> m_Entries;
+    size_t m_Count = 0;
+    size_t m_LastHit = 0;
+};
+
 // The options are accepted and ignored: a message nobody receives passes silently.
 void SendToGameObject(Kolvi::GameObject* gameObject, sr::String* methodName, sr::Object* value, MessageWalk walk)
 {
     if (!gameObject)
         return;
-    const std::string name = ToEngineString(methodName);
-    walk(*gameObject, name.c_str(), reinterpret_cast<ScriptingObjectPtr>(value));
+    static MessageNameCache names;
+    std::string scratch;
+    walk(*gameObject, names.Utf8Of(methodName, scratch), reinterpret_cast<ScriptingObjectPtr>(value));
 }
 
 Kolvi::Component* AddScriptBehaviour(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)

@@ -495,6 +495,18 @@ TEST_F(ScriptObjectHierarchyTest, MessagesReachTheScriptBehavioursOfTheirWalk)
               "System.NullReferenceException");
 }
 
+TEST_F(ScriptObjectHierarchyTest, MessageNamesAreToldApartByTheirWholeTextHoweverManyThereAre)
+{
+    // Far more distinct names than are kept converted, each sent twice; then the receiver's own.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 200; ++i)
+            Calls::GameObject_SendMessage(Twin(*m_Tree.first), Text(("Hea" + std::to_string(i)).c_str()), nullptr, {});
+    EXPECT_EQ(Scripts::g_Heard, Names{}) << "no receiver has any of these";
+    for (const char* name : {"Heat", "Hear", "Hea", "HearX"})
+        Calls::GameObject_SendMessage(Twin(*m_Tree.first), Text(name), Text("z"), {});
+    EXPECT_EQ(Scripts::g_Heard, Names{"first:Hear(z)"});
+}
+
 TEST_F(ScriptObjectHierarchyTest, AReceiverThatDestroysItsGameObjectEndsTheDelivery)
 {
     AddScript(*m_Tree.leaf, Scripts::Listener::Class());
