@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -125,78 +126,16 @@ void CombinePrepared(void* userData)
         data.entries[i].index = int32_t(i);
 }
 
-// An entry in a grid cell, with its bounds beside it: the scan of a cell reads no entry that
-// does not overlap.
+bool Overlaps(const CanvasDrawEntry& a, const CanvasDrawEntry& b)
+{
+    return a.bounds.m_Max.x > b.bounds.m_Min.x && a.bounds.m_Max.y > b.bounds.m_Min.y &&
+           a.bounds.m_Min.x < b.bounds.m_Max.x && a.bounds.m_Min.y < b.bounds.m_Max.y;
+}
+
 struct GridMember
 {
     int32_t entry;
     int32_t depth;
-    float minX, minY, maxX, maxY;
-};
-
-bool Overlaps(const CanvasDrawEntry& a, const GridMember& b)
-{
-    return a.bounds.m_Max.x > b.minX && a.bounds.m_Max.y > b.minY && a.bounds.m_Min.x < b.maxX &&
-           a.bounds.m_Min.y < b.maxY;
-}
-
-// The depth grid over the content's bounds, in one array: at most kMaxGridCellsPerAxis cells (and
-// the edges) a side, counted from the content's corner (an entry's depth is the greatest over the
-// earlier entries it overlaps, which any alignment of the cells finds); only the cells used are
-// emptied when a run starts afresh.
-class DepthGrid
-{
-public:
-    // Invalid bounds (nothing flat to place) give one cell.
-    DepthGrid(const MinMaxAABB& bounds, double cell) : m_Cell(cell)
-    {
-        if (bounds.IsValid())
-        {
-            m_OriginX = bounds.m_Min.x;
-            m_OriginY = bounds.m_Min.y;
-            m_Columns = CellCount(double(bounds.m_Max.x) - m_OriginX);
-            m_Rows = CellCount(double(bounds.m_Max.y) - m_OriginY);
-        }
-        m_Cells.resize(size_t(m_Columns * m_Rows));
-    }
-    // The cells the bounds cover (every entry lies inside the content).
-    void Range(const MinMaxAABB& bounds, int64_t& column0, int64_t& column1, int64_t& row0, int64_t& row1) const
-    {
-        column0 = Index(double(bounds.m_Min.x) - m_OriginX, m_Columns);
-        column1 = std::max(Index(double(bounds.m_Max.x) - m_OriginX, m_Columns), column0);
-        row0 = Index(double(bounds.m_Min.y) - m_OriginY, m_Rows);
-        row1 = std::max(Index(double(bounds.m_Max.y) - m_OriginY, m_Rows), row0);
-    }
-    std::vector<GridMember>& Cell(int64_t column, int64_t row) { return m_Cells[size_t(column * m_Rows + row)]; }
-    void Add(int64_t column, int64_t row, const GridMember& member)
-    {
-        std::vector<GridMember>& cell = Cell(column, row);
-        if (cell.empty())
-            m_Used.push_back(uint32_t(column * m_Rows + row));
-        cell.push_back(member);
-    }
-    void Clear()
-    {
-        for (const uint32_t used : m_Used)
-            m_Cells[used].clear();
-        m_Used.clear();
-    }
-
-private:
-    int64_t CellCount(double extent) const
-    {
-        return std::clamp(int64_t(std::floor(extent / m_Cell)) + 1, int64_t(1), int64_t(kMaxGridCellsPerAxis) + 2);
-    }
-    int64_t Index(double offset, int64_t count) const
-    {
-        return std::clamp(int64_t(std::floor(std::clamp(offset / m_Cell, 0.0, double(count - 1)))), int64_t(0), count - 1);
-    }
-
-    double m_Cell;
-    double m_OriginX = 0.0, m_OriginY = 0.0;
-    int64_t m_Columns = 1, m_Rows = 1;
-    std::vector<std::vector<GridMember>> m_Cells;
-    std::vector<uint32_t> m_Used;
 };
 
 void SortJob(void* userData)
@@ -210,7 +149,7 @@ void SortJob(void* userData)
     cell = std::max({cell, 2.0 * double(largest) / kMaxGridCellsPerAxis, 1.0});
 
     data.sortRecords.resize(count);
-    DepthGrid grid(job.bounds, cell);
+    std::unordered_map<uint64_t, std::vector<GridMember>> grid;
     int32_t maxDepth = 0;
     int32_t base = 0;
     bool inRun = false;
@@ -228,23 +167,29 @@ void SortJob(void* userData)
         if (inRun)
         {
             // Above the run, so nothing after it can sort under it.
-            grid.Clear();
+            grid.clear();
             base = maxDepth + 1;
             inRun = false;
         }
-        int64_t column0, column1, row0, row1;
-        grid.Range(entry.bounds, column0, column1, row0, row1);
+        const int64_t column0 = int64_t(std::floor(double(entry.bounds.m_Min.x) / cell));
+        const int64_t column1 = std::max(int64_t(std::ceil(double(entry.bounds.m_Max.x) / cell)) - 1, column0);
+        const int64_t row0 = int64_t(std::floor(double(entry.bounds.m_Min.y) / cell));
+        const int64_t row1 = std::max(int64_t(std::ceil(double(entry.bounds.m_Max.y) / cell)) - 1, row0);
+        auto key = [](int64_t column, int64_t row) { return (uint64_t(uint32_t(column)) << 32) | uint32_t(row); };
         int32_t depth = 0;
         for (int64_t column = column0; column <= column1; ++column)
             for (int64_t row = row0; row <= row1; ++row)
             {
+                auto found = grid.find(key(column, row));
+                if (found == grid.end())
+                    continue;
                 int32_t greatest = -1;
                 bool shares = true;
-                for (const GridMember& member : grid.Cell(column, row))
+                for (const GridMember& member : found->second)
                 {
-                    if (!Overlaps(entry, member))
-                        continue;
                     const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
+                    if (!Overlaps(entry, other))
+                        continue;
                     if (member.depth > greatest)
                     {
                         greatest = member.depth;
@@ -256,11 +201,9 @@ void SortJob(void* userData)
                 if (greatest >= 0)
                     depth = std::max(depth, shares ? greatest : greatest + 1);
             }
-        const GridMember member{int32_t(i), depth, entry.bounds.m_Min.x, entry.bounds.m_Min.y, entry.bounds.m_Max.x,
-                                entry.bounds.m_Max.y};
         for (int64_t column = column0; column <= column1; ++column)
             for (int64_t row = row0; row <= row1; ++row)
-                grid.Add(column, row, member);
+                grid[key(column, row)].push_back({int32_t(i), depth});
         record.depth = base + depth;
         maxDepth = std::max(maxDepth, record.depth);
     }
