@@ -80,9 +80,9 @@ public:
         for (sr::Ref<Transform> transform = root->get_transform(); Object::IsTruthy(transform.Get());
              transform = transform->get_parent())
         {
-            GameObject* handler = GameObjectOf(*transform);
-            if (ExecuteOn<T>(handler, transform.Get(), eventData, function))
-                return sr::Ref<GameObject>(handler);
+            sr::Ref<GameObject> handler(GameObjectOf(*transform));
+            if (ExecuteOn<T>(handler.Get(), transform.Get(), eventData, function))
+                return handler;
         }
         return nullptr;
     }
