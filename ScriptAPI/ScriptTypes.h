@@ -2450,6 +2450,10 @@ enum class Space : int32_t
 };
 
 // Every property is one engine call; the direction properties add closed-form math.
+namespace EventSystems {
+class ExecuteEvents;
+}
+
 class Transform : public Component
 {
     KV_CLASS(Transform, Component)
@@ -2508,7 +2512,15 @@ public:
     sr::Ref<Enumerator> GetEnumerator();
 
 private:
+    friend class EventSystems::ExecuteEvents;
+
     bool IsExactlyRectTransform() const;
+
+    // The event dispatch's copy of the object's components (a list of components), the component
+    // set version it was taken at, and the object: a warm dispatch asks the engine for the version.
+    sr::Ref<sr::Object> m_EventComponents;
+    int64_t m_EventComponentsVersion = 0;
+    sr::Ref<GameObject> m_EventGameObject;
 };
 
 // The nearest component of type T on the transform's object or on one of its parents; null for a

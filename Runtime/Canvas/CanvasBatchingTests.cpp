@@ -79,6 +79,33 @@ TEST_F(CanvasBatchingTest, AnElementOffTheCanvasPlaneIsDrawnAfterWhatPrecedesItA
     EXPECT_EQ(Depths(data), (std::vector<int32_t>{0, 1, 2}));
 }
 
+// An element's depth comes from the earlier elements it overlaps (edges that only touch do not),
+// wherever on or off the screen the content lies.
+TEST_F(CanvasBatchingTest, DepthsComeFromOverlapsWhereverTheContentLies)
+{
+    for (const Vector2f offset : {Vector2f(0.0f, 0.0f), Vector2f(100000.0f, -50000.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << offset.x << ", " << offset.y);
+        Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+        Material* material = NewMaterial();
+        Texture2D* first = NewTexture();
+        Texture2D* second = NewTexture();
+        Transform& root = TransformOfCanvas(canvas);
+        const auto at = [&](float x, float y, float size) { return Rectf(offset.x + x, offset.y + y, size, size); };
+        NewQuad(root, at(0, 0, 100), kWhite, material, first);
+        NewQuad(root, at(50, 50, 100), kWhite, material, second);  // over the first: another texture
+        NewQuad(root, at(100, 0, 50), kWhite, material, first);    // touches both, overlaps neither
+        NewQuad(root, at(120, 120, 10), kWhite, material, first);  // over the second
+        NewQuad(root, at(60, 60, 10), kWhite, material, second);   // over both, shares with the second
+        const CanvasBatchData& data = Batch(canvas);
+        std::vector<int32_t> depthOfEntry(data.sortRecords.size());
+        for (const CanvasSortRecord& record : data.sortRecords)
+            depthOfEntry[size_t(record.index)] = record.depth;
+        EXPECT_EQ(depthOfEntry, (std::vector<int32_t>{0, 1, 0, 2, 1}));
+        DestroyAllLiveObjects();
+    }
+}
+
 TEST_F(CanvasBatchingTest, ARunOfSeventyThousandVerticesSplitsBeforeTheEntryThatPassesTheIndexRange)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

@@ -36,6 +36,26 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
     return Vector3f(p.x / w, p.y / w, p.z / w);
 }
 
+// Whether the point lies outside the bounds of the rectangle's four world corners (x and y) by more
+// than rounding could account for, from the matrix's centre and extents alone: most rectangles a
+// raycast tests are far from the point, and this rejects them without the corners. The margin
+// keeps every point the corner test could find inside or on an edge; NaN rejects nothing.
+bool IsClearlyOutsideCornerBounds(const Matrix4x4f& m, const Rectf& r, const Vector2f& point)
+{
+    const float halfWidth = 0.5f * r.width;
+    const float halfHeight = 0.5f * r.height;
+    const float x = r.x + halfWidth;
+    const float y = r.y + halfHeight;
+    const float centreX = m[0] * x + m[4] * y + m[12];
+    const float centreY = m[1] * x + m[5] * y + m[13];
+    const float extentX = std::fabs(m[0] * halfWidth) + std::fabs(m[4] * halfHeight);
+    const float extentY = std::fabs(m[1] * halfWidth) + std::fabs(m[5] * halfHeight);
+    constexpr float kRelativeMargin = 1e-5f;
+    const float marginX = kRelativeMargin * (std::fabs(m[0] * x) + std::fabs(m[4] * y) + std::fabs(m[12]) + extentX);
+    const float marginY = kRelativeMargin * (std::fabs(m[1] * x) + std::fabs(m[5] * y) + std::fabs(m[13]) + extentY);
+    return std::fabs(point.x - centreX) > extentX + marginX || std::fabs(point.y - centreY) > extentY + marginY;
+}
+
 struct PixelGrid
 {
     Matrix4x4f toCanvas;
@@ -93,6 +113,8 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
     const Rectf r = rect->GetRect();
     // One (cached) world matrix for the four corners instead of a walk up the hierarchy each.
     const Matrix4x4f localToWorld = rect->GetLocalToWorldMatrix();
+    if (!camera && IsClearlyOutsideCornerBounds(localToWorld, r, point))
+        return false;
     const Vector3f corners[4] = {localToWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
                                  localToWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
                                  localToWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),

@@ -80,6 +80,37 @@ TEST_F(RectTransformUtilityTest, WithoutACameraAPointOnAnEdgeIsInside)
     EXPECT_FALSE(RectangleContainsScreenPoint(nullptr, Vector2f(0.0f, 0.0f), nullptr));
 }
 
+// The corners of a turned, scaled, far-off rectangle lie on its edges, so they are inside; points
+// just past them are not. The corners sit on the bounds the quick rejection works from.
+TEST_F(RectTransformUtilityTest, WithoutACameraTheCornersOfATurnedRectangleAreInside)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Element", {"RectTransform"});
+    auto& rect = static_cast<UI::RectTransform&>(*gameObject.QueryTransform());
+    rect.SetSizeDelta(Vector2f(100.0f, 50.0f));
+    rect.SetPivot(Vector2f(0.3f, 0.7f));
+    for (const float degrees : {0.0f, 30.0f, 90.0f, 180.0f})
+    {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        rect.SetLocalPosition(Vector3f(12345.67f, -9876.5f, 0.0f));
+        rect.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), degrees * 3.14159265f / 180.0f));
+        rect.SetLocalScale(Vector3f(3.0f, 0.5f, 1.0f));
+        const Rectf r = rect.GetRect();
+        const Matrix4x4f m = rect.GetLocalToWorldMatrix();
+        const Vector3f corners[4] = {m.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
+                                     m.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
+                                     m.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                                     m.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
+        const Vector3f centre = m.MultiplyPoint3(Vector3f(r.x + 0.5f * r.width, r.y + 0.5f * r.height, 0.0f));
+        EXPECT_TRUE(RectangleContainsScreenPoint(&rect, Vector2f(centre.x, centre.y), nullptr));
+        for (const Vector3f& corner : corners)
+        {
+            EXPECT_TRUE(RectangleContainsScreenPoint(&rect, Vector2f(corner.x, corner.y), nullptr));
+            const Vector3f beyond = corner + (corner - centre) * 0.01f;
+            EXPECT_FALSE(RectangleContainsScreenPoint(&rect, Vector2f(beyond.x, beyond.y), nullptr));
+        }
+    }
+}
+
 TEST_F(RectTransformUtilityTest, AStreamFromChannelListsTakesTheIndexedElementsInOrder)
 {
     const Vector3f positions[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};

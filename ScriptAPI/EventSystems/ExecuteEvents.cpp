@@ -23,34 +23,34 @@ void ExecuteEvents::ThrowInvalidEventData(const sr::Object& eventData, const sr:
                                      " was passed to an event that expects " + sr::GetFullName(expected) + ".");
 }
 
-void ExecuteEvents::FillComponents(GameObject& target, ComponentList& components)
+ExecuteEvents::ComponentList& ExecuteEvents::ComponentsOf(GameObject& target, Transform* transform)
 {
-    target.get_transform()->GetComponents(sr::TypeOf<Component>(), &components);
-}
-
-ExecuteEvents::TransformList& ExecuteEvents::SharedChain()
-{
-    static sr::StaticRef<TransformList> chain;
-    if (!chain)
+    sr::Ref<Transform> held;
+    if (!transform)
     {
-        chain = sr::New<TransformList>();
-        UI::ReserveCapacity(*chain, 30);
+        held = target.get_transform();
+        transform = held.Get();
     }
-    return *chain;
+    if (!transform->m_EventComponents)
+        transform->m_EventComponents = sr::New<ComponentList>();
+    auto& components = static_cast<ComponentList&>(*transform->m_EventComponents);
+    const int64_t version = transform->GetComponentSetVersion();
+    bool current = version != 0 && version == transform->m_EventComponentsVersion;
+    for (int32_t i = 0; current && i < components.Count(); ++i)
+        current = Object::IsTruthy(components[i].Get());
+    if (!current)
+    {
+        transform->GetComponents(sr::TypeOf<Component>(), &components);
+        transform->m_EventComponentsVersion = version;
+    }
+    return components;
 }
 
-ExecuteEvents::ChainLease::ChainLease()
-    : pooled(s_WalkDepth > 0 ? UI::ListPool<sr::Ref<Transform>>::Get() : nullptr),
-      list(pooled ? *pooled : SharedChain())
+GameObject* ExecuteEvents::GameObjectOf(Transform& transform)
 {
-    ++s_WalkDepth;
-}
-
-ExecuteEvents::ChainLease::~ChainLease()
-{
-    --s_WalkDepth;
-    if (pooled)
-        UI::ListPool<sr::Ref<Transform>>::Release(pooled);
+    if (!Object::IsTruthy(transform.m_EventGameObject.Get()))
+        transform.m_EventGameObject = transform.get_gameObject();
+    return transform.m_EventGameObject.Get();
 }
 
 void ExecuteEvents::LogFailedCast(const Component& entry, const sr::ClassInfo& handlerType)

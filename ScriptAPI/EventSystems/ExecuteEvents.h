@@ -1,10 +1,11 @@
 #pragma once
 // The UI's event dispatch over a handler interface T (a script interface the handling components
 // implement): which components of an object receive T, running a handler function on each of them,
-// on the first object up a parent chain that handles T, and finding that object. Handler and
-// component lists come from list pools and the parent chain goes into one reused list (a walk
-// started inside another takes its chain from the pool), so a dispatch allocates nothing once the
-// pools are warm. Main thread.
+// on the first object up a parent chain that handles T, and finding that object. Each transform
+// keeps a copy of its object's components, taken again when the object's component set version
+// changes (or one of them is no longer live), so a warm dispatch asks the engine only for the
+// version, the active flags and the parents. Handler lists come from the list pool, so a dispatch
+// allocates nothing once the pools and copies are warm. Main thread.
 #include <string>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -43,14 +44,9 @@ public:
     {
         if (!results)
             ThrowNullResults();
-        if (!Object::IsTruthy(target) || !target->get_activeInHierarchy())
-            return;
-        const sr::Ref<ComponentList> components = UI::ListPool<sr::Ref<Component>>::Get();
-        FillComponents(*target, *components);
-        for (int32_t i = 0; i < components->Count(); ++i)
-            if (ShouldSendToComponent<T>((*components)[i].Get()))
-                results->Add((*components)[i]);
-        UI::ListPool<sr::Ref<Component>>::Release(components);
+        ComponentList* components = nullptr;
+        if (const int32_t first = FindFirstHandler<T>(target, nullptr, components); first >= 0)
+            AddHandlersFrom<T>(*components, first, *results);
     }
 
     template <class T>
@@ -69,41 +65,23 @@ public:
     template <class T>
     static bool Execute(GameObject* target, sr::Object* eventData, EventFunction<T> function)
     {
-        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
-        GetEventList<T>(target, handlers.Get());
-        for (int32_t i = 0; i < handlers->Count(); ++i)
-        {
-            Component* entry = (*handlers)[i].Get();
-            T* handler = dynamic_cast<T*>(entry);
-            if (!handler)
-            {
-                LogFailedCast(*entry, T::Class());
-                continue;
-            }
-            try
-            {
-                function(*handler, eventData);
-            }
-            catch (const sr::ManagedException& failure)
-            {
-                Debug::LogException(failure.Object().Get());
-            }
-        }
-        const int32_t count = handlers->Count();
-        UI::ListPool<sr::Ref<Component>>::Release(handlers);
-        return count > 0;
+        return ExecuteOn<T>(target, nullptr, eventData, function);
     }
 
     // Execute on the root and then each parent; the first object that had a handler, or null.
+    // The walk goes up one parent at a time: an object without handlers runs nobody's code, so
+    // each parent is the one a chain taken first would hold, and a walk a handler starts shares
+    // nothing with this one.
     template <class T>
     static sr::Ref<GameObject> ExecuteHierarchy(GameObject* root, sr::Object* eventData, EventFunction<T> function)
     {
-        const ChainLease chain;
-        GetEventChain(root, chain.list);
-        for (int32_t i = 0; i < chain.list.Count(); ++i)
+        if (!Object::IsTruthy(root))
+            return nullptr;
+        for (sr::Ref<Transform> transform = root->get_transform(); Object::IsTruthy(transform.Get());
+             transform = transform->get_parent())
         {
-            sr::Ref<GameObject> handler = chain.list[i]->get_gameObject();
-            if (Execute<T>(handler.Get(), eventData, function))
+            sr::Ref<GameObject> handler(GameObjectOf(*transform));
+            if (ExecuteOn<T>(handler.Get(), transform.Get(), eventData, function))
                 return handler;
         }
         return nullptr;
@@ -138,25 +116,74 @@ public:
     }
 
 private:
-    // The shared chain for the outermost walk; a walk started by a handler of another takes a
-    // list from the pool, so the outer walk's chain stays intact.
-    struct ChainLease
+    // The copy of `target`'s components and the index of the first that should receive T; -1 for
+    // none, or for a null or inactive object. `transform` is the target's when the caller has it.
+    template <class T>
+    static int32_t FindFirstHandler(GameObject* target, Transform* transform, ComponentList*& components)
     {
-        ChainLease();
-        ~ChainLease();
-        ChainLease(const ChainLease&) = delete;
-        ChainLease& operator=(const ChainLease&) = delete;
-        sr::Ref<TransformList> pooled;
-        TransformList& list;
-    };
+        if (!Object::IsTruthy(target) || !target->get_activeInHierarchy())
+            return -1;
+        components = &ComponentsOf(*target, transform);
+        for (int32_t i = 0; i < components->Count(); ++i)
+            if (ShouldSendToComponent<T>((*components)[i].Get()))
+                return i;
+        return -1;
+    }
+
+    // Appends the handler at `first` and every later component that should receive T.
+    template <class T>
+    static void AddHandlersFrom(ComponentList& components, int32_t first, ComponentList& results)
+    {
+        results.Add(components[first]);
+        for (int32_t i = first + 1; i < components.Count(); ++i)
+            if (ShouldSendToComponent<T>(components[i].Get()))
+                results.Add(components[i]);
+    }
+
+    // Execute with the target's transform when the caller has it (the walk up does), else null.
+    // The handlers are taken into a pooled list first (only once there is one: most objects a walk
+    // passes have none), so a handler that changes the object's components changes nothing here.
+    template <class T>
+    static bool ExecuteOn(GameObject* target, Transform* transform, sr::Object* eventData, EventFunction<T> function)
+    {
+        ComponentList* components = nullptr;
+        const int32_t first = FindFirstHandler<T>(target, transform, components);
+        if (first < 0)
+            return false;
+        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
+        AddHandlersFrom<T>(*components, first, *handlers);
+        for (int32_t i = 0; i < handlers->Count(); ++i)
+        {
+            Component* entry = (*handlers)[i].Get();
+            T* handler = dynamic_cast<T*>(entry);
+            if (!handler)
+            {
+                LogFailedCast(*entry, T::Class());
+                continue;
+            }
+            try
+            {
+                function(*handler, eventData);
+            }
+            catch (const sr::ManagedException& failure)
+            {
+                Debug::LogException(failure.Object().Get());
+            }
+        }
+        UI::ListPool<sr::Ref<Component>>::Release(handlers);
+        return true;
+    }
 
     static void LogFailedCast(const Component& entry, const sr::ClassInfo& handlerType);
     [[noreturn]] static void ThrowNullResults();
     [[noreturn]] static void ThrowInvalidEventData(const sr::Object& eventData, const sr::ClassInfo& expected);
-    // Every component of the object, inactive ones included.
-    static void FillComponents(GameObject& target, ComponentList& components);
-    static TransformList& SharedChain();
-    static inline int32_t s_WalkDepth = 0;
+    // Every component of the object, inactive ones included, as the transform's copy: taken again
+    // when the component set version differs from the copy's (or is unknown) or a copied
+    // component is no longer live (its script object was replaced). Read before any handler runs.
+    static ComponentList& ComponentsOf(GameObject& target, Transform* transform);
+    // The transform's object, kept on the transform (it never changes; a script object that is
+    // no longer live is asked for again).
+    static GameObject* GameObjectOf(Transform& transform);
 };
 
 } // namespace KolviEngine::EventSystems

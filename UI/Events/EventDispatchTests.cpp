@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "UI/Events/EventInterfaces.h"
@@ -26,9 +27,13 @@ public:
         if (nested)
             nestedResult = ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(
                 nested.Get(), sr::New<PointerEventData>(nullptr).Get(), ExecuteEvents::pointerClickHandler());
+        if (std::exchange(addsAnother, false))
+            added = get_gameObject()->AddComponent<ClickCounter>();
     }
     int clicks = 0;
     bool raise = false;
+    bool addsAnother = false;
+    sr::Ref<ClickCounter> added;
     sr::Ref<GameObject> nested;
     sr::Ref<GameObject> nestedResult;
 };
@@ -206,6 +211,61 @@ TEST_F(EventDispatchTest, AWalkStartedByAHandlerLeavesTheOuterWalkIntact)
     EXPECT_EQ((*chain)[2].Get(), TransformOf(top));
     ExecuteEvents::GetEventChain(nullptr, *chain);
     EXPECT_EQ(chain->Count(), 0) << "the chain is cleared for none";
+}
+
+// Each object's components are kept between dispatches: what is added, removed, disabled or
+// re-enabled since the last one counts in the next, and a handler added by a handler runs from
+// the next dispatch on.
+TEST_F(EventDispatchTest, TheKeptComponentsFollowEveryChangeOfTheObject)
+{
+    GameObject* target = NewObject("target");
+    const sr::Ref<ClickCounter> first = target->AddComponent<ClickCounter>();
+    const sr::Ref<PointerEventData> data = PointerData();
+    EXPECT_TRUE(Click(target, data.Get()));
+
+    const sr::Ref<ClickCounter> second = target->AddComponent<ClickCounter>();
+    EXPECT_TRUE(Click(target, data.Get()));
+    EXPECT_EQ(first->clicks, 2);
+    EXPECT_EQ(second->clicks, 1) << "a handler added since the last dispatch receives";
+
+    second->set_enabled(false);
+    EXPECT_TRUE(Click(target, data.Get()));
+    EXPECT_EQ(second->clicks, 1) << "a disabled handler does not";
+    second->set_enabled(true);
+    Object::DestroyImmediate(first.Get(), false);
+    EXPECT_TRUE(Click(target, data.Get()));
+    EXPECT_EQ(first->clicks, 3) << "a removed handler does not";
+    EXPECT_EQ(second->clicks, 2);
+
+    second->addsAnother = true;
+    EXPECT_TRUE(Click(target, data.Get()));
+    ASSERT_TRUE(second->added);
+    EXPECT_EQ(second->added->clicks, 0) << "added during the dispatch: not in it";
+    EXPECT_TRUE(Click(target, data.Get()));
+    EXPECT_EQ(second->added->clicks, 1);
+    EXPECT_EQ(second->clicks, 4);
+
+    Object::DestroyImmediate(second->added.Get(), false);
+    Object::DestroyImmediate(second.Get(), false);
+    EXPECT_FALSE(Click(target, data.Get()));
+    EXPECT_FALSE(ExecuteEvents::CanHandle<IPointerClickHandler>(target));
+}
+
+// The walk up reads each parent as it goes, so an object moved under another parent since the
+// last walk reaches its new parent's handler.
+TEST_F(EventDispatchTest, AWalkAfterAMoveReachesTheNewParent)
+{
+    GameObject* before = NewObject("before");
+    GameObject* after = NewObject("after");
+    GameObject* leaf = NewObject("leaf", NewObject("middle", before));
+    const sr::Ref<ClickCounter> oldHandler = before->AddComponent<ClickCounter>();
+    const sr::Ref<ClickCounter> newHandler = after->AddComponent<ClickCounter>();
+    EXPECT_EQ(ClickUp(leaf, PointerData().Get()).Get(), before);
+    TransformOf(leaf)->SetParent(TransformOf(after), false);
+    EXPECT_EQ(ClickUp(leaf, PointerData().Get()).Get(), after);
+    EXPECT_EQ(oldHandler->clicks, 1);
+    EXPECT_EQ(newHandler->clicks, 1);
+    EXPECT_FALSE(ClickUp(nullptr, PointerData().Get()));
 }
 
 TEST_F(EventDispatchTest, AWarmDispatchAllocatesNothing)

@@ -242,10 +242,14 @@ void GraphicRaycaster::CollectGraphics(Canvas* canvas, Camera* eventCamera, cons
     for (int32_t i = 0; i < graphics->Count(); ++i)
     {
         const sr::Ref<Graphic> graphic = graphics->get_Item(i);
-        if (graphic->GetDepth() == -1 || !graphic->get_raycastTarget())
+        // Cheapest first: the flag is a field, the rectangle one engine call, the depth another;
+        // none of the three has effects, so their order changes no answer.
+        if (!graphic->get_raycastTarget())
             continue;
         if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform().Get(), pointerPosition,
                                                                 eventCamera))
+            continue;
+        if (graphic->GetDepth() == -1)
             continue;
         if (!graphic->Raycast(pointerPosition, eventCamera))
             continue;
