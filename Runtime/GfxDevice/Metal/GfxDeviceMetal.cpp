@@ -490,9 +490,30 @@ void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
     m_RasterDirty = true;
 }
 
+namespace
+{
+// Word by word over the fixed size: a loop the compiler unrolls, where the library's memcmp
+// pays for its size dispatch on every draw.
+bool SamePipelineKey(const MetalPipelineKey& a, const MetalPipelineKey& b)
+{
+    static_assert(sizeof(MetalPipelineKey) % sizeof(uint64_t) == 0, "the key is compared in words");
+    const auto* left = reinterpret_cast<const unsigned char*>(&a);
+    const auto* right = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t difference = 0;
+    for (size_t offset = 0; offset < sizeof(MetalPipelineKey); offset += sizeof(uint64_t))
+    {
+        uint64_t x, y;
+        std::memcpy(&x, left + offset, sizeof(x));
+        std::memcpy(&y, right + offset, sizeof(y));
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+} // namespace
+
 const mtl::RenderPipelineStateRef& GfxDeviceMetal::GetPipelineState(const MetalPipelineKey& key)
 {
-    if (m_LastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+    if (m_LastPipeline && SamePipelineKey(key, m_LastPipelineKey))
         return *m_LastPipeline;
     std::memcpy(static_cast<void*>(&m_LastPipelineKey), &key, sizeof(key));
     const auto found = m_Pipelines.find(key);
