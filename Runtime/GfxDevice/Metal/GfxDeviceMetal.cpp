@@ -516,6 +516,7 @@ const mtl::RenderPipelineStateRef& GfxDeviceMetal::GetPipelineState(const MetalP
     if (m_LastPipeline && SamePipelineKey(key, m_LastPipelineKey))
         return *m_LastPipeline;
     std::memcpy(static_cast<void*>(&m_LastPipelineKey), &key, sizeof(key));
+    m_LastPipelineInPass = false;
     const auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
     {
@@ -727,6 +728,7 @@ void GfxDeviceMetal::EndRenderPass()
 
 void GfxDeviceMetal::TakePassPipelineKey()
 {
+    m_LastPipelineInPass = false;
     MetalPipelineKey& key = m_PassPipelineKey;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
     const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
@@ -1043,25 +1045,44 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     const auto* metalDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
     // The pass fixes the target part of the key.
     EnsureRenderPass();
-    MetalPipelineKey key = m_PassPipelineKey;
-    const bool hasDepth = key.depthFormat != 0;
-    const bool hasStencil = key.hasStencil != 0;
-    key.vertexProgram = m_Programs[kMetalStageVertex];
-    key.fragmentProgram = m_Programs[kMetalStageFragment];
-    key.declaration = declaration;
-    key.blendState = m_CurrentBlendState;
-    std::memcpy(&key.channels, &channels, sizeof(channels));
+    const bool hasDepth = m_PassPipelineKey.depthFormat != 0;
+    const bool hasStencil = m_PassPipelineKey.hasStencil != 0;
+    uint8_t strides[4] = {};
     for (int k = 0; k < streamCount; ++k)
-        key.strides[k] = uint8_t(streams[k].stride);
-    key.depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
-    for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
-         slots &= slots - 1)
+        strides[k] = uint8_t(streams[k].stride);
+    const uint8_t depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
+    // The last draw's key in this pass, compared by its draw part alone: most draws change
+    // nothing of it, and building and comparing the whole key costs more than the rest of the
+    // lookup.
+    const MetalPipelineKey& last = m_LastPipelineKey;
+    const bool sameAsLastDraw =
+        m_LastPipelineInPass && last.vertexProgram == m_Programs[kMetalStageVertex] &&
+        last.fragmentProgram == m_Programs[kMetalStageFragment] && last.declaration == declaration &&
+        last.blendState == m_CurrentBlendState && last.depthWrite == depthWrite &&
+        std::memcmp(last.strides, strides, sizeof(strides)) == 0 &&
+        std::memcmp(&last.channels, &channels, sizeof(channels)) == 0;
+    if (!sameAsLastDraw)
     {
-        const int8_t channel = channels.channels[std::countr_zero(slots)];
-        key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
-                                 metalDeclaration->layout.channels[channel].dimension == 0;
+        MetalPipelineKey key = m_PassPipelineKey;
+        key.vertexProgram = m_Programs[kMetalStageVertex];
+        key.fragmentProgram = m_Programs[kMetalStageFragment];
+        key.declaration = declaration;
+        key.blendState = m_CurrentBlendState;
+        std::memcpy(&key.channels, &channels, sizeof(channels));
+        std::memcpy(key.strides, strides, sizeof(strides));
+        key.depthWrite = depthWrite;
+        for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
+             slots &= slots - 1)
+        {
+            const int8_t channel = channels.channels[std::countr_zero(slots)];
+            key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
+                                     metalDeclaration->layout.channels[channel].dimension == 0;
+        }
+        GetPipelineState(key);
+        m_LastPipelineInPass = true;
     }
-    const mtl::RenderPipelineStateRef& pipeline = GetPipelineState(key);
+    const bool needsDefaultStream = last.needsDefaultStream != 0;
+    const mtl::RenderPipelineStateRef& pipeline = *m_LastPipeline;
 
     BeforeDrawCall();
     MetalContext& context = GetMetalContext();
@@ -1099,7 +1120,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
                                         uint32_t(k) + 1);
             }
         }
-        if (key.needsDefaultStream)
+        if (needsDefaultStream)
             encoder.SetVertexBuffer(m_DefaultAttributes, 0, kMetalDefaultStream + 1);
         const mtl::PrimitiveType primitive = MetalPrimitive(range.topology);
         uint32_t count = range.vertexCount;
