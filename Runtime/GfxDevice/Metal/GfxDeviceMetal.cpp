@@ -494,15 +494,24 @@ namespace
 {
 // Word by word over the fixed size: a loop the compiler unrolls, where the library's memcmp
 // pays for its size dispatch on every draw.
-bool SamePipelineKey(const MetalPipelineKey& a, const MetalPipelineKey& b)
+template <class T>
+bool SameBytes(const T& a, const T& b)
 {
-    static_assert(sizeof(MetalPipelineKey) % sizeof(uint64_t) == 0, "the key is compared in words");
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0, "compared in words");
     const auto* left = reinterpret_cast<const unsigned char*>(&a);
     const auto* right = reinterpret_cast<const unsigned char*>(&b);
     uint64_t difference = 0;
-    for (size_t offset = 0; offset < sizeof(MetalPipelineKey); offset += sizeof(uint64_t))
+    size_t offset = 0;
+    for (; offset + sizeof(uint64_t) <= sizeof(T); offset += sizeof(uint64_t))
     {
         uint64_t x, y;
+        std::memcpy(&x, left + offset, sizeof(x));
+        std::memcpy(&y, right + offset, sizeof(y));
+        difference |= x ^ y;
+    }
+    if (offset < sizeof(T))
+    {
+        uint32_t x, y;
         std::memcpy(&x, left + offset, sizeof(x));
         std::memcpy(&y, right + offset, sizeof(y));
         difference |= x ^ y;
@@ -513,7 +522,7 @@ bool SamePipelineKey(const MetalPipelineKey& a, const MetalPipelineKey& b)
 
 const mtl::RenderPipelineStateRef& GfxDeviceMetal::GetPipelineState(const MetalPipelineKey& key)
 {
-    if (m_LastPipeline && SamePipelineKey(key, m_LastPipelineKey))
+    if (m_LastPipeline && SameBytes(key, m_LastPipelineKey))
         return *m_LastPipeline;
     std::memcpy(static_cast<void*>(&m_LastPipelineKey), &key, sizeof(key));
     m_LastPipelineInPass = false;
@@ -1059,8 +1068,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
         m_LastPipelineInPass && last.vertexProgram == m_Programs[kMetalStageVertex] &&
         last.fragmentProgram == m_Programs[kMetalStageFragment] && last.declaration == declaration &&
         last.blendState == m_CurrentBlendState && last.depthWrite == depthWrite &&
-        std::memcmp(last.strides, strides, sizeof(strides)) == 0 &&
-        std::memcmp(&last.channels, &channels, sizeof(channels)) == 0;
+        std::memcmp(last.strides, strides, sizeof(strides)) == 0 && SameBytes(last.channels, channels);
     if (!sameAsLastDraw)
     {
         MetalPipelineKey key = m_PassPipelineKey;
