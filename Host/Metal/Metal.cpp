@@ -140,12 +140,24 @@ const char* SelectorName(Selector selector)
     return "?";
 }
 
-EncoderCall& CommandEncoder::Record(Selector selector, std::shared_ptr<const void> object)
+EncoderCall& CommandEncoder::Record(Selector selector)
 {
-    EncoderCall& call = m_Calls.emplace_back();
+    // Copied from a blank call: clearing the new one in place compiles to a string store, whose
+    // start-up costs more than the copy.
+    static constexpr EncoderCall kBlank{};
+    EncoderCall& call = m_Calls.emplace_back(kBlank);
     call.selector = selector;
-    call.object = std::move(object);
     return call;
+}
+
+bool CommandEncoder::IsRetained(const void* address) const
+{
+    constexpr size_t kRecent = 4;
+    const size_t count = m_Retained.size();
+    for (size_t i = count > kRecent ? count - kRecent : 0; i < count; ++i)
+        if (m_Retained[i].get() == address)
+            return true;
+    return false;
 }
 
 std::vector<EncoderCall> CommandEncoder::CallsOf(Selector selector) const
@@ -258,7 +270,7 @@ void BlitCommandEncoder::CopyFromTexture(const TextureRef& source, uint32_t sour
     call.values = {sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y, sourceSize.width, sourceSize.height};
     call.reals = {double(destinationSlice), double(destinationLevel), double(destinationOrigin.x),
                   double(destinationOrigin.y)};
-    call.secondObject = destination;
+    call.secondObject.address = Retain(destination);
 }
 
 RenderCommandEncoderRef CommandBuffer::RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& pass)

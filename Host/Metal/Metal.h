@@ -447,14 +447,21 @@ enum class Selector : uint32_t
 };
 const char* SelectorName(Selector selector);
 
+// An object a call was given, by address: the encoder itself keeps the object alive.
+struct EncodedObject
+{
+    const void* get() const { return address; }
+    const void* address = nullptr;
+};
+
 struct EncoderCall
 {
     Selector selector;
     std::array<int64_t, 6> values{};
     std::array<double, 6> reals{};
-    std::shared_ptr<const void> object;
+    EncodedObject object;
     // The second object of a call that takes two (a copy's destination).
-    std::shared_ptr<const void> secondObject;
+    EncodedObject secondObject;
 };
 
 class CommandEncoder
@@ -465,12 +472,39 @@ public:
     const std::vector<EncoderCall>& Calls() const { return m_Calls; }
     // The calls of one selector, in order.
     std::vector<EncoderCall> CallsOf(Selector selector) const;
-    // Forgets the calls and keeps the memory (benchmarks).
-    void ClearCalls() { m_Calls.clear(); }
+    // Forgets the calls and the objects kept for them, and keeps the memory (benchmarks).
+    void ClearCalls()
+    {
+        m_Calls.clear();
+        m_Retained.clear();
+    }
 
 protected:
-    EncoderCall& Record(Selector selector, std::shared_ptr<const void> object = nullptr);
+    EncoderCall& Record(Selector selector);
+    template <class T>
+    EncoderCall& Record(Selector selector, const std::shared_ptr<T>& object)
+    {
+        EncoderCall& call = Record(selector);
+        call.object.address = Retain(object);
+        return call;
+    }
+    // Keeps the object alive as long as the encoder, once: as the platform's command buffer
+    // retains what its encoders use, not a reference a call.
+    template <class T>
+    const void* Retain(const std::shared_ptr<T>& object)
+    {
+        const void* address = object.get();
+        if (address && !IsRetained(address))
+            m_Retained.emplace_back(object);
+        return address;
+    }
+
+private:
+    // Whether the object is among the last few kept (a draw rebinds the same few objects).
+    bool IsRetained(const void* address) const;
+
     std::vector<EncoderCall> m_Calls;
+    std::vector<std::shared_ptr<const void>> m_Retained;
 };
 
 class RenderCommandEncoder : public CommandEncoder

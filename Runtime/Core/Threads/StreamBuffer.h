@@ -79,6 +79,15 @@ public:
         m_Writer.position = end;
         return m_Buffer + position;
     }
+    // Writer: as Reserve where the size bytes fit before the end of the ring (a growable
+    // buffer always grows instead); null, reserving nothing, where they would wrap to the
+    // start. Pieces reserved together this way land where reserving them one by one puts them.
+    void* ReserveBeforeEnd(int32_t size, int32_t alignment = 1)
+    {
+        const bool wraps = m_Mode == kModeThreaded && AlignUp(m_Writer.position, alignment) + size > m_BufferSize;
+        return wraps || m_Mode == kModeReadOnly ? nullptr : Reserve(size, alignment);
+    }
+    int32_t GetWritePosition() const { return m_Writer.position; }
     template <class T>
     void WriteValue(const T& value, int32_t alignment = 1)
     {
@@ -97,6 +106,15 @@ public:
             return nullptr;
         m_Reader.position = end;
         return m_Buffer + position;
+    }
+    // Reader: as Take where the size bytes are already readable or, in the threaded mode,
+    // lie before the end of the ring; null, taking nothing, otherwise. Pieces taken together
+    // this way come from where taking them one by one finds them.
+    const void* TakeBeforeEnd(int32_t size, int32_t alignment = 1)
+    {
+        const int32_t end = AlignUp(m_Reader.position, alignment) + size;
+        const bool takes = end <= m_Reader.limit || (m_Mode == kModeThreaded && end <= m_BufferSize);
+        return takes ? Take(size, alignment) : nullptr;
     }
     template <class T>
     T ReadValue(int32_t alignment = 1)

@@ -490,11 +490,42 @@ void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
     m_RasterDirty = true;
 }
 
+namespace
+{
+// Word by word over the fixed size: a loop the compiler unrolls, where the library's memcmp
+// pays for its size dispatch on every draw.
+template <class T>
+bool SameBytes(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0, "compared in words");
+    const auto* left = reinterpret_cast<const unsigned char*>(&a);
+    const auto* right = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t difference = 0;
+    size_t offset = 0;
+    for (; offset + sizeof(uint64_t) <= sizeof(T); offset += sizeof(uint64_t))
+    {
+        uint64_t x, y;
+        std::memcpy(&x, left + offset, sizeof(x));
+        std::memcpy(&y, right + offset, sizeof(y));
+        difference |= x ^ y;
+    }
+    if (offset < sizeof(T))
+    {
+        uint32_t x, y;
+        std::memcpy(&x, left + offset, sizeof(x));
+        std::memcpy(&y, right + offset, sizeof(y));
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+} // namespace
+
 const mtl::RenderPipelineStateRef& GfxDeviceMetal::GetPipelineState(const MetalPipelineKey& key)
 {
-    if (m_LastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+    if (m_LastPipeline && SameBytes(key, m_LastPipelineKey))
         return *m_LastPipeline;
     std::memcpy(static_cast<void*>(&m_LastPipelineKey), &key, sizeof(key));
+    m_LastPipelineInPass = false;
     const auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
     {
@@ -706,6 +737,7 @@ void GfxDeviceMetal::EndRenderPass()
 
 void GfxDeviceMetal::TakePassPipelineKey()
 {
+    m_LastPipelineInPass = false;
     MetalPipelineKey& key = m_PassPipelineKey;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
     const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
@@ -1022,25 +1054,43 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     const auto* metalDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
     // The pass fixes the target part of the key.
     EnsureRenderPass();
-    MetalPipelineKey key = m_PassPipelineKey;
-    const bool hasDepth = key.depthFormat != 0;
-    const bool hasStencil = key.hasStencil != 0;
-    key.vertexProgram = m_Programs[kMetalStageVertex];
-    key.fragmentProgram = m_Programs[kMetalStageFragment];
-    key.declaration = declaration;
-    key.blendState = m_CurrentBlendState;
-    std::memcpy(&key.channels, &channels, sizeof(channels));
+    const bool hasDepth = m_PassPipelineKey.depthFormat != 0;
+    const bool hasStencil = m_PassPipelineKey.hasStencil != 0;
+    uint8_t strides[4] = {};
     for (int k = 0; k < streamCount; ++k)
-        key.strides[k] = uint8_t(streams[k].stride);
-    key.depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
-    for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
-         slots &= slots - 1)
+        strides[k] = uint8_t(streams[k].stride);
+    const uint8_t depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
+    // The last draw's key in this pass, compared by its draw part alone: most draws change
+    // nothing of it, and building and comparing the whole key costs more than the rest of the
+    // lookup.
+    const MetalPipelineKey& last = m_LastPipelineKey;
+    const bool sameAsLastDraw =
+        m_LastPipelineInPass && last.vertexProgram == m_Programs[kMetalStageVertex] &&
+        last.fragmentProgram == m_Programs[kMetalStageFragment] && last.declaration == declaration &&
+        last.blendState == m_CurrentBlendState && last.depthWrite == depthWrite &&
+        std::memcmp(last.strides, strides, sizeof(strides)) == 0 && SameBytes(last.channels, channels);
+    if (!sameAsLastDraw)
     {
-        const int8_t channel = channels.channels[std::countr_zero(slots)];
-        key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
-                                 metalDeclaration->layout.channels[channel].dimension == 0;
+        MetalPipelineKey key = m_PassPipelineKey;
+        key.vertexProgram = m_Programs[kMetalStageVertex];
+        key.fragmentProgram = m_Programs[kMetalStageFragment];
+        key.declaration = declaration;
+        key.blendState = m_CurrentBlendState;
+        std::memcpy(&key.channels, &channels, sizeof(channels));
+        std::memcpy(key.strides, strides, sizeof(strides));
+        key.depthWrite = depthWrite;
+        for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
+             slots &= slots - 1)
+        {
+            const int8_t channel = channels.channels[std::countr_zero(slots)];
+            key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
+                                     metalDeclaration->layout.channels[channel].dimension == 0;
+        }
+        GetPipelineState(key);
+        m_LastPipelineInPass = true;
     }
-    const mtl::RenderPipelineStateRef& pipeline = GetPipelineState(key);
+    const bool needsDefaultStream = last.needsDefaultStream != 0;
+    const mtl::RenderPipelineStateRef& pipeline = *m_LastPipeline;
 
     BeforeDrawCall();
     MetalContext& context = GetMetalContext();
@@ -1078,7 +1128,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
                                         uint32_t(k) + 1);
             }
         }
-        if (key.needsDefaultStream)
+        if (needsDefaultStream)
             encoder.SetVertexBuffer(m_DefaultAttributes, 0, kMetalDefaultStream + 1);
         const mtl::PrimitiveType primitive = MetalPrimitive(range.topology);
         uint32_t count = range.vertexCount;

@@ -295,6 +295,9 @@ private:
     // every target.
     MetalPipelineKey m_PassPipelineKey{};
     const mtl::RenderPipelineStateRef* m_LastPipeline = nullptr;
+    // Whether a draw of the open pass looked up the last key: its target part is then the
+    // pass's, and the next draw compares only the rest.
+    bool m_LastPipelineInPass = false;
     std::map<MetalDepthStencilKey, mtl::DepthStencilStateRef, MetalBytewiseLess<MetalDepthStencilKey>>
         m_DepthStencilStates;
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;

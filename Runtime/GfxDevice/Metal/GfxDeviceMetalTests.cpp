@@ -329,6 +329,55 @@ TEST_F(MetalDeviceTest, MultisampledTargetsResolveAndTheirDepthIsNeverStored)
     device->DestroyRenderSurface(depth);
 }
 
+// A draw repeated unchanged reuses the last pipeline only within its pass: a target of
+// another sample count gets its own, and the first comes back with the first target.
+TEST_F(MetalDeviceTest, TheSameDrawInAnotherPassLooksItsPipelineUpForThatPass)
+{
+    StartFrame();
+    ChannelAssignments channels;
+    const VertexDeclaration* declaration = PositionDeclaration(channels);
+    VertexBuffer* vertices = MakeVertexBuffer(12 * 4);
+    RenderSurfaceBase* multisampled = device->CreateRenderColorSurface(0, 32, 32, 4, 1, 2, 0, 0);
+    RenderTargetSet offscreen;
+    offscreen.color[0] = multisampled;
+    offscreen.colorCount = 1;
+    const VertexStream stream{vertices, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    auto draw = [&] {
+        BindPrograms();
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    };
+    draw();
+    draw();
+    device->SetRenderTargets(offscreen);
+    draw();
+    RenderTargetSet backBuffer;
+    backBuffer.color[0] = &shell.color;
+    backBuffer.depth = &shell.depth;
+    backBuffer.colorCount = 1;
+    device->SetRenderTargets(backBuffer);
+    draw();
+
+    ASSERT_EQ(shell.device->Pipelines().size(), 2u);
+    EXPECT_EQ(shell.device->Pipelines()[0]->descriptor.sampleCount, 1u);
+    EXPECT_EQ(shell.device->Pipelines()[1]->descriptor.sampleCount, 4u);
+    ASSERT_EQ(Encoders().size(), 3u);
+    const std::pair<size_t, const void*> expected[3] = {
+        {2, shell.device->Pipelines()[0].get()}, {1, shell.device->Pipelines()[1].get()},
+        {1, shell.device->Pipelines()[0].get()}};
+    for (size_t pass = 0; pass < 3; ++pass)
+    {
+        const mtl::RenderCommandEncoder& encoder = *Encoders()[pass];
+        EXPECT_EQ(encoder.CallsOf(Selector::drawPrimitives).size(), expected[pass].first) << "pass " << pass;
+        const std::vector<mtl::EncoderCall> pipelines = encoder.CallsOf(Selector::setRenderPipelineState);
+        ASSERT_EQ(pipelines.size(), 1u) << "pass " << pass;
+        EXPECT_EQ(pipelines[0].object.get(), expected[pass].second) << "pass " << pass;
+    }
+    device->DestroyRenderSurface(multisampled);
+    device->DeleteBuffer(vertices);
+}
+
 TEST_F(MetalDeviceTest, AtFrameStartDepthClearsWhileColourLoads)
 {
     StartFrame();

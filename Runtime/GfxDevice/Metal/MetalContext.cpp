@@ -6,12 +6,6 @@ MetalPlatform& GetMetalPlatform()
     return platform;
 }
 
-MetalContext& GetMetalContext()
-{
-    static MetalContext context;
-    return context;
-}
-
 void ResetMetalContext()
 {
     MetalContext& context = GetMetalContext();

@@ -51,7 +51,12 @@ struct MetalContext
     // Logs program sources and pipeline creations; nothing sets it.
     bool debugLog = false;
 };
-MetalContext& GetMetalContext();
+// Inline: the draw path asks for it several times a draw.
+inline MetalContext& GetMetalContext()
+{
+    static MetalContext context;
+    return context;
+}
 // Forgets everything the context holds (the device's destruction, and tests).
 void ResetMetalContext();
 

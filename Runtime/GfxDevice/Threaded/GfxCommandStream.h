@@ -53,6 +53,25 @@ public:
         if (void* space = Reserve(uint32_t(sizeof(T)), true))
             new (space) T{std::forward<Fields>(fields)...};
     }
+    // The command's id, its 8-aligned record T and trailing bytes (8-aligned after it) in one
+    // reservation, laid out as the pieces are one by one; null where the whole command would
+    // not fit before the end of the ring (the caller then writes it piece by piece). The
+    // record is built in place; the trailing bytes follow it.
+    template <class T, class... Fields>
+    uint8_t* CommandWithRecord(GfxCommand id, uint32_t trailingSize, Fields&&... fields)
+    {
+        static_assert(sizeof(T) % 8 == 0, "the trailing bytes stay 8-aligned");
+        const int32_t idAt = (m_Stream->GetWritePosition() + 3) & ~3;
+        const uint32_t recordOffset = (idAt & 7) == 0 ? 8 : 4;
+        auto* space = static_cast<uint8_t*>(
+            m_Stream->ReserveBeforeEnd(int32_t(recordOffset + sizeof(T) + trailingSize), 4));
+        if (!space)
+            return nullptr;
+        const uint32_t word = id;
+        std::memcpy(space, &word, sizeof(word));
+        new (space + recordOffset) T{std::forward<Fields>(fields)...};
+        return space + recordOffset + sizeof(T);
+    }
     void Pointer(const void* pointer) { AlignedValue<uint64_t>(reinterpret_cast<uintptr_t>(pointer)); }
     // Room for a piece of size bytes (a multiple of 4); null when the stream cannot give it.
     void* Reserve(uint32_t size, bool aligned8 = false)
@@ -101,6 +120,12 @@ public:
     }
     // The piece in place, valid until the reads are published.
     const void* Take(uint32_t size, bool aligned8 = false) { return m_Stream->Take(int32_t(size), aligned8 ? 8 : 4); }
+    // Consecutive pieces in one, where taking them one by one finds them back to back; else
+    // null, and the caller takes them one by one.
+    const void* TakeTogether(uint32_t size, bool aligned8 = false)
+    {
+        return m_Stream->TakeBeforeEnd(int32_t(size), aligned8 ? 8 : 4);
+    }
     const char* Name(uint32_t length) { return static_cast<const char*>(Take(RoundUpTo4(length))); }
     // The payload in the writer's form: in place, in the bulk buffer when streamed, or at the
     // address the writer handed over.

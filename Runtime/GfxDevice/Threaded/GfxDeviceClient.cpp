@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -803,6 +805,28 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* st
 {
     if (GfxCommandWriter* writer = Threaded())
     {
+        const size_t streamBytes = size_t(std::max(streamCount, 0)) * sizeof(VertexStream);
+        const size_t rangeBytes = size_t(std::max(rangeCount, 0)) * sizeof(DrawBuffersRange);
+        // Nearly every draw: one reservation and copies of known sizes.
+        if (uint8_t* trailing = writer->CommandWithRecord<GfxDrawBuffersRecord>(
+                kGfxCmdDrawBuffers, uint32_t(streamBytes + rangeBytes), indexBuffer, streamCount, rangeCount,
+                declaration, channels, 0u))
+        {
+            if (streamCount == 1 && rangeCount == 1)
+            {
+                std::memcpy(trailing, streams, sizeof(VertexStream));
+                std::memcpy(trailing + sizeof(VertexStream), ranges, sizeof(DrawBuffersRange));
+            }
+            else
+            {
+                if (streamBytes)
+                    std::memcpy(trailing, streams, streamBytes);
+                if (rangeBytes)
+                    std::memcpy(trailing + streamBytes, ranges, rangeBytes);
+            }
+            writer->Publish();
+            return;
+        }
         writer->Command(kGfxCmdDrawBuffers);
         writer->AlignedRecord<GfxDrawBuffersRecord>(indexBuffer, streamCount, rangeCount, declaration, channels, 0u);
         if (void* piece = writer->Reserve(uint32_t(streamCount) * sizeof(VertexStream), true); piece && streamCount)

@@ -158,6 +158,60 @@ TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
     }
 }
 
+// A draw crosses as one piece where it fits before the ring's end and piece by piece where it
+// does not: draws of every shape, at every place relative to the end of a small ring, arrive
+// whole.
+TEST(GfxDeviceClient, DrawsOfEveryShapeArriveWholeWhereverTheRingWraps)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true, 4096);
+    VertexBuffer* vertices[3] = {client->CreateVertexBuffer(), client->CreateVertexBuffer(),
+                                 client->CreateVertexBuffer()};
+    IndexBuffer* indices = client->CreateIndexBuffer();
+    VertexChannelsLayout layout;
+    layout.channels[0] = {0, 0, 0, 3};
+    const VertexDeclaration* declaration = client->GetVertexDeclaration(layout);
+    // 300 draws of 100 to 204 bytes: the 4 KiB ring wraps about ten times, at shifting places.
+    for (int32_t draw = 0; draw < 300; ++draw)
+    {
+        const int32_t streamCount = draw % 4;
+        const int32_t rangeCount = 1 + draw % 3;
+        VertexStream streams[3];
+        for (int32_t k = 0; k < streamCount; ++k)
+            streams[k] = {vertices[k], uint32_t(12 + 4 * k + draw)};
+        DrawBuffersRange ranges[3];
+        for (int32_t r = 0; r < rangeCount; ++r)
+        {
+            ranges[r].indexCount = uint32_t(draw * 3 + r);
+            ranges[r].baseVertex = -r;
+            ranges[r].instanceCount = uint32_t(draw);
+        }
+        client->DrawBuffers(draw % 2 ? indices : nullptr, streams, streamCount, ranges, rangeCount, declaration,
+                            ChannelAssignments());
+        client->FinishRendering();
+
+        const RecordingGfxDevice::RecordedDraw& arrived = RecordingRealDevice::Device().GetLastDraw();
+        EXPECT_EQ(arrived.indexBuffer, draw % 2 ? RealBuffer(indices) : nullptr) << "draw " << draw;
+        ASSERT_EQ(arrived.streams.size(), size_t(streamCount)) << "draw " << draw;
+        for (int32_t k = 0; k < streamCount; ++k)
+        {
+            EXPECT_EQ(arrived.streams[size_t(k)].buffer, RealBuffer(vertices[k])) << "draw " << draw;
+            EXPECT_EQ(arrived.streams[size_t(k)].stride, streams[k].stride) << "draw " << draw;
+        }
+        ASSERT_EQ(arrived.ranges.size(), size_t(rangeCount)) << "draw " << draw;
+        for (int32_t r = 0; r < rangeCount; ++r)
+        {
+            EXPECT_EQ(arrived.ranges[size_t(r)].indexCount, ranges[r].indexCount) << "draw " << draw;
+            EXPECT_EQ(arrived.ranges[size_t(r)].baseVertex, ranges[r].baseVertex) << "draw " << draw;
+            EXPECT_EQ(arrived.ranges[size_t(r)].instanceCount, ranges[r].instanceCount) << "draw " << draw;
+        }
+    }
+    for (VertexBuffer* buffer : vertices)
+        client->DeleteBuffer(buffer);
+    client->DeleteBuffer(indices);
+    client->FinishRendering();
+}
+
 TEST(GfxDeviceClient, AProgramMadeWhileRecordingIsMadeAtOnceWithoutAHandOver)
 {
     RecordingRealDevice factory;

@@ -12,8 +12,6 @@ namespace
 {
 std::atomic<uint32_t> g_LastCommand{0};
 
-// Vertex streams a draw may name; a record with more is refused whole.
-constexpr int32_t kMaxDrawStreams = 8;
 
 bool IsWrittenCommand(uint32_t id)
 {
@@ -224,14 +222,25 @@ void GfxDeviceWorker::ExecuteDrawBuffers(GfxCommandReader& reader)
         KV_LOG_ERROR("A recorded draw names more vertex streams or ranges than a draw can have");
         return;
     }
-    VertexStream streams[kMaxDrawStreams];
-    const void* streamPiece = reader.Take(uint32_t(record.streamCount) * sizeof(VertexStream), true);
-    if (record.streamCount)
-        std::memcpy(streams, streamPiece, size_t(record.streamCount) * sizeof(VertexStream));
+    // The streams and ranges in one piece where they lie back to back (nearly always).
+    const uint32_t streamBytes = uint32_t(record.streamCount) * sizeof(VertexStream);
+    const uint32_t rangeBytes = uint32_t(record.rangeCount) * sizeof(DrawBuffersRange);
+    const VertexStream* recordedStreams;
+    const DrawBuffersRange* ranges;
+    if (const auto* trailing = static_cast<const uint8_t*>(reader.TakeTogether(streamBytes + rangeBytes, true)))
+    {
+        recordedStreams = reinterpret_cast<const VertexStream*>(trailing);
+        ranges = reinterpret_cast<const DrawBuffersRange*>(trailing + streamBytes);
+    }
+    else
+    {
+        recordedStreams = static_cast<const VertexStream*>(reader.Take(streamBytes, true));
+        ranges = static_cast<const DrawBuffersRange*>(reader.Take(rangeBytes));
+    }
+    VertexStream* streams = m_DrawStreams.data();
     for (int32_t i = 0; i < record.streamCount; ++i)
-        streams[i].buffer = RealBuffer(streams[i].buffer);
-    const auto* ranges = static_cast<const DrawBuffersRange*>(
-        reader.Take(uint32_t(record.rangeCount) * sizeof(DrawBuffersRange)));
+        streams[i] = recordedStreams ? VertexStream{RealBuffer(recordedStreams[i].buffer), recordedStreams[i].stride}
+                                     : VertexStream{};
     m_Device->DrawBuffers(RealBuffer(record.indexBuffer), streams, record.streamCount, ranges, record.rangeCount,
                           RealDeclaration(record.declaration), record.channels);
     reader.Publish();

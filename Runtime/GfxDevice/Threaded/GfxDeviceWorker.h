@@ -28,6 +28,8 @@ public:
         kSignalFence = 2,
     };
     static constexpr int32_t kMaxDisplayListDepth = 4;
+    // Vertex streams a draw may name; a record with more is refused whole.
+    static constexpr int32_t kMaxDrawStreams = 8;
 
     explicit GfxDeviceWorker(StreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -91,4 +93,6 @@ private:
     DynamicVBOChunkHandle m_RealChunk;
     // The ranges of one dynamic-buffer draw, as they arrive; kept between commands.
     std::vector<DynamicVBODrawRange> m_DynamicDrawRanges;
+    // The real vertex streams of the draw being replayed; kept between commands.
+    std::array<VertexStream, kMaxDrawStreams> m_DrawStreams;
 };
