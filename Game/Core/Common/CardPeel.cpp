@@ -1,7 +1,10 @@
 #include "Game/Core/Common/CardPeel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -20,6 +23,211 @@ constexpr float kQuarterTurn = 1.5707964f;
 // The tangent the fold line takes when its angle is zero.
 const float kSteepSlope = std::tan(1.5707973f);
 constexpr float kHalfTurn = 3.1415927f;
+
+// One of two values by a mask of bits, so that both are worked out and no branch is taken: a
+// conditional choice lets the compiler move the work of either value behind a branch.
+[[gnu::always_inline]] inline float ChooseBits(bool first, float a, float b)
+{
+    const uint32_t mask = 0u - uint32_t(first);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// Sine and cosine of a turn t read only within (0, pi): Taylor series of cos u and sin u about
+// the quarter turn, u = t - pi/2 (sin t = cos u, cos t = -sin u), within 1e-7 there. Plain
+// arithmetic, so a loop over points vectorises; outside the half turn the values are not read.
+// The series in w = u² are summed in pairs (w, w², w⁴ at once), which shortens the chain of
+// dependent steps that bounds a vectorised loop.
+[[gnu::always_inline]] inline void SineAndCosineWithinHalfTurn(float t, float& sine, float& cosine)
+{
+    const float u = t - kQuarterTurn, w = u * u, w2 = w * w, w4 = w2 * w2;
+    const float cos01 = 1 + w * (-1 / 2.0f), cos23 = 1 / 24.0f + w * (-1 / 720.0f);
+    const float cos45 = 1 / 40320.0f + w * (-1 / 3628800.0f), cos6 = 1 / 479001600.0f;
+    sine = cos01 + w2 * cos23 + w4 * (cos45 + w2 * cos6);
+    const float sin01 = 1 + w * (-1 / 6.0f), sin23 = 1 / 120.0f + w * (-1 / 5040.0f);
+    const float sin45 = 1 / 362880.0f + w * (-1 / 39916800.0f);
+    cosine = -u * (sin01 + w2 * sin23 + w4 * sin45);
+}
+
+// The offset of a point a units past the fold line rolled over a cylinder of radius r, given the
+// sine and cosine of its turn a / r (read only within half a turn): round the cylinder for half a
+// turn, then flat on top. Both are worked out and one kept, so that a loop has no branch.
+[[gnu::always_inline]] inline Vector3 RollOverCylinder(float a, float sinTurn, float cosTurn, const Vector2& pullDirection, float r)
+{
+    const bool onCylinder = a < kHalfTurn * r;
+    const float pull = ChooseBits(onCylinder, a - r * sinTurn, 2 * a - kHalfTurn * r);
+    const float lift = ChooseBits(onCylinder, r - r * cosTurn, 2 * r);
+    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+}
+
+// What every point's fold needs, worked out once per fold: the fold line z = intercept + slope·x,
+// the corner's side of it (+1 above, -1 below), the side over the length of the line's normal,
+// the fold offset, the roll radius and its inverse, and the pull direction.
+struct CardFoldStep
+{
+    float intercept, slope, side, across, offset, radius, turnPerUnit;
+    Vector2 pullDirection;
+};
+
+// Points in separate lanes of x, y and z, folded in place.
+struct CardFoldBatch
+{
+    static constexpr int32_t kSize = 64;
+    alignas(32) float x[kSize];
+    alignas(32) float y[kSize];
+    alignas(32) float z[kSize];
+};
+
+// Four floats in a vector register (the compilers' vector extension): four points' records,
+// twelve floats, go to and from their x, y and z lanes by shuffles. Plain copies would store the
+// lanes one float at a time and read them four at a time, which the processor cannot forward.
+using Float4 = float __attribute__((vector_size(16)));
+static_assert(sizeof(Vector3) == 3 * sizeof(float));
+
+[[gnu::always_inline]] inline void SplitFourPoints(const Vector3* points, float* x, float* y, float* z)
+{
+    const char* records = reinterpret_cast<const char*>(points);
+    Float4 a, b, c; // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+    std::memcpy(&a, records, sizeof a);
+    std::memcpy(&b, records + sizeof a, sizeof b);
+    std::memcpy(&c, records + 2 * sizeof a, sizeof c);
+    // Each shuffle takes two lanes of one vector and two of another: one instruction.
+    const Float4 yz01 = __builtin_shufflevector(a, b, 1, 2, 4, 5);   // y0 z0 y1 z1
+    const Float4 x23 = __builtin_shufflevector(b, c, 2, 3, 4, 5);    // x2 y2 z2 x3
+    const Float4 yz23 = __builtin_shufflevector(x23, c, 1, 2, 6, 7); // y2 z2 y3 z3
+    const Float4 xs = __builtin_shufflevector(a, x23, 0, 3, 4, 7);
+    const Float4 ys = __builtin_shufflevector(yz01, yz23, 0, 2, 4, 6);
+    const Float4 zs = __builtin_shufflevector(yz01, yz23, 1, 3, 5, 7);
+    std::memcpy(x, &xs, sizeof xs);
+    std::memcpy(y, &ys, sizeof ys);
+    std::memcpy(z, &zs, sizeof zs);
+}
+
+[[gnu::always_inline]] inline void JoinFourPoints(const float* x, const float* y, const float* z, Vector3* points)
+{
+    Float4 xs, ys, zs;
+    std::memcpy(&xs, x, sizeof xs);
+    std::memcpy(&ys, y, sizeof ys);
+    std::memcpy(&zs, z, sizeof zs);
+    const Float4 yz01 = __builtin_shufflevector(ys, zs, 0, 4, 1, 5); // y0 z0 y1 z1
+    const Float4 yz23 = __builtin_shufflevector(ys, zs, 2, 6, 3, 7); // y2 z2 y3 z3
+    const Float4 x01 = __builtin_shufflevector(xs, yz01, 0, 1, 4, 5); // x0 x1 y0 z0
+    const Float4 x23 = __builtin_shufflevector(xs, yz23, 2, 3, 4, 5); // x2 x3 y2 z2
+    const Float4 a = __builtin_shufflevector(x01, x01, 0, 2, 3, 1);
+    const Float4 b = __builtin_shufflevector(yz01, x23, 2, 3, 4, 6);
+    const Float4 c = __builtin_shufflevector(x23, yz23, 3, 1, 6, 7);
+    char* records = reinterpret_cast<char*>(points);
+    std::memcpy(records, &a, sizeof a);
+    std::memcpy(records + sizeof a, &b, sizeof b);
+    std::memcpy(records + 2 * sizeof a, &c, sizeof c);
+}
+
+// How far a point lies past the fold line, and whether it rolls: on the corner's side (strictly)
+// and past the offset.
+[[gnu::always_inline]] inline float DistancePastFold(const CardFoldStep& s, float x, float z, bool& rolls)
+{
+    const float beyond = z - s.intercept - s.slope * x;
+    const float a = beyond * s.across - s.offset;
+    rolls = (beyond * s.side > 0) & (a > 0);
+    return a;
+}
+
+// The points of the batch's first `size` lanes that roll.
+[[gnu::always_inline]] inline int32_t CountRollingLanes(const CardFoldStep& step, int32_t size, const CardFoldBatch& batch)
+{
+    const CardFoldStep s = step;
+    int32_t count = 0;
+    // The lane numbers are as wide as the floats, so that the count vectorises with them.
+    for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
+    {
+        bool rolls;
+        DistancePastFold(s, batch.x[lane], batch.z[lane], rolls);
+        count += int32_t(rolls & (lane < size));
+    }
+    return count;
+}
+
+// One loop without branches over the lanes, which the compiler turns into vector instructions.
+[[gnu::always_inline]] inline void FoldCardLanes(const CardFoldStep& step, CardFoldBatch& batch)
+{
+    const CardFoldStep s = step;
+    for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
+    {
+        const float x = batch.x[lane], y = batch.y[lane], z = batch.z[lane];
+        bool rolls;
+        const float a = DistancePastFold(s, x, z, rolls);
+        float sinTurn, cosTurn;
+        SineAndCosineWithinHalfTurn(a * s.turnPerUnit, sinTurn, cosTurn);
+        const Vector3 offset = RollOverCylinder(a, sinTurn, cosTurn, s.pullDirection, s.radius);
+        // A point that does not roll gains -0, which leaves every value as it is.
+        batch.x[lane] = x + ChooseBits(rolls, offset.x, -0.0f);
+        batch.y[lane] = y + ChooseBits(rolls, offset.y, -0.0f);
+        batch.z[lane] = z + ChooseBits(rolls, offset.z, -0.0f);
+    }
+}
+
+// The points' fold in batches of separate x, y and z lanes: the fold of a batch is one loop
+// without branches, which the compiler turns into vector instructions. A batch none of whose
+// points rolls is copied as it is.
+[[gnu::always_inline]] inline int32_t FoldCardPointsInBatches(const CardFoldStep& step, const Vector3* from, Vector3* to,
+                                                                uintptr_t count)
+{
+    CardFoldBatch batch;
+    Vector3 edge[CardFoldBatch::kSize];
+    int32_t moved = 0;
+    for (uintptr_t first = 0; first < count; first += CardFoldBatch::kSize)
+    {
+        const uintptr_t size = std::min<uintptr_t>(CardFoldBatch::kSize, count - first);
+        const Vector3* source = from + first;
+        Vector3* destination = to + first;
+        // A short last batch goes through a full one, its first point repeated past its end.
+        if (size < CardFoldBatch::kSize)
+        {
+            std::fill(std::copy(source, source + size, edge), edge + CardFoldBatch::kSize, source[0]);
+            source = destination = edge;
+        }
+        for (uintptr_t lane = 0; lane < CardFoldBatch::kSize; lane += 4)
+            SplitFourPoints(source + lane, batch.x + lane, batch.y + lane, batch.z + lane);
+        const int32_t rolling = CountRollingLanes(step, int32_t(size), batch);
+        if (rolling == 0)
+        {
+            std::copy(from + first, from + first + size, to + first);
+            continue;
+        }
+        moved += rolling;
+        FoldCardLanes(step, batch);
+        for (uintptr_t lane = 0; lane < CardFoldBatch::kSize; lane += 4)
+            JoinFourPoints(batch.x + lane, batch.y + lane, batch.z + lane, destination + lane);
+        if (size < CardFoldBatch::kSize)
+            std::copy(edge, edge + size, to + first);
+    }
+    return moved;
+}
+
+// The batches compiled for the vector instructions every processor of the kind has and, on x86
+// processors, for AVX2's eight lanes, picked by the processor at hand. The two give the same
+// bits: the same operations in the same order (no fused multiply-add).
+int32_t FoldCardPointsCommon(const CardFoldStep& step, const Vector3* from, Vector3* to, uintptr_t count)
+{
+    return FoldCardPointsInBatches(step, from, to, count);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t FoldCardPointsWide(const CardFoldStep& step, const Vector3* from, Vector3* to,
+                                                            uintptr_t count)
+{
+    return FoldCardPointsInBatches(step, from, to, count);
+}
+#endif
+
+int32_t FoldCardPoints(const CardFoldStep& step, const Vector3* from, Vector3* to, uintptr_t count)
+{
+#if defined(__x86_64__)
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (wide)
+        return FoldCardPointsWide(step, from, to, count);
+#endif
+    return FoldCardPointsCommon(step, from, to, count);
+}
 
 bool CardAlive(const KolviEngine::Object* object)
 {
@@ -71,20 +279,7 @@ Vector2 CardFoldGeometry::PullDirection(const Line& line, const Vector3& farthes
 
 Vector3 CardFoldGeometry::Roll(float a, float sinTurn, float cosTurn, const Vector2& pullDirection) const
 {
-    const float r = rollRadius;
-    float pull, lift;
-    // Round the cylinder for half a turn (a / r < pi), then flat on top.
-    if (a < kHalfTurn * r)
-    {
-        pull = a - r * sinTurn;
-        lift = r - r * cosTurn;
-    }
-    else
-    {
-        pull = 2 * a - kHalfTurn * r;
-        lift = 2 * r;
-    }
-    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+    return RollOverCylinder(a, sinTurn, cosTurn, pullDirection, rollRadius);
 }
 
 Vector3 CardFoldGeometry::RollOffset(float a, const Line& line, const Vector3& farthest) const
@@ -107,68 +302,14 @@ int32_t CardFoldGeometry::Fold(const Vector3& corner, const Vector3& target, con
                 farthest = candidate;
             }
     foldOffset = best - (corner - target).get_magnitude();
-    const Vector2 pullDirection = PullDirection(line, farthest);
     // A point's distance past the fold line is linear in its x and z: side · (z - m - s·x) /
-    // sqrt(1 + s²) - offset, the side's sign making it positive on the corner's side. So is its
-    // turn round the cylinder, a / r, and neighbours a fixed step apart (a grid's rows) turn by a
-    // fixed angle: their sine and cosine follow by rotation, one sine and cosine per run of
-    // rolled neighbours and one per new step.
+    // sqrt(1 + s²) - offset, the side's sign making it positive on the corner's side.
     const bool cornerBelow = corner.z < line.intercept + line.slope * corner.x;
     const float side = cornerBelow ? -1.0f : 1.0f;
-    const float across = side / std::sqrt(1 + line.slope * line.slope);
-    const float turnPerZ = across / rollRadius, turnPerX = -line.slope * turnPerZ;
-    const float halfTurnDistance = kHalfTurn * rollRadius;
-    bool previousRolled = false;
-    Vector3 previous, step(NAN, NAN, NAN);
-    float sinStep = 0, cosStep = 1, sinTurn = 0, cosTurn = 1;
-    int32_t moved = 0;
-    const Vector3* from = const_cast<sr::Array<Vector3>&>(rest).begin();
-    Vector3* to = folded.begin();
+    const CardFoldStep step{line.intercept, line.slope, side, side / std::sqrt(1 + line.slope * line.slope),
+                            foldOffset,     rollRadius, 1 / rollRadius, PullDirection(line, farthest)};
     const uintptr_t count = std::min(rest.Length(), folded.Length());
-    for (uintptr_t i = 0; i < count; ++i)
-    {
-        const Vector3 v = from[i];
-        to[i] = v;
-        const float beyond = v.z - line.intercept - line.slope * v.x;
-        // On the corner's side (strictly) and past the offset.
-        const float a = beyond * across - foldOffset;
-        if (!(beyond * side > 0) || !(a > 0))
-        {
-            previousRolled = false;
-            continue;
-        }
-        ++moved;
-        if (!(a < halfTurnDistance))
-        {
-            previousRolled = false;
-            to[i] = v + Roll(a, 0, 0, pullDirection);
-            continue;
-        }
-        const Vector3 delta = v - previous;
-        if (previousRolled && delta.x == step.x && delta.z == step.z)
-        {
-            const float s = sinTurn * cosStep + cosTurn * sinStep;
-            cosTurn = cosTurn * cosStep - sinTurn * sinStep;
-            sinTurn = s;
-        }
-        else
-        {
-            if (previousRolled)
-            {
-                const float turnStep = turnPerX * delta.x + turnPerZ * delta.z;
-                sinStep = std::sin(turnStep);
-                cosStep = std::cos(turnStep);
-                step = delta;
-            }
-            const float turn = a / rollRadius;
-            sinTurn = std::sin(turn);
-            cosTurn = std::cos(turn);
-        }
-        to[i] = v + Roll(a, sinTurn, cosTurn, pullDirection);
-        previous = v;
-        previousRolled = true;
-    }
-    return moved;
+    return FoldCardPoints(step, const_cast<sr::Array<Vector3>&>(rest).begin(), folded.begin(), count);
 }
 
 KV_REFLECT(CardPeel, kCoreNamespace, "CardPeel", kGameAssembly)
