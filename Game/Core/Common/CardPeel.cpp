@@ -32,20 +32,15 @@ constexpr float kHalfTurn = 3.1415927f;
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
-// Sine and cosine of a turn t read only within (0, pi): Taylor series of cos u and sin u about
-// the quarter turn, u = t - pi/2 (sin t = cos u, cos t = -sin u), within 1e-7 there. Plain
-// arithmetic, so a loop over points vectorises; outside the half turn the values are not read.
-// The series in w = u² are summed in pairs (w, w², w⁴ at once), which shortens the chain of
-// dependent steps that bounds a vectorised loop.
+// Sine and cosine of a turn t read only within (0, pi), as cos u and -sin u of u = t - pi/2 in
+// [-pi/2, pi/2]: polynomials in w = u² fitted to the two over that range (within 1e-7), summed in
+// pairs (w, w², w⁴ at once) to shorten the chain of dependent steps. Plain arithmetic, so that a
+// loop over points vectorises; outside the half turn the values are not read.
 [[gnu::always_inline]] inline void SineAndCosineWithinHalfTurn(float t, float& sine, float& cosine)
 {
     const float u = t - kQuarterTurn, w = u * u, w2 = w * w, w4 = w2 * w2;
-    const float cos01 = 1 + w * (-1 / 2.0f), cos23 = 1 / 24.0f + w * (-1 / 720.0f);
-    const float cos45 = 1 / 40320.0f + w * (-1 / 3628800.0f), cos6 = 1 / 479001600.0f;
-    sine = cos01 + w2 * cos23 + w4 * (cos45 + w2 * cos6);
-    const float sin01 = 1 + w * (-1 / 6.0f), sin23 = 1 / 120.0f + w * (-1 / 5040.0f);
-    const float sin45 = 1 / 362880.0f + w * (-1 / 39916800.0f);
-    cosine = -u * (sin01 + w2 * sin23 + w4 * sin45);
+    sine = (0.99999994f + w * -0.499999046f) + w2 * (4.16635796e-2f + w * -1.38536666e-3f) + w4 * 2.31531703e-5f;
+    cosine = -u * ((1.0f + w * -0.166666478f) + w2 * (8.33289884e-3f + w * -1.98008682e-4f) + w4 * 2.59043554e-6f);
 }
 
 // The offset of a point a units past the fold line rolled over a cylinder of radius r, given the
@@ -68,24 +63,30 @@ struct CardFoldStep
     Vector2 pullDirection;
 };
 
-// Points in separate lanes of x, y and z, folded in place.
+// Eight points in separate lanes of x, y and z (a vector register's worth), folded in place.
 struct CardFoldBatch
 {
-    static constexpr int32_t kSize = 64;
+    static constexpr int32_t kSize = 8;
     alignas(32) float x[kSize];
     alignas(32) float y[kSize];
     alignas(32) float z[kSize];
 };
 
-// Four floats in a vector register (the compilers' vector extension): four points' records,
-// twelve floats, go to and from their x, y and z lanes by shuffles. Plain copies would store the
-// lanes one float at a time and read them four at a time, which the processor cannot forward.
+// Vectors of four and eight floats (the compilers' vector extension): eight points' records, 24
+// floats, go to and from their x, y and z lanes by shuffles of four, the lanes stored and loaded
+// eight at a time. Plain copies would store the lanes one float at a time and read them eight at
+// a time, which the processor cannot forward from the stores to the loads: it waits for them.
 using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
 static_assert(sizeof(Vector3) == 3 * sizeof(float));
 
-[[gnu::always_inline]] inline void SplitFourPoints(const Vector3* points, float* x, float* y, float* z)
+struct FourPointLanes
 {
-    const char* records = reinterpret_cast<const char*>(points);
+    Float4 x, y, z;
+};
+
+[[gnu::always_inline]] inline FourPointLanes SplitFourPoints(const char* records)
+{
     Float4 a, b, c; // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
     std::memcpy(&a, records, sizeof a);
     std::memcpy(&b, records + sizeof a, sizeof b);
@@ -94,31 +95,52 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float));
     const Float4 yz01 = __builtin_shufflevector(a, b, 1, 2, 4, 5);   // y0 z0 y1 z1
     const Float4 x23 = __builtin_shufflevector(b, c, 2, 3, 4, 5);    // x2 y2 z2 x3
     const Float4 yz23 = __builtin_shufflevector(x23, c, 1, 2, 6, 7); // y2 z2 y3 z3
-    const Float4 xs = __builtin_shufflevector(a, x23, 0, 3, 4, 7);
-    const Float4 ys = __builtin_shufflevector(yz01, yz23, 0, 2, 4, 6);
-    const Float4 zs = __builtin_shufflevector(yz01, yz23, 1, 3, 5, 7);
-    std::memcpy(x, &xs, sizeof xs);
-    std::memcpy(y, &ys, sizeof ys);
-    std::memcpy(z, &zs, sizeof zs);
+    return {__builtin_shufflevector(a, x23, 0, 3, 4, 7), __builtin_shufflevector(yz01, yz23, 0, 2, 4, 6),
+            __builtin_shufflevector(yz01, yz23, 1, 3, 5, 7)};
 }
 
-[[gnu::always_inline]] inline void JoinFourPoints(const float* x, const float* y, const float* z, Vector3* points)
+[[gnu::always_inline]] inline void JoinFourPoints(const FourPointLanes& lanes, char* records)
 {
-    Float4 xs, ys, zs;
-    std::memcpy(&xs, x, sizeof xs);
-    std::memcpy(&ys, y, sizeof ys);
-    std::memcpy(&zs, z, sizeof zs);
-    const Float4 yz01 = __builtin_shufflevector(ys, zs, 0, 4, 1, 5); // y0 z0 y1 z1
-    const Float4 yz23 = __builtin_shufflevector(ys, zs, 2, 6, 3, 7); // y2 z2 y3 z3
-    const Float4 x01 = __builtin_shufflevector(xs, yz01, 0, 1, 4, 5); // x0 x1 y0 z0
-    const Float4 x23 = __builtin_shufflevector(xs, yz23, 2, 3, 4, 5); // x2 x3 y2 z2
+    const Float4 yz01 = __builtin_shufflevector(lanes.y, lanes.z, 0, 4, 1, 5); // y0 z0 y1 z1
+    const Float4 yz23 = __builtin_shufflevector(lanes.y, lanes.z, 2, 6, 3, 7); // y2 z2 y3 z3
+    const Float4 x01 = __builtin_shufflevector(lanes.x, yz01, 0, 1, 4, 5);    // x0 x1 y0 z0
+    const Float4 x23 = __builtin_shufflevector(lanes.x, yz23, 2, 3, 4, 5);    // x2 x3 y2 z2
     const Float4 a = __builtin_shufflevector(x01, x01, 0, 2, 3, 1);
     const Float4 b = __builtin_shufflevector(yz01, x23, 2, 3, 4, 6);
     const Float4 c = __builtin_shufflevector(x23, yz23, 3, 1, 6, 7);
-    char* records = reinterpret_cast<char*>(points);
     std::memcpy(records, &a, sizeof a);
     std::memcpy(records + sizeof a, &b, sizeof b);
     std::memcpy(records + 2 * sizeof a, &c, sizeof c);
+}
+
+[[gnu::always_inline]] inline void StoreEight(const Float4& low, const Float4& high, float* lanes)
+{
+    const Float8 eight = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    std::memcpy(lanes, &eight, sizeof eight);
+}
+
+[[gnu::always_inline]] inline void SplitEightPoints(const Vector3* points, CardFoldBatch& batch)
+{
+    const char* records = reinterpret_cast<const char*>(points);
+    const FourPointLanes low = SplitFourPoints(records), high = SplitFourPoints(records + 4 * sizeof(Vector3));
+    StoreEight(low.x, high.x, batch.x);
+    StoreEight(low.y, high.y, batch.y);
+    StoreEight(low.z, high.z, batch.z);
+}
+
+[[gnu::always_inline]] inline void JoinEightPoints(const CardFoldBatch& batch, Vector3* points)
+{
+    Float8 xs, ys, zs;
+    std::memcpy(&xs, batch.x, sizeof xs);
+    std::memcpy(&ys, batch.y, sizeof ys);
+    std::memcpy(&zs, batch.z, sizeof zs);
+    char* records = reinterpret_cast<char*>(points);
+    JoinFourPoints({__builtin_shufflevector(xs, xs, 0, 1, 2, 3), __builtin_shufflevector(ys, ys, 0, 1, 2, 3),
+                    __builtin_shufflevector(zs, zs, 0, 1, 2, 3)},
+                   records);
+    JoinFourPoints({__builtin_shufflevector(xs, xs, 4, 5, 6, 7), __builtin_shufflevector(ys, ys, 4, 5, 6, 7),
+                    __builtin_shufflevector(zs, zs, 4, 5, 6, 7)},
+                   records + 4 * sizeof(Vector3));
 }
 
 // How far a point lies past the fold line, and whether it rolls: on the corner's side (strictly)
@@ -131,25 +153,27 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float));
     return a;
 }
 
-// The points of the batch's first `size` lanes that roll.
-[[gnu::always_inline]] inline int32_t CountRollingLanes(const CardFoldStep& step, int32_t size, const CardFoldBatch& batch)
+// Whether any point of the batch's first `size` lanes rolls.
+[[gnu::always_inline]] inline bool AnyLaneRolls(const CardFoldStep& step, int32_t size, const CardFoldBatch& batch)
 {
     const CardFoldStep s = step;
-    int32_t count = 0;
-    // The lane numbers are as wide as the floats, so that the count vectorises with them.
+    int32_t any = 0;
     for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
     {
         bool rolls;
         DistancePastFold(s, batch.x[lane], batch.z[lane], rolls);
-        count += int32_t(rolls & (lane < size));
+        any |= int32_t(rolls & (lane < size));
     }
-    return count;
+    return any != 0;
 }
 
-// One loop without branches over the lanes, which the compiler turns into vector instructions.
-[[gnu::always_inline]] inline void FoldCardLanes(const CardFoldStep& step, CardFoldBatch& batch)
+// One loop without branches over the lanes, which the compiler turns into vector instructions;
+// answers the points of the first `size` lanes that roll.
+[[gnu::always_inline]] inline int32_t FoldCardLanes(const CardFoldStep& step, int32_t size, CardFoldBatch& batch)
 {
     const CardFoldStep s = step;
+    int32_t rolling = 0;
+    // The lane numbers are as wide as the floats, so that the count vectorises with them.
     for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
     {
         const float x = batch.x[lane], y = batch.y[lane], z = batch.z[lane];
@@ -162,15 +186,19 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float));
         batch.x[lane] = x + ChooseBits(rolls, offset.x, -0.0f);
         batch.y[lane] = y + ChooseBits(rolls, offset.y, -0.0f);
         batch.z[lane] = z + ChooseBits(rolls, offset.z, -0.0f);
+        rolling += int32_t(rolls & (lane < size));
     }
+    return rolling;
 }
 
 // The points' fold in batches of separate x, y and z lanes: the fold of a batch is one loop
 // without branches, which the compiler turns into vector instructions. A batch none of whose
-// points rolls is copied as it is.
-[[gnu::always_inline]] inline int32_t FoldCardPointsInBatches(const CardFoldStep& step, const Vector3* from, Vector3* to,
+// points rolls (most of a card, in most folds) is copied as it is.
+[[gnu::always_inline]] inline int32_t FoldCardPointsInBatches(const CardFoldStep& fold, const Vector3* from, Vector3* to,
                                                                 uintptr_t count)
 {
+    // A copy of its own, which no store to the points can change: its values stay in registers.
+    const CardFoldStep step = fold;
     CardFoldBatch batch;
     Vector3 edge[CardFoldBatch::kSize];
     int32_t moved = 0;
@@ -185,18 +213,18 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float));
             std::fill(std::copy(source, source + size, edge), edge + CardFoldBatch::kSize, source[0]);
             source = destination = edge;
         }
-        for (uintptr_t lane = 0; lane < CardFoldBatch::kSize; lane += 4)
-            SplitFourPoints(source + lane, batch.x + lane, batch.y + lane, batch.z + lane);
-        const int32_t rolling = CountRollingLanes(step, int32_t(size), batch);
-        if (rolling == 0)
+        SplitEightPoints(source, batch);
+        if (!AnyLaneRolls(step, int32_t(size), batch))
         {
-            std::copy(from + first, from + first + size, to + first);
+            // A full batch's copy of a fixed size compiles to a few vector moves.
+            if (size == CardFoldBatch::kSize)
+                std::memcpy(static_cast<void*>(destination), source, sizeof edge);
+            else
+                std::copy(from + first, from + first + size, to + first);
             continue;
         }
-        moved += rolling;
-        FoldCardLanes(step, batch);
-        for (uintptr_t lane = 0; lane < CardFoldBatch::kSize; lane += 4)
-            JoinFourPoints(batch.x + lane, batch.y + lane, batch.z + lane, destination + lane);
+        moved += FoldCardLanes(step, int32_t(size), batch);
+        JoinEightPoints(batch, destination);
         if (size < CardFoldBatch::kSize)
             std::copy(edge, edge + size, to + first);
     }
