@@ -143,6 +143,39 @@ struct FourPointLanes
                    records + 4 * sizeof(Vector3));
 }
 
+// The same with shuffles of eight lanes across both halves of a register, which AVX2 has (one
+// lane permutation and one blend per source register).
+[[gnu::always_inline]] inline void SplitEightPointsAcross(const Vector3* points, CardFoldBatch& batch)
+{
+    const char* records = reinterpret_cast<const char*>(points);
+    Float8 a, b, c; // x0 y0 z0 x1 y1 z1 x2 y2 | z2 x3 y3 z3 x4 y4 z4 x5 | y5 z5 x6 y6 z6 x7 y7 z7
+    std::memcpy(&a, records, sizeof a);
+    std::memcpy(&b, records + sizeof a, sizeof b);
+    std::memcpy(&c, records + 2 * sizeof a, sizeof c);
+    // Lanes past the first source's part are don't-cares (0), filled from the second.
+    const Float8 xs = __builtin_shufflevector(__builtin_shufflevector(a, b, 0, 3, 6, 9, 12, 15, 0, 0), c, 0, 1, 2, 3, 4, 5, 10, 13);
+    const Float8 ys = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 4, 7, 10, 13, 0, 0, 0), c, 0, 1, 2, 3, 4, 8, 11, 14);
+    const Float8 zs = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 5, 8, 11, 14, 0, 0, 0), c, 0, 1, 2, 3, 4, 9, 12, 15);
+    std::memcpy(batch.x, &xs, sizeof xs);
+    std::memcpy(batch.y, &ys, sizeof ys);
+    std::memcpy(batch.z, &zs, sizeof zs);
+}
+
+[[gnu::always_inline]] inline void JoinEightPointsAcross(const CardFoldBatch& batch, Vector3* points)
+{
+    Float8 xs, ys, zs;
+    std::memcpy(&xs, batch.x, sizeof xs);
+    std::memcpy(&ys, batch.y, sizeof ys);
+    std::memcpy(&zs, batch.z, sizeof zs);
+    const Float8 a = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 0, 8, 0, 1, 9, 0, 2, 10), zs, 0, 1, 8, 3, 4, 9, 6, 7);
+    const Float8 b = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 0, 3, 11, 0, 4, 12, 0, 5), zs, 10, 1, 2, 11, 4, 5, 12, 7);
+    const Float8 c = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 13, 0, 6, 14, 0, 7, 15, 0), zs, 0, 13, 2, 3, 14, 5, 6, 15);
+    char* records = reinterpret_cast<char*>(points);
+    std::memcpy(records, &a, sizeof a);
+    std::memcpy(records + sizeof a, &b, sizeof b);
+    std::memcpy(records + 2 * sizeof a, &c, sizeof c);
+}
+
 // How far a point lies past the fold line, and whether it rolls: on the corner's side (strictly)
 // and past the offset.
 [[gnu::always_inline]] inline float DistancePastFold(const CardFoldStep& s, float x, float z, bool& rolls)
@@ -194,6 +227,7 @@ struct FourPointLanes
 // The points' fold in batches of separate x, y and z lanes: the fold of a batch is one loop
 // without branches, which the compiler turns into vector instructions. A batch none of whose
 // points rolls (most of a card, in most folds) is copied as it is.
+template <bool Across>
 [[gnu::always_inline]] inline int32_t FoldCardPointsInBatches(const CardFoldStep& fold, const Vector3* from, Vector3* to,
                                                                 uintptr_t count)
 {
@@ -213,7 +247,10 @@ struct FourPointLanes
             std::fill(std::copy(source, source + size, edge), edge + CardFoldBatch::kSize, source[0]);
             source = destination = edge;
         }
-        SplitEightPoints(source, batch);
+        if constexpr (Across)
+            SplitEightPointsAcross(source, batch);
+        else
+            SplitEightPoints(source, batch);
         if (!AnyLaneRolls(step, int32_t(size), batch))
         {
             // A full batch's copy of a fixed size compiles to a few vector moves.
@@ -224,7 +261,10 @@ struct FourPointLanes
             continue;
         }
         moved += FoldCardLanes(step, int32_t(size), batch);
-        JoinEightPoints(batch, destination);
+        if constexpr (Across)
+            JoinEightPointsAcross(batch, destination);
+        else
+            JoinEightPoints(batch, destination);
         if (size < CardFoldBatch::kSize)
             std::copy(edge, edge + size, to + first);
     }
@@ -236,14 +276,14 @@ struct FourPointLanes
 // bits: the same operations in the same order (no fused multiply-add).
 int32_t FoldCardPointsCommon(const CardFoldStep& step, const Vector3* from, Vector3* to, uintptr_t count)
 {
-    return FoldCardPointsInBatches(step, from, to, count);
+    return FoldCardPointsInBatches<false>(step, from, to, count);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) int32_t FoldCardPointsWide(const CardFoldStep& step, const Vector3* from, Vector3* to,
                                                             uintptr_t count)
 {
-    return FoldCardPointsInBatches(step, from, to, count);
+    return FoldCardPointsInBatches<true>(step, from, to, count);
 }
 #endif
 
