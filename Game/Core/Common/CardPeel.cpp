@@ -1,7 +1,10 @@
 #include "Game/Core/Common/CardPeel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -20,6 +23,279 @@ constexpr float kQuarterTurn = 1.5707964f;
 // The tangent the fold line takes when its angle is zero.
 const float kSteepSlope = std::tan(1.5707973f);
 constexpr float kHalfTurn = 3.1415927f;
+
+// One of two values by a mask of bits, so that both are worked out and no branch is taken: a
+// conditional choice lets the compiler move the work of either value behind a branch.
+[[gnu::always_inline]] inline float ChooseBits(bool first, float a, float b)
+{
+    const uint32_t mask = 0u - uint32_t(first);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// Sine and cosine of a turn t read only within (0, pi), as cos u and -sin u of u = t - pi/2 in
+// [-pi/2, pi/2]: polynomials in w = u² fitted to the two over that range (within 1e-7), summed in
+// pairs (w, w², w⁴ at once) to shorten the chain of dependent steps. Plain arithmetic, so that a
+// loop over points vectorises; outside the half turn the values are not read.
+[[gnu::always_inline]] inline void SineAndCosineWithinHalfTurn(float t, float& sine, float& cosine)
+{
+    const float u = t - kQuarterTurn, w = u * u, w2 = w * w, w4 = w2 * w2;
+    sine = (0.99999994f + w * -0.499999046f) + w2 * (4.16635796e-2f + w * -1.38536666e-3f) + w4 * 2.31531703e-5f;
+    cosine = -u * ((1.0f + w * -0.166666478f) + w2 * (8.33289884e-3f + w * -1.98008682e-4f) + w4 * 2.59043554e-6f);
+}
+
+// The offset of a point a units past the fold line rolled over a cylinder of radius r, given the
+// sine and cosine of its turn a / r (read only within half a turn): round the cylinder for half a
+// turn, then flat on top. Both are worked out and one kept, so that a loop has no branch.
+[[gnu::always_inline]] inline Vector3 RollOverCylinder(float a, float sinTurn, float cosTurn, const Vector2& pullDirection, float r)
+{
+    const bool onCylinder = a < kHalfTurn * r;
+    const float pull = ChooseBits(onCylinder, a - r * sinTurn, 2 * a - kHalfTurn * r);
+    const float lift = ChooseBits(onCylinder, r - r * cosTurn, 2 * r);
+    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+}
+
+// What every point's fold needs, worked out once per fold: the fold line z = intercept + slope·x,
+// the corner's side of it (+1 above, -1 below), the side over the length of the line's normal,
+// the fold offset, the roll radius and its inverse, and the pull direction.
+struct CardFoldStep
+{
+    float intercept, slope, side, across, offset, radius, turnPerUnit;
+    Vector2 pullDirection;
+};
+
+// Eight points in separate lanes of x, y and z (a vector register's worth), folded in place.
+struct CardFoldBatch
+{
+    static constexpr int32_t kSize = 8;
+    alignas(32) float x[kSize];
+    alignas(32) float y[kSize];
+    alignas(32) float z[kSize];
+};
+
+// Vectors of four and eight floats (the compilers' vector extension): eight points' records, 24
+// floats, go to and from their x, y and z lanes by shuffles of four, the lanes stored and loaded
+// eight at a time. Plain copies would store the lanes one float at a time and read them eight at
+// a time, which the processor cannot forward from the stores to the loads: it waits for them.
+using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+static_assert(sizeof(Vector3) == 3 * sizeof(float));
+
+struct FourPointLanes
+{
+    Float4 x, y, z;
+};
+
+[[gnu::always_inline]] inline FourPointLanes SplitFourPoints(const char* records)
+{
+    Float4 a, b, c; // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+    std::memcpy(&a, records, sizeof a);
+    std::memcpy(&b, records + sizeof a, sizeof b);
+    std::memcpy(&c, records + 2 * sizeof a, sizeof c);
+    // Each shuffle takes two lanes of one vector and two of another: one instruction.
+    const Float4 yz01 = __builtin_shufflevector(a, b, 1, 2, 4, 5);   // y0 z0 y1 z1
+    const Float4 x23 = __builtin_shufflevector(b, c, 2, 3, 4, 5);    // x2 y2 z2 x3
+    const Float4 yz23 = __builtin_shufflevector(x23, c, 1, 2, 6, 7); // y2 z2 y3 z3
+    return {__builtin_shufflevector(a, x23, 0, 3, 4, 7), __builtin_shufflevector(yz01, yz23, 0, 2, 4, 6),
+            __builtin_shufflevector(yz01, yz23, 1, 3, 5, 7)};
+}
+
+[[gnu::always_inline]] inline void JoinFourPoints(const FourPointLanes& lanes, char* records)
+{
+    const Float4 yz01 = __builtin_shufflevector(lanes.y, lanes.z, 0, 4, 1, 5); // y0 z0 y1 z1
+    const Float4 yz23 = __builtin_shufflevector(lanes.y, lanes.z, 2, 6, 3, 7); // y2 z2 y3 z3
+    const Float4 x01 = __builtin_shufflevector(lanes.x, yz01, 0, 1, 4, 5);    // x0 x1 y0 z0
+    const Float4 x23 = __builtin_shufflevector(lanes.x, yz23, 2, 3, 4, 5);    // x2 x3 y2 z2
+    const Float4 a = __builtin_shufflevector(x01, x01, 0, 2, 3, 1);
+    const Float4 b = __builtin_shufflevector(yz01, x23, 2, 3, 4, 6);
+    const Float4 c = __builtin_shufflevector(x23, yz23, 3, 1, 6, 7);
+    std::memcpy(records, &a, sizeof a);
+    std::memcpy(records + sizeof a, &b, sizeof b);
+    std::memcpy(records + 2 * sizeof a, &c, sizeof c);
+}
+
+[[gnu::always_inline]] inline void StoreEight(const Float4& low, const Float4& high, float* lanes)
+{
+    const Float8 eight = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    std::memcpy(lanes, &eight, sizeof eight);
+}
+
+[[gnu::always_inline]] inline void SplitEightPoints(const Vector3* points, CardFoldBatch& batch)
+{
+    const char* records = reinterpret_cast<const char*>(points);
+    const FourPointLanes low = SplitFourPoints(records), high = SplitFourPoints(records + 4 * sizeof(Vector3));
+    StoreEight(low.x, high.x, batch.x);
+    StoreEight(low.y, high.y, batch.y);
+    StoreEight(low.z, high.z, batch.z);
+}
+
+[[gnu::always_inline]] inline void JoinEightPoints(const CardFoldBatch& batch, Vector3* points)
+{
+    Float8 xs, ys, zs;
+    std::memcpy(&xs, batch.x, sizeof xs);
+    std::memcpy(&ys, batch.y, sizeof ys);
+    std::memcpy(&zs, batch.z, sizeof zs);
+    char* records = reinterpret_cast<char*>(points);
+    JoinFourPoints({__builtin_shufflevector(xs, xs, 0, 1, 2, 3), __builtin_shufflevector(ys, ys, 0, 1, 2, 3),
+                    __builtin_shufflevector(zs, zs, 0, 1, 2, 3)},
+                   records);
+    JoinFourPoints({__builtin_shufflevector(xs, xs, 4, 5, 6, 7), __builtin_shufflevector(ys, ys, 4, 5, 6, 7),
+                    __builtin_shufflevector(zs, zs, 4, 5, 6, 7)},
+                   records + 4 * sizeof(Vector3));
+}
+
+// The same with shuffles of eight lanes across both halves of a register, which AVX2 has (one
+// lane permutation and one blend per source register).
+[[gnu::always_inline]] inline void SplitEightPointsAcross(const Vector3* points, CardFoldBatch& batch)
+{
+    const char* records = reinterpret_cast<const char*>(points);
+    Float8 a, b, c; // x0 y0 z0 x1 y1 z1 x2 y2 | z2 x3 y3 z3 x4 y4 z4 x5 | y5 z5 x6 y6 z6 x7 y7 z7
+    std::memcpy(&a, records, sizeof a);
+    std::memcpy(&b, records + sizeof a, sizeof b);
+    std::memcpy(&c, records + 2 * sizeof a, sizeof c);
+    // Lanes past the first source's part are don't-cares (0), filled from the second.
+    const Float8 xs = __builtin_shufflevector(__builtin_shufflevector(a, b, 0, 3, 6, 9, 12, 15, 0, 0), c, 0, 1, 2, 3, 4, 5, 10, 13);
+    const Float8 ys = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 4, 7, 10, 13, 0, 0, 0), c, 0, 1, 2, 3, 4, 8, 11, 14);
+    const Float8 zs = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 5, 8, 11, 14, 0, 0, 0), c, 0, 1, 2, 3, 4, 9, 12, 15);
+    std::memcpy(batch.x, &xs, sizeof xs);
+    std::memcpy(batch.y, &ys, sizeof ys);
+    std::memcpy(batch.z, &zs, sizeof zs);
+}
+
+[[gnu::always_inline]] inline void JoinEightPointsAcross(const CardFoldBatch& batch, Vector3* points)
+{
+    Float8 xs, ys, zs;
+    std::memcpy(&xs, batch.x, sizeof xs);
+    std::memcpy(&ys, batch.y, sizeof ys);
+    std::memcpy(&zs, batch.z, sizeof zs);
+    const Float8 a = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 0, 8, 0, 1, 9, 0, 2, 10), zs, 0, 1, 8, 3, 4, 9, 6, 7);
+    const Float8 b = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 0, 3, 11, 0, 4, 12, 0, 5), zs, 10, 1, 2, 11, 4, 5, 12, 7);
+    const Float8 c = __builtin_shufflevector(__builtin_shufflevector(xs, ys, 13, 0, 6, 14, 0, 7, 15, 0), zs, 0, 13, 2, 3, 14, 5, 6, 15);
+    char* records = reinterpret_cast<char*>(points);
+    std::memcpy(records, &a, sizeof a);
+    std::memcpy(records + sizeof a, &b, sizeof b);
+    std::memcpy(records + 2 * sizeof a, &c, sizeof c);
+}
+
+// How far a point lies past the fold line, and whether it rolls: on the corner's side (strictly)
+// and past the offset.
+[[gnu::always_inline]] inline float DistancePastFold(const CardFoldStep& s, float x, float z, bool& rolls)
+{
+    const float beyond = z - s.intercept - s.slope * x;
+    const float a = beyond * s.across - s.offset;
+    rolls = (beyond * s.side > 0) & (a > 0);
+    return a;
+}
+
+// Whether any point of the batch's first `size` lanes rolls.
+[[gnu::always_inline]] inline bool AnyLaneRolls(const CardFoldStep& step, int32_t size, const CardFoldBatch& batch)
+{
+    const CardFoldStep s = step;
+    int32_t any = 0;
+    for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
+    {
+        bool rolls;
+        DistancePastFold(s, batch.x[lane], batch.z[lane], rolls);
+        any |= int32_t(rolls & (lane < size));
+    }
+    return any != 0;
+}
+
+// One loop without branches over the lanes, which the compiler turns into vector instructions;
+// answers the points of the first `size` lanes that roll.
+[[gnu::always_inline]] inline int32_t FoldCardLanes(const CardFoldStep& step, int32_t size, CardFoldBatch& batch)
+{
+    const CardFoldStep s = step;
+    int32_t rolling = 0;
+    // The lane numbers are as wide as the floats, so that the count vectorises with them.
+    for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
+    {
+        const float x = batch.x[lane], y = batch.y[lane], z = batch.z[lane];
+        bool rolls;
+        const float a = DistancePastFold(s, x, z, rolls);
+        float sinTurn, cosTurn;
+        SineAndCosineWithinHalfTurn(a * s.turnPerUnit, sinTurn, cosTurn);
+        const Vector3 offset = RollOverCylinder(a, sinTurn, cosTurn, s.pullDirection, s.radius);
+        // A point that does not roll gains -0, which leaves every value as it is.
+        batch.x[lane] = x + ChooseBits(rolls, offset.x, -0.0f);
+        batch.y[lane] = y + ChooseBits(rolls, offset.y, -0.0f);
+        batch.z[lane] = z + ChooseBits(rolls, offset.z, -0.0f);
+        rolling += int32_t(rolls & (lane < size));
+    }
+    return rolling;
+}
+
+// The points' fold in batches of separate x, y and z lanes: the fold of a batch is one loop
+// without branches, which the compiler turns into vector instructions. A batch none of whose
+// points rolls (most of a card, in most folds) is copied as it is.
+template <bool Across>
+[[gnu::always_inline]] inline int32_t FoldCardPointsInBatches(const CardFoldStep& fold, const Vector3* from, Vector3* to,
+                                                                uintptr_t count)
+{
+    // A copy of its own, which no store to the points can change: its values stay in registers.
+    const CardFoldStep step = fold;
+    CardFoldBatch batch;
+    Vector3 edge[CardFoldBatch::kSize];
+    int32_t moved = 0;
+    for (uintptr_t first = 0; first < count; first += CardFoldBatch::kSize)
+    {
+        const uintptr_t size = std::min<uintptr_t>(CardFoldBatch::kSize, count - first);
+        const Vector3* source = from + first;
+        Vector3* destination = to + first;
+        // A short last batch goes through a full one, its first point repeated past its end.
+        if (size < CardFoldBatch::kSize)
+        {
+            std::fill(std::copy(source, source + size, edge), edge + CardFoldBatch::kSize, source[0]);
+            source = destination = edge;
+        }
+        if constexpr (Across)
+            SplitEightPointsAcross(source, batch);
+        else
+            SplitEightPoints(source, batch);
+        if (!AnyLaneRolls(step, int32_t(size), batch))
+        {
+            // A full batch's copy of a fixed size compiles to a few vector moves.
+            if (size == CardFoldBatch::kSize)
+                std::memcpy(static_cast<void*>(destination), source, sizeof edge);
+            else
+                std::copy(from + first, from + first + size, to + first);
+            continue;
+        }
+        moved += FoldCardLanes(step, int32_t(size), batch);
+        if constexpr (Across)
+            JoinEightPointsAcross(batch, destination);
+        else
+            JoinEightPoints(batch, destination);
+        if (size < CardFoldBatch::kSize)
+            std::copy(edge, edge + size, to + first);
+    }
+    return moved;
+}
+
+// The batches compiled for the vector instructions every processor of the kind has and, on x86
+// processors, for AVX2's eight lanes, picked by the processor at hand. The two give the same
+// bits: the same operations in the same order (no fused multiply-add).
+int32_t FoldCardPointsCommon(const CardFoldStep& step, const Vector3* from, Vector3* to, uintptr_t count)
+{
+    return FoldCardPointsInBatches<false>(step, from, to, count);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t FoldCardPointsWide(const CardFoldStep& step, const Vector3* from, Vector3* to,
+                                                            uintptr_t count)
+{
+    return FoldCardPointsInBatches<true>(step, from, to, count);
+}
+#endif
+
+int32_t FoldCardPoints(const CardFoldStep& step, const Vector3* from, Vector3* to, uintptr_t count)
+{
+#if defined(__x86_64__)
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (wide)
+        return FoldCardPointsWide(step, from, to, count);
+#endif
+    return FoldCardPointsCommon(step, from, to, count);
+}
 
 bool CardAlive(const KolviEngine::Object* object)
 {
@@ -71,20 +347,7 @@ Vector2 CardFoldGeometry::PullDirection(const Line& line, const Vector3& farthes
 
 Vector3 CardFoldGeometry::Roll(float a, float sinTurn, float cosTurn, const Vector2& pullDirection) const
 {
-    const float r = rollRadius;
-    float pull, lift;
-    // Round the cylinder for half a turn (a / r < pi), then flat on top.
-    if (a < kHalfTurn * r)
-    {
-        pull = a - r * sinTurn;
-        lift = r - r * cosTurn;
-    }
-    else
-    {
-        pull = 2 * a - kHalfTurn * r;
-        lift = 2 * r;
-    }
-    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+    return RollOverCylinder(a, sinTurn, cosTurn, pullDirection, rollRadius);
 }
 
 Vector3 CardFoldGeometry::RollOffset(float a, const Line& line, const Vector3& farthest) const
@@ -107,68 +370,14 @@ int32_t CardFoldGeometry::Fold(const Vector3& corner, const Vector3& target, con
                 farthest = candidate;
             }
     foldOffset = best - (corner - target).get_magnitude();
-    const Vector2 pullDirection = PullDirection(line, farthest);
     // A point's distance past the fold line is linear in its x and z: side · (z - m - s·x) /
-    // sqrt(1 + s²) - offset, the side's sign making it positive on the corner's side. So is its
-    // turn round the cylinder, a / r, and neighbours a fixed step apart (a grid's rows) turn by a
-    // fixed angle: their sine and cosine follow by rotation, one sine and cosine per run of
-    // rolled neighbours and one per new step.
+    // sqrt(1 + s²) - offset, the side's sign making it positive on the corner's side.
     const bool cornerBelow = corner.z < line.intercept + line.slope * corner.x;
     const float side = cornerBelow ? -1.0f : 1.0f;
-    const float across = side / std::sqrt(1 + line.slope * line.slope);
-    const float turnPerZ = across / rollRadius, turnPerX = -line.slope * turnPerZ;
-    const float halfTurnDistance = kHalfTurn * rollRadius;
-    bool previousRolled = false;
-    Vector3 previous, step(NAN, NAN, NAN);
-    float sinStep = 0, cosStep = 1, sinTurn = 0, cosTurn = 1;
-    int32_t moved = 0;
-    const Vector3* from = const_cast<sr::Array<Vector3>&>(rest).begin();
-    Vector3* to = folded.begin();
+    const CardFoldStep step{line.intercept, line.slope, side, side / std::sqrt(1 + line.slope * line.slope),
+                            foldOffset,     rollRadius, 1 / rollRadius, PullDirection(line, farthest)};
     const uintptr_t count = std::min(rest.Length(), folded.Length());
-    for (uintptr_t i = 0; i < count; ++i)
-    {
-        const Vector3 v = from[i];
-        to[i] = v;
-        const float beyond = v.z - line.intercept - line.slope * v.x;
-        // On the corner's side (strictly) and past the offset.
-        const float a = beyond * across - foldOffset;
-        if (!(beyond * side > 0) || !(a > 0))
-        {
-            previousRolled = false;
-            continue;
-        }
-        ++moved;
-        if (!(a < halfTurnDistance))
-        {
-            previousRolled = false;
-            to[i] = v + Roll(a, 0, 0, pullDirection);
-            continue;
-        }
-        const Vector3 delta = v - previous;
-        if (previousRolled && delta.x == step.x && delta.z == step.z)
-        {
-            const float s = sinTurn * cosStep + cosTurn * sinStep;
-            cosTurn = cosTurn * cosStep - sinTurn * sinStep;
-            sinTurn = s;
-        }
-        else
-        {
-            if (previousRolled)
-            {
-                const float turnStep = turnPerX * delta.x + turnPerZ * delta.z;
-                sinStep = std::sin(turnStep);
-                cosStep = std::cos(turnStep);
-                step = delta;
-            }
-            const float turn = a / rollRadius;
-            sinTurn = std::sin(turn);
-            cosTurn = std::cos(turn);
-        }
-        to[i] = v + Roll(a, sinTurn, cosTurn, pullDirection);
-        previous = v;
-        previousRolled = true;
-    }
-    return moved;
+    return FoldCardPoints(step, const_cast<sr::Array<Vector3>&>(rest).begin(), folded.begin(), count);
 }
 
 KV_REFLECT(CardPeel, kCoreNamespace, "CardPeel", kGameAssembly)

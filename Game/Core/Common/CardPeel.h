@@ -45,8 +45,9 @@ struct CardFoldGeometry
     // with the sine and cosine of its turn a / r (read only within half a turn).
     KolviEngine::Vector3 Roll(float a, float sinTurn, float cosTurn, const KolviEngine::Vector2& pullDirection) const;
     KolviEngine::Vector3 RollOffset(float a, const Line& line, const KolviEngine::Vector3& farthest) const;
-    // Fills `folded` from `rest` and answers the vertices moved; `foldOffset` is set. Neighbours a
-    // repeated step apart take their turn's sine and cosine by rotation from the one before.
+    // Fills `folded` from `rest` and answers the vertices moved; `foldOffset` is set. The vertices
+    // are folded in batches by one loop without branches, which the compiler vectorises; their
+    // turn's sine and cosine come from a polynomial within 1e-7 of the library's.
     int32_t Fold(const KolviEngine::Vector3& corner, const KolviEngine::Vector3& target,
                  const sr::Array<KolviEngine::Vector3>& rest, sr::Array<KolviEngine::Vector3>& folded);
 

@@ -54,64 +54,105 @@ TEST(CardFoldGeometryTest, APointOnTheCylinderRisesAndOnePastItLiesFlatOnTop)
     EXPECT_FLOAT_EQ(over.y, 2.0f);
 }
 
-// The fold of a 20 x 30 grid (both sides) against every vertex worked out alone from the fold
-// line, its distance and the roll: the rotations from neighbour to neighbour keep the geometry.
+// A card's rest grid, both sides, as the card builds it.
+sr::Ref<sr::Array<Vector3>> RestGrid(int32_t columns, int32_t rows)
+{
+    const int32_t side = columns * rows;
+    const sr::Ref<sr::Array<Vector3>> rest = sr::Array<Vector3>::New(uintptr_t(2 * side));
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t k = 0; k < columns; ++k)
+        {
+            const Vector3 p(float(k) - float(columns - 1) * 0.5f, 0, float(i) - float(rows - 1) * 0.5f);
+            (*rest)[uintptr_t(i * columns + k)] = p;
+            (*rest)[uintptr_t(i * columns + k + side)] = p;
+        }
+    return rest;
+}
+
+// The fold from the corner to the target against every vertex worked out alone from the fold
+// line, its distance and the roll.
+void ExpectFoldMatchesEachVertexAlone(CardFoldGeometry& geometry, sr::Array<Vector3>& rest, const Vector3& corner,
+                                      const Vector3& target)
+{
+    SCOPED_TRACE(testing::Message() << target.x << ", " << target.z);
+    const sr::Ref<sr::Array<Vector3>> folded = sr::Array<Vector3>::New(rest.Length());
+    const int32_t moved = geometry.Fold(corner, target, rest, *folded);
+    const CardFoldGeometry::Line line =
+        CardFoldGeometry::PerpendicularLine(CardFoldGeometry::DragLineSlope(corner, target), target);
+    Vector3 farthest;
+    float best = -1;
+    for (const Vector3& candidate : geometry.corners)
+        if (CardFoldGeometry::OnCornerSide(line, candidate, corner) &&
+            CardFoldGeometry::DistanceToLine(line, candidate) > best)
+        {
+            best = CardFoldGeometry::DistanceToLine(line, candidate);
+            farthest = candidate;
+        }
+    int32_t expectedMoved = 0;
+    for (uintptr_t i = 0; i < rest.Length(); ++i)
+    {
+        const Vector3 v = rest[i];
+        Vector3 expected = v;
+        const float a = CardFoldGeometry::DistanceToLine(line, v) - geometry.foldOffset;
+        if (CardFoldGeometry::OnCornerSide(line, v, corner) && a > 0)
+        {
+            expected = v + geometry.RollOffset(a, line, farthest);
+            ++expectedMoved;
+        }
+        ExpectNearVector((*folded)[i], expected, 2e-4f);
+    }
+    EXPECT_EQ(moved, expectedMoved);
+    EXPECT_GT(moved, 0);
+}
+
+struct FoldCase
+{
+    Vector3 corner, target;
+};
+
+// The fold of a 20 x 30 grid (both sides): the batches of vector lanes keep the geometry.
 TEST(CardFoldGeometryTest, TheFoldOfAGridMatchesEachVertexWorkedOutAlone)
 {
-    constexpr int32_t kColumns = 20, kRows = 30, kSide = kColumns * kRows;
-    const sr::Ref<sr::Array<Vector3>> rest = sr::Array<Vector3>::New(2 * kSide);
-    for (int32_t i = 0; i < kRows; ++i)
-        for (int32_t k = 0; k < kColumns; ++k)
-        {
-            const Vector3 p(float(k) - float(kColumns - 1) * 0.5f, 0, float(i) - float(kRows - 1) * 0.5f);
-            (*rest)[uintptr_t(i * kColumns + k)] = p;
-            (*rest)[uintptr_t(i * kColumns + k + kSide)] = p;
-        }
+    const sr::Ref<sr::Array<Vector3>> rest = RestGrid(20, 30);
     CardFoldGeometry geometry;
     geometry.corners[0] = Vector3(-9, 0, 14);
     geometry.corners[1] = Vector3(9, 0, 14);
     geometry.corners[2] = Vector3(9, 0, -14);
     geometry.corners[3] = Vector3(-9, 0, -14);
     geometry.rollRadius = 1.5f;
-    struct Case
-    {
-        Vector3 corner, target;
-    };
-    const Case cases[] = {{Vector3(9, 0, 14), Vector3(0, 0, 2)},    {Vector3(9, 0, 14), Vector3(9, 0, 6)},
-                          {Vector3(-9, 0, -14), Vector3(-2, 0, -3)}, {Vector3(-9, 0, 14), Vector3(-4, 0, 13)},
-                          {Vector3(9, 0, -14), Vector3(-12, 0, 10)}};
-    const sr::Ref<sr::Array<Vector3>> folded = sr::Array<Vector3>::New(2 * kSide);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.target.x << ", " << c.target.z);
-        const int32_t moved = geometry.Fold(c.corner, c.target, *rest, *folded);
-        const CardFoldGeometry::Line line =
-            CardFoldGeometry::PerpendicularLine(CardFoldGeometry::DragLineSlope(c.corner, c.target), c.target);
-        Vector3 farthest;
-        float best = -1;
-        for (const Vector3& candidate : geometry.corners)
-            if (CardFoldGeometry::OnCornerSide(line, candidate, c.corner) &&
-                CardFoldGeometry::DistanceToLine(line, candidate) > best)
-            {
-                best = CardFoldGeometry::DistanceToLine(line, candidate);
-                farthest = candidate;
-            }
-        int32_t expectedMoved = 0;
-        for (uintptr_t i = 0; i < rest->Length(); ++i)
-        {
-            const Vector3 v = (*rest)[i];
-            Vector3 expected = v;
-            const float a = CardFoldGeometry::DistanceToLine(line, v) - geometry.foldOffset;
-            if (CardFoldGeometry::OnCornerSide(line, v, c.corner) && a > 0)
-            {
-                expected = v + geometry.RollOffset(a, line, farthest);
-                ++expectedMoved;
-            }
-            ExpectNearVector((*folded)[i], expected, 2e-4f);
-        }
-        EXPECT_EQ(moved, expectedMoved);
-        EXPECT_GT(moved, 0);
-    }
+    const FoldCase cases[] = {{Vector3(9, 0, 14), Vector3(0, 0, 2)},    {Vector3(9, 0, 14), Vector3(9, 0, 6)},
+                              {Vector3(-9, 0, -14), Vector3(-2, 0, -3)}, {Vector3(-9, 0, 14), Vector3(-4, 0, 13)},
+                              {Vector3(9, 0, -14), Vector3(-12, 0, 10)}};
+    for (const FoldCase& c : cases)
+        ExpectFoldMatchesEachVertexAlone(geometry, *rest, c.corner, c.target);
+}
+
+// A 7 x 5 card has 70 vertices, no whole number of batches: the short last batch (the under
+// side's top row, next to corner A and B) folds its own points and counts no lane past its end.
+TEST(CardFoldGeometryTest, AShortLastBatchFoldsAndCountsOnlyItsPoints)
+{
+    const sr::Ref<sr::Array<Vector3>> rest = RestGrid(7, 5);
+    CardFoldGeometry geometry;
+    geometry.corners[0] = Vector3(-3, 0, 2);
+    geometry.corners[1] = Vector3(3, 0, 2);
+    geometry.corners[2] = Vector3(3, 0, -2);
+    geometry.corners[3] = Vector3(-3, 0, -2);
+    geometry.rollRadius = 0.5f;
+    const FoldCase cases[] = {{Vector3(-3, 0, 2), Vector3(-2.5f, 0, 1.2f)},
+                              {Vector3(3, 0, 2), Vector3(1, 0, 0.5f)},
+                              {Vector3(-3, 0, 2), Vector3(3, 0, -2)},
+                              {Vector3(3, 0, -2), Vector3(2, 0, -1.5f)}};
+    for (const FoldCase& c : cases)
+        ExpectFoldMatchesEachVertexAlone(geometry, *rest, c.corner, c.target);
+    // The last batch's first vertex (64: under side, row 4, column 1) rolls in the first fold,
+    // and the lanes past the end repeat it; the count is the card's own.
+    const sr::Ref<sr::Array<Vector3>> folded = sr::Array<Vector3>::New(rest->Length());
+    const int32_t moved = geometry.Fold(Vector3(-3, 0, 2), Vector3(-2.5f, 0, 1.2f), *rest, *folded);
+    EXPECT_NE((*folded)[64].y, 0);
+    int32_t lifted = 0;
+    for (const Vector3& v : *folded)
+        lifted += v.y != 0;
+    EXPECT_EQ(moved, lifted);
 }
 
 class CardPeelTest : public EffectTest

@@ -9,6 +9,7 @@
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Logging.h"
 
 namespace GamePlatform {
@@ -35,6 +36,12 @@ std::u16string TextOf(sr::String* text)
 std::u16string TextFromC(const char* text)
 {
     return text ? sr::Utf8ToUtf16(text) : std::u16string();
+}
+
+// A native text as a script text; none for none.
+sr::Ref<sr::String> ScriptTextFromC(const char* text)
+{
+    return text ? sr::String::FromUtf8(text) : nullptr;
 }
 
 void LogConsoleError(const std::string& text)
@@ -82,6 +89,8 @@ const JsonValue& Member(const JsonValue& object, std::u16string_view key)
 
 KV_REFLECT(NativeBridge, "GamePlatform", "NativeBridge", kPlatformAssembly)
 {
+    KV_M(OnAuthResult).Attr<KolviEngine::NativeCallbackMarker>(sr::TypeOf<AuthResultHandler>());
+    KV_M(OnShareResult).Attr<KolviEngine::NativeCallbackMarker>(sr::TypeOf<ShareResultHandler>());
     KV_M(GetUDIDRes);
     KV_M(ApplePayResponse);
     KV_M(DinPayResult);
@@ -269,7 +278,27 @@ void SocialShare::ShareToPlatform(int32_t platform, const std::u16string& text, 
                      Utf8Text(address).c_str(), platform, &SocialShare::OnShareResult);
 }
 
+void NativeBridge::OnAuthResult(int32_t platform, int32_t code, sr::String* first, sr::String* second)
+{
+    SocialShare::ReportLogin(platform, code, TextOf(first), TextOf(second));
+}
+
+void NativeBridge::OnShareResult(int32_t platform, int32_t code, sr::String* text)
+{
+    SocialShare::ReportShare(platform, code, TextOf(text));
+}
+
 void SocialShare::OnLoginResult(int32_t platform, int32_t code, const char* key, const char* value)
+{
+    NativeBridge::OnAuthResult(platform, code, ScriptTextFromC(key).Get(), ScriptTextFromC(value).Get());
+}
+
+void SocialShare::OnShareResult(int32_t platform, int32_t code, const char* message)
+{
+    NativeBridge::OnShareResult(platform, code, ScriptTextFromC(message).Get());
+}
+
+void SocialShare::ReportLogin(int32_t platform, int32_t code, const std::u16string& key, const std::u16string& value)
 {
     // The key text holds the profile with its access and refresh tokens: it is never logged.
     const std::string line = "login reply of platform " + std::to_string(platform) + ": " + std::to_string(code);
@@ -278,7 +307,7 @@ void SocialShare::OnLoginResult(int32_t platform, int32_t code, const char* key,
     Profile profile;
     if (code == 200)
     {
-        const JsonValue parsed = JsonReader::Parse(TextFromC(key));
+        const JsonValue parsed = JsonReader::Parse(key);
         if (const JsonObject* entries = parsed.As<JsonObject>())
             for (const auto& [name, entry] : *entries)
                 profile[name] = ValueText(entry);
@@ -290,15 +319,15 @@ void SocialShare::OnLoginResult(int32_t platform, int32_t code, const char* key,
             gender->second = gender->second == firstValue ? kMale : kFemale;
     }
     else
-        profile[TextFromC(key)] = TextFromC(value);
+        profile[key] = value;
     if (s_LoginCallback)
         s_LoginCallback(platform, code, profile);
 }
 
-void SocialShare::OnShareResult(int32_t platform, int32_t code, const char* message)
+void SocialShare::ReportShare(int32_t platform, int32_t code, const std::u16string& message)
 {
     if (s_ShareCallback)
-        s_ShareCallback(platform, code, TextFromC(message));
+        s_ShareCallback(platform, code, message);
 }
 
 } // namespace GamePlatform

@@ -39,6 +39,12 @@ struct BridgeHall
     std::function<void(const std::u16string&, bool, bool, bool, float)> showTip;
 };
 
+// The script delegate types of the native side's login and share callbacks, the function
+// pointers AuthCallback (platform index, code, first text, second text) and ShareCallback
+// (platform index, code, text).
+using AuthResultHandler = sr::Func<void(int32_t, int32_t, sr::String*, sr::String*)>;
+using ShareResultHandler = sr::Func<void(int32_t, int32_t, sr::String*)>;
+
 class NativeBridge : public KolviEngine::UserBehaviour
 {
     KV_CLASS(NativeBridge, KolviEngine::UserBehaviour)
@@ -59,6 +65,12 @@ public:
     void Contact(int32_t kind, const std::u16string& text1, const std::u16string& text2, const std::u16string& text3);
     void CopyToClipboard(const std::u16string& text);
     void OpenPhoto(StringCallback callback, int32_t kind, bool allowEditing, int32_t width, int32_t height);
+
+    // The two methods native code calls back with the outcome of a social login and of a share,
+    // marked as native callbacks with the delegate types of their function pointers; SocialShare's
+    // C functions are their native entries.
+    static void OnAuthResult(int32_t platform, int32_t code, sr::String* first, sr::String* second);
+    static void OnShareResult(int32_t platform, int32_t code, sr::String* text);
 
     // The native side's replies.
     void GetUDIDRes(sr::String* deviceId);
@@ -106,11 +118,16 @@ public:
     static void ShareToPlatform(int32_t platform, const std::u16string& text, const std::u16string& image,
                                 const std::u16string& title, const std::u16string& address, ShareCallback callback);
 
-    // The C callbacks the native side answers through.
+    // The C callbacks the native side answers through: the native entries of NativeBridge's
+    // OnAuthResult and OnShareResult.
     static void OnLoginResult(int32_t platform, int32_t code, const char* key, const char* value);
     static void OnShareResult(int32_t platform, int32_t code, const char* message);
 
 private:
+    friend class NativeBridge;
+    static void ReportLogin(int32_t platform, int32_t code, const std::u16string& key, const std::u16string& value);
+    static void ReportShare(int32_t platform, int32_t code, const std::u16string& message);
+
     static inline LoginCallback s_LoginCallback;
     static inline ShareCallback s_ShareCallback;
 };

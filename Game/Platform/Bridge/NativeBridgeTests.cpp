@@ -9,6 +9,7 @@
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PlatformEngineTest.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "ScriptAPI/Attributes.h"
 
 namespace GamePlatform {
 namespace {
@@ -225,6 +226,61 @@ TEST_F(NativeBridgeTest, TheShareMenuGetsACopyOfThePlatformList)
     EXPECT_EQ(calls[0].numbers, (std::vector<int64_t>{4, 3, 1, 2, 4}));
     EXPECT_EQ(calls[0].texts[1], "shot.jpg");
     NativeGlueDouble::LastShareCallback()(1, 200, "done");
+    EXPECT_EQ(shared, (std::vector<std::u16string>{u"done"}));
+}
+
+// The marker on a method of the bridge, as the runtime reads a method's markers: null without one.
+KolviEngine::NativeCallbackMarker* NativeCallbackMarkerOf(const char* method, int32_t parameters)
+{
+    const sr::MethodInfo* info = sr::FindMethod(&NativeBridge::Class(), method, parameters, 0);
+    if (!info)
+        return nullptr;
+    for (const sr::AttrEntry& entry : info->attrs)
+        if (entry.cls == &KolviEngine::NativeCallbackMarker::Class())
+            return static_cast<KolviEngine::NativeCallbackMarker*>(entry.instance);
+    return nullptr;
+}
+
+// Native code may be handed the two result callbacks: static, each marked with the delegate type of
+// its function pointer; a reply method (a script message) carries no marker.
+TEST_F(NativeBridgeTest, TheLoginAndShareCallbacksAreMarkedForNativeCodeWithTheirDelegateTypes)
+{
+    struct Case
+    {
+        const char* method;
+        int32_t parameters;
+        sr::RuntimeType* delegateType;
+    };
+    const Case cases[] = {{"OnAuthResult", 4, sr::TypeOf<AuthResultHandler>()},
+                          {"OnShareResult", 3, sr::TypeOf<ShareResultHandler>()}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.method);
+        const sr::MethodInfo* method = sr::FindMethod(&NativeBridge::Class(), test.method, test.parameters, 0);
+        ASSERT_NE(method, nullptr);
+        EXPECT_TRUE(method->IsStatic());
+        KolviEngine::NativeCallbackMarker* marker = NativeCallbackMarkerOf(test.method, test.parameters);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->get_DelegateType().Get(), test.delegateType);
+    }
+    EXPECT_NE(sr::TypeOf<AuthResultHandler>(), sr::TypeOf<ShareResultHandler>());
+    ASSERT_NE(sr::FindMethod(&NativeBridge::Class(), "GetUDIDRes", 1, 0), nullptr);
+    EXPECT_EQ(NativeCallbackMarkerOf("GetUDIDRes", 1), nullptr);
+}
+
+// The marked methods are what the function pointers reach: called as script methods, they
+// answer the waiting login and share like the native side's calls.
+TEST_F(NativeBridgeTest, TheMarkedCallbacksAnswerTheWaitingLoginAndShare)
+{
+    std::vector<std::u16string> shared;
+    std::vector<SocialShare::Profile> profiles;
+    SocialShare::Login(2, [&](int32_t, int32_t, const SocialShare::Profile& profile) { profiles.push_back(profile); });
+    std::vector<int32_t> platforms{1};
+    SocialShare::ShowShareMenu(&platforms, u"text", u"shot.jpg", u"title", u"",
+                               [&](int32_t, int32_t, const std::u16string& message) { shared.push_back(message); });
+    NativeBridge::OnAuthResult(2, 500, Text("error"), nullptr);
+    NativeBridge::OnShareResult(1, 200, Text("done"));
+    EXPECT_EQ(profiles, (std::vector<SocialShare::Profile>{{{u"error", u""}}}));
     EXPECT_EQ(shared, (std::vector<std::u16string>{u"done"}));
 }
 
