@@ -110,7 +110,7 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
     JobQueue queue(4, "Cull Job Queue", "Cull Worker");
     const SceneCullingParameters parameters = PerspectiveLightCullingView();
     std::mt19937 random(74);
-    std::uniform_real_distribution<float> across(-30.0f, 30.0f), depth(-5.0f, 60.0f), range(0.5f, 6.0f), angle(10.0f, 120.0f);
+    std::uniform_real_distribution<float> across(-8.0f, 8.0f), depth(-3.0f, 30.0f), range(0.5f, 6.0f), angle(10.0f, 120.0f);
     std::vector<SharedLightData*> owned;
     std::vector<const SharedLightData*> data;
     for (int32_t i = 0; i < 700; ++i)
@@ -119,7 +119,11 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
         light->m_Type = i % 3 == 0 ? kLightSpot : kLightPoint;
         light->m_Range = range(random);
         light->m_SpotAngle = angle(random);
-        light->m_LocalToWorld.SetTranslate(Vector3f(across(random), across(random), depth(random)));
+        const Vector3f position(across(random), across(random), depth(random));
+        // Every other spot light faces the camera's back: near the camera its cone can lie wholly
+        // behind the near plane while its sphere reaches into the view.
+        light->m_LocalToWorld.SetTRS(position, AxisAngleToQuaternion(Vector3f::yAxis, i % 2 == 0 ? kPI : 0.0f),
+                                     Vector3f::one);
         light->ComputeRenderData();
         owned.push_back(light);
         data.push_back(light);
@@ -164,6 +168,7 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
     ASSERT_GT(inView[0].size(), 10u);
     ASSERT_GT(inView[1].size(), 10u);
     ASSERT_GT(outside[0].size() + outside[1].size(), 10u);
+    ASSERT_GT(unprojected[0].size(), 0u);
 
     for (int round = 0; round < 20; ++round)
     {
