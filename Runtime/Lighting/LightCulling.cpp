@@ -61,13 +61,11 @@ int32_t FindMainLight(int32_t count, DataAt dataAt)
     return best;
 }
 
-// The record's fields every kind of light shares; takes the reference the record holds.
-ActiveLight& AppendActiveLight(const SharedLightData& data, ActiveLights& active)
+// The record's fields every kind of light shares, without the reference it holds once appended.
+void SetSharedActiveLightFields(const SharedLightData& data, ActiveLight& record)
 {
     // The reference count is all a reader of the light data changes.
     SharedLightData& light = const_cast<SharedLightData&>(data);
-    light.Retain();
-    ActiveLight& record = *active.lights.emplace_back();
     record.light = &light;
     record.lightmapKind = light.m_ActuallyLightmapped && light.m_Lightmapping == 1 ? kLightmapKindMixed
                                                                                   : kLightmapKindRealtime;
@@ -76,12 +74,13 @@ ActiveLight& AppendActiveLight(const SharedLightData& data, ActiveLights& active
     record.renderMode = light.m_RenderMode;
     record.type = light.m_Type;
     record.luminance = LightLuminance(light);
-    return record;
 }
 
 void AppendDirectionalActiveLight(const SharedLightData& light, ActiveLights& active)
 {
-    ActiveLight& record = AppendActiveLight(light, active);
+    ActiveLight& record = *active.lights.emplace_back();
+    SetSharedActiveLightFields(light, record);
+    record.light->Retain();
     record.inShadowRange = true;
     record.visible = true;
     record.bounds = AABB{Vector3f::zero, Vector3f(kInfinity, kInfinity, kInfinity)};
@@ -104,59 +103,78 @@ struct LightCullJob
     LightCullingOutput* output;
     uint32_t batchCount;
     JobBatchRecord batches[kMaxJobBatches];
-    // Per batch: how many of its slice of the visible and outside lists it filled.
-    int32_t visibleCounts[kMaxJobBatches];
-    int32_t outsideCounts[kMaxJobBatches];
 };
 
+void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
+                          const SceneCullingParameters& parameters);
+
+// First what each light of the batch is, then its record in its kind's run of the batch's slice.
 void CullLightBatch(void* userData, unsigned batchIndex)
 {
-    LightCullJob& job = *static_cast<LightCullJob*>(userData);
+    const LightCullJob& job = *static_cast<const LightCullJob*>(userData);
     const JobBatchRecord& batch = job.batches[batchIndex];
     LightCullingOutput& output = *job.output;
-    int32_t* visible = output.visibleIndices.data() + batch.start;
-    int32_t* outside = output.outsideIndices.data() + batch.start;
-    float* fades = output.outsideFades.data() + batch.start;
-    int32_t visibleCount = 0;
-    int32_t outsideCount = 0;
-    for (uint64_t i = batch.start; i < batch.start + batch.count; ++i)
+    const int32_t first = int32_t(batch.start);
+    const int32_t end = int32_t(batch.start + batch.count);
+    int32_t* runCounts = output.runCounts[batchIndex];
+    std::fill_n(runCounts, int32_t(kLightCullKindCount), 0);
+    for (int32_t i = first; i < end; ++i)
     {
         const Vector4f& sphere = job.spheres[i];
         const float radius = sphere.w;
         const float outsideBy = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), *job.parameters);
+        const bool spot = job.lights[i]->m_Type == kLightSpot;
+        uint8_t kind = kLightCullDropped;
         if (outsideBy < radius)
         {
-            visible[visibleCount++] = int32_t(i);
-            output.rectangles[i] = ComputeLightRectangle(*job.lights[i], *job.parameters);
+            const LightRectangle rect = ComputeLightRectangle(*job.lights[i], *job.parameters);
+            output.rectangles[size_t(i)] = rect;
+            if (!rect.hasRectangle)
+                kind = spot ? kLightCullUnprojectedSpot : kLightCullUnprojectedPoint;
+            else if (rect.width > kMinRectangleSize && rect.height > kMinRectangleSize)
+                kind = spot ? kLightCullInViewSpot : kLightCullInViewPoint;
         }
         else if (outsideBy < 2.0f * radius)
         {
-            fades[outsideCount] = 1.0f - (outsideBy - radius) / radius;
-            outside[outsideCount++] = int32_t(i);
+            output.fades[size_t(i)] = 1.0f - (outsideBy - radius) / radius;
+            kind = spot ? kLightCullOutsideSpot : kLightCullOutsidePoint;
         }
+        output.kinds[size_t(i)] = kind;
+        if (kind != kLightCullDropped)
+            ++runCounts[kind];
     }
-    job.visibleCounts[batchIndex] = visibleCount;
-    job.outsideCounts[batchIndex] = outsideCount;
+    int32_t next[kLightCullKindCount];
+    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += runCounts[kind++])
+        next[kind] = start;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const uint8_t kind = output.kinds[size_t(i)];
+        if (kind == kLightCullDropped)
+            continue;
+        const bool inView = kind == kLightCullInViewSpot || kind == kLightCullInViewPoint;
+        const bool faded = kind == kLightCullOutsideSpot || kind == kLightCullOutsidePoint;
+        const LightRectangle& rect = output.rectangles[size_t(i)];
+        const SharedLightData& light = *job.lights[i];
+        ActiveLight& record = output.records[size_t(next[kind]++)];
+        record = ActiveLight();
+        SetSharedActiveLightFields(light, record);
+        record.lightIndex = i;
+        record.visible = inView;
+        record.offScreen = !inView;
+        record.screenRect = inView ? Rectf(rect.x, rect.y, rect.width, rect.height) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        record.fade = faded ? output.fades[size_t(i)] : 1.0f;
+        FillLocalActiveLight(record, light, job.spheres[i], *job.parameters);
+    }
 }
 
-// After every batch: packs each batch's slice to the front, in batch order.
+// After every batch: keeps where each batch's runs are and frees the job.
 void CombineLightBatches(void* userData)
 {
     LightCullJob& job = *static_cast<LightCullJob*>(userData);
     LightCullingOutput& output = *job.output;
-    int32_t visibleCount = 0;
-    int32_t outsideCount = 0;
+    output.batchCount = int32_t(job.batchCount);
     for (uint32_t b = 0; b < job.batchCount; ++b)
-    {
-        const size_t start = size_t(job.batches[b].start);
-        std::copy_n(output.visibleIndices.data() + start, job.visibleCounts[b], output.visibleIndices.data() + visibleCount);
-        std::copy_n(output.outsideIndices.data() + start, job.outsideCounts[b], output.outsideIndices.data() + outsideCount);
-        std::copy_n(output.outsideFades.data() + start, job.outsideCounts[b], output.outsideFades.data() + outsideCount);
-        visibleCount += job.visibleCounts[b];
-        outsideCount += job.outsideCounts[b];
-    }
-    output.visibleCount = visibleCount;
-    output.outsideCount = outsideCount;
+        output.batchStarts[b] = int32_t(job.batches[b].start);
     KV_FREE(kMemTempJobAlloc, &job);
 }
 
@@ -299,17 +317,6 @@ void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, con
     }
 }
 
-void AppendLocalActiveLight(const GatheredLights& lights, int32_t index, bool inView, const Rectf& rect, float fade,
-                            const SceneCullingParameters& parameters, ActiveLights& active)
-{
-    ActiveLight& record = AppendActiveLight(*lights.local[size_t(index)], active);
-    record.lightIndex = index;
-    record.visible = inView;
-    record.offScreen = !inView;
-    record.screenRect = rect;
-    record.fade = fade;
-    FillLocalActiveLight(record, *lights.local[size_t(index)], lights.localSpheres[size_t(index)], parameters);
-}
 } // namespace
 
 LightManager::~LightManager()
@@ -389,12 +396,11 @@ Light* FindBrightestDirectionalLight(bool usableOnly)
 void LightCullingOutput::Resize(int32_t count)
 {
     const size_t size = size_t(std::max(count, 0));
-    visibleIndices.resize_uninitialized(size);
-    outsideIndices.resize_uninitialized(size);
-    outsideFades.resize_uninitialized(size);
+    records.resize_uninitialized(size);
+    kinds.resize_uninitialized(size);
     rectangles.resize_uninitialized(size);
-    visibleCount = 0;
-    outsideCount = 0;
+    fades.resize_uninitialized(size);
+    batchCount = 0;
 }
 
 void CollectLightData(const LightManager& manager, dynamic_array<const SharedLightData*>& out)
@@ -460,7 +466,7 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     if (count <= 0)
         return;
     auto* job = static_cast<LightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LightCullJob), 16));
-    *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}, {}, {}};
+    *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}};
     job->batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
                                       queue != nullptr ? queue->GetWorkerCount() : 0);
     if (queue == nullptr)
@@ -523,48 +529,31 @@ LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCu
                           (extents.maxX - extents.minX) * 0.5f, (extents.maxY - extents.minY) * 0.5f, 1};
 }
 
-void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
-                          LightCullingOutput& output, ActiveLights& active)
+void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, LightCullingOutput& output,
+                          ActiveLights& active)
 {
-    // In view first: a light whose volume projects to nothing fades in from outside at full strength.
-    int32_t* inViewCounts[2] = {&active.visibleSpotCount, &active.visiblePointCount};
-    const int32_t kinds[2] = {kLightSpot, kLightPoint};
-    for (int32_t kind = 0; kind < 2; ++kind)
+    int32_t counts[kLightCullKindCount] = {};
+    for (int32_t b = 0; b < output.batchCount; ++b)
+        for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
+            counts[kind] += output.runCounts[b][kind];
+    active.visibleSpotCount = counts[kLightCullInViewSpot];
+    active.visiblePointCount = counts[kLightCullInViewPoint];
+    active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
+    active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
+    // The records are copied in runs: each kind's run of each batch, kind after kind.
+    for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
     {
-        *inViewCounts[kind] = 0;
-        for (int32_t v = 0; v < output.visibleCount; ++v)
+        for (int32_t b = 0; b < output.batchCount; ++b)
         {
-            const int32_t index = output.visibleIndices[size_t(v)];
-            if (lights.local[size_t(index)]->m_Type != kinds[kind])
-                continue;
-            const LightRectangle& rect = output.rectangles[size_t(index)];
-            if (!rect.hasRectangle)
-            {
-                // Room is there: every light is in at most one of the two lists.
-                output.outsideIndices[size_t(output.outsideCount)] = index;
-                output.outsideFades[size_t(output.outsideCount)] = 1.0f;
-                ++output.outsideCount;
-                continue;
-            }
-            if (rect.width <= kMinRectangleSize || rect.height <= kMinRectangleSize)
-                continue;
-            AppendLocalActiveLight(lights, index, true, Rectf(rect.x, rect.y, rect.width, rect.height), 1.0f, parameters,
-                                   active);
-            ++*inViewCounts[kind];
-        }
-    }
-    int32_t* outsideCounts[2] = {&active.offScreenSpotCount, &active.offScreenPointCount};
-    for (int32_t kind = 0; kind < 2; ++kind)
-    {
-        *outsideCounts[kind] = 0;
-        for (int32_t o = 0; o < output.outsideCount; ++o)
-        {
-            const int32_t index = output.outsideIndices[size_t(o)];
-            if (lights.local[size_t(index)]->m_Type != kinds[kind])
-                continue;
-            AppendLocalActiveLight(lights, index, false, Rectf(0.0f, 0.0f, 0.0f, 0.0f), output.outsideFades[size_t(o)],
-                                   parameters, active);
-            ++*outsideCounts[kind];
+            const ActiveLight* run = output.records.data() + output.batchStarts[b];
+            for (int32_t before = 0; before < kind; ++before)
+                run += output.runCounts[b][before];
+            const int32_t count = output.runCounts[b][kind];
+            const size_t at = active.lights.size();
+            active.lights.resize_uninitialized(at + size_t(count));
+            std::copy_n(run, count, active.lights.data() + at);
+            for (int32_t i = 0; i < count; ++i)
+                run[i].light->Retain();
         }
     }
 }

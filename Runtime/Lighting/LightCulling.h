@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -142,20 +143,37 @@ struct LightRectangle
     uint8_t hasRectangle;
 };
 
-// What the cull jobs write, indexed by the light's place in the local list until the combine
-// step packs the visible and outside lists, in batch order, from the front. Lives until the
-// fence is done.
+// What a cull batch found of a light, in the order the lights are appended: spot lights then
+// point lights in view; then outside, spot lights (within two radii, then those in view whose
+// volume projects to nothing, at full strength) and point lights likewise.
+enum LightCullKind : uint8_t
+{
+    kLightCullInViewSpot,
+    kLightCullInViewPoint,
+    kLightCullOutsideSpot,
+    kLightCullUnprojectedSpot,
+    kLightCullOutsidePoint,
+    kLightCullUnprojectedPoint,
+    kLightCullKindCount,
+    kLightCullDropped = kLightCullKindCount,
+};
+
+// What the cull jobs write. Each batch makes the records of its listed lights (without the
+// reference a record holds once appended) in its own slice of records, grouped by kind in append
+// order, so that appending them copies runs. Lives until the fence is done.
 struct LightCullingOutput
 {
     // Sized for count local lights.
     void Resize(int32_t count);
 
-    dynamic_array<int32_t> visibleIndices = dynamic_array<int32_t>(kMemTempJobAlloc);
-    dynamic_array<int32_t> outsideIndices = dynamic_array<int32_t>(kMemTempJobAlloc);
-    dynamic_array<float> outsideFades = dynamic_array<float>(kMemTempJobAlloc);
+    dynamic_array<ActiveLight> records{kMemTempJobAlloc};
+    // By light index, what the batch found before it made the records.
+    dynamic_array<uint8_t> kinds = dynamic_array<uint8_t>(kMemTempJobAlloc);
     dynamic_array<LightRectangle> rectangles{kMemTempJobAlloc};
-    int32_t visibleCount = 0;
-    int32_t outsideCount = 0;
+    dynamic_array<float> fades = dynamic_array<float>(kMemTempJobAlloc);
+    int32_t batchCount = 0;
+    int32_t batchStarts[kMaxJobBatches] = {};
+    int32_t runCounts[kMaxJobBatches][kLightCullKindCount] = {};
 };
 
 // The usable lights of the given ones for a camera of the given culling mask: no area lights, no
@@ -171,13 +189,13 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
 // Tests the local lights' spheres against the culling planes in batches of at least 16 on the
 // queue's workers (inline without a queue): in view within one radius (with its screen
-// rectangle), outside with a fade within two. The lights, spheres and output must live until the
-// fence is done.
+// rectangle), outside with a fade within two; the jobs also make each listed light's active-light
+// record. The lights, spheres and output must live until the fence is done.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
                           LightCullingOutput& output, JobQueue* queue);
-// Appends the culled local lights (spot lights then point lights in view, then those outside)
-// and sets their counts. After the culling fence.
+// Appends the records the cull made (spot lights then point lights in view, then those outside),
+// each taking its light's reference, and sets their counts. After the culling fence.
 void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
                           LightCullingOutput& output, ActiveLights& active);
 // The screen rectangle of a spot or point light for the camera's world-to-clip matrix, near plane

@@ -34,6 +34,8 @@ struct JobGroup
     // at 0.
     std::atomic<uint32_t> remaining{0};
     Job* lastJob = nullptr;
+    // The jobs in the list (a parallel group's, not its indices).
+    uint32_t jobCount = 0;
     JobFunction combine = nullptr;
     void* combineData = nullptr;
     // The group's node in the main-thread queue and the free stack; its first payload word is the
@@ -231,20 +233,26 @@ void RunParallelIndices(JobGroup& group, JobForEachFunction function, void* user
 
 // ---- counting semaphore: negative counts are sleepers ----
 
-void JobQueue::CountingSemaphore::Signal(int32_t count)
+int32_t JobQueue::CountingSemaphore::Signal(int32_t count)
 {
     if (count <= 0)
-        return;
+        return 0;
     int32_t old = __atomic_load_n(&m_Count, __ATOMIC_RELAXED);
     int32_t next;
     do
     {
         next = std::min(old + count, m_Maximum);
-        if (next == old)
-            return;
+        if (next <= old)
+            return 0;
     } while (!__atomic_compare_exchange_n(&m_Count, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED));
     for (int32_t sleeper = old; sleeper < std::min(next, 0); ++sleeper)
         m_Semaphore.Signal();
+    return next - old;
+}
+
+uint32_t JobQueue::CountingSemaphore::GetSleeperCount() const
+{
+    return uint32_t(std::max(0, -__atomic_load_n(&m_Count, __ATOMIC_ACQUIRE)));
 }
 
 void JobQueue::CountingSemaphore::Wait()
@@ -287,7 +295,7 @@ void JobQueue::Shutdown()
         return;
     m_ShutDown = true;
     __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
-    m_Semaphore.Signal(int32_t(m_WorkerCount));
+    WakeWorkers(m_WorkerCount);
     for (Thread* worker : m_Workers)
     {
         worker->WaitForExit();
@@ -327,11 +335,10 @@ void JobQueue::SetWorkerPriority(int32_t priority)
         worker->SetPriority(priority);
 }
 
-// A worker without work spins for a while, counted among the spinning workers, before it sleeps.
-// New work wakes a worker only when none is spinning, and a spinning worker that finds work wakes
-// the next one when it was the last spinner and more is left; so the wake-ups (system calls) fall
-// on the workers one after another rather than all on the scheduling thread, and a stream of
-// small schedules wakes nobody.
+// A worker without work spins for a while, counted among the awake workers, before it sleeps.
+// New work wakes as many sleepers as it has jobs beyond the workers already awake, at once (a
+// chain of wake-ups, each woken worker waking the next, cost a wake-up's latency per worker), and
+// a stream of small schedules that the spinning workers keep up with wakes nobody.
 void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
@@ -379,14 +386,14 @@ void* JobQueue::WorkerLoop(void* data)
         idleRounds = 0;
         spinning = false;
         __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-        // Work published while this worker still counted as spinning woke nobody: it sleeps only
-        // when there is none. Woken, or with work seen, it counts as spinning again, so that
-        // finding the work passes the wake-up on to a sleeper (a second group published
-        // meanwhile would otherwise wait for a wake-up nobody sends).
-        if (!queue.HasWork())
-            queue.m_Semaphore.Wait();
+        // Work published while this worker still counted as awake woke nobody: it sleeps only
+        // when there is none. With work seen it counts as awake again, so that finding the work
+        // passes a wake-up on to a sleeper when more is left; woken, it was counted by its waker.
         spinning = true;
-        __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        if (queue.HasWork())
+            __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        else
+            queue.m_Semaphore.Wait();
     }
     if (spinning)
         __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
@@ -398,20 +405,33 @@ bool JobQueue::HasWork() const
     return !m_ReadyJobs.IsEmpty() || !m_PendingGroups.IsEmpty();
 }
 
-void JobQueue::WakeWorker()
+void JobQueue::WakeWorkers(uint32_t jobs)
 {
-    // A worker leaving the spinners looks for work after its decrement, so one of the two always
+    // A worker leaving the awake ones looks for work after its decrement, so one of the two always
     // sees the other, provided the work is visible before the count is read. A queued group is
     // published by a plain store of the queue's link, which a processor may keep buffered past a
     // plain load: the count is read with a read-modify-write, a full barrier.
-    if (__atomic_fetch_add(&m_SpinningWorkers, 0, __ATOMIC_SEQ_CST) == 0)
-        m_Semaphore.Signal(1);
+    const int32_t wanted = int32_t(std::min(jobs, m_WorkerCount));
+    int32_t awake = __atomic_fetch_add(&m_SpinningWorkers, 0, __ATOMIC_SEQ_CST);
+    int32_t waking;
+    do
+    {
+        waking = wanted - awake;
+        if (waking <= 0)
+            return;
+    } while (!__atomic_compare_exchange_n(&m_SpinningWorkers, &awake, awake + waking, true, __ATOMIC_SEQ_CST,
+                                          __ATOMIC_SEQ_CST));
+    // Counted before the signal, so that the woken worker's own decrement cannot come first; the
+    // semaphore takes no more than the worker count, and what it refused is not awake.
+    const int32_t signalled = m_Semaphore.Signal(waking);
+    if (signalled < waking)
+        __atomic_sub_fetch(&m_SpinningWorkers, waking - signalled, __ATOMIC_SEQ_CST);
 }
 
 void JobQueue::StopSpinning()
 {
     if (__atomic_sub_fetch(&m_SpinningWorkers, 1, __ATOMIC_SEQ_CST) == 0 && HasWork())
-        m_Semaphore.Signal(1);
+        WakeWorkers(1);
 }
 
 // ---- records ----
@@ -549,6 +569,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
             last = job;
     }
     group->lastJob = last;
+    group->jobCount = uint32_t(jobCount);
     group->combine = combine;
     group->combineData = source.userData;
     group->nextIndex.store(0, std::memory_order_relaxed);
@@ -632,8 +653,11 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
         ticket->SetData(kGroupPayload, group);
         ticket->SetData(kTicketTagPayload, reinterpret_cast<void*>(uintptr_t(fence.version - 2)));
         m_PendingGroups.Enqueue(ticket);
+        // Read while held: once the hold is cleared the group may complete and be reused. Jobs
+        // behind an unfinished dependency need only the worker that queues them there.
+        const uint32_t startable = HasUnfinishedDependency(group) ? 1 : group->jobCount;
         ClearHeldFlag(group);
-        WakeWorker();
+        WakeWorkers(startable);
         return fence;
     }
     // Claimed at once. A group claimed meanwhile (a dependant or a waiter started it early) is
@@ -656,7 +680,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
         return fence;
     }
     if (first)
-        ReleaseChain(first, group->lastJob, group->dependency.load(std::memory_order_relaxed),
+        ReleaseChain(first, group->lastJob, group->jobCount, group->dependency.load(std::memory_order_relaxed),
                      group->dependencyVersion.load(std::memory_order_relaxed));
     ClearHeldFlag(group);
     return fence;
@@ -673,12 +697,12 @@ Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag)
         // A dependency found done stays done, so the jobs may start here and now.
         if (HasUnfinishedDependency(group))
         {
-            ReleaseChain(first, group->lastJob, group->dependency.load(std::memory_order_relaxed),
+            ReleaseChain(first, group->lastJob, group->jobCount, group->dependency.load(std::memory_order_relaxed),
                          group->dependencyVersion.load(std::memory_order_relaxed));
             return nullptr;
         }
         if (Job* rest = first->GetNextJob())
-            PushReady(rest, group->lastJob);
+            PushReady(rest, group->lastJob, group->jobCount - 1);
         return first;
     }
     return nullptr;
@@ -687,7 +711,7 @@ Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag)
 // Walks the dependency chain: behind a running dependency the jobs wait in its list until it
 // completes; a dependency not yet started is claimed with the jobs as its list, and the walk goes
 // on with its own jobs and dependency; what reaches a done dependency (or none) becomes ready.
-void JobQueue::ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_t version)
+void JobQueue::ReleaseChain(Job* first, Job* last, uint32_t count, JobGroup* dependency, uint32_t version)
 {
     while (dependency)
     {
@@ -709,16 +733,17 @@ void JobQueue::ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_
         NoteClaimedWhileQueued();
         first = dependencyJobs;
         last = dependency->lastJob;
+        count = dependency->jobCount;
         version = dependency->dependencyVersion.load(std::memory_order_relaxed);
         dependency = dependency->dependency.load(std::memory_order_relaxed);
     }
-    PushReady(first, last);
+    PushReady(first, last, count);
 }
 
-void JobQueue::PushReady(Job* first, Job* last)
+void JobQueue::PushReady(Job* first, Job* last, uint32_t count)
 {
     m_ReadyJobs.PushAll(first, last);
-    WakeWorker();
+    WakeWorkers(count);
 }
 
 // ---- running ----
@@ -786,7 +811,7 @@ bool JobQueue::TakeClaimedFrontNode()
         // seemed empty and gone to sleep, so the group wakes one as when it was first queued.
         m_PendingGroups.Enqueue(node);
         NoteClaimedWhileQueued();
-        WakeWorker();
+        WakeWorkers(1);
         return false;
     }
     RecycleTicket(node);
@@ -850,6 +875,7 @@ void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
 
     Job* readyFirst = nullptr;
     Job* readyLast = nullptr;
+    uint32_t readyCount = 0;
     for (Job* entry = HeadOf(state); entry;)
     {
         Job* next = entry->GetNextJob();
@@ -857,6 +883,7 @@ void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
         {
             entry->SetNext(readyFirst);
             readyFirst = entry;
+            ++readyCount;
             if (!readyLast)
                 readyLast = entry;
         }
@@ -869,7 +896,7 @@ void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
         entry = next;
     }
     if (readyFirst)
-        PushReady(readyFirst, readyLast);
+        PushReady(readyFirst, readyLast, readyCount);
 }
 
 void JobQueue::ClearHeldFlag(JobGroup* group)

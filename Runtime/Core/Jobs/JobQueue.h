@@ -84,6 +84,8 @@ public:
     uint32_t GetWorkerCount() const { return m_WorkerCount; }
     // Group records the queue has made and not yet freed, in use or on its free stack.
     uint32_t GetGroupRecordCount() const { return __atomic_load_n(&m_GroupRecords, __ATOMIC_RELAXED); }
+    // Workers asleep (or on their way to sleep) that no wake-up has been sent to yet.
+    uint32_t GetSleepingWorkerCount() const { return m_Semaphore.GetSleeperCount(); }
     const char* GetName() const { return m_Name; }
     const char* GetWorkerThreadName() const { return m_WorkerThreadName; }
     void SetWorkerPriority(int32_t priority);
@@ -109,8 +111,10 @@ private:
     {
     public:
         explicit CountingSemaphore(int32_t maximum) : m_Maximum(maximum) {}
-        void Signal(int32_t count);
+        // Adds up to count (the count stays at most the maximum); how much it added.
+        int32_t Signal(int32_t count);
         void Wait();
+        uint32_t GetSleeperCount() const;
 
     private:
         int32_t m_Count = 0;
@@ -157,8 +161,9 @@ private:
     // there; otherwise all but the first become ready and the first is handed back for this thread
     // to run. Null when the claim failed or nothing is to run here.
     Job* Claim(JobGroup* group, uint32_t pendingTag);
-    void ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_t dependencyVersion);
-    void PushReady(Job* first, Job* last);
+    void ReleaseChain(Job* first, Job* last, uint32_t count, JobGroup* dependency, uint32_t dependencyVersion);
+    // count: the jobs from first to last, for the wake-ups.
+    void PushReady(Job* first, Job* last, uint32_t count);
     bool ExecuteOneReadyJob();
     bool StartOnePendingGroup();
     // Recycles a ticket taken from the pending queue and claims its group when that use has not
@@ -178,9 +183,11 @@ private:
     void ClearHeldFlag(JobGroup* group);
     void SleepUntilDone(JobGroup* group, uint32_t version);
     bool HasWork() const;
-    // Wakes a worker unless one is spinning, which will find the work.
-    void WakeWorker();
-    // A spinning worker found work; when it was the last spinner and more is left, it wakes another.
+    // Wakes sleeping workers until as many are awake and looking for work as there are jobs
+    // (spinning workers and those woken and not yet running count as awake).
+    void WakeWorkers(uint32_t jobs);
+    // A spinning worker found work; when it was the last one awake and more is left, it wakes
+    // another (work published while the awake workers were counted for earlier work).
     void StopSpinning();
 
     // Each shared word on a cache line of its own: spinning workers read the ready stack and the
@@ -193,6 +200,9 @@ private:
     alignas(kCacheLine) AtomicStack m_FreeTickets;
     alignas(kCacheLine) AtomicStack m_FreeJobs;
     alignas(kCacheLine) CountingSemaphore m_Semaphore;
+    // Workers awake and looking for work: spinning, or woken and not yet back from the semaphore
+    // (the waker counts those for them, so a second schedule does not wake more for the same
+    // jobs).
     alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
     alignas(kCacheLine) uint32_t m_WorkerCount;
     // Set (on queues without workers) when a group may have been claimed while its node is queued.

@@ -473,3 +473,85 @@ TEST(JobQueueConcurrency, TwoGroupsQueuedWhileOneWorkerSleepsReachBothWorkers)
         ASSERT_EQ(metInTime, 2) << "round " << round;
     }
 }
+
+namespace
+{
+// Jobs that hold their worker until the test opens the gate, so a woken worker cannot go back to
+// sleep before the test has counted the sleepers.
+struct WorkerGate
+{
+    std::atomic<bool> open{false};
+    std::atomic<int> started{0};
+};
+
+void HoldWorkerUntilGateOpens(void* data)
+{
+    auto* gate = static_cast<WorkerGate*>(data);
+    gate->started.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gate->open.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+void HoldWorkerUntilGateOpensAt(void* data, unsigned)
+{
+    HoldWorkerUntilGateOpens(data);
+}
+
+bool AllWorkersAsleepWithin10Seconds(const JobQueue& queue)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue.GetSleepingWorkerCount() < queue.GetWorkerCount() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return queue.GetSleepingWorkerCount() == queue.GetWorkerCount();
+}
+} // namespace
+
+TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
+{
+    // The schedule itself sends the wake-ups, before any woken worker runs: the sleepers are
+    // counted right after it returns. Jobs behind an unfinished dependency are not ready: their
+    // group wakes only the worker that queues them behind it.
+    constexpr uint32_t kQueueWorkers = 4;
+    struct Case
+    {
+        const char* name;
+        int32_t jobs;
+        bool parallel;
+        bool behindRunningGroup;
+        uint32_t woken;
+    };
+    const Case cases[] = {
+        {"one job", 1, false, false, 1},
+        {"two jobs", 2, false, false, 2},
+        {"three jobs", 3, false, false, 3},
+        {"more jobs than workers", 7, false, false, 4},
+        {"parallel job over 100 items", 100, true, false, 4},
+        {"three jobs behind a running group", 3, false, true, 2},
+    };
+    JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << c.name;
+        WorkerGate gate;
+        JobFence running;
+        if (c.behindRunningGroup)
+        {
+            queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gate.started.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        JobFence fence;
+        std::vector<JobListEntry> entries(size_t(c.jobs), JobListEntry{&HoldWorkerUntilGateOpens, &gate});
+        if (c.parallel)
+            queue.ScheduleParallelJobDepends(fence, &HoldWorkerUntilGateOpensAt, &gate, c.jobs, nullptr, running);
+        else
+            queue.ScheduleJobListDepends(fence, entries.data(), c.jobs, running);
+        const uint32_t sleeping = queue.GetSleepingWorkerCount();
+        gate.open.store(true);
+        SyncFence(running);
+        SyncFence(fence);
+        EXPECT_EQ(sleeping, kQueueWorkers - c.woken) << c.name;
+    }
+}
