@@ -3,15 +3,12 @@
 // on a first start, shows the busy connecting tip while it asks the entry server.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <vector>
 #include <fstream>
 #include <string>
@@ -19,6 +16,7 @@
 #include <utility>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/FailureBoxTestSupport.h"
 #include "Classes/HallCarouselTestSupport.h"
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Bundles/BundleLoader.h"
@@ -27,6 +25,7 @@
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
 #include "ScriptAPI/Application.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
@@ -55,15 +54,9 @@ constexpr const char16_t kConnectingText[] = u"正在连接服务器...";
 // socket stays open for the rest of the process.
 int32_t SilentPort()
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(socket, 4);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    int port = 0;
+    GamePlatform::OpenLoopbackListener(port, 4);
+    return port;
 }
 
 void Fail(std::string& failure, const std::string& what)
@@ -473,7 +466,7 @@ struct FirstStartFailure
     // Routes of the content server before its folder (a JSON object text).
     const char* contentRoutes;
     // The box's text starts with this.
-    const char16_t* boxText;
+    const char* boxText;
     // Whether the box offers cancel; that then is the button that must quit, else OK.
     bool cancelShown;
     // A bundle whose stored copy is made unreadable (a folder in its place) each time its download
@@ -506,41 +499,21 @@ int RunFirstStartFailure(const FirstStartFailure& failure, int32_t entryPort, co
     GameHall::ServerConfig::get_Instance().Port = entryPort;
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
-    std::string shown = "no box";
-    bool pressed = false;
-    // A box with cancel first gets OK, which must take the bundle again (from step 0) and end in
-    // the box once more.
-    bool retried = false, retryBoxGone = false;
+    FailureBoxPresser presser(failure.what, failure.boxText, failure.cancelShown, true);
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (failure.unreadableBundle)
             MakeStoredCopyUnreadable(failure.unreadableBundle);
         if (!report.drawn || ++drawnFrames == 900)
             return uikit::RunLoop::Main().Stop();
-        const sr::Ref<GameHall::UI::MessageBox> box = GameHall::UI::MessageBox::get_instance();
-        if (retried && !retryBoxGone)
-            retryBoxGone = !box || !box->IsShown();
-        if (pressed || !box || !box->IsShown() || (retried && !retryBoxGone))
-            return;
-        const std::u16string text(box->message->get_text()->View());
-        const bool cancelShown = box->cancelButton->get_gameObject()->get_activeSelf();
-        shown = text.rfind(failure.boxText, 0) == 0 && cancelShown == failure.cancelShown ? "the failure's box"
-                                                                                          : "another box";
-        if (failure.cancelShown && !retried)
-        {
-            retried = true;
-            box->okButton->get_onClick()->Invoke();
+        presser.Frame(GameHall::UI::MessageBox::get_instance(), [&] {
             const sr::Ref<GameHall::UI::SceneLoader> loader = GameHall::UI::SceneLoader::get_Instance();
             std::fprintf(stderr, "%s: OK retries from step %d\n", failure.what, loader ? loader->stepIndex : -1);
-            return;
-        }
-        std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
-        pressed = true;
-        (failure.cancelShown ? box->cancelButton : box->okButton)->get_onClick()->Invoke();
+        });
     });
     RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH);
     SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "%s: %s, the run went on\n", failure.what, shown.c_str());
+    presser.SayTheRunWentOn();
     return 4;
 }
 
@@ -551,11 +524,11 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittin
     const std::string damaged = R"({"/content/ios/common/interface": {"text": ")" +
                                 std::string(std::filesystem::file_size(interface), 'x') + R"("}})";
     const FirstStartFailure failures[] = {
-        {"entry refused", true, "{}", u"连接服务器失败", false},
+        {"entry refused", true, "{}", "连接服务器失败", false},
         {"download failed", false, R"({"/content/ios/common/fonts": {"text": "gone", "faults": [{"status": 404}]}})",
-         u"not found，资源下载失败", false},
-        {"group load failed", false, damaged.c_str(), u"资源文件已损坏，请重新下载", true},
-        {"group unreadable", false, "{}", u"资源文件无法读取，请重新下载", true, "common/base"},
+         "not found，资源下载失败", false},
+        {"group load failed", false, damaged.c_str(), "资源文件已损坏，请重新下载", true},
+        {"group unreadable", false, "{}", "资源文件无法读取，请重新下载", true, "common/base"},
     };
     for (const FirstStartFailure& failure : failures)
     {
@@ -566,20 +539,10 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittin
                               << KOLVI_HALL_CONTENT_PATH << R"("})";
         HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
         ASSERT_NE(content.Port(), 0);
-        // A refused entry: a port that was free a moment ago.
-        int32_t entryPort = hall.Port("entry");
-        if (failure.entryRefused)
-        {
-            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof(address);
-            ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-            ::close(probe);
-            entryPort = ntohs(address.sin_port);
-        }
+        // A refused entry: a port held bound but not listening for the case's life.
+        const std::optional<GamePlatform::RefusingPort> refusing =
+            failure.entryRefused ? std::make_optional<GamePlatform::RefusingPort>() : std::nullopt;
+        const int32_t entryPort = refusing ? refusing->Port() : hall.Port("entry");
         EXPECT_EXIT(std::_Exit(RunFirstStartFailure(failure, entryPort, content.Url("/"), folder.Path())),
                     testing::ExitedWithCode(0),
                     (failure.cancelShown ? std::string(failure.what) + ": OK retries from step 0\n(.|\n)*" : "") +

@@ -5,10 +5,6 @@
 // the game server is connected, then the game's scene; and the boxes of its failures.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,12 +15,14 @@
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/FailureBoxTestSupport.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Content/Hall/LauncherBundle.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Hall/Protocol/DirectRoomClient.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
 #include "Game/Hall/UI/MessageBox.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/Http/URLConnection.h"
@@ -63,19 +61,6 @@ std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
 }
 
 // A loopback port nothing listens on: bound a moment ago and closed.
-int32_t ClosedPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 // The content server's request log (JSON text). Asked from the run's own process: a request from
 // the test's process would start its transfer thread there, which the later runs' forks lack.
 std::string RequestLog(const std::string& contentBase)
@@ -208,35 +193,20 @@ int RunLaunchFailure(const LaunchFailure& failure, const std::vector<std::string
     SetLibraryFolderPath(sandbox + "/Library");
     SetScriptCommandLine(commandLine);
     uikit::Screen::SetMain({720, 405}, 2);
-    std::string shown = "no box";
-    bool pressed = false, retried = false;
+    FailureBoxPresser presser(failure.what, failure.boxText, failure.cancelShown, false);
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (!report.drawn || ++drawnFrames == 1500)
             return uikit::RunLoop::Main().Stop();
         const sr::Ref<GameLauncher> launcher = KolviEngine::Object::FindObjectOfType<GameLauncher>();
-        const sr::Ref<GameHall::UI::MessageBox> box = launcher ? launcher->messageBox : nullptr;
-        if (pressed || !box || !box->IsShown())
-            return;
-        const std::string text = TextOf(box->message);
-        const bool cancelShown = box->cancelButton->get_gameObject()->get_activeSelf();
-        shown = text.rfind(failure.boxText, 0) == 0 && cancelShown == failure.cancelShown ? "the failure's box" : "another box: " + text;
-        if (failure.cancelShown && !retried)
-        {
-            // OK deletes the stored copy and downloads it again: the load fails again, the box
-            // comes back.
-            retried = true;
+        // OK deletes the stored copy and downloads it again: the load fails again, the box comes back.
+        presser.Frame(launcher ? launcher->messageBox : nullptr, [&] {
             std::fprintf(stderr, "%s: OK downloads %s again\n", failure.what, launcher->currentBundle.c_str());
-            box->okButton->get_onClick()->Invoke();
-            return;
-        }
-        std::fprintf(stderr, "%s: %s\n", failure.what, shown.c_str());
-        pressed = true;
-        (failure.cancelShown ? box->cancelButton : box->okButton)->get_onClick()->Invoke();
+        });
     });
     RunBundleInProcess(KOLVI_LAUNCHER_BUNDLE_PATH);
     SetDisplayLinkFrameObserver(nullptr);
-    std::fprintf(stderr, "%s: %s, the run went on\n", failure.what, shown.c_str());
+    presser.SayTheRunWentOn();
     return 4;
 }
 
@@ -257,7 +227,10 @@ TEST(KolviPlayerLauncherDeathTest, ALaunchThatFailsShowsTheLaunchersBoxWhoseQuit
         HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {LauncherContentScript(folder.Path(), failure.contentRoutes)});
         ASSERT_NE(content.Port(), 0);
         GamePlatform::PeerProcess direct(R"({"direct": {"keepalives": 0}})", KOLVI_DIRECT_PEER);
-        const int32_t port = failure.portRefused ? ClosedPort() : direct.Port("direct");
+        // A refused port: held bound but not listening for the case's life.
+        const std::optional<GamePlatform::RefusingPort> refusing =
+            failure.portRefused ? std::make_optional<GamePlatform::RefusingPort>() : std::nullopt;
+        const int32_t port = refusing ? refusing->Port() : direct.Port("direct");
         const std::vector<std::string> commandLine = LauncherCommandLine(port, content.Url("/"));
         EXPECT_EXIT(std::_Exit(RunLaunchFailure(failure, commandLine, folder.Path())), testing::ExitedWithCode(0),
                     (failure.cancelShown ? std::string(failure.what) + ": OK downloads " + kGameBundle + " again\n(.|\n)*" : "") +

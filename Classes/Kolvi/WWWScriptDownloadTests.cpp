@@ -3,11 +3,6 @@
 // the loopback peer. The script polls the object until it is done, as a coroutine's wait does.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <set>
 #include <string>
@@ -15,6 +10,7 @@
 #include <vector>
 
 #include "Classes/Kolvi/WWWConnection.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Files/Downloads/WebConnection.h"
@@ -24,38 +20,6 @@
 
 namespace
 {
-// A loopback port that takes no connections: bound but never listening, so a connect is
-// refused for as long as the test keeps it.
-class RefusingPort
-{
-public:
-    RefusingPort()
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_Socket < 0 || bind(m_Socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_Port = ntohs(address.sin_port);
-    }
-    ~RefusingPort()
-    {
-        if (m_Socket >= 0)
-            close(m_Socket);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    int Port() const { return m_Port; }
-
-private:
-    int m_Socket = -1;
-    int m_Port = 0;
-};
-
 class WWWScriptDownloadTest : public ::testing::Test
 {
 protected:
@@ -122,7 +86,7 @@ protected:
     }
 
     HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH};
-    RefusingPort m_Refusing;
+    GamePlatform::RefusingPort m_Refusing;
     sr::PoolScope m_Pool;
 };
 } // namespace

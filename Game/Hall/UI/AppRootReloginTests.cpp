@@ -1,13 +1,10 @@
 // The application root's supervision of the hall link against the scripted hall server: a drop
 // in the lobby reconnects and logs in again with the saved digest, refused connects are retried
 // every 2 s until 30 s of waited frames have passed, and the states and cases that start none.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/UI/Login/HallLinkTestSupport.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 
 namespace GameHall::UI::LinkTesting
 {
@@ -36,30 +33,6 @@ protected:
         bus->Post(lost);
         Step();
     }
-    // A port that refuses every connect for the test's life: bound but never listening, so no
-    // other test's server can take it meanwhile (a port closed again could be handed out anew).
-    class RefusingPort
-    {
-    public:
-        RefusingPort() : m_Socket(::socket(AF_INET, SOCK_STREAM, 0))
-        {
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            socklen_t length = sizeof address;
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
-            m_Port = ntohs(address.sin_port);
-        }
-        ~RefusingPort() { ::close(m_Socket); }
-        RefusingPort(const RefusingPort&) = delete;
-        RefusingPort& operator=(const RefusingPort&) = delete;
-        int32_t Port() const { return m_Port; }
-
-    private:
-        int m_Socket;
-        int32_t m_Port = 0;
-    };
 };
 
 TEST_F(ReloginTest, AHallDropInTheLobbyReconnectsAndLogsInAgainWithTheSavedDigest)
@@ -120,7 +93,7 @@ TEST_F(ReloginTest, ARefusedReloginIsSentAgainAtOnceWithinTheBudget)
 
 TEST_F(ReloginTest, RefusedConnectsAreTriedEveryTwoSecondsUntilThirtySecondsOfWaitedFramesThenItQuits)
 {
-    const RefusingPort refusing;
+    const GamePlatform::RefusingPort refusing;
     PeerProcess peer(PeerScript(EntryConnection(I32(refusing.Port())), {}));
     const sr::Ref<HallClient> hall = HallWithAddress(peer);
     AppRoot::SetState(AppState::LobbyHome);
@@ -185,7 +158,7 @@ TEST_F(ReloginTest, WithoutAServerAddressABoxOffersOnlyToQuit)
 
 TEST_F(ReloginTest, ADropDuringARelogingStartsNoSecondRoutineAndTheLoginScreenAfterTheLobbyStartsNone)
 {
-    const RefusingPort refusing;
+    const GamePlatform::RefusingPort refusing;
     PeerProcess peer(PeerScript(EntryConnection(I32(refusing.Port())), {}));
     HallWithAddress(peer);
     AppRoot::SetState(AppState::LobbyRoom);

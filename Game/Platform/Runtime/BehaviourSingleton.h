@@ -74,11 +74,7 @@ public:
 
     // True when the getter would hand out an instance it holds: one lives and the application is
     // not quitting. Asks nothing of the scene and logs nothing, so shutdown paths test this first.
-    static bool Exists()
-    {
-        std::lock_guard lock(s_Lock);
-        return !ApplicationQuitState::quitting && Held();
-    }
+    static bool Exists() { return Existing().Get() != nullptr; }
 
     // The instance Exists() speaks of, taken in the same step (null otherwise): a worker that
     // tested first and asked after could find the instance gone in between.

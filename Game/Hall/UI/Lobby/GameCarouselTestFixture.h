@@ -78,13 +78,14 @@ protected:
 
     // The hall's games 1 to count (kind 100 + id), each listed enabled in both copies of the
     // version data with one extra bundle, and its icon prefab.
-    void AddGames(int32_t count, std::vector<int32_t> disabled = {})
+    // Games 1 to count, each with `extras` extra bundles.
+    void AddGames(int32_t count, std::vector<int32_t> disabled = {}, int32_t extras = 1)
     {
         GameCore::ManifestText text;
         for (int32_t id = 1; id <= count; ++id)
         {
             const bool enabled = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
-            text.games.push_back({.id = id, .enabled = enabled, .version = 2, .extras = 1});
+            text.games.push_back({.id = id, .enabled = enabled, .version = 2, .extras = extras});
             GameCore::GameEntryRecord record{};
             record.kindId = 100 + id;
             record.gameId = id;

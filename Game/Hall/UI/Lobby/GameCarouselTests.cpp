@@ -383,11 +383,28 @@ TEST_F(GameCarouselTest, AGameBundleDownloadedElsewhereRefreshesTheIcon)
     const sr::Ref<GameIcon> icon = carousel->CentreIcon();
     ASSERT_TRUE(icon->IsGreyed());
     StoreGame(1);
-    // Another bundle's event changes nothing; the game's extra bundle's refreshes the icon.
-    GameCore::BundleDownloadedEvent::Post(BundlePaths::GetBundlePath(1), true, false, "", nullptr, 0);
+    // Another game's own bundle's event changes nothing; any game's extra bundle's refreshes the icon.
+    GameCore::BundleDownloadedEvent::Post(BundlePaths::GetBundlePath(2), true, false, "", nullptr, 0);
     RunFrames(2);
     EXPECT_TRUE(icon->IsGreyed());
-    GameCore::BundleDownloadedEvent::Post("games/1/extra", true, false, "", nullptr, 0);
+    GameCore::BundleDownloadedEvent::Post("games/2/extra", true, false, "", nullptr, 0);
+    RunFrames(2);
+    EXPECT_FALSE(icon->IsGreyed());
+    EXPECT_TRUE(icon->IsReadyShown());
+}
+
+TEST_F(GameCarouselTest, AGameWithoutExtraBundlesIsRefreshedByItsOwnBundlesEvents)
+{
+    AddGames(1, {}, 0);
+    const sr::Ref<GameCarousel> carousel = MakeCarousel();
+    RunFrames(2);
+    const sr::Ref<GameIcon> icon = carousel->CentreIcon();
+    ASSERT_TRUE(icon->IsGreyed());
+    // The background prefetch stores the game's bundles after the icon's first refresh; the last
+    // one's event is of its own game's kinds, none an extra bundle.
+    StoreGame(1);
+    ASSERT_TRUE(loader->GetGameBundles(1).empty());
+    GameCore::BundleDownloadedEvent::Post(BundlePaths::GetBundlePathC(1), true, false, "", nullptr, 0);
     RunFrames(2);
     EXPECT_FALSE(icon->IsGreyed());
     EXPECT_TRUE(icon->IsReadyShown());

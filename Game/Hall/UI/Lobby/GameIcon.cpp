@@ -436,7 +436,12 @@ void GameIcon::ShowFailure(const std::string& text)
 void GameIcon::OnBundleEvent(sr::Ref<GameCore::GameEvent> event)
 {
     const sr::Ref<GameCore::BundleDownloadedEvent> downloaded = sr::Cast<GameCore::BundleDownloadedEvent>(event);
-    if (downloaded && BundlePaths::GetBundleKind(GameCore::Utf8(downloaded->Name.Get())) == GameCore::BundleKind::GameExtra)
+    if (!downloaded)
+        return;
+    // Any game's extra bundle, and every bundle of this icon's own game: a game with no extra
+    // bundles whose others arrive in the background would otherwise stay greyed.
+    const std::string name = GameCore::Utf8(downloaded->Name.Get());
+    if (BundlePaths::GetBundleKind(name) == GameCore::BundleKind::GameExtra || BundlePaths::GetGameIdFromBundleName(name) == GameId)
         RefreshState();
 }
 

@@ -1,0 +1,439 @@
+// The hall's road from a game icon to a seat and into the game, chained in the real player on the
+// hall's own bundle against the demo's servers (test_peer.py's demo: entry, hall and room servers)
+// and a content server offering the hall's content as the build wrote it. Every tap is a finger
+// through the shell's window; the screens are read on this side, the wire on the servers' side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/KolviAppController.h"
+#include "Content/Hall/DemoGames.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/UI/AppRoot.h"
+#include "Game/Hall/UI/GameStubScene.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Hall/UI/Loading/SceneLoader.h"
+#include "Game/Hall/UI/Lobby/GameCarousel.h"
+#include "Game/Hall/UI/Lobby/GameIcon.h"
+#include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/PopupHost.h"
+#include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
+#include "Game/Hall/UI/Lobby/RoomEntryView.h"
+#include "Game/Hall/UI/Lobby/RoomView.h"
+#include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Game/Hall/UI/Lobby/TableListView.h"
+#include "Game/Hall/UI/Login/LoginPanel.h"
+#include "Game/Hall/UI/TipPanel.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/Http/Testing/HttpTestPeer.h"
+#include "Host/TouchDriver/TouchDriver.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Host/UIKit/Screen.h"
+#include "Host/UIKit/Window.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "ScriptAPI/Core/Services.h"
+#include "UI/Controls/Button.h"
+#include "UI/Graphics/Text.h"
+
+namespace playerhallroadtest
+{
+using namespace GameHall::UI;
+using GameHall::RoomClient;
+using KolviEngine::Transform;
+
+// The demo hall's values the road meets (Game/Platform/TestSupport/test_peer.py's demo).
+constexpr int32_t kGuestId = 10001;
+constexpr int32_t kGuestTypeId = 1;
+constexpr const char* kGuestDigest = "00000000000000000000000000000000";
+constexpr int32_t kTakenChair = 1;
+constexpr int32_t kFreeChair = 0;
+const HallContent::DemoGame& RoadGame() { return HallContent::kDemoGames[0]; }
+
+// Little-endian hex of a 32-bit value and of a zero-filled text field, as the servers print payloads.
+std::string Hex(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char byte : bytes)
+        out += {kDigits[byte >> 4], kDigits[byte & 15]};
+    return out;
+}
+std::string HexI32(uint32_t value)
+{
+    return Hex({char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)});
+}
+std::string HexText(const std::string& text, size_t length)
+{
+    return Hex(text + std::string(length - text.size(), '\0'));
+}
+
+uikit::Window& ShellWindow()
+{
+    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
+}
+
+std::string TextOf(const sr::Ref<KolviEngine::UI::Text>& text)
+{
+    return text && text->get_text() ? text->get_text()->ToUtf8() : std::string();
+}
+
+std::string TipText()
+{
+    const sr::Ref<TipPanel> tip = TipPanel::get_instance();
+    return tip && tip->IsShown() ? TextOf(tip->message) : std::string("hidden");
+}
+
+// The path `GameObject.Find` takes to the object, from its root down.
+std::string PathOf(Transform* transform)
+{
+    std::string path;
+    for (sr::Ref<Transform> at(transform); at; at = at->get_parent())
+        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+// The road, one stage at a time; each frame runs the current stage until it says it is done.
+class Road
+{
+public:
+    std::string failure;
+
+    void Frame(uint64_t frame)
+    {
+        m_Frame = frame;
+        if (!m_Fingers)
+            m_Fingers.emplace(ShellWindow());
+        if (frame == kFrameLimit)
+            return Fail("the road did not end by frame " + std::to_string(kFrameLimit) + " (at stage " +
+                        std::to_string(m_Stage) + ")");
+        const std::function<bool()> stages[] = {
+            [this] { return TapGuest(); },        [this] { return TapReadyIcon(); },
+            [this] { return ShowRoomMode(); },
+            // The second room is full; the first asks exactly the guest's gold.
+            [this] { return StepAndTapRoom(Names::kRoomNextArrow); },
+            [this] { return ReportFullRoom(); },
+            [this] { return StepAndTapRoom(Names::kRoomPreviousArrow); },
+            [this] { return ShowTableMode(); },
+            [this] { return TapTakenChair(); },   [this] { return TapFreeChair(); },
+            [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
+        };
+        if (m_Fingers->Idle() && m_Stage < std::size(stages) && Now() >= m_WaitUntil && stages[m_Stage]())
+        {
+            ++m_Stage;
+            m_StageStart = frame;
+            m_StageStartTime = Now();
+        }
+        m_Fingers->Step(double(frame) / 60.0);
+        if (m_Stage == std::size(stages))
+            uikit::RunLoop::Main().Stop();
+    }
+
+private:
+    static constexpr uint64_t kFrameLimit = 6000;
+
+    void Fail(const std::string& what)
+    {
+        if (failure.empty())
+            failure = what;
+        uikit::RunLoop::Main().Stop();
+    }
+    // Waits for the hall's moves are in its own time, so a slow frame rate does not stretch them;
+    // the limits on how long a stage may take are in frames.
+    static float Now() { return KolviEngine::Time::get_time(); }
+    void Pause(float seconds) { m_WaitUntil = Now() + seconds; }
+    // A finger on the widget's centre; false (with the failure said) when it is not on the screen.
+    bool Tap(Transform* widget, const char* what)
+    {
+        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget)) : std::nullopt;
+        if (!centre)
+        {
+            Fail(std::string("no ") + what + " on the screen");
+            return false;
+        }
+        m_Fingers->Tap(*centre);
+        return true;
+    }
+    sr::Ref<RoomView> Rooms() const
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        return view && view->roomView ? view->roomView->GetComponent<RoomView>() : nullptr;
+    }
+    static bool RoomLinked()
+    {
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        return room && room->IsConnected();
+    }
+
+    bool TapGuest()
+    {
+        const sr::Ref<LoginPanel> login = KolviEngine::Object::FindObjectOfType<LoginPanel>();
+        if (!login)
+            return false;
+        if (!m_LoginSeenAt)
+            m_LoginSeenAt = Now();
+        // Past both 0.5 s moves of the panel and the pause between them.
+        if (Now() < *m_LoginSeenAt + 2)
+            return false;
+        return login->guestButton && Tap(login->guestButton->get_transform().Get(), "guest button");
+    }
+
+    // The lobby's centre icon once the background prefetch has the game's bundles (not greyed)
+    // and the icons stand still.
+    bool TapReadyIcon()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<GameCarousel> carousel = view ? view->carousel : nullptr;
+        const sr::Ref<GameIcon> icon = carousel ? carousel->CentreIcon() : nullptr;
+        if (!icon || icon->IsGreyed() || carousel->IsAnyIconMoving() || Now() < m_StageStartTime + 0.5f)
+            return false;
+        std::fprintf(stderr, "lobby: state %d, ready centre icon of game %d\n", int(AppRoot::GetState()), icon->GameId);
+        return Tap(icon->get_transform().Get(), "centre icon");
+    }
+
+    // The icon's popup (slot 21) passed the tap on to the game's rooms: the room mode on the
+    // game's first room, its intro given time to end.
+    bool ShowRoomMode()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<RoomView> rooms = Rooms();
+        if (AppRoot::GetState() != AppState::LobbyRoom || !rooms || !rooms->entryView || !rooms->currentRoom)
+            return m_Frame > m_StageStart + 600 ? (Fail("no room mode after the icon's tap"), false) : false;
+        const sr::Ref<HallPopupHost> host = view->get_PopupHost();
+        const sr::Ref<KolviEngine::GameObject> popup = host ? host->PopupObject(21) : nullptr;
+        const sr::Ref<PrivateTablePanel> panel = popup ? popup->GetComponent<PrivateTablePanel>() : nullptr;
+        const KolviEngine::Vector2 returnAt =
+            sr::As<KolviEngine::RectTransform>(view->returnButton->get_transform().Get())->get_anchoredPosition();
+        std::fprintf(stderr, "room mode: state %d, popup 21 %s, room \"%s\" of game %d, entry %s, return button at y %.0f\n",
+                     int(AppRoot::GetState()),
+                     !panel ? "MISSING" : popup->get_activeSelf() ? "still open" : "opened and closed",
+                     rooms->currentRoom->get_Text2()->ToUtf8().c_str(), rooms->currentRoom->get_GameId(),
+                     rooms->entryView->get_gameObject()->get_name()->ToUtf8().c_str(), returnAt.y);
+        Pause(2);
+        return true;
+    }
+
+    // An arrow steps to the next or previous room; once the new entry's intro has ended, a finger
+    // taps the entry.
+    bool StepAndTapRoom(const char* arrow)
+    {
+        const sr::Ref<RoomView> rooms = Rooms();
+        if (!m_Stepped)
+        {
+            m_Stepped = true;
+            Pause(2);
+            return !Tap(rooms->get_transform()->Find(sr::String::FromUtf8(arrow).Get()).Get(), arrow);
+        }
+        m_Stepped = false;
+        std::fprintf(stderr, "room \"%s\" tapped\n", rooms->currentRoom->get_Text2()->ToUtf8().c_str());
+        Pause(0.2f);
+        return Tap(rooms->entryView->hitArea->get_transform().Get(), "room's entry");
+    }
+
+    // The full room's tap shows the room-full tip and connects nowhere.
+    bool ReportFullRoom()
+    {
+        std::fprintf(stderr, "full room: tip %s, room link %s\n", TipText().c_str(), RoomLinked() ? "UP" : "none");
+        return true;
+    }
+
+    // The room login, its users and tables, then the tables' bundle: the table mode.
+    bool ShowTableMode()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<TableListView> tables =
+            view && view->tableView ? view->tableView->GetComponent<TableListView>() : nullptr;
+        if (AppRoot::GetState() != AppState::LobbyTable || !tables || !tables->FindItem(0))
+            return m_Frame > m_StageStart + 600 ? (Fail("no table mode after the room's tap"), false) : false;
+        // The page's items given time to settle.
+        if (Now() < m_StageStartTime + 1)
+            return false;
+        const sr::Ref<RoomClient> room = RoomClient::PeekInstance();
+        std::fprintf(stderr, "table mode: state %d, room %s, %d players, %d tables, %d a page, first item %s\n",
+                     int(AppRoot::GetState()), room && room->get_IsLoggedIn() ? "logged in" : "NOT LOGGED IN",
+                     GameCore::UserList::get_Instance()->get_Count(), tables->itemCount, tables->perPage,
+                     tables->FindItem(0)->get_gameObject()->get_name()->ToUtf8().c_str());
+        return true;
+    }
+
+    sr::Ref<TableSeat> SeatOfFirstTable(int32_t chair) const
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<TableListView> tables = view->tableView->GetComponent<TableListView>();
+        const sr::Ref<TableItem> item = tables ? tables->FindItem(0) : nullptr;
+        return item ? item->SeatAt(chair) : nullptr;
+    }
+
+    // The other player's chair: a tip, nothing asked for.
+    bool TapTakenChair()
+    {
+        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kTakenChair);
+        if (!m_Tapped)
+        {
+            m_Tapped = true;
+            Pause(0.2f);
+            return !Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "taken chair");
+        }
+        m_Tapped = false;
+        std::fprintf(stderr, "taken chair: tip %s\n", TipText().c_str());
+        return true;
+    }
+
+    bool TapFreeChair()
+    {
+        const sr::Ref<TableSeat> seat = SeatOfFirstTable(kFreeChair);
+        return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
+    }
+
+    // The seat event: the entering tip, 2 s, then the game's scene through the loader.
+    bool EnterTheGame()
+    {
+        if (!m_EnteringSeen && TipText() == Names::kTableEnteringTip)
+        {
+            m_EnteringSeen = true;
+            std::fprintf(stderr, "seated: tip %s, guest at table %d chair %d\n", TipText().c_str(),
+                         GameCore::CurrentUser::get_Instance()->get_UserData()->get_TableId(),
+                         GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId());
+            m_EnteringAt = KolviEngine::Time::get_time();
+        }
+        if (const sr::Ref<SceneLoader> loader = SceneLoader::get_Instance(); loader && !m_LoaderSteps)
+            m_LoaderSteps = loader->stepCount;
+        const sr::Ref<GameStubScene> scene = KolviEngine::Object::FindObjectOfType<GameStubScene>();
+        if (!scene)
+            return m_Frame > m_StageStart + 900 ? (Fail("no game scene after the seat"), false) : false;
+        const sr::Ref<Transform> title = scene->get_transform()->Find(sr::String::FromUtf8(Names::kGameStubTitle).Get());
+        const sr::Ref<GameHall::IGameConnection> connection = GameHall::GameSession::get_Instance()->get_Connection();
+        std::fprintf(stderr, "game scene: %s, state %d, after %s, loader steps %d, connection %s\n",
+                     title ? TextOf(title->GetComponent<KolviEngine::UI::Text>()).c_str() : "no title",
+                     int(AppRoot::GetState()),
+                     !m_EnteringSeen                           ? "NO ENTERING TIP"
+                     : KolviEngine::Time::get_time() - m_EnteringAt >= TableListView::kEnterDelaySeconds ? "2 s"
+                                                               : "LESS THAN 2 s",
+                     m_LoaderSteps,
+                     connection && connection.Get() == RoomClient::PeekInstance().Get() ? "the room client" : "ANOTHER");
+        m_Scene = scene;
+        Pause(0.5f);
+        return true;
+    }
+
+    // The game's back button restarts the hall, whose lobby comes back.
+    bool BackToTheLobby()
+    {
+        if (m_Scene)
+        {
+            const sr::Ref<GameStubScene> scene = m_Scene;
+            m_Scene = nullptr;
+            return !Tap(scene->backButton ? scene->backButton->get_transform().Get() : nullptr, "game's back button");
+        }
+        if (!HallView::get_Instance() || AppRoot::GetState() != AppState::LobbyHome)
+            return m_Frame > m_StageStart + 900 ? (Fail("no lobby after the game"), false) : false;
+        std::fprintf(stderr, "back in the lobby: state %d\n", int(AppRoot::GetState()));
+        return true;
+    }
+
+    std::optional<TouchDriver> m_Fingers;
+    size_t m_Stage = 0;
+    uint64_t m_Frame = 0, m_StageStart = 0;
+    float m_StageStartTime = 0, m_WaitUntil = 0, m_EnteringAt = 0;
+    std::optional<float> m_LoginSeenAt;
+    bool m_Stepped = false, m_Tapped = false, m_EnteringSeen = false;
+    int32_t m_LoaderSteps = 0;
+    sr::Ref<GameStubScene> m_Scene;
+};
+
+// The whole road in the player; 0 when it reached the lobby again.
+int RunRoadToTheGame(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
+{
+    SetLibraryFolderPath(sandbox + "/Library");
+    GameHall::ServerConfig::get_Instance().Port = entryPort;
+    GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
+    uikit::Screen::SetMain({720, 405}, 2);
+    const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
+    Road road;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (report.drawn)
+            road.Frame(++drawnFrames);
+    });
+    if (!RunBundleInProcess(KOLVI_HALL_BUNDLE_PATH))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    // A failure shows what the hall logged last.
+    const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
+    const size_t shown = road.failure.empty() ? 0 : std::min<size_t>(lines.size(), 80);
+    for (size_t i = lines.size() - shown; i < lines.size(); ++i)
+        std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
+    std::fprintf(stderr, "road: %s\n", road.failure.empty() ? "done" : road.failure.c_str());
+    return road.failure.empty() ? 0 : 4;
+}
+
+std::vector<GamePlatform::PeerProcess::Header> Received(const std::vector<GamePlatform::PeerProcess::Header>& headers,
+                                                        const std::string& listener, int32_t main, int32_t sub)
+{
+    std::vector<GamePlatform::PeerProcess::Header> found;
+    std::ranges::copy_if(headers, std::back_inserter(found), [&](const GamePlatform::PeerProcess::Header& header) {
+        return header.listener == listener && header.fields[1] == main && header.fields[2] == sub;
+    });
+    return found;
+}
+
+TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableToASeatAndIntoTheGame)
+{
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    ASSERT_NE(hall.Port("room"), 0);
+    TemporaryFolder folder("player-hall-road");
+    const std::string script = folder.Path() + "/content.json";
+    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    ASSERT_NE(content.Port(), 0);
+    const std::string game = std::to_string(RoadGame().id);
+    EXPECT_EXIT(std::_Exit(RunRoadToTheGame(hall.Port("entry"), content.Url("/"), folder.Path())),
+                testing::ExitedWithCode(0),
+                "lobby: state 2, ready centre icon of game " + game +
+                    "\n(.|\n)*"
+                    "room mode: state 3, popup 21 opened and closed, room \"Baccarat Hall\" of game " + game +
+                    ", entry RoomEntryA\\(Clone\\), return button at y -55\n(.|\n)*"
+                    "room \"Baccarat VIP\" tapped\n(.|\n)*full room: tip " + RoomView::kRoomFullTip + ", room link none\n(.|\n)*"
+                    "room \"Baccarat Hall\" tapped\n(.|\n)*"
+                    "table mode: state 4, room logged in, 2 players, 10 tables, 1 a page, first item prefix00\n(.|\n)*"
+                    "taken chair: tip " + Names::kTableSeatTakenTip + "\n(.|\n)*"
+                    "seated: tip " + Names::kTableEnteringTip + ", guest at table 0 chair 0\n(.|\n)*"
+                    "game scene: Baccarat, state 6, after 2 s, loader steps 2, connection the room client\n(.|\n)*"
+                    "back in the lobby: state 2\n(.|\n)*road: done");
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    // The popup and the icon each ask the hall for the game's rooms by its type and id.
+    const auto lists = Received(headers, "hall", 101, 3);
+    ASSERT_FALSE(lists.empty());
+    for (const auto& list : lists)
+        EXPECT_EQ(list.payloadHex, HexI32(kGuestTypeId) + HexI32(RoadGame().id));
+    // The full room's tap sent nothing: the room server's first message is the open room's login,
+    // with the game's id, the guest and its digest; the one sit-down asks for the free chair.
+    std::vector<GamePlatform::PeerProcess::Header> room;
+    std::ranges::copy_if(headers, std::back_inserter(room), [](const auto& header) { return header.listener == "room"; });
+    ASSERT_FALSE(room.empty());
+    EXPECT_EQ(room.front().fields[1], 100);
+    EXPECT_EQ(room.front().fields[2], 5);
+    EXPECT_EQ(room.front().payloadHex,
+              HexI32(RoadGame().id) + HexI32(kGuestId) + HexI32(0) + HexI32(0) + HexText(kGuestDigest, 50));
+    EXPECT_EQ(Received(headers, "room", 100, 5).size(), 1u);
+    const auto sits = Received(headers, "room", 102, 2);
+    ASSERT_EQ(sits.size(), 1u);
+    EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
+}
+} // namespace playerhallroadtest
