@@ -1,5 +1,6 @@
 #include "Game/Platform/Runtime/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -65,13 +66,61 @@ struct JsonReader::Dialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
 };
 
+JsonObject::JsonObject(std::initializer_list<Member> members) : JsonObject(std::vector<Member>(members), Keep::First)
+{
+}
+
+JsonObject JsonObject::FromTextOrder(std::vector<Member> members)
+{
+    return JsonObject(std::move(members), Keep::Last);
+}
+
+JsonObject::JsonObject(std::vector<Member> members, Keep keep) : m_Members(std::move(members))
+{
+    const auto byKey = [](const Member& a, const Member& b) { return a.first < b.first; };
+    // Stable, so that of equal keys the text's order decides which is kept. Objects are mostly
+    // small: an insertion sort moves few members and allocates nothing.
+    constexpr size_t kInsertionSortLimit = 24;
+    if (m_Members.size() <= kInsertionSortLimit)
+    {
+        for (auto it = m_Members.begin(); it != m_Members.end(); ++it)
+            if (it != m_Members.begin() && byKey(*it, *(it - 1)))
+            {
+                Member moving = std::move(*it);
+                auto hole = it;
+                for (; hole != m_Members.begin() && byKey(moving, *(hole - 1)); --hole)
+                    *hole = std::move(*(hole - 1));
+                *hole = std::move(moving);
+            }
+    }
+    else
+        std::stable_sort(m_Members.begin(), m_Members.end(), byKey);
+    auto out = m_Members.begin();
+    for (auto it = m_Members.begin(); it != m_Members.end();)
+    {
+        auto runEnd = it + 1;
+        while (runEnd != m_Members.end() && runEnd->first == it->first)
+            ++runEnd;
+        auto kept = keep == Keep::First ? it : runEnd - 1;
+        if (out != kept)
+            *out = std::move(*kept);
+        ++out;
+        it = runEnd;
+    }
+    m_Members.erase(out, m_Members.end());
+}
+
+const JsonValue* JsonObject::Find(std::u16string_view key) const
+{
+    const auto found = std::lower_bound(m_Members.begin(), m_Members.end(), key,
+                                        [](const Member& member, std::u16string_view k) { return member.first < k; });
+    return found != m_Members.end() && found->first == key ? &found->second : nullptr;
+}
+
 const JsonValue* JsonValue::Find(std::u16string_view key) const
 {
     const JsonObject* object = As<JsonObject>();
-    if (!object)
-        return nullptr;
-    const auto found = object->find(std::u16string(key));
-    return found == object->end() ? nullptr : &found->second;
+    return object ? object->Find(key) : nullptr;
 }
 
 std::u16string JsonValue::StringAt(std::u16string_view key) const
@@ -134,21 +183,35 @@ JsonValue JsonReader::ParseObject()
     if (!nesting.Entered())
         return {};
     m_Tokens.Take(JsonToken::ObjectOpen);
-    JsonObject object;
+    // The members wait on the reader's one stack like an array's elements.
+    const size_t first = m_PendingMembers.size();
     for (;;)
     {
         const JsonToken token = NextToken();
         if (token == JsonToken::None)
+        {
+            m_PendingMembers.resize(first);
             return {};
+        }
         if (token == JsonToken::Comma)
             continue;
         if (token == JsonToken::ObjectClose)
-            return object;
+        {
+            const auto begin = m_PendingMembers.begin() + ptrdiff_t(first);
+            std::vector<JsonObject::Member> members(std::make_move_iterator(begin),
+                                                    std::make_move_iterator(m_PendingMembers.end()));
+            m_PendingMembers.erase(begin, m_PendingMembers.end());
+            return JsonObject::FromTextOrder(std::move(members));
+        }
         std::u16string key(m_Tokens.ReadString(m_Decoded).text);
         if (NextToken() != JsonToken::Colon)
+        {
+            m_PendingMembers.resize(first);
             return {};
+        }
         m_Tokens.Take(JsonToken::Colon);
-        object.insert_or_assign(std::move(key), ParseValue(NextToken()));
+        JsonValue value = ParseValue(NextToken());
+        m_PendingMembers.emplace_back(std::move(key), std::move(value));
     }
 }
 
