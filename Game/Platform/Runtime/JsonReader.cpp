@@ -66,48 +66,58 @@ struct JsonReader::Dialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
 };
 
-JsonObject::JsonObject(std::initializer_list<Member> members) : JsonObject(std::vector<Member>(members), Keep::First)
+JsonObject::JsonObject(std::initializer_list<Member> members)
 {
+    std::vector<Member> copies(members);
+    *this = Sorted(copies, Keep::First);
 }
 
-JsonObject JsonObject::FromTextOrder(std::vector<Member> members)
+JsonObject JsonObject::FromTextOrder(std::span<Member> members)
 {
-    return JsonObject(std::move(members), Keep::Last);
+    return Sorted(members, Keep::Last);
 }
 
-JsonObject::JsonObject(std::vector<Member> members, Keep keep) : m_Members(std::move(members))
+JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
 {
-    const auto byKey = [](const Member& a, const Member& b) { return a.first < b.first; };
-    // Stable, so that of equal keys the text's order decides which is kept. Objects are mostly
-    // small: an insertion sort moves few members and allocates nothing.
-    constexpr size_t kInsertionSortLimit = 24;
-    if (m_Members.size() <= kInsertionSortLimit)
+    // The positions are sorted, not the members, so that each member is moved once, into its
+    // place. Stable, so that of equal keys the text's order decides which is kept. Objects are
+    // mostly small: their positions are sorted in place without allocating.
+    constexpr size_t kInPlaceLimit = 32;
+    uint32_t inPlace[kInPlaceLimit];
+    std::vector<uint32_t> allocated;
+    uint32_t* order = inPlace;
+    if (members.size() > kInPlaceLimit)
     {
-        for (auto it = m_Members.begin(); it != m_Members.end(); ++it)
-            if (it != m_Members.begin() && byKey(*it, *(it - 1)))
-            {
-                Member moving = std::move(*it);
-                auto hole = it;
-                for (; hole != m_Members.begin() && byKey(moving, *(hole - 1)); --hole)
-                    *hole = std::move(*(hole - 1));
-                *hole = std::move(moving);
-            }
+        allocated.resize(members.size());
+        order = allocated.data();
     }
+    const uint32_t count = uint32_t(members.size());
+    for (uint32_t i = 0; i < count; ++i)
+        order[i] = i;
+    const auto byKey = [&](uint32_t a, uint32_t b) { return members[a].first < members[b].first; };
+    if (count <= kInPlaceLimit)
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            const uint32_t moving = order[i];
+            uint32_t hole = i;
+            for (; hole > 0 && byKey(moving, order[hole - 1]); --hole)
+                order[hole] = order[hole - 1];
+            order[hole] = moving;
+        }
     else
-        std::stable_sort(m_Members.begin(), m_Members.end(), byKey);
-    auto out = m_Members.begin();
-    for (auto it = m_Members.begin(); it != m_Members.end();)
+        std::stable_sort(order, order + count, byKey);
+
+    JsonObject object;
+    object.m_Members.reserve(count);
+    for (uint32_t i = 0; i < count;)
     {
-        auto runEnd = it + 1;
-        while (runEnd != m_Members.end() && runEnd->first == it->first)
+        uint32_t runEnd = i + 1;
+        while (runEnd < count && members[order[runEnd]].first == members[order[i]].first)
             ++runEnd;
-        auto kept = keep == Keep::First ? it : runEnd - 1;
-        if (out != kept)
-            *out = std::move(*kept);
-        ++out;
-        it = runEnd;
+        object.m_Members.push_back(std::move(members[order[keep == Keep::First ? i : runEnd - 1]]));
+        i = runEnd;
     }
-    m_Members.erase(out, m_Members.end());
+    return object;
 }
 
 const JsonValue* JsonObject::Find(std::u16string_view key) const
@@ -197,11 +207,9 @@ JsonValue JsonReader::ParseObject()
             continue;
         if (token == JsonToken::ObjectClose)
         {
-            const auto begin = m_PendingMembers.begin() + ptrdiff_t(first);
-            std::vector<JsonObject::Member> members(std::make_move_iterator(begin),
-                                                    std::make_move_iterator(m_PendingMembers.end()));
-            m_PendingMembers.erase(begin, m_PendingMembers.end());
-            return JsonObject::FromTextOrder(std::move(members));
+            JsonObject object = JsonObject::FromTextOrder(std::span(m_PendingMembers).subspan(first));
+            m_PendingMembers.resize(first);
+            return object;
         }
         std::u16string key(m_Tokens.ReadString(m_Decoded).text);
         if (NextToken() != JsonToken::Colon)

@@ -5,6 +5,7 @@
 // is ignored; containers nested deeper than the tokenizer's limit make the whole text null.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,8 +30,9 @@ public:
     JsonObject() = default;
     // Of equal keys the first is kept, as when inserting them one by one.
     JsonObject(std::initializer_list<Member> members);
-    // Members in text order; of equal keys the last is kept, as a later member replaces one read before.
-    static JsonObject FromTextOrder(std::vector<Member> members);
+    // Members in text order, moved from; of equal keys the last is kept, as a later member
+    // replaces one read before.
+    static JsonObject FromTextOrder(std::span<Member> members);
 
     // The member's value, or null when there is no such key.
     const JsonValue* Find(std::u16string_view key) const;
@@ -46,7 +48,7 @@ private:
         First,
         Last
     };
-    JsonObject(std::vector<Member> members, Keep keep);
+    static JsonObject Sorted(std::span<Member> members, Keep keep);
 
     std::vector<Member> m_Members;
 };
