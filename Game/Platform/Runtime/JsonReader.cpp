@@ -256,7 +256,19 @@ JsonValue JsonReader::ParseArray()
 
 JsonValue JsonReader::ParseNumber()
 {
-    const std::string word = JsonAsciiWord(m_Tokens.ReadWord());
+    const std::u16string_view text = m_Tokens.ReadWord();
+    // Most numbers are short integers: read in place, they need no narrow copy.
+    constexpr size_t kAlwaysFittingDigits = 18;
+    const size_t digitsStart = !text.empty() && text[0] == u'-' ? 1 : 0;
+    if (text.size() > digitsStart && text.size() - digitsStart <= kAlwaysFittingDigits &&
+        std::all_of(text.begin() + ptrdiff_t(digitsStart), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    {
+        int64_t integer = 0;
+        for (size_t i = digitsStart; i < text.size(); ++i)
+            integer = integer * 10 + (text[i] - u'0');
+        return digitsStart ? -integer : integer;
+    }
+    const std::string word = JsonAsciiWord(text);
     if (word.find('.') == std::string::npos)
     {
         int64_t integer = 0;

@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{u"{\"a\" 1}", {}}, JsonCase{u"[:]", {}}, JsonCase{u"nul", {}},
                       JsonCase{u"[1,nul]", {}}, JsonCase{u"[null,true,false]", JsonArray{{}, true, false}},
                       JsonCase{u"-7", int64_t(-7)}, JsonCase{u"-0.25", -0.25},
-                      JsonCase{u"99999999999999999999", int64_t(0)},
+                      JsonCase{u"99999999999999999999", int64_t(0)}, JsonCase{u"-", int64_t(0)},
+                      JsonCase{u"[007,-0,+5,-999999999999999999,9223372036854775807,-9223372036854775808,1-2]",
+                               JsonArray{int64_t(7), int64_t(0), int64_t(5), int64_t(-999999999999999999),
+                                         int64_t(9223372036854775807), INT64_MIN, int64_t(0)}},
                       JsonCase{u"\"tab\\t\\u4e2dq\\/\\\"\"", std::u16string(u"tab\t\u4e2dq/\"")},
                       JsonCase{u"\"open", std::u16string(u"open")},
                       JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}}));
