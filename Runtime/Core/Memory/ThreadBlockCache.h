@@ -37,7 +37,7 @@ public:
     static constexpr uint64_t kMaxBytes = 1024 * 1024;
 
     static bool IsCacheableSize(uint64_t size) { return size - 1 < kMaxBlockSize; }
-    static int ClassOf(uint64_t size)
+    [[gnu::always_inline]] static int ClassOf(uint64_t size)
     {
         if (size <= kMaxSmallBlockSize)
             return int((size - 1) >> 4);
@@ -61,8 +61,9 @@ public:
             m_Room[sizeClass] = ClassRoom(sizeClass);
     }
 
-    // The most recently kept block of the class, or null.
-    void* Take(int sizeClass)
+    // The most recently kept block of the class, or null. Both are forced inline: they are the
+    // allocator's fast paths.
+    [[gnu::always_inline]] void* Take(int sizeClass)
     {
         void* block = m_Heads[sizeClass];
         if (block)
@@ -74,7 +75,7 @@ public:
         return block;
     }
     // False when the class or the cache is full; the block's first 8 bytes hold the list link.
-    bool Keep(void* block, int sizeClass)
+    [[gnu::always_inline]] bool Keep(void* block, int sizeClass)
     {
         const uint64_t classSize = ClassSize(sizeClass);
         if (m_Room[sizeClass] == 0 || m_BytesLeft < classSize)
