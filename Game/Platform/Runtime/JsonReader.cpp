@@ -1,5 +1,6 @@
 #include "Game/Platform/Runtime/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -65,13 +66,71 @@ struct JsonReader::Dialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
 };
 
+JsonObject::JsonObject(std::initializer_list<Member> members)
+{
+    std::vector<Member> copies(members);
+    *this = Sorted(copies, Keep::First);
+}
+
+JsonObject JsonObject::FromTextOrder(std::span<Member> members)
+{
+    return Sorted(members, Keep::Last);
+}
+
+JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
+{
+    // The positions are sorted, not the members, so that each member is moved once, into its
+    // place. Stable, so that of equal keys the text's order decides which is kept. Objects are
+    // mostly small: their positions are sorted in place without allocating.
+    constexpr size_t kInPlaceLimit = 32;
+    uint32_t inPlace[kInPlaceLimit];
+    std::vector<uint32_t> allocated;
+    uint32_t* order = inPlace;
+    if (members.size() > kInPlaceLimit)
+    {
+        allocated.resize(members.size());
+        order = allocated.data();
+    }
+    const uint32_t count = uint32_t(members.size());
+    for (uint32_t i = 0; i < count; ++i)
+        order[i] = i;
+    const auto byKey = [&](uint32_t a, uint32_t b) { return members[a].first < members[b].first; };
+    if (count <= kInPlaceLimit)
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            const uint32_t moving = order[i];
+            uint32_t hole = i;
+            for (; hole > 0 && byKey(moving, order[hole - 1]); --hole)
+                order[hole] = order[hole - 1];
+            order[hole] = moving;
+        }
+    else
+        std::stable_sort(order, order + count, byKey);
+
+    JsonObject object;
+    object.m_Members.reserve(count);
+    for (uint32_t i = 0; i < count;)
+    {
+        uint32_t runEnd = i + 1;
+        while (runEnd < count && members[order[runEnd]].first == members[order[i]].first)
+            ++runEnd;
+        object.m_Members.push_back(std::move(members[order[keep == Keep::First ? i : runEnd - 1]]));
+        i = runEnd;
+    }
+    return object;
+}
+
+const JsonValue* JsonObject::Find(std::u16string_view key) const
+{
+    const auto found = std::lower_bound(m_Members.begin(), m_Members.end(), key,
+                                        [](const Member& member, std::u16string_view k) { return member.first < k; });
+    return found != m_Members.end() && found->first == key ? &found->second : nullptr;
+}
+
 const JsonValue* JsonValue::Find(std::u16string_view key) const
 {
     const JsonObject* object = As<JsonObject>();
-    if (!object)
-        return nullptr;
-    const auto found = object->find(std::u16string(key));
-    return found == object->end() ? nullptr : &found->second;
+    return object ? object->Find(key) : nullptr;
 }
 
 std::u16string JsonValue::StringAt(std::u16string_view key) const
@@ -134,21 +193,33 @@ JsonValue JsonReader::ParseObject()
     if (!nesting.Entered())
         return {};
     m_Tokens.Take(JsonToken::ObjectOpen);
-    JsonObject object;
+    // The members wait on the reader's one stack like an array's elements.
+    const size_t first = m_PendingMembers.size();
     for (;;)
     {
         const JsonToken token = NextToken();
         if (token == JsonToken::None)
+        {
+            m_PendingMembers.resize(first);
             return {};
+        }
         if (token == JsonToken::Comma)
             continue;
         if (token == JsonToken::ObjectClose)
+        {
+            JsonObject object = JsonObject::FromTextOrder(std::span(m_PendingMembers).subspan(first));
+            m_PendingMembers.resize(first);
             return object;
+        }
         std::u16string key(m_Tokens.ReadString(m_Decoded).text);
         if (NextToken() != JsonToken::Colon)
+        {
+            m_PendingMembers.resize(first);
             return {};
+        }
         m_Tokens.Take(JsonToken::Colon);
-        object.insert_or_assign(std::move(key), ParseValue(NextToken()));
+        JsonValue value = ParseValue(NextToken());
+        m_PendingMembers.emplace_back(std::move(key), std::move(value));
     }
 }
 
@@ -185,7 +256,19 @@ JsonValue JsonReader::ParseArray()
 
 JsonValue JsonReader::ParseNumber()
 {
-    const std::string word = JsonAsciiWord(m_Tokens.ReadWord());
+    const std::u16string_view text = m_Tokens.ReadWord();
+    // Most numbers are short integers: read in place, they need no narrow copy.
+    constexpr size_t kAlwaysFittingDigits = 18;
+    const size_t digitsStart = !text.empty() && text[0] == u'-' ? 1 : 0;
+    if (text.size() > digitsStart && text.size() - digitsStart <= kAlwaysFittingDigits &&
+        std::all_of(text.begin() + ptrdiff_t(digitsStart), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    {
+        int64_t integer = 0;
+        for (size_t i = digitsStart; i < text.size(); ++i)
+            integer = integer * 10 + (text[i] - u'0');
+        return digitsStart ? -integer : integer;
+    }
+    const std::string word = JsonAsciiWord(text);
     if (word.find('.') == std::string::npos)
     {
         int64_t integer = 0;

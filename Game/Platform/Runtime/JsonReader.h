@@ -4,9 +4,11 @@
 // that is not four hexadecimal digits raises System.FormatException. Text after the first value
 // is ignored; containers nested deeper than the tokenizer's limit make the whole text null.
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,7 +18,40 @@ namespace GamePlatform {
 
 class JsonValue;
 using JsonArray = std::vector<JsonValue>;
-using JsonObject = std::map<std::u16string, JsonValue>;
+
+// An object's members in one list sorted by key, each key once: a read object costs one
+// allocation instead of one a member, and a look-up is a binary search that builds no key text.
+class JsonObject
+{
+public:
+    using Member = std::pair<std::u16string, JsonValue>;
+    using const_iterator = std::vector<Member>::const_iterator;
+
+    JsonObject() = default;
+    // Of equal keys the first is kept, as when inserting them one by one.
+    JsonObject(std::initializer_list<Member> members);
+    // Members in text order, moved from; of equal keys the last is kept, as a later member
+    // replaces one read before.
+    static JsonObject FromTextOrder(std::span<Member> members);
+
+    // The member's value, or null when there is no such key.
+    const JsonValue* Find(std::u16string_view key) const;
+    const_iterator begin() const { return m_Members.begin(); }
+    const_iterator end() const { return m_Members.end(); }
+    size_t size() const { return m_Members.size(); }
+    bool empty() const { return m_Members.empty(); }
+    bool operator==(const JsonObject& other) const = default;
+
+private:
+    enum class Keep
+    {
+        First,
+        Last
+    };
+    static JsonObject Sorted(std::span<Member> members, Keep keep);
+
+    std::vector<Member> m_Members;
+};
 
 class JsonValue
 {
@@ -75,8 +110,9 @@ private:
     JsonTokenizer<Dialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
-    // The elements of the arrays being read, innermost last.
+    // The elements of the arrays and the members of the objects being read, innermost last.
     std::vector<JsonValue> m_PendingElements;
+    std::vector<JsonObject::Member> m_PendingMembers;
 };
 
 } // namespace GamePlatform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Host/ScriptRuntime/Core/Exception.h"
 
 namespace GamePlatform {
@@ -34,12 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
     Quirks, JsonReaderTableTest,
     ::testing::Values(JsonCase{u"", {}}, JsonCase{u" \t\r\n ", {}}, JsonCase{u"[1,2,]", Ints({1, 2})},
                       JsonCase{u"[,1,2]", Ints({1, 2})}, JsonCase{u"{\"a\":1,\"a\":2}", JsonObject{{u"a", int64_t(2)}}},
+                      JsonCase{u"{\"b\":1,\"a\":2,\"b\":3,\"c\":{}}", JsonObject{{u"a", int64_t(2)}, {u"b", int64_t(3)}, {u"c", JsonObject{}}}},
                       JsonCase{u"1e5", int64_t(0)}, JsonCase{u"1.5e2", 150.0}, JsonCase{u"\"a\\qb\"", std::u16string(u"ab")},
                       JsonCase{u"[1}", {}}, JsonCase{u"12 34", int64_t(12)}, JsonCase{u"123abc", int64_t(0)},
                       JsonCase{u"{\"a\" 1}", {}}, JsonCase{u"[:]", {}}, JsonCase{u"nul", {}},
                       JsonCase{u"[1,nul]", {}}, JsonCase{u"[null,true,false]", JsonArray{{}, true, false}},
                       JsonCase{u"-7", int64_t(-7)}, JsonCase{u"-0.25", -0.25},
-                      JsonCase{u"99999999999999999999", int64_t(0)},
+                      JsonCase{u"99999999999999999999", int64_t(0)}, JsonCase{u"-", int64_t(0)},
+                      JsonCase{u"[007,-0,-999999999999999999,9223372036854775807,-9223372036854775808,1-2]",
+                               JsonArray{int64_t(7), int64_t(0), int64_t(-999999999999999999),
+                                         int64_t(9223372036854775807), INT64_MIN, int64_t(0)}},
                       JsonCase{u"\"tab\\t\\u4e2dq\\/\\\"\"", std::u16string(u"tab\t\u4e2dq/\"")},
                       JsonCase{u"\"open", std::u16string(u"open")},
                       JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}}));
@@ -73,6 +79,56 @@ TEST(JsonReaderTest, TheRuntimeWhiteSpaceSeparatesTokensAndItsNeighboursDoNot)
         const std::u16string text = u"[1" + std::u16string(1, neighbour) + u"]";
         EXPECT_EQ(JsonReader::Parse(std::u16string_view(text)), JsonValue(Ints({0}))) << int(neighbour);
     }
+}
+
+// Members are found by key and walked in key order whatever the text's order; of equal keys the
+// text's last wins, in small objects and in ones too large for the in-place sort alike.
+TEST(JsonReaderTest, AnObjectKeepsTheLastOfEqualKeysAndWalksInKeyOrder)
+{
+    for (const int count : {3, 24, 25, 200})
+    {
+        SCOPED_TRACE(count);
+        std::u16string text = u"{";
+        for (int i = count - 1; i >= 0; --i)
+        {
+            const std::u16string key = u"\"k" + std::u16string(size_t(i % 3 + 1), char16_t(u'a' + i % 26)) +
+                                       std::u16string(1, char16_t(u'0' + i / 26)) + u"\"";
+            text += key + u":" + std::u16string(1, char16_t(u'0' + i % 10)) + u",";
+            if (i == count / 2)
+                text += key + u":\"first\"," + key + u":\"replaced\",";
+        }
+        text += u"\"k\":-1}";
+        const JsonValue value = JsonReader::Parse(std::u16string_view(text));
+        const JsonObject* object = value.As<JsonObject>();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->size(), size_t(count) + 1);
+        EXPECT_EQ(*value.Find(u"k")->As<int64_t>(), -1);
+        for (int i = 0; i < count; ++i)
+        {
+            const std::u16string key = u"k" + std::u16string(size_t(i % 3 + 1), char16_t(u'a' + i % 26)) +
+                                       std::u16string(1, char16_t(u'0' + i / 26));
+            const JsonValue* member = value.Find(key);
+            ASSERT_NE(member, nullptr) << i;
+            if (i == count / 2)
+                EXPECT_EQ(value.StringAt(key), u"replaced");
+            else
+                EXPECT_EQ(*member->As<int64_t>(), i % 10) << i;
+        }
+        EXPECT_EQ(value.Find(u"kz9"), nullptr);
+        EXPECT_TRUE(std::is_sorted(object->begin(), object->end(),
+                                   [](const auto& a, const auto& b) { return a.first < b.first; }));
+    }
+}
+
+// Written in code, the first of equal keys stays, as inserting one by one would keep it.
+TEST(JsonReaderTest, AnObjectWrittenInCodeKeepsTheFirstOfEqualKeys)
+{
+    const JsonObject object{{u"b", int64_t(1)}, {u"a", true}, {u"b", int64_t(2)}};
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.begin()->first, u"a");
+    EXPECT_EQ(*object.Find(u"b")->As<int64_t>(), 1);
+    EXPECT_EQ(object.Find(u"c"), nullptr);
+    EXPECT_TRUE(JsonObject{}.empty());
 }
 
 TEST(JsonReaderTest, ANullTextGivesNull)

@@ -260,13 +260,13 @@ TEST_F(CachedDefaultAllocator, ACachedBlockIsNotOwnedSoASecondFreeIsRefused)
 TEST_F(CachedDefaultAllocator, CachedBlocksAreReservedButNotAllocatedUntilTheThreadCleansUp)
 {
     void* small = m_Allocator.Allocate(40, 16);
-    void* large = m_Allocator.Allocate(5000, 16);
+    void* huge = m_Allocator.Allocate(100000, 16);
     m_Allocator.Deallocate(small);
-    m_Allocator.Deallocate(large); // beyond the cached sizes: back to the C library at once
+    m_Allocator.Deallocate(huge); // beyond the cached sizes: back to the C library at once
     EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
     EXPECT_EQ(0u, m_Allocator.GetAllocatedMemorySize());
     EXPECT_EQ(40u + 23u, m_Allocator.GetReservedMemorySize());
-    EXPECT_EQ(5040u, m_Allocator.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(100040u, m_Allocator.GetPeakAllocatedMemorySize());
     m_Allocator.ThreadCleanup();
     EXPECT_EQ(0u, m_Allocator.GetReservedMemorySize());
     EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
@@ -274,6 +274,75 @@ TEST_F(CachedDefaultAllocator, CachedBlocksAreReservedButNotAllocatedUntilTheThr
     void* block = m_Allocator.Allocate(40, 16);
     EXPECT_TRUE(m_Allocator.Contains(block));
     m_Allocator.Deallocate(block);
+}
+
+// Large blocks, up to 64 KiB, are cached like small ones: a class spans a quarter of a doubling.
+TEST_F(CachedDefaultAllocator, AFreedLargeBlockServesTheNextRequestOfItsClassAndIsNotOwnedMeanwhile)
+{
+    struct Case
+    {
+        uint64_t size, classEnd;
+    };
+    for (const Case& c : {Case{1025, 1280}, Case{5000, 5120}, Case{8192, 8192}, Case{49153, 57344}, Case{65536, 65536}})
+    {
+        SCOPED_TRACE(c.size);
+        char* block = static_cast<char*>(m_Allocator.Allocate(c.size, 16));
+        ASSERT_NE(nullptr, block);
+        EXPECT_TRUE(m_Allocator.TryDeallocate(block));
+        EXPECT_FALSE(m_Allocator.Contains(block));
+        EXPECT_EQ(0u, m_Allocator.GetPtrSize(block));
+        EXPECT_FALSE(m_Allocator.TryDeallocate(block));
+        EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+        EXPECT_EQ(0u, m_Allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(c.size + 23u, m_Allocator.GetReservedMemorySize());
+        // The next class is not served from it; the whole class is.
+        void* next = m_Allocator.Allocate(c.classEnd + 1, 16);
+        EXPECT_NE(static_cast<void*>(block), next);
+        char* again = static_cast<char*>(m_Allocator.Allocate(c.classEnd, 16));
+        EXPECT_EQ(block, again);
+        std::memset(again, 5, c.classEnd);
+        EXPECT_TRUE(m_Allocator.Contains(again));
+        EXPECT_EQ(c.classEnd, m_Allocator.GetPtrSize(again));
+        EXPECT_EQ(2, m_Allocator.GetNumberOfAllocations());
+        EXPECT_EQ(c.classEnd + m_Allocator.GetPtrSize(next), m_Allocator.GetAllocatedMemorySize());
+        m_Allocator.Deallocate(next);
+        m_Allocator.Deallocate(again);
+        m_Allocator.ThreadCleanup();
+        EXPECT_EQ(0u, m_Allocator.GetReservedMemorySize());
+    }
+}
+
+// Every size up to the largest cached one has a class whose blocks hold it, at most a quarter
+// (or 15 bytes) larger, and the classes follow one another without gaps.
+TEST(ThreadBlockCacheTest, EverySizeHasTheSmallestClassThatHoldsIt)
+{
+    int lastClass = 0;
+    for (uint64_t size = 1; size <= ThreadBlockCache::kMaxBlockSize; ++size)
+    {
+        const int sizeClass = ThreadBlockCache::ClassOf(size);
+        ASSERT_TRUE(sizeClass == lastClass || sizeClass == lastClass + 1) << size;
+        ASSERT_GE(ThreadBlockCache::ClassSize(sizeClass), size);
+        ASSERT_LE(ThreadBlockCache::ClassSize(sizeClass), size + 15 + size / 4) << size;
+        if (sizeClass > 0)
+        {
+            ASSERT_LT(ThreadBlockCache::ClassSize(sizeClass - 1), size) << size;
+        }
+        lastClass = sizeClass;
+    }
+    EXPECT_EQ(ThreadBlockCache::kClassCount - 1, lastClass);
+    EXPECT_FALSE(ThreadBlockCache::IsCacheableSize(ThreadBlockCache::kMaxBlockSize + 1));
+    EXPECT_FALSE(ThreadBlockCache::IsCacheableSize(0));
+}
+
+TEST_F(CachedDefaultAllocator, ACacheKeepsAtMostFour64KiBBlocks)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 10; ++i)
+        blocks.push_back(m_Allocator.Allocate(65536, 16));
+    for (void* block : blocks)
+        m_Allocator.Deallocate(block);
+    EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+    EXPECT_EQ(4u * (65536u + 23u), m_Allocator.GetReservedMemorySize());
 }
 
 TEST_F(CachedDefaultAllocator, ACacheKeepsAtMost64BlocksOfAClass)

@@ -9,7 +9,7 @@
 // do not meet on one lock. The statistics are the sums over the shards; the peak is the sum of
 // the shards' peaks, an upper bound of the true peak.
 //
-// With thread caching (the memory manager's allocators) blocks of up to 1024 bytes freed on a
+// With thread caching (the memory manager's allocators) blocks of up to 64 KiB freed on a
 // thread stay in that thread's cache (ThreadBlockCache.h) and serve its next requests of their
 // size class. A cached block stays registered in the table, and its header word carries
 // kCachedBit: ownership is "registered and not cached", so a cached block freed again, or

@@ -1,10 +1,13 @@
 #pragma once
-// Per-thread caches of freed small blocks in front of a heap allocator. A block of 1 to 1024
-// bytes freed on a thread goes into that thread's cache for its allocator (one list per
-// 16-byte size class) instead of back to the C library, and the next request of its class on
-// that thread takes it again without the allocator's lock or the C library. The thread that
+// Per-thread caches of freed blocks in front of a heap allocator. A block of 1 byte to 64 KiB
+// freed on a thread goes into that thread's cache for its allocator (one list per size class)
+// instead of back to the C library, and the next request of its class on that thread takes it
+// again without the allocator's lock, its ownership table or the C library. The thread that
 // frees a block keeps it, whichever thread allocated it: a block never has to travel back, and
 // a thread that ended leaves nothing behind that another thread would have to hand to it.
+//
+// Classes are 16 bytes wide up to 1 KiB, then four to each doubling up to 64 KiB, so that a
+// block is at most a quarter larger than the request it serves.
 //
 // A cache is bounded (per class and in total); what does not fit is really freed. It is
 // emptied into its allocator when its thread ends (or calls ThreadCleanup) and when the
@@ -14,22 +17,43 @@
 // cache per slot, made on the slot's first use and reused by the next thread of the same slot.
 // Threads beyond kMaxThreads and threads that are ending go uncached.
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 // Each cache on cache lines of its own: caches of different threads sit side by side.
 class alignas(64) ThreadBlockCache
 {
 public:
-    static constexpr uint64_t kMaxBlockSize = 1024;
-    static constexpr int kClassCount = int(kMaxBlockSize / 16);
+    static constexpr uint64_t kMaxSmallBlockSize = 1024;
+    static constexpr int kSmallClassCount = int(kMaxSmallBlockSize / 16);
+    static constexpr uint64_t kMaxBlockSize = 64 * 1024;
+    // Four classes to each doubling from 1 KiB to 64 KiB.
+    static constexpr int kClassCount = kSmallClassCount + 4 * 6;
+    // A small class holds at most 64 blocks and 16 KiB, a large one 8 blocks and 256 KiB.
     static constexpr uint64_t kMaxClassBytes = 16 * 1024;
     static constexpr uint32_t kMaxClassBlocks = 64;
-    static constexpr uint64_t kMaxBytes = 256 * 1024;
+    static constexpr uint64_t kMaxLargeClassBytes = 256 * 1024;
+    static constexpr uint32_t kMaxLargeClassBlocks = 8;
+    static constexpr uint64_t kMaxBytes = 1024 * 1024;
 
     static bool IsCacheableSize(uint64_t size) { return size - 1 < kMaxBlockSize; }
-    static int ClassOf(uint64_t size) { return int((size - 1) >> 4); }
+    [[gnu::always_inline]] static int ClassOf(uint64_t size)
+    {
+        if (size <= kMaxSmallBlockSize)
+            return int((size - 1) >> 4);
+        // The doubling the last byte's offset lies in, and which quarter of it.
+        const uint64_t last = size - 1;
+        const int doubling = int(std::bit_width(last)) - 11;
+        return kSmallClassCount + doubling * 4 + int((last >> (doubling + 8)) & 3);
+    }
     // The capacity every block of the class has, so that any request of the class fits.
-    static constexpr uint64_t ClassSize(int sizeClass) { return uint64_t(sizeClass + 1) << 4; }
+    static constexpr uint64_t ClassSize(int sizeClass)
+    {
+        if (sizeClass < kSmallClassCount)
+            return uint64_t(sizeClass + 1) << 4;
+        const int large = sizeClass - kSmallClassCount;
+        return uint64_t(5 + large % 4) << (8 + large / 4);
+    }
 
     ThreadBlockCache()
     {
@@ -37,8 +61,9 @@ public:
             m_Room[sizeClass] = ClassRoom(sizeClass);
     }
 
-    // The most recently kept block of the class, or null.
-    void* Take(int sizeClass)
+    // The most recently kept block of the class, or null. Both are forced inline: they are the
+    // allocator's fast paths.
+    [[gnu::always_inline]] void* Take(int sizeClass)
     {
         void* block = m_Heads[sizeClass];
         if (block)
@@ -50,7 +75,7 @@ public:
         return block;
     }
     // False when the class or the cache is full; the block's first 8 bytes hold the list link.
-    bool Keep(void* block, int sizeClass)
+    [[gnu::always_inline]] bool Keep(void* block, int sizeClass)
     {
         const uint64_t classSize = ClassSize(sizeClass);
         if (m_Room[sizeClass] == 0 || m_BytesLeft < classSize)
@@ -80,8 +105,10 @@ private:
     // The blocks an empty class may hold: the per-class count and byte bounds in one number.
     static constexpr uint32_t ClassRoom(int sizeClass)
     {
-        const uint64_t byBytes = kMaxClassBytes / ClassSize(sizeClass);
-        return byBytes < kMaxClassBlocks ? uint32_t(byBytes) : kMaxClassBlocks;
+        const bool small = sizeClass < kSmallClassCount;
+        const uint64_t byBytes = (small ? kMaxClassBytes : kMaxLargeClassBytes) / ClassSize(sizeClass);
+        const uint32_t mostBlocks = small ? kMaxClassBlocks : kMaxLargeClassBlocks;
+        return byBytes < mostBlocks ? uint32_t(byBytes) : mostBlocks;
     }
 
     // What each class and the whole cache can still take, counted down, so that a keep
