@@ -184,6 +184,21 @@ TEST_F(GameObjectScriptTest, AComponentReadsItsTagThroughItsGameObject)
     EXPECT_EQ(transform->get_gameObject().Get(), gameObject);
 }
 
+// Each read holds one reference to the game object and gives it back when dropped.
+TEST_F(GameObjectScriptTest, AComponentsGameObjectReadHoldsOneReference)
+{
+    KolviEngine::GameObject* gameObject = NewGameObject("owner");
+    KolviEngine::Transform* transform = TransformOf(gameObject);
+    const int32_t before = sr::GetReferenceCount(gameObject);
+    {
+        const sr::Ref<KolviEngine::GameObject> first = transform->get_gameObject();
+        const sr::Ref<KolviEngine::GameObject> second = transform->get_gameObject();
+        EXPECT_EQ(first.Get(), gameObject);
+        EXPECT_EQ(sr::GetReferenceCount(gameObject), before + 2);
+    }
+    EXPECT_EQ(sr::GetReferenceCount(gameObject), before);
+}
+
 TEST_F(GameObjectScriptTest, TypedLookupsAnswerTheComponentOrNull)
 {
     KolviEngine::GameObject* gameObject = NewGameObject("typed");

@@ -128,7 +128,10 @@ bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
 
 sr::Ref<GameObject> Component::get_gameObject()
 {
-    return sr::Cast<GameObject>(Calls::Component_get_gameObject(this));
+    // The engine hands out only game objects' twins: no class check is needed, and the reference
+    // the call returned is handed on as it is (as Transform.GetChild does).
+    sr::Ref<Object> owner = Calls::Component_get_gameObject(this);
+    return sr::Ref<GameObject>::Adopt(static_cast<GameObject*>(owner.Detach()));
 }
 
 sr::Ref<Transform> Component::get_transform()
