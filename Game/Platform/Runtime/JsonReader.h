@@ -36,11 +36,12 @@ public:
 
     // The member's value, or null when there is no such key.
     const JsonValue* Find(std::u16string_view key) const;
-    const_iterator begin() const { return m_Members.begin(); }
-    const_iterator end() const { return m_Members.end(); }
-    size_t size() const { return m_Members.size(); }
-    bool empty() const { return m_Members.empty(); }
-    bool operator==(const JsonObject& other) const = default;
+    // These are defined below JsonValue, which the member list needs complete.
+    const_iterator begin() const;
+    const_iterator end() const;
+    size_t size() const;
+    bool empty() const;
+    bool operator==(const JsonObject& other) const;
 
 private:
     enum class Keep
@@ -87,6 +88,12 @@ public:
 private:
     Storage m_Value;
 };
+
+inline JsonObject::const_iterator JsonObject::begin() const { return m_Members.begin(); }
+inline JsonObject::const_iterator JsonObject::end() const { return m_Members.end(); }
+inline size_t JsonObject::size() const { return m_Members.size(); }
+inline bool JsonObject::empty() const { return m_Members.empty(); }
+inline bool JsonObject::operator==(const JsonObject& other) const { return m_Members == other.m_Members; }
 
 class JsonReader
 {
