@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
 #include "Classes/FailureBoxTestSupport.h"
 #include "Classes/HallCarouselTestSupport.h"
 #include "Content/Hall/DemoGames.h"
@@ -196,9 +197,7 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartAgainstTheDemoServersDownloadsLo
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
     TemporaryFolder folder("player-hall-content");
-    const std::string script = folder.Path() + "/content.json";
-    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
-    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     EXPECT_EXIT(std::_Exit(RunFirstStartAgainstServers(hall.Port("entry"), content.Url("/"), folder.Path())),
                 testing::ExitedWithCode(0),
@@ -369,9 +368,7 @@ TEST(KolviPlayerHallBundleDeathTest, AGuestTapOnTheWrittenLoginScreenReachesTheL
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
     TemporaryFolder folder("player-hall-guest");
-    const std::string script = folder.Path() + "/content.json";
-    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
-    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     std::string popups;
     for (const int32_t slot : {1, 3, 5, 6, 9, 12, 17, 19})
@@ -534,10 +531,8 @@ TEST(KolviPlayerHallBundleDeathTest, AFirstStartThatFailsShowsItsBoxWhoseQuittin
     {
         GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
         TemporaryFolder folder("player-hall-failure");
-        const std::string script = folder.Path() + "/content.json";
-        std::ofstream(script) << R"({"paths": )" << failure.contentRoutes << R"(, "folder": ")"
-                              << KOLVI_HALL_CONTENT_PATH << R"("})";
-        HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+        HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER,
+                             {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH, failure.contentRoutes)});
         ASSERT_NE(content.Port(), 0);
         // A refused entry: a port held bound but not listening for the case's life.
         const std::optional<GamePlatform::RefusingPort> refusing =

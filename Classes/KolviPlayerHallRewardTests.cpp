@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
 #include "Content/Hall/HallSounds.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Core/Sound/GameSoundManager.h"
@@ -142,9 +142,7 @@ TEST(KolviPlayerHallRewardDeathTest, TheHallMusicPlaysFromTheLoadingScreenTheCla
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");
     ASSERT_NE(hall.Port("entry"), 0);
     TemporaryFolder folder("player-hall-reward");
-    const std::string script = folder.Path() + "/content.json";
-    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
-    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     const HallContent::NamedSound music{GameCore::ResourceLoader::kHallMusicName, HallContent::HallMusicSound()};
     const auto seconds = [](const HallContent::NamedSound& sound) {

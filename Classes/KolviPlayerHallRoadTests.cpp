@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/LauncherRunTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Data/RoomList.h"
@@ -398,9 +398,7 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     ASSERT_NE(hall.Port("entry"), 0);
     ASSERT_NE(hall.Port("room"), 0);
     TemporaryFolder folder("player-hall-road");
-    const std::string script = folder.Path() + "/content.json";
-    std::ofstream(script) << R"({"paths": {}, "folder": ")" << KOLVI_HALL_CONTENT_PATH << R"("})";
-    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {script});
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     const std::string game = std::to_string(RoadGame().id);
     EXPECT_EXIT(std::_Exit(RunRoadToTheGame(hall.Port("entry"), content.Url("/"), folder.Path())),

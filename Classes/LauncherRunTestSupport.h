@@ -1,6 +1,7 @@
 #pragma once
 // Tests and benchmarks only: the single-game launch's run in this process, against the content
-// server over the launcher's content (or another content folder) as the build wrote it.
+// server over the launcher's content (or another content folder, such as the hall's) as the build
+// wrote it.
 #include <fstream>
 #include <string>
 #include <vector>
