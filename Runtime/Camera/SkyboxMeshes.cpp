@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -33,75 +34,84 @@ Vector3f Midpoint(const Vector3f& a, const Vector3f& b)
     return Normalize((a + b) * 0.5f);
 }
 
-dynamic_array<Triangle> SubdivideOnce(const dynamic_array<Triangle>& source)
-{
-    dynamic_array<Triangle> result;
-    result.reserve(source.size() * 4);
-    for (const Triangle& t : source)
-    {
-        const Vector3f& a = t.v[0];
-        const Vector3f& b = t.v[1];
-        const Vector3f& c = t.v[2];
-        const Vector3f ab = Midpoint(a, b), bc = Midpoint(b, c), ac = Midpoint(a, c);
-        result.push_back({{a, ab, ac}});
-        result.push_back({{ab, b, bc}});
-        result.push_back({{bc, ac, ab}});
-        result.push_back({{c, ac, bc}});
-    }
-    return result;
-}
-
-dynamic_array<Triangle> SubdividedOctahedronTriangles()
+// The octahedron's eight triangles, in the order the sphere lists them.
+constexpr Triangle OctahedronTriangle(int index)
 {
     const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
-    dynamic_array<Triangle> triangles = {{{y, -z, x}}, {{y, x, z}},   {{y, z, -x}},   {{y, -x, -z}},
-                                         {{-y, x, -z}}, {{-y, z, x}}, {{-y, -x, z}}, {{-y, -z, -x}}};
-    for (int level = 0; level < kSphereSubdivisionLevels; ++level)
-        triangles = SubdivideOnce(triangles);
-    return triangles;
+    const Triangle triangles[8] = {{{y, -z, x}},  {{y, x, z}},  {{y, z, -x}},  {{y, -x, -z}},
+                                   {{-y, x, -z}}, {{-y, z, x}}, {{-y, -x, z}}, {{-y, -z, -x}}};
+    return triangles[index];
 }
 
-// Splits the triangles that stay within the threshold of the horizon into three, across the
-// edge whose ends differ least in height.
-dynamic_array<Triangle> RefineNearHorizon(const dynamic_array<Triangle>& source, float threshold)
+// Each level turns a triangle into four consecutive ones and each horizon pass into one or three,
+// so visiting the triangles depth first lists them in the same order as building every level and
+// pass as a whole array; it needs no working arrays, only the output.
+template <class Emit>
+void Subdivide(const Triangle& t, int levelsLeft, Emit& emit)
 {
-    dynamic_array<Triangle> result;
-    // At most every triangle is split into three.
-    result.reserve(source.size() * 3);
-    for (const Triangle& t : source)
+    if (levelsLeft == 0)
     {
-        const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
-        if (highest > threshold)
-        {
-            result.push_back(t);
-            continue;
-        }
-        const float d01 = std::fabs(t.v[1].y - t.v[0].y);
-        const float d12 = std::fabs(t.v[1].y - t.v[2].y);
-        const float d02 = std::fabs(t.v[2].y - t.v[0].y);
-        // The index of the vertex opposite the base; the base's ends follow it in rotation.
-        int opposite = 1;
-        if (d01 < d12 && d01 < d02)
-            opposite = 2;
-        else if (d01 > d12 && d12 < d02)
-            opposite = 0;
-        const Vector3f& q = t.v[opposite];
-        const Vector3f& p1 = t.v[(opposite + 1) % 3];
-        const Vector3f& p2 = t.v[(opposite + 2) % 3];
-        const Vector3f m1 = Midpoint(q, p1), m2 = Midpoint(q, p2);
-        result.push_back({{q, m1, m2}});
-        if (SqrMagnitude(m2 - p1) > SqrMagnitude(m1 - p2))
-        {
-            result.push_back({{m1, p1, p2}});
-            result.push_back({{m2, m1, p2}});
-        }
-        else
-        {
-            result.push_back({{m2, m1, p1}});
-            result.push_back({{m2, p1, p2}});
-        }
+        emit(t);
+        return;
     }
-    return result;
+    const Vector3f& a = t.v[0];
+    const Vector3f& b = t.v[1];
+    const Vector3f& c = t.v[2];
+    const Vector3f ab = Midpoint(a, b), bc = Midpoint(b, c), ac = Midpoint(a, c);
+    Subdivide({{a, ab, ac}}, levelsLeft - 1, emit);
+    Subdivide({{ab, b, bc}}, levelsLeft - 1, emit);
+    Subdivide({{bc, ac, ab}}, levelsLeft - 1, emit);
+    Subdivide({{c, ac, bc}}, levelsLeft - 1, emit);
+}
+
+template <class Emit>
+void ForEachSubdividedOctahedronTriangle(Emit&& emit)
+{
+    for (int index = 0; index < 8; ++index)
+        Subdivide(OctahedronTriangle(index), kSphereSubdivisionLevels, emit);
+}
+
+// Splits a triangle that stays within the threshold of the horizon into three, across the edge
+// whose ends differ least in height, and hands on each pass's triangles to the next pass.
+template <class Emit>
+void RefineNearHorizon(const Triangle& t, int pass, Emit& emit)
+{
+    if (pass == int(std::size(kHorizonThresholds)))
+    {
+        emit(t);
+        return;
+    }
+    const float threshold = kHorizonThresholds[pass];
+    const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
+    if (highest > threshold)
+    {
+        RefineNearHorizon(t, pass + 1, emit);
+        return;
+    }
+    const float d01 = std::fabs(t.v[1].y - t.v[0].y);
+    const float d12 = std::fabs(t.v[1].y - t.v[2].y);
+    const float d02 = std::fabs(t.v[2].y - t.v[0].y);
+    // The index of the vertex opposite the base; the base's ends follow it in rotation.
+    int opposite = 1;
+    if (d01 < d12 && d01 < d02)
+        opposite = 2;
+    else if (d01 > d12 && d12 < d02)
+        opposite = 0;
+    const Vector3f q = t.v[opposite];
+    const Vector3f p1 = t.v[(opposite + 1) % 3];
+    const Vector3f p2 = t.v[(opposite + 2) % 3];
+    const Vector3f m1 = Midpoint(q, p1), m2 = Midpoint(q, p2);
+    RefineNearHorizon({{q, m1, m2}}, pass + 1, emit);
+    if (SqrMagnitude(m2 - p1) > SqrMagnitude(m1 - p2))
+    {
+        RefineNearHorizon({{m1, p1, p2}}, pass + 1, emit);
+        RefineNearHorizon({{m2, m1, p2}}, pass + 1, emit);
+    }
+    else
+    {
+        RefineNearHorizon({{m2, m1, p1}}, pass + 1, emit);
+        RefineNearHorizon({{m2, p1, p2}}, pass + 1, emit);
+    }
 }
 
 VertexBuffer* UploadVertices(const void* data, uint32_t bytes)
@@ -168,24 +178,27 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices()
 
 void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 {
-    const dynamic_array<Triangle> triangles = SubdividedOctahedronTriangles();
     points.clear();
-    points.reserve(triangles.size() * 3);
-    for (const Triangle& t : triangles)
+    ForEachSubdividedOctahedronTriangle([&points](const Triangle& t) {
         for (const Vector3f& v : t.v)
             points.push_back(v);
+    });
 }
 
 void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
 {
-    dynamic_array<Triangle> triangles = SubdividedOctahedronTriangles();
-    for (float threshold : kHorizonThresholds)
-        triangles = RefineNearHorizon(triangles, threshold);
     vertices.clear();
-    vertices.reserve(triangles.size() * 3);
-    for (const Triangle& t : triangles)
+    auto emitVertices = [&vertices](const Triangle& t) {
+        const size_t first = vertices.size();
+        // One capacity check a triangle; the capacity doubles as push_back's would.
+        if (first + 3 > vertices.capacity() && !vertices.reserve(std::max<size_t>(2 * vertices.capacity(), first + 3)))
+            return;
+        vertices.resize_uninitialized(first + 3);
+        SkySphereVertex* out = vertices.data() + first;
         for (const Vector3f& v : t.v)
-            vertices.push_back({{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}});
+            *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+    };
+    ForEachSubdividedOctahedronTriangle([&emitVertices](const Triangle& t) { RefineNearHorizon(t, 0, emitVertices); });
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()

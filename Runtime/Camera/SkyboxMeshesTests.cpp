@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -147,6 +149,78 @@ TEST(SkySphere, TheHorizonPassesSplitOnlyTrianglesNearTheHorizon)
         EXPECT_EQ(vertex.color, 0xffffffffu);
         EXPECT_EQ(std::memcmp(vertex.texCoord, vertex.position, sizeof(vertex.position)), 0)
             << "the texture coordinate is the direction";
+    }
+}
+
+namespace
+{
+// The sphere built as the stated passes over whole triangle lists: every level and horizon pass
+// maps each triangle of the last list to consecutive ones of the next.
+std::vector<std::array<Vector3f, 3>> SphereByWholeListPasses(bool refine)
+{
+    auto mid = [](const Vector3f& a, const Vector3f& b) { return Normalize((a + b) * 0.5f); };
+    const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    std::vector<std::array<Vector3f, 3>> list = {{y, -z, x},  {y, x, z},  {y, z, -x},  {y, -x, -z},
+                                                 {-y, x, -z}, {-y, z, x}, {-y, -x, z}, {-y, -z, -x}};
+    for (int level = 0; level < 3; ++level)
+    {
+        std::vector<std::array<Vector3f, 3>> next;
+        for (const auto& [a, b, c] : list)
+        {
+            const Vector3f ab = mid(a, b), bc = mid(b, c), ac = mid(a, c);
+            next.insert(next.end(), {{a, ab, ac}, {ab, b, bc}, {bc, ac, ab}, {c, ac, bc}});
+        }
+        list = std::move(next);
+    }
+    for (float threshold : {0.5f, 0.25f})
+    {
+        if (!refine)
+            break;
+        std::vector<std::array<Vector3f, 3>> next;
+        for (const auto& t : list)
+        {
+            if (std::max({std::fabs(t[0].y), std::fabs(t[1].y), std::fabs(t[2].y)}) > threshold)
+            {
+                next.push_back(t);
+                continue;
+            }
+            const float d01 = std::fabs(t[1].y - t[0].y), d12 = std::fabs(t[1].y - t[2].y), d02 = std::fabs(t[2].y - t[0].y);
+            const int q = d01 < d12 && d01 < d02 ? 2 : (d01 > d12 && d12 < d02 ? 0 : 1);
+            const Vector3f p1 = t[(q + 1) % 3], p2 = t[(q + 2) % 3];
+            const Vector3f m1 = mid(t[q], p1), m2 = mid(t[q], p2);
+            next.push_back({t[q], m1, m2});
+            if (SqrMagnitude(m2 - p1) > SqrMagnitude(m1 - p2))
+                next.insert(next.end(), {{m1, p1, p2}, {m2, m1, p2}});
+            else
+                next.insert(next.end(), {{m2, m1, p1}, {m2, p1, p2}});
+        }
+        list = std::move(next);
+    }
+    return list;
+}
+} // namespace
+
+TEST(SkySphere, ListsTheTrianglesOfWholeListPassesInTheirOrderBitForBit)
+{
+    for (bool refine : {false, true})
+    {
+        SCOPED_TRACE(refine ? "sphere" : "subdivided octahedron");
+        const auto expected = SphereByWholeListPasses(refine);
+        dynamic_array<Vector3f> points;
+        dynamic_array<SkySphereVertex> sphere;
+        if (refine)
+        {
+            GenerateSkySphereVertices(sphere);
+            for (const SkySphereVertex& vertex : sphere)
+                points.push_back(PositionOf(vertex));
+        }
+        else
+            GenerateSubdividedOctahedron(points);
+        ASSERT_EQ(points.size(), expected.size() * 3);
+        for (size_t t = 0; t < expected.size(); ++t)
+            for (size_t corner = 0; corner < 3; ++corner)
+                ASSERT_EQ(std::memcmp(&points[t * 3 + corner], &expected[t][corner], sizeof(Vector3f)), 0)
+                    << "triangle " << t << " corner " << corner;
     }
 }
 
