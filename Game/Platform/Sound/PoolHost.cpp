@@ -1,7 +1,5 @@
 #include "Game/Platform/Sound/PoolHost.h"
 
-#include <algorithm>
-
 #include "Game/Platform/Threads/HostBehaviours.h"
 
 namespace GamePlatform {
@@ -22,20 +20,21 @@ sr::Ref<KolviEngine::Transform> SpawnPool::Spawn(KolviEngine::Transform* prefab)
 {
     if (!prefab)
         return nullptr;
-    if (std::find(m_Prefabs.begin(), m_Prefabs.end(), prefab) == m_Prefabs.end())
+    const auto [idle, firstSpawn] = m_IdleByPrefab.try_emplace(prefab);
+    if (firstSpawn)
         m_Prefabs.push_back(sr::Ref(prefab));
-    for (size_t i = 0; i < m_Copies.size(); ++i)
+    if (!idle->second.empty())
     {
-        if (m_CopyIdle[i] && m_CopyPrefabs[i].Get() == prefab)
-        {
-            m_CopyIdle[i] = false;
-            m_Copies[i]->get_gameObject()->SetActive(true);
-            return m_Copies[i];
-        }
+        const size_t place = *idle->second.begin();
+        idle->second.erase(idle->second.begin());
+        m_CopyIdle[place] = false;
+        m_Copies[place]->get_gameObject()->SetActive(true);
+        return m_Copies[place];
     }
     sr::Ref<KolviEngine::Transform> copy = KolviEngine::Object::Instantiate<KolviEngine::Transform>(prefab);
     if (!copy)
         return nullptr;
+    m_CopyPlaces.emplace(copy.Get(), m_Copies.size());
     m_Copies.push_back(copy);
     m_CopyPrefabs.push_back(sr::Ref(prefab));
     m_CopyIdle.push_back(false);
@@ -44,20 +43,19 @@ sr::Ref<KolviEngine::Transform> SpawnPool::Spawn(KolviEngine::Transform* prefab)
 
 bool SpawnPool::Despawn(KolviEngine::Transform* copy)
 {
-    for (size_t i = 0; i < m_Copies.size(); ++i)
-    {
-        if (m_Copies[i].Get() != copy || m_CopyIdle[i])
-            continue;
-        m_CopyIdle[i] = true;
-        copy->get_gameObject()->SetActive(false);
-        return true;
-    }
-    return false;
+    const auto found = m_CopyPlaces.find(copy);
+    if (found == m_CopyPlaces.end() || m_CopyIdle[found->second])
+        return false;
+    const size_t place = found->second;
+    m_CopyIdle[place] = true;
+    m_IdleByPrefab[m_CopyPrefabs[place].Get()].insert(place);
+    copy->get_gameObject()->SetActive(false);
+    return true;
 }
 
 std::optional<SpawnPool::Copies> SpawnPool::SpawnedFrom(KolviEngine::Transform* prefab) const
 {
-    if (std::find(m_Prefabs.begin(), m_Prefabs.end(), prefab) == m_Prefabs.end())
+    if (!m_IdleByPrefab.contains(prefab))
         return std::nullopt;
     Copies spawned;
     for (size_t i = 0; i < m_Copies.size(); ++i)

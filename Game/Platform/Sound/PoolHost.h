@@ -2,7 +2,11 @@
 // The object pool of the sound effects and its host. The pool spawns copies of a prefab (an idle
 // copy made active again, or a new instance) and despawns them (deactivated and kept for the next
 // spawn); the host, a behaviour singleton, keeps the pool on a child object of a fixed name.
+// Spawning and despawning find their copy through indexes, never a walk of every copy made: a
+// panel giving back and taking out a thousand rows would otherwise walk them a thousand times.
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -32,6 +36,10 @@ private:
     std::vector<bool> m_CopyIdle;
     // The prefabs ever spawned.
     Copies m_Prefabs;
+    // Each copy's place in m_Copies, and each prefab's idle copies by place: a spawn takes the
+    // earliest made. The lists above keep the objects these point at alive.
+    std::unordered_map<const KolviEngine::Transform*, size_t> m_CopyPlaces;
+    std::unordered_map<const KolviEngine::Transform*, std::set<size_t>> m_IdleByPrefab;
 };
 
 class PoolHost : public KolviEngine::UserBehaviour
