@@ -851,6 +851,13 @@ public:
     Vector3 ScreenToWorldPoint(const Vector3& position);
     Vector3 ScreenToViewportPoint(const Vector3& position);
     Ray ScreenPointToRay(const Vector3& position);
+    // What the mouse dispatch asks of a camera at the pointer, in one call: false when skipping
+    // cameras that render into a texture and this one does, or when the pointer is outside the
+    // pixel rectangle (its right and top edges outside). Otherwise the event mask, and when that is
+    // non-zero the culling mask AND the event mask, the far clip plane minus the near one, and the
+    // ray through the pointer.
+    bool MouseEventRay(const Vector3& pointer, int32_t skipRenderTexture, int32_t& eventMask, int32_t& castMask,
+                       float& clipDepth, Ray& ray);
     // The game object hit first, or null; the trigger mode is always the global one.
     sr::Ref<GameObject> RaycastTry(const Ray& ray, float distance, int32_t layerMask);
     sr::Ref<GameObject> RaycastTry2D(const Ray& ray, float distance, int32_t layerMask);
