@@ -93,8 +93,11 @@ void ForEachOption(GUILayoutConstraints* options, Each each)
 }
 
 // A style's own stretch: none where it fixes the size.
-int32_t StretchesWidth(GUIStyle& style) { return style.get_fixedWidth() == 0 && style.get_stretchWidth() ? 1 : 0; }
-int32_t StretchesHeight(GUIStyle& style) { return style.get_fixedHeight() == 0 && style.get_stretchHeight() ? 1 : 0; }
+int32_t StretchesWidth(const GUIStyleLayoutSettings& style) { return style.fixedWidth == 0 && style.stretchWidth ? 1 : 0; }
+int32_t StretchesHeight(const GUIStyleLayoutSettings& style)
+{
+    return style.fixedHeight == 0 && style.stretchHeight ? 1 : 0;
+}
 
 // A scrollbar style's extent across the view and its margin on the content's side; nothing for a
 // scroll group whose opener set no style.
@@ -140,6 +143,8 @@ GUILayoutOffsets GUILayoutOffsets::Of(RectOffset& offset)
     return {offset.get_left(), offset.get_right(), offset.get_top(), offset.get_bottom()};
 }
 
+GUILayoutOffsets GUILayoutOffsets::Of(const int32_t (&sides)[4]) { return {sides[0], sides[1], sides[2], sides[3]}; }
+
 // GUILayoutItem
 
 GUILayoutItem::GUILayoutItem() { set_style(GUIStyle::none()); }
@@ -184,10 +189,12 @@ void GUILayoutItem::SetVertical(float y, float height)
     rect.height = height;
 }
 
-void GUILayoutItem::ApplyStyleSettings(GUIStyle* style)
+void GUILayoutItem::ApplyStyleSettings(GUIStyle* style) { TakeStyleSettings(style, style->GetLayoutSettings()); }
+
+void GUILayoutItem::TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings)
 {
-    stretchWidth = StretchesWidth(*style);
-    stretchHeight = StretchesHeight(*style);
+    stretchWidth = StretchesWidth(settings);
+    stretchHeight = StretchesHeight(settings);
     m_Style = style;
 }
 
@@ -282,15 +289,11 @@ bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, f
     if (m_Style.Get() != &used)
         return false;
     // What Reinitialize would set: the style's stretch, then the options.
-    GUILayoutSizes sizes{minWidth,
-                         maxWidth,
-                         minHeight,
-                         maxHeight,
-                         StretchesWidth(used),
-                         StretchesHeight(used)};
+    const GUIStyleLayoutSettings settings = used.GetLayoutSettings();
+    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
     if (options)
         ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(*used.get_margin());
+    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(settings.margin);
 }
 
 // GUILayoutContainer
@@ -374,8 +377,9 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     Inputs inputs;
     GUIStyle& style = *m_Style.Get();
     inputs.style = &style;
+    const GUIStyleLayoutSettings settings = style.GetLayoutSettings();
     const GUILayoutOffsets margin = GUILayoutOffsets::Of(*m_GroupMargin);
-    const GUILayoutOffsets padding = GUILayoutOffsets::Of(*style.get_padding());
+    const GUILayoutOffsets padding = GUILayoutOffsets::Of(settings.padding);
     const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
     const auto whole = [](int32_t value) { return uint32_t(value); };
     inputs.words = {word(minWidth),          word(maxWidth),         word(minHeight),
@@ -384,18 +388,19 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
                     hasHeightOption,         word(spacing),          whole(windowID),
                     whole(margin.left),      whole(margin.right),    whole(margin.top),
                     whole(margin.bottom),    whole(padding.left),    whole(padding.right),
-                    whole(padding.top),      whole(padding.bottom),  word(style.get_fixedWidth()),
-                    word(style.get_fixedHeight()), style.get_stretchWidth(), style.get_stretchHeight(),
+                    whole(padding.top),      whole(padding.bottom),  word(settings.fixedWidth),
+                    word(settings.fixedHeight), settings.stretchWidth,   settings.stretchHeight,
                     word(m_OwnPosition ? rect.x : 0), word(m_OwnPosition ? rect.y : 0)};
     return inputs;
 }
 
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
 {
-    GUILayoutItem::ApplyStyleSettings(style);
+    const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
+    TakeStyleSettings(style, settings);
     if (!m_GroupMargin)
         return; // the base constructor's empty style: the margin is made zero right after
-    m_Margins = GUILayoutOffsets::Of(*style->get_margin());
+    m_Margins = GUILayoutOffsets::Of(settings.margin);
     m_GroupMargin->set_left(m_Margins.left);
     m_GroupMargin->set_right(m_Margins.right);
     m_GroupMargin->set_top(m_Margins.top);
@@ -1275,8 +1280,9 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
     if (type == kEventLayout)
     {
         GUILayoutContainer& group = *current()->currentGroup;
-        const bool heightDependsOnWidth = style->get_fixedHeight() == 0 && style->get_wordWrap() &&
-                                          style->get_imagePosition() != ImagePosition::ImageOnly;
+        const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
+        const bool heightDependsOnWidth =
+            settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
         if (heightDependsOnWidth)
         {
             // Its height depends on the width the layout gives it: never compared, always laid out.

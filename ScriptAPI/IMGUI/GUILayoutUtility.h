@@ -50,6 +50,8 @@ struct GUILayoutOffsets
     int32_t bottom = 0;
 
     static GUILayoutOffsets Of(RectOffset& offset);
+    // Left, right, top, bottom.
+    static GUILayoutOffsets Of(const int32_t (&sides)[4]);
     bool operator==(const GUILayoutOffsets&) const = default;
 };
 
@@ -108,6 +110,12 @@ public:
 
     // Set through set_style, which applies its settings.
     sr::Ref<GUIStyle> m_Style;
+
+protected:
+    // The style and its stretch, from settings already read.
+    void TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings);
+
+public:
     // The margin as read by ReadOffsets (a group's: its group margin, kept in step with it).
     GUILayoutOffsets m_Margins;
 };
