@@ -283,13 +283,11 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
 }
 
 bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                              GUILayoutConstraints* options)
+                              const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
-    GUIStyle& used = style ? *style : *GUIStyle::none();
-    if (m_Style.Get() != &used)
+    if (m_Style.Get() != (style ? style : GUIStyle::none()))
         return false;
     // What Reinitialize would set: the style's stretch, then the options.
-    const GUIStyleLayoutSettings settings = used.GetLayoutSettings();
     GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
     if (options)
         ApplyOptionsTo(sizes, options);
@@ -351,9 +349,24 @@ void GUILayoutContainer::ResetToEmpty()
 
 void GUILayoutContainer::ResetSettings()
 {
-    // The empty style's stretch settings; its margin is not copied, the group's is zeroed below.
-    minWidth = maxWidth = minHeight = maxHeight = 0;
+    ResetAllButStyle();
+    // The empty style's stretch settings; its margin is not copied, the group's is zeroed.
     GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
+    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
+    m_GroupMargin->set_right(0);
+    m_GroupMargin->set_top(0);
+    m_GroupMargin->set_bottom(0);
+}
+
+void GUILayoutContainer::ResetSettings(GUIStyle* style)
+{
+    ResetAllButStyle();
+    set_style(style);
+}
+
+void GUILayoutContainer::ResetAllButStyle()
+{
+    minWidth = maxWidth = minHeight = maxHeight = 0;
     isVertical = true;
     resetCoords = false;
     spacing = 0;
@@ -362,10 +375,6 @@ void GUILayoutContainer::ResetSettings()
     m_StretchableCountX = m_StretchableCountY = 0;
     hasHeightOption = hasWidthOption = false;
     m_ChildMinWidth = m_ChildMaxWidth = m_ChildMinHeight = m_ChildMaxHeight = 0;
-    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
-    m_GroupMargin->set_right(0);
-    m_GroupMargin->set_top(0);
-    m_GroupMargin->set_bottom(0);
     m_Margins = GUILayoutOffsets{};
     m_Comparing = false;
     m_Compared = 0;
@@ -1042,9 +1051,10 @@ void NoteInputs(GUILayoutContainer& group)
 }
 
 // A plain entry of a layout event: the last event's entry at this place while the group agrees
-// (given the new values in place when only they differ), else a new one.
+// (given the new values in place when only they differ), else a new one. The style's settings when
+// the caller has just read them, else null.
 void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
-              GUIStyle* style, GUILayoutConstraints* options)
+              GUIStyle* style, GUILayoutConstraints* options, const GUIStyleLayoutSettings* known)
 {
     if (group.m_Comparing)
     {
@@ -1054,7 +1064,9 @@ void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float m
             if (next.GetClass() == &GUILayoutItem::Class() && HeldOnlyBy(next, 1))
             {
                 ++group.m_Compared;
-                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, options))
+                const GUIStyleLayoutSettings settings =
+                    known ? *known : (style ? style : GUIStyle::none())->GetLayoutSettings();
+                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
                 {
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
                     TreeChanged();
@@ -1190,8 +1202,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
             {
                 ++parent.m_Compared;
                 group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
-                group->ResetSettings();
-                group->set_style(style);
+                group->ResetSettings(style);
                 group->ApplyOptions(options);
                 group->m_Comparing = true;
             }
@@ -1299,7 +1310,7 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
                 constraint.y = FloatOption(option);
         });
         const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
-        AddEntry(group, size.x, size.x, size.y, size.y, style, options);
+        AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1313,7 +1324,7 @@ Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeig
     const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
-        AddEntry(*current()->currentGroup, minWidth, maxWidth, minHeight, maxHeight, style, options);
+        AddEntry(*current()->currentGroup, minWidth, maxWidth, minHeight, maxHeight, style, options, nullptr);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
