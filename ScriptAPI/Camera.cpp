@@ -188,6 +188,14 @@ Ray Camera::ScreenPointToRay(const Vector3& position)
     return result;
 }
 
+bool Camera::MouseEventRay(const Vector3& pointer, int32_t skipRenderTexture, int32_t& eventMask, int32_t& castMask,
+                           float& clipDepth, Ray& ray)
+{
+    Vector3 argument = pointer;
+    return InternalCalls::Camera_INTERNAL_CALL_MouseEventRay(this, &argument, skipRenderTexture, &eventMask, &castMask,
+                                                             &clipDepth, &ray);
+}
+
 sr::Ref<GameObject> Camera::RaycastTry(const Ray& ray, float distance, int32_t layerMask)
 {
     Ray argument = ray;

@@ -851,6 +851,13 @@ public:
     Vector3 ScreenToWorldPoint(const Vector3& position);
     Vector3 ScreenToViewportPoint(const Vector3& position);
     Ray ScreenPointToRay(const Vector3& position);
+    // What the mouse dispatch asks of a camera at the pointer, in one call: false when skipping
+    // cameras that render into a texture and this one does, or when the pointer is outside the
+    // pixel rectangle (its right and top edges outside). Otherwise the event mask, and when that is
+    // non-zero the culling mask AND the event mask, the far clip plane minus the near one, and the
+    // ray through the pointer.
+    bool MouseEventRay(const Vector3& pointer, int32_t skipRenderTexture, int32_t& eventMask, int32_t& castMask,
+                       float& clipDepth, Ray& ray);
     // The game object hit first, or null; the trigger mode is always the global one.
     sr::Ref<GameObject> RaycastTry(const Ray& ray, float distance, int32_t layerMask);
     sr::Ref<GameObject> RaycastTry2D(const Ray& ray, float distance, int32_t layerMask);
@@ -1162,6 +1169,20 @@ public:
     GUIStyleState(OverStyle, GUIStyle* style, sr::IntPtr state);
 };
 
+// The settings of a style that the layout reads for every entry and group, read in one call.
+// Offsets are left, right, top, bottom.
+struct GUIStyleLayoutSettings
+{
+    float fixedWidth = 0;
+    float fixedHeight = 0;
+    bool stretchWidth = false;
+    bool stretchHeight = false;
+    bool wordWrap = false;
+    ImagePosition imagePosition{};
+    int32_t margin[4] = {};
+    int32_t padding[4] = {};
+};
+
 // How a control looks and measures: a handle over the engine's style record, which it owns from
 // its constructor to its finaliser. States and offsets are made on first use and then kept.
 class GUIStyle : public sr::Object
@@ -1242,6 +1263,8 @@ public:
     float get_lineHeight();
     // Whether the height follows the width in layout.
     bool IsHeightDependantOnWidth();
+    // The fixed sizes, stretch, word wrap, image position, margin and padding as they stand.
+    GUIStyleLayoutSettings GetLayoutSettings();
 
     void Draw(const Rect& position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     void Draw(const Rect& position, sr::String* text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
@@ -3402,6 +3425,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::ForceMode, "KolviEngine.ForceMode")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIContent, "KolviEngine.GUIContent")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUILayer, "KolviEngine.GUILayer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyle, "KolviEngine.GUIStyle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyleLayoutSettings, "KolviEngine.GUIStyleLayoutSettings")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyleState, "KolviEngine.GUIStyleState")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIText, "KolviEngine.GUIText")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUITexture, "KolviEngine.GUITexture")

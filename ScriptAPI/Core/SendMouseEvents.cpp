@@ -160,12 +160,12 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
     for (uintptr_t i = 0; i < state.cameras->Length(); ++i)
     {
         Camera* camera = (*state.cameras)[i].Get();
+        int32_t eventMask = 0;
+        int32_t mask = 0;
+        float clipDepth = 0;
+        Ray ray;
         if (!Object::IsTruthy(camera) ||
-            (skipRenderTextureCameras != 0 && Object::IsTruthy(camera->get_targetTexture().Get())))
-            continue;
-        const Rect rect = camera->get_pixelRect();
-        if (!(pointer.x >= rect.x && pointer.x < rect.x + rect.width && pointer.y >= rect.y &&
-              pointer.y < rect.y + rect.height))
+            !camera->MouseEventRay(pointer, skipRenderTextureCameras, eventMask, mask, clipDepth, ray))
             continue;
         if (GUILayer* layer = LayerOf(*camera, state.layers[i]); Object::IsTruthy(layer))
         {
@@ -176,15 +176,11 @@ void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseSta
             else
                 note(0, nullptr, nullptr);
         }
-        const int32_t eventMask = camera->get_eventMask();
         if (eventMask == 0)
             continue;
-        const Ray ray = camera->ScreenPointToRay(pointer);
         const float directionZ = ray.m_Direction[2];
-        const float distance = Mathf::Approximately(directionZ, 0.0f)
-                                   ? std::numeric_limits<float>::infinity()
-                                   : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
-        const int32_t mask = camera->get_cullingMask() & eventMask;
+        const float distance = Mathf::Approximately(directionZ, 0.0f) ? std::numeric_limits<float>::infinity()
+                                                                       : std::fabs(clipDepth / directionZ);
         // A camera that clears what lies behind it hides the hits of earlier cameras. Its clear
         // flags (never negative) are read once, and only where a cast missed over an earlier hit.
         int32_t clearFlags = -1;

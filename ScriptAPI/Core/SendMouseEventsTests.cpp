@@ -19,6 +19,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/ScriptMouseEvents.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "ScriptAPI/EngineTestFixture.h"
 
 namespace MouseTestTypes {
@@ -256,6 +257,27 @@ TEST_F(SendMouseEventsTest, ACameraDisabledEnabledOrAddedCountsFromTheNextFrame)
     m_World.casts = 0;
     EXPECT_EQ(Frame(50, 50, false, false), Messages{On("A", kMouseMessages.exit)})
         << "the new camera misses and its clear hides the first camera's hit";
+}
+
+TEST_F(SendMouseEventsTest, ATextureCameraIsLeftOutOnlyWhenAskedAndACameraWithoutEventsCastsNothing)
+{
+    Camera& camera = NewCamera("Camera");
+    m_World.target = &NewListener("A");
+    RenderTexture& texture = *CreateObject<RenderTexture>(kMemBaseObject);
+    texture.SetWidth(200);
+    texture.SetHeight(100);
+    camera.SetTargetTexture(PPtr<RenderTexture>(&texture));
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{}) << "skipped";
+    EXPECT_EQ(m_World.casts, 0u);
+    g_Messages.clear();
+    SendMouseEvents::DoSendMouseEvents(0);
+    EXPECT_EQ(g_Messages, (Messages{On("A", kMouseMessages.enter), On("A", kMouseMessages.over)})) << "not skipped";
+
+    camera.SetTargetTexture(PPtr<RenderTexture>());
+    camera.SetEventMask(0);
+    m_World.casts = 0;
+    EXPECT_EQ(Frame(50, 50, false, false), Messages{On("A", kMouseMessages.exit)});
+    EXPECT_EQ(m_World.casts, 0u);
 }
 
 TEST_F(SendMouseEventsTest, ADestroyedTargetGetsNoMessage)

@@ -93,8 +93,11 @@ void ForEachOption(GUILayoutConstraints* options, Each each)
 }
 
 // A style's own stretch: none where it fixes the size.
-int32_t StretchesWidth(GUIStyle& style) { return style.get_fixedWidth() == 0 && style.get_stretchWidth() ? 1 : 0; }
-int32_t StretchesHeight(GUIStyle& style) { return style.get_fixedHeight() == 0 && style.get_stretchHeight() ? 1 : 0; }
+int32_t StretchesWidth(const GUIStyleLayoutSettings& style) { return style.fixedWidth == 0 && style.stretchWidth ? 1 : 0; }
+int32_t StretchesHeight(const GUIStyleLayoutSettings& style)
+{
+    return style.fixedHeight == 0 && style.stretchHeight ? 1 : 0;
+}
 
 // A scrollbar style's extent across the view and its margin on the content's side; nothing for a
 // scroll group whose opener set no style.
@@ -140,6 +143,8 @@ GUILayoutOffsets GUILayoutOffsets::Of(RectOffset& offset)
     return {offset.get_left(), offset.get_right(), offset.get_top(), offset.get_bottom()};
 }
 
+GUILayoutOffsets GUILayoutOffsets::Of(const int32_t (&sides)[4]) { return {sides[0], sides[1], sides[2], sides[3]}; }
+
 // GUILayoutItem
 
 GUILayoutItem::GUILayoutItem() { set_style(GUIStyle::none()); }
@@ -184,10 +189,12 @@ void GUILayoutItem::SetVertical(float y, float height)
     rect.height = height;
 }
 
-void GUILayoutItem::ApplyStyleSettings(GUIStyle* style)
+void GUILayoutItem::ApplyStyleSettings(GUIStyle* style) { TakeStyleSettings(style, style->GetLayoutSettings()); }
+
+void GUILayoutItem::TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings)
 {
-    stretchWidth = StretchesWidth(*style);
-    stretchHeight = StretchesHeight(*style);
+    stretchWidth = StretchesWidth(settings);
+    stretchHeight = StretchesHeight(settings);
     m_Style = style;
 }
 
@@ -276,21 +283,15 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
 }
 
 bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                              GUILayoutConstraints* options)
+                              const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
-    GUIStyle& used = style ? *style : *GUIStyle::none();
-    if (m_Style.Get() != &used)
+    if (m_Style.Get() != (style ? style : GUIStyle::none()))
         return false;
     // What Reinitialize would set: the style's stretch, then the options.
-    GUILayoutSizes sizes{minWidth,
-                         maxWidth,
-                         minHeight,
-                         maxHeight,
-                         StretchesWidth(used),
-                         StretchesHeight(used)};
+    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
     if (options)
         ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(*used.get_margin());
+    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(settings.margin);
 }
 
 // GUILayoutContainer
@@ -348,9 +349,24 @@ void GUILayoutContainer::ResetToEmpty()
 
 void GUILayoutContainer::ResetSettings()
 {
-    // The empty style's stretch settings; its margin is not copied, the group's is zeroed below.
-    minWidth = maxWidth = minHeight = maxHeight = 0;
+    ResetAllButStyle();
+    // The empty style's stretch settings; its margin is not copied, the group's is zeroed.
     GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
+    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
+    m_GroupMargin->set_right(0);
+    m_GroupMargin->set_top(0);
+    m_GroupMargin->set_bottom(0);
+}
+
+void GUILayoutContainer::ResetSettings(GUIStyle* style)
+{
+    ResetAllButStyle();
+    set_style(style);
+}
+
+void GUILayoutContainer::ResetAllButStyle()
+{
+    minWidth = maxWidth = minHeight = maxHeight = 0;
     isVertical = true;
     resetCoords = false;
     spacing = 0;
@@ -359,10 +375,6 @@ void GUILayoutContainer::ResetSettings()
     m_StretchableCountX = m_StretchableCountY = 0;
     hasHeightOption = hasWidthOption = false;
     m_ChildMinWidth = m_ChildMaxWidth = m_ChildMinHeight = m_ChildMaxHeight = 0;
-    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
-    m_GroupMargin->set_right(0);
-    m_GroupMargin->set_top(0);
-    m_GroupMargin->set_bottom(0);
     m_Margins = GUILayoutOffsets{};
     m_Comparing = false;
     m_Compared = 0;
@@ -374,8 +386,9 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     Inputs inputs;
     GUIStyle& style = *m_Style.Get();
     inputs.style = &style;
+    const GUIStyleLayoutSettings settings = style.GetLayoutSettings();
     const GUILayoutOffsets margin = GUILayoutOffsets::Of(*m_GroupMargin);
-    const GUILayoutOffsets padding = GUILayoutOffsets::Of(*style.get_padding());
+    const GUILayoutOffsets padding = GUILayoutOffsets::Of(settings.padding);
     const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
     const auto whole = [](int32_t value) { return uint32_t(value); };
     inputs.words = {word(minWidth),          word(maxWidth),         word(minHeight),
@@ -384,18 +397,19 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
                     hasHeightOption,         word(spacing),          whole(windowID),
                     whole(margin.left),      whole(margin.right),    whole(margin.top),
                     whole(margin.bottom),    whole(padding.left),    whole(padding.right),
-                    whole(padding.top),      whole(padding.bottom),  word(style.get_fixedWidth()),
-                    word(style.get_fixedHeight()), style.get_stretchWidth(), style.get_stretchHeight(),
+                    whole(padding.top),      whole(padding.bottom),  word(settings.fixedWidth),
+                    word(settings.fixedHeight), settings.stretchWidth,   settings.stretchHeight,
                     word(m_OwnPosition ? rect.x : 0), word(m_OwnPosition ? rect.y : 0)};
     return inputs;
 }
 
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
 {
-    GUILayoutItem::ApplyStyleSettings(style);
+    const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
+    TakeStyleSettings(style, settings);
     if (!m_GroupMargin)
         return; // the base constructor's empty style: the margin is made zero right after
-    m_Margins = GUILayoutOffsets::Of(*style->get_margin());
+    m_Margins = GUILayoutOffsets::Of(settings.margin);
     m_GroupMargin->set_left(m_Margins.left);
     m_GroupMargin->set_right(m_Margins.right);
     m_GroupMargin->set_top(m_Margins.top);
@@ -1037,9 +1051,10 @@ void NoteInputs(GUILayoutContainer& group)
 }
 
 // A plain entry of a layout event: the last event's entry at this place while the group agrees
-// (given the new values in place when only they differ), else a new one.
+// (given the new values in place when only they differ), else a new one. The style's settings when
+// the caller has just read them, else null.
 void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
-              GUIStyle* style, GUILayoutConstraints* options)
+              GUIStyle* style, GUILayoutConstraints* options, const GUIStyleLayoutSettings* known)
 {
     if (group.m_Comparing)
     {
@@ -1049,7 +1064,9 @@ void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float m
             if (next.GetClass() == &GUILayoutItem::Class() && HeldOnlyBy(next, 1))
             {
                 ++group.m_Compared;
-                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, options))
+                const GUIStyleLayoutSettings settings =
+                    known ? *known : (style ? style : GUIStyle::none())->GetLayoutSettings();
+                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
                 {
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
                     TreeChanged();
@@ -1185,8 +1202,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
             {
                 ++parent.m_Compared;
                 group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
-                group->ResetSettings();
-                group->set_style(style);
+                group->ResetSettings(style);
                 group->ApplyOptions(options);
                 group->m_Comparing = true;
             }
@@ -1275,8 +1291,9 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
     if (type == kEventLayout)
     {
         GUILayoutContainer& group = *current()->currentGroup;
-        const bool heightDependsOnWidth = style->get_fixedHeight() == 0 && style->get_wordWrap() &&
-                                          style->get_imagePosition() != ImagePosition::ImageOnly;
+        const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
+        const bool heightDependsOnWidth =
+            settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
         if (heightDependsOnWidth)
         {
             // Its height depends on the width the layout gives it: never compared, always laid out.
@@ -1293,7 +1310,7 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
                 constraint.y = FloatOption(option);
         });
         const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
-        AddEntry(group, size.x, size.x, size.y, size.y, style, options);
+        AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1307,7 +1324,7 @@ Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeig
     const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
-        AddEntry(*current()->currentGroup, minWidth, maxWidth, minHeight, maxHeight, style, options);
+        AddEntry(*current()->currentGroup, minWidth, maxWidth, minHeight, maxHeight, style, options, nullptr);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)

@@ -50,6 +50,8 @@ struct GUILayoutOffsets
     int32_t bottom = 0;
 
     static GUILayoutOffsets Of(RectOffset& offset);
+    // Left, right, top, bottom.
+    static GUILayoutOffsets Of(const int32_t (&sides)[4]);
     bool operator==(const GUILayoutOffsets&) const = default;
 };
 
@@ -90,9 +92,10 @@ public:
     void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                       GUILayoutConstraints* options);
     // Whether a plain entry made with these would lay out as this one did: the same style, sizes,
-    // stretch and margin (the passes change none of them in a plain entry).
+    // stretch and margin (the passes change none of them in a plain entry). The settings are the
+    // style's (or the empty style's for null) as they stand.
     bool HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                   GUILayoutConstraints* options);
+                   const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options);
     GUILayoutSizes Sizes() const;
     void SetSizes(const GUILayoutSizes& sizes);
 
@@ -108,6 +111,12 @@ public:
 
     // Set through set_style, which applies its settings.
     sr::Ref<GUIStyle> m_Style;
+
+protected:
+    // The style and its stretch, from settings already read.
+    void TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings);
+
+public:
     // The margin as read by ReadOffsets (a group's: its group margin, kept in step with it).
     GUILayoutOffsets m_Margins;
 };
@@ -149,6 +158,8 @@ public:
     // The same but for the entries and the rectangle: a group of the last layout event, kept while
     // the new event asks for the same entries.
     void ResetSettings();
+    // As ResetSettings followed by set_style(style), with the style's settings read once.
+    void ResetSettings(GUIStyle* style);
 
     sr::Ref<sr::List<sr::Ref<GUILayoutItem>>> entries;
     bool isVertical;
@@ -189,6 +200,8 @@ public:
     struct Axis;
 
 private:
+    // Every setting but the style's and the group margin.
+    void ResetAllButStyle();
     void CalcAxis(const Axis& axis);
     void SetGroupMargin(const Axis& axis, int32_t lead, int32_t trail);
     void Place(const Axis& axis, float start, float size);

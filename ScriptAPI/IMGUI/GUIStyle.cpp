@@ -308,6 +308,13 @@ bool GUIStyle::IsHeightDependantOnWidth()
     return get_fixedHeight() == 0 && get_wordWrap() && get_imagePosition() != ImagePosition::ImageOnly;
 }
 
+GUIStyleLayoutSettings GUIStyle::GetLayoutSettings()
+{
+    GUIStyleLayoutSettings settings;
+    InternalCalls::GUIStyle_INTERNAL_get_layoutSettings(this, &settings);
+    return settings;
+}
+
 void GUIStyle::Draw(const Rect& position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
     Draw(position, GUIContent::none(), isHover, isActive, on, hasKeyboardFocus);

@@ -213,6 +213,47 @@ TEST_F(GUIStyleTest, TheScreenSizeAddsThePaddingAndRoundsUpUnlessASizeIsFixed)
     EXPECT_EQ(style->CalcScreenSize(Vector2(10.2f, 5)), Vector2(50, 7.5f));
 }
 
+TEST_F(GUIStyleTest, TheLayoutSettingsAreWhatTheGettersGiveInOneRead)
+{
+    auto style = sr::New<GUIStyle>();
+    const auto expectAsGetters = [&style](const char* when) {
+        SCOPED_TRACE(when);
+        const KolviEngine::GUIStyleLayoutSettings settings = style->GetLayoutSettings();
+        EXPECT_EQ(settings.fixedWidth, style->get_fixedWidth());
+        EXPECT_EQ(settings.fixedHeight, style->get_fixedHeight());
+        EXPECT_EQ(settings.stretchWidth, style->get_stretchWidth());
+        EXPECT_EQ(settings.stretchHeight, style->get_stretchHeight());
+        EXPECT_EQ(settings.wordWrap, style->get_wordWrap());
+        EXPECT_EQ(settings.imagePosition, style->get_imagePosition());
+        const sr::Ref<KolviEngine::RectOffset> margin = style->get_margin();
+        const sr::Ref<KolviEngine::RectOffset> padding = style->get_padding();
+        EXPECT_EQ(std::vector<int32_t>(std::begin(settings.margin), std::end(settings.margin)),
+                  (std::vector<int32_t>{margin->get_left(), margin->get_right(), margin->get_top(),
+                                        margin->get_bottom()}));
+        EXPECT_EQ(std::vector<int32_t>(std::begin(settings.padding), std::end(settings.padding)),
+                  (std::vector<int32_t>{padding->get_left(), padding->get_right(), padding->get_top(),
+                                        padding->get_bottom()}));
+    };
+    expectAsGetters("a new style");
+    style->set_fixedWidth(40.5f);
+    style->set_fixedHeight(-3);
+    style->set_stretchWidth(false);
+    style->set_stretchHeight(true);
+    style->set_wordWrap(true);
+    style->set_imagePosition(KolviEngine::ImagePosition(2));
+    sr::Ref<KolviEngine::RectOffset> margin = style->get_margin();
+    margin->set_left(1);
+    margin->set_right(-2);
+    margin->set_top(3);
+    margin->set_bottom(4);
+    style->get_padding()->set_bottom(9);
+    expectAsGetters("every setting changed");
+    auto other = sr::New<GUIStyle>();
+    other->get_margin()->set_top(11);
+    style->set_margin(other->get_margin().Get());
+    expectAsGetters("a margin assigned from another style");
+}
+
 TEST_F(GUIStyleTest, ASkinFindsStylesIgnoringCaseAndACustomStyleReplacesABuiltInOne)
 {
     sr::Ref<GUISkin> skin = NewSkin("Plain");

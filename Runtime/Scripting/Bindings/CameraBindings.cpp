@@ -83,6 +83,17 @@ KolviEngine::GameObject* CameraRaycast(KolviEngine::Camera* self, const KolviEng
     return static_cast<KolviEngine::GameObject*>(ToScriptObject(module->GetHitGameObject(hit)));
 }
 
+// The ray through a screen point; the point's z is not used.
+void WriteScreenRay(const Camera& camera, const KolviEngine::Vector3& point, KolviEngine::Ray& result)
+{
+    const Ray ray = camera.ScreenPointToRay(Vector2f(point.x, point.y));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        result.m_Origin[axis] = ray.m_Origin[axis];
+        result.m_Direction[axis] = ray.m_Direction[axis];
+    }
+}
+
 } // namespace
 
 float ICALL_Camera_get_fieldOfView(KolviEngine::Camera* self)
@@ -287,14 +298,30 @@ void ICALL_Camera_INTERNAL_CALL_ScreenToViewportPoint(KolviEngine::Camera* self,
     *result = ToScriptVector3(CameraOf(self).ScreenToViewportPoint(ToVector3f(*position)));
 }
 
-// The point's z is not used.
 void ICALL_Camera_INTERNAL_CALL_ScreenPointToRay(KolviEngine::Camera* self, KolviEngine::Vector3* position,
                                                   KolviEngine::Ray* result)
 {
-    const Ray ray = CameraOf(self).ScreenPointToRay(Vector2f(position->x, position->y));
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        result->m_Origin[axis] = ray.m_Origin[axis];
-        result->m_Direction[axis] = ray.m_Direction[axis];
-    }
+    WriteScreenRay(CameraOf(self), *position, *result);
+}
+
+// The mouse dispatch asks each camera for the pointer once: the texture check, the pixel rectangle
+// (right and top edges outside), the masks, the clip depth and the ray, without a call for each.
+bool ICALL_Camera_INTERNAL_CALL_MouseEventRay(KolviEngine::Camera* self, KolviEngine::Vector3* pointer,
+                                              int32_t skipRenderTexture, int32_t* eventMask, int32_t* castMask,
+                                              float* clipDepth, KolviEngine::Ray* ray)
+{
+    const Camera& camera = CameraOf(self);
+    if (skipRenderTexture != 0 && camera.GetTargetTexture().Dereference() != nullptr)
+        return false;
+    const KolviEngine::Rect rect = ToScriptRect(camera.GetScreenViewportRect());
+    if (!(pointer->x >= rect.x && pointer->x < rect.x + rect.width && pointer->y >= rect.y &&
+          pointer->y < rect.y + rect.height))
+        return false;
+    *eventMask = int32_t(camera.GetEventMask());
+    if (*eventMask == 0)
+        return true;
+    *castMask = int32_t(camera.GetCullingMask()) & *eventMask;
+    *clipDepth = camera.GetFar() - camera.GetNear();
+    WriteScreenRay(camera, *pointer, *ray);
+    return true;
 }

@@ -1,7 +1,7 @@
 // Cameras through the script class and its internal calls: the camera list and the arrays it
 // fills, the main camera, projection values, the viewport in pixels, the view matrix that follows
-// the transform until set, the ray tests through the physics modules' interfaces, and the hooks
-// of the camera steps.
+// the transform until set, the ray tests through the physics modules' interfaces, the mouse
+// dispatch's one query per camera, and the hooks of the camera steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -479,6 +480,74 @@ TEST_F(CameraBindingsTest, ScreenRaysStartOnTheNearPlaneAndPointAwayFromTheCamer
         EXPECT_NEAR(ray.m_Origin[2], -9.5f, 1e-4f);
         EXPECT_NEAR(ray.m_Origin[0], point.x / 10.0f - 10.0f, 1e-4f);
         EXPECT_NEAR(ray.m_Origin[1], point.y / 10.0f - 5.0f, 1e-4f);
+    }
+}
+
+TEST_F(CameraBindingsTest, TheMouseEventRayAnswersAsTheSeparateCallsWould)
+{
+    Camera& engine = NewCamera("Pointer");
+    engine.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 2.0f, -10.0f));
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    camera.set_pixelRect(KolviEngine::Rect(50.0f, 25.0f, 100.0f, 50.0f));
+    camera.set_nearClipPlane(0.5f);
+    camera.set_farClipPlane(80.0f);
+    engine.SetCullingMask(0x1Fu);
+    // The display's size, so that the pixel rectangle stays where it is.
+    RenderTexture& texture = *CreateObject<RenderTexture>(kMemBaseObject);
+    texture.SetWidth(200);
+    texture.SetHeight(100);
+
+    struct PointerCase
+    {
+        const char* name;
+        KolviEngine::Vector3 pointer;
+        uint32_t eventMask;
+        bool rendersIntoTexture;
+        int32_t skipRenderTexture;
+        bool taken;
+    };
+    const PointerCase cases[] = {
+        {"inside", {100, 50, 7}, 0x3Du, false, 1, true},
+        {"on the left and bottom edges", {50, 25, 0}, 0x3Du, false, 1, true},
+        {"just inside the right and top edges", {149.9f, 74.9f, 0}, 0x3Du, false, 1, true},
+        {"on the right edge", {150, 50, 0}, 0x3Du, false, 1, false},
+        {"on the top edge", {100, 75, 0}, 0x3Du, false, 1, false},
+        {"left of it", {49.9f, 50, 0}, 0x3Du, false, 1, false},
+        {"below it", {100, 24.9f, 0}, 0x3Du, false, 1, false},
+        {"into a texture, skipped", {100, 50, 0}, 0x3Du, true, 1, false},
+        {"into a texture, not skipped", {100, 50, 0}, 0x3Du, true, 0, true},
+        {"no events", {100, 50, 0}, 0u, false, 1, true},
+        {"masks without a common layer", {100, 50, 0}, 0x20u, false, 1, true},
+    };
+    for (const PointerCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine.SetEventMask(c.eventMask);
+        engine.SetTargetTexture(c.rendersIntoTexture ? PPtr<RenderTexture>(&texture) : PPtr<RenderTexture>());
+        constexpr int32_t kUntouched = -7;
+        int32_t eventMask = kUntouched;
+        int32_t castMask = kUntouched;
+        float clipDepth = kUntouched;
+        KolviEngine::Ray ray;
+        ray.m_Origin[0] = kUntouched;
+        EXPECT_EQ(camera.MouseEventRay(c.pointer, c.skipRenderTexture, eventMask, castMask, clipDepth, ray), c.taken);
+        if (!c.taken)
+        {
+            EXPECT_EQ(eventMask, kUntouched) << "nothing written for a camera left out";
+            continue;
+        }
+        EXPECT_EQ(eventMask, camera.get_eventMask());
+        if (c.eventMask == 0)
+        {
+            EXPECT_EQ(castMask, kUntouched) << "a camera without events casts nothing";
+            EXPECT_EQ(ray.m_Origin[0], kUntouched);
+            continue;
+        }
+        EXPECT_EQ(castMask, camera.get_cullingMask() & camera.get_eventMask());
+        EXPECT_EQ(clipDepth, camera.get_farClipPlane() - camera.get_nearClipPlane());
+        const KolviEngine::Ray separate = camera.ScreenPointToRay(c.pointer);
+        EXPECT_TRUE(Near(OriginOf(ray), OriginOf(separate), 0.0f));
+        EXPECT_TRUE(Near(DirectionOf(ray), DirectionOf(separate), 0.0f));
     }
 }
 

@@ -376,6 +376,27 @@ KV_STYLE_PROPERTY(fontSize, fontSize, int32_t, int32_t)
 KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
 #undef KV_STYLE_PROPERTY
 
+// The layout asks for these of every entry and group in each layout event: one call, not one each.
+void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, KolviEngine::GUIStyleLayoutSettings* out)
+{
+    const ::GUIStyle& style = RequireStyle(self);
+    KolviEngine::GUIStyleLayoutSettings& settings = *RequireNonNull(out);
+    settings.fixedWidth = style.fixedWidth;
+    settings.fixedHeight = style.fixedHeight;
+    settings.stretchWidth = style.stretchWidth;
+    settings.stretchHeight = style.stretchHeight;
+    settings.wordWrap = style.wordWrap;
+    settings.imagePosition = KolviEngine::ImagePosition(style.imagePosition);
+    const auto write = [](const ::RectOffset& offset, int32_t (&sides)[4]) {
+        sides[0] = offset.m_Left;
+        sides[1] = offset.m_Right;
+        sides[2] = offset.m_Top;
+        sides[3] = offset.m_Bottom;
+    };
+    write(style.margin, settings.margin);
+    write(style.padding, settings.padding);
+}
+
 void ICALL_GUIStyle_INTERNAL_get_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
 {
     const Vector2f& value = RequireStyle(self).contentOffset;
