@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "ScriptAPI/Collisions.h"
@@ -26,10 +29,14 @@ constexpr float kHalfTurn = 3.1415927f;
 
 // One of two values by a mask of bits, so that both are worked out and no branch is taken: a
 // conditional choice lets the compiler move the work of either value behind a branch.
+[[gnu::always_inline]] inline float ChooseByMask(uint32_t mask, float a, float b)
+{
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
 [[gnu::always_inline]] inline float ChooseBits(bool first, float a, float b)
 {
-    const uint32_t mask = 0u - uint32_t(first);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+    return ChooseByMask(0u - uint32_t(first), a, b);
 }
 
 // Sine and cosine of a turn t read only within (0, pi), as cos u and -sin u of u = t - pi/2 in
@@ -46,12 +53,27 @@ constexpr float kHalfTurn = 3.1415927f;
 // The offset of a point a units past the fold line rolled over a cylinder of radius r, given the
 // sine and cosine of its turn a / r (read only within half a turn): round the cylinder for half a
 // turn, then flat on top. Both are worked out and one kept, so that a loop has no branch.
+[[gnu::always_inline]] inline Vector3 PullAndLift(float pull, float lift, const Vector2& pullDirection)
+{
+    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+}
+
+[[gnu::always_inline]] inline float FlatPull(float a, float r)
+{
+    return 2 * a - kHalfTurn * r;
+}
+
 [[gnu::always_inline]] inline Vector3 RollOverCylinder(float a, float sinTurn, float cosTurn, const Vector2& pullDirection, float r)
 {
     const bool onCylinder = a < kHalfTurn * r;
-    const float pull = ChooseBits(onCylinder, a - r * sinTurn, 2 * a - kHalfTurn * r);
-    const float lift = ChooseBits(onCylinder, r - r * cosTurn, 2 * r);
-    return {pull * pullDirection.x, lift, pull * pullDirection.y};
+    return PullAndLift(ChooseBits(onCylinder, a - r * sinTurn, FlatPull(a, r)), ChooseBits(onCylinder, r - r * cosTurn, 2 * r),
+                       pullDirection);
+}
+
+// The same for a point past the cylinder's half turn.
+[[gnu::always_inline]] inline Vector3 FlatOnTop(float a, const Vector2& pullDirection, float r)
+{
+    return PullAndLift(FlatPull(a, r), 2 * r, pullDirection);
 }
 
 // What every point's fold needs, worked out once per fold: the fold line z = intercept + slope·x,
@@ -63,13 +85,16 @@ struct CardFoldStep
     Vector2 pullDirection;
 };
 
-// Eight points in separate lanes of x, y and z (a vector register's worth), folded in place.
+// Eight points in separate lanes of x, y and z (a vector register's worth), folded in place, with
+// a lane mask (every bit set) of the points that roll and of those that roll onto the cylinder.
 struct CardFoldBatch
 {
     static constexpr int32_t kSize = 8;
     alignas(32) float x[kSize];
     alignas(32) float y[kSize];
     alignas(32) float z[kSize];
+    alignas(32) int32_t rolls[kSize];
+    alignas(32) int32_t onCylinder[kSize];
 };
 
 // Vectors of four and eight floats (the compilers' vector extension): eight points' records, 24
@@ -186,42 +211,108 @@ struct FourPointLanes
     return a;
 }
 
-// Whether any point of the batch's first `size` lanes rolls.
-[[gnu::always_inline]] inline bool AnyLaneRolls(const CardFoldStep& step, int32_t size, const CardFoldBatch& batch)
+// One bit a lane (lane 0 lowest) of eight lane masks: on x86 the sign bits, two instructions of four
+// lanes.
+[[gnu::always_inline]] inline uint32_t LaneMaskBits(const int32_t (&masks)[CardFoldBatch::kSize])
+{
+#if defined(__SSE2__)
+    __m128 low, high;
+    std::memcpy(&low, masks, sizeof low);
+    std::memcpy(&high, masks + 4, sizeof high);
+    return uint32_t(_mm_movemask_ps(low)) | uint32_t(_mm_movemask_ps(high)) << 4;
+#else
+    uint32_t bits = 0;
+    for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
+        bits |= uint32_t(masks[lane] & 1) << lane;
+    return bits;
+#endif
+}
+
+// Marks the points of the batch's first `size` lanes that roll and those of them on the cylinder
+// (the turn within half a turn), and answers whether any rolls: one loop without branches.
+[[gnu::always_inline]] inline bool MarkRollingLanes(const CardFoldStep& step, int32_t size, CardFoldBatch& batch)
 {
     const CardFoldStep s = step;
-    int32_t any = 0;
+    const float cylinderEnd = kHalfTurn * s.radius;
     for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
     {
         bool rolls;
-        DistancePastFold(s, batch.x[lane], batch.z[lane], rolls);
-        any |= int32_t(rolls & (lane < size));
+        const float a = DistancePastFold(s, batch.x[lane], batch.z[lane], rolls);
+        rolls &= lane < size;
+        batch.rolls[lane] = -int32_t(rolls);
+        batch.onCylinder[lane] = -int32_t(rolls & (a < cylinderEnd));
     }
-    return any != 0;
+    return LaneMaskBits(batch.rolls) != 0;
 }
 
-// One loop without branches over the lanes, which the compiler turns into vector instructions;
-// answers the points of the first `size` lanes that roll.
-[[gnu::always_inline]] inline int32_t FoldCardLanes(const CardFoldStep& step, int32_t size, CardFoldBatch& batch)
+// One loop without branches over the lanes, which the compiler turns into vector instructions,
+// adding one to `moved`'s lane of each point that rolls. Off the cylinder a point lies flat on top:
+// a batch none of whose points is on the cylinder skips the turn's sine and cosine (the flat shape
+// is worked out the same way in both, so the bits are the same).
+template <bool OnCylinder>
+[[gnu::always_inline]] inline void FoldCardLanes(const CardFoldStep& step, CardFoldBatch& batch, int32_t* moved)
 {
     const CardFoldStep s = step;
-    int32_t rolling = 0;
-    // The lane numbers are as wide as the floats, so that the count vectorises with them.
     for (int32_t lane = 0; lane < CardFoldBatch::kSize; ++lane)
     {
         const float x = batch.x[lane], y = batch.y[lane], z = batch.z[lane];
-        bool rolls;
-        const float a = DistancePastFold(s, x, z, rolls);
-        float sinTurn, cosTurn;
-        SineAndCosineWithinHalfTurn(a * s.turnPerUnit, sinTurn, cosTurn);
-        const Vector3 offset = RollOverCylinder(a, sinTurn, cosTurn, s.pullDirection, s.radius);
+        bool ignored;
+        const float a = DistancePastFold(s, x, z, ignored);
+        Vector3 offset;
+        if constexpr (OnCylinder)
+        {
+            float sinTurn, cosTurn;
+            SineAndCosineWithinHalfTurn(a * s.turnPerUnit, sinTurn, cosTurn);
+            offset = RollOverCylinder(a, sinTurn, cosTurn, s.pullDirection, s.radius);
+        }
+        else
+            offset = FlatOnTop(a, s.pullDirection, s.radius);
         // A point that does not roll gains -0, which leaves every value as it is.
-        batch.x[lane] = x + ChooseBits(rolls, offset.x, -0.0f);
-        batch.y[lane] = y + ChooseBits(rolls, offset.y, -0.0f);
-        batch.z[lane] = z + ChooseBits(rolls, offset.z, -0.0f);
-        rolling += int32_t(rolls & (lane < size));
+        const uint32_t rolls = uint32_t(batch.rolls[lane]);
+        batch.x[lane] = x + ChooseByMask(rolls, offset.x, -0.0f);
+        batch.y[lane] = y + ChooseByMask(rolls, offset.y, -0.0f);
+        batch.z[lane] = z + ChooseByMask(rolls, offset.z, -0.0f);
+        moved[lane] += int32_t(rolls & 1);
     }
-    return rolling;
+}
+
+[[gnu::always_inline]] inline void CopyEightPoints(const Vector3* from, Vector3* to)
+{
+    // Three moves of a vector register's width (the compiler's own copy of 96 bytes takes six).
+    const char* source = reinterpret_cast<const char*>(from);
+    char* destination = reinterpret_cast<char*>(to);
+    for (int32_t part = 0; part < 3; ++part)
+    {
+        Float8 records;
+        std::memcpy(&records, source + part * sizeof records, sizeof records);
+        std::memcpy(destination + part * sizeof records, &records, sizeof records);
+    }
+}
+
+// Folds the first `size` of eight points from `source` to `destination` (a batch none of whose
+// points rolls is copied as it is), adding to `moved`'s lanes.
+template <bool Across>
+[[gnu::always_inline]] inline void FoldEightPoints(const CardFoldStep& step, int32_t size, const Vector3* source,
+                                                   Vector3* destination, int32_t* moved)
+{
+    CardFoldBatch batch;
+    if constexpr (Across)
+        SplitEightPointsAcross(source, batch);
+    else
+        SplitEightPoints(source, batch);
+    if (!MarkRollingLanes(step, size, batch))
+    {
+        CopyEightPoints(source, destination);
+        return;
+    }
+    if (LaneMaskBits(batch.onCylinder) != 0)
+        FoldCardLanes<true>(step, batch, moved);
+    else
+        FoldCardLanes<false>(step, batch, moved);
+    if constexpr (Across)
+        JoinEightPointsAcross(batch, destination);
+    else
+        JoinEightPoints(batch, destination);
 }
 
 // The points' fold in batches of separate x, y and z lanes: the fold of a batch is one loop
@@ -233,42 +324,22 @@ template <bool Across>
 {
     // A copy of its own, which no store to the points can change: its values stay in registers.
     const CardFoldStep step = fold;
-    CardFoldBatch batch;
-    Vector3 edge[CardFoldBatch::kSize];
-    int32_t moved = 0;
-    for (uintptr_t first = 0; first < count; first += CardFoldBatch::kSize)
+    alignas(32) int32_t moved[CardFoldBatch::kSize] = {};
+    const uintptr_t whole = count - count % CardFoldBatch::kSize;
+    for (uintptr_t first = 0; first < whole; first += CardFoldBatch::kSize)
+        FoldEightPoints<Across>(step, CardFoldBatch::kSize, from + first, to + first, moved);
+    // A short last batch goes through a full one, its first point repeated past its end.
+    if (const int32_t size = int32_t(count - whole); size > 0)
     {
-        const uintptr_t size = std::min<uintptr_t>(CardFoldBatch::kSize, count - first);
-        const Vector3* source = from + first;
-        Vector3* destination = to + first;
-        // A short last batch goes through a full one, its first point repeated past its end.
-        if (size < CardFoldBatch::kSize)
-        {
-            std::fill(std::copy(source, source + size, edge), edge + CardFoldBatch::kSize, source[0]);
-            source = destination = edge;
-        }
-        if constexpr (Across)
-            SplitEightPointsAcross(source, batch);
-        else
-            SplitEightPoints(source, batch);
-        if (!AnyLaneRolls(step, int32_t(size), batch))
-        {
-            // A full batch's copy of a fixed size compiles to a few vector moves.
-            if (size == CardFoldBatch::kSize)
-                std::memcpy(static_cast<void*>(destination), source, sizeof edge);
-            else
-                std::copy(from + first, from + first + size, to + first);
-            continue;
-        }
-        moved += FoldCardLanes(step, int32_t(size), batch);
-        if constexpr (Across)
-            JoinEightPointsAcross(batch, destination);
-        else
-            JoinEightPoints(batch, destination);
-        if (size < CardFoldBatch::kSize)
-            std::copy(edge, edge + size, to + first);
+        Vector3 edge[CardFoldBatch::kSize];
+        std::fill(std::copy(from + whole, from + count, edge), edge + CardFoldBatch::kSize, from[whole]);
+        FoldEightPoints<Across>(step, size, edge, edge, moved);
+        std::copy(edge, edge + size, to + whole);
     }
-    return moved;
+    int32_t total = 0;
+    for (const int32_t lane : moved)
+        total += lane;
+    return total;
 }
 
 // The batches compiled for the vector instructions every processor of the kind has and, on x86
