@@ -140,137 +140,121 @@ const char* SelectorName(Selector selector)
     return "?";
 }
 
-EncoderCall& CommandEncoder::Record(Selector selector)
+void CommandEncoder::Grow(size_t words)
 {
-    // Copied from a blank call: clearing the new one in place compiles to a string store, whose
-    // start-up costs more than the copy.
-    static constexpr EncoderCall kBlank{};
-    EncoderCall& call = m_Calls.emplace_back(kBlank);
-    call.selector = selector;
-    return call;
+    m_Words.resize(std::max(m_Words.size() * 2, m_Used + words + 1024));
 }
 
-bool CommandEncoder::IsRetained(const void* address) const
+void CommandEncoder::Keep(std::shared_ptr<const void> object)
 {
-    constexpr size_t kRecent = 4;
-    const size_t count = m_Retained.size();
-    for (size_t i = count > kRecent ? count - kRecent : 0; i < count; ++i)
-        if (m_Retained[i].get() == address)
-            return true;
-    return false;
+    m_RecentlyRetained[m_NextRecent++ % m_RecentlyRetained.size()] = object.get();
+    m_Retained.push_back(std::move(object));
+}
+
+std::vector<EncoderCall> CommandEncoder::Calls() const
+{
+    std::vector<EncoderCall> calls;
+    for (size_t at = 0; at < m_Used;)
+    {
+        const uint64_t header = m_Words[at++];
+        EncoderCall& call = calls.emplace_back();
+        call.selector = Selector(header & 0xFF);
+        for (size_t i = 0; i < ((header >> 8) & 0xFF); ++i)
+            call.values[i] = int64_t(m_Words[at++]);
+        for (size_t i = 0; i < ((header >> 16) & 0xFF); ++i)
+            std::memcpy(&call.reals[i], &m_Words[at++], sizeof(double));
+        EncodedObject* objects[2] = {&call.object, &call.secondObject};
+        for (size_t i = 0; i < ((header >> 24) & 0xFF); ++i)
+            objects[i]->address = reinterpret_cast<const void*>(uintptr_t(m_Words[at++]));
+    }
+    return calls;
 }
 
 std::vector<EncoderCall> CommandEncoder::CallsOf(Selector selector) const
 {
-    std::vector<EncoderCall> calls;
-    for (const EncoderCall& call : m_Calls)
-        if (call.selector == selector)
-            calls.push_back(call);
+    std::vector<EncoderCall> calls = Calls();
+    std::erase_if(calls, [selector](const EncoderCall& call) { return call.selector != selector; });
     return calls;
 }
 
 void RenderCommandEncoder::SetRenderPipelineState(const RenderPipelineStateRef& state)
 {
-    Record(Selector::setRenderPipelineState, state);
+    Record(Selector::setRenderPipelineState, {}, {}, {Retain(state)});
 }
 
 void RenderCommandEncoder::SetDepthStencilState(const DepthStencilStateRef& state)
 {
-    Record(Selector::setDepthStencilState, state);
+    Record(Selector::setDepthStencilState, {}, {}, {Retain(state)});
 }
 
 void RenderCommandEncoder::SetStencilReferenceValue(uint32_t value)
 {
-    Record(Selector::setStencilReferenceValue).values[0] = value;
+    Record(Selector::setStencilReferenceValue, {value});
 }
 
 void RenderCommandEncoder::SetCullMode(CullMode mode)
 {
-    Record(Selector::setCullMode).values[0] = mode;
+    Record(Selector::setCullMode, {mode});
 }
 
 void RenderCommandEncoder::SetFrontFacingWinding(Winding winding)
 {
-    Record(Selector::setFrontFacingWinding).values[0] = winding;
+    Record(Selector::setFrontFacingWinding, {winding});
 }
 
 void RenderCommandEncoder::SetDepthBias(float bias, float slopeScale, float clamp)
 {
-    EncoderCall& call = Record(Selector::setDepthBias);
-    call.reals = {bias, slopeScale, clamp};
+    Record(Selector::setDepthBias, {}, {bias, slopeScale, clamp});
 }
 
 void RenderCommandEncoder::SetTriangleFillMode(uint32_t mode)
 {
-    Record(Selector::setTriangleFillMode).values[0] = mode;
+    Record(Selector::setTriangleFillMode, {mode});
 }
 
 void RenderCommandEncoder::SetViewport(double x, double y, double width, double height, double znear, double zfar)
 {
-    Record(Selector::setViewport).reals = {x, y, width, height, znear, zfar};
+    Record(Selector::setViewport, {}, {x, y, width, height, znear, zfar});
 }
 
 void RenderCommandEncoder::SetScissorRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height)
 {
-    Record(Selector::setScissorRect).values = {x, y, width, height};
-}
-
-void RenderCommandEncoder::SetVertexBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
-{
-    Record(Selector::setVertexBuffer, buffer).values = {int64_t(offset), index};
-}
-
-void RenderCommandEncoder::SetFragmentBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
-{
-    Record(Selector::setFragmentBuffer, buffer).values = {int64_t(offset), index};
+    Record(Selector::setScissorRect, {x, y, width, height});
 }
 
 void RenderCommandEncoder::SetVertexTexture(const TextureRef& texture, uint32_t index)
 {
-    Record(Selector::setVertexTexture, texture).values[0] = index;
+    Record(Selector::setVertexTexture, {index}, {}, {Retain(texture)});
 }
 
 void RenderCommandEncoder::SetFragmentTexture(const TextureRef& texture, uint32_t index)
 {
-    Record(Selector::setFragmentTexture, texture).values[0] = index;
+    Record(Selector::setFragmentTexture, {index}, {}, {Retain(texture)});
 }
 
 void RenderCommandEncoder::SetVertexSamplerState(const SamplerStateRef& sampler, uint32_t index)
 {
-    Record(Selector::setVertexSamplerState, sampler).values[0] = index;
+    Record(Selector::setVertexSamplerState, {index}, {}, {Retain(sampler)});
 }
 
 void RenderCommandEncoder::SetFragmentSamplerState(const SamplerStateRef& sampler, uint32_t index)
 {
-    Record(Selector::setFragmentSamplerState, sampler).values[0] = index;
-}
-
-void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, uint64_t vertexStart, uint64_t vertexCount)
-{
-    Record(Selector::drawPrimitives).values = {type, int64_t(vertexStart), int64_t(vertexCount)};
-}
-
-void RenderCommandEncoder::DrawIndexedPrimitives(PrimitiveType type, uint64_t indexCount, IndexType indexType,
-                                                 const BufferRef& indexBuffer, uint64_t indexBufferOffset)
-{
-    Record(Selector::drawIndexedPrimitives, indexBuffer).values = {type, int64_t(indexCount), indexType,
-                                                                   int64_t(indexBufferOffset)};
+    Record(Selector::setFragmentSamplerState, {index}, {}, {Retain(sampler)});
 }
 
 void BlitCommandEncoder::GenerateMipmapsForTexture(const TextureRef& texture)
 {
-    Record(Selector::generateMipmapsForTexture, texture);
+    Record(Selector::generateMipmapsForTexture, {}, {}, {Retain(texture)});
 }
 
 void BlitCommandEncoder::CopyFromTexture(const TextureRef& source, uint32_t sourceSlice, uint32_t sourceLevel,
                                          Origin sourceOrigin, Size sourceSize, const TextureRef& destination,
                                          uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin)
 {
-    EncoderCall& call = Record(Selector::copyFromTexture, source);
-    call.values = {sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y, sourceSize.width, sourceSize.height};
-    call.reals = {double(destinationSlice), double(destinationLevel), double(destinationOrigin.x),
-                  double(destinationOrigin.y)};
-    call.secondObject.address = Retain(destination);
+    Record(Selector::copyFromTexture,
+           {sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y, sourceSize.width, sourceSize.height},
+           {double(destinationSlice), double(destinationLevel), double(destinationOrigin.x), double(destinationOrigin.y)},
+           {Retain(source), Retain(destination)});
 }
 
 RenderCommandEncoderRef CommandBuffer::RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& pass)

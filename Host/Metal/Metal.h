@@ -11,8 +11,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -468,43 +470,78 @@ class CommandEncoder
 {
 public:
     void EndEncoding() { Record(Selector::endEncoding); }
-    bool HasEnded() const { return !m_Calls.empty() && m_Calls.back().selector == Selector::endEncoding; }
-    const std::vector<EncoderCall>& Calls() const { return m_Calls; }
+    bool HasEnded() const { return m_Used != 0 && m_LastSelector == Selector::endEncoding; }
+    // Every call so far, in order, in the readable form.
+    std::vector<EncoderCall> Calls() const;
     // The calls of one selector, in order.
     std::vector<EncoderCall> CallsOf(Selector selector) const;
     // Forgets the calls and the objects kept for them, and keeps the memory (benchmarks).
     void ClearCalls()
     {
-        m_Calls.clear();
+        m_Used = 0;
         m_Retained.clear();
+        m_RecentlyRetained = {};
     }
 
 protected:
-    EncoderCall& Record(Selector selector);
-    template <class T>
-    EncoderCall& Record(Selector selector, const std::shared_ptr<T>& object)
+    // Appends the call packed, word by word: a header (the selector and the three counts),
+    // then the values, the reals and the objects' addresses. A draw records a few calls, and a
+    // whole readable call for each would write several times the bytes (the readable form is
+    // made when a test reads the calls). Inline with the calls a draw makes.
+    void Record(Selector selector, std::initializer_list<int64_t> values = {},
+                std::initializer_list<double> reals = {}, std::initializer_list<const void*> objects = {})
     {
-        EncoderCall& call = Record(selector);
-        call.object.address = Retain(object);
-        return call;
+        uint64_t* word = Append(1 + values.size() + reals.size() + objects.size());
+        *word++ = uint64_t(selector) | uint64_t(values.size()) << 8 | uint64_t(reals.size()) << 16 |
+                  uint64_t(objects.size()) << 24;
+        for (const int64_t value : values)
+            *word++ = uint64_t(value);
+        for (const double real : reals)
+            std::memcpy(word++, &real, sizeof(real));
+        for (const void* object : objects)
+            *word++ = uint64_t(reinterpret_cast<uintptr_t>(object));
+        m_LastSelector = selector;
     }
     // Keeps the object alive as long as the encoder, once: as the platform's command buffer
-    // retains what its encoders use, not a reference a call.
+    // retains what its encoders use, not a reference a call. Answers its address.
     template <class T>
     const void* Retain(const std::shared_ptr<T>& object)
     {
         const void* address = object.get();
         if (address && !IsRetained(address))
-            m_Retained.emplace_back(object);
+            Keep(object);
         return address;
     }
 
 private:
-    // Whether the object is among the last few kept (a draw rebinds the same few objects).
-    bool IsRetained(const void* address) const;
+    uint64_t* Append(size_t words)
+    {
+        if (m_Words.size() - m_Used < words)
+            Grow(words);
+        uint64_t* at = m_Words.data() + m_Used;
+        m_Used += words;
+        return at;
+    }
+    // Out of line, as the first use of an object in a pass and growing are rare.
+    void Grow(size_t words);
+    void Keep(std::shared_ptr<const void> object);
 
-    std::vector<EncoderCall> m_Calls;
+    // Whether the object is among the last few kept (a draw rebinds the same few objects):
+    // compared all at once, as a loop that stops at the match mispredicts its exit.
+    bool IsRetained(const void* address) const
+    {
+        const auto& r = m_RecentlyRetained;
+        return (r[0] == address) | (r[1] == address) | (r[2] == address) | (r[3] == address);
+    }
+
+    // The packed calls: the first m_Used words of the storage.
+    std::vector<uint64_t> m_Words;
+    size_t m_Used = 0;
+    Selector m_LastSelector = Selector::endEncoding;
     std::vector<std::shared_ptr<const void>> m_Retained;
+    // The addresses of the last four objects kept, the oldest replaced first.
+    std::array<const void*, 4> m_RecentlyRetained{};
+    uint32_t m_NextRecent = 0;
 };
 
 class RenderCommandEncoder : public CommandEncoder
@@ -520,15 +557,29 @@ public:
     void SetTriangleFillMode(uint32_t mode);
     void SetViewport(double x, double y, double width, double height, double znear, double zfar);
     void SetScissorRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
-    void SetVertexBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index);
-    void SetFragmentBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index);
+    // The calls every draw makes are defined here, inline with the draw.
+    void SetVertexBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
+    {
+        Record(Selector::setVertexBuffer, {int64_t(offset), index}, {}, {Retain(buffer)});
+    }
+    void SetFragmentBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
+    {
+        Record(Selector::setFragmentBuffer, {int64_t(offset), index}, {}, {Retain(buffer)});
+    }
     void SetVertexTexture(const TextureRef& texture, uint32_t index);
     void SetFragmentTexture(const TextureRef& texture, uint32_t index);
     void SetVertexSamplerState(const SamplerStateRef& sampler, uint32_t index);
     void SetFragmentSamplerState(const SamplerStateRef& sampler, uint32_t index);
-    void DrawPrimitives(PrimitiveType type, uint64_t vertexStart, uint64_t vertexCount);
+    void DrawPrimitives(PrimitiveType type, uint64_t vertexStart, uint64_t vertexCount)
+    {
+        Record(Selector::drawPrimitives, {type, int64_t(vertexStart), int64_t(vertexCount)});
+    }
     void DrawIndexedPrimitives(PrimitiveType type, uint64_t indexCount, IndexType indexType,
-                               const BufferRef& indexBuffer, uint64_t indexBufferOffset);
+                               const BufferRef& indexBuffer, uint64_t indexBufferOffset)
+    {
+        Record(Selector::drawIndexedPrimitives, {type, int64_t(indexCount), indexType, int64_t(indexBufferOffset)}, {},
+               {Retain(indexBuffer)});
+    }
 
     RenderPassDescriptor descriptor;
 };

@@ -1056,9 +1056,14 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     EnsureRenderPass();
     const bool hasDepth = m_PassPipelineKey.depthFormat != 0;
     const bool hasStencil = m_PassPipelineKey.hasStencil != 0;
-    uint8_t strides[4] = {};
+    // The key's four stride bytes, built in a register: bytes stored one by one and read back as
+    // a word wait for the stores.
+    constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    uint32_t strides = 0;
     for (int k = 0; k < streamCount; ++k)
-        strides[k] = uint8_t(streams[k].stride);
+        strides |= uint32_t(uint8_t(streams[k].stride)) << (kLittleEndian ? 8 * k : 24 - 8 * k);
+    uint32_t lastStrides;
+    std::memcpy(&lastStrides, m_LastPipelineKey.strides, sizeof(lastStrides));
     const uint8_t depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
     // The last draw's key in this pass, compared by its draw part alone: most draws change
     // nothing of it, and building and comparing the whole key costs more than the rest of the
@@ -1068,7 +1073,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
         m_LastPipelineInPass && last.vertexProgram == m_Programs[kMetalStageVertex] &&
         last.fragmentProgram == m_Programs[kMetalStageFragment] && last.declaration == declaration &&
         last.blendState == m_CurrentBlendState && last.depthWrite == depthWrite &&
-        std::memcmp(last.strides, strides, sizeof(strides)) == 0 && SameBytes(last.channels, channels);
+        lastStrides == strides && SameBytes(last.channels, channels);
     if (!sameAsLastDraw)
     {
         MetalPipelineKey key = m_PassPipelineKey;
@@ -1077,7 +1082,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
         key.declaration = declaration;
         key.blendState = m_CurrentBlendState;
         std::memcpy(&key.channels, &channels, sizeof(channels));
-        std::memcpy(key.strides, strides, sizeof(strides));
+        std::memcpy(key.strides, &strides, sizeof(key.strides));
         key.depthWrite = depthWrite;
         for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
              slots &= slots - 1)
