@@ -69,27 +69,6 @@ void StartGeometryJob(GeometryJobEntry& entry)
         RunGeometryJobEntry(&entry);
 }
 
-// Runs a chunk's jobs as one group of the job queue when it is up, else at once on this thread.
-// One group, so its schedule wakes a worker for each job (one-job groups woke one worker between
-// them, and the thread waiting for the chunk then ran nearly all of them itself); every entry keeps
-// the group's fence.
-void StartChunkGeometryJobs(GeometryJobTable& table, const GeometryJobDesc* jobs, int32_t count)
-{
-    if (!JobQueueExists())
-    {
-        for (int32_t i = 0; i < count; ++i)
-            RunGeometryJobEntry(&table.entries[jobs[i].handle.Index()]);
-        return;
-    }
-    std::vector<JobListEntry> list(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        list[size_t(i)] = {RunGeometryJobEntry, &table.entries[jobs[i].handle.Index()]};
-    JobFence fence;
-    ScheduleJobList(fence, list.data(), count);
-    for (int32_t i = 0; i < count; ++i)
-        table.entries[jobs[i].handle.Index()].fence = fence;
-}
-
 GeometryJobEntry& GeometryJobEntryFor(GeometryJobTable& table, GeometryJobHandle handle)
 {
     if (table.entries.size() <= handle.Index())
@@ -186,8 +165,8 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, con
         entry.function = function;
         entry.output = job.output;
         entry.jobData = job.jobData;
+        StartGeometryJob(entry);
     }
-    StartChunkGeometryJobs(m_GeometryJobs, jobs, count);
 }
 
 void GfxDevice::SyncGeometryJobEntry(GeometryJobEntry& entry)
