@@ -349,6 +349,7 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
     std::vector<GeometryJobDesc> jobs;
     records.reserve(kJobsPerChunk);
     jobs.reserve(kJobsPerChunk);
+    constexpr int32_t kPrefetchDistance = 8;
     int32_t node = 0;
     while (node < batch.count)
     {
@@ -357,6 +358,13 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
         uint32_t chunkIndices = 0;
         for (; node < batch.count; ++node)
         {
+            // Renderers lie anywhere in memory: the fields read below are fetched a few nodes ahead.
+            if (node + kPrefetchDistance < batch.count)
+            {
+                const auto* ahead = static_cast<const SpriteRenderer*>(batch.instances[node + kPrefetchDistance].renderer);
+                __builtin_prefetch(&ahead->m_Sprite);
+                __builtin_prefetch(&ahead->m_FlipY);
+            }
             const BatchInstance& instance = batch.instances[node];
             auto& renderer = static_cast<SpriteRenderer&>(*instance.renderer);
             SharedSpriteRenderData* data = instance.subsetIndex == 0 ? renderer.AcquireSpriteRenderData() : nullptr;

@@ -1,13 +1,15 @@
-// The sprite renderer's two paths over the same 10,000 quad sprites on the OpenGL ES device: each
-// sprite through Render under its own world matrix beside all of them through RenderMultiple; the
-// batched path's geometry jobs for one full draw of 8,129 sprites on 1 and 4 workers (recording
-// device, so only the jobs and the chunk are measured); and one sprite's vertices written through
-// the vector kernels beside the generic reference writer.
+// The sprite renderer's two paths over the same 10,000 quad sprites on the OpenGL ES device, drawn
+// with the default sprite material's program into a render texture and waited for each iteration:
+// each sprite through Render under its own world matrix beside all of them through RenderMultiple;
+// the batched path's geometry jobs for one full draw of 8,129 sprites on 1 and 4 workers
+// (recording device, so only the jobs and the chunk are measured); and one sprite's vertices
+// written through the vector kernels beside the generic reference writer.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Benchmarks/BuiltinShadersBenchmarkSetup.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -16,14 +18,17 @@
 #include "Runtime/Core/Math/VertexTransformReference.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -89,48 +94,121 @@ void EndFrame(GfxDevice& device)
     device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
 }
 
+// 10,000 white sprites of 0.02 units in a 100 x 100 grid over the clip square, one pixel or two each
+// in a 128 x 128 render texture, in the default sprite material with its pass applied: the draws
+// cost what a real program and target cost, and the fill stays small beside them.
+struct DrawnSpriteGrid
+{
+    static constexpr int32_t kTargetSize = 128;
+    static constexpr int32_t kColumns = 100;
+
+    BuiltinShadersBenchmarkSetup setup;
+    std::vector<BatchInstance> instances;
+    const ChannelAssignments* channels = nullptr;
+
+    DrawnSpriteGrid()
+    {
+        if (!setup.IsReady())
+            return;
+        GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
+        Material* material = GetDefaultSpriteMaterial();
+        if (!material)
+            return;
+        Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+        texture.Reset();
+        texture.InitTexture(4, 4, kTexFormatRGBA32, 0);
+        const std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+        texture.SetPixels32(0, white.data(), 16);
+        texture.Apply(false, false);
+        Sprite* sprite = CreateObject<Sprite>(kMemBaseObject);
+        sprite->Initialize(&texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                           Vector4f(0, 0, 0, 0), false, 200.0f);
+        for (int32_t i = 0; i < kSpriteCount; ++i)
+        {
+            Kolvi::GameObject& object = CreateGameObject("Sprite", {"Transform", "SpriteRenderer"});
+            SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+            renderer.SetSprite(sprite);
+            BatchInstance instance;
+            instance.worldMatrix.SetTranslate(
+                Vector3f(-0.99f + 0.02f * float(i % kColumns), -0.99f + 0.02f * float(i / kColumns), 0.0f));
+            instance.renderer = &renderer;
+            instances.push_back(instance);
+        }
+        RenderTexture& target = *CreateObject<RenderTexture>(kMemBaseObject);
+        target.Reset();
+        target.SetWidth(kTargetSize);
+        target.SetHeight(kTargetSize);
+        target.SetDepthFormat(RenderTexture::kDepthFormatNone);
+        target.AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (!target.Create() || !RenderTexture::SetActive(&target))
+            return;
+        GfxDevice& device = setup.Device();
+        device.SetViewport(GfxRect{0, 0, kTargetSize, kTargetSize});
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        channels = material->SetPass(0, *GetGlobalPassApplyContext(), 0);
+    }
+    // The objects go while the device lives: the shaders' programs are the device's to delete.
+    ~DrawnSpriteGrid() { DestroyAllLiveObjects(); }
+    DrawnSpriteGrid(const DrawnSpriteGrid&) = delete;
+    DrawnSpriteGrid& operator=(const DrawnSpriteGrid&) = delete;
+
+    BatchDescription Batch() const
+    {
+        BatchDescription batch;
+        batch.instances = instances.data();
+        batch.count = int32_t(instances.size());
+        return batch;
+    }
+};
+
+void EndDrawnFrame(GfxDevice& device)
+{
+    device.FinishRendering();
+    device.EndGeometryJobFrame();
+    device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
+}
+
 void BM_SpritesThroughRender(benchmark::State& state)
 {
-    glestest::DeviceScope device;
-    if (!device.Get())
+    DrawnSpriteGrid grid;
+    if (!grid.channels)
     {
-        state.SkipWithError("no OpenGL ES device");
+        state.SkipWithError("no OpenGL ES device or no default sprite material");
         return;
     }
-    SpriteRow row(kSpriteCount);
+    GfxDevice& device = grid.setup.Device();
     for (auto _ : state)
     {
-        for (const BatchInstance& instance : row.instances)
+        for (const BatchInstance& instance : grid.instances)
         {
-            device.Get()->SetWorldMatrixAndType(instance.worldMatrix, 0);
-            instance.renderer->Render(0, row.channels);
+            device.SetWorldMatrixAndType(instance.worldMatrix, 0);
+            instance.renderer->Render(0, *grid.channels);
         }
-        EndFrame(*device.Get());
+        EndDrawnFrame(device);
     }
-    device.Get()->FinishRendering();
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteCount);
 }
-BENCHMARK(BM_SpritesThroughRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesThroughRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SpritesThroughRenderMultiple(benchmark::State& state)
 {
-    glestest::DeviceScope device;
-    if (!device.Get())
+    DrawnSpriteGrid grid;
+    if (!grid.channels)
     {
-        state.SkipWithError("no OpenGL ES device");
+        state.SkipWithError("no OpenGL ES device or no default sprite material");
         return;
     }
-    SpriteRow row(kSpriteCount);
-    const BatchDescription batch = row.Batch(kSpriteCount);
+    GfxDevice& device = grid.setup.Device();
+    const BatchDescription batch = grid.Batch();
     for (auto _ : state)
     {
-        row.renderers[0]->RenderMultiple(batch, row.channels);
-        EndFrame(*device.Get());
+        grid.instances[0].renderer->RenderMultiple(batch, *grid.channels);
+        EndDrawnFrame(device);
     }
-    device.Get()->FinishRendering();
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteCount);
 }
-BENCHMARK(BM_SpritesThroughRenderMultiple)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesThroughRenderMultiple)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One full draw of the batched path with the process-wide job queue of state.range(0) workers.
 void BM_SpriteGeometryJobsOfOneDraw(benchmark::State& state)
