@@ -69,10 +69,11 @@ void Mesh::SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh)
     InternalCalls::Mesh_SetTrianglesInternal(this, triangles, subMesh);
 }
 
-void Mesh::SetInterfaceVertices(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
-                                sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents)
+void Mesh::SetInterfaceGeometry(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
+                                sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents,
+                                sr::List<int32_t>* triangles)
 {
-    InternalCalls::Mesh_SetInterfaceVerticesInternal(this, positions, colors, uv0, uv1, normals, tangents);
+    InternalCalls::Mesh_SetInterfaceGeometryInternal(this, positions, colors, uv0, uv1, normals, tangents, triangles);
 }
 
 void Mesh::RecalculateBounds()

@@ -578,6 +578,9 @@ public:
     using ComponentArray = sr::Array<sr::Ref<Component>>;
 
     sr::Ref<GameObject> get_gameObject();
+    // get_gameObject()->get_activeInHierarchy() in one engine call: a component without an object
+    // or whose engine object is gone raises NullReferenceException, as that read does.
+    bool IsGameObjectActiveInHierarchy();
     sr::Ref<Transform> get_transform();
 
     // The component of type T on this component's object, or null.
@@ -1692,10 +1695,12 @@ public:
     void SetNormals(sr::List<Vector3>* normals);
     void SetTangents(sr::List<Vector4>* tangents);
     void SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh);
-    // What SetVertices, SetColors, SetUVs of channels 0 and 1, SetNormals and SetTangents leave,
-    // written by the engine in one pass: the widget layer's mesh fill.
-    void SetInterfaceVertices(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
-                              sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents);
+    // What Clear, then SetVertices, SetColors, SetUVs of channels 0 and 1, SetNormals and
+    // SetTangents, then SetTriangles of sub-mesh 0 leave, in one engine call: the widget layer's
+    // mesh fill.
+    void SetInterfaceGeometry(sr::List<Vector3>* positions, sr::List<Color32>* colors, sr::List<Vector2>* uv0,
+                              sr::List<Vector2>* uv1, sr::List<Vector3>* normals, sr::List<Vector4>* tangents,
+                              sr::List<int32_t>* triangles);
     void RecalculateBounds();
     sr::Ref<sr::Array<Vector3>> get_vertices();
     sr::Ref<sr::Array<Color32>> get_colors32();

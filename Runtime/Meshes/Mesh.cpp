@@ -678,6 +678,40 @@ InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::A
 
 void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
 {
+    WriteInterfaceVertices(arrays, false);
+}
+
+void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint32_t* indices, uint32_t indexCount)
+{
+    const uint32_t interfaceChannels = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor) |
+                                       ChannelBit(kShaderChannelTexCoord0) | ChannelBit(kShaderChannelTexCoord1) |
+                                       ChannelBit(kShaderChannelNormal) | ChannelBit(kShaderChannelTangent);
+    const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
+    bool refill = m_SharedData->GetRefCount() == 1 && !(GetVertexData().GetChannelMask() & ~interfaceChannels) &&
+                  count <= kMaxVertexCount;
+    for (const auto& channel : {arrays.colors.count, arrays.uv0.count, arrays.uv1.count, arrays.normals.count,
+                                arrays.tangents.count})
+        refill = refill && (channel == 0 || channel == count);
+    if (!refill)
+    {
+        Clear(true);
+        SetInterfaceVertices(arrays);
+        SetTriangles(indices, indexCount, 0);
+        return;
+    }
+    // Clear's part but the emptying of the vertex block, which the refill makes whole again; its
+    // message is left to the refill's.
+    m_SharedData->indexBuffer.clear();
+    std::vector<BoneInfluence>().swap(m_SharedData->skin);
+    m_SharedData->subMeshes.assign(1, SubMesh{});
+    ClearSkinCaches();
+    m_StateFlags |= kIndicesDirty;
+    WriteInterfaceVertices(arrays, true);
+    SetTriangles(indices, indexCount, 0);
+}
+
+void Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill)
+{
     const InterfaceChannel channels[] = {
         ChannelOf(kShaderChannelVertex, arrays.positions), ChannelOf(kShaderChannelColor, arrays.colors),
         ChannelOf(kShaderChannelTexCoord0, arrays.uv0),    ChannelOf(kShaderChannelTexCoord1, arrays.uv1),
@@ -730,7 +764,7 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
             EditVertexData().InitNewVertices(oldCount, count - oldCount, others);
     }
     // The bounds are gathered from the positions as they are copied, when the count changed.
-    const bool bounded = count != oldCount;
+    const bool bounded = refill ? count != 0 : count != oldCount;
     MinMaxAABB bounds;
     if (count)
     {

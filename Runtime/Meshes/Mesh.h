@@ -232,6 +232,12 @@ public:
     // once and each vertex written whole (an interface mesh refilled every frame); otherwise the
     // setters run one by one, with their messages.
     void SetInterfaceVertices(const InterfaceVertexArrays& arrays);
+    // What Clear(true), SetInterfaceVertices and SetTriangles of sub-mesh 0 leave, one after
+    // another (an interface mesh rebuilt every frame). While the mesh's data is its own, holds no
+    // channel beyond the interface's and every count is 0 or the positions', the vertex block is
+    // not emptied first: the refill writes every vertex of every channel it keeps, and a refill of
+    // as many vertices as before moves nothing.
+    void SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint32_t* indices, uint32_t indexCount);
     // False (and the skin unchanged) for a count other than 0 or the vertex count.
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     // The inverse bind matrices, one per bone.
@@ -327,6 +333,9 @@ private:
     // What RecalculateBounds does once the vertices' bounds are known: the mesh's box, each
     // sub-mesh's from its indices, the message.
     void SetBoundsOfVertices(const MinMaxAABB& bounds);
+    // SetInterfaceVertices of a mesh whose index buffer is empty; `refill` bounds it for any count
+    // but 0, as a mesh emptied before would be.
+    void WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill);
     uint16_t MaxIndex() const;
     // Stream masks for a re-layout: fixed (0x83, 0x7C) once there is a skin.
     StreamMasks GetStreamSplit() const;

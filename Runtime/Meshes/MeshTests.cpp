@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Gradient.h" // ColorRGBA32
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -909,6 +910,103 @@ TEST_F(MeshTest, InterfaceVerticesSetInOnePassLeaveWhatTheChannelSettersLeave)
             ExpectSameGeometry(byChannel, onePass);
             EXPECT_TRUE(onePass.GetStateFlags() & Mesh::kVerticesDirty);
         }
+}
+
+TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTrianglesLeave)
+{
+    // How a mesh arrives at the fill: the widget layer's work mesh holds the last graphic's geometry.
+    struct Start
+    {
+        const char* name;
+        std::function<void(Mesh&)> make;
+    };
+    const InterfaceVertices earlier(6), fewer(4);
+    const uint32_t earlierTriangles[] = {0, 1, 2, 2, 3, 0, 3, 4, 5};
+    const Start starts[] = {
+        {"new", [](Mesh&) {}},
+        {"the last fill's six",
+         [&](Mesh& m) { m.SetInterfaceGeometry(ArraysOf(earlier, {}), earlierTriangles, 9); }},
+        {"positions and colours, float colours",
+         [&](Mesh& m) {
+             m.SetInterfaceVertices(ArraysOf(earlier, {~0u, ~0u, 0, 0, 0, 0}));
+             const std::vector<ColorRGBAf> colours(6, ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+             m.SetColors(colours.data(), 6);
+             m.SetTriangles(earlierTriangles, 9, 0);
+         }},
+        {"another uv set (kept by the clear)",
+         [&](Mesh& m) {
+             SetChannelByChannel(m, ArraysOf(fewer, {}));
+             const float uv2[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+             m.SetUVs(2, uv2, 2, 4);
+         }},
+        {"two sub-meshes",
+         [&](Mesh& m) {
+             SetChannelByChannel(m, ArraysOf(earlier, {}));
+             m.SetSubMeshCount(2, false);
+             m.SetTriangles(earlierTriangles, 6, 1);
+         }},
+    };
+    struct Fill
+    {
+        const char* name;
+        ArrayCounts counts;
+        std::vector<uint32_t> triangles;
+    };
+    const Fill fills[] = {
+        {"a quad of every channel", {4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 0}},
+        {"six of every channel", {}, {0, 1, 2, 2, 3, 0, 3, 4, 5}},
+        {"a quad referencing part of its vertices", {4, 4, 4, 4, 4, 4}, {1, 2, 3}},
+        {"positions and colours only", {~0u, ~0u, 0, 0, 0, 0}, {5, 4, 3}},
+        {"nothing", {0, 0, 0, 0, 0, 0}, {}},
+        {"normals of another count", {~0u, ~0u, ~0u, ~0u, 4, ~0u}, {0, 1, 2}},
+        {"an index past the vertices", {4, 4, 4, 4, 4, 4}, {0, 1, 4}},
+        {"not whole triangles", {4, 4, 4, 4, 4, 4}, {0, 1}},
+    };
+    const InterfaceVertices six(6);
+    for (const bool held : {false, true})
+        for (const Start& start : starts)
+            for (const Fill& fill : fills)
+            {
+                SCOPED_TRACE(std::string(start.name) + ", " + fill.name + (held ? ", its data held" : ""));
+                const Mesh::InterfaceVertexArrays arrays = ArraysOf(six, fill.counts);
+                Mesh& stepByStep = *CreateObject<Mesh>(kMemBaseObject);
+                Mesh& oneStep = *CreateObject<Mesh>(kMemBaseObject);
+                start.make(stepByStep);
+                start.make(oneStep);
+                SharedMeshData* holder = held ? oneStep.AcquireSharedMeshData() : nullptr;
+                LogCapture log;
+                stepByStep.Clear(true);
+                stepByStep.SetInterfaceVertices(arrays);
+                stepByStep.SetTriangles(fill.triangles.data(), uint32_t(fill.triangles.size()), 0);
+                std::vector<std::string> stepMessages;
+                for (const CapturedLogMessage& message : log.GetMessages())
+                    stepMessages.push_back(message.message);
+                log.Clear();
+                oneStep.SetInterfaceGeometry(arrays, fill.triangles.data(), uint32_t(fill.triangles.size()));
+                std::vector<std::string> oneStepMessages;
+                for (const CapturedLogMessage& message : log.GetMessages())
+                    oneStepMessages.push_back(message.message);
+                EXPECT_EQ(oneStepMessages, stepMessages) << "the same messages";
+                ExpectSameGeometry(stepByStep, oneStep);
+                EXPECT_EQ(oneStep.GetIndexBuffer(), stepByStep.GetIndexBuffer());
+                ASSERT_EQ(oneStep.GetSubMeshCount(), 1u);
+                const SubMesh& expected = stepByStep.GetSubMesh(0);
+                const SubMesh& actual = oneStep.GetSubMesh(0);
+                EXPECT_EQ(actual.indexCount, expected.indexCount);
+                EXPECT_EQ(actual.firstVertex, expected.firstVertex);
+                EXPECT_EQ(actual.vertexCount, expected.vertexCount);
+                EXPECT_EQ(actual.localAABB.m_Center, expected.localAABB.m_Center);
+                EXPECT_EQ(actual.localAABB.m_Extent, expected.localAABB.m_Extent);
+                EXPECT_EQ(oneStep.GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty),
+                          Mesh::kVerticesDirty | Mesh::kIndicesDirty);
+                if (holder)
+                {
+                    SharedMeshData* own = oneStep.AcquireSharedMeshData();
+                    EXPECT_NE(own, holder) << "the held record is not the one refilled";
+                    own->Release(kMemVertexData);
+                    holder->Release(kMemVertexData);
+                }
+            }
 }
 
 TEST_F(MeshTest, InterfaceVerticesReachUsersOnceAndLeaveAHeldRecordAsItWas)

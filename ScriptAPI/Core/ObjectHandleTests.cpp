@@ -199,6 +199,23 @@ TEST_F(GameObjectScriptTest, AComponentsGameObjectReadHoldsOneReference)
     EXPECT_EQ(sr::GetReferenceCount(gameObject), before);
 }
 
+TEST_F(GameObjectScriptTest, AComponentReadsItsObjectsActiveStateInTheHierarchy)
+{
+    KolviEngine::GameObject* parent = NewGameObject("parent");
+    KolviEngine::GameObject* child = NewGameObject("child");
+    const sr::Ref<KolviEngine::Transform> childTransform(TransformOf(child)); // held past the destruction
+    childTransform->SetParent(TransformOf(parent));
+    EXPECT_TRUE(childTransform->IsGameObjectActiveInHierarchy());
+    parent->SetActive(false);
+    EXPECT_FALSE(childTransform->IsGameObjectActiveInHierarchy());
+    EXPECT_EQ(childTransform->IsGameObjectActiveInHierarchy(), child->get_activeInHierarchy());
+    EXPECT_TRUE(child->get_activeSelf());
+    KolviEngine::Object::DestroyImmediate(child);
+    EXPECT_EQ(sr::RaisedClassName([&] { childTransform->IsGameObjectActiveInHierarchy(); }),
+              "System.NullReferenceException")
+        << "a component whose object is gone";
+}
+
 TEST_F(GameObjectScriptTest, TypedLookupsAnswerTheComponentOrNull)
 {
     KolviEngine::GameObject* gameObject = NewGameObject("typed");

@@ -134,6 +134,11 @@ sr::Ref<GameObject> Component::get_gameObject()
     return sr::Ref<GameObject>::Adopt(static_cast<GameObject*>(owner.Detach()));
 }
 
+bool Component::IsGameObjectActiveInHierarchy()
+{
+    return Calls::Component_IsGameObjectActiveInHierarchy(this);
+}
+
 sr::Ref<Transform> Component::get_transform()
 {
     return sr::Cast<Transform>(Calls::Component_get_transform(this));

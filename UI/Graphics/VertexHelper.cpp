@@ -128,16 +128,17 @@ void VertexHelper::FillMesh(Mesh* mesh)
 {
     if (!mesh)
         sr::ThrowNullReference();
-    mesh->Clear();
     if (GetVertexCount() > kMaxVertexCount)
+    {
+        mesh->Clear();
         sr::Throw<sr::ArgumentException>("A UI mesh holds at most " + std::to_string(kMaxVertexCount) +
                                          " vertices; this one has " + std::to_string(GetVertexCount()) + ".");
-    // Every channel in one call: the engine lays the vertices out once and writes each whole.
-    mesh->SetInterfaceVertices(m_Positions.Get(), m_Colors.Get(), m_Uv0.Get(), m_Uv1.Get(), m_Normals.Get(),
-                               m_Tangents.Get());
-    // The cleared mesh takes its bounds from the vertices as they are set, and the submesh its own
-    // from the triangles: bounding it again would only walk the vertices twice more.
-    mesh->SetTriangles(m_Indices.Get(), 0);
+    }
+    // The clear, every vertex channel and the triangles in one engine call: the engine keeps the
+    // vertex block it refills, lays the vertices out once and writes each whole, and bounds the
+    // mesh as its vertices and triangles are set.
+    mesh->SetInterfaceGeometry(m_Positions.Get(), m_Colors.Get(), m_Uv0.Get(), m_Uv1.Get(), m_Normals.Get(),
+                               m_Tangents.Get(), m_Indices.Get());
 }
 
 void VertexHelper::Dispose()

@@ -40,7 +40,7 @@ LayoutUtility::Sizes HorizontalOrVerticalLayoutGroup::SizesOf(RectTransform* chi
     return sizes;
 }
 
-const LayoutUtility::Sizes& HorizontalOrVerticalLayoutGroup::MeasuredSizes(int32_t axis, int32_t child)
+const std::vector<LayoutUtility::Sizes>& HorizontalOrVerticalLayoutGroup::MeasuredSizes(int32_t axis)
 {
     std::vector<LayoutUtility::Sizes>& measured = m_Measured[axis];
     // A setting pass without its input pass (the children changed in between) measures anew.
@@ -50,7 +50,7 @@ const LayoutUtility::Sizes& HorizontalOrVerticalLayoutGroup::MeasuredSizes(int32
         for (int32_t i = 0; i < get_rectChildren().Count(); ++i)
             measured.push_back(SizesOf(get_rectChildren()[i].Get(), axis));
     }
-    return measured[static_cast<size_t>(child)];
+    return measured;
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertical)
@@ -89,25 +89,26 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool isVertical)
 {
-    // The group's own size, read once: placing the children does not change it.
+    // The group's own size and padding, read once: placing the children does not change them.
     const float size = rectTransform()->get_rect().get_size().get_Item(axis);
+    const AxisPadding padding = ReadPadding(axis);
     const bool along = (axis == 1) == isVertical;
     sr::List<sr::Ref<RectTransform>>& children = get_rectChildren();
     if (!along)
     {
-        const float inner = size - static_cast<float>(PaddingOfAxis(axis));
+        const float inner = size - static_cast<float>(padding.total);
         for (int32_t i = 0; i < children.Count(); ++i)
         {
-            RectTransform* child = children[i].Get();
-            const LayoutUtility::Sizes& sizes = MeasuredSizes(axis, i);
+            const LayoutUtility::Sizes& sizes = MeasuredSizes(axis)[static_cast<size_t>(i)];
             const float childSize = Mathf::Clamp(inner, sizes.min, sizes.flexible > 0 ? size : sizes.preferred);
-            SetChildAlongAxis(child, axis, GetStartOffsetWithin(size, axis, childSize), childSize);
+            SetChildAlongAxis(children[i].Get(), axis, StartOffsetWithPadding(size, axis, childSize, padding), childSize);
         }
         return;
     }
-    float pos = static_cast<float>(axis == 0 ? get_padding()->get_left() : get_padding()->get_top());
+    float pos = static_cast<float>(padding.leading);
     if (GetTotalFlexibleSize(axis) == 0 && GetTotalPreferredSize(axis) < size)
-        pos = GetStartOffsetWithin(size, axis, GetTotalPreferredSize(axis) - static_cast<float>(PaddingOfAxis(axis)));
+        pos = StartOffsetWithPadding(size, axis, GetTotalPreferredSize(axis) - static_cast<float>(padding.total),
+                                     padding);
     float t = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
         t = Mathf::Clamp01((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)));
@@ -116,10 +117,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         extra = (size - GetTotalPreferredSize(axis)) / GetTotalFlexibleSize(axis);
     for (int32_t i = 0; i < children.Count(); ++i)
     {
-        RectTransform* child = children[i].Get();
-        const LayoutUtility::Sizes& sizes = MeasuredSizes(axis, i);
+        const LayoutUtility::Sizes& sizes = MeasuredSizes(axis)[static_cast<size_t>(i)];
         const float childSize = Mathf::Lerp(sizes.min, sizes.preferred, t) + sizes.flexible * extra;
-        SetChildAlongAxis(child, axis, pos, childSize);
+        SetChildAlongAxis(children[i].Get(), axis, pos, childSize);
         pos += childSize + m_Spacing;
     }
 }

@@ -30,9 +30,10 @@ private:
     friend class sr::ClassBuilder;
     // The child's sizes on the axis with the force-expand rule applied.
     LayoutUtility::Sizes SizesOf(RectTransform* child, int32_t axis) const;
-    // The children's sizes of each axis as its input pass measured them, for the setting pass of
-    // the same rebuild that follows it.
-    const LayoutUtility::Sizes& MeasuredSizes(int32_t axis, int32_t child);
+    // The children's sizes along the axis as its input pass measured them, one a child, for the
+    // setting pass of the same rebuild that follows it (asked per child: a child's script may have
+    // the children collected anew meanwhile).
+    const std::vector<LayoutUtility::Sizes>& MeasuredSizes(int32_t axis);
 
     float m_Spacing = 0;
     bool m_ChildForceExpandWidth = true;

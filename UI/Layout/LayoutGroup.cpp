@@ -56,7 +56,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     {
         const sr::Ref<Transform> child = rect.GetChild(i);
         RectTransform* childRect = AsRectTransform(child.Get());
-        if (!Object::IsTruthy(childRect) || !childRect->get_gameObject()->get_activeInHierarchy())
+        if (!Object::IsTruthy(childRect) || !childRect->IsGameObjectActiveInHierarchy())
             continue;
         if (!IgnoredByAll(*childRect))
             m_RectChildren->Add(sr::Ref<RectTransform>(childRect));
@@ -83,12 +83,22 @@ float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPaddin
 
 float LayoutGroup::GetStartOffsetWithin(float size, int32_t axis, float requiredSpaceWithoutPadding)
 {
-    const float required = requiredSpaceWithoutPadding + static_cast<float>(PaddingOfAxis(axis));
+    return StartOffsetWithPadding(size, axis, requiredSpaceWithoutPadding, ReadPadding(axis));
+}
+
+LayoutGroup::AxisPadding LayoutGroup::ReadPadding(int32_t axis) const
+{
+    return {PaddingOfAxis(axis), axis == 0 ? m_Padding->get_left() : m_Padding->get_top()};
+}
+
+float LayoutGroup::StartOffsetWithPadding(float size, int32_t axis, float requiredSpaceWithoutPadding,
+                                          const AxisPadding& padding) const
+{
+    const float required = requiredSpaceWithoutPadding + static_cast<float>(padding.total);
     const float surplus = size - required;
     const int32_t alignment = static_cast<int32_t>(m_ChildAlignment);
     const float factor = 0.5f * static_cast<float>(axis == 0 ? alignment % 3 : alignment / 3);
-    const int32_t leading = axis == 0 ? m_Padding->get_left() : m_Padding->get_top();
-    return static_cast<float>(leading) + surplus * factor;
+    return static_cast<float>(padding.leading) + surplus * factor;
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int32_t axis, float position, float size)

@@ -58,6 +58,16 @@ protected:
     float GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding);
     // The same within a size of the group's rectangle along the axis already read.
     float GetStartOffsetWithin(float size, int32_t axis, float requiredSpaceWithoutPadding);
+    // The padding along an axis as one placing pass reads it once for all its children.
+    struct AxisPadding
+    {
+        int32_t total;   // PaddingOfAxis
+        int32_t leading; // left (axis 0) or top (axis 1)
+    };
+    AxisPadding ReadPadding(int32_t axis) const;
+    // GetStartOffsetWithin with the padding already read.
+    float StartOffsetWithPadding(float size, int32_t axis, float requiredSpaceWithoutPadding,
+                                 const AxisPadding& padding) const;
     // Docks the child at `position` from the left (axis 0) or top (axis 1) edge with the size.
     static void SetChildAlongAxis(RectTransform* child, int32_t axis, float position, float size);
     // Left plus right (axis 0) or top plus bottom (axis 1).

@@ -275,6 +275,28 @@ TEST_F(LayoutGroupTest, ALayoutElementsOpinionWinsOverAGraphicsAndMinusOneDefers
     EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), 200);
 }
 
+TEST_F(LayoutGroupTest, EveryElementOfAnObjectWithManyCountsAndADisabledOneDoesNot)
+{
+    // More elements than a search holds in itself: the later ones are read all the same.
+    GameObject* object = NewSizedRect("crowded", 10, 10);
+    sr::Vector<sr::Ref<LayoutElement>> elements;
+    for (int i = 1; i <= 12; ++i)
+    {
+        elements.push_back(object->AddComponent<LayoutElement>());
+        elements.back()->set_preferredWidth(float(10 * i));
+    }
+    for (const int round : {0, 1})
+    {
+        SCOPED_TRACE(round); // the second round reuses what the first one kept
+        EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), 120) << "the twelfth, largest, wins";
+        EXPECT_EQ(LayoutUtility::GetSizes(RectOf(object), 0).preferred, 120);
+    }
+    elements.back()->set_enabled(false);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), 110) << "a disabled element has no say";
+    elements[2]->set_preferredWidth(500);
+    EXPECT_EQ(LayoutUtility::GetSizes(RectOf(object), 0).preferred, 500);
+}
+
 TEST_F(LayoutGroupTest, AContentSizeFitterSizesItsRectangleKeepingTheAnchors)
 {
     GameObject* parent = NewSizedRect("parent", 500, 500);

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <typeinfo>
 #include <utility>
 
@@ -223,13 +222,12 @@ KnownPartsCache& Cache()
     return *cache;
 }
 
-// The part lists of the searches alive, innermost last; kept for reuse, empty between searches.
-std::vector<std::unique_ptr<std::vector<LayoutPart>>>& Slots()
+// The overflow lists of finished searches, for the next ones.
+std::vector<std::vector<LayoutPart>*>& SpareLists()
 {
-    static auto* slots = new std::vector<std::unique_ptr<std::vector<LayoutPart>>>();
-    return *slots;
+    static auto* spare = new std::vector<std::vector<LayoutPart>*>();
+    return *spare;
 }
-size_t s_SearchesAlive = 0;
 
 bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 {
@@ -239,10 +237,6 @@ bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 
 LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
 {
-    std::vector<std::unique_ptr<std::vector<LayoutPart>>>& slots = Slots();
-    if (s_SearchesAlive == slots.size())
-        slots.push_back(std::make_unique<std::vector<LayoutPart>>());
-    m_Parts = slots[s_SearchesAlive++].get();
     // The engine is searched only when the object's components changed since the last search.
     const int64_t version = owner.GetComponentSetVersion();
     if (version == 0)
@@ -255,22 +249,34 @@ LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
         const auto [component, type] = known[i];
         if (!(type->roles & roles) || IsDisabledBehaviour(*component, *type))
             continue;
-        LayoutPart& part = m_Parts->emplace_back();
-        part.component = component;
-        part.roles = type->roles;
-        if (type->roles & kLayoutElementRole)
-            part.element = FaceAt<ILayoutElement>(*component, type->element);
-        if (type->roles & kLayoutControllerRole)
-            part.controller = FaceAt<ILayoutController>(*component, type->controller);
-        if (type->roles & kLayoutIgnorerRole)
-            part.ignorer = FaceAt<ILayoutIgnorer>(*component, type->ignorer);
+        const LayoutPart part{
+            component, type->roles,
+            type->roles & kLayoutElementRole ? FaceAt<ILayoutElement>(*component, type->element) : nullptr,
+            type->roles & kLayoutControllerRole ? FaceAt<ILayoutController>(*component, type->controller) : nullptr,
+            type->roles & kLayoutIgnorerRole ? FaceAt<ILayoutIgnorer>(*component, type->ignorer) : nullptr};
+        if (m_Count < kInlineParts)
+            m_Inline[m_Count] = part;
+        else
+        {
+            if (!m_More)
+            {
+                std::vector<std::vector<LayoutPart>*>& spare = SpareLists();
+                m_More = spare.empty() ? new std::vector<LayoutPart>() : spare.back();
+                if (!spare.empty())
+                    spare.pop_back();
+            }
+            m_More->push_back(part);
+        }
+        ++m_Count;
     }
 }
 
 LayoutPartSearch::~LayoutPartSearch()
 {
-    m_Parts->clear();
-    --s_SearchesAlive;
+    if (!m_More)
+        return;
+    m_More->clear();
+    SpareLists().push_back(m_More);
 }
 
 bool LayoutPartSearch::Any(RectTransform* rect, uint32_t roles)

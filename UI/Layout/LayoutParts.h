@@ -34,19 +34,20 @@ inline RectTransform* AsRectTransform(Transform* transform)
 }
 
 // A component with its layout roles and the interfaces they stand for (null where it has none).
+// Written whole by the search: no member starts with a value of its own.
 struct LayoutPart
 {
-    Component* component = nullptr;
-    uint32_t roles = 0;
-    ILayoutElement* element = nullptr;
-    ILayoutController* controller = nullptr;
-    ILayoutIgnorer* ignorer = nullptr;
+    Component* component;
+    uint32_t roles;
+    ILayoutElement* element;
+    ILayoutController* controller;
+    ILayoutIgnorer* ignorer;
 };
 
 // The enabled components (behaviours active and enabled, or not behaviours) of an object that have
 // one of the asked roles, in component order, held for the search's life; `owner` is any
-// component of the object. A search made while another is alive (a visited element measuring its
-// children) has its own list.
+// component of the object. Each search holds its own parts (a visited element measuring its
+// children searches while its parent's search is alive): the first few in the search itself.
 class LayoutPartSearch
 {
 public:
@@ -55,13 +56,21 @@ public:
     LayoutPartSearch(const LayoutPartSearch&) = delete;
     LayoutPartSearch& operator=(const LayoutPartSearch&) = delete;
 
-    int32_t Count() const { return static_cast<int32_t>(m_Parts->size()); }
-    const LayoutPart& operator[](int32_t i) const { return (*m_Parts)[static_cast<size_t>(i)]; }
+    int32_t Count() const { return m_Count; }
+    const LayoutPart& operator[](int32_t i) const
+    {
+        return i < kInlineParts ? m_Inline[i] : (*m_More)[static_cast<size_t>(i - kInlineParts)];
+    }
     // True when the rectangle (truthy) has an enabled component with one of the roles.
     static bool Any(RectTransform* rect, uint32_t roles);
 
 private:
-    std::vector<LayoutPart>* m_Parts;
+    static constexpr int32_t kInlineParts = 8;
+
+    int32_t m_Count = 0;
+    LayoutPart m_Inline[kInlineParts];
+    // The parts past the inline ones (rare), in a list kept for reuse after the search.
+    std::vector<LayoutPart>* m_More = nullptr;
 };
 
 } // namespace KolviEngine::UI

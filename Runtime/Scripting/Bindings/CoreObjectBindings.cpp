@@ -167,6 +167,15 @@ KolviEngine::Object* ICALL_Component_get_gameObject(KolviEngine::Component* self
     return ToScriptObject(RequireEngineObject<Kolvi::Component>(self).GetGameObjectPtr());
 }
 
+bool ICALL_Component_IsGameObjectActiveInHierarchy(KolviEngine::Component* self)
+{
+    // A null owner raises as the owner's own read would when handed null.
+    Kolvi::GameObject* gameObject = RequireEngineObject<Kolvi::Component>(self).GetGameObjectPtr();
+    if (!gameObject)
+        RaiseNullReferenceException("%s", "");
+    return gameObject->IsActive();
+}
+
 bool ICALL_Component_CompareTag(KolviEngine::Component* self, sr::String* name)
 {
     const uint16_t tag = TagOfScriptName(name);

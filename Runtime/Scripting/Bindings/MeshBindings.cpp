@@ -270,6 +270,31 @@ void ICALL_Mesh_SetInterfaceVerticesInternal(KolviEngine::Mesh* self, sr::Object
     mesh.SetInterfaceVertices(arrays);
 }
 
+void ICALL_Mesh_SetInterfaceGeometryInternal(KolviEngine::Mesh* self, sr::Object* positions, sr::Object* colors,
+                                             sr::Object* uv0, sr::Object* uv1, sr::Object* normals, sr::Object* tangents,
+                                             sr::Object* indices)
+{
+    Mesh& mesh = RequireEngineObject<Mesh>(self);
+    if (!mesh.IsReadable())
+    {
+        // What the three calls do one after another, each refusal in its place.
+        ICALL_Mesh_Clear(self, true);
+        ICALL_Mesh_SetInterfaceVerticesInternal(self, positions, colors, uv0, uv1, normals, tangents);
+        ICALL_Mesh_SetTrianglesInternal(self, indices, 0);
+        return;
+    }
+    Mesh::InterfaceVertexArrays arrays;
+    arrays.positions = ListArray<Vector3f, KolviEngine::Vector3>(positions);
+    arrays.colors = ListArray<ColorRGBA32, KolviEngine::Color32>(colors);
+    arrays.uv0 = ListArray<Vector2f, KolviEngine::Vector2>(uv0);
+    arrays.uv1 = ListArray<Vector2f, KolviEngine::Vector2>(uv1);
+    arrays.normals = ListArray<Vector3f, KolviEngine::Vector3>(normals);
+    arrays.tangents = ListArray<Vector4f, KolviEngine::Vector4>(tangents);
+    // Read in place as unsigned, as SetTrianglesInternal reads them.
+    const auto [values, count] = ListElements<int32_t>(indices);
+    mesh.SetInterfaceGeometry(arrays, reinterpret_cast<const uint32_t*>(values), count);
+}
+
 void ICALL_Mesh_RecalculateBounds(KolviEngine::Mesh* self)
 {
     if (Mesh* mesh = AccessibleMesh(self, "Not allowed to call RecalculateBounds() on mesh '%s'"))

@@ -281,6 +281,42 @@ TEST_F(MeshBindingsTest, InterfaceVerticesSetEveryListInOneCallAndAnUnreadableMe
     EXPECT_EQ(messages, expected);
 }
 
+TEST_F(MeshBindingsTest, InterfaceGeometryClearsAndRefillsInOneCallAndAnUnreadableMeshRefusesAsTheThreeCallsDo)
+{
+    KolviEngine::Mesh* twin = NewTriangle("Badge");
+    const auto fill = [twin] {
+        Calls::Mesh_SetInterfaceGeometryInternal(
+            twin, ListOf<Vector3>({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}).Get(),
+            ListOf<Color32>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}).Get(),
+            ListOf<Vector2>({{0, 0}, {0, 1}, {1, 1}, {1, 0}}).Get(), nullptr, nullptr, nullptr,
+            ListOf<int32_t>({0, 1, 2, 2, 3, 0}).Get());
+    };
+    fill();
+    Mesh& mesh = EngineMesh(twin);
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_FALSE(mesh.HasChannel(kShaderChannelNormal)) << "a null list leaves its channel out";
+    EXPECT_EQ((*Calls::Mesh_get_colors32(twin))[3].a, 16);
+    const sr::Ref<sr::Array<int32_t>> indices = Calls::Mesh_GetIndices(twin, 0);
+    ASSERT_EQ(indices->Length(), 6u);
+    EXPECT_EQ((*indices)[4], 3);
+    EXPECT_EQ(mesh.GetLocalAABB().m_Extent, Vector3f(5, 5, 0));
+    EXPECT_EQ(mesh.GetSubMesh(0).localAABB.m_Extent, Vector3f(5, 5, 0));
+
+    mesh.SetIsReadable(false);
+    LogCapture log;
+    fill();
+    std::vector<std::string> messages;
+    for (const CapturedLogMessage& message : log.GetMessages())
+        messages.push_back(message.message);
+    const std::vector<std::string> expected = {
+        "Not allowed to access vertices on mesh 'Badge'", "Not allowed to access colors on mesh 'Badge'",
+        "Not allowed to access uv on mesh 'Badge'",       "Not allowed to access uv on mesh 'Badge'",
+        "Not allowed to access normals on mesh 'Badge'",  "Not allowed to access tangents on mesh 'Badge'",
+        "Not allowed to call SetTriangles() on mesh 'Badge'"};
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(mesh.GetVertexCount(), 0u) << "the clear still empties it";
+}
+
 TEST_F(MeshBindingsTest, TrianglesAreCheckedAndIndicesReadBackPerSubMesh)
 {
     KolviEngine::Mesh* twin = NewTriangle("Shard");

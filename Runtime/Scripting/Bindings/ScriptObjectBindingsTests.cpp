@@ -421,6 +421,23 @@ TEST_F(ScriptObjectHierarchyTest, TheComponentSetVersionIsTheObjectsAndChangesWi
               "System.NullReferenceException");
 }
 
+TEST_F(ScriptObjectHierarchyTest, AComponentAnswersItsObjectsActiveStateInTheHierarchyInOneCall)
+{
+    auto activeInOneCall = [](Kolvi::GameObject& gameObject) {
+        return Calls::Component_IsGameObjectActiveInHierarchy(TransformTwin(gameObject));
+    };
+    EXPECT_TRUE(activeInOneCall(*m_Tree.leaf));
+    EXPECT_FALSE(activeInOneCall(*m_Tree.asleep));
+    m_Tree.first->Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(activeInOneCall(*m_Tree.leaf)) << "its parent is inactive";
+    EXPECT_TRUE(m_Tree.leaf->IsSelfActive());
+    EXPECT_EQ(activeInOneCall(*m_Tree.leaf), Calls::GameObject_get_activeInHierarchy(Twin(*m_Tree.leaf)));
+    m_Tree.first->Activate();
+    EXPECT_TRUE(activeInOneCall(*m_Tree.leaf));
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::Component_IsGameObjectActiveInHierarchy(nullptr); }),
+              "System.NullReferenceException");
+}
+
 TEST_F(ScriptObjectHierarchyTest, TheFastPathWritesTheCallersVariable)
 {
     sr::Object* variable = reinterpret_cast<sr::Object*>(this);
