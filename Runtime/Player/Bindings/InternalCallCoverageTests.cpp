@@ -91,8 +91,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 854u);
-    EXPECT_EQ(withEngineSide, 807u);
+    EXPECT_EQ(std::size(kWalkedRows), 856u);
+    EXPECT_EQ(withEngineSide, 809u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
