@@ -91,8 +91,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 853u);
-    EXPECT_EQ(withEngineSide, 806u);
+    EXPECT_EQ(std::size(kWalkedRows), 855u);
+    EXPECT_EQ(withEngineSide, 808u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
