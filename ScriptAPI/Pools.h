@@ -108,6 +108,7 @@ public:
         m_ItemIndex->Remove((*m_ItemList)[index]);
         (*m_ItemList)[index] = item;
         m_ItemIndex->Add(item, index);
+        ++m_ItemList->_version;
     }
     void CopyTo(sr::Array<Element>* array, int32_t start)
     {
@@ -147,7 +148,11 @@ public:
                          [comparison](const Element& a, const Element& b) { return comparison->Invoke(a, b) < 0; });
         for (int32_t i = 0; i < m_ItemList->Count(); ++i)
             m_ItemIndex->Set((*m_ItemList)[i], i);
+        ++m_ItemList->_version;
     }
+    // Moves on with every change of the elements or their order: while it stays, every index names
+    // the element it named.
+    int32_t Version() const { return m_ItemList->_version; }
 
 private:
     friend class sr::ClassBuilder<IndexedSet>;

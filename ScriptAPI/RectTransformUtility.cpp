@@ -28,6 +28,16 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, con
     return InternalCalls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(rect, &point, camera);
 }
 
+bool RectTransformUtility::GetScreenPointBox(RectTransform* rect, Vector4& box)
+{
+    return InternalCalls::RectTransformUtility_INTERNAL_CALL_GetScreenPointBox(rect, &box);
+}
+
+int64_t RectTransformUtility::GetCanvasRectanglesVersion()
+{
+    return InternalCalls::RectTransformUtility_GetCanvasRectanglesVersion();
+}
+
 Ray RectTransformUtility::ScreenPointToRay(Camera* camera, const Vector2& screenPoint)
 {
     if (KolviEngine::Object::IsTruthy(camera))

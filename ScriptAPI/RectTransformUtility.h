@@ -14,6 +14,15 @@ public:
     static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
     // Without a camera the screen is the canvas's own plane (an overlay canvas).
     static bool RectangleContainsScreenPoint(RectTransform* rect, const Vector2& screenPoint, Camera* camera);
+    // The box of screen points the camera-less test may find inside the rectangle: (x, y) its
+    // centre, (z, w) its half size; a point with |p - centre| > half along x or y is outside, as
+    // the test's first step decides. False (the box unchanged) for a rectangle without its engine
+    // object.
+    static bool GetScreenPointBox(RectTransform* rect, Vector4& box);
+    // Changes whenever a canvas element's rectangle may have moved on the screen (its transform,
+    // an ancestor's, its parent or its size changed); boxes taken at one version hold while it
+    // stays.
+    static int64_t GetCanvasRectanglesVersion();
     // The camera's ray through the screen point; without a live camera the ray from
     // (x, y, -100) along +z (an overlay canvas).
     static Ray ScreenPointToRay(Camera* camera, const Vector2& screenPoint);

@@ -13,11 +13,7 @@ KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
 KV_REFLECT(Component, "KolviEngine", "Component", kEngineAssembly) {}
 KV_REFLECT(Behaviour, "KolviEngine", "Behaviour", kEngineAssembly) {}
 KV_REFLECT(GameObject, "KolviEngine", "GameObject", kEngineAssembly) {}
-KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly)
-{
-    KV_F(m_EventComponents).Private();
-    KV_F(m_EventGameObject).Private();
-}
+KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
 KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly)
 {
     b.Static("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties);

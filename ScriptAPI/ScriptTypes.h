@@ -1416,6 +1416,11 @@ public:
 
     sr::Ref<Component> GetComponentInChildren(sr::Type* type, bool includeInactive = false);
     sr::Ref<Component> GetComponentInParent(sr::Type* type);
+    // The event handlers of `type` on this object, or with `searchParents` on the first of it and
+    // its parents that has any: its components of the type, a behaviour only while active and
+    // enabled, on an object active in the hierarchy, in component order. They go into the list
+    // when there is one (cleared first; empty when none was found). The object they are on, or null.
+    sr::Ref<GameObject> FindEventHandlers(sr::Type* type, bool searchParents, sr::Object* handlers);
     // Always an array of Component, whatever type was searched; this object's own includes
     // inactive components.
     sr::Ref<ComponentArray> GetComponents(sr::Type* type);
@@ -2478,10 +2483,6 @@ enum class Space : int32_t
 };
 
 // Every property is one engine call; the direction properties add closed-form math.
-namespace EventSystems {
-class ExecuteEvents;
-}
-
 class Transform : public Component
 {
     KV_CLASS(Transform, Component)
@@ -2540,15 +2541,7 @@ public:
     sr::Ref<Enumerator> GetEnumerator();
 
 private:
-    friend class EventSystems::ExecuteEvents;
-
     bool IsExactlyRectTransform() const;
-
-    // The event dispatch's copy of the object's components (a list of components), the component
-    // set version it was taken at, and the object: a warm dispatch asks the engine for the version.
-    sr::Ref<sr::Object> m_EventComponents;
-    int64_t m_EventComponentsVersion = 0;
-    sr::Ref<GameObject> m_EventGameObject;
 };
 
 // The nearest component of type T on the transform's object or on one of its parents; null for a

@@ -8,6 +8,7 @@
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Canvas/RectTransformUtility.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -99,6 +100,7 @@ void CanvasRenderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnCanvasGroupChanged, &HandleCanvasGroupChanged, kMessageParameterNone);
+    RegisterMessageHandler(kClassID, kOnRectTransformDimensionsChange, &HandleDimensionsChanged, kMessageParameterNone);
     RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
 }
 
@@ -436,6 +438,11 @@ void CanvasRenderer::HandleCanvasGroupChanged(Object& receiver, int32_t, Message
     static_cast<CanvasRenderer&>(receiver).SetDirty(kGroupBits);
 }
 
+void CanvasRenderer::HandleDimensionsChanged(Object&, int32_t, MessageData&)
+{
+    NoteCanvasRectanglesChanged();
+}
+
 void CanvasRenderer::HandleCanvasHierarchyChanged(Object& receiver, int32_t, MessageData&)
 {
     auto& renderer = static_cast<CanvasRenderer&>(receiver);
@@ -448,6 +455,7 @@ void CanvasRenderer::HandleCanvasHierarchyChanged(Object& receiver, int32_t, Mes
 
 void CanvasRenderer::OnTransformChanged(uint32_t mask)
 {
+    NoteCanvasRectanglesChanged();
     Canvas* canvas = GetCanvas();
     if (m_CanvasMoved)
     {

@@ -14,6 +14,7 @@ class ClassRegistry;
 class Material;
 class Mesh;
 class Texture;
+class Transform;
 
 class CanvasRenderer : public Kolvi::Component
 {
@@ -91,6 +92,8 @@ protected:
 private:
     static void HandleTransformChanged(Object& receiver, int32_t, MessageData& data);
     static void HandleCanvasGroupChanged(Object& receiver, int32_t, MessageData& data);
+    // A new rectangle size moves no vertex, but it moves the rectangle raycasts test.
+    static void HandleDimensionsChanged(Object& receiver, int32_t, MessageData& data);
     static void HandleCanvasHierarchyChanged(Object& receiver, int32_t, MessageData& data);
     void OnTransformChanged(uint32_t mask);
     void SetDirty(uint16_t bits);

@@ -1,6 +1,7 @@
 #include "Runtime/Canvas/RectTransformUtility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -36,11 +37,11 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
     return Vector3f(p.x / w, p.y / w, p.z / w);
 }
 
-// Whether the point lies outside the bounds of the rectangle's four world corners (x and y) by more
-// than rounding could account for, from the matrix's centre and extents alone: most rectangles a
-// raycast tests are far from the point, and this rejects them without the corners. The margin
-// keeps every point the corner test could find inside or on an edge; NaN rejects nothing.
-bool IsClearlyOutsideCornerBounds(const Matrix4x4f& m, const Rectf& r, const Vector2f& point)
+// The bounds of the rectangle's four world corners (x and y) from the matrix's centre and extents
+// alone, widened by a margin that keeps every point the corner test could find inside or on an
+// edge: most rectangles a raycast tests are far from the point, and this rejects them without the
+// corners.
+ScreenPointBox CornerBoundsWithMargin(const Matrix4x4f& m, const Rectf& r)
 {
     const float halfWidth = 0.5f * r.width;
     const float halfHeight = 0.5f * r.height;
@@ -53,8 +54,16 @@ bool IsClearlyOutsideCornerBounds(const Matrix4x4f& m, const Rectf& r, const Vec
     constexpr float kRelativeMargin = 1e-5f;
     const float marginX = kRelativeMargin * (std::fabs(m[0] * x) + std::fabs(m[4] * y) + std::fabs(m[12]) + extentX);
     const float marginY = kRelativeMargin * (std::fabs(m[1] * x) + std::fabs(m[5] * y) + std::fabs(m[13]) + extentY);
-    return std::fabs(point.x - centreX) > extentX + marginX || std::fabs(point.y - centreY) > extentY + marginY;
+    return ScreenPointBox{Vector2f(centreX, centreY), Vector2f(extentX + marginX, extentY + marginY)};
 }
+
+// NaN rejects nothing.
+bool IsOutsideBox(const ScreenPointBox& box, const Vector2f& point)
+{
+    return std::fabs(point.x - box.centre.x) > box.half.x || std::fabs(point.y - box.centre.y) > box.half.y;
+}
+
+std::atomic<uint64_t> g_CanvasRectanglesVersion{1};
 
 struct PixelGrid
 {
@@ -113,7 +122,7 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
     const Rectf r = rect->GetRect();
     // One (cached) world matrix for the four corners instead of a walk up the hierarchy each.
     const Matrix4x4f localToWorld = rect->GetLocalToWorldMatrix();
-    if (!camera && IsClearlyOutsideCornerBounds(localToWorld, r, point))
+    if (!camera && IsOutsideBox(CornerBoundsWithMargin(localToWorld, r), point))
         return false;
     const Vector3f corners[4] = {localToWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
                                  localToWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
@@ -150,6 +159,25 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
         if (SquaredDistanceToSegment(point, c[(i + 1) % 4], c[i]) == 0.0f)
             return true;
     return false;
+}
+
+bool GetScreenPointBox(UI::RectTransform* rect, ScreenPointBox& box)
+{
+    if (!rect)
+        return false;
+    const Rectf r = rect->GetRect();
+    box = CornerBoundsWithMargin(rect->GetLocalToWorldMatrix(), r);
+    return true;
+}
+
+uint64_t GetCanvasRectanglesVersion()
+{
+    return g_CanvasRectanglesVersion.load(std::memory_order_relaxed);
+}
+
+void NoteCanvasRectanglesChanged()
+{
+    g_CanvasRectanglesVersion.fetch_add(1, std::memory_order_relaxed);
 }
 
 Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas)

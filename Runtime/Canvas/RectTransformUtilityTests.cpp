@@ -2,7 +2,9 @@
 // from channel lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/CanvasTestEnvironment.h"
@@ -102,13 +104,69 @@ TEST_F(RectTransformUtilityTest, WithoutACameraTheCornersOfATurnedRectangleAreIn
                                      m.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
         const Vector3f centre = m.MultiplyPoint3(Vector3f(r.x + 0.5f * r.width, r.y + 0.5f * r.height, 0.0f));
         EXPECT_TRUE(RectangleContainsScreenPoint(&rect, Vector2f(centre.x, centre.y), nullptr));
+        ScreenPointBox box;
+        ASSERT_TRUE(GetScreenPointBox(&rect, box));
         for (const Vector3f& corner : corners)
         {
             EXPECT_TRUE(RectangleContainsScreenPoint(&rect, Vector2f(corner.x, corner.y), nullptr));
+            EXPECT_LE(std::fabs(corner.x - box.centre.x), box.half.x) << "the box holds every corner";
+            EXPECT_LE(std::fabs(corner.y - box.centre.y), box.half.y);
             const Vector3f beyond = corner + (corner - centre) * 0.01f;
             EXPECT_FALSE(RectangleContainsScreenPoint(&rect, Vector2f(beyond.x, beyond.y), nullptr));
         }
     }
+}
+
+TEST_F(RectTransformUtilityTest, WithoutARectTransformThereIsNoBox)
+{
+    ScreenPointBox box{Vector2f(1.0f, 2.0f), Vector2f(3.0f, 4.0f)};
+    EXPECT_FALSE(GetScreenPointBox(nullptr, box));
+    EXPECT_EQ(box.centre, Vector2f(1.0f, 2.0f)) << "unchanged";
+}
+
+// Every change that may move a canvas element's rectangle on the screen moves the version on; an
+// object without a canvas renderer moves nothing.
+TEST_F(RectTransformUtilityTest, TheCanvasRectanglesVersionMovesWithEveryChangeOfAnElementsRectangle)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Kolvi::GameObject& holder = CreateGameObject("Holder", {"RectTransform"});
+    holder.QueryTransform()->SetParent(&TransformOfCanvas(canvas));
+    Kolvi::GameObject& other = CreateGameObject("Other", {"RectTransform"});
+    other.QueryTransform()->SetParent(&TransformOfCanvas(canvas));
+    Kolvi::GameObject& element = CreateGameObject("Element", {"RectTransform", "CanvasRenderer"});
+    auto& rect = static_cast<UI::RectTransform&>(*element.QueryTransform());
+    rect.SetParent(holder.QueryTransform());
+    // Stretched over its parent, so that the parent's size is its own.
+    rect.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect.SetAnchorMax(Vector2f(1.0f, 1.0f));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"its position", [&] { rect.SetLocalPosition(Vector3f(5.0f, 6.0f, 0.0f)); }},
+        {"its size", [&] { rect.SetSizeDelta(Vector2f(70.0f, 30.0f)); }},
+        {"its pivot", [&] { rect.SetPivot(Vector2f(0.2f, 0.9f)); }},
+        {"its rotation", [&] { rect.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 0.5f)); }},
+        {"its scale", [&] { rect.SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f)); }},
+        {"its parent's position", [&] { holder.QueryTransform()->SetLocalPosition(Vector3f(-40.0f, 0.0f, 0.0f)); }},
+        {"its parent's size, which it stretches over", [&] {
+             static_cast<UI::RectTransform&>(*holder.QueryTransform()).SetSizeDelta(Vector2f(300.0f, 200.0f));
+         }},
+        {"a new parent", [&] { rect.SetParent(other.QueryTransform()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = GetCanvasRectanglesVersion();
+        c.change();
+        EXPECT_NE(GetCanvasRectanglesVersion(), before);
+    }
+    Kolvi::GameObject& plain = CreateGameObject("Plain", {"RectTransform"});
+    const uint64_t before = GetCanvasRectanglesVersion();
+    plain.QueryTransform()->SetLocalPosition(Vector3f(9.0f, 9.0f, 0.0f));
+    EXPECT_EQ(GetCanvasRectanglesVersion(), before) << "no canvas renderer";
 }
 
 TEST_F(RectTransformUtilityTest, AStreamFromChannelListsTakesTheIndexedElementsInOrder)

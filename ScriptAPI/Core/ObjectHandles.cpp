@@ -303,6 +303,11 @@ sr::Ref<Component> GameObject::GetComponentInParent(sr::Type* type)
     return sr::Cast<Component>(Calls::GameObject_GetComponentInParent(this, type));
 }
 
+sr::Ref<GameObject> GameObject::FindEventHandlers(sr::Type* type, bool searchParents, sr::Object* handlers)
+{
+    return Calls::GameObject_FindEventHandlers(this, type, searchParents, handlers);
+}
+
 sr::Ref<GameObject::ComponentArray> GameObject::AsComponentArray(sr::Ref<sr::ArrayBase> array)
 {
     return sr::Cast<ComponentArray>(array);

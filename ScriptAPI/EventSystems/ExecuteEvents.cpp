@@ -2,6 +2,33 @@
 
 namespace KolviEngine::EventSystems {
 
+sr::StaticRef<ExecuteEvents::ComponentList> ExecuteEvents::s_SharedHandlers;
+bool ExecuteEvents::s_SharedHandlersInUse = false;
+
+ExecuteEvents::HandlerList::HandlerList() : m_Shared(!s_SharedHandlersInUse)
+{
+    if (!m_Shared)
+    {
+        m_List = UI::ListPool<sr::Ref<Component>>::Get();
+        return;
+    }
+    if (!s_SharedHandlers)
+        s_SharedHandlers = sr::New<ComponentList>();
+    m_List = s_SharedHandlers.Get();
+    s_SharedHandlersInUse = true;
+}
+
+ExecuteEvents::HandlerList::~HandlerList()
+{
+    if (!m_Shared)
+    {
+        UI::ListPool<sr::Ref<Component>>::Release(m_List);
+        return;
+    }
+    m_List->Clear();
+    s_SharedHandlersInUse = false;
+}
+
 void ExecuteEvents::GetEventChain(GameObject* root, TransformList& chain)
 {
     chain.Clear();
@@ -21,36 +48,6 @@ void ExecuteEvents::ThrowInvalidEventData(const sr::Object& eventData, const sr:
 {
     sr::Throw<sr::ArgumentException>("Event data of type " + sr::GetFullName(*eventData.GetClass()) +
                                      " was passed to an event that expects " + sr::GetFullName(expected) + ".");
-}
-
-ExecuteEvents::ComponentList& ExecuteEvents::ComponentsOf(GameObject& target, Transform* transform)
-{
-    sr::Ref<Transform> held;
-    if (!transform)
-    {
-        held = target.get_transform();
-        transform = held.Get();
-    }
-    if (!transform->m_EventComponents)
-        transform->m_EventComponents = sr::New<ComponentList>();
-    auto& components = static_cast<ComponentList&>(*transform->m_EventComponents);
-    const int64_t version = transform->GetComponentSetVersion();
-    bool current = version != 0 && version == transform->m_EventComponentsVersion;
-    for (int32_t i = 0; current && i < components.Count(); ++i)
-        current = Object::IsTruthy(components[i].Get());
-    if (!current)
-    {
-        transform->GetComponents(sr::TypeOf<Component>(), &components);
-        transform->m_EventComponentsVersion = version;
-    }
-    return components;
-}
-
-GameObject* ExecuteEvents::GameObjectOf(Transform& transform)
-{
-    if (!Object::IsTruthy(transform.m_EventGameObject.Get()))
-        transform.m_EventGameObject = transform.get_gameObject();
-    return transform.m_EventGameObject.Get();
 }
 
 void ExecuteEvents::LogFailedCast(const Component& entry, const sr::ClassInfo& handlerType)

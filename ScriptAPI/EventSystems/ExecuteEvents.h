@@ -1,12 +1,15 @@
 #pragma once
 // The UI's event dispatch over a handler interface T (a script interface the handling components
 // implement): which components of an object receive T, running a handler function on each of them,
-// on the first object up a parent chain that handles T, and finding that object. Each transform
-// keeps a copy of its object's components, taken again when the object's component set version
-// changes (or one of them is no longer live), so a warm dispatch asks the engine only for the
-// version, the active flags and the parents. Handler lists come from the list pool, so a dispatch
-// allocates nothing once the pools and copies are warm. Main thread.
+// on the first object up a parent chain that handles T, and finding that object. The engine answers
+// which components of an object, or of the first object up the chain that has any, receive T in one
+// call (`GameObject::FindEventHandlers`, the same test as `ShouldSendToComponent`), so a walk up a
+// chain costs one engine call whatever its length. Handler lists come from the list pool, so a
+// dispatch allocates nothing once the pool is warm. Main thread.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/Core/Logging.h"
@@ -44,19 +47,19 @@ public:
     {
         if (!results)
             ThrowNullResults();
-        ComponentList* components = nullptr;
-        if (const int32_t first = FindFirstHandler<T>(target, nullptr, components); first >= 0)
-            AddHandlersFrom<T>(*components, first, *results);
+        if (!Object::IsTruthy(target))
+            return;
+        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
+        target->FindEventHandlers(sr::TypeOf<T>(), false, handlers.Get());
+        for (const sr::Ref<Component>& handler : *handlers)
+            results->Add(handler);
+        UI::ListPool<sr::Ref<Component>>::Release(handlers);
     }
 
     template <class T>
     static bool CanHandle(GameObject* target)
     {
-        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
-        GetEventList<T>(target, handlers.Get());
-        const bool found = handlers->Count() > 0;
-        UI::ListPool<sr::Ref<Component>>::Release(handlers);
-        return found;
+        return Object::IsTruthy(target) && target->FindEventHandlers(sr::TypeOf<T>(), false, nullptr);
     }
 
     // Runs `function` on every handler of `target`; a handler that raises, or a component the
@@ -65,42 +68,27 @@ public:
     template <class T>
     static bool Execute(GameObject* target, sr::Object* eventData, EventFunction<T> function)
     {
-        return ExecuteOn<T>(target, nullptr, eventData, function);
+        return Object::IsTruthy(target) && ExecuteOnHandlers<T>(target, false, eventData, function);
     }
 
     // Execute on the root and then each parent; the first object that had a handler, or null.
-    // The walk goes up one parent at a time: an object without handlers runs nobody's code, so
-    // each parent is the one a chain taken first would hold, and a walk a handler starts shares
-    // nothing with this one.
+    // Objects without handlers run nobody's code, so the first object with one is found before any
+    // handler runs, and a walk a handler starts shares nothing with this one.
     template <class T>
     static sr::Ref<GameObject> ExecuteHierarchy(GameObject* root, sr::Object* eventData, EventFunction<T> function)
     {
         if (!Object::IsTruthy(root))
             return nullptr;
-        for (sr::Ref<Transform> transform = root->get_transform(); Object::IsTruthy(transform.Get());
-             transform = transform->get_parent())
-        {
-            sr::Ref<GameObject> handler(GameObjectOf(*transform));
-            if (ExecuteOn<T>(handler.Get(), transform.Get(), eventData, function))
-                return handler;
-        }
-        return nullptr;
+        return ExecuteOnHandlers<T>(root, true, eventData, function);
     }
 
     // The root or the nearest parent that can handle T, or null.
     template <class T>
     static sr::Ref<GameObject> GetEventHandler(GameObject* root)
     {
-        if (!root)
+        if (!Object::IsTruthy(root))
             return nullptr;
-        for (sr::Ref<Transform> transform = root->get_transform(); Object::IsTruthy(transform.Get());
-             transform = transform->get_parent())
-        {
-            sr::Ref<GameObject> candidate = transform->get_gameObject();
-            if (CanHandle<T>(candidate.Get()))
-                return candidate;
-        }
-        return nullptr;
+        return root->FindEventHandlers(sr::TypeOf<T>(), true, nullptr);
     }
 
     // The event data as a T; data of another type raises ArgumentException naming both types,
@@ -116,46 +104,36 @@ public:
     }
 
 private:
-    // The copy of `target`'s components and the index of the first that should receive T; -1 for
-    // none, or for a null or inactive object. `transform` is the target's when the caller has it.
-    template <class T>
-    static int32_t FindFirstHandler(GameObject* target, Transform* transform, ComponentList*& components)
+    // The handler list of one dispatch: the shared list for the outermost one, a pooled list for a
+    // dispatch a handler starts while the shared one is in use. Given back (cleared) at the end.
+    class HandlerList
     {
-        if (!Object::IsTruthy(target) || !target->get_activeInHierarchy())
-            return -1;
-        components = &ComponentsOf(*target, transform);
-        for (int32_t i = 0; i < components->Count(); ++i)
-            if (ShouldSendToComponent<T>((*components)[i].Get()))
-                return i;
-        return -1;
-    }
+    public:
+        HandlerList();
+        ~HandlerList();
+        HandlerList(const HandlerList&) = delete;
+        HandlerList& operator=(const HandlerList&) = delete;
+        ComponentList& operator*() const { return *m_List; }
 
-    // Appends the handler at `first` and every later component that should receive T.
-    template <class T>
-    static void AddHandlersFrom(ComponentList& components, int32_t first, ComponentList& results)
-    {
-        results.Add(components[first]);
-        for (int32_t i = first + 1; i < components.Count(); ++i)
-            if (ShouldSendToComponent<T>(components[i].Get()))
-                results.Add(components[i]);
-    }
+    private:
+        sr::Ref<ComponentList> m_List;
+        bool m_Shared;
+    };
 
-    // Execute with the target's transform when the caller has it (the walk up does), else null.
-    // The handlers are taken into a pooled list first (only once there is one: most objects a walk
-    // passes have none), so a handler that changes the object's components changes nothing here.
+    // Runs `function` on the handlers of `target`, or of the first of it and its parents that has
+    // any; the object they are on, or null. The handlers are taken into a list before any runs, so
+    // a handler that changes the object's components changes nothing here.
     template <class T>
-    static bool ExecuteOn(GameObject* target, Transform* transform, sr::Object* eventData, EventFunction<T> function)
+    static sr::Ref<GameObject> ExecuteOnHandlers(GameObject* target, bool searchParents, sr::Object* eventData,
+                                                 EventFunction<T> function)
     {
-        ComponentList* components = nullptr;
-        const int32_t first = FindFirstHandler<T>(target, transform, components);
-        if (first < 0)
-            return false;
-        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
-        AddHandlersFrom<T>(*components, first, *handlers);
-        for (int32_t i = 0; i < handlers->Count(); ++i)
+        const HandlerList list;
+        ComponentList& handlers = *list;
+        sr::Ref<GameObject> owner = target->FindEventHandlers(sr::TypeOf<T>(), searchParents, &handlers);
+        for (int32_t i = 0; i < handlers.Count(); ++i)
         {
-            Component* entry = (*handlers)[i].Get();
-            T* handler = dynamic_cast<T*>(entry);
+            Component* entry = handlers[i].Get();
+            T* handler = AsHandler<T>(*entry);
             if (!handler)
             {
                 LogFailedCast(*entry, T::Class());
@@ -170,20 +148,33 @@ private:
                 Debug::LogException(failure.Object().Get());
             }
         }
-        UI::ListPool<sr::Ref<Component>>::Release(handlers);
-        return true;
+        return owner;
     }
+
+    // The component as a T, or null when it is none in code. Where T lies in an object depends
+    // only on its dynamic type, so the place of the last type cast is kept: a cross cast searches
+    // the type hierarchy.
+    template <class T>
+    static T* AsHandler(Component& entry)
+    {
+        static const std::type_info* s_Type = nullptr;
+        static std::ptrdiff_t s_Offset = kNotAHandler;
+        if (const std::type_info* type = &typeid(entry); type != s_Type)
+        {
+            T* handler = dynamic_cast<T*>(&entry);
+            s_Offset = handler ? reinterpret_cast<char*>(handler) - reinterpret_cast<char*>(&entry) : kNotAHandler;
+            s_Type = type;
+        }
+        return s_Offset == kNotAHandler ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(&entry) + s_Offset);
+    }
+    static constexpr std::ptrdiff_t kNotAHandler = PTRDIFF_MIN;
 
     static void LogFailedCast(const Component& entry, const sr::ClassInfo& handlerType);
     [[noreturn]] static void ThrowNullResults();
     [[noreturn]] static void ThrowInvalidEventData(const sr::Object& eventData, const sr::ClassInfo& expected);
-    // Every component of the object, inactive ones included, as the transform's copy: taken again
-    // when the component set version differs from the copy's (or is unknown) or a copied
-    // component is no longer live (its script object was replaced). Read before any handler runs.
-    static ComponentList& ComponentsOf(GameObject& target, Transform* transform);
-    // The transform's object, kept on the transform (it never changes; a script object that is
-    // no longer live is asked for again).
-    static GameObject* GameObjectOf(Transform& transform);
+
+    static sr::StaticRef<ComponentList> s_SharedHandlers;
+    static bool s_SharedHandlersInUse;
 };
 
 } // namespace KolviEngine::EventSystems

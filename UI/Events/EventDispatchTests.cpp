@@ -213,10 +213,9 @@ TEST_F(EventDispatchTest, AWalkStartedByAHandlerLeavesTheOuterWalkIntact)
     EXPECT_EQ(chain->Count(), 0) << "the chain is cleared for none";
 }
 
-// Each object's components are kept between dispatches: what is added, removed, disabled or
-// re-enabled since the last one counts in the next, and a handler added by a handler runs from
-// the next dispatch on.
-TEST_F(EventDispatchTest, TheKeptComponentsFollowEveryChangeOfTheObject)
+// What is added, removed, disabled or re-enabled since the last dispatch counts in the next, and a
+// handler added by a handler runs from the next dispatch on.
+TEST_F(EventDispatchTest, EachDispatchFollowsEveryChangeOfTheObjectsComponents)
 {
     GameObject* target = NewObject("target");
     const sr::Ref<ClickCounter> first = target->AddComponent<ClickCounter>();

@@ -4,6 +4,7 @@
 // registers over the engine's for its tests, the 2D ones through strong definitions of their calls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -152,6 +153,55 @@ TEST_F(RaycasterTest, AnOverlayCanvasAppendsTheGraphicsUnderThePointerDeepestFir
     EXPECT_EQ(Hits(*m_Raycaster, ScreenPoint(120, 120)).size(), 2u) << "nothing blocks an overlay canvas";
     EXPECT_EQ(g_Physics.queries, 0);
     EXPECT_TRUE(Hits(*m_Raycaster, Vector2(-5, 10)).empty()) << "outside the screen";
+}
+
+// With no frame between them, each raycast of an overlay canvas finds the graphic where it is now:
+// moved, resized, moved with its parent, turned, under another parent; a graphic that joined the
+// canvas since is found too. Each point that should now hit was outside the graphic before.
+TEST_F(RaycasterTest, AnOverlayRaycastFindsAGraphicWhereItIsNowAfterEveryChange)
+{
+    EngineCanvas().SetRenderMode(::Canvas::kRenderModeOverlay);
+    GameObject* holder = NewRectObject("holder", m_Canvas);
+    Place(holder, 0, 0, 0, 0);
+    GameObject* object = NewGraphic<Image>("graphic", holder)->get_gameObject().Get();
+    Place(object, 100, 100, 40, 40);
+    Frame();
+    const auto hits = [&](const Vector2& at) { return Hits(*m_Raycaster, ScreenPoint(at.x, at.y)).size(); };
+    ASSERT_EQ(hits(Vector2(120, 120)), 1u);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Vector2 nowInside;
+        Vector2 nowOutside;
+    };
+    const Step steps[] = {
+        {"moved", [&] { Place(object, 300, 100, 40, 40); }, Vector2(320, 120), Vector2(120, 120)},
+        {"resized", [&] { Place(object, 300, 100, 100, 40); }, Vector2(380, 120), Vector2(420, 120)},
+        {"moved with its parent", [&] { TransformOf(holder)->set_localPosition(Vector3(0, 200, 0)); },
+         Vector2(380, 320), Vector2(380, 120)},
+        {"turned a quarter about its lower-left corner",
+         [&] { TransformOf(object)->set_localRotation(Quaternion::Euler(0, 0, 90)); }, Vector2(280, 380),
+         Vector2(380, 320)},
+        {"under another parent", [&] { TransformOf(object)->SetParent(TransformOf(m_Canvas), false); },
+         Vector2(280, 180), Vector2(280, 380)},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(hits(step.nowInside), 0u) << "outside before";
+        step.change();
+        EXPECT_EQ(hits(step.nowInside), 1u);
+        EXPECT_EQ(hits(step.nowOutside), 0u);
+    }
+
+    const sr::Ref<Image> joined = NewGraphic<Image>("joined", m_Canvas);
+    Place(joined->get_gameObject().Get(), 600, 100, 40, 40);
+    Frame();
+    const std::vector<RaycastResult> found = Hits(*m_Raycaster, ScreenPoint(620, 120));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].m_GameObject.Get(), joined->get_gameObject().Get());
 }
 
 TEST_F(RaycasterTest, TheBaseRaycasterHasTheLowestPriorities)

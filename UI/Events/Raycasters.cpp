@@ -38,6 +38,7 @@ KV_REFLECT(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIAssembly)
     KV_F(m_BlockingMask).Private();
     KV_F(m_Canvas).Private();
     KV_F(m_RaycastResults).Private();
+    KV_F(m_BoxedGraphics).Private();
     KV_M(get_ignoreReversedGraphics);
     KV_M(set_ignoreReversedGraphics);
     KV_M(get_canvas);
@@ -232,6 +233,22 @@ void GraphicRaycaster::Raycast(PointerEventData* eventData, ResultList* results)
     }
 }
 
+void GraphicRaycaster::KeepScreenPointBoxes(CanvasGraphicRegistry::GraphicSet& graphics)
+{
+    const int64_t rectangles = RectTransformUtility::GetCanvasRectanglesVersion();
+    if (m_BoxedGraphics.Get() == &graphics && m_BoxedGraphicsVersion == graphics.Version() &&
+        m_BoxedRectanglesVersion == rectangles)
+        return;
+    const float infinity = std::numeric_limits<float>::infinity();
+    m_ScreenPointBoxes.assign(size_t(graphics.Count()), Vector4(0, 0, infinity, infinity));
+    for (int32_t i = 0; i < graphics.Count(); ++i)
+        RectTransformUtility::GetScreenPointBox(graphics.get_Item(i)->get_rectTransform().Get(),
+                                                m_ScreenPointBoxes[size_t(i)]);
+    m_BoxedGraphics = sr::Ref<CanvasGraphicRegistry::GraphicSet>(&graphics);
+    m_BoxedGraphicsVersion = graphics.Version();
+    m_BoxedRectanglesVersion = rectangles;
+}
+
 void GraphicRaycaster::CollectGraphics(Canvas* canvas, Camera* eventCamera, const Vector2& pointerPosition,
                                        sr::List<sr::Ref<Graphic>>* results)
 {
@@ -239,21 +256,39 @@ void GraphicRaycaster::CollectGraphics(Canvas* canvas, Camera* eventCamera, cons
         s_SortedGraphics = sr::New<sr::List<sr::Ref<Graphic>>>();
     sr::List<sr::Ref<Graphic>>& sorted = *s_SortedGraphics;
     const sr::Ref<CanvasGraphicRegistry::GraphicSet> graphics = CanvasGraphicRegistry::GetGraphicsForCanvas(canvas);
-    for (int32_t i = 0; i < graphics->Count(); ++i)
-    {
-        const sr::Ref<Graphic> graphic = graphics->get_Item(i);
-        // Cheapest first: the flag is a field, the rectangle one engine call, the depth another;
-        // none of the three has effects, so their order changes no answer.
-        if (!graphic->get_raycastTarget())
-            continue;
-        if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform().Get(), pointerPosition,
-                                                                eventCamera))
-            continue;
-        if (graphic->GetDepth() == -1)
-            continue;
-        if (!graphic->Raycast(pointerPosition, eventCamera))
-            continue;
+    // The cheapest first: the flag is a field, the rectangle one engine call, the depth another;
+    // none of them has effects, so their order changes no answer. A filter may change the set: an
+    // index past its end is passed over.
+    const auto consider = [&](int32_t index) {
+        if (index >= graphics->Count())
+            return;
+        const sr::Ref<Graphic> graphic = graphics->get_Item(index);
+        if (!graphic->get_raycastTarget() ||
+            !RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform().Get(), pointerPosition,
+                                                                eventCamera) ||
+            graphic->GetDepth() == -1 || !graphic->Raycast(pointerPosition, eventCamera))
+            return;
         sorted.Add(graphic);
+    };
+    if (eventCamera)
+    {
+        for (int32_t i = 0; i < graphics->Count(); ++i)
+            consider(i);
+    }
+    else
+    {
+        // The boxes first: the rectangle test's own first step, without its engine call; only the
+        // graphics whose box holds the point are asked.
+        KeepScreenPointBoxes(*graphics);
+        m_BoxedCandidates.clear();
+        const float x = pointerPosition.x, y = pointerPosition.y;
+        const Vector4* boxes = m_ScreenPointBoxes.data();
+        const int32_t count = int32_t(m_ScreenPointBoxes.size());
+        for (int32_t i = 0; i < count; ++i)
+            if (!(std::fabs(x - boxes[i].x) > boxes[i].z || std::fabs(y - boxes[i].y) > boxes[i].w))
+                m_BoxedCandidates.push_back(i);
+        for (const int32_t index : m_BoxedCandidates)
+            consider(index);
     }
     std::sort(sorted.begin(), sorted.end(),
               [](const sr::Ref<Graphic>& a, const sr::Ref<Graphic>& b) { return a->GetDepth() > b->GetDepth(); });

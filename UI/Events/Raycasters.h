@@ -5,12 +5,12 @@
 // physics scenes. Main thread only.
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "UI/Events/EventData.h"
+#include "UI/Graphics/Graphic.h"
 
 namespace KolviEngine::UI {
-
-class Graphic;
 
 class BaseRaycaster : public UIBehaviourBase
 {
@@ -79,20 +79,33 @@ public:
     void Raycast(PointerEventData* eventData, ResultList* results) override;
 
     // The graphics of the canvas under the point, deepest first, appended to `results`.
-    static void CollectGraphics(Canvas* canvas, Camera* eventCamera, const Vector2& pointerPosition,
-                                sr::List<sr::Ref<Graphic>>* results);
+    void CollectGraphics(Canvas* canvas, Camera* eventCamera, const Vector2& pointerPosition,
+                         sr::List<sr::Ref<Graphic>>* results);
 
 private:
     template <class>
     friend class sr::ClassBuilder;
     // The distance of the nearest blocking physics hit, or the largest float.
     float BlockingDistance(Camera* eventCamera, const Ray& ray);
+    // The screen-point boxes of the graphics of the set, in its order, taken again when the set,
+    // its version or the engine's canvas rectangles version differs from theirs.
+    void KeepScreenPointBoxes(CanvasGraphicRegistry::GraphicSet& graphics);
 
     bool m_IgnoreReversedGraphics = true;
     BlockingObjects m_BlockingObjects = BlockingObjects::None;
     int32_t m_BlockingMask = -1;
     sr::Ref<Canvas> m_Canvas;
     sr::Ref<sr::List<sr::Ref<Graphic>>> m_RaycastResults;
+    // Without an event camera most graphics are far from the point: the box of each (the camera-less
+    // rectangle test's first step, `RectTransformUtility::GetScreenPointBox`) rejects them without
+    // an engine call. The boxes follow the set's order and hold while the set and the engine's canvas
+    // rectangles version stay; a graphic whose box was not taken has one that rejects nothing.
+    sr::Ref<CanvasGraphicRegistry::GraphicSet> m_BoxedGraphics;
+    int32_t m_BoxedGraphicsVersion = 0;
+    int64_t m_BoxedRectanglesVersion = 0;
+    std::vector<Vector4> m_ScreenPointBoxes;
+    // The indices whose box holds the point, kept for their room.
+    std::vector<int32_t> m_BoxedCandidates;
     static sr::StaticRef<sr::List<sr::Ref<Graphic>>> s_SortedGraphics;
 };
 

@@ -400,3 +400,18 @@ bool ICALL_RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(Kolvi
     return RectangleContainsScreenPoint(EngineObjectOrNull<UI::RectTransform>(rect), Vector2f(p.x, p.y),
                                         EngineObjectOrNull<Camera>(camera));
 }
+
+bool ICALL_RectTransformUtility_INTERNAL_CALL_GetScreenPointBox(KolviEngine::RectTransform* rect, KolviEngine::Vector4* box)
+{
+    KolviEngine::Vector4& out = *RequireNonNull(box);
+    ScreenPointBox found;
+    if (!GetScreenPointBox(EngineObjectOrNull<UI::RectTransform>(rect), found))
+        return false;
+    out = KolviEngine::Vector4(found.centre.x, found.centre.y, found.half.x, found.half.y);
+    return true;
+}
+
+int64_t ICALL_RectTransformUtility_GetCanvasRectanglesVersion()
+{
+    return int64_t(GetCanvasRectanglesVersion());
+}

@@ -282,6 +282,13 @@ void ICALL_GameObject_BroadcastMessage(KolviEngine::GameObject* self, sr::String
     SendToGameObject(&GameObjectOf(self), methodName, value, &BroadcastToBehaviours);
 }
 
+KolviEngine::GameObject* ICALL_GameObject_FindEventHandlers(KolviEngine::GameObject* self, sr::Type* type,
+                                                           bool searchParents, sr::Object* handlers)
+{
+    return static_cast<KolviEngine::GameObject*>(
+        FindEventHandlers(GameObjectOf(self), AsObject(type), searchParents, handlers));
+}
+
 KolviEngine::Object* ICALL_GameObject_Internal_AddComponentWithType(KolviEngine::GameObject* self, sr::Type* type)
 {
     return ToScriptObject(AddComponentOfScriptType(GameObjectOf(self), AsObject(type)));

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -46,6 +47,52 @@ private:
     int32_t m_EngineClassID = -1;
     bool m_IsInterface = false;
 };
+
+// Whether a game object's component receives the events of a handler type: a match of the type
+// that, as a behaviour, is active and enabled. The class's part of the answer is kept for the
+// last engine class met, read from the object's component list, so most components up a chain
+// (transforms, of one class) are passed over without being looked at; the class of a script
+// behaviour is its own, so such a component is asked each time.
+class EventHandlerTest
+{
+public:
+    explicit EventHandlerTest(const sr::ClassInfo* searched) : m_Matcher(searched) {}
+
+    // The component at the index when it receives the events, else null.
+    Kolvi::Component* Accepted(const Kolvi::GameObject& gameObject, int32_t index)
+    {
+        const int32_t classID = gameObject.GetComponentClassIDAtIndex(index);
+        if (classID != m_ClassID)
+        {
+            m_ClassID = classID;
+            m_ClassPerObject = IsDerivedFrom(classID, kClassID_UserBehaviour);
+            m_IsBehaviour = IsDerivedFrom(classID, kClassID_Behaviour);
+            m_ClassMatches = !m_ClassPerObject && m_Matcher.Matches(gameObject.GetComponentAtIndex(index));
+        }
+        if (!m_ClassPerObject && !m_ClassMatches)
+            return nullptr;
+        Kolvi::Component& component = gameObject.GetComponentAtIndex(index);
+        if (m_ClassPerObject && !m_Matcher.Matches(component))
+            return nullptr;
+        if (m_IsBehaviour && !static_cast<Behaviour&>(component).IsAddedToManager())
+            return nullptr;
+        return &component;
+    }
+
+private:
+    ComponentMatcher m_Matcher;
+    int32_t m_ClassID = -1;
+    bool m_ClassPerObject = false;
+    bool m_IsBehaviour = false;
+    bool m_ClassMatches = false;
+};
+
+Kolvi::GameObject* ParentObject(Kolvi::GameObject& gameObject)
+{
+    Transform* transform = gameObject.QueryTransform();
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    return parent ? parent->GetGameObjectPtr() : nullptr;
+}
 
 constexpr size_t kFewComponents = 16;
 
@@ -93,14 +140,9 @@ public:
 
     void SearchUp(Kolvi::GameObject& gameObject, bool includeInactive)
     {
-        for (Kolvi::GameObject* current = &gameObject; current;)
-        {
+        for (Kolvi::GameObject* current = &gameObject; current; current = ParentObject(*current))
             if (!Search(*current, !includeInactive))
                 return;
-            Transform* transform = current->QueryTransform();
-            Transform* parent = transform ? transform->GetParent() : nullptr;
-            current = parent ? parent->GetGameObjectPtr() : nullptr;
-        }
     }
 
     const dynamic_array<Kolvi::Component*>& Found() const { return m_Found; }
@@ -151,6 +193,35 @@ sr::Object* GetComponentsByType(const ComponentSearchRequest& request)
     const sr::ClassInfo& elementClass =
         request.useSearchTypeAsArrayType ? *searched : KolviEngine::Component::Class();
     return sr::Autorelease(CreateScriptingArrayFromObjects(twins, elementClass));
+}
+
+sr::Object* FindEventHandlers(Kolvi::GameObject& start, sr::Object* systemType, bool searchParents,
+                              sr::Object* resultList)
+{
+    const sr::ClassInfo* searched = sr::ClassFromTypeObject(systemType);
+    if (!searched)
+        RaiseArgumentException("%s", "Type cannot be null.");
+    EventHandlerTest test(searched);
+    sr::Object* fewTwins[kFewComponents];
+    dynamic_array<sr::Object*> twins(kMemTempAlloc);
+    twins.assign_external(fewTwins, 0, kFewComponents);
+    Kolvi::GameObject* owner = nullptr;
+    Transform* transform = start.QueryTransform();
+    for (Kolvi::GameObject* current = &start; current && !owner;)
+    {
+        if (current->IsActive())
+            for (int32_t i = 0; i < current->GetComponentCount(); ++i)
+                if (Kolvi::Component* handler = test.Accepted(*current, i))
+                {
+                    twins.push_back(ToScriptObject(handler));
+                    owner = current;
+                }
+        transform = searchParents && transform ? transform->GetParent() : nullptr;
+        current = transform ? transform->GetGameObjectPtr() : nullptr;
+    }
+    if (resultList)
+        FillScriptList(resultList, twins, ListElementClass(resultList), ScriptListTail::kCleared);
+    return owner ? ToScriptObject(owner) : nullptr;
 }
 
 sr::Object* GetComponentByType(Kolvi::GameObject& gameObject, sr::Object* systemType)

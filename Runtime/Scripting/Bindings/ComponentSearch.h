@@ -33,3 +33,11 @@ struct ComponentSearchRequest
 sr::Object* GetComponentsByType(const ComponentSearchRequest& request);
 // The first component of the type on the game object alone, inactive or not, or null.
 sr::Object* GetComponentByType(Kolvi::GameObject& gameObject, sr::Object* systemType);
+
+// The event handlers of the type (usually an interface) on the game object, or, searching the
+// parents, on the first of it and its parents that has any: the components of the type, a
+// behaviour only while active and enabled, of an object active in the hierarchy, in component
+// order. They are written into the script list, when one is given (cleared first; empty when none
+// was found). The twin of the object they are on, or null. A null type raises ArgumentException.
+sr::Object* FindEventHandlers(Kolvi::GameObject& start, sr::Object* systemType, bool searchParents,
+                              sr::Object* resultList);

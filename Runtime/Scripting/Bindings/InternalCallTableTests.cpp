@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 856u);
+    EXPECT_EQ(std::size(kTableRows), 859u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -75,7 +75,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"BitStream", 11}, {"BoxCollider", 1}, {"Camera", 37}, {"Canvas", 17}, {"CanvasGroup", 5},
         {"CanvasRenderer", 20}, {"Collider", 4}, {"Collider2D", 1}, {"Component", 11}, {"Coroutine", 1},
         {"CullingGroup", 2}, {"DebugLogHandler", 2}, {"Event", 14}, {"Experimental.Director.DirectorPlayer", 1},
-        {"Experimental.Director.Playable", 21}, {"Font", 6}, {"GameObject", 21}, {"Gizmos", 8}, {"GL", 1},
+        {"Experimental.Director.Playable", 21}, {"Font", 6}, {"GameObject", 22}, {"Gizmos", 8}, {"GL", 1},
         {"Gradient", 2}, {"GUI", 5}, {"GUIClip", 2}, {"GUILayer", 1}, {"GUILayoutUtility", 2}, {"GUISettings", 1},
         {"GUIStyle", 54}, {"GUIStyleState", 5}, {"GUIText", 2}, {"GUITexture", 3}, {"GUIUtility", 12},
         {"Hash128", 1}, {"Input", 19}, {"iOS.ADBannerView", 1}, {"iOS.ADInterstitialAd", 1}, {"iOS.Device", 1},
@@ -86,7 +86,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"ParticleCollisionEvent", 1}, {"ParticleEmitter", 2}, {"ParticleSystem", 11},
         {"ParticleSystemExtensionsImpl", 2}, {"Physics", 3}, {"Physics2D", 2}, {"PlayerPrefs", 7},
         {"QualitySettings", 4}, {"Quaternion", 6}, {"Random", 6}, {"RectOffset", 12}, {"RectTransform", 11},
-        {"RectTransformUtility", 3}, {"Renderer", 12}, {"RenderTexture", 2}, {"Resources", 2}, {"Rigidbody", 15},
+        {"RectTransformUtility", 5}, {"Renderer", 12}, {"RenderTexture", 2}, {"Resources", 2}, {"Rigidbody", 15},
         {"SceneManagement.Scene", 2}, {"SceneManagement.SceneManager", 3}, {"Screen", 6}, {"ScriptableObject", 3},
         {"Shader", 2}, {"SkinnedMeshRenderer", 1}, {"SocialPlatforms.GameCenter.GameCenterPlatform", 18},
         {"SocialPlatforms.GameCenter.GcLeaderboard", 4}, {"SortingLayer", 1}, {"SphereCollider", 4},
@@ -108,8 +108,8 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 386},        {"get_", 204},          {"set_", 112},
-                                                 {"INTERNAL_CALL_", 87}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
+    const std::map<std::string, int> expected = {{"plain", 388},        {"get_", 204},          {"set_", 112},
+                                                 {"INTERNAL_CALL_", 88}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }
 

@@ -410,6 +410,56 @@ TEST_F(ScriptObjectHierarchyTest, SearchesIntoAListReuseItsArrayWhenItIsLongEnou
     EXPECT_EQ(list->Count(), 0) << "no match fills the list with nothing";
 }
 
+// The event handlers of a type: its components on the first object active in the hierarchy that
+// has any, from the start up when the parents are searched, a behaviour only while enabled, in
+// component order.
+TEST_F(ScriptObjectHierarchyTest, EventHandlersAreTheEnabledComponentsOfTheFirstActiveObjectWithAny)
+{
+    using ComponentList = sr::List<sr::Ref<KolviEngine::Component>>;
+    UserBehaviour& second = AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    AddScript(*m_Tree.leaf, Scripts::LoudListener::Class());
+    const sr::Ref<ComponentList> handlers = sr::New<ComponentList>();
+    Names found;
+    auto find = [&](Kolvi::GameObject& start, sr::Type* type, bool parents) {
+        const std::string owner =
+            OwnerName(Kept(Calls::GameObject_FindEventHandlers(Twin(start), type, parents, handlers.Get())));
+        found.clear();
+        for (const sr::Ref<KolviEngine::Component>& handler : *handlers)
+            found.push_back(OwnerName(handler.Get()) + ":" + handler->GetClass()->name);
+        return owner;
+    };
+
+    EXPECT_EQ(find(*m_Tree.leaf, TypeOf<Scripts::IHearing>(), false), "leaf");
+    EXPECT_EQ(found, (Names{"leaf:Listener", "leaf:Listener", "leaf:LoudListener"}));
+    second.SetEnabled(false);
+    EXPECT_EQ(find(*m_Tree.leaf, TypeOf<Scripts::IHearing>(), false), "leaf");
+    EXPECT_EQ(found, (Names{"leaf:Listener", "leaf:LoudListener"})) << "a disabled behaviour is passed over";
+    EXPECT_EQ(find(*m_Tree.leaf, TypeOf<Scripts::LoudListener>(), true), "leaf");
+    EXPECT_EQ(found, Names{"leaf:LoudListener"}) << "script behaviours of another class are passed over";
+    EXPECT_EQ(find(*m_Tree.first, TypeOf<KolviEngine::Transform>(), false), "first");
+    EXPECT_EQ(found, Names{"first:Transform"}) << "an engine class";
+
+    m_Tree.leaf->Deactivate(kNormalDeactivate);
+    EXPECT_EQ(find(*m_Tree.leaf, TypeOf<Scripts::IHearing>(), false), "null");
+    EXPECT_EQ(found, Names{}) << "an inactive object has none; the list is emptied";
+    EXPECT_EQ(find(*m_Tree.leaf, TypeOf<Scripts::IHearing>(), true), "first");
+    EXPECT_EQ(found, Names{"first:LoudListener"});
+    EXPECT_EQ(find(*m_Tree.asleep, TypeOf<Scripts::IHearing>(), true), "root");
+    EXPECT_EQ(find(*m_Tree.first, TypeOf<Scripts::Settings>(), true), "null");
+    EXPECT_EQ(found, Names{});
+
+    EXPECT_EQ(OwnerName(Kept(Calls::GameObject_FindEventHandlers(Twin(*m_Tree.first), TypeOf<Scripts::IHearing>(),
+                                                                 true, nullptr))),
+              "first")
+        << "without a list only the object is answered";
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::GameObject_FindEventHandlers(Twin(*m_Tree.first), nullptr, true, nullptr); }),
+              "System.ArgumentException");
+    EXPECT_EQ(sr::RaisedClassName([&] {
+                  Calls::GameObject_FindEventHandlers(nullptr, TypeOf<Scripts::IHearing>(), true, nullptr);
+              }),
+              "System.NullReferenceException");
+}
+
 TEST_F(ScriptObjectHierarchyTest, TheComponentSetVersionIsTheObjectsAndChangesWithItsList)
 {
     const int64_t before = Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.leaf));
