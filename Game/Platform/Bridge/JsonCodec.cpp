@@ -114,7 +114,7 @@ private:
     {
         sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
         const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
-            sr::Ref<sr::String> key = ParseString();
+            sr::Ref<sr::String> key = ParseKey();
             if (!key || m_Tokens.Next() != JsonToken::Colon)
             {
                 m_Success = false;
@@ -151,13 +151,31 @@ private:
         return read.complete ? sr::String::New(read.text) : nullptr;
     }
 
+    // A key as `ParseString` reads it. A document's records repeat their keys: a key read before
+    // is the same immutable text, so it is taken from a small cache instead of being made again.
+    sr::Ref<sr::String> ParseKey()
+    {
+        m_Tokens.SkipWhiteSpace();
+        const auto read = m_Tokens.ReadString(m_Decoded);
+        if (!read.complete)
+            return nullptr;
+        size_t hash = read.text.size();
+        for (const char16_t c : read.text)
+            hash = hash * 31 + c;
+        sr::Ref<sr::String>& cached = m_KeyCache[hash % std::size(m_KeyCache)];
+        if (!cached || cached->View() != read.text)
+            cached = sr::String::New(read.text);
+        return cached;
+    }
+
     // The longest run of number characters as a double; a run that is no number fails the
     // decoding instead of raising.
     sr::Ref<sr::Object> ParseNumber()
     {
         m_Tokens.SkipWhiteSpace();
         double value = 0.0;
-        if (!ParseJsonDouble(JsonAsciiWord(m_Tokens.ReadWord()), value))
+        const std::u16string_view word = m_Tokens.ReadWord();
+        if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
         {
             m_Success = false;
             return nullptr;
@@ -168,6 +186,8 @@ private:
     JsonTokenizer<CodecDialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
+    // The keys read last, by a hash of their text; a key whose place another took is made anew.
+    sr::Ref<sr::String> m_KeyCache[64];
     bool m_Success = true;
 };
 
