@@ -114,7 +114,7 @@ private:
     {
         sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
         const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
-            sr::Ref<sr::String> key = ParseKey();
+            sr::Ref<sr::String> key = ParseString();
             if (!key || m_Tokens.Next() != JsonToken::Colon)
             {
                 m_Success = false;
@@ -143,26 +143,22 @@ private:
     }
 
     // Null when the text ends before the closing quote or inside a "\u" escape (the success flag
-    // stays).
+    // stays). A document's records repeat their keys and many of their short texts: a short text
+    // read before is the same immutable text, so it is taken from a small cache of the texts read
+    // last instead of being made again.
     sr::Ref<sr::String> ParseString()
-    {
-        m_Tokens.SkipWhiteSpace();
-        const auto read = m_Tokens.ReadString(m_Decoded);
-        return read.complete ? sr::String::New(read.text) : nullptr;
-    }
-
-    // A key as `ParseString` reads it. A document's records repeat their keys: a key read before
-    // is the same immutable text, so it is taken from a small cache instead of being made again.
-    sr::Ref<sr::String> ParseKey()
     {
         m_Tokens.SkipWhiteSpace();
         const auto read = m_Tokens.ReadString(m_Decoded);
         if (!read.complete)
             return nullptr;
+        constexpr size_t kLongestCached = 32;
+        if (read.text.size() > kLongestCached)
+            return sr::String::New(read.text);
         size_t hash = read.text.size();
         for (const char16_t c : read.text)
             hash = hash * 31 + c;
-        sr::Ref<sr::String>& cached = m_KeyCache[hash % std::size(m_KeyCache)];
+        sr::Ref<sr::String>& cached = m_RecentTexts[hash % std::size(m_RecentTexts)];
         if (!cached || cached->View() != read.text)
             cached = sr::String::New(read.text);
         return cached;
@@ -186,8 +182,9 @@ private:
     JsonTokenizer<CodecDialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
-    // The keys read last, by a hash of their text; a key whose place another took is made anew.
-    sr::Ref<sr::String> m_KeyCache[64];
+    // The short texts read last, by a hash of their text; a text whose place another took is
+    // made anew.
+    sr::Ref<sr::String> m_RecentTexts[64];
     bool m_Success = true;
 };
 

@@ -100,7 +100,7 @@ TEST_F(JsonCodecTest, DecodesLenientlyAndRemembersWhereItFailed)
     }
 }
 
-// Records repeat their keys: each key, also among more keys than a few dozen and with escapes,
+// Records repeat their keys and texts: each, also among more than a few dozen and with escapes,
 // reads as written, and each member keeps its own value.
 TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
 {
@@ -113,7 +113,9 @@ TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
         for (int key = 0; key < kKeys; ++key)
         {
             const std::u16string number = sr::Utf8ToUtf16(std::to_string(key));
-            text += u"\"k" + number + u"\":" + sr::Utf8ToUtf16(std::to_string(record * 1000 + key)) + u",";
+            const std::u16string value =
+                key % 2 ? u"\"t" + number + u"\"" : sr::Utf8ToUtf16(std::to_string(record * 1000 + key));
+            text += u"\"k" + number + u"\":" + value + u",";
         }
         text += u"\"e\\u0041\":\"x\\ny\",\"e\\\\u0041\":" + sr::Utf8ToUtf16(std::to_string(record)) + u"}";
     }
@@ -129,7 +131,8 @@ TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
         for (int key = 0; key < kKeys; ++key)
         {
             const sr::Ref<sr::Object> value = table->get_Item(Text(u"k" + sr::Utf8ToUtf16(std::to_string(key))));
-            EXPECT_EQ(Shape(value.Get()), std::to_string(record * 1000 + key)) << record << " " << key;
+            const std::string expected = key % 2 ? "'t" + std::to_string(key) + "'" : std::to_string(record * 1000 + key);
+            EXPECT_EQ(Shape(value.Get()), expected) << record << " " << key;
         }
         // Both escaped keys spell the same text: the later one's value replaced the earlier.
         EXPECT_EQ(Shape(table->get_Item(Text(u"e\\u0041")).Get()), std::to_string(record));

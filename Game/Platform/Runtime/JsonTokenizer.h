@@ -67,7 +67,8 @@ inline bool ParsePlainJsonDecimal(std::u16string_view word, double& value)
     }
     if (digitCount == 0)
         return false;
-    const double magnitude = double(digits) / kPowersOfTen[pointAt == std::u16string_view::npos ? 0 : digitCount - pointAt];
+    const size_t fractionDigits = pointAt == std::u16string_view::npos ? 0 : digitCount - pointAt;
+    const double magnitude = double(digits) / kPowersOfTen[fractionDigits];
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -218,7 +219,8 @@ private:
     }
     JsonToken KeywordAt(size_t at, JsonToken token) const
     {
-        const std::u16string_view word = token == JsonToken::True ? u"true" : token == JsonToken::False ? u"false" : u"null";
+        const std::u16string_view word =
+            token == JsonToken::True ? u"true" : token == JsonToken::False ? u"false" : u"null";
         const std::u16string_view rest = m_Text.substr(at);
         if (!rest.starts_with(word))
             return JsonToken::None;

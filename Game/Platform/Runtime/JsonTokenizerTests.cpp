@@ -72,11 +72,11 @@ TEST(ParsePlainJsonDecimalTest, ReadsWhatTheFullConversionReadsAndLeavesTheRest)
         EXPECT_EQ(plain, full) << word;
         EXPECT_EQ(std::signbit(plain), std::signbit(full)) << word;
     }
-    for (const char16_t* word : {u"", u"-", u".", u"-.", u"1e5", u"1.5e2", u"+1", u"1.2.3", u"--1", u"1-2", u"1234567890123456",
-                                 u"0.1234567890123456", u"12a"})
+    for (const std::u16string_view word : {u"", u"-", u".", u"-.", u"1e5", u"1.5e2", u"+1", u"1.2.3", u"--1", u"1-2",
+                                           u"1234567890123456", u"0.1234567890123456", u"12a"})
     {
         double value = -7.0;
-        EXPECT_FALSE(ParsePlainJsonDecimal(word, value)) << std::string(word, word + std::char_traits<char16_t>::length(word));
+        EXPECT_FALSE(ParsePlainJsonDecimal(word, value)) << std::string(word.begin(), word.end());
         EXPECT_EQ(value, -7.0);
     }
 }
