@@ -143,12 +143,25 @@ private:
     }
 
     // Null when the text ends before the closing quote or inside a "\u" escape (the success flag
-    // stays).
+    // stays). A document's records repeat their keys and many of their short texts: a short text
+    // read before is the same immutable text, so it is taken from a small cache of the texts read
+    // last instead of being made again.
     sr::Ref<sr::String> ParseString()
     {
         m_Tokens.SkipWhiteSpace();
         const auto read = m_Tokens.ReadString(m_Decoded);
-        return read.complete ? sr::String::New(read.text) : nullptr;
+        if (!read.complete)
+            return nullptr;
+        constexpr size_t kLongestCached = 32;
+        if (read.text.size() > kLongestCached)
+            return sr::String::New(read.text);
+        size_t hash = read.text.size();
+        for (const char16_t c : read.text)
+            hash = hash * 31 + c;
+        sr::Ref<sr::String>& cached = m_RecentTexts[hash % std::size(m_RecentTexts)];
+        if (!cached || cached->View() != read.text)
+            cached = sr::String::New(read.text);
+        return cached;
     }
 
     // The longest run of number characters as a double; a run that is no number fails the
@@ -157,7 +170,8 @@ private:
     {
         m_Tokens.SkipWhiteSpace();
         double value = 0.0;
-        if (!ParseJsonDouble(JsonAsciiWord(m_Tokens.ReadWord()), value))
+        const std::u16string_view word = m_Tokens.ReadWord();
+        if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
         {
             m_Success = false;
             return nullptr;
@@ -168,6 +182,9 @@ private:
     JsonTokenizer<CodecDialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
+    // The short texts read last, by a hash of their text; a text whose place another took is
+    // made anew.
+    sr::Ref<sr::String> m_RecentTexts[64];
     bool m_Success = true;
 };
 

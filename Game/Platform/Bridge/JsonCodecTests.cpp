@@ -100,6 +100,45 @@ TEST_F(JsonCodecTest, DecodesLenientlyAndRemembersWhereItFailed)
     }
 }
 
+// Records repeat their keys and texts: each, also among more than a few dozen and with escapes,
+// reads as written, and each member keeps its own value.
+TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
+{
+    constexpr int kRecords = 3;
+    constexpr int kKeys = 150;
+    std::u16string text = u"[";
+    for (int record = 0; record < kRecords; ++record)
+    {
+        text += record ? u",{" : u"{";
+        for (int key = 0; key < kKeys; ++key)
+        {
+            const std::u16string number = sr::Utf8ToUtf16(std::to_string(key));
+            const std::u16string value =
+                key % 2 ? u"\"t" + number + u"\"" : sr::Utf8ToUtf16(std::to_string(record * 1000 + key));
+            text += u"\"k" + number + u"\":" + value + u",";
+        }
+        text += u"\"e\\u0041\":\"x\\ny\",\"e\\\\u0041\":" + sr::Utf8ToUtf16(std::to_string(record)) + u"}";
+    }
+    text += u"]";
+    const sr::Ref<sr::ArrayList> records = JsonCodec::DecodeArray(Text(text).Get());
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->get_Count(), kRecords);
+    for (int record = 0; record < kRecords; ++record)
+    {
+        auto* table = sr::As<sr::Hashtable>(records->get_Item(record).Get());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->get_Count(), kKeys + 1);
+        for (int key = 0; key < kKeys; ++key)
+        {
+            const sr::Ref<sr::Object> value = table->get_Item(Text(u"k" + sr::Utf8ToUtf16(std::to_string(key))));
+            const std::string expected = key % 2 ? "'t" + std::to_string(key) + "'" : std::to_string(record * 1000 + key);
+            EXPECT_EQ(Shape(value.Get()), expected) << record << " " << key;
+        }
+        // Both escaped keys spell the same text: the later one's value replaced the earlier.
+        EXPECT_EQ(Shape(table->get_Item(Text(u"e\\u0041")).Get()), std::to_string(record));
+    }
+}
+
 TEST_F(JsonCodecTest, TheSnippetShowsTheTextAroundTheFailure)
 {
     JsonCodec::Decode(Text(u"[").Get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <tuple>
 
 namespace GamePlatform {
 namespace {
@@ -36,6 +37,17 @@ bool IsDecimalNumber(std::string_view text)
     return i == text.size();
 }
 
+// The order of `std::u16string`'s `<`, decided inline at the first differing character (keys
+// mostly differ in their first).
+bool KeyLess(std::u16string_view a, std::u16string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return a.size() < b.size();
+}
+
 } // namespace
 
 // The runtime's white space; a word ends at white space, a structural character or a quote;
@@ -44,9 +56,12 @@ struct JsonReader::Dialect
 {
     static bool IsWhiteSpace(char16_t c)
     {
-        // Nearly every character of a text is below the first wide space: two tests decide it.
-        if (c < 0x85)
-            return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+        // Nearly every character of a text is a visible one below the first wide space: one test
+        // decides it.
+        if (char16_t(c - 0x21) < 0x85 - 0x21)
+            return false;
+        if (c <= 0x20)
+            return c == 0x20 || (c >= 0x09 && c <= 0x0D);
         return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
                c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
     }
@@ -94,7 +109,7 @@ JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
     const uint32_t count = uint32_t(members.size());
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
-    const auto byKey = [&](uint32_t a, uint32_t b) { return members[a].first < members[b].first; };
+    const auto byKey = [&](uint32_t a, uint32_t b) { return KeyLess(members[a].first, members[b].first); };
     if (count <= kInPlaceLimit)
         for (uint32_t i = 1; i < count; ++i)
         {
@@ -112,7 +127,7 @@ JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
     for (uint32_t i = 0; i < count;)
     {
         uint32_t runEnd = i + 1;
-        while (runEnd < count && members[order[runEnd]].first == members[order[i]].first)
+        while (runEnd < count && !KeyLess(members[order[i]].first, members[order[runEnd]].first))
             ++runEnd;
         object.m_Members.push_back(std::move(members[order[keep == Keep::First ? i : runEnd - 1]]));
         i = runEnd;
@@ -140,18 +155,7 @@ std::u16string JsonValue::StringAt(std::u16string_view key) const
     return text ? *text : std::u16string();
 }
 
-JsonValue JsonReader::Parse(const std::u16string* text)
-{
-    return text ? Parse(std::u16string_view(*text)) : JsonValue();
-}
-
-JsonValue JsonReader::Parse(std::u16string_view text)
-{
-    JsonReader reader(text);
-    return reader.ParseValue(reader.NextToken());
-}
-
-JsonToken JsonReader::NextToken()
+[[gnu::always_inline]] inline JsonToken JsonReader::NextToken()
 {
     // Closing brackets, commas and keywords are consumed on sight; the openers, colons, strings
     // and numbers by what reads them; an unknown word goes with its token.
@@ -166,25 +170,46 @@ JsonToken JsonReader::NextToken()
     return token;
 }
 
-JsonValue JsonReader::ParseValue(JsonToken token)
+JsonValue JsonReader::Parse(const std::u16string* text)
+{
+    return text ? Parse(std::u16string_view(*text)) : JsonValue();
+}
+
+JsonValue JsonReader::Parse(std::u16string_view text)
+{
+    JsonReader reader(text);
+    return reader.ParseValue(reader.NextToken());
+}
+
+template <class Place>
+void JsonReader::PlaceValue(JsonToken token, Place&& place)
 {
     switch (token)
     {
     case JsonToken::ObjectOpen:
-        return ParseObject();
+        return place(ParseObject());
     case JsonToken::ArrayOpen:
-        return ParseArray();
+        return place(ParseArray());
     case JsonToken::String:
-        return std::u16string(m_Tokens.ReadString(m_Decoded).text);
+        return place(std::in_place_type<std::u16string>, m_Tokens.ReadString(m_Decoded).text);
     case JsonToken::Number:
-        return ParseNumber();
+        return PlaceNumber(place);
     case JsonToken::True:
-        return true;
     case JsonToken::False:
-        return false;
+        return place(std::in_place_type<bool>, token == JsonToken::True);
     default:
-        return {};
+        return place();
     }
+}
+
+JsonValue JsonReader::ParseValue(JsonToken token)
+{
+    JsonValue value;
+    PlaceValue(token, [&](auto&&... arguments) {
+        if constexpr (sizeof...(arguments) > 0)
+            value = JsonValue(std::forward<decltype(arguments)>(arguments)...);
+    });
+    return value;
 }
 
 JsonValue JsonReader::ParseObject()
@@ -195,6 +220,7 @@ JsonValue JsonReader::ParseObject()
     m_Tokens.Take(JsonToken::ObjectOpen);
     // The members wait on the reader's one stack like an array's elements.
     const size_t first = m_PendingMembers.size();
+    std::u16string decodedKey;
     for (;;)
     {
         const JsonToken token = NextToken();
@@ -211,15 +237,20 @@ JsonValue JsonReader::ParseObject()
             m_PendingMembers.resize(first);
             return object;
         }
-        std::u16string key(m_Tokens.ReadString(m_Decoded).text);
+        std::u16string_view key = m_Tokens.ReadString(m_Decoded).text;
+        // A key with escapes is in the buffer that the value's strings are decoded into.
+        if (key.data() == m_Decoded.data())
+            key = decodedKey.assign(key);
         if (NextToken() != JsonToken::Colon)
         {
             m_PendingMembers.resize(first);
             return {};
         }
         m_Tokens.Take(JsonToken::Colon);
-        JsonValue value = ParseValue(NextToken());
-        m_PendingMembers.emplace_back(std::move(key), std::move(value));
+        PlaceValue(NextToken(), [&](auto&&... arguments) {
+            m_PendingMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                          std::forward_as_tuple(std::forward<decltype(arguments)>(arguments)...));
+        });
     }
 }
 
@@ -232,12 +263,6 @@ JsonValue JsonReader::ParseArray()
     // The elements wait on the reader's one stack (nested arrays above them), so each list is
     // allocated once at its final size instead of growing.
     const size_t first = m_PendingElements.size();
-    const auto takeElements = [&] {
-        const auto begin = m_PendingElements.begin() + ptrdiff_t(first);
-        JsonArray array(std::make_move_iterator(begin), std::make_move_iterator(m_PendingElements.end()));
-        m_PendingElements.erase(begin, m_PendingElements.end());
-        return array;
-    };
     for (;;)
     {
         const JsonToken token = NextToken();
@@ -249,12 +274,20 @@ JsonValue JsonReader::ParseArray()
         if (token == JsonToken::Comma)
             continue;
         if (token == JsonToken::ArrayClose)
-            return takeElements();
-        m_PendingElements.push_back(ParseValue(token));
+        {
+            const auto begin = m_PendingElements.begin() + ptrdiff_t(first);
+            JsonArray array(std::make_move_iterator(begin), std::make_move_iterator(m_PendingElements.end()));
+            m_PendingElements.erase(begin, m_PendingElements.end());
+            return array;
+        }
+        PlaceValue(token, [&](auto&&... arguments) {
+            m_PendingElements.emplace_back(std::forward<decltype(arguments)>(arguments)...);
+        });
     }
 }
 
-JsonValue JsonReader::ParseNumber()
+template <class Place>
+void JsonReader::PlaceNumber(Place&& place)
 {
     const std::u16string_view text = m_Tokens.ReadWord();
     // Most numbers are short integers: read in place, they need no narrow copy.
@@ -266,8 +299,12 @@ JsonValue JsonReader::ParseNumber()
         int64_t integer = 0;
         for (size_t i = digitsStart; i < text.size(); ++i)
             integer = integer * 10 + (text[i] - u'0');
-        return digitsStart ? -integer : integer;
+        return place(std::in_place_type<int64_t>, digitsStart ? -integer : integer);
     }
+    // Every word without a point that the plain form takes is read as an integer above.
+    double value = 0.0;
+    if (ParsePlainJsonDecimal(text, value))
+        return place(std::in_place_type<double>, value);
     const std::string word = JsonAsciiWord(text);
     if (word.find('.') == std::string::npos)
     {
@@ -276,12 +313,11 @@ JsonValue JsonReader::ParseNumber()
         const auto [end, error] = std::from_chars(first, word.data() + word.size(), integer);
         if (word.empty() || error != std::errc() || end != word.data() + word.size())
             integer = 0;
-        return integer;
+        return place(std::in_place_type<int64_t>, integer);
     }
-    double value = 0.0;
     if (!IsDecimalNumber(word) || !ParseJsonDouble(word, value))
-        return 0.0;
-    return value;
+        value = 0.0;
+    place(std::in_place_type<double>, value);
 }
 
 } // namespace GamePlatform

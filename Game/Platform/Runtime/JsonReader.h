@@ -64,6 +64,12 @@ public:
     JsonValue(T value) : m_Value(std::move(value))
     {
     }
+    // Made in place, as a text from a view without a text in between.
+    template <class T, class... Arguments>
+    explicit JsonValue(std::in_place_type_t<T> kind, Arguments&&... arguments)
+        : m_Value(kind, std::forward<Arguments>(arguments)...)
+    {
+    }
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(m_Value); }
     template <class T>
@@ -110,9 +116,14 @@ private:
 
     JsonToken NextToken();
     JsonValue ParseValue(JsonToken token);
+    // Reads the value of the token and makes it with `place(arguments of a JsonValue)`, so that a
+    // scalar is made where it is kept instead of being moved there.
+    template <class Place>
+    void PlaceValue(JsonToken token, Place&& place);
+    template <class Place>
+    void PlaceNumber(Place&& place);
     JsonValue ParseObject();
     JsonValue ParseArray();
-    JsonValue ParseNumber();
 
     JsonTokenizer<Dialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.

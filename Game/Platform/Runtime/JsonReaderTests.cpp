@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          int64_t(9223372036854775807), INT64_MIN, int64_t(0)}},
                       JsonCase{u"\"tab\\t\\u4e2dq\\/\\\"\"", std::u16string(u"tab\t\u4e2dq/\"")},
                       JsonCase{u"\"open", std::u16string(u"open")},
+                      // Escaped keys, each followed by escaped texts that reuse the decoding buffer.
+                      JsonCase{u"{\"\\u0061b\":\"x\\ty\",\"c\\/\":{\"\\u0064\":\"\\n\"}}",
+                               JsonObject{{u"ab", std::u16string(u"x\ty")},
+                                          {u"c/", JsonObject{{u"d", std::u16string(u"\n")}}}}},
                       JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}}));
 
 TEST(JsonReaderTest, ANestedProfileReadsIntoDictionariesAndLists)

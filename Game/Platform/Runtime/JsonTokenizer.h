@@ -3,6 +3,7 @@
 // UTF-16 text: white space, token kinds, keywords, strings with their escapes, words and the
 // nesting limit. What the two readers differ in is their dialect, a type given as the template
 // argument so its tests inline; what they build from the tokens is their own.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,39 @@ char16_t JsonSimpleEscape(char16_t c);
 char16_t DecodeJsonUnicodeEscape(std::u16string_view text, size_t& position);
 // The word as ASCII, or empty when it holds any other character (such a word is no number).
 std::string JsonAsciiWord(std::u16string_view word);
+// The double of a plain decimal word: an optional minus, then at most 15 digits with at most one
+// point among them ("-12.25", "7", ".5"); false for every other word (`ParseJsonDouble` reads it).
+// Such a number is an exact integer over an exact power of ten, so one division rounds it as the
+// full conversion does.
+inline bool ParsePlainJsonDecimal(std::u16string_view word, double& value)
+{
+    constexpr size_t kExactDigits = 15;
+    static constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !word.empty() && word[0] == u'-';
+    uint64_t digits = 0;
+    size_t digitCount = 0;
+    size_t pointAt = std::u16string_view::npos;
+    for (size_t i = negative ? 1 : 0; i < word.size(); ++i)
+    {
+        const char16_t c = word[i];
+        if (c >= u'0' && c <= u'9' && digitCount < kExactDigits)
+        {
+            digits = digits * 10 + uint64_t(c - u'0');
+            ++digitCount;
+        }
+        else if (c == u'.' && pointAt == std::u16string_view::npos)
+            pointAt = digitCount;
+        else
+            return false;
+    }
+    if (digitCount == 0)
+        return false;
+    const size_t fractionDigits = pointAt == std::u16string_view::npos ? 0 : digitCount - pointAt;
+    const double magnitude = double(digits) / kPowersOfTen[fractionDigits];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 // The double the whole text spells in the C library's decimal form (an optional sign, digits with
 // an optional point, an optional exponent); false when it spells none. Beyond a double's range it
 // reads as the C library's infinity or zero: an encoded infinity is such a number.
@@ -173,33 +207,44 @@ private:
             ++at;
         return at;
     }
-    JsonToken TokenAt(size_t at) const
+    // Every token is decided by one look-up of its first character; only a keyword's first letter
+    // needs its other letters checked.
+    [[gnu::always_inline]] JsonToken TokenAt(size_t at) const
     {
         if (m_TooDeep || at >= m_Text.size())
             return JsonToken::None;
-        switch (const char16_t c = m_Text[at])
-        {
-        case u'{': return JsonToken::ObjectOpen;
-        case u'}': return JsonToken::ObjectClose;
-        case u'[': return JsonToken::ArrayOpen;
-        case u']': return JsonToken::ArrayClose;
-        case u':': return JsonToken::Colon;
-        case u',': return JsonToken::Comma;
-        case u'"': return JsonToken::String;
-        case u'f': return KeywordAt(at, u"false", JsonToken::False);
-        case u't': return KeywordAt(at, u"true", JsonToken::True);
-        case u'n': return KeywordAt(at, u"null", JsonToken::Null);
-        default: return c == u'-' || (c >= u'0' && c <= u'9') ? JsonToken::Number : JsonToken::None;
-        }
+        const char16_t c = m_Text[at];
+        const JsonToken token = c < std::size(kTokenOfAscii) ? kTokenOfAscii[c] : JsonToken::None;
+        return token >= JsonToken::True ? KeywordAt(at, token) : token;
     }
-    JsonToken KeywordAt(size_t at, std::u16string_view word, JsonToken token) const
+    JsonToken KeywordAt(size_t at, JsonToken token) const
     {
+        const std::u16string_view word =
+            token == JsonToken::True ? u"true" : token == JsonToken::False ? u"false" : u"null";
         const std::u16string_view rest = m_Text.substr(at);
         if (!rest.starts_with(word))
             return JsonToken::None;
         const bool wordGoesOn = rest.size() > word.size() && Dialect::IsWordCharacter(rest[word.size()]);
         return Dialect::kKeywordsAreWholeWords && wordGoesOn ? JsonToken::None : token;
     }
+    static constexpr auto kTokenOfAscii = [] {
+        std::array<JsonToken, 128> tokens{};
+        tokens[u'{'] = JsonToken::ObjectOpen;
+        tokens[u'}'] = JsonToken::ObjectClose;
+        tokens[u'['] = JsonToken::ArrayOpen;
+        tokens[u']'] = JsonToken::ArrayClose;
+        tokens[u':'] = JsonToken::Colon;
+        tokens[u','] = JsonToken::Comma;
+        tokens[u'"'] = JsonToken::String;
+        tokens[u'-'] = JsonToken::Number;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+            tokens[digit] = JsonToken::Number;
+        // Candidates, confirmed by `KeywordAt`.
+        tokens[u't'] = JsonToken::True;
+        tokens[u'f'] = JsonToken::False;
+        tokens[u'n'] = JsonToken::Null;
+        return tokens;
+    }();
     static size_t TokenLength(JsonToken token)
     {
         // None, the six structural characters, string, number, true, false, null.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace GamePlatform {
 namespace {
@@ -44,6 +45,41 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"++1", std::nullopt}, DoubleCase{"+", std::nullopt}, DoubleCase{"", std::nullopt},
                       DoubleCase{".", std::nullopt}, DoubleCase{"1.5.2", std::nullopt},
                       DoubleCase{"1e", std::nullopt}, DoubleCase{"--1", std::nullopt}));
+
+// The plain form is a shortcut: where it reads a word, it reads the very double the full
+// conversion does (sign of zero included); every other word it leaves to that conversion.
+TEST(ParsePlainJsonDecimalTest, ReadsWhatTheFullConversionReadsAndLeavesTheRest)
+{
+    uint64_t seed = 12345;
+    const auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int digitCount = int(next() >> 60) % 15 + 1;
+        std::string word = next() >> 63 ? "-" : "";
+        const int point = int(next() >> 58) % (digitCount + 2) - 1; // -1: no point
+        for (int d = 0; d < digitCount; ++d)
+        {
+            if (d == point)
+                word += '.';
+            word += char('0' + (next() >> 59) % 10);
+        }
+        if (point == digitCount)
+            word += '.';
+        double plain = 0.0;
+        double full = 0.0;
+        ASSERT_TRUE(ParsePlainJsonDecimal(std::u16string(word.begin(), word.end()), plain)) << word;
+        ASSERT_TRUE(ParseJsonDouble(word, full)) << word;
+        EXPECT_EQ(plain, full) << word;
+        EXPECT_EQ(std::signbit(plain), std::signbit(full)) << word;
+    }
+    for (const std::u16string_view word : {u"", u"-", u".", u"-.", u"1e5", u"1.5e2", u"+1", u"1.2.3", u"--1", u"1-2",
+                                           u"1234567890123456", u"0.1234567890123456", u"12a"})
+    {
+        double value = -7.0;
+        EXPECT_FALSE(ParsePlainJsonDecimal(word, value)) << std::string(word.begin(), word.end());
+        EXPECT_EQ(value, -7.0);
+    }
+}
 
 } // namespace
 } // namespace GamePlatform
