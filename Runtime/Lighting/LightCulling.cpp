@@ -16,7 +16,8 @@ namespace
 constexpr float kMinUsableIntensity = 0.001f;
 constexpr float kMinPointRange = 1e-8f;
 constexpr float kMinSpotRangeAndAngle = 0.001f;
-constexpr uint64_t kMinLightsPerCullBatch = 16;
+// A batch of fewer lights than this costs more to hand to a worker than to cull.
+constexpr uint64_t kMinLightsPerCullBatch = 64;
 constexpr float kMinRectangleSize = 1e-5f;
 constexpr float kMinClipW = 1e-7f;
 constexpr float kMainLightShadowFactor = 16.0f;
@@ -116,8 +117,8 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     LightCullingOutput& output = *job.output;
     const int32_t first = int32_t(batch.start);
     const int32_t end = int32_t(batch.start + batch.count);
-    int32_t* runCounts = output.runCounts[batchIndex];
-    std::fill_n(runCounts, int32_t(kLightCullKindCount), 0);
+    // Counted here and stored once: the batches' counters share cache lines.
+    int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)
     {
         const Vector4f& sphere = job.spheres[i];
@@ -165,6 +166,7 @@ void CullLightBatch(void* userData, unsigned batchIndex)
         record.fade = faded ? output.fades[size_t(i)] : 1.0f;
         FillLocalActiveLight(record, light, job.spheres[i], *job.parameters);
     }
+    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batchIndex]);
 }
 
 // After every batch: keeps where each batch's runs are and frees the job.
@@ -469,7 +471,8 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}};
     job->batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
                                       queue != nullptr ? queue->GetWorkerCount() : 0);
-    if (queue == nullptr)
+    // One batch gains nothing from a worker: scheduling and waiting cost more than its lights.
+    if (queue == nullptr || job->batchCount == 1)
     {
         SyncFence(dependency);
         for (uint32_t i = 0; i < job->batchCount; ++i)

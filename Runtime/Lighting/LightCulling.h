@@ -187,8 +187,8 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 // Appends the main light (the greatest luminance, 16 times that with shadows, the first of
 // equals, never render mode 2) then the others in order, and sets the counts and shadows flag.
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
-// Tests the local lights' spheres against the culling planes in batches of at least 16 on the
-// queue's workers (inline without a queue): in view within one radius (with its screen
+// Tests the local lights' spheres against the culling planes in batches of at least 64 on the
+// queue's workers (inline without a queue or with one batch): in view within one radius (with its screen
 // rectangle), outside with a fade within two; the jobs also make each listed light's active-light
 // record. The lights, spheres and output must live until the fence is done.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,

@@ -369,8 +369,9 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
             GlobalCallbacks::Get().rendererTypeHooks[type].Invoke(renderers.data(), int32_t(renderers.size()), camera);
     }
 
-    // Renderers lie anywhere in memory: fetch a few nodes ahead.
-    constexpr size_t kPrefetchDistance = 8;
+    // Renderers lie anywhere in memory: fetch well ahead, since a renderer's lines take longer to
+    // arrive than copying a few dozen nodes (8 nodes ahead left the copy waiting on them).
+    constexpr size_t kPrefetchDistance = 32;
     VisibleRenderNode* nodes = results.renderNodes.data();
     const size_t nodeCount = results.renderNodes.size();
     for (size_t i = 0; i < nodeCount; ++i)

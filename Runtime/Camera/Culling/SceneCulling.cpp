@@ -1,6 +1,8 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -35,6 +37,74 @@ void FilterList(IndexList& list, Keep keep)
 bool PassesCullingPlanes(const SceneCullingParameters& parameters, const AABB& box)
 {
     return IntersectAABBPlanesSIMD(box, parameters.packedCullingPlanes, parameters.packedCullingPlaneCount);
+}
+
+// Four lanes; the compiler maps them onto the target's vector unit.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+constexpr int32_t kBoxesPerPlaneTest = 4;
+
+// The culling planes with each value in every lane, for testing four boxes at a time.
+struct LanePlanes
+{
+    struct Plane4
+    {
+        Float4 nx, ny, nz, ax, ay, az, d;
+    };
+
+    explicit LanePlanes(const SceneCullingParameters& parameters) : count(parameters.cullingPlaneCount)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Vector3f& n = parameters.cullingPlanes[i].normal;
+            Plane4& plane = planes[i];
+            plane.nx = Float4{} + n.x;
+            plane.ny = Float4{} + n.y;
+            plane.nz = Float4{} + n.z;
+            plane.ax = Float4{} + std::fabs(n.x);
+            plane.ay = Float4{} + std::fabs(n.y);
+            plane.az = Float4{} + std::fabs(n.z);
+            plane.d = Float4{} + parameters.cullingPlanes[i].distance;
+        }
+    }
+
+    int32_t count;
+    Plane4 planes[SceneCullingParameters::kMaxCullingPlanes];
+};
+
+// Bit k set when box k of the four passes the culling planes: PassesCullingPlanes with the boxes
+// in the lanes instead of the planes (whose packed form repeats the last plane up to a multiple of
+// four, which changes no answer), each plane's sums taken in the same order, so every answer is
+// the same while each plane is read once for four boxes.
+uint32_t PassingPlanesMask(const LanePlanes& lanePlanes, const AABB* boxes)
+{
+    Float4 cx, cy, cz, ex, ey, ez;
+    for (int32_t k = 0; k < kBoxesPerPlaneTest; ++k)
+    {
+        cx[k] = boxes[k].m_Center.x;
+        cy[k] = boxes[k].m_Center.y;
+        cz[k] = boxes[k].m_Center.z;
+        ex[k] = boxes[k].m_Extent.x;
+        ey[k] = boxes[k].m_Extent.y;
+        ez[k] = boxes[k].m_Extent.z;
+    }
+    Int4 behind{};
+    for (int32_t i = 0; i < lanePlanes.count; ++i)
+    {
+        const LanePlanes::Plane4& p = lanePlanes.planes[i];
+        const Float4 reach = p.d + (p.nx * cx + p.ny * cy + p.nz * cz) + (p.ax * ex + p.ay * ey + p.az * ez);
+        behind |= reach < Float4{};
+    }
+    uint32_t passing = 0;
+    for (int32_t k = 0; k < kBoxesPerPlaneTest; ++k)
+        passing |= behind[k] == 0 ? 1u << k : 0u;
+    return passing;
+}
+
+bool PassesMaskAndLayerDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& box)
+{
+    return IsNodeVisibleByMask(node, parameters) && IsWithinLayerCullDistance(node, box, parameters);
 }
 } // namespace
 
@@ -133,12 +203,33 @@ void CullNodeRangeByShadowPlanes(const SceneCullingParameters& parameters, const
 void CullSceneNodeBatch(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
                         int32_t first, int32_t end, const OcclusionBuffer* occlusion, IndexList& out)
 {
-    CullNodeRangeByMask(parameters, nodes, first, end, out);
     if (occlusion != nullptr)
+    {
+        // The occlusion module tests a whole list at once.
+        CullNodeRangeByMask(parameters, nodes, first, end, out);
         CullListByOcclusion(bounds, occlusion, out, parameters);
+        CullListByLayerDistance(parameters, nodes, bounds, out);
+    }
     else
-        CullListByPlanes(parameters, bounds, out);
-    CullListByLayerDistance(parameters, nodes, bounds, out);
+    {
+        // The same tests in one pass, the planes four boxes at a time: each node and box is read
+        // once and only the survivors are written, in node order.
+        const int32_t last = RangeEndWithinCapacity(first, end, out);
+        out.count = 0;
+        const LanePlanes lanePlanes(parameters);
+        int32_t index = first;
+        for (; index + kBoxesPerPlaneTest <= last; index += kBoxesPerPlaneTest)
+            for (uint32_t passing = PassingPlanesMask(lanePlanes, bounds + index); passing != 0; passing &= passing - 1)
+            {
+                const int32_t node = index + std::countr_zero(passing);
+                if (PassesMaskAndLayerDistance(parameters, nodes[node], bounds[node]))
+                    out.indices[out.count++] = node;
+            }
+        for (; index < last; ++index)
+            if (PassesCullingPlanes(parameters, bounds[index]) &&
+                PassesMaskAndLayerDistance(parameters, nodes[index], bounds[index]))
+                out.indices[out.count++] = index;
+    }
     if (parameters.customCull != nullptr)
         parameters.customCull(nodes, bounds, out, parameters.customCullUserData);
 }

@@ -32,6 +32,6 @@ void CullNodeRangeByShadowPlanes(const SceneCullingParameters& parameters, const
                                  int32_t end, IndexList& out);
 
 // One batch of a renderer list: mask, then occlusion (given a buffer) or planes, then layer
-// distances, then the custom cull function.
+// distances, then the custom cull function. Without a buffer the first three run in one pass.
 void CullSceneNodeBatch(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
                         int32_t first, int32_t end, const OcclusionBuffer* occlusion, IndexList& out);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/Occlusion/OcclusionTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Meshes/Geometry/Intersection.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Testing/LogCapture.h"
 
@@ -290,4 +292,55 @@ TEST_F(SceneCullBatchTest, OcclusionFiltersWhatThePlanesKeep)
     ListStorage planesOnly(9);
     CullSceneNodeBatch(m_Parameters, m_Nodes, m_Bounds, 0, 9, buffer, planesOnly.list);
     EXPECT_EQ(planesOnly.Visible(), (std::vector<int32_t>{2, 3, 5, 6, 7, 8}));
+}
+
+// The batch tests four boxes at a time against the planes; every range, whatever its start and
+// length, keeps exactly the nodes that pass the tests one node at a time, boxes touching a plane
+// (reach exactly 0, kept) and boxes a hair beyond it included. Seven planes: no multiple of four.
+TEST(SceneCullBatch, EveryRangeKeepsWhatTheNodeByNodeTestsKeep)
+{
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~(1u << 5);
+    const Plane planes[7] = {{Vector3f::xAxis, 8.0f},  {-Vector3f::xAxis, 8.0f}, {Vector3f::yAxis, 8.0f},
+                             {-Vector3f::yAxis, 8.0f}, {Vector3f::zAxis, 8.0f},  {-Vector3f::zAxis, 8.0f},
+                             {Normalize(Vector3f(1.0f, 1.0f, 0.0f)), 6.0f}};
+    parameters.SetCullingPlanes(planes, 7);
+    parameters.layerCullMode = kLayerCullSpherical;
+    for (int32_t layer = 0; layer < SceneCullingParameters::kLayerCount; ++layer)
+        parameters.layerFarCullDistances[layer] = layer % 3 == 0 ? 0.0f : 9.0f;
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> position(-12.0f, 12.0f);
+    std::uniform_real_distribution<float> extent(0.0f, 2.0f);
+    std::uniform_int_distribution<int32_t> layer(0, 7);
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    for (int32_t i = 0; i < 61; ++i)
+    {
+        nodes.push_back(Node(layer(random)));
+        const float e = extent(random);
+        bounds.push_back(AABB{Vector3f(position(random), position(random), position(random)), Vector3f(e, e, e)});
+    }
+    // On the +x plane (x = -8) exactly, and just beyond it.
+    bounds[9] = Box(-8.5f, 0.0f, 0.0f);
+    bounds[10] = Box(-8.5001f, 0.0f, 0.0f);
+    nodes[9] = nodes[10] = Node(1);
+
+    for (int32_t first = 0; first < 9; ++first)
+        for (int32_t end = first; end <= int32_t(nodes.size()); end += 1 + first % 3)
+        {
+            std::vector<int32_t> expected;
+            for (int32_t i = first; i < end; ++i)
+                if (IsNodeVisibleByMask(nodes[size_t(i)], parameters) &&
+                    IntersectAABBPlanesSIMD(bounds[size_t(i)], parameters.packedCullingPlanes,
+                                            parameters.packedCullingPlaneCount) &&
+                    IsWithinLayerCullDistance(nodes[size_t(i)], bounds[size_t(i)], parameters))
+                    expected.push_back(i);
+            ListStorage out(end - first);
+            CullSceneNodeBatch(parameters, nodes.data(), bounds.data(), first, end, nullptr, out.list);
+            EXPECT_EQ(out.Visible(), expected) << first << " to " << end;
+        }
+    ListStorage edge(2);
+    CullSceneNodeBatch(parameters, nodes.data(), bounds.data(), 9, 11, nullptr, edge.list);
+    EXPECT_EQ(edge.Visible(), (std::vector<int32_t>{9}));
 }
