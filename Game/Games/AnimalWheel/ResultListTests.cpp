@@ -1,0 +1,130 @@
+// The result list's lines and the scene reloader in the engine: the lines register with the
+// panel at start (once) and follow their toggles; the reloader loads the active scene again in
+// the frame its button went down. Their required components, read as the engine reads them.
+#include "Game/Games/AnimalWheel/ResultList.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Core/Common/SceneTestFixture.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "ScriptAPI/Attributes.h"
+#include "UI/Controls/Toggle.h"
+
+namespace AnimalWheel
+{
+namespace
+{
+struct SceneRequests
+{
+    static inline bool buttonDown = false;
+    static inline std::vector<std::string> buttonsAsked;
+    static inline std::vector<std::string> loads;
+
+    static bool GetButtonDown(sr::String* name)
+    {
+        buttonsAsked.push_back(name->ToUtf8());
+        return buttonDown;
+    }
+    static sr::String* ActiveSceneName(int32_t) { return sr::Autorelease(sr::String::FromUtf8("WheelTable")); }
+    static KolviEngine::AsyncOperation* LoadScene(sr::String* name, int32_t buildIndex, bool additive, bool)
+    {
+        loads.push_back(name->ToUtf8() + (additive ? " added" : " replacing") + " at " + std::to_string(buildIndex));
+        return nullptr;
+    }
+};
+
+class ResultListTest : public GameCore::SceneTest
+{
+protected:
+    template<class T>
+    static sr::Ref<T> Add(const sr::Ref<KolviEngine::GameObject>& object)
+    {
+        return sr::Cast<T>(object->AddComponent(sr::TypeOf<T>()));
+    }
+    // A line on its own object beside its toggle.
+    sr::Ref<AnimalListedToggle> NewLine(const char* name, sr::Ref<KolviEngine::UI::Toggle>* toggle = nullptr)
+    {
+        const sr::Ref<KolviEngine::GameObject> object = NewObject(name);
+        const sr::Ref<KolviEngine::UI::Toggle> own = Add<KolviEngine::UI::Toggle>(object);
+        if (toggle)
+            *toggle = own;
+        return Add<AnimalListedToggle>(object);
+    }
+
+    GamePlatform::LogRecorder log;
+};
+
+TEST_F(ResultListTest, ALineRegistersOnceWithThePanelAndFollowsItsToggle)
+{
+    const sr::Ref<ResultListPanel> panel = Add<ResultListPanel>(NewObject("result list"));
+    panel->Awake();
+    ASSERT_EQ(ResultListPanel::get_Instance().Get(), panel.Get());
+    sr::Ref<KolviEngine::UI::Toggle> toggle;
+    const sr::Ref<AnimalListedToggle> first = NewLine("line 3", &toggle);
+    const sr::Ref<AnimalListedToggle> second = NewLine("line 7");
+    first->Start();
+    second->Start();
+    ASSERT_EQ(panel->get_Items().Count(), 2);
+    EXPECT_EQ(panel->get_Items()[0].Get(), first.Get());
+    EXPECT_EQ(panel->get_Items()[1].Get(), second.Get());
+
+    first->Start();
+    EXPECT_EQ(panel->get_Items().Count(), 2) << "a second addition is only logged";
+    EXPECT_EQ(log.CountContaining("line 3 is listed already"), 1u);
+
+    toggle->set_isOn(true);
+    EXPECT_TRUE(first->selected);
+    EXPECT_FALSE(second->selected);
+    toggle->set_isOn(false);
+    EXPECT_FALSE(first->selected);
+}
+
+TEST_F(ResultListTest, WithoutALivePanelALineIsNotListedButStillFollowsItsToggle)
+{
+    const sr::Ref<KolviEngine::GameObject> gone = NewObject("old list");
+    const sr::Ref<ResultListPanel> panel = Add<ResultListPanel>(gone);
+    panel->Awake();
+    KolviEngine::Object::DestroyImmediate(gone.Get());
+    EXPECT_EQ(ResultListPanel::get_Instance(), nullptr);
+    sr::Ref<KolviEngine::UI::Toggle> toggle;
+    const sr::Ref<AnimalListedToggle> line = NewLine("line 1", &toggle);
+    line->Start();
+    EXPECT_EQ(log.CountContaining("no panel for line 1"), 1u);
+    toggle->set_isOn(true);
+    EXPECT_TRUE(line->selected);
+}
+
+TEST_F(ResultListTest, TheReloaderLoadsTheActiveSceneByItsNameInTheFrameItsButtonWentDown)
+{
+    SceneRequests::buttonDown = false;
+    SceneRequests::buttonsAsked.clear();
+    SceneRequests::loads.clear();
+    sr::RegisterInternalCall("KolviEngine.Input::GetButtonDown", &SceneRequests::GetButtonDown);
+    sr::RegisterInternalCall("KolviEngine.SceneManagement.Scene::GetNameInternal", &SceneRequests::ActiveSceneName);
+    sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &SceneRequests::LoadScene);
+    const sr::Ref<SceneReloader> reloader = Add<SceneReloader>(NewObject("reloader"));
+    reloader->Update();
+    EXPECT_TRUE(SceneRequests::loads.empty());
+    SceneRequests::buttonDown = true;
+    reloader->Update();
+    EXPECT_EQ(SceneRequests::buttonsAsked, (std::vector<std::string>{SceneReloader::kReloadButton, SceneReloader::kReloadButton}));
+    EXPECT_EQ(SceneRequests::loads, (std::vector<std::string>{"WheelTable replacing at -1"}));
+}
+
+TEST_F(ResultListTest, TheLineNeedsItsToggleAndTheReloaderOnlyItsPlace)
+{
+    const auto required = [](sr::RuntimeType* type) {
+        std::vector<sr::RuntimeType*> types;
+        if (const auto found = KolviEngine::AttributeHelperEngine::GetRequiredComponents(type))
+            for (const sr::Ref<sr::RuntimeType>& entry : *found)
+                if (entry)
+                    types.push_back(entry.Get());
+        return types;
+    };
+    EXPECT_EQ(required(sr::TypeOf<AnimalListedToggle>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::UI::Toggle>()});
+    EXPECT_EQ(required(sr::TypeOf<SceneReloader>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::Transform>()});
+    EXPECT_EQ(required(sr::TypeOf<ResultListPanel>()), std::vector<sr::RuntimeType*>{});
+}
+} // namespace
+} // namespace AnimalWheel

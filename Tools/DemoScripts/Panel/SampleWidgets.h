@@ -1,0 +1,40 @@
+#pragma once
+// The sample set's behaviours over the widget layer: an on-screen input control, drawn by the
+// image on its object (its input is the sample controls' to come; here it is its class), and the
+// frame-rate display, which writes to the text on its object.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Tools/DemoScripts/DemoBehaviours.h"
+#include "UI/Graphics/Text.h"
+
+namespace KolviDemo {
+
+class SampleInputControl final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(SampleInputControl, KolviEngine::UserBehaviour)
+};
+
+// Counts frames; every half second of real time it shows twice that half second's count.
+class FrameRateDisplay final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(FrameRateDisplay, KolviEngine::UserBehaviour)
+public:
+    static constexpr float kPeriodSeconds = 0.5f;
+    static constexpr const char* kRateSuffix = " FPS";
+
+    // The first period ends half a second of real time from now; the label is the object's text.
+    void Start();
+    // Counts the frame; past the period's end the rate is shown, the count restarts and the next
+    // period ends half a second after this one (not after now). Without a text the first period's
+    // end raises the null-reference error.
+    void Update();
+
+    int32_t framesInPeriod = 0;
+    float periodEnd = 0;
+    int32_t shownRate = 0;
+    sr::Ref<KolviEngine::UI::Text> label;
+};
+
+} // namespace KolviDemo
