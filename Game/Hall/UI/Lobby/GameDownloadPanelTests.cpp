@@ -283,7 +283,9 @@ TEST_F(GameDownloadTest, ASecondDownloadWaitsWithItsMarkUntilTheFirstHasFinished
     EXPECT_FALSE(second->downloadButton->get_interactable());
     // The first bundle arrives; the held main bundle keeps the slider at 1 of 4.
     ASSERT_TRUE(PumpUntil([&] { return loader->IsDownloaded(BundlePaths::GetBundlePathC(kSecond)); }));
-    Pump();
+    // The task counts the bundle when its downloaded event reaches the main thread, which a
+    // loaded machine may take more than a frame or two to deliver.
+    ASSERT_TRUE(PumpUntil([&] { return second->Task()->GetProgress() >= 0.24f; }));
     Pump();
     EXPECT_NEAR(second->progressSlider->get_value(), second->Task()->GetProgress(), 1e-6f);
     EXPECT_NEAR(second->progressSlider->get_value(), 0.25f, 0.01f);
