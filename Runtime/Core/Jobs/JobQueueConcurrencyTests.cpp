@@ -552,6 +552,11 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
         gate.open.store(true);
         SyncFence(running);
         SyncFence(fence);
-        EXPECT_EQ(sleeping, kQueueWorkers - c.woken) << c.name;
+        // Jobs behind a running group wake at most the one worker that queues them; a worker still
+        // counted as awake when they are queued takes that part instead, and then none is woken.
+        if (c.behindRunningGroup)
+            EXPECT_GE(sleeping, kQueueWorkers - c.woken) << c.name;
+        else
+            EXPECT_EQ(sleeping, kQueueWorkers - c.woken) << c.name;
     }
 }
