@@ -191,6 +191,9 @@ void MetalConstantBufferRing::BeginProgramBlock()
 
 void MetalConstantBufferRing::ReserveStage(int32_t stage, int32_t size)
 {
+    // The owed copy has the size of the block it was carried from.
+    if (m_CarriedFrom >= 0)
+        CopyCarriedBlock();
     m_StageOffsets[size_t(stage)] = m_PendingSize;
     m_PendingSize = (m_PendingSize + size + kMetalConstantAlignment - 1) & ~(kMetalConstantAlignment - 1);
 }
