@@ -179,82 +179,81 @@ std::vector<EncoderCall> CommandEncoder::CallsOf(Selector selector) const
 
 void RenderCommandEncoder::SetRenderPipelineState(const RenderPipelineStateRef& state)
 {
-    Record(Selector::setRenderPipelineState, {}, {}, {Retain(state)});
+    Record<0, 0, 1>(Selector::setRenderPipelineState, Retain(state));
 }
 
 void RenderCommandEncoder::SetDepthStencilState(const DepthStencilStateRef& state)
 {
-    Record(Selector::setDepthStencilState, {}, {}, {Retain(state)});
+    Record<0, 0, 1>(Selector::setDepthStencilState, Retain(state));
 }
 
 void RenderCommandEncoder::SetStencilReferenceValue(uint32_t value)
 {
-    Record(Selector::setStencilReferenceValue, {value});
+    Record<1>(Selector::setStencilReferenceValue, value);
 }
 
 void RenderCommandEncoder::SetCullMode(CullMode mode)
 {
-    Record(Selector::setCullMode, {mode});
+    Record<1>(Selector::setCullMode, mode);
 }
 
 void RenderCommandEncoder::SetFrontFacingWinding(Winding winding)
 {
-    Record(Selector::setFrontFacingWinding, {winding});
+    Record<1>(Selector::setFrontFacingWinding, winding);
 }
 
 void RenderCommandEncoder::SetDepthBias(float bias, float slopeScale, float clamp)
 {
-    Record(Selector::setDepthBias, {}, {bias, slopeScale, clamp});
+    Record<0, 3>(Selector::setDepthBias, double(bias), double(slopeScale), double(clamp));
 }
 
 void RenderCommandEncoder::SetTriangleFillMode(uint32_t mode)
 {
-    Record(Selector::setTriangleFillMode, {mode});
+    Record<1>(Selector::setTriangleFillMode, mode);
 }
 
 void RenderCommandEncoder::SetViewport(double x, double y, double width, double height, double znear, double zfar)
 {
-    Record(Selector::setViewport, {}, {x, y, width, height, znear, zfar});
+    Record<0, 6>(Selector::setViewport, x, y, width, height, znear, zfar);
 }
 
 void RenderCommandEncoder::SetScissorRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height)
 {
-    Record(Selector::setScissorRect, {x, y, width, height});
+    Record<4>(Selector::setScissorRect, x, y, width, height);
 }
 
 void RenderCommandEncoder::SetVertexTexture(const TextureRef& texture, uint32_t index)
 {
-    Record(Selector::setVertexTexture, {index}, {}, {Retain(texture)});
+    Record<1, 0, 1>(Selector::setVertexTexture, index, Retain(texture));
 }
 
 void RenderCommandEncoder::SetFragmentTexture(const TextureRef& texture, uint32_t index)
 {
-    Record(Selector::setFragmentTexture, {index}, {}, {Retain(texture)});
+    Record<1, 0, 1>(Selector::setFragmentTexture, index, Retain(texture));
 }
 
 void RenderCommandEncoder::SetVertexSamplerState(const SamplerStateRef& sampler, uint32_t index)
 {
-    Record(Selector::setVertexSamplerState, {index}, {}, {Retain(sampler)});
+    Record<1, 0, 1>(Selector::setVertexSamplerState, index, Retain(sampler));
 }
 
 void RenderCommandEncoder::SetFragmentSamplerState(const SamplerStateRef& sampler, uint32_t index)
 {
-    Record(Selector::setFragmentSamplerState, {index}, {}, {Retain(sampler)});
+    Record<1, 0, 1>(Selector::setFragmentSamplerState, index, Retain(sampler));
 }
 
 void BlitCommandEncoder::GenerateMipmapsForTexture(const TextureRef& texture)
 {
-    Record(Selector::generateMipmapsForTexture, {}, {}, {Retain(texture)});
+    Record<0, 0, 1>(Selector::generateMipmapsForTexture, Retain(texture));
 }
 
 void BlitCommandEncoder::CopyFromTexture(const TextureRef& source, uint32_t sourceSlice, uint32_t sourceLevel,
                                          Origin sourceOrigin, Size sourceSize, const TextureRef& destination,
                                          uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin)
 {
-    Record(Selector::copyFromTexture,
-           {sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y, sourceSize.width, sourceSize.height},
-           {double(destinationSlice), double(destinationLevel), double(destinationOrigin.x), double(destinationOrigin.y)},
-           {Retain(source), Retain(destination)});
+    Record<6, 4, 2>(Selector::copyFromTexture, sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y,
+                    sourceSize.width, sourceSize.height, double(destinationSlice), double(destinationLevel),
+                    double(destinationOrigin.x), double(destinationOrigin.y), Retain(source), Retain(destination));
 }
 
 RenderCommandEncoderRef CommandBuffer::RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& pass)

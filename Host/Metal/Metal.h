@@ -9,18 +9,19 @@
 // with a drawable without a texture). Objects are shared (reference counted like the platform's).
 // The enumeration values are the platform's.
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -469,7 +470,7 @@ struct EncoderCall
 class CommandEncoder
 {
 public:
-    void EndEncoding() { Record(Selector::endEncoding); }
+    void EndEncoding() { Record<0>(Selector::endEncoding); }
     bool HasEnded() const { return m_Used != 0 && m_LastSelector == Selector::endEncoding; }
     // Every call so far, in order, in the readable form.
     std::vector<EncoderCall> Calls() const;
@@ -485,21 +486,18 @@ public:
 
 protected:
     // Appends the call packed, word by word: a header (the selector and the three counts),
-    // then the values, the reals and the objects' addresses. A draw records a few calls, and a
-    // whole readable call for each would write several times the bytes (the readable form is
-    // made when a test reads the calls). Inline with the calls a draw makes.
-    void Record(Selector selector, std::initializer_list<int64_t> values = {},
-                std::initializer_list<double> reals = {}, std::initializer_list<const void*> objects = {})
+    // then the words: the values (integers), the reals and the objects' addresses, in this
+    // order. A draw records a few calls, and a whole readable call for each would write several
+    // times the bytes (the readable form is made when a test reads the calls). Inline with the
+    // calls a draw makes; the words go straight from registers into the record, as a list
+    // copied through the stack is read back as one wide load before its stores have landed.
+    template <size_t Values, size_t Reals = 0, size_t Objects = 0, class... Words>
+    void Record(Selector selector, Words... words)
     {
-        uint64_t* word = Append(1 + values.size() + reals.size() + objects.size());
-        *word++ = uint64_t(selector) | uint64_t(values.size()) << 8 | uint64_t(reals.size()) << 16 |
-                  uint64_t(objects.size()) << 24;
-        for (const int64_t value : values)
-            *word++ = uint64_t(value);
-        for (const double real : reals)
-            std::memcpy(word++, &real, sizeof(real));
-        for (const void* object : objects)
-            *word++ = uint64_t(reinterpret_cast<uintptr_t>(object));
+        static_assert(sizeof...(Words) == Values + Reals + Objects);
+        uint64_t* word = Append(1 + sizeof...(Words));
+        *word++ = uint64_t(selector) | uint64_t(Values) << 8 | uint64_t(Reals) << 16 | uint64_t(Objects) << 24;
+        ((*word++ = Word(words)), ...);
         m_LastSelector = selector;
     }
     // Keeps the object alive as long as the encoder, once: as the platform's command buffer
@@ -514,6 +512,15 @@ protected:
     }
 
 private:
+    template <class T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    static uint64_t Word(T value)
+    {
+        return uint64_t(int64_t(value));
+    }
+    static uint64_t Word(double real) { return std::bit_cast<uint64_t>(real); }
+    static uint64_t Word(const void* object) { return uint64_t(reinterpret_cast<uintptr_t>(object)); }
+
     uint64_t* Append(size_t words)
     {
         if (m_Words.size() - m_Used < words)
@@ -560,11 +567,11 @@ public:
     // The calls every draw makes are defined here, inline with the draw.
     void SetVertexBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
     {
-        Record(Selector::setVertexBuffer, {int64_t(offset), index}, {}, {Retain(buffer)});
+        Record<2, 0, 1>(Selector::setVertexBuffer, offset, index, Retain(buffer));
     }
     void SetFragmentBuffer(const BufferRef& buffer, uint64_t offset, uint32_t index)
     {
-        Record(Selector::setFragmentBuffer, {int64_t(offset), index}, {}, {Retain(buffer)});
+        Record<2, 0, 1>(Selector::setFragmentBuffer, offset, index, Retain(buffer));
     }
     void SetVertexTexture(const TextureRef& texture, uint32_t index);
     void SetFragmentTexture(const TextureRef& texture, uint32_t index);
@@ -572,13 +579,13 @@ public:
     void SetFragmentSamplerState(const SamplerStateRef& sampler, uint32_t index);
     void DrawPrimitives(PrimitiveType type, uint64_t vertexStart, uint64_t vertexCount)
     {
-        Record(Selector::drawPrimitives, {type, int64_t(vertexStart), int64_t(vertexCount)});
+        Record<3>(Selector::drawPrimitives, type, vertexStart, vertexCount);
     }
     void DrawIndexedPrimitives(PrimitiveType type, uint64_t indexCount, IndexType indexType,
                                const BufferRef& indexBuffer, uint64_t indexBufferOffset)
     {
-        Record(Selector::drawIndexedPrimitives, {type, int64_t(indexCount), indexType, int64_t(indexBufferOffset)}, {},
-               {Retain(indexBuffer)});
+        Record<4, 0, 1>(Selector::drawIndexedPrimitives, type, indexCount, indexType, indexBufferOffset,
+                        Retain(indexBuffer));
     }
 
     RenderPassDescriptor descriptor;

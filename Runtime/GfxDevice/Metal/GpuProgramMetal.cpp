@@ -178,6 +178,7 @@ void MetalConstantBufferRing::Acquire(bool fresh)
     m_Stamps[size_t(m_Slot)] = frame;
     m_Contents = buffer ? static_cast<uint8_t*>(buffer->Contents()) : nullptr;
     m_Position = 0;
+    m_CarriedFrom = -1;
 }
 
 void MetalConstantBufferRing::BeginProgramBlock()
@@ -185,10 +186,14 @@ void MetalConstantBufferRing::BeginProgramBlock()
     m_Position += m_PendingSize;
     m_PendingSize = 0;
     m_StageOffsets = {};
+    m_CarriedFrom = -1;
 }
 
 void MetalConstantBufferRing::ReserveStage(int32_t stage, int32_t size)
 {
+    // The owed copy has the size of the block it was carried from.
+    if (m_CarriedFrom >= 0)
+        CopyCarriedBlock();
     m_StageOffsets[size_t(stage)] = m_PendingSize;
     m_PendingSize = (m_PendingSize + size + kMetalConstantAlignment - 1) & ~(kMetalConstantAlignment - 1);
 }
@@ -203,28 +208,38 @@ void MetalConstantBufferRing::EnsureSpace()
 void MetalConstantBufferRing::BindStage(mtl::RenderCommandEncoder& encoder, int32_t stage) const
 {
     const mtl::BufferRef& buffer = GetCurrentBuffer();
+    const int32_t block = FilledBlock();
     if (stage == kMetalStageVertex)
-        encoder.SetVertexBuffer(buffer, uint64_t(m_Position + m_StageOffsets[kMetalStageVertex]), 0);
+        encoder.SetVertexBuffer(buffer, uint64_t(block + m_StageOffsets[kMetalStageVertex]), 0);
     else
-        encoder.SetFragmentBuffer(buffer, uint64_t(m_Position + m_StageOffsets[kMetalStageFragment]), 0);
+        encoder.SetFragmentBuffer(buffer, uint64_t(block + m_StageOffsets[kMetalStageFragment]), 0);
 }
 
 void MetalConstantBufferRing::CommitDrawBlock()
 {
     if (m_PendingSize <= 0 || !m_Contents)
         return;
-    const uint8_t* block = m_Contents + m_Position;
+    const int32_t filled = FilledBlock();
     m_Position += m_PendingSize;
     if (m_Position + m_PendingSize <= kMetalConstantBufferSize)
     {
-        std::memcpy(m_Contents + m_Position, block, size_t(m_PendingSize));
+        // The copy waits for the first write: the bytes the GPU reads stay where they are, and
+        // a run of draws that change nothing copies nothing.
+        m_CarriedFrom = filled;
         return;
     }
     // The old buffer stays alive for the copy (and for the GPU through the encoder).
     const mtl::BufferRef old = GetCurrentBuffer();
+    const uint8_t* block = m_Contents + filled;
     Acquire(true);
     if (m_Contents)
         std::memcpy(m_Contents, block, size_t(m_PendingSize));
+}
+
+void MetalConstantBufferRing::CopyCarriedBlock()
+{
+    std::memcpy(m_Contents + m_Position, m_Contents + m_CarriedFrom, size_t(m_PendingSize));
+    m_CarriedFrom = -1;
 }
 
 void MetalConstantBufferRing::Release()

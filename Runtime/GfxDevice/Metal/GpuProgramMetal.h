@@ -3,7 +3,8 @@
 // program is Metal shading-language source compiled when it is loaded; its entry point is
 // "xlatMtlMain". Uniform values are written into a per-draw block of a large shared buffer, one
 // 256-byte aligned part per stage; after a draw the block is carried forward as a copy, so the
-// GPU never reads bytes the CPU rewrites and the CPU never waits.
+// GPU never reads bytes the CPU rewrites and the CPU never waits. The copy is made when the
+// block is first written: draws that change no value bind the bytes they were carried from.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -70,8 +71,14 @@ public:
     void BindStage(mtl::RenderCommandEncoder& encoder, int32_t stage) const;
     // After a draw: the block stays for the GPU and a copy becomes the current block.
     void CommitDrawBlock();
-    // Where the stage's constants of the current block start.
-    uint8_t* StageData(int32_t stage) const { return m_Contents + m_Position + m_StageOffsets[size_t(stage)]; }
+    // Where the stage's constants of the current block start, to be written: a block carried
+    // forward gets its copy first.
+    uint8_t* StageData(int32_t stage)
+    {
+        if (m_CarriedFrom >= 0)
+            CopyCarriedBlock();
+        return m_Contents + m_Position + m_StageOffsets[size_t(stage)];
+    }
     void Release();
 
     int32_t GetPosition() const { return m_Position; }
@@ -83,6 +90,10 @@ private:
     // A fresh buffer also when the slot's frame has completed: the block overflows mid-frame,
     // and the slot's buffer holds this frame's earlier blocks.
     void Acquire(bool fresh);
+    void CopyCarriedBlock();
+    // The start of the bytes the current block holds: itself, or the block it was carried
+    // forward from while no value has been written since.
+    int32_t FilledBlock() const { return m_CarriedFrom >= 0 ? m_CarriedFrom : m_Position; }
 
     int32_t m_Position = 0;
     std::array<int32_t, kMetalStageCount> m_StageOffsets{};
@@ -91,4 +102,7 @@ private:
     uint8_t* m_Contents = nullptr;
     int32_t m_Slot = 0;
     std::array<int32_t, 4> m_Stamps{};
+    // The block of the current buffer whose bytes the current block still owes a copy of, or
+    // -1 when it holds its own.
+    int32_t m_CarriedFrom = -1;
 };

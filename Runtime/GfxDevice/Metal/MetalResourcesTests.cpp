@@ -183,6 +183,38 @@ TEST_F(MetalDeviceTest, ConstantBlocksAreAlignedPerStage)
     EXPECT_EQ(ring.StageData(2)[0], 99);
 }
 
+TEST_F(MetalDeviceTest, ADrawThatChangesNoValueBindsTheBytesItWasCarriedFrom)
+{
+    MetalConstantBufferRing& ring = device->GetConstantRing();
+    mtl::RenderCommandEncoder encoder{mtl::RenderPassDescriptor{}};
+    ring.BeginProgramBlock();
+    ring.ReserveStage(1, 256);
+    ring.EnsureSpace();
+    const int32_t start = ring.GetPosition();
+    ring.StageData(1)[0] = 7;
+    ring.StageData(1)[1] = 5;
+    auto draw = [&] {
+        ring.BindStage(encoder, 1);
+        ring.CommitDrawBlock();
+    };
+    draw();
+    draw(); // nothing written in between
+    ring.StageData(1)[0] = 9;
+    draw();
+    EXPECT_EQ(ring.GetPosition(), start + 3 * 256) << "every draw still moves the current block on";
+    const std::vector<mtl::EncoderCall> binds = encoder.CallsOf(Selector::setVertexBuffer);
+    ASSERT_EQ(binds.size(), 3u);
+    EXPECT_EQ(binds[1].values[0], binds[0].values[0]);
+    EXPECT_EQ(binds[2].values[0], start + 2 * 256);
+    const uint8_t* contents = static_cast<const uint8_t*>(ring.GetCurrentBuffer()->Contents());
+    // The first draws' bytes stay as they were bound; the write landed in a copy that kept the
+    // value it did not rewrite.
+    EXPECT_EQ(contents[binds[0].values[0]], 7);
+    EXPECT_EQ(contents[binds[2].values[0]], 9);
+    EXPECT_EQ(contents[binds[2].values[0] + 1], 5);
+    EXPECT_EQ(ring.StageData(1)[0], 9);
+}
+
 TEST_F(MetalDeviceTest, ABlockThatOverflowsContinuesInAFreshBufferWithItsValues)
 {
     MetalConstantBufferRing& ring = device->GetConstantRing();
