@@ -104,6 +104,8 @@ void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point
         out[i].x = x / length;
         out[i].y = y / length;
         out[i].z = z / length;
+        if constexpr (std::is_same_v<Point, HorizonPoint>)
+            out[i].unused = 0.0f;
     }
 #endif
 }
