@@ -1,6 +1,7 @@
 #include "Testing/ComponentStandIns.h"
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics/BoxCollider.h"
 
 void RegisterComponentStandIns(ClassRegistry& registry)
 {
@@ -8,7 +9,7 @@ void RegisterComponentStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::MeshFilter>(registry);
     RegisterClassCallbacksOf<StandIn::TextMesh>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody>(registry);
-    RegisterClassCallbacksOf<StandIn::BoxCollider>(registry);
+    RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<StandIn::SphereCollider>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);
     RegisterClassCallbacksOf<StandIn::Camera>(registry);

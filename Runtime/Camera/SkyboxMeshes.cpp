@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <utility>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
@@ -19,19 +23,98 @@ constexpr uint32_t kSkyboxChannelMask = ChannelBit(kShaderChannelVertex) | Chann
                                         ChannelBit(kShaderChannelTexCoord0);
 constexpr int kSphereSubdivisionLevels = 3;
 constexpr float kHorizonThresholds[] = {0.5f, 0.25f};
+// Subdivided triangles that go through the horizon passes together.
+constexpr size_t kHorizonGroup = 16;
 
 struct Triangle
 {
     Vector3f v[3];
 };
 
+// The horizon passes' vertex, padded to 16 bytes so that it is always stored and loaded whole: a
+// load that spans several narrower fresh stores (as copying a 12-byte vertex written piecewise
+// does) waits until they reach the cache instead of taking their values from the store queue.
+struct alignas(16) HorizonPoint
+{
+    float x, y, z, unused;
+};
+
+struct HorizonTriangle
+{
+    HorizonPoint v[3];
+};
+
 VertexBuffer* g_CubeBuffer = nullptr;
 VertexBuffer* g_SphereBuffer = nullptr;
 int32_t g_SphereVertexCount = 0;
 
-Vector3f Midpoint(const Vector3f& a, const Vector3f& b)
+// The normalised midpoints of N vertex pairs, Normalize((from + to) * 0.5f) each, of Vector3f or
+// HorizonPoint. With SSE the pairs share one lane each of every operation, done in the scalar
+// expression's order (the sum, the halving, x * x + y * y then + z * z, the square root, three
+// divisions); SSE's square root and division round exactly as the scalar ones do, so each lane is
+// bit for bit the scalar result.
+template <class Point, size_t N>
+void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point (&out)[N])
 {
-    return Normalize((a + b) * 0.5f);
+    static_assert(N >= 1 && N <= 4);
+#if defined(__SSE2__)
+    // Unused lanes repeat the first pair, so no lane divides zero by zero.
+    auto lane = [](const Point* const (&ends)[N], size_t i) { return ends[i < N ? i : 0]; };
+    auto gather = [&](const Point* const (&ends)[N], float Point::*component) {
+        return _mm_setr_ps(lane(ends, 0)->*component, lane(ends, 1)->*component, lane(ends, 2)->*component,
+                           lane(ends, 3)->*component);
+    };
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 x = _mm_mul_ps(_mm_add_ps(gather(from, &Point::x), gather(to, &Point::x)), half);
+    const __m128 y = _mm_mul_ps(_mm_add_ps(gather(from, &Point::y), gather(to, &Point::y)), half);
+    const __m128 z = _mm_mul_ps(_mm_add_ps(gather(from, &Point::z), gather(to, &Point::z)), half);
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    __m128 rx = _mm_div_ps(x, length), ry = _mm_div_ps(y, length), rz = _mm_div_ps(z, length);
+    if constexpr (std::is_same_v<Point, HorizonPoint>)
+    {
+        __m128 rw = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
+        const __m128 points[4] = {rx, ry, rz, rw};
+        for (size_t i = 0; i < N; ++i)
+            _mm_store_ps(&out[i].x, points[i]);
+    }
+    else
+    {
+        // x and y go out as one 8-byte store, as the copies that read them soon after load them.
+        const __m128 xy[2] = {_mm_unpacklo_ps(rx, ry), _mm_unpackhi_ps(rx, ry)};
+        alignas(16) float zs[4];
+        _mm_store_ps(zs, rz);
+        for (size_t i = 0; i < N; ++i)
+        {
+            if (i % 2 == 0)
+                _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].x), xy[i / 2]);
+            else
+                _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i].x), xy[i / 2]);
+            out[i].z = zs[i];
+        }
+    }
+#else
+    for (size_t i = 0; i < N; ++i)
+    {
+        const float x = (from[i]->x + to[i]->x) * 0.5f;
+        const float y = (from[i]->y + to[i]->y) * 0.5f;
+        const float z = (from[i]->z + to[i]->z) * 0.5f;
+        const float length = Sqrt(x * x + y * y + z * z);
+        out[i].x = x / length;
+        out[i].y = y / length;
+        out[i].z = z / length;
+        if constexpr (std::is_same_v<Point, HorizonPoint>)
+            out[i].unused = 0.0f;
+    }
+#endif
+}
+
+// |a - b|², as SqrMagnitude(a - b) computes it.
+float SqrDistance(const HorizonPoint& a, const HorizonPoint& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
 }
 
 // The octahedron's eight triangles, in the order the sphere lists them.
@@ -57,7 +140,9 @@ void Subdivide(const Triangle& t, int levelsLeft, Emit& emit)
     const Vector3f& a = t.v[0];
     const Vector3f& b = t.v[1];
     const Vector3f& c = t.v[2];
-    const Vector3f ab = Midpoint(a, b), bc = Midpoint(b, c), ac = Midpoint(a, c);
+    Vector3f mid[3];
+    Midpoints({&a, &b, &a}, {&b, &c, &c}, mid);
+    const Vector3f &ab = mid[0], &bc = mid[1], &ac = mid[2];
     Subdivide({{a, ab, ac}}, levelsLeft - 1, emit);
     Subdivide({{ab, b, bc}}, levelsLeft - 1, emit);
     Subdivide({{bc, ac, ab}}, levelsLeft - 1, emit);
@@ -71,47 +156,81 @@ void ForEachSubdividedOctahedronTriangle(Emit&& emit)
         Subdivide(OctahedronTriangle(index), kSphereSubdivisionLevels, emit);
 }
 
-// Splits a triangle that stays within the threshold of the horizon into three, across the edge
-// whose ends differ least in height, and hands on each pass's triangles to the next pass.
-template <class Emit>
-void RefineNearHorizon(const Triangle& t, int pass, Emit& emit)
+// One horizon pass over consecutive triangles, into `out` in their order: a triangle that stays
+// within the threshold of the horizon is split into three across the edge whose ends differ least
+// in height, any other is kept. Every split's two midpoints are made first, two splits to a
+// four-lane batch, so that their square roots and divisions overlap instead of waiting on one
+// another. `count` is at most a group after the first pass. Returns the number of triangles
+// written (at most three a triangle).
+size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, HorizonTriangle* out)
 {
-    if (pass == int(std::size(kHorizonThresholds)))
+    constexpr size_t kMaxTriangles = kHorizonGroup * 3;
+    struct Split
     {
-        emit(t);
-        return;
-    }
-    const float threshold = kHorizonThresholds[pass];
-    const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
-    if (highest > threshold)
+        size_t triangle;
+        const HorizonPoint *q, *p1, *p2;
+    };
+    Split splits[kMaxTriangles];
+    size_t splitCount = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        RefineNearHorizon(t, pass + 1, emit);
-        return;
+        const HorizonTriangle& t = in[i];
+        const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
+        if (highest > threshold)
+            continue;
+        const float d01 = std::fabs(t.v[1].y - t.v[0].y);
+        const float d12 = std::fabs(t.v[1].y - t.v[2].y);
+        const float d02 = std::fabs(t.v[2].y - t.v[0].y);
+        // The index of the vertex opposite the base; the base's ends follow it in rotation.
+        int opposite = 1;
+        if (d01 < d12 && d01 < d02)
+            opposite = 2;
+        else if (d01 > d12 && d12 < d02)
+            opposite = 0;
+        splits[splitCount++] = {i, &t.v[opposite], &t.v[(opposite + 1) % 3], &t.v[(opposite + 2) % 3]};
     }
-    const float d01 = std::fabs(t.v[1].y - t.v[0].y);
-    const float d12 = std::fabs(t.v[1].y - t.v[2].y);
-    const float d02 = std::fabs(t.v[2].y - t.v[0].y);
-    // The index of the vertex opposite the base; the base's ends follow it in rotation.
-    int opposite = 1;
-    if (d01 < d12 && d01 < d02)
-        opposite = 2;
-    else if (d01 > d12 && d12 < d02)
-        opposite = 0;
-    const Vector3f q = t.v[opposite];
-    const Vector3f p1 = t.v[(opposite + 1) % 3];
-    const Vector3f p2 = t.v[(opposite + 2) % 3];
-    const Vector3f m1 = Midpoint(q, p1), m2 = Midpoint(q, p2);
-    RefineNearHorizon({{q, m1, m2}}, pass + 1, emit);
-    if (SqrMagnitude(m2 - p1) > SqrMagnitude(m1 - p2))
+    // m1 and m2 of each split, two splits at a time.
+    HorizonPoint midpoints[kMaxTriangles][2];
+    for (size_t s = 0; s < splitCount; s += 2)
     {
-        RefineNearHorizon({{m1, p1, p2}}, pass + 1, emit);
-        RefineNearHorizon({{m2, m1, p2}}, pass + 1, emit);
+        const bool pair = s + 1 < splitCount;
+        const Split& a = splits[s];
+        const Split& b = splits[pair ? s + 1 : s];
+        HorizonPoint batch[4];
+        Midpoints({a.q, a.q, b.q, b.q}, {a.p1, a.p2, b.p1, b.p2}, batch);
+        midpoints[s][0] = batch[0];
+        midpoints[s][1] = batch[1];
+        if (pair)
+        {
+            midpoints[s + 1][0] = batch[2];
+            midpoints[s + 1][1] = batch[3];
+        }
     }
-    else
+    size_t written = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        RefineNearHorizon({{m2, m1, p1}}, pass + 1, emit);
-        RefineNearHorizon({{m2, p1, p2}}, pass + 1, emit);
+        if (next == splitCount || splits[next].triangle != i)
+        {
+            out[written++] = in[i];
+            continue;
+        }
+        const HorizonPoint &q = *splits[next].q, &p1 = *splits[next].p1, &p2 = *splits[next].p2;
+        const HorizonPoint &m1 = midpoints[next][0], &m2 = midpoints[next][1];
+        ++next;
+        out[written++] = {{q, m1, m2}};
+        if (SqrDistance(m2, p1) > SqrDistance(m1, p2))
+        {
+            out[written++] = {{m1, p1, p2}};
+            out[written++] = {{m2, m1, p2}};
+        }
+        else
+        {
+            out[written++] = {{m2, m1, p1}};
+            out[written++] = {{m2, p1, p2}};
+        }
     }
+    return written;
 }
 
 VertexBuffer* UploadVertices(const void* data, uint32_t bytes)
@@ -188,17 +307,38 @@ void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
 {
     vertices.clear();
-    auto emitVertices = [&vertices](const Triangle& t) {
+    // The subdivided triangles go through the horizon passes a group at a time. Each triangle's
+    // pieces stay together and in order, so passes over consecutive groups list the triangles as
+    // passes over the whole list do.
+    static_assert(std::size(kHorizonThresholds) == 2, "the group's buffers hold two passes");
+    HorizonTriangle group[kHorizonGroup];
+    HorizonTriangle firstPass[kHorizonGroup * 3];
+    HorizonTriangle secondPass[kHorizonGroup * 9];
+    size_t grouped = 0;
+    auto refineGroup = [&] {
+        const size_t firstCount = RefineNearHorizon(group, grouped, kHorizonThresholds[0], firstPass);
+        const size_t count = RefineNearHorizon(firstPass, firstCount, kHorizonThresholds[1], secondPass);
+        grouped = 0;
         const size_t first = vertices.size();
-        // One capacity check a triangle; the capacity doubles as push_back's would.
-        if (first + 3 > vertices.capacity() && !vertices.reserve(std::max<size_t>(2 * vertices.capacity(), first + 3)))
+        // One capacity check a group; the capacity doubles as push_back's would.
+        const size_t needed = first + count * 3;
+        if (needed > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), needed)))
             return;
-        vertices.resize_uninitialized(first + 3);
+        vertices.resize_uninitialized(needed);
         SkySphereVertex* out = vertices.data() + first;
-        for (const Vector3f& v : t.v)
-            *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+        for (size_t t = 0; t < count; ++t)
+            for (const HorizonPoint& v : secondPass[t].v)
+                *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
     };
-    ForEachSubdividedOctahedronTriangle([&emitVertices](const Triangle& t) { RefineNearHorizon(t, 0, emitVertices); });
+    ForEachSubdividedOctahedronTriangle([&](const Triangle& t) {
+        HorizonTriangle& copy = group[grouped++];
+        for (int k = 0; k < 3; ++k)
+            copy.v[k] = {t.v[k].x, t.v[k].y, t.v[k].z, 0.0f};
+        if (grouped == kHorizonGroup)
+            refineGroup();
+    });
+    if (grouped > 0)
+        refineGroup();
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()

@@ -120,12 +120,12 @@ void WWW::FeedBundleStream(bool final)
 }
 
 WWW* CreateWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
-               int32_t cacheFlag, const Hash128& version, uint32_t crc)
+               int32_t cacheFlag, const Hash128& version, uint32_t crc, Networking::UploadHandler* uploadHandler)
 {
     WebHeaders requestHeaders = headers;
     if (std::strncmp(url, "http", 4) == 0)
         requestHeaders[kKolviVersionHeader] = kEngineReleaseString;
-    iPhoneWWW* download = new iPhoneWWW(url, uploadData, uploadLength, requestHeaders, cacheFlag, version, crc);
+    iPhoneWWW* download = new iPhoneWWW(url, uploadData, uploadLength, requestHeaders, cacheFlag, version, crc, uploadHandler);
     download->Start();
     return download;
 }

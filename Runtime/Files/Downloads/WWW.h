@@ -14,6 +14,10 @@
 #include "Runtime/Files/Downloads/WebConnection.h"
 
 class StreamedBundleDownload;
+namespace Networking
+{
+class UploadHandler;
+}
 
 constexpr const char* kKolviVersionHeader = "X-Kolvi-Version";
 constexpr int32_t kDefaultDownloadPriority = 2;
@@ -110,6 +114,8 @@ private:
 };
 
 // A new, started platform download with one reference. Addresses of the http and https schemes
-// carry "X-Kolvi-Version" with the engine release, replacing any value the caller gave.
+// carry "X-Kolvi-Version" with the engine release, replacing any value the caller gave. A given
+// upload handler's reference passes to the download, which drops it when it is destroyed.
 WWW* CreateWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
-               int32_t cacheFlag, const Hash128& version, uint32_t crc);
+               int32_t cacheFlag, const Hash128& version, uint32_t crc,
+               Networking::UploadHandler* uploadHandler = nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
+#include "Runtime/Files/Downloads/UploadHandler.h"
 
 namespace
 {
@@ -89,4 +90,35 @@ TEST(WWWConcurrencyTest, TheLastReleaseOnABackgroundThreadDestroysTheDownload)
     std::thread last([&] { download->Release(); });
     last.join();
     EXPECT_FALSE(connections.IsAlive(0));
+}
+
+// A download destroyed on its connection's thread drops its upload handler reference there while
+// the main thread drops its own: the handler is destroyed once, by whichever comes last.
+TEST(WWWConcurrencyTest, ADownloadDestroyedOnAnotherThreadReleasesItsUploadHandlerOnce)
+{
+    class CountedUploadHandler final : public Networking::UploadHandler
+    {
+    public:
+        explicit CountedUploadHandler(std::atomic<int>& destroyed) : m_Destroyed(destroyed) {}
+        ~CountedUploadHandler() override { m_Destroyed.fetch_add(1); }
+
+    private:
+        std::atomic<int>& m_Destroyed;
+    };
+    constexpr int kDownloads = 50;
+    ScriptedWebConnections connections;
+    for (int i = 0; i < kDownloads; ++i)
+    {
+        std::atomic<int> destroyed{0};
+        auto* handler = Networking::NewUploadHandler<CountedUploadHandler>(destroyed);
+        handler->Retain();
+        WWW* download = CreateWWW("http://host/form", "a=1", 3, {}, 0, Hash128(), 0, handler);
+        std::thread transfer([&] {
+            connections.Finish(size_t(i));
+            download->Release();
+        });
+        handler->Release();
+        transfer.join();
+        EXPECT_EQ(destroyed.load(), 1) << i;
+    }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
+#include "Runtime/Files/Downloads/UploadHandler.h"
 
 namespace
 {
@@ -60,6 +61,16 @@ public:
     uint64_t announcedSize = 0;
 
     static inline RecordingOperation* s_Last = nullptr;
+};
+
+class CountedUploadHandler final : public Networking::UploadHandler
+{
+public:
+    explicit CountedUploadHandler(int& destroyed) : m_Destroyed(destroyed) {}
+    ~CountedUploadHandler() override { ++m_Destroyed; }
+
+private:
+    int& m_Destroyed;
 };
 
 class WWWTest : public ::testing::Test
@@ -296,4 +307,44 @@ TEST_F(WWWTest, EveryKeeperHoldsAReferenceAndTheLastReleaseDestroys)
     download->Release();
     EXPECT_FALSE(m_Connections.IsAlive(0)) << "the connection went with the download";
     EXPECT_EQ(RecordingOperation::s_Last, nullptr) << "and the stream with its operation";
+}
+
+// The download keeps the upload handler's reference it was given however its transfer ends, and
+// drops it exactly once, when it is destroyed.
+TEST_F(WWWTest, TheDownloadReleasesItsUploadHandlerOnceWhenDestroyed)
+{
+    enum class Ending
+    {
+        kTransferEnds,
+        kCancelled,
+        kNoConnectionLayer,
+    };
+    for (Ending ending : {Ending::kTransferEnds, Ending::kCancelled, Ending::kNoConnectionLayer})
+    {
+        SCOPED_TRACE(int(ending));
+        if (ending == Ending::kNoConnectionLayer)
+            SetWebConnectionFactory(nullptr);
+        int destroyed = 0;
+        auto* handler = Networking::NewUploadHandler<CountedUploadHandler>(destroyed);
+        handler->Retain();
+        const size_t index = m_Connections.Count();
+        WWW* download = CreateWWW("http://host/form", "a=1", 3, {}, 0, Hash128(), 0, handler);
+        if (ending == Ending::kTransferEnds)
+            m_Connections.Finish(index);
+        else if (ending == Ending::kCancelled)
+            download->Cancel();
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_EQ(handler->GetRefCount(), 2) << "kept until the download goes";
+        download->Release();
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(handler->GetRefCount(), 1);
+        handler->Release();
+        EXPECT_EQ(destroyed, 1);
+    }
+
+    int destroyed = 0;
+    WWW* download = CreateWWW("http://host/form", nullptr, 0, {}, 0, Hash128(), 0,
+                              Networking::NewUploadHandler<CountedUploadHandler>(destroyed));
+    download->Release();
+    EXPECT_EQ(destroyed, 1) << "the download held the only reference";
 }

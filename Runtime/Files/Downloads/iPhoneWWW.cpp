@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/DownloadTimeEstimate.h"
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Core/Threads/MachineClock.h"
+#include "Runtime/Files/Downloads/UploadHandler.h"
 
 namespace
 {
@@ -16,8 +17,13 @@ constexpr int64_t kMaxReservedContentLength = int64_t(256) << 20;
 }
 
 iPhoneWWW::iPhoneWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
-                     int32_t cacheFlag, const Hash128& version, uint32_t crc)
-    : WWW(cacheFlag, version, crc), m_Url(url), m_Data(kMemWebRequest), m_StartTime(GetTimeSinceStartup())
+                     int32_t cacheFlag, const Hash128& version, uint32_t crc,
+                     Networking::UploadHandler* uploadHandler)
+    : WWW(cacheFlag, version, crc),
+      m_Url(url),
+      m_UploadHandler(uploadHandler),
+      m_Data(kMemWebRequest),
+      m_StartTime(GetTimeSinceStartup())
 {
     m_Request.url = m_Url;
     if (uploadData && uploadLength > 0)
@@ -33,6 +39,8 @@ iPhoneWWW::~iPhoneWWW()
     // No callback may run into the buffer once it goes.
     if (m_Connection)
         m_Connection->Cancel();
+    if (m_UploadHandler)
+        m_UploadHandler->Release();
 }
 
 void iPhoneWWW::Start()

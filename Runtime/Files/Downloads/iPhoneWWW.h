@@ -12,10 +12,11 @@
 class iPhoneWWW final : public WWW, private WebConnectionListener
 {
 public:
-    // Takes a copy of the upload bytes (none for a length of 0) and of the headers; Start
-    // opens the connection.
+    // Takes a copy of the upload bytes (none for a length of 0) and of the headers, and the
+    // upload handler's reference (null for none), released when the download is destroyed;
+    // Start opens the connection.
     iPhoneWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
-              int32_t cacheFlag, const Hash128& version, uint32_t crc);
+              int32_t cacheFlag, const Hash128& version, uint32_t crc, Networking::UploadHandler* uploadHandler);
     void Start();
 
     const uint8_t* GetData() override;
@@ -53,6 +54,7 @@ private:
     std::string m_Url;
     WebRequest m_Request;
     std::unique_ptr<WebConnection> m_Connection;
+    Networking::UploadHandler* m_UploadHandler;
     // Recursive: the bundle stream's feed locks the data again on the connection's thread.
     Mutex m_DataMutex;
     dynamic_array<uint8_t> m_Data;

@@ -39,13 +39,4 @@ bool WebRequest::Poll()
         step();
     return m_Finished.load(std::memory_order_acquire);
 }
-
-void UploadHandler::Release()
-{
-    // A full barrier: the destroying thread sees every write the other owners made before theirs.
-    if (m_RefCount.fetch_sub(1, std::memory_order_seq_cst) - 1 != 0)
-        return;
-    this->~UploadHandler();
-    FreeMemory(this, kMemWebRequest);
-}
 } // namespace Networking

@@ -1,17 +1,15 @@
 #pragma once
 // The native side of a script web request, as far as the module's life cycle needs it: the
 // request's state and its connection, the per-frame poll that runs the work the connection's
-// thread left for the main thread, and the upload handler shared by reference count.
+// thread left for the main thread. Its upload handler is the downloads' (UploadHandler.h).
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Downloads/UploadHandler.h"
 
 class WebConnection;
 
@@ -87,33 +85,4 @@ private:
     std::vector<std::function<void()>> m_MainThreadWork;
     std::atomic<bool> m_Finished{false};
 };
-
-// The body source of a request, shared by its owners: the count starts at 1, and the owner that
-// drops the last reference, on whatever thread, destroys the handler. Made by NewUploadHandler.
-class UploadHandler
-{
-public:
-    UploadHandler() = default;
-    UploadHandler(const UploadHandler&) = delete;
-    UploadHandler& operator=(const UploadHandler&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Destroys the handler and frees it under the web request label when this was the last reference.
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-
-protected:
-    virtual ~UploadHandler() = default;
-
-private:
-    std::atomic<int32_t> m_RefCount{1};
-};
-
-// A handler of class T in memory of the web request label, holding one reference.
-template <class T, class... Args>
-T* NewUploadHandler(Args&&... args)
-{
-    static_assert(std::is_base_of_v<UploadHandler, T>);
-    return KV_NEW(T, kMemWebRequest, std::forward<Args>(args)...);
-}
 } // namespace Networking
