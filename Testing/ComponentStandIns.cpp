@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/SphereCollider.h"
 
 void RegisterComponentStandIns(ClassRegistry& registry)
 {
@@ -10,7 +11,7 @@ void RegisterComponentStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::TextMesh>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody>(registry);
     RegisterClassCallbacksOf<BoxCollider>(registry);
-    RegisterClassCallbacksOf<StandIn::SphereCollider>(registry);
+    RegisterClassCallbacksOf<SphereCollider>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);
     RegisterClassCallbacksOf<StandIn::Camera>(registry);
     RegisterClassCallbacksOf<StandIn::AudioListener>(registry);

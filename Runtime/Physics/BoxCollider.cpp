@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/SphereCollider.h"
 
 namespace
 {
@@ -99,4 +100,5 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RayContact& contact
 void RegisterPhysicsClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<BoxCollider>(registry);
+    RegisterClassCallbacksOf<SphereCollider>(registry);
 }

@@ -46,5 +46,5 @@ private:
     bool m_Listed = false;
 };
 
-// The physics module's class list: the collider base and the box.
+// The physics module's class list: the collider base, the box and the sphere.
 void RegisterPhysicsClasses(ClassRegistry& registry);
