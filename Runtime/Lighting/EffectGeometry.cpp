@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -33,23 +34,69 @@ ColorRGBA32 ToEffectColorSpace(ColorRGBA32 color, bool linear)
     return ColorRGBA32(toLinear(color.r), toLinear(color.g), toLinear(color.b), color.a);
 }
 
+namespace
+{
+// The chunk's one geometry job and what its batches write.
+struct EffectChunkJob
+{
+    GeometryJobFunction function = nullptr;
+    void* const* batches = nullptr;
+    std::vector<GeometryJobOutput> outputs;
+};
+
+void RunEffectBatch(void* userData, unsigned index)
+{
+    auto& job = *static_cast<EffectChunkJob*>(userData);
+    job.function(job.outputs[index], job.batches[index]);
+}
+
+// Runs the batches as one parallel group, so the waking counts all their jobs at once (a
+// geometry job per batch woke a single worker, and the waiting thread ran the rest).
+void RunEffectChunkJob(GeometryJobOutput& output, void* jobData)
+{
+    auto& job = *static_cast<EffectChunkJob*>(jobData);
+    if (!output.vertices)
+        return;
+    for (GeometryJobOutput& batchOutput : job.outputs)
+    {
+        batchOutput.vertices = output.vertices;
+        output.vertices += batchOutput.vertexBytes;
+    }
+    const auto count = static_cast<int32_t>(job.outputs.size());
+    if (JobQueueExists() && count > 1)
+    {
+        JobFence fence;
+        ScheduleParallelJob(fence, &RunEffectBatch, &job, count, nullptr);
+        SyncFence(fence);
+    }
+    else
+        for (int32_t i = 0; i < count; ++i)
+            RunEffectBatch(&job, unsigned(i));
+}
+} // namespace
+
 void RunEffectGeometryJobs(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, GfxPrimitiveType topology,
                            DynamicVBOChunkHandle& chunk)
 {
-    std::vector<GeometryJobOutput> outputs(static_cast<size_t>(count));
-    std::vector<GeometryJobDesc> jobs(static_cast<size_t>(count));
+    chunk = {};
+    if (count <= 0)
+        return;
+    EffectChunkJob job;
+    job.function = function;
+    job.batches = batches;
+    job.outputs.resize(static_cast<size_t>(count));
+    GeometryJobDesc desc;
+    desc.vertexStride = sizeof(EffectVertex);
     for (int32_t i = 0; i < count; ++i)
     {
-        GeometryJobDesc& job = jobs[size_t(i)];
-        job.handle = device.AllocateGeometryJob();
-        job.output = &outputs[size_t(i)];
-        job.jobData = batches[i];
-        job.vertexStride = sizeof(EffectVertex);
-        job.vertexCount = vertexCounts[i];
+        job.outputs[size_t(i)].vertexBytes = vertexCounts[i] * uint32_t(sizeof(EffectVertex));
+        desc.vertexCount += vertexCounts[i];
     }
-    device.ScheduleDynamicVBOGeometryJobs(function, jobs.data(), count, topology, chunk);
-    // The first job's sync closes the shared chunk, so it waits for every other job first.
-    for (int32_t i = count - 1; i >= 0; --i)
-        device.SyncGeometryJob(jobs[size_t(i)].handle);
+    GeometryJobOutput output;
+    desc.handle = device.AllocateGeometryJob();
+    desc.output = &output;
+    desc.jobData = &job;
+    device.ScheduleDynamicVBOGeometryJobs(&RunEffectChunkJob, &desc, 1, topology, chunk);
+    device.SyncGeometryJob(desc.handle);
 }

@@ -6,16 +6,16 @@
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: written by the device (output, on a job's first record), then the copies
-// the job works on, then the points. Short strips share a job as a chain of records laid one after
-// the other in the job's one block, so neither the job's scheduling nor an allocation a strip
-// outweighs the strip's own work; the job frees the block.
+// One strip's record: where its vertices go, then the copies the job works on, then the points.
+// Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
+// work; the chunk's job frees the blocks.
 struct alignas(16) LineStripJobRecord
 {
     GeometryJobOutput output;
@@ -23,7 +23,8 @@ struct alignas(16) LineStripJobRecord
     LineParameters parameters;
     bool worldSpace = true;
     uint32_t pointCount = 0;
-    LineStripJobRecord* next = nullptr;
+    // Where the strip's vertices start within the chunk.
+    uint32_t byteOffset = 0;
 
     Vector3f* Points() { return reinterpret_cast<Vector3f*>(this + 1); }
 };
@@ -31,9 +32,7 @@ static_assert(sizeof(LineStripJobRecord) == 288);
 
 namespace
 {
-// Points a job gathers before the next strip starts a job of its own.
-constexpr uint32_t kStripPointsPerJob = 512;
-// A job's block; a strip larger than that gets a block of its own size.
+// A block of records; a strip larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
 
 size_t AlignedRecordSize(uint32_t pointCount)
@@ -42,31 +41,49 @@ size_t AlignedRecordSize(uint32_t pointCount)
     return (GetStripJobRecordSize(pointCount) + kAlign - 1) / kAlign * kAlign;
 }
 
-// Runs on a worker over its chain of strips, which lie one after the other in its output.
-// Without output (no chunk) it only frees the records.
-void RunStripJob(GeometryJobOutput& output, void* jobData)
+void BuildStripOfRecord(void* userData, unsigned index)
 {
-    auto* out = reinterpret_cast<StripVertex*>(output.vertices);
-    for (auto* record = static_cast<LineStripJobRecord*>(jobData); record != nullptr;)
+    LineStripJobRecord& record = *static_cast<StripChunkJob*>(userData)->records[index];
+    Vector3f* points = record.Points();
+    if (!record.worldSpace)
+        for (uint32_t i = 0; i < record.pointCount; ++i)
+            points[i] = record.objectToWorld.MultiplyPoint3(points[i]);
+    MinMaxAABB unusedBounds;
+    record.parameters.outVertices = reinterpret_cast<StripVertex*>(record.output.vertices);
+    record.parameters.outBounds = &unusedBounds;
+    BuildCameraFacingStrip(record.parameters, points, record.pointCount);
+}
+
+// The chunk's one geometry job. Its strips are built by one parallel group, so the waking
+// counts every strip job at once (one job per strip group used to wake a single worker, and the
+// waiting thread ran the rest). Without output (no chunk) it only frees the records.
+void RunStripChunkJob(GeometryJobOutput& output, void* jobData)
+{
+    auto& job = *static_cast<StripChunkJob*>(jobData);
+    if (output.vertices)
     {
-        if (out)
+        for (LineStripJobRecord* record : job.records)
         {
-            Vector3f* points = record->Points();
-            if (!record->worldSpace)
-                for (uint32_t i = 0; i < record->pointCount; ++i)
-                    points[i] = record->objectToWorld.MultiplyPoint3(points[i]);
-            MinMaxAABB unusedBounds;
-            record->parameters.outVertices = out;
-            record->parameters.outBounds = &unusedBounds;
-            BuildCameraFacingStrip(record->parameters, points, record->pointCount);
-            out += 2 * record->pointCount;
+            record->output.vertices = output.vertices + record->byteOffset;
+            record->output.vertexBytes = 2 * kStripVertexStride * record->pointCount;
         }
-        LineStripJobRecord* next = record->next;
-        record->~LineStripJobRecord();
-        record = next;
+        const auto count = static_cast<int32_t>(job.records.size());
+        if (JobQueueExists() && count > 1)
+        {
+            JobFence fence;
+            ScheduleParallelJob(fence, &BuildStripOfRecord, &job, count, nullptr);
+            SyncFence(fence);
+        }
+        else
+            for (int32_t i = 0; i < count; ++i)
+                BuildStripOfRecord(&job, unsigned(i));
     }
-    // The first record starts the block.
-    KV_FREE(kMemTempJobAlloc, jobData);
+    for (LineStripJobRecord* record : job.records)
+        record->~LineStripJobRecord();
+    for (void* block : job.blocks)
+        KV_FREE(kMemTempJobAlloc, block);
+    job.records.clear();
+    job.blocks.clear();
 }
 } // namespace
 
@@ -76,11 +93,14 @@ size_t GetStripJobRecordSize(uint32_t pointCount)
 }
 
 CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera)
-    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_WorldToCamera(camera.GetWorldToCameraMatrix()),
-      m_CameraToWorld(camera.GetCameraToWorldMatrix()), m_WorldToClip(camera.GetWorldToClipMatrix()),
-      m_CullingMask(camera.GetCullingMask())
+    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Prototype(new LineStripJobRecord),
+      m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
+    m_Prototype->parameters.worldToCamera = camera.GetWorldToCameraMatrix();
+    m_Prototype->parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
 }
+
+CameraFacingStripBatch::~CameraFacingStripBatch() = default;
 
 bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 {
@@ -92,16 +112,17 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
                                       const Matrix4x4f* objectToWorld)
 {
     const size_t recordSize = AlignedRecordSize(pointCount);
-    const bool joinsLastJob = !m_Jobs.empty() && m_Jobs.back().vertexCount < 2 * kStripPointsPerJob &&
-                              size_t(m_BlockEnd - m_BlockNext) >= recordSize;
-    if (!joinsLastJob)
+    if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
         m_BlockNext = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
         m_BlockEnd = m_BlockNext + blockSize;
+        m_Job.blocks.push_back(m_BlockNext);
     }
-    auto* record = new (m_BlockNext) LineStripJobRecord;
+    // One copy of the camera's part, then the strip's own fields: the record is written once.
+    auto* record = new (m_BlockNext) LineStripJobRecord(*m_Prototype);
     m_BlockNext += recordSize;
+    record->byteOffset = m_ByteOffset;
     record->worldSpace = objectToWorld == nullptr;
     record->pointCount = pointCount;
     if (objectToWorld)
@@ -112,22 +133,7 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     record->parameters.startWidth = parameters.startWidth;
     record->parameters.endWidth = parameters.endWidth;
     record->parameters.gradient = parameters.gradient;
-    record->parameters.worldToCamera = m_WorldToCamera;
-    record->parameters.cameraToWorld = m_CameraToWorld;
-
-    if (!joinsLastJob)
-    {
-        GeometryJobDesc job;
-        job.handle = m_Device.AllocateGeometryJob();
-        job.output = &record->output;
-        job.jobData = record;
-        job.vertexStride = kStripVertexStride;
-        m_Jobs.push_back(job);
-    }
-    else
-        m_LastRecord->next = record;
-    m_LastRecord = record;
-    m_Jobs.back().vertexCount += 2 * pointCount;
+    m_Job.records.push_back(record);
 
     strip.offset = m_ByteOffset;
     strip.view = m_WorldToClip;
@@ -139,17 +145,23 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
 
 void CameraFacingStripBatch::Build()
 {
-    if (m_Jobs.empty())
+    if (m_Job.records.empty())
         return;
+    GeometryJobOutput output;
+    GeometryJobDesc job;
+    job.handle = m_Device.AllocateGeometryJob();
+    job.output = &output;
+    job.jobData = &m_Job;
+    job.vertexStride = kStripVertexStride;
+    job.vertexCount = m_ByteOffset / kStripVertexStride;
     DynamicVBOChunkHandle chunk;
-    m_Device.ScheduleDynamicVBOGeometryJobs(&RunStripJob, m_Jobs.data(), int32_t(m_Jobs.size()),
-                                            kPrimitiveTriangleStrip, chunk);
+    m_Device.ScheduleDynamicVBOGeometryJobs(&RunStripChunkJob, &job, 1, kPrimitiveTriangleStrip, chunk);
     for (CachedStrip* strip : m_Strips)
         strip->chunk = chunk;
-    // The first job's handle is the chunk's fence.
-    m_Device.SyncGeometryJob(m_Jobs[0].handle);
-    m_Jobs.clear();
+    m_Device.SyncGeometryJob(job.handle);
     m_Strips.clear();
+    m_ByteOffset = 0;
+    m_BlockNext = m_BlockEnd = nullptr;
 }
 
 CameraFacingStripDraw::CameraFacingStripDraw() : m_Device(GetGfxDevice())

@@ -1,10 +1,11 @@
 #pragma once
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
-// strip of one camera into one dynamic-buffer chunk through geometry jobs (short strips share a
-// job and its one block of records), and the draw of strip ranges from that chunk. Main
-// thread; the jobs work on copies.
+// strip of one camera into one dynamic-buffer chunk through one geometry job (its strips built by
+// one parallel group on the workers, from records laid in shared blocks), and the draw of strip
+// ranges from that chunk. Main thread; the jobs work on copies.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -17,6 +18,14 @@ class GfxDevice;
 class ShaderPropertySheet;
 struct ChannelAssignments;
 struct LineStripJobRecord;
+
+// What the chunk's job works on: the strips' records in chunk order and the blocks they lie in,
+// which the job frees.
+struct StripChunkJob
+{
+    std::vector<LineStripJobRecord*> records;
+    std::vector<void*> blocks;
+};
 
 struct CachedStrip
 {
@@ -32,6 +41,7 @@ class CameraFacingStripBatch
 {
 public:
     explicit CameraFacingStripBatch(Camera& camera);
+    ~CameraFacingStripBatch();
     CameraFacingStripBatch(const CameraFacingStripBatch&) = delete;
     CameraFacingStripBatch& operator=(const CameraFacingStripBatch&) = delete;
 
@@ -42,21 +52,20 @@ public:
     // batch's. With objectToWorld the job moves the points into the world first.
     Vector3f* Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
                   const Matrix4x4f* objectToWorld);
-    // Runs the jobs into one chunk, hands it to every queued strip and waits for the jobs.
+    // Runs the job into one chunk, hands it to every queued strip and waits for the job.
     void Build();
 
 private:
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
-    Matrix4x4f m_WorldToCamera;
-    Matrix4x4f m_CameraToWorld;
+    // A record with the camera's matrices, copied into every strip's record.
+    std::unique_ptr<LineStripJobRecord> m_Prototype;
     Matrix4x4f m_WorldToClip;
     uint32_t m_CullingMask;
     uint32_t m_ByteOffset = 0;
-    std::vector<GeometryJobDesc> m_Jobs;
+    StripChunkJob m_Job;
     std::vector<CachedStrip*> m_Strips;
-    LineStripJobRecord* m_LastRecord = nullptr;
-    // The free part of the last job's block.
+    // The free part of the last block.
     uint8_t* m_BlockNext = nullptr;
     uint8_t* m_BlockEnd = nullptr;
 };

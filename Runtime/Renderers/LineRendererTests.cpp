@@ -221,7 +221,7 @@ TEST_F(LineRendererTest, AStripIsReusedForTheSameViewAndRebuiltForAnotherCamera)
 
 TEST_F(LineRendererTest, LongStripsSpreadOverSeveralJobsStillLandAtTheirOffsets)
 {
-    // 300 points each: the first two share a job, the third starts another.
+    // 300 points each: records of several kilobytes, built each at its own offset.
     Camera& camera = NewCamera(Vector3f(0, 0, -10));
     std::vector<LineRenderer*> lines;
     for (int32_t line = 0; line < 3; ++line)

@@ -1,5 +1,6 @@
 #include "Runtime/Renderers/SpriteRenderer.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -350,6 +351,13 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
     records.reserve(kJobsPerChunk);
     jobs.reserve(kJobsPerChunk);
     constexpr int32_t kPrefetchDistance = 8;
+    // Neighbouring renderers mostly share their sprite and tint: the last lookup and colour serve
+    // again while they match (only a reference is added).
+    PPtr<Sprite> lastSprite;
+    SharedSpriteRenderData* lastData = nullptr;
+    ColorRGBAf lastTint;
+    uint32_t lastColor = 0;
+    bool haveColor = false;
     int32_t node = 0;
     while (node < batch.count)
     {
@@ -367,7 +375,21 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
             }
             const BatchInstance& instance = batch.instances[node];
             auto& renderer = static_cast<SpriteRenderer&>(*instance.renderer);
-            SharedSpriteRenderData* data = instance.subsetIndex == 0 ? renderer.AcquireSpriteRenderData() : nullptr;
+            SharedSpriteRenderData* data = nullptr;
+            if (instance.subsetIndex == 0)
+            {
+                if (lastData && renderer.m_Sprite == lastSprite)
+                {
+                    lastData->Retain();
+                    data = lastData;
+                }
+                else
+                {
+                    data = renderer.AcquireSpriteRenderData();
+                    lastSprite = renderer.m_Sprite;
+                    lastData = data;
+                }
+            }
             const uint32_t vertexCount = data ? uint32_t(data->vertices.size()) : 0;
             if (instance.subsetIndex != 0 || vertexCount >= kMaxChunkVertices)
             {
@@ -391,7 +413,13 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
             SpriteGeometryJobData& record = *records.back();
             const uint32_t item = record.count++;
             record.data[item] = data;
-            record.colors[item] = GetSpriteVertexColor(renderer.m_Color);
+            if (!haveColor || std::memcmp(&renderer.m_Color, &lastTint, sizeof(lastTint)) != 0)
+            {
+                lastTint = renderer.m_Color;
+                lastColor = GetSpriteVertexColor(lastTint);
+                haveColor = true;
+            }
+            record.colors[item] = lastColor;
             record.masks[item] = layout.mask;
             record.matrices[item] = instance.worldMatrix;
             if (renderer.m_FlipX || renderer.m_FlipY)

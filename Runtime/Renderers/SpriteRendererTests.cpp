@@ -356,6 +356,47 @@ TEST_F(SpriteRendererTest, OneDrawTakesAtMost8129Sprites)
     EXPECT_EQ(Device().GetScheduledJobVertexCounts().back(), std::vector<uint32_t>{4u});
 }
 
+TEST_F(SpriteRendererTest, EachRendererOfABatchKeepsItsOwnSpriteAndTintWhenNeighboursChange)
+{
+    Sprite& quad = NewSprite(4);
+    Sprite& strip = NewSprite(8);
+    const ColorRGBAf red(1, 0, 0, 1);
+    const ColorRGBAf blue(0, 0, 1, 1);
+    struct Entry
+    {
+        Sprite* sprite;
+        ColorRGBAf tint;
+    };
+    const Entry entries[] = {{&quad, red}, {&quad, red}, {&strip, blue}, {&quad, red}, {&quad, blue}};
+    std::vector<SpriteRenderer*> renderers;
+    for (const Entry& entry : entries)
+    {
+        renderers.push_back(&NewRenderer(entry.sprite));
+        renderers.back()->SetColor(entry.tint);
+    }
+    RenderBatch(renderers);
+    const std::vector<RecordedDynamicVBOChunk>& chunks = VBO().GetChunks();
+    ASSERT_EQ(chunks.size(), 1u);
+    const RecordedDynamicVBOChunk& chunk = chunks[0];
+    ASSERT_EQ(chunk.stride, 24u);
+    ASSERT_EQ(chunk.drawRanges.at(0).vertexCount, 24u);
+    uint32_t vertex = 0;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        SCOPED_TRACE("renderer " + std::to_string(i));
+        const SharedSpriteRenderData& data = entries[i].sprite->GetRenderData().GetSharedData();
+        for (uint32_t k = 0; k < uint32_t(data.vertices.size()); ++k, ++vertex)
+        {
+            EXPECT_FLOAT_EQ(ReadPosition(chunk, vertex).x, 10.0f * float(i) + data.vertices[k].pos.x);
+            const uint8_t* color = chunk.vertices.data() + size_t(vertex) * 24 + 12;
+            EXPECT_EQ(color[0], entries[i].tint.r > 0 ? 255 : 0);
+            EXPECT_EQ(color[2], entries[i].tint.b > 0 ? 255 : 0);
+        }
+    }
+    EXPECT_EQ(quad.GetRenderData().GetSharedData().GetRefCount(), 1) << "every reference given back";
+    EXPECT_EQ(strip.GetRenderData().GetSharedData().GetRefCount(), 1);
+}
+
 TEST_F(SpriteRendererTest, ASpriteTooLargeForAChunkDrawsAloneAndTheBatchGoesOn)
 {
     Sprite& small = NewSprite(4);

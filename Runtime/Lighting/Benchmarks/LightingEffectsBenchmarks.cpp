@@ -1,6 +1,6 @@
 // The jobs of halos and lens flares on 4 workers beside the same work in one loop on the
 // calling thread: 1,000 halos' 21 vertices each written into one chunk of the (recording)
-// dynamic buffer, by geometry jobs of 64 or in one loop, and 1,000 flares' occlusion rays cast by jobs of 10 against a raycast
+// dynamic buffer, in batches of 64 by one geometry job or in one loop, and 1,000 flares' occlusion rays cast by jobs of 10 against a raycast
 // double that tests each ray against a field of spheres.
 #include <benchmark/benchmark.h>
 

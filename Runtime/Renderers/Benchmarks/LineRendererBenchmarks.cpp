@@ -1,5 +1,5 @@
 // 1,000 lines of 10 points made camera-facing for one camera: prepared as the render loop does,
-// by geometry jobs into one chunk on 4 workers (recording device, so the jobs, the records and
+// by one geometry job into one chunk on 4 workers (recording device, so the job, the records and
 // the chunk are measured), beside the same strips built by BuildCameraFacingStrip in one loop on
 // the calling thread.
 #include <benchmark/benchmark.h>
