@@ -1,6 +1,7 @@
 #include "Game/Platform/Bridge/JsonCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace GamePlatform {
@@ -63,8 +65,14 @@ public:
             return ParseArray();
         case JsonToken::True:
         case JsonToken::False:
+        {
+            // A box is immutable: one a decoding serves every true, one every false.
             m_Tokens.Next();
-            return sr::BoxValue(token == JsonToken::True);
+            sr::Ref<sr::Box<bool>>& box = token == JsonToken::True ? m_True : m_False;
+            if (!box)
+                box = sr::BoxValue(token == JsonToken::True);
+            return box;
+        }
         case JsonToken::Null:
             m_Tokens.Next();
             return nullptr;
@@ -110,9 +118,12 @@ private:
         }
     }
 
+    // A container's members wait on the pending stack until it closes, so that its table or list
+    // is made once at its size; members are stored in the order read, a repeated key's last
+    // value winning as it does when set one by one.
     sr::Ref<sr::Object> ParseObject()
     {
-        sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+        const size_t first = m_Pending.size();
         const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
             sr::Ref<sr::String> key = ParseString();
             if (!key || m_Tokens.Next() != JsonToken::Colon)
@@ -123,23 +134,45 @@ private:
             sr::Ref<sr::Object> value = ParseValue();
             if (!m_Success)
                 return false;
-            table->set_Item(std::move(key), std::move(value));
+            m_Pending.push_back(std::move(key));
+            m_Pending.push_back(std::move(value));
             return true;
         });
-        return read ? sr::Ref<sr::Object>(table) : nullptr;
+        if (!read)
+            return DropPending(first);
+        sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+        table->Reserve((m_Pending.size() - first) / 2);
+        for (size_t i = first; i < m_Pending.size(); i += 2)
+            table->set_Item(std::move(m_Pending[i]), std::move(m_Pending[i + 1]));
+        DropPending(first);
+        return table;
     }
 
     sr::Ref<sr::Object> ParseArray()
     {
-        sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+        const size_t first = m_Pending.size();
         const bool read = ParseMembers(JsonToken::ArrayClose, [&] {
             sr::Ref<sr::Object> value = ParseValue();
             if (!m_Success)
                 return false;
-            list->Add(std::move(value));
+            m_Pending.push_back(std::move(value));
             return true;
         });
-        return read ? sr::Ref<sr::Object>(list) : nullptr;
+        if (!read)
+            return DropPending(first);
+        sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+        list->Reserve(m_Pending.size() - first);
+        for (size_t i = first; i < m_Pending.size(); ++i)
+            list->Add(std::move(m_Pending[i]));
+        DropPending(first);
+        return list;
+    }
+
+    // Drops the pending members from `first` on; null, for a container that failed.
+    sr::Ref<sr::Object> DropPending(size_t first)
+    {
+        m_Pending.erase(m_Pending.begin() + ptrdiff_t(first), m_Pending.end());
+        return nullptr;
     }
 
     // Null when the text ends before the closing quote or inside a "\u" escape (the success flag
@@ -176,7 +209,13 @@ private:
             m_Success = false;
             return nullptr;
         }
-        return sr::BoxValue(value);
+        // Records repeat their numbers as well: a number read before, bit for bit, is the same
+        // immutable box.
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
+        sr::Ref<sr::Box<double>>& cached = m_RecentNumbers[(bits * 0x9E3779B97F4A7C15u) >> 58];
+        if (!cached || std::bit_cast<uint64_t>(cached->value) != bits)
+            cached = sr::BoxValue(value);
+        return cached;
     }
 
     JsonTokenizer<CodecDialect> m_Tokens;
@@ -185,6 +224,12 @@ private:
     // The short texts read last, by a hash of their text; a text whose place another took is
     // made anew.
     sr::Ref<sr::String> m_RecentTexts[64];
+    // The numbers read last, in 64 places by a hash of their bits, and the two booleans.
+    sr::Ref<sr::Box<double>> m_RecentNumbers[64];
+    sr::Ref<sr::Box<bool>> m_True;
+    sr::Ref<sr::Box<bool>> m_False;
+    // The members read of the containers still open, innermost last (an object's as key, value).
+    sr::Vector<sr::Ref<sr::Object>> m_Pending;
     bool m_Success = true;
 };
 

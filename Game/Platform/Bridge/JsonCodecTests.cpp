@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
@@ -79,7 +81,9 @@ TEST_F(JsonCodecTest, DecodesLenientlyAndRemembersWhereItFailed)
         {u"{\"k\" : [true, false, null], \"s\":\"x\\ty\"}", "{'k':[true,false,null],'s':'x\ty'}", -1},
         {u"\"a\\/b\\\\c\\\"d\\qe\"", "'a/b\\c\"de'", -1},
         {u"\"\\u0041!\"", "'\\u0041!'", -1},
+        {u"{\"a\":[1,{\"b\":[2,{}],\"c\":[]},3],\"d\":{\"e\":4},\"a\":[5]}", "{'a':[5],'d':{'e':4}}", -1},
         {u"[", "null", 1},
+        {u"[{\"a\":[1,{\"b\":[2,3}]}]", "null", 18},
         {u"", "null", 0},
         {u"nul", "null", 0},
         {u"{\"a\" 1}", "null", 5},
@@ -137,6 +141,38 @@ TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
         // Both escaped keys spell the same text: the later one's value replaced the earlier.
         EXPECT_EQ(Shape(table->get_Item(Text(u"e\\u0041")).Get()), std::to_string(record));
     }
+}
+
+// Numbers and booleans that records repeat, among more distinct numbers than a decoding keeps,
+// each read as written: zero and negative zero, and numbers equal in value but not in bits, stay
+// apart.
+TEST_F(JsonCodecTest, RepeatedNumbersAndBooleansEachReadAsWritten)
+{
+    std::u16string text = u"[";
+    std::vector<double> expected;
+    for (int i = 0; i < 400; ++i)
+    {
+        const double number = i % 3 ? double(i % 7) + 0.25 : double(i);
+        text += sr::Utf8ToUtf16(std::to_string(number)) + u"," + (i % 2 ? u"true," : u"false,");
+        expected.push_back(number);
+    }
+    text += u"0,-0,0.0,-0.0,1e999]";
+    const sr::Ref<sr::ArrayList> list = JsonCodec::DecodeArray(Text(text).Get());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->get_Count(), 2 * 400 + 5);
+    for (int i = 0; i < 400; ++i)
+    {
+        EXPECT_EQ(sr::Unbox<double>(list->get_Item(2 * i).Get()), expected[size_t(i)]) << i;
+        EXPECT_EQ(sr::Unbox<bool>(list->get_Item(2 * i + 1).Get()), i % 2 == 1) << i;
+    }
+    const bool negative[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i)
+    {
+        const double zero = sr::Unbox<double>(list->get_Item(800 + i).Get());
+        EXPECT_EQ(zero, 0.0);
+        EXPECT_EQ(std::signbit(zero), negative[i]) << i;
+    }
+    EXPECT_EQ(sr::Unbox<double>(list->get_Item(804).Get()), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(JsonCodecTest, TheSnippetShowsTheTextAroundTheFailure)

@@ -8,6 +8,10 @@
 namespace GamePlatform {
 namespace {
 
+// A pending stack starts with room for a small document's containers at its first use, instead
+// of growing there from one.
+constexpr size_t kFirstPendingRoom = 32;
+
 // A decimal number with an optional sign, fraction and exponent; at least one digit before the
 // exponent.
 bool IsDecimalNumber(std::string_view text)
@@ -219,6 +223,8 @@ JsonValue JsonReader::ParseObject()
         return {};
     m_Tokens.Take(JsonToken::ObjectOpen);
     // The members wait on the reader's one stack like an array's elements.
+    if (m_PendingMembers.capacity() == 0)
+        m_PendingMembers.reserve(kFirstPendingRoom);
     const size_t first = m_PendingMembers.size();
     std::u16string decodedKey;
     for (;;)
@@ -262,6 +268,8 @@ JsonValue JsonReader::ParseArray()
     m_Tokens.Take(JsonToken::ArrayOpen);
     // The elements wait on the reader's one stack (nested arrays above them), so each list is
     // allocated once at its final size instead of growing.
+    if (m_PendingElements.capacity() == 0)
+        m_PendingElements.reserve(kFirstPendingRoom);
     const size_t first = m_PendingElements.size();
     for (;;)
     {

@@ -147,11 +147,7 @@ Ref<Object> Hashtable::get_Item(Ref<Object> key)
 void Hashtable::set_Item(Ref<Object> key, Ref<Object> value)
 {
     CheckKey(key);
-    int32_t index = m_Map.Find(key);
-    if (index >= 0)
-        m_Map.ValueAt(index) = std::move(value);
-    else
-        m_Map.Append(std::move(key), std::move(value));
+    m_Map.Set(std::move(key), std::move(value));
 }
 
 void Hashtable::Add(Ref<Object> key, Ref<Object> value)

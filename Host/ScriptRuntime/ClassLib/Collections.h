@@ -60,6 +60,8 @@ public:
     void RemoveAt(int32_t index) override;
     void Clear() override;
     Ref<Array<Ref<Object>>> ToArray();
+    // Room for `count` items in all, so that adding up to that many does not grow the list.
+    void Reserve(size_t count) { m_Items.reserve(count); }
 
     auto begin() { return m_Items.begin(); }
     auto end() { return m_Items.end(); }
@@ -83,6 +85,8 @@ public:
     bool ContainsKey(Ref<Object> key) { return Contains(std::move(key)); }
     void Remove(Ref<Object> key) override;
     void Clear() override { m_Map.Clear(); }
+    // Room for `count` keys in all, so that adding up to that many grows no storage.
+    void Reserve(size_t count) { m_Map.Reserve(count); }
 
     // Entries in insertion order; adding or removing meanwhile raises InvalidOperationException.
     template <class F>

@@ -157,6 +157,44 @@ TEST(Collections, HashtableReadsMissingKeysAsNullAndRefusesNullAndDuplicateKeys)
     EXPECT_FALSE(table->ContainsKey(String::FromUtf8("k")));
 }
 
+// Room asked for before, between or beyond what a table holds, after removals left holes in its
+// index: every key stays found and the order of insertion stays.
+TEST(Collections, ReservingRoomKeepsTheKeysTheirOrderAndTheLookups)
+{
+    for (const size_t room : {size_t(0), size_t(5), size_t(40), size_t(500)})
+    {
+        Ref<Hashtable> table = New<Hashtable>();
+        Ref<ArrayList> list = New<ArrayList>();
+        for (int32_t i = 0; i < 30; ++i)
+            table->set_Item(BoxValue(i), BoxValue(i * i));
+        for (int32_t i = 0; i < 30; i += 3)
+            table->Remove(BoxValue(i));
+        list->Add(String::FromUtf8("first"));
+        table->Reserve(room);
+        list->Reserve(room);
+        for (int32_t i = 30; i < 60; ++i)
+        {
+            table->set_Item(BoxValue(i), BoxValue(i * i));
+            list->Add(BoxValue(i));
+        }
+        table->set_Item(BoxValue(int32_t(31)), BoxValue(int32_t(-1))); // replaced in place
+        EXPECT_EQ(table->get_Count(), 50) << room;
+        int32_t previous = -1;
+        table->ForEach([&](const Ref<Object>& key, const Ref<Object>& value) {
+            const int32_t k = Unbox<int32_t>(key.Get());
+            EXPECT_GT(k, previous) << room;
+            EXPECT_NE(k % 3 == 0 && k < 30, true) << room;
+            EXPECT_EQ(Unbox<int32_t>(value.Get()), k == 31 ? -1 : k * k) << room;
+            previous = k;
+        });
+        for (int32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(table->ContainsKey(BoxValue(i)), i >= 30 || i % 3 != 0) << room << " " << i;
+        ASSERT_EQ(list->get_Count(), 31) << room;
+        EXPECT_EQ(static_cast<String*>(list->get_Item(0).Get())->ToUtf8(), "first");
+        EXPECT_EQ(Unbox<int32_t>(list->get_Item(30).Get()), 59);
+    }
+}
+
 TEST(Collections, TheNonGenericInterfacesAreFoundByNameAndDispatchToTheCollections)
 {
     RegisterAllClasses();

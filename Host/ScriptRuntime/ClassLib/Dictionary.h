@@ -28,14 +28,7 @@ public:
         m_Map.Append(std::move(key), std::move(value));
     }
     // The indexer's setter: adds or replaces.
-    void Set(K key, V value)
-    {
-        int32_t index = m_Map.Find(key);
-        if (index >= 0)
-            m_Map.ValueAt(index) = std::move(value);
-        else
-            m_Map.Append(std::move(key), std::move(value));
-    }
+    void Set(K key, V value) { m_Map.Set(std::move(key), std::move(value)); }
     // The indexer's getter: a missing key raises KeyNotFoundException.
     V& Get(const K& key)
     {

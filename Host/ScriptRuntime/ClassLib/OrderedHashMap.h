@@ -65,16 +65,31 @@ public:
     }
     V& ValueAt(int32_t index) { return m_Entries[size_t(index)].value; }
 
+    // Room for `count` entries in all, so that adding up to that many grows neither the entries'
+    // block nor the index.
+    void Reserve(size_t count)
+    {
+        m_Entries.reserve(count);
+        if (count * 4 > m_Slots.size() * 3)
+            Rehash(count * 2);
+    }
+
     // Adds a key that is not present.
     void Append(K key, V value)
     {
         const int32_t hash = KeyTraits<K>::Hash(key);
-        if ((m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
-            Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
-        m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
-        PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
-        ++m_Count;
-        ++m_Version;
+        AppendHashed(std::move(key), std::move(value), hash);
+    }
+
+    // Adds the key, or replaces the value of the equal key present; the key is hashed once.
+    void Set(K key, V value)
+    {
+        const int32_t hash = KeyTraits<K>::Hash(key);
+        const size_t slot = m_Slots.empty() ? kNoSlot : FindSlot(key, hash);
+        if (slot != kNoSlot)
+            m_Entries[size_t(m_Slots[slot].entry)].value = std::move(value);
+        else
+            AppendHashed(std::move(key), std::move(value), hash);
     }
 
     bool Remove(const K& key)
@@ -147,13 +162,25 @@ private:
     // zero bits, still spread over the table.
     size_t HomeSlot(int32_t hash) const { return size_t((uint32_t(hash) * 2654435769u) >> m_Shift); }
 
-    // The slot of the key's entry, or kNoSlot. A quarter of the table at least is empty, so every
-    // probe ends.
+    void AppendHashed(K key, V value, int32_t hash)
+    {
+        if ((m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
+            Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
+        m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
+        PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
+        ++m_Count;
+        ++m_Version;
+    }
+
+    // The slot of the key's entry, or kNoSlot.
     size_t FindSlot(const K& key) const
     {
-        if (m_Slots.empty())
-            return kNoSlot;
-        const int32_t hash = KeyTraits<K>::Hash(key);
+        return m_Slots.empty() ? kNoSlot : FindSlot(key, KeyTraits<K>::Hash(key));
+    }
+    // The same for the key's hash, in a table that has slots. A quarter of the table at least is
+    // empty, so every probe ends.
+    size_t FindSlot(const K& key, int32_t hash) const
+    {
         const size_t mask = m_Slots.size() - 1;
         for (size_t i = HomeSlot(hash);; i = (i + 1) & mask)
         {
