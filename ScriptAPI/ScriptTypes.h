@@ -1448,6 +1448,10 @@ public:
     // them (an empty array when none). A null or undefined tag raises.
     static sr::Ref<GameObject> FindWithTag(sr::String* tag);
     static sr::Ref<sr::Array<sr::Ref<GameObject>>> FindGameObjectsWithTag(sr::String* tag);
+    // The engine's count of changes that can alter a walk's answer over the hierarchy (component
+    // lists, enabled behaviours, active states, parents): an answer kept with it holds while it
+    // reads the same.
+    static int64_t GetHierarchyStateVersion();
 
     // The array of a components query as Component[]; another array type raises InvalidCastException.
     static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);

@@ -409,6 +409,11 @@ sr::Ref<sr::Array<sr::Ref<GameObject>>> GameObject::FindGameObjectsWithTag(sr::S
     return sr::Cast<sr::Array<sr::Ref<GameObject>>>(Calls::GameObject_FindGameObjectsWithTag(tag));
 }
 
+int64_t GameObject::GetHierarchyStateVersion()
+{
+    return Calls::GameObject_GetHierarchyStateVersion();
+}
+
 void ScriptableObject::Construct()
 {
     Calls::ScriptableObject_Internal_CreateScriptableObject(this);

@@ -2,8 +2,33 @@
 
 namespace KolviEngine::EventSystems {
 
+ExecuteEvents::KnownHandlers ExecuteEvents::s_KnownHandlers[kKnownHandlerSlots];
 sr::StaticRef<ExecuteEvents::ComponentList> ExecuteEvents::s_SharedHandlers;
 bool ExecuteEvents::s_SharedHandlersInUse = false;
+
+const ExecuteEvents::KnownHandlers& ExecuteEvents::KnownHandlersOf(GameObject& target, const sr::ClassInfo& type,
+                                                                   bool searchParents)
+{
+    const int64_t version = GameObject::GetHierarchyStateVersion();
+    const size_t key = (reinterpret_cast<uintptr_t>(&target) >> 4) ^ (reinterpret_cast<uintptr_t>(&type) >> 3) ^
+                       size_t(searchParents);
+    KnownHandlers& known = s_KnownHandlers[(key * 0x9E3779B97F4A7C15ull) >> 60];
+    static_assert(kKnownHandlerSlots == 16, "the slot is the hash's top four bits");
+    if (known.version == version && known.target.Get() == &target && known.type == &type &&
+        known.searchParents == searchParents)
+        return known;
+    // Not kept while the engine answers: a raise leaves no half-written entry taken for whole.
+    known.version = 0;
+    if (!known.handlers)
+        known.handlers = sr::New<ComponentList>();
+    known.owner = target.FindEventHandlers(static_cast<sr::RuntimeType*>(sr::GetTypeObject(type)), searchParents,
+                                          known.handlers.Get());
+    known.target = sr::Ref<GameObject>(&target);
+    known.type = &type;
+    known.searchParents = searchParents;
+    known.version = version;
+    return known;
+}
 
 ExecuteEvents::HandlerList::HandlerList() : m_Shared(!s_SharedHandlersInUse)
 {

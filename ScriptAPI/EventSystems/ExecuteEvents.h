@@ -4,8 +4,10 @@
 // on the first object up a parent chain that handles T, and finding that object. The engine answers
 // which components of an object, or of the first object up the chain that has any, receive T in one
 // call (`GameObject::FindEventHandlers`, the same test as `ShouldSendToComponent`), so a walk up a
-// chain costs one engine call whatever its length. Handler lists come from the list pool, so a
-// dispatch allocates nothing once the pool is warm. Main thread.
+// chain costs one engine call whatever its length. The answer is kept with the engine's hierarchy
+// state version (`GameObject::GetHierarchyStateVersion`) and asked again only when that moved, so a
+// repeated dispatch over an unchanged hierarchy makes no walk at all. Handler lists come from the
+// list pool, so a dispatch allocates nothing once the pool is warm. Main thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,17 +51,14 @@ public:
             ThrowNullResults();
         if (!Object::IsTruthy(target))
             return;
-        const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
-        target->FindEventHandlers(sr::TypeOf<T>(), false, handlers.Get());
-        for (const sr::Ref<Component>& handler : *handlers)
+        for (const sr::Ref<Component>& handler : *KnownHandlersOf(*target, T::Class(), false).handlers)
             results->Add(handler);
-        UI::ListPool<sr::Ref<Component>>::Release(handlers);
     }
 
     template <class T>
     static bool CanHandle(GameObject* target)
     {
-        return Object::IsTruthy(target) && target->FindEventHandlers(sr::TypeOf<T>(), false, nullptr);
+        return Object::IsTruthy(target) && KnownHandlersOf(*target, T::Class(), false).owner;
     }
 
     // Runs `function` on every handler of `target`; a handler that raises, or a component the
@@ -88,7 +87,7 @@ public:
     {
         if (!Object::IsTruthy(root))
             return nullptr;
-        return root->FindEventHandlers(sr::TypeOf<T>(), true, nullptr);
+        return KnownHandlersOf(*root, T::Class(), true).owner;
     }
 
     // The event data as a T; data of another type raises ArgumentException naming both types,
@@ -104,6 +103,21 @@ public:
     }
 
 private:
+    // The engine's answer for one object, handler type and search, and the hierarchy state version
+    // it holds for. The entry keeps the object, so no other object takes its address while kept.
+    struct KnownHandlers
+    {
+        sr::StaticRef<GameObject> target;
+        const sr::ClassInfo* type = nullptr;
+        bool searchParents = false;
+        int64_t version = 0;
+        sr::StaticRef<GameObject> owner;
+        sr::StaticRef<ComponentList> handlers;
+    };
+    // The kept answer for the object (truthy), asked of the engine again when the hierarchy state
+    // version moved or another object, type or search holds the entry. Valid until the next call.
+    static const KnownHandlers& KnownHandlersOf(GameObject& target, const sr::ClassInfo& type, bool searchParents);
+
     // The handler list of one dispatch: the shared list for the outermost one, a pooled list for a
     // dispatch a handler starts while the shared one is in use. Given back (cleared) at the end.
     class HandlerList
@@ -129,7 +143,10 @@ private:
     {
         const HandlerList list;
         ComponentList& handlers = *list;
-        sr::Ref<GameObject> owner = target->FindEventHandlers(sr::TypeOf<T>(), searchParents, &handlers);
+        const KnownHandlers& known = KnownHandlersOf(*target, T::Class(), searchParents);
+        sr::Ref<GameObject> owner = known.owner;
+        for (const sr::Ref<Component>& handler : *known.handlers)
+            handlers.Add(handler);
         for (int32_t i = 0; i < handlers.Count(); ++i)
         {
             Component* entry = handlers[i].Get();
@@ -173,6 +190,8 @@ private:
     [[noreturn]] static void ThrowNullResults();
     [[noreturn]] static void ThrowInvalidEventData(const sr::Object& eventData, const sr::ClassInfo& expected);
 
+    static constexpr size_t kKnownHandlerSlots = 16;
+    static KnownHandlers s_KnownHandlers[kKnownHandlerSlots];
     static sr::StaticRef<ComponentList> s_SharedHandlers;
     static bool s_SharedHandlersInUse;
 };

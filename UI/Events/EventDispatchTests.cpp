@@ -3,6 +3,7 @@
 // dispatch allocates nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -265,6 +266,55 @@ TEST_F(EventDispatchTest, AWalkAfterAMoveReachesTheNewParent)
     EXPECT_EQ(oldHandler->clicks, 1);
     EXPECT_EQ(newHandler->clicks, 1);
     EXPECT_FALSE(ClickUp(nullptr, PointerData().Get()));
+}
+
+// A walk's answer is kept between dispatches while nothing in the hierarchy changed: each kind of
+// change since the last walk (a handler added, disabled, enabled or destroyed, an object
+// deactivated or activated, a new parent) is seen by the next one, and a repeated walk over an
+// unchanged hierarchy gives the same answer.
+TEST_F(EventDispatchTest, AKeptAnswerIsTakenAgainAfterEveryKindOfChange)
+{
+    GameObject* top = NewObject("top");
+    GameObject* middle = NewObject("middle", top);
+    GameObject* leaf = NewObject("leaf", middle);
+    GameObject* other = NewObject("other");
+    top->AddComponent<ClickCounter>();
+    other->AddComponent<ClickCounter>();
+    sr::Ref<ClickCounter> near;
+    struct Step
+    {
+        const char* change;
+        std::function<void()> make;
+        GameObject* expected;
+        bool middleHandles;
+    };
+    const Step steps[] = {
+        {"none yet", [] {}, top, false},
+        {"a handler added nearer", [&] { near = middle->AddComponent<ClickCounter>(); }, middle, true},
+        {"it is disabled", [&] { near->set_enabled(false); }, top, false},
+        {"it is enabled", [&] { near->set_enabled(true); }, middle, true},
+        {"its object is deactivated", [&] { middle->SetActive(false); }, top, false},
+        {"its object is activated", [&] { middle->SetActive(true); }, middle, true},
+        {"a new parent", [&] { TransformOf(leaf)->SetParent(TransformOf(other), false); }, other, true},
+        {"the old parent back, its handler destroyed",
+         [&] {
+             Object::DestroyImmediate(near.Get(), false);
+             TransformOf(leaf)->SetParent(TransformOf(middle), false);
+         },
+         top, false},
+        {"the top deactivated", [&] { top->SetActive(false); }, nullptr, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.make();
+        for (int walk = 0; walk < 2; ++walk)
+        {
+            EXPECT_EQ(ClickUp(leaf, PointerData().Get()).Get(), step.expected);
+            EXPECT_EQ(ExecuteEvents::GetEventHandler<IPointerClickHandler>(leaf).Get(), step.expected);
+        }
+        EXPECT_EQ(ExecuteEvents::CanHandle<IPointerClickHandler>(middle), step.middleHandles);
+    }
 }
 
 TEST_F(EventDispatchTest, AWarmDispatchAllocatesNothing)

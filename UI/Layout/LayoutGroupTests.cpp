@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -295,6 +296,47 @@ TEST_F(LayoutGroupTest, EveryElementOfAnObjectWithManyCountsAndADisabledOneDoesN
     EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), 110) << "a disabled element has no say";
     elements[2]->set_preferredWidth(500);
     EXPECT_EQ(LayoutUtility::GetSizes(RectOf(object), 0).preferred, 500);
+}
+
+// The kept parts and live states of an object are the answer only while nothing changed in the
+// hierarchy: each kind of change since the last query (an element added, disabled, enabled or
+// destroyed, the object or a parent deactivated or activated, a new parent) is seen by the next.
+TEST_F(LayoutGroupTest, KeptLayoutPartsAreTakenAgainAfterEveryKindOfChange)
+{
+    GameObject* parent = NewSizedRect("parent", 100, 100);
+    GameObject* other = NewSizedRect("other", 100, 100);
+    GameObject* object = NewSizedRect("measured", 10, 10, parent);
+    object->AddComponent<LayoutElement>()->set_preferredWidth(40);
+    sr::Ref<LayoutElement> wider;
+    struct Step
+    {
+        const char* change;
+        std::function<void()> make;
+        float preferred;
+    };
+    const Step steps[] = {
+        {"none yet", [] {}, 40},
+        {"a wider element added", [&] { (wider = object->AddComponent<LayoutElement>())->set_preferredWidth(90); }, 90},
+        {"it is disabled", [&] { wider->set_enabled(false); }, 40},
+        {"it is enabled", [&] { wider->set_enabled(true); }, 90},
+        {"the parent deactivated", [&] { parent->SetActive(false); }, 0},
+        {"the parent activated", [&] { parent->SetActive(true); }, 90},
+        {"the object deactivated", [&] { object->SetActive(false); }, 0},
+        {"the object activated", [&] { object->SetActive(true); }, 90},
+        {"a new parent, inactive", [&] {
+             other->SetActive(false);
+             RectOf(object)->SetParent(TransformOf(other), false);
+         }, 0},
+        {"the old parent back", [&] { RectOf(object)->SetParent(TransformOf(parent), false); }, 90},
+        {"the wider one destroyed", [&] { Object::DestroyImmediate(wider.Get(), false); }, 40},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.make();
+        for (int query = 0; query < 2; ++query)
+            EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), step.preferred);
+    }
 }
 
 TEST_F(LayoutGroupTest, AContentSizeFitterSizesItsRectangleKeepingTheAnchors)

@@ -78,11 +78,13 @@ I* FaceAt(Component& component, std::ptrdiff_t offset)
     return reinterpret_cast<I*>(reinterpret_cast<char*>(&component) + offset);
 }
 
-// One component with a layout role and its type's roles.
+// One component with a layout role, its type's roles and whether it is live (not a disabled
+// behaviour) as of the entry's hierarchy state version.
 struct KnownPart
 {
     Component* component;
     const TypeRoles* type;
+    bool live;
 };
 
 // The components with a layout role of one object, every role and disabled behaviours too, as
@@ -96,6 +98,8 @@ struct KnownParts
 
     const Component* key = nullptr; // null: a free slot
     int64_t version = 0;
+    // The engine's hierarchy state version the live flags were read at; 0: read them again.
+    int64_t stateVersion = 0;
     uint64_t usedInSweep = 0;
     uint32_t roles = 0; // every part's roles together
     uint32_t count = 0;
@@ -103,6 +107,15 @@ struct KnownParts
     std::vector<KnownPart> moreParts;
 
     const KnownPart& operator[](uint32_t i) const { return i < kInlineParts ? inlineParts[i] : moreParts[i - kInlineParts]; }
+    KnownPart& operator[](uint32_t i) { return i < kInlineParts ? inlineParts[i] : moreParts[i - kInlineParts]; }
+    // No parts, none kept for any version.
+    void Forget()
+    {
+        version = 0;
+        count = 0;
+        roles = 0;
+        moreParts.clear();
+    }
     void Add(const KnownPart& part)
     {
         if (count < kInlineParts)
@@ -114,15 +127,25 @@ struct KnownParts
     }
 };
 
+bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
+{
+    return type.behaviour && !FaceAt<Behaviour>(component, type.behaviourAt)->get_isActiveAndEnabled();
+}
+
 // The known parts by the rectangle asked about, open-addressed (linear probing, at most half
 // full). A key whose object is gone is never matched again (versions are never handed out twice,
 // so a later object at its address does not match it); such entries are swept when the table
 // would pass half full: the entries not asked about since the last sweep are dropped, and the
-// table grows only when what stays still needs it.
+// table grows only when what stays still needs it. While the engine's hierarchy state version
+// reads what an entry holds nothing the entry depends on changed (the count moves with every
+// change of a component list, an enabled state, an active state, and before any object is
+// destroyed; a twin lives as long as its engine object), so the entry is the answer without a
+// single engine call. Otherwise the object's component set version tells whether the parts must
+// be searched again, and the live flags are read again.
 class KnownPartsCache
 {
 public:
-    const KnownParts& Of(Component& owner, int64_t version)
+    const KnownParts& Of(Component& owner, int64_t stateVersion)
     {
         KnownParts* known = Find(&owner);
         if (known->key != &owner)
@@ -137,8 +160,19 @@ public:
             ++m_Used;
         }
         known->usedInSweep = m_Sweeps;
-        if (known->version != version)
+        if (known->stateVersion == stateVersion)
+            return *known;
+        const int64_t version = owner.GetComponentSetVersion();
+        if (version == 0)
+            known->Forget();
+        else if (known->version != version)
             Refresh(owner, version, *known);
+        for (uint32_t i = 0; i < known->count; ++i)
+        {
+            KnownPart& part = (*known)[i];
+            part.live = !IsDisabledBehaviour(*part.component, *part.type);
+        }
+        known->stateVersion = known->version ? stateVersion : 0;
         return *known;
     }
 
@@ -187,9 +221,7 @@ private:
         if (!m_Components)
             m_Components = sr::New<ComponentList>();
         owner.GetComponents(sr::TypeOf<Component>(), m_Components.Get());
-        known.count = 0;
-        known.roles = 0;
-        known.moreParts.clear();
+        known.Forget();
         // A behaviour still waiting for its script object (a scene being woken) is listed as
         // null: what it will be is not known yet, so the list is not kept for the version.
         bool whole = true;
@@ -203,7 +235,7 @@ private:
             }
             const TypeRoles& type = RolesOf(*component);
             if (type.roles)
-                known.Add({component, &type});
+                known.Add({component, &type, false});
         }
         m_Components->Clear();
         known.version = whole ? version : 0;
@@ -229,25 +261,18 @@ std::vector<std::vector<LayoutPart>*>& SpareLists()
     return *spare;
 }
 
-bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
-{
-    return type.behaviour && !FaceAt<Behaviour>(component, type.behaviourAt)->get_isActiveAndEnabled();
-}
 } // namespace
 
 LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
 {
-    // The engine is searched only when the object's components changed since the last search.
-    const int64_t version = owner.GetComponentSetVersion();
-    if (version == 0)
-        return;
-    const KnownParts& known = Cache().Of(owner, version);
+    // The engine is asked only when something that can change the answer changed since the last search.
+    const KnownParts& known = Cache().Of(owner, GameObject::GetHierarchyStateVersion());
     if (!(known.roles & roles))
         return;
     for (uint32_t i = 0; i < known.count; ++i)
     {
-        const auto [component, type] = known[i];
-        if (!(type->roles & roles) || IsDisabledBehaviour(*component, *type))
+        const auto [component, type, live] = known[i];
+        if (!(type->roles & roles) || !live)
             continue;
         const LayoutPart part{
             component, type->roles,

@@ -4,7 +4,8 @@
 // first component and kept (a type's bases never change), so no component is cast twice. An
 // object's components with a role are kept too, with the engine's version of its component list:
 // the engine is searched again only when the list changed, so adding, removing and reordering
-// take effect at once, and the enabled states are read by every search. Main thread only.
+// take effect at once. The enabled states are kept with the engine's hierarchy state version and
+// read again whenever it moved (any enabling, disabling or activation anywhere). Main thread only.
 #include <cstdint>
 #include <vector>
 

@@ -23,6 +23,7 @@ void Behaviour::SetEnabled(bool enabled)
     if ((m_Enabled != 0) == enabled)
         return;
     m_Enabled = enabled ? 1 : 0;
+    Kolvi::HierarchyStateChanged();
     UpdateEnabledState(IsGameObjectActive());
 }
 
@@ -49,6 +50,7 @@ void Behaviour::LeaveUpdateLists()
     if (!m_AddedToManager)
         return;
     m_AddedToManager = 0;
+    Kolvi::HierarchyStateChanged();
     RemoveFromManager();
 }
 
@@ -59,6 +61,7 @@ void Behaviour::UpdateEnabledState(bool active)
         if (m_Enabled == m_AddedToManager)
             return;
         m_AddedToManager = m_Enabled;
+        Kolvi::HierarchyStateChanged();
         if (m_Enabled)
             AddToManager();
         else

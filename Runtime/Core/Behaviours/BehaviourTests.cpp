@@ -1,5 +1,10 @@
 #include "Runtime/Core/Behaviours/BehaviourTestSupport.h"
 
+#include <functional>
+#include <vector>
+
+#include "Runtime/Core/Transform/Transform.h"
+
 TEST_F(BehaviourTest, ANewBehaviourIsEnabledAndJoinsWhenWokenOnAnActiveGameObject)
 {
     CountingBehaviour& behaviour = AddCounting(MakeGameObject("A"));
@@ -185,4 +190,65 @@ TEST(BehaviourManagerTest, FreeingAManagerDetachesTheNodesItStillHolds)
     EXPECT_FALSE(first.IsLinked());
     EXPECT_FALSE(second.IsLinked());
     BaseBehaviourManager::RemoveBehaviour(first);
+}
+
+TEST_F(BehaviourTest, TheHierarchyStateVersionMovesWithEveryChangeAWalkOverTheHierarchyCanSee)
+{
+    GameObject& parent = MakeGameObject("Parent");
+    GameObject& other = MakeGameObject("Other");
+    GameObject& child = MakeGameObject("Child");
+    child.QueryTransform()->SetParent(parent.QueryTransform());
+    CountingBehaviour& behaviour = AddCounting(child);
+    CountingBehaviour* added = nullptr;
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+        bool moves;
+    };
+    const Change changes[] = {
+        {"a component added", [&] { added = &AddCounting(child); }, true},
+        {"a component removed",
+         [&] {
+             child.RemoveComponentAtIndex(child.GetComponentIndex(added));
+             Object::DestroySingle(added);
+         },
+         true},
+        {"a behaviour disabled", [&] { behaviour.SetEnabled(false); }, true},
+        {"a behaviour enabled", [&] { behaviour.SetEnabled(true); }, true},
+        {"the parent deactivated", [&] { parent.SetActive(false); }, true},
+        {"the parent activated", [&] { parent.SetActive(true); }, true},
+        {"the object deactivated", [&] { child.SetActive(false); }, true},
+        {"disabled while inactive", [&] { behaviour.SetEnabled(false); }, true},
+        {"the object activated", [&] { child.SetActive(true); }, true},
+        {"a new parent", [&] { child.QueryTransform()->SetParent(other.QueryTransform()); }, true},
+        {"no parent", [&] { child.QueryTransform()->SetParent(nullptr); }, true},
+        {"a parent again", [&] { child.QueryTransform()->SetParent(parent.QueryTransform()); }, true},
+        {"an object destroyed", [&] { DestroyGameObjectHierarchy(CreateGameObject("Gone", {"Transform"})); }, true},
+        // What no walk over the hierarchy reads leaves it.
+        {"renamed", [&] { child.SetName("Renamed"); }, false},
+        {"moved", [&] { child.QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f)); }, false},
+        {"another layer", [&] { child.SetLayer(5); }, false},
+        {"the same enabled state", [&] { behaviour.SetEnabled(false); }, false},
+        {"the same active state", [&] { child.SetActive(true); }, false},
+        {"the same parent", [&] { child.QueryTransform()->SetParent(parent.QueryTransform()); }, false},
+    };
+    std::vector<uint64_t> seen = {Kolvi::GetHierarchyStateVersion()};
+    EXPECT_NE(seen.back(), 0u);
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        change.make();
+        const uint64_t now = Kolvi::GetHierarchyStateVersion();
+        if (!change.moves)
+        {
+            EXPECT_EQ(now, seen.back());
+            continue;
+        }
+        EXPECT_GT(now, seen.back()) << "never a number seen before";
+        seen.push_back(now);
+    }
+    EXPECT_GT(child.GetComponentSetVersion(), 0u);
+    EXPECT_LE(child.GetComponentSetVersion(), Kolvi::GetHierarchyStateVersion()) << "taken from the one count";
 }

@@ -28,7 +28,7 @@ namespace
 constexpr int32_t kRemovedClassID = 17;
 
 // Objects are made on loading threads too.
-std::atomic<uint64_t> s_LastComponentSetVersion{0};
+std::atomic<uint64_t> s_HierarchyStateVersion{0};
 
 // The components the activation walk wakes once the whole walk is done, in the order they were
 // found (children before their parent's own components). A woken component may destroy another
@@ -61,6 +61,16 @@ private:
 };
 } // namespace
 
+uint64_t GetHierarchyStateVersion()
+{
+    return s_HierarchyStateVersion.load(std::memory_order_relaxed);
+}
+
+uint64_t HierarchyStateChanged()
+{
+    return s_HierarchyStateVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Component(label), m_ActiveListNode(this)
 {
@@ -69,7 +79,7 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
 
 void GameObject::ComponentSetChanged()
 {
-    m_ComponentSetVersion = s_LastComponentSetVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_ComponentSetVersion = HierarchyStateChanged();
 }
 
 void GameObject::InitializeClass()
@@ -311,6 +321,9 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         active = IsActive();
         changed = old != m_ActiveCached;
     }
+    // Moved as soon as the answer differs: the children's callbacks below may read it.
+    if (changed)
+        HierarchyStateChanged();
 
     if (Transform* transform = QueryTransform())
         for (int32_t i = 0; i < transform->GetChildCount(); ++i)
@@ -386,6 +399,7 @@ void GameObject::UpdateActiveList()
 void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = 1;
+    HierarchyStateChanged();
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (Component* component = m_Component[i].component)
             component->WillDestroyComponent();
@@ -398,6 +412,7 @@ void GameObject::CopyFrom(const GameObject& other)
     m_IsActive = other.m_IsActive;
     m_Name.AssignShared(other.m_Name);
     m_ActiveCached = kActiveNotComputed;
+    HierarchyStateChanged();
 }
 
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -26,6 +26,16 @@ ActiveGameObjectLists* GetActiveGameObjectLists();
 
 namespace Kolvi
 {
+// One process-wide count that moves on with every change that can alter what a walk over the
+// hierarchy answers: a component list changed, a behaviour enabled, disabled or joining or leaving
+// its update lists, an object's active state in the hierarchy changed, a parent changed, a script
+// behaviour's class bound or released, an object about to be destroyed. Caches of such answers
+// (which components of an object are live, which receive an event) hold while it is unchanged.
+// A number is never handed out twice; the component set versions are taken from the same count.
+uint64_t GetHierarchyStateVersion();
+// Moves the count on and returns the new number.
+uint64_t HierarchyStateChanged();
+
 class GameObject : public EditorExtension
 {
     KV_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)

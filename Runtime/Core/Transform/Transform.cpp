@@ -188,6 +188,7 @@ void Transform::RemoveFromParentChildList()
 {
     if (!m_Father)
         return;
+    Kolvi::HierarchyStateChanged();
     ChildList& siblings = m_Father->m_Children;
     auto found = std::find_if(siblings.begin(), siblings.end(),
                               [this](const ResolvedPPtr<Transform>& child) { return child.Get() == this; });
@@ -236,6 +237,7 @@ bool Transform::SetParent(Transform* newParent, uint32_t options)
     if (newParent)
         newParent->m_Children.push_back(this);
     m_Father = newParent;
+    Kolvi::HierarchyStateChanged();
 
     if (notify)
     {
@@ -545,6 +547,7 @@ void Transform::MergeTransformInto(Transform& from, Transform& into, bool copyLo
     const Vector3f scale = from.m_LocalScale;
     into.m_HasChangedListener = from.m_HasChangedListener;
 
+    Kolvi::HierarchyStateChanged();
     if (Transform* parent = from.m_Father.Get())
     {
         from.m_Father = nullptr;

@@ -287,7 +287,10 @@ void UserBehaviour::ReleaseInstance()
     if (GetScriptingObject())
         SetScriptingObject(nullptr);
     if (m_ScriptCache)
+    {
         std::exchange(m_ScriptCache, nullptr)->Release();
+        Kolvi::HierarchyStateChanged();
+    }
 }
 
 void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance)
@@ -304,6 +307,7 @@ void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object
     }
     m_ScriptCache = GetOrCreateUserScriptCache(scriptClass, 0);
     m_ScriptCache->Retain();
+    Kolvi::HierarchyStateChanged();
     const int32_t type = m_ScriptCache->scriptType;
     if (type != kScriptTypeBehaviour && type != kScriptTypeScriptableObject && type != 2)
     {

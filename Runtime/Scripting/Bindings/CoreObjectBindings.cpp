@@ -155,6 +155,11 @@ sr::ArrayBase* ICALL_GameObject_FindGameObjectsWithTag(sr::String* tag)
     return sr::Autorelease(CreateScriptingArrayFromObjects(found, KolviEngine::GameObject::Class()));
 }
 
+int64_t ICALL_GameObject_GetHierarchyStateVersion()
+{
+    return int64_t(Kolvi::GetHierarchyStateVersion());
+}
+
 // KolviEngine.Component
 
 KolviEngine::Object* ICALL_Component_get_transform(KolviEngine::Component* self)

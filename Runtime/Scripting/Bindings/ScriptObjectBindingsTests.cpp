@@ -471,6 +471,22 @@ TEST_F(ScriptObjectHierarchyTest, TheComponentSetVersionIsTheObjectsAndChangesWi
               "System.NullReferenceException");
 }
 
+TEST_F(ScriptObjectHierarchyTest, TheHierarchyStateVersionIsTheEnginesAndMovesWhenAScriptClassIsBound)
+{
+    const int64_t before = Calls::GameObject_GetHierarchyStateVersion();
+    EXPECT_EQ(before, int64_t(Kolvi::GetHierarchyStateVersion()));
+    UserBehaviour& behaviour = AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    const int64_t added = Calls::GameObject_GetHierarchyStateVersion();
+    EXPECT_GT(added, before);
+    // Which event handlers an object has depends on its behaviours' script classes.
+    behaviour.SetClass(&Scripts::LoudListener::Class(), nullptr);
+    EXPECT_EQ(behaviour.GetScriptClass(), &Scripts::LoudListener::Class());
+    EXPECT_GT(Calls::GameObject_GetHierarchyStateVersion(), added);
+    const int64_t bound = Calls::GameObject_GetHierarchyStateVersion();
+    m_Tree.leaf->SetName("renamed");
+    EXPECT_EQ(Calls::GameObject_GetHierarchyStateVersion(), bound);
+}
+
 TEST_F(ScriptObjectHierarchyTest, AComponentAnswersItsObjectsActiveStateInTheHierarchyInOneCall)
 {
     auto activeInOneCall = [](Kolvi::GameObject& gameObject) {
