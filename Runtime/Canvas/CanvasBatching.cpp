@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 #include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -20,6 +20,9 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The depth grid never has more cells than this along an axis of the canvas's content, however
 // small the bucket size: an entry's cells are bounded before any is visited.
 constexpr double kMaxGridCellsPerAxis = 256.0;
+// A finer grid than the bucket size's is taken only while the entries cover no more cells than this
+// on average, which bounds the grid's member pool.
+constexpr double kMaxCellsPerFlatEntry = 16.0;
 
 bool IsFinite(const MinMaxAABB& box)
 {
@@ -76,6 +79,31 @@ bool IsVisible(const CanvasElement& element, const CanvasDrawEntry& entry, bool 
     return entry.materialID != 0 && LookUpLiveObjectLocked(entry.materialID) != nullptr;
 }
 
+// Every mesh record sits in allocations of its own, so a pass over many entries would wait on
+// memory at each one: the record of an entry this far ahead is asked for early, and the indices
+// and vertices of one half as far ahead once its record has come in.
+constexpr uint32_t kPrefetchDistance = 16;
+
+void PrefetchMeshRecord(const SharedMeshData* data)
+{
+    if (!data)
+        return;
+    const char* end = reinterpret_cast<const char*>(&data->indexBuffer + 1);
+    for (const char* line = reinterpret_cast<const char*>(data); line < end; line += 64)
+        __builtin_prefetch(line);
+}
+
+void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte, bool vertices)
+{
+    if (!data)
+        return;
+    if (firstIndexByte / 2 < data->indexBuffer.size())
+        __builtin_prefetch(data->indexBuffer.data() + firstIndexByte / 2);
+    if (const uint8_t* bytes = vertices ? data->vertexData.GetData() : nullptr)
+        for (uint32_t line = 0; line < 4; ++line)
+            __builtin_prefetch(bytes + 64 * line);
+}
+
 void PrepareJob(void* userData, unsigned batchIndex)
 {
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
@@ -84,8 +112,14 @@ void PrepareJob(void* userData, unsigned batchIndex)
     CanvasDrawEntry* out = data.entries.data() + batch.start * kMaxCanvasElementDraws;
     uint32_t visible = 0;
     MinMaxAABB bounds;
-    for (uint64_t e = batch.start; e < batch.start + batch.count; ++e)
+    const uint64_t end = batch.start + batch.count;
+    for (uint64_t e = batch.start; e < end; ++e)
     {
+        if (e + kPrefetchDistance < end)
+            PrefetchMeshRecord(job.elements[e + kPrefetchDistance].meshData);
+        if (e + kPrefetchDistance / 2 < end)
+            PrefetchMeshRange(job.elements[e + kPrefetchDistance / 2].meshData, job.elements[e + kPrefetchDistance / 2].subMeshes[0].firstByte,
+                              false);
         const CanvasElement& element = job.elements[e];
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
@@ -126,17 +160,77 @@ void CombinePrepared(void* userData)
         data.entries[i].index = int32_t(i);
 }
 
-bool Overlaps(const CanvasDrawEntry& a, const CanvasDrawEntry& b)
+bool Overlaps(const MinMaxAABB& a, const CanvasDepthGridMember& b)
 {
-    return a.bounds.m_Max.x > b.bounds.m_Min.x && a.bounds.m_Max.y > b.bounds.m_Min.y &&
-           a.bounds.m_Min.x < b.bounds.m_Max.x && a.bounds.m_Min.y < b.bounds.m_Max.y;
+    return a.m_Max.x > b.minX && a.m_Max.y > b.minY && a.m_Min.x < b.maxX && a.m_Min.y < b.maxY;
 }
 
-struct GridMember
+// Empties the grid for cellCount cells.
+void ResetDepthGrid(CanvasDepthGrid& grid, size_t cellCount)
 {
-    int32_t entry;
-    int32_t depth;
+    grid.members.clear();
+    if (grid.cells.size() < cellCount)
+        grid.cells.resize(cellCount);
+    if (++grid.stamp == 0)
+    {
+        // The stamps went round: no cell may still look filled.
+        std::fill(grid.cells.begin(), grid.cells.end(), CanvasDepthGridCell{});
+        grid.stamp = 1;
+    }
+}
+
+// The cells [first, last] along one axis that the range [low, high] covers, measured from the
+// grid's origin and kept inside its cells. Which cells an entry is placed on never changes a depth:
+// two entries that overlap always share a cell, and every pair found is checked for overlap.
+struct CellSpan
+{
+    int32_t first;
+    int32_t last;
 };
+
+CellSpan CellsCovered(float low, float high, double origin, double perCell, int32_t cells)
+{
+    // Clamped before the conversion, so truncation is the floor; the last cell is the ceiling less one.
+    const double top = double(cells - 1);
+    const int32_t first = int32_t(std::clamp((double(low) - origin) * perCell, 0.0, top));
+    const double end = std::clamp((double(high) - origin) * perCell, 0.0, top + 1.0);
+    int32_t past = int32_t(end);
+    if (double(past) < end)
+        ++past;
+    return {first, std::clamp(past - 1, first, cells - 1)};
+}
+
+// The records by depth, material, texture and index. They arrive in index order and each pass of
+// this least-significant-digit-first radix sort keeps the order of equal digits, so ties stay in
+// index order; only the bytes in which the records differ get a pass.
+void SortRecords(std::vector<CanvasSortRecord>& records, std::vector<CanvasSortRecord>& scratch)
+{
+    const auto key = [](const CanvasSortRecord& record, int field) {
+        return field == 0 ? record.textureID
+               : field == 1 ? uint32_t(record.materialID) ^ 0x80000000u
+                            : uint32_t(record.depth) ^ 0x80000000u;
+    };
+    uint32_t differs[3] = {};
+    for (const CanvasSortRecord& record : records)
+        for (int field = 0; field < 3; ++field)
+            differs[field] |= key(record, field) ^ key(records[0], field);
+    scratch.resize(records.size());
+    for (int field = 0; field < 3; ++field)
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            if (((differs[field] >> shift) & 0xffu) == 0)
+                continue;
+            uint32_t histogram[256] = {};
+            for (const CanvasSortRecord& record : records)
+                ++histogram[(key(record, field) >> shift) & 0xffu];
+            uint32_t offset = 0;
+            for (uint32_t& bucket : histogram)
+                offset += std::exchange(bucket, offset);
+            for (const CanvasSortRecord& record : records)
+                scratch[histogram[(key(record, field) >> shift) & 0xffu]++] = record;
+            records.swap(scratch);
+        }
+}
 
 void SortJob(void* userData)
 {
@@ -144,12 +238,50 @@ void SortJob(void* userData)
     CanvasBatchJobState& job = data.job;
     const uint32_t count = job.entryCount;
     const Vector3f extent = (job.bounds.m_Max - job.bounds.m_Min) * 0.5f;
-    const float largest = job.bounds.IsValid() ? std::max(extent.x, extent.y) : 0.0f;
+    const bool bounded = job.bounds.IsValid();
+    const float largest = bounded ? std::max(extent.x, extent.y) : 0.0f;
+    // The bucket size gives the coarsest cell. A cell about the size of the mean flat entry is
+    // used where that is finer, so that a cell holds few entries and an entry covers few cells,
+    // unless the entries would then take more than kMaxCellsPerFlatEntry cells each on average
+    // (a few large entries among many small ones).
     double cell = std::max(std::floor(double(job.bucketSize) * double(largest)), double(job.minimumCell));
+    double largerSides = 0.0;
+    double sides = 0.0;
+    double areas = 0.0;
+    uint32_t flatCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const CanvasDrawEntry& entry = data.entries[i];
+        if (!entry.flat || entry.nestedCanvasMarker)
+            continue;
+        const double width = double(entry.bounds.m_Max.x) - double(entry.bounds.m_Min.x);
+        const double height = double(entry.bounds.m_Max.y) - double(entry.bounds.m_Min.y);
+        largerSides += std::max(width, height);
+        sides += width + height;
+        areas += width * height;
+        ++flatCount;
+    }
+    if (flatCount > 0)
+    {
+        const double fine = std::max(largerSides / double(flatCount), 1.0);
+        // Each entry takes at most (width / cell + 2) x (height / cell + 2) cells.
+        const double cellsTaken = areas / (fine * fine) + 2.0 * sides / fine + 4.0 * double(flatCount);
+        if (fine < cell && cellsTaken <= kMaxCellsPerFlatEntry * double(flatCount))
+            cell = fine;
+    }
     cell = std::max({cell, 2.0 * double(largest) / kMaxGridCellsPerAxis, 1.0});
+    const double originX = bounded ? double(job.bounds.m_Min.x) : 0.0;
+    const double originY = bounded ? double(job.bounds.m_Min.y) : 0.0;
+    const auto cellsAlong = [&](float low, float high) {
+        return bounded ? int32_t(std::clamp(std::floor((double(high) - double(low)) / cell) + 1.0, 1.0, kMaxGridCellsPerAxis + 2.0)) : 1;
+    };
+    const int32_t columns = cellsAlong(job.bounds.m_Min.x, job.bounds.m_Max.x);
+    const int32_t rows = cellsAlong(job.bounds.m_Min.y, job.bounds.m_Max.y);
+    const double perCell = 1.0 / cell;
 
     data.sortRecords.resize(count);
-    std::unordered_map<uint64_t, std::vector<GridMember>> grid;
+    CanvasDepthGrid& grid = data.depthGrid;
+    ResetDepthGrid(grid, size_t(columns) * size_t(rows));
     int32_t maxDepth = 0;
     int32_t base = 0;
     bool inRun = false;
@@ -167,29 +299,27 @@ void SortJob(void* userData)
         if (inRun)
         {
             // Above the run, so nothing after it can sort under it.
-            grid.clear();
+            ResetDepthGrid(grid, size_t(columns) * size_t(rows));
             base = maxDepth + 1;
             inRun = false;
         }
-        const int64_t column0 = int64_t(std::floor(double(entry.bounds.m_Min.x) / cell));
-        const int64_t column1 = std::max(int64_t(std::ceil(double(entry.bounds.m_Max.x) / cell)) - 1, column0);
-        const int64_t row0 = int64_t(std::floor(double(entry.bounds.m_Min.y) / cell));
-        const int64_t row1 = std::max(int64_t(std::ceil(double(entry.bounds.m_Max.y) / cell)) - 1, row0);
-        auto key = [](int64_t column, int64_t row) { return (uint64_t(uint32_t(column)) << 32) | uint32_t(row); };
+        const CellSpan across = CellsCovered(entry.bounds.m_Min.x, entry.bounds.m_Max.x, originX, perCell, columns);
+        const CellSpan up = CellsCovered(entry.bounds.m_Min.y, entry.bounds.m_Max.y, originY, perCell, rows);
         int32_t depth = 0;
-        for (int64_t column = column0; column <= column1; ++column)
-            for (int64_t row = row0; row <= row1; ++row)
+        for (int32_t row = up.first; row <= up.last; ++row)
+            for (int32_t column = across.first; column <= across.last; ++column)
             {
-                auto found = grid.find(key(column, row));
-                if (found == grid.end())
+                const CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != grid.stamp)
                     continue;
                 int32_t greatest = -1;
                 bool shares = true;
-                for (const GridMember& member : found->second)
+                for (int32_t m = place.firstMember; m >= 0; m = grid.members[size_t(m)].next)
                 {
-                    const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
-                    if (!Overlaps(entry, other))
+                    const CanvasDepthGridMember& member = grid.members[size_t(m)];
+                    if (!Overlaps(entry.bounds, member))
                         continue;
+                    const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
                     if (member.depth > greatest)
                     {
                         greatest = member.depth;
@@ -201,21 +331,21 @@ void SortJob(void* userData)
                 if (greatest >= 0)
                     depth = std::max(depth, shares ? greatest : greatest + 1);
             }
-        for (int64_t column = column0; column <= column1; ++column)
-            for (int64_t row = row0; row <= row1; ++row)
-                grid[key(column, row)].push_back({int32_t(i), depth});
+        for (int32_t row = up.first; row <= up.last; ++row)
+            for (int32_t column = across.first; column <= across.last; ++column)
+            {
+                CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != grid.stamp)
+                    place = {grid.stamp, -1};
+                grid.members.push_back({int32_t(i), depth, place.firstMember, entry.bounds.m_Min.x, entry.bounds.m_Min.y,
+                                        entry.bounds.m_Max.x, entry.bounds.m_Max.y});
+                place.firstMember = int32_t(grid.members.size() - 1);
+            }
         record.depth = base + depth;
         maxDepth = std::max(maxDepth, record.depth);
     }
-    std::sort(data.sortRecords.begin(), data.sortRecords.end(), [](const CanvasSortRecord& a, const CanvasSortRecord& b) {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.materialID != b.materialID)
-            return a.materialID < b.materialID;
-        if (a.textureID != b.textureID)
-            return a.textureID < b.textureID;
-        return a.index < b.index;
-    });
+    if (count > 0)
+        SortRecords(data.sortRecords, data.sortScratch);
     data.sortedEntries.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         data.sortedEntries[i] = data.entries[size_t(data.sortRecords[i].index)];
@@ -224,6 +354,21 @@ void SortJob(void* userData)
 float ToLinear(float value, bool linear)
 {
     return linear ? GammaToLinearSpace(value) : value;
+}
+
+// Compared byte by byte, so it has no padding.
+static_assert(sizeof(CanvasSheetState) == 11 * sizeof(int32_t));
+
+CanvasSheetState SheetStateOf(const CanvasDrawEntry& entry)
+{
+    CanvasSheetState state;
+    state.textureID = entry.textureID;
+    std::memcpy(state.textureSampling, entry.textureSampling, sizeof(state.textureSampling));
+    state.alphaTexture = entry.alphaTexture ? 1 : 0;
+    state.clipping = entry.clipping ? 1 : 0;
+    if (entry.clipping)
+        std::memcpy(state.clipRect, entry.clipRect, sizeof(state.clipRect));
+    return state;
 }
 
 void FillSheet(const CanvasBatchJobState& job, const CanvasDrawEntry& entry, ShaderPropertySheet& sheet)
@@ -354,6 +499,13 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
     uint32_t indicesWritten = 0;
     for (uint32_t i = 0; i < job.entryCount; ++i)
     {
+        if (i + kPrefetchDistance < job.entryCount)
+            PrefetchMeshRecord(data.items[i + kPrefetchDistance].meshData);
+        if (i + kPrefetchDistance / 2 < job.entryCount)
+        {
+            const CanvasDrawItem& ahead = data.items[i + kPrefetchDistance / 2];
+            PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte, true);
+        }
         const CanvasDrawItem& item = data.items[i];
         if (!item.valid)
             continue;
@@ -370,6 +522,13 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
             const ChannelReader uv0 = OpenChannel(source, kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0));
             const ChannelReader uv1 = OpenChannel(source, kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1));
             const ChannelReader tangents = OpenChannel(source, kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float));
+            // A missing channel gives every vertex the same normal or tangent, and neighbouring
+            // vertices mostly share a colour: each is worked out once and reused while it holds.
+            const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
+            const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
+            uint8_t lastColor[4] = {0, 0, 0, 0};
+            ColorRGBA32 lastTinted;
+            bool haveColor = false;
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
                 const uint32_t at = item.firstVertex + v;
@@ -377,25 +536,46 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                 Vector3f position(0.0f, 0.0f, 0.0f);
                 positions.Read(at, position);
                 vertex.position = m.MultiplyPoint3(position);
-                Vector3f normal(0.0f, 0.0f, -1.0f);
-                normals.Read(at, normal);
-                vertex.normal = m.MultiplyVector3(normal) * normalScale;
+                if (normals.data)
+                {
+                    Vector3f normal;
+                    normals.Read(at, normal);
+                    vertex.normal = m.MultiplyVector3(normal) * normalScale;
+                }
+                else
+                    vertex.normal = fixedNormal;
                 uint8_t color[4] = {255, 255, 255, 255};
                 colors.Read(at, color);
-                const ColorRGBAf tinted(ToLinear(color[0] / 255.0f, job.linearColorSpace) * item.color.r,
-                                        ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
-                                        ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
-                                        color[3] / 255.0f * item.color.a);
-                SetUIVertexColor(vertex, ToColor32(tinted));
+                if (!haveColor || std::memcmp(color, lastColor, 4) != 0)
+                {
+                    const ColorRGBAf tinted(ToLinear(color[0] / 255.0f, job.linearColorSpace) * item.color.r,
+                                            ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
+                                            ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
+                                            color[3] / 255.0f * item.color.a);
+                    lastTinted = ToColor32(tinted);
+                    std::memcpy(lastColor, color, 4);
+                    haveColor = true;
+                }
+                SetUIVertexColor(vertex, lastTinted);
                 uv0.Read(at, vertex.uv0);
                 uv1.Read(at, vertex.uv1);
-                float tangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
-                tangents.Read(at, tangent);
-                const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
-                vertex.tangent[0] = t.x;
-                vertex.tangent[1] = t.y;
-                vertex.tangent[2] = t.z;
-                vertex.tangent[3] = tangent[3];
+                if (tangents.data)
+                {
+                    float tangent[4];
+                    tangents.Read(at, tangent);
+                    const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
+                    vertex.tangent[0] = t.x;
+                    vertex.tangent[1] = t.y;
+                    vertex.tangent[2] = t.z;
+                    vertex.tangent[3] = tangent[3];
+                }
+                else
+                {
+                    vertex.tangent[0] = fixedTangent.x;
+                    vertex.tangent[1] = fixedTangent.y;
+                    vertex.tangent[2] = fixedTangent.z;
+                    vertex.tangent[3] = -1.0f;
+                }
                 std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
             }
             const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
@@ -405,12 +585,10 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
         }
         written += item.vertexCount;
         indicesWritten += item.indexCount;
+        // Every visible non-marker entry became exactly one item, so the items drop the prepare
+        // job's references, each while its record is still at hand.
+        const_cast<SharedMeshData*>(item.meshData)->Release(kMemVertexData);
     }
-    // Every visible non-marker entry became exactly one item, so the items drop the prepare job's
-    // references.
-    for (uint32_t i = 0; i < job.entryCount; ++i)
-        if (data.items[i].valid)
-            const_cast<SharedMeshData*>(data.items[i].meshData)->Release(kMemVertexData);
     job.entryCount = 0;
 }
 
@@ -480,7 +658,16 @@ void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
     {
         CanvasSubBatch& sub = data.subBatches[size_t(s)];
         if (sub.sheet && sub.sheetEntry >= 0 && size_t(sub.sheetEntry) < data.sortedEntries.size())
-            FillSheet(data.job, data.sortedEntries[size_t(sub.sheetEntry)], *sub.sheet);
+        {
+            const CanvasDrawEntry& entry = data.sortedEntries[size_t(sub.sheetEntry)];
+            const CanvasSheetState state = SheetStateOf(entry);
+            if (!sub.sheetFilled || std::memcmp(&state, &sub.sheetState, sizeof(state)) != 0)
+            {
+                FillSheet(data.job, entry, *sub.sheet);
+                sub.sheetState = state;
+                sub.sheetFilled = true;
+            }
+        }
         sub.sheetEntry = -1;
     }
 }

@@ -38,10 +38,23 @@ struct CanvasBatch
     int32_t subBatchCount = 0;
 };
 
+// What a sub-batch's sheet is filled from: a sheet already filled from the same state is left as it is.
+struct CanvasSheetState
+{
+    int32_t textureID = 0;
+    float textureSampling[4] = {};
+    int32_t alphaTexture = 0;
+    int32_t clipping = 0;
+    float clipRect[4] = {};
+};
+
 struct CanvasSubBatch
 {
     // One reference; kept for reuse from frame to frame.
     ShaderPropertySheet* sheet = nullptr;
+    // The state the sheet was last filled from; none before the first fill.
+    CanvasSheetState sheetState;
+    bool sheetFilled = false;
     // The sorted entry whose state the sheet takes, filled in on the main thread when the batches
     // are synced (the property names it sets may be registered only there); -1 once filled.
     int32_t sheetEntry = -1;
@@ -103,6 +116,31 @@ struct CanvasSortRecord
     uint32_t textureID;
 };
 
+// The sort job's depth grid: one cell per square of the content (at most 258 along an axis), each
+// the head of a list of the flat entries placed on it. A cell counts as empty unless its stamp is
+// the grid's current one, so the grid is emptied by a new stamp instead of a pass over its cells.
+struct CanvasDepthGridCell
+{
+    uint32_t stamp = 0;
+    int32_t firstMember = -1;
+};
+
+struct CanvasDepthGridMember
+{
+    int32_t entry;
+    int32_t depth;
+    int32_t next;
+    // The entry's bounds in the plane, kept here so that a look at a cell reads no entry.
+    float minX, minY, maxX, maxY;
+};
+
+struct CanvasDepthGrid
+{
+    std::vector<CanvasDepthGridCell> cells;
+    std::vector<CanvasDepthGridMember> members;
+    uint32_t stamp = 0;
+};
+
 struct CanvasBatchData
 {
     CanvasBatchData();
@@ -128,6 +166,9 @@ struct CanvasBatchData
     std::vector<CanvasDrawEntry> entries;
     std::vector<CanvasDrawEntry> sortedEntries;
     std::vector<CanvasSortRecord> sortRecords;
+    // The radix sort's second buffer.
+    std::vector<CanvasSortRecord> sortScratch;
+    CanvasDepthGrid depthGrid;
     std::vector<CanvasDrawItem> items;
     GeometryJobOutput geometryOutput;
 };

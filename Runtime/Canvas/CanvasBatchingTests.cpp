@@ -138,6 +138,128 @@ TEST_F(CanvasBatchingTest, ARunOfSeventyThousandVerticesSplitsBeforeTheEntryThat
     EXPECT_EQ(indices[6 * 6 + 3], kVertices - 1);
 }
 
+// What a canvas's batching produced, for comparing two canvases: depths and order, batches,
+// sub-batch ranges with their sheets' values, and the buffers' bytes.
+struct BatchingResult
+{
+    std::vector<int32_t> order, depths;
+    std::vector<int32_t> batches;
+    std::vector<uint32_t> ranges;
+    std::vector<float> sheetFloats;
+    std::vector<uint32_t> sheetNamesAndTextures;
+    std::vector<uint8_t> vertexBytes, indexBytes;
+    bool operator==(const BatchingResult&) const = default;
+};
+
+BatchingResult ResultOf(const CanvasBatchData& data)
+{
+    BatchingResult result;
+    for (const CanvasSortRecord& record : data.sortRecords)
+    {
+        result.order.push_back(record.index);
+        result.depths.push_back(record.depth);
+    }
+    for (const CanvasBatch& batch : data.batches)
+        result.batches.insert(result.batches.end(), {batch.nestedCanvasMarker, batch.materialID, batch.firstSubBatch, batch.subBatchCount});
+    for (int32_t s = 0; s < data.usedSubBatches; ++s)
+    {
+        const CanvasSubBatch& sub = data.subBatches[size_t(s)];
+        result.ranges.insert(result.ranges.end(), {sub.range.firstIndexByte, sub.range.indexCount, uint32_t(sub.range.baseVertex),
+                                                   sub.range.vertexCount});
+        const ShaderPropertySheet& sheet = *sub.sheet;
+        for (int32_t at = 0; at < sheet.GetPropertyCount(); ++at)
+        {
+            result.sheetNamesAndTextures.push_back(uint32_t(sheet.GetNameAt(at)));
+            if (at < sheet.GetKindStart(kShaderPropVector))
+                result.sheetFloats.push_back(sheet.GetFloatAt(at));
+            else if (at < sheet.GetKindStart(kShaderPropMatrix))
+            {
+                const ShaderVector4 value = sheet.GetVectorAt(at);
+                result.sheetFloats.insert(result.sheetFloats.end(), {value.x, value.y, value.z, value.w});
+            }
+            else if (at >= sheet.GetKindStart(kShaderPropTexture) && at < sheet.GetKindStart(kShaderPropBuffer))
+                result.sheetNamesAndTextures.push_back(uint32_t(sheet.GetTexture(sheet.GetOffsetAt(at)).textureID));
+        }
+    }
+    result.vertexBytes = RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer);
+    result.indexBytes = RecordingGfxDevice::GetBufferBytes(*data.indexBuffer);
+    return result;
+}
+
+// The sort's grid, its sort buffers and the sub-batches' sheets are kept from one rebuild to the
+// next: a canvas whose content changed between rebuilds (other extent, density, textures,
+// clipping, an element off the plane, more elements) batches exactly as a canvas that only ever
+// held the new content.
+TEST_F(CanvasBatchingTest, ACanvasRebuiltAfterItsContentChangedBatchesLikeANewCanvas)
+{
+    Material* materials[2] = {NewMaterial(), NewMaterial()};
+    Texture2D* textures[3] = {NewTexture(), NewTexture(), NewTexture(kTexFormatAlpha8)};
+    struct Quad
+    {
+        Rectf rect;
+        float z;
+        int32_t material, texture;
+        bool clipped;
+        ColorRGBAf color;
+    };
+    // Before: wide and sparse, clipped every fifth, one element off the plane.
+    const auto before = [](int32_t i) {
+        return Quad{Rectf(float(i) * 100.0f, float(i % 4) * 90.0f, 150.0f, 150.0f), i == 20 ? 0.002f : 0.0f, 0, i % 3, i % 5 == 0,
+                    ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f)};
+    };
+    // After: small and dense, other textures, materials and clipping, off the plane elsewhere.
+    const auto after = [](int32_t i) {
+        return Quad{Rectf(float(i % 8) * 7.0f, float(i / 8) * 9.0f, 40.0f, 30.0f), i == 33 ? -0.01f : 0.0f, i % 7 == 3 ? 1 : 0,
+                    (i / 2) % 3, i % 4 == 1, ColorRGBAf(float(i % 5) / 4.0f, 1.0f, 0.5f, 1.0f)};
+    };
+    const float clip[4] = {5.0f, 5.0f, 30.0f, 40.0f};
+    const auto apply = [&](CanvasRenderer& renderer, const Quad& quad) {
+        renderer.SetMesh(&NewQuadMesh(quad.rect, quad.z));
+        renderer.SetMaterial(materials[quad.material], 0);
+        renderer.SetTexture(textures[quad.texture]);
+        renderer.SetColor(quad.color);
+        if (quad.clipped)
+            renderer.EnableRectClipping(clip);
+        else
+            renderer.DisableRectClipping();
+    };
+    const auto add = [&](Canvas& canvas, const Quad& quad) -> CanvasRenderer& {
+        CanvasRenderer& renderer = NewMeshRenderer(TransformOfCanvas(canvas), NewQuadMesh(quad.rect, quad.z), materials[0], textures[0]);
+        apply(renderer, quad);
+        return renderer;
+    };
+    constexpr int32_t kBefore = 40;
+    constexpr int32_t kAfter = 60;
+    Canvas& changed = NewCanvas(Canvas::kRenderModeOverlay);
+    std::vector<CanvasRenderer*> renderers;
+    for (int32_t i = 0; i < kBefore; ++i)
+        renderers.push_back(&add(changed, before(i)));
+    EXPECT_EQ(Batch(changed).sortRecords.size(), size_t(kBefore));
+    for (int32_t i = 0; i < kAfter; ++i)
+        if (i < kBefore)
+            apply(*renderers[size_t(i)], after(i));
+        else
+            add(changed, after(i));
+    Canvas& fresh = NewCanvas(Canvas::kRenderModeOverlay);
+    for (int32_t i = 0; i < kAfter; ++i)
+        add(fresh, after(i));
+    const BatchingResult reused = ResultOf(Batch(changed));
+    SyncCanvasBatchesForDrawing(fresh.GetBatchData());
+    const BatchingResult made = ResultOf(fresh.GetBatchData());
+    ASSERT_EQ(made.order.size(), size_t(kAfter));
+    // The content is layered and mixed enough that the comparison means something.
+    EXPECT_GT(*std::max_element(made.depths.begin(), made.depths.end()), 3);
+    EXPECT_GT(made.ranges.size() / 4, 8u);
+    EXPECT_EQ(reused.order, made.order);
+    EXPECT_EQ(reused.depths, made.depths);
+    EXPECT_EQ(reused.batches, made.batches);
+    EXPECT_EQ(reused.ranges, made.ranges);
+    EXPECT_EQ(reused.sheetNamesAndTextures, made.sheetNamesAndTextures);
+    EXPECT_EQ(reused.sheetFloats, made.sheetFloats);
+    EXPECT_TRUE(reused.vertexBytes == made.vertexBytes);
+    EXPECT_TRUE(reused.indexBytes == made.indexBytes);
+}
+
 TEST_F(CanvasBatchingTest, AnAlphaOnlyTextureAddsWhiteToTheTexel)
 {
     for (const int32_t format : {int32_t(kTexFormatAlpha8), int32_t(kTexFormatRGBA32)})
