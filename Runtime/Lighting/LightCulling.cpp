@@ -102,8 +102,6 @@ struct LightCullJob
     const SharedLightData* const* lights;
     const Vector4f* spheres;
     LightCullingOutput* output;
-    // Where the records go: the room past the end of the camera's list.
-    ActiveLight* records;
     uint32_t batchCount;
     JobBatchRecord batches[kMaxJobBatches];
 };
@@ -111,8 +109,8 @@ struct LightCullJob
 void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
                           const SceneCullingParameters& parameters);
 
-// What each light of the batch is, and how many of each kind the batch lists.
-void ClassifyLightBatch(void* userData, unsigned batchIndex)
+// First what each light of the batch is, then its record in its kind's run of the batch's slice.
+void CullLightBatch(void* userData, unsigned batchIndex)
 {
     const LightCullJob& job = *static_cast<const LightCullJob*>(userData);
     const JobBatchRecord& batch = job.batches[batchIndex];
@@ -146,31 +144,10 @@ void ClassifyLightBatch(void* userData, unsigned batchIndex)
         if (kind != kLightCullDropped)
             ++runCounts[kind];
     }
-    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batchIndex]);
-}
-
-// After every batch is classified: the records of the batch's listed lights, each at its place in
-// the appended order (kind after kind, and within a kind batch after batch), with its reference.
-// Taking the references here keeps them off the thread that waits.
-void FillLightRecordBatch(void* userData, unsigned batchIndex)
-{
-    const LightCullJob& job = *static_cast<const LightCullJob*>(userData);
-    const JobBatchRecord& batch = job.batches[batchIndex];
-    const LightCullingOutput& output = *job.output;
     int32_t next[kLightCullKindCount];
-    for (int32_t kind = 0, kindStart = 0; kind < kLightCullKindCount; ++kind)
-    {
-        int32_t before = 0;
-        int32_t total = 0;
-        for (uint32_t b = 0; b < job.batchCount; ++b)
-        {
-            before += b < batchIndex ? output.runCounts[b][kind] : 0;
-            total += output.runCounts[b][kind];
-        }
-        next[kind] = kindStart + before;
-        kindStart += total;
-    }
-    for (int32_t i = int32_t(batch.start), end = int32_t(batch.start + batch.count); i < end; ++i)
+    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += runCounts[kind++])
+        next[kind] = start;
+    for (int32_t i = first; i < end; ++i)
     {
         const uint8_t kind = output.kinds[size_t(i)];
         if (kind == kLightCullDropped)
@@ -179,10 +156,9 @@ void FillLightRecordBatch(void* userData, unsigned batchIndex)
         const bool faded = kind == kLightCullOutsideSpot || kind == kLightCullOutsidePoint;
         const LightRectangle& rect = output.rectangles[size_t(i)];
         const SharedLightData& light = *job.lights[i];
-        ActiveLight& record = job.records[next[kind]++];
+        ActiveLight& record = output.records[size_t(next[kind]++)];
         record = ActiveLight();
         SetSharedActiveLightFields(light, record);
-        record.light->Retain();
         record.lightIndex = i;
         record.visible = inView;
         record.offScreen = !inView;
@@ -190,19 +166,17 @@ void FillLightRecordBatch(void* userData, unsigned batchIndex)
         record.fade = faded ? output.fades[size_t(i)] : 1.0f;
         FillLocalActiveLight(record, light, job.spheres[i], *job.parameters);
     }
+    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batchIndex]);
 }
 
-// After every record: counts what the records hold and frees the job.
-void CombineLightRecords(void* userData)
+// After every batch: keeps where each batch's runs are and frees the job.
+void CombineLightBatches(void* userData)
 {
     LightCullJob& job = *static_cast<LightCullJob*>(userData);
     LightCullingOutput& output = *job.output;
-    int32_t records = 0;
-    for (uint32_t b = 0; b < job.batchCount; ++b)
-        for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
-            records += output.runCounts[b][kind];
     output.batchCount = int32_t(job.batchCount);
-    output.unappendedRecords = records;
+    for (uint32_t b = 0; b < job.batchCount; ++b)
+        output.batchStarts[b] = int32_t(job.batches[b].start);
     KV_FREE(kMemTempJobAlloc, &job);
 }
 
@@ -421,31 +395,14 @@ Light* FindBrightestDirectionalLight(bool usableOnly)
     return main >= 0 ? candidates[size_t(main)] : nullptr;
 }
 
-LightCullingOutput::~LightCullingOutput()
+void LightCullingOutput::Resize(int32_t count)
 {
-    ReleaseUnappendedRecords();
-}
-
-bool LightCullingOutput::Resize(int32_t count, ActiveLights& active)
-{
-    ReleaseUnappendedRecords();
     const size_t size = size_t(std::max(count, 0));
-    destination = &active;
+    records.resize_uninitialized(size);
+    kinds.resize_uninitialized(size);
+    rectangles.resize_uninitialized(size);
+    fades.resize_uninitialized(size);
     batchCount = 0;
-    // The records are written past the list's end, so its buffer must not move under the jobs.
-    return active.lights.reserve(active.lights.size() + size) && kinds.resize_uninitialized(size) &&
-           rectangles.resize_uninitialized(size) && fades.resize_uninitialized(size);
-}
-
-void LightCullingOutput::ReleaseUnappendedRecords()
-{
-    if (destination != nullptr)
-    {
-        ActiveLight* records = destination->lights.data() + destination->lights.size();
-        for (int32_t i = 0; i < unappendedRecords; ++i)
-            records[i].light->ReleaseReference();
-    }
-    unappendedRecords = 0;
 }
 
 void CollectLightData(const LightManager& manager, dynamic_array<const SharedLightData*>& out)
@@ -504,13 +461,14 @@ void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t co
 
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
-                          ActiveLights& active, LightCullingOutput& output, JobQueue* queue)
+                          LightCullingOutput& output, JobQueue* queue)
 {
     outFence = JobFence();
-    if (!output.Resize(count, active) || count <= 0)
+    output.Resize(count);
+    if (count <= 0)
         return;
     auto* job = static_cast<LightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LightCullJob), 16));
-    *job = LightCullJob{&parameters, lights, spheres, &output, active.lights.data() + active.lights.size(), 0, {}};
+    *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}};
     job->batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
                                       queue != nullptr ? queue->GetWorkerCount() : 0);
     // One batch gains nothing from a worker: scheduling and waiting cost more than its lights.
@@ -518,17 +476,12 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     {
         SyncFence(dependency);
         for (uint32_t i = 0; i < job->batchCount; ++i)
-            ClassifyLightBatch(job, i);
-        for (uint32_t i = 0; i < job->batchCount; ++i)
-            FillLightRecordBatch(job, i);
-        CombineLightRecords(job);
+            CullLightBatch(job, i);
+        CombineLightBatches(job);
         return;
     }
-    JobFence classified;
-    queue->ScheduleParallelJobDepends(classified, &ClassifyLightBatch, job, int32_t(job->batchCount), nullptr,
+    queue->ScheduleParallelJobDepends(outFence, &CullLightBatch, job, int32_t(job->batchCount), &CombineLightBatches,
                                       dependency);
-    queue->ScheduleParallelJobDepends(outFence, &FillLightRecordBatch, job, int32_t(job->batchCount),
-                                      &CombineLightRecords, classified);
 }
 
 LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters)
@@ -582,11 +535,6 @@ LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCu
 void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, LightCullingOutput& output,
                           ActiveLights& active)
 {
-    if (output.destination != &active)
-    {
-        KV_LOG_ERROR("Light culling output appended to another list");
-        return;
-    }
     int32_t counts[kLightCullKindCount] = {};
     for (int32_t b = 0; b < output.batchCount; ++b)
         for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
@@ -595,7 +543,20 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     active.visiblePointCount = counts[kLightCullInViewPoint];
     active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
     active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
-    // The jobs wrote the records in their order past the list's end, within its reserved room.
-    active.lights.resize_uninitialized(active.lights.size() + size_t(output.unappendedRecords));
-    output.unappendedRecords = 0;
+    // The records are copied in runs: each kind's run of each batch, kind after kind.
+    for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
+    {
+        for (int32_t b = 0; b < output.batchCount; ++b)
+        {
+            const ActiveLight* run = output.records.data() + output.batchStarts[b];
+            for (int32_t before = 0; before < kind; ++before)
+                run += output.runCounts[b][before];
+            const int32_t count = output.runCounts[b][kind];
+            const size_t at = active.lights.size();
+            active.lights.resize_uninitialized(at + size_t(count));
+            std::copy_n(run, count, active.lights.data() + at);
+            for (int32_t i = 0; i < count; ++i)
+                run[i].light->Retain();
+        }
+    }
 }

@@ -158,31 +158,22 @@ enum LightCullKind : uint8_t
     kLightCullDropped = kLightCullKindCount,
 };
 
-// What the cull jobs write. The first pass finds each light's kind, rectangle and fade and counts
-// its batch's kinds; the second writes each listed light's record, with its reference, straight
-// into the room past the end of the camera's list, where AddLocalActiveLights appends it. Lives
-// until the fence is done; releases the references of records never appended.
+// What the cull jobs write. Each batch makes the records of its listed lights (without the
+// reference a record holds once appended) in its own slice of records, grouped by kind in append
+// order, so that appending them copies runs. Lives until the fence is done.
 struct LightCullingOutput
 {
-    LightCullingOutput() = default;
-    LightCullingOutput(const LightCullingOutput&) = delete;
-    LightCullingOutput& operator=(const LightCullingOutput&) = delete;
-    ~LightCullingOutput();
+    // Sized for count local lights.
+    void Resize(int32_t count);
 
-    // Sized for count local lights, writing records past the end of the given list, which must
-    // outlive the output while records are unappended; false when the room could not be had.
-    bool Resize(int32_t count, ActiveLights& active);
-    void ReleaseUnappendedRecords();
-
-    ActiveLights* destination = nullptr;
-    // By light index, what the first pass found.
+    dynamic_array<ActiveLight> records{kMemTempJobAlloc};
+    // By light index, what the batch found before it made the records.
     dynamic_array<uint8_t> kinds = dynamic_array<uint8_t>(kMemTempJobAlloc);
     dynamic_array<LightRectangle> rectangles{kMemTempJobAlloc};
     dynamic_array<float> fades = dynamic_array<float>(kMemTempJobAlloc);
     int32_t batchCount = 0;
+    int32_t batchStarts[kMaxJobBatches] = {};
     int32_t runCounts[kMaxJobBatches][kLightCullKindCount] = {};
-    // Records written past the destination's end and not yet appended, each holding a reference.
-    int32_t unappendedRecords = 0;
 };
 
 // The usable lights of the given ones for a camera of the given culling mask: no area lights, no
@@ -198,14 +189,13 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
 // Tests the local lights' spheres against the culling planes in batches of at least 64 on the
 // queue's workers (inline without a queue or with one batch): in view within one radius (with its screen
-// rectangle), outside with a fade within two; a second pass of jobs makes each listed light's
-// active-light record in its final place in the list. The lights, spheres and output must live
-// until the fence is done, and the active lights' list must not change until AddLocalActiveLights.
+// rectangle), outside with a fade within two; the jobs also make each listed light's active-light
+// record. The lights, spheres and output must live until the fence is done.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
-                          ActiveLights& active, LightCullingOutput& output, JobQueue* queue);
+                          LightCullingOutput& output, JobQueue* queue);
 // Appends the records the cull made (spot lights then point lights in view, then those outside),
-// each holding its light's reference, and sets their counts. After the culling fence.
+// each taking its light's reference, and sets their counts. After the culling fence.
 void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
                           LightCullingOutput& output, ActiveLights& active);
 // The screen rectangle of a spot or point light for the camera's world-to-clip matrix, near plane

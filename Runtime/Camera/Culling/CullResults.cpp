@@ -319,8 +319,7 @@ void CullLightData(const SharedLightData* const* lights, int32_t count, const Sc
     LightCullingOutput culled;
     JobFence localCull;
     ScheduleLightCulling(localCull, results.occlusionFence, parameters, gathered.local.data(),
-                         gathered.localSpheres.data(), int32_t(gathered.local.size()), results.visibleLights, culled,
-                         queue);
+                         gathered.localSpheres.data(), int32_t(gathered.local.size()), culled, queue);
     SyncFence(localCull);
     const size_t firstLocal = results.visibleLights.lights.size();
     AddLocalActiveLights(parameters, gathered, culled, results.visibleLights);

@@ -104,7 +104,7 @@ TEST(CullSceneOnWorkers, LocalLightsAreCulledInBatches)
 TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull)
 {
     // Lights all around the camera, some crossing its near plane: on 4 workers each listed light's
-    // record (made by the cull jobs in its final place) and its place match a plain cull written here: spot then point
+    // record (made by the cull jobs) and its place match a plain cull written here: spot then point
     // lights in view with a rectangle, then those outside within two radii followed by those in
     // view whose volume projects to nothing (fade 1); rectangles of at most 1e-5 dropped.
     JobQueue queue(4, "Cull Job Queue", "Cull Worker");
@@ -176,7 +176,7 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
         ActiveLights active;
         JobFence fence;
         ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
-                             int32_t(gathered.local.size()), active, output, &queue);
+                             int32_t(gathered.local.size()), output, &queue);
         SyncFence(fence);
         AddLocalActiveLights(parameters, gathered, output, active);
         ASSERT_EQ(active.lights.size(), order.size()) << "round " << round;
@@ -203,18 +203,6 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
         for (ActiveLight& record : active.lights)
             record.light->ReleaseReference();
     }
-    {
-        // The jobs take the records' references; a cull never appended gives them back.
-        ActiveLights active;
-        LightCullingOutput output;
-        JobFence fence;
-        ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
-                             int32_t(gathered.local.size()), active, output, &queue);
-        SyncFence(fence);
-        EXPECT_EQ(gathered.local[size_t(order[0].index)]->GetRefCount(), 2);
-    }
-    for (const SharedLightData* light : data)
-        EXPECT_EQ(light->GetRefCount(), 1);
     for (SharedLightData* light : owned)
         light->ReleaseReference();
 }

@@ -99,7 +99,7 @@ void BM_ScheduleLightCullingAndAddLocalActiveLights(benchmark::State& state)
         active.lights.reserve(gathered.local.size());
         JobFence fence;
         ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
-                             int32_t(gathered.local.size()), active, output, &queue);
+                             int32_t(gathered.local.size()), output, &queue);
         SyncFence(fence);
         AddLocalActiveLights(parameters, gathered, output, active);
         benchmark::DoNotOptimize(active.lights.data());
