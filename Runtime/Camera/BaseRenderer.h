@@ -67,6 +67,12 @@ public:
     void GetWorldAABB(AABB& out);
     void GetLocalAABB(AABB& out);
     const TransformInfo& GetTransformInfo();
+    // The placement as last refreshed, null while a dirty flag is set; never refreshes, so any
+    // thread may read it while nothing writes the renderer.
+    const TransformInfo* GetFreshTransformInfo() const
+    {
+        return m_TransformDirty || m_BoundsDirty ? nullptr : &m_TransformInfo;
+    }
 
     // which: 0 baked, 1 real time. -1 stores none; above 65535 stores none with an error.
     void SetLightmapIndex(int32_t value, int32_t which);

@@ -158,6 +158,69 @@ void ScheduleRenderNodePreparation(CullResults& results, const SceneCullingParam
         queue->ScheduleJobDepends(results.nodeFence, &PrepareRenderNodes, job, results.sceneCullFence);
 }
 
+constexpr uint64_t kMinNodesPerPlacementBatch = 1000;
+
+// The render nodes' placements, copied on the workers while the main thread waits and writes no
+// renderer. A stale placement needs its renderer refreshed, which only the main thread may do, so a
+// batch meeting one leaves it and says so.
+struct PlacementCopyJob
+{
+    VisibleRenderNode* nodes;
+    uint32_t batchCount;
+    JobBatchRecord batches[kMaxJobBatches];
+    bool leftStale[kMaxJobBatches];
+};
+
+void CopyFreshPlacementBatch(void* userData, unsigned batchIndex)
+{
+    PlacementCopyJob& job = *static_cast<PlacementCopyJob*>(userData);
+    const JobBatchRecord& batch = job.batches[batchIndex];
+    // Renderers lie anywhere in memory: fetch well ahead, since a renderer's lines take longer to
+    // arrive than copying a few dozen nodes (8 nodes ahead left the copy waiting on them).
+    constexpr uint64_t kPrefetchDistance = 32;
+    const uint64_t end = batch.start + batch.count;
+    bool leftStale = false;
+    for (uint64_t i = batch.start; i < end; ++i)
+    {
+        if (i + kPrefetchDistance < end)
+        {
+            const char* ahead = reinterpret_cast<const char*>(job.nodes[i + kPrefetchDistance].renderer);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (const TransformInfo* placement = job.nodes[i].renderer->GetFreshTransformInfo())
+            job.nodes[i].transformInfo = *placement;
+        else
+            leftStale = true;
+    }
+    job.leftStale[batchIndex] = leftStale;
+}
+
+void CopyRenderNodePlacements(dynamic_array<VisibleRenderNode>& renderNodes, JobQueue* queue)
+{
+    PlacementCopyJob job{renderNodes.data(), 0, {}, {}};
+    job.batchCount = BuildJobBatches(job.batches, renderNodes.size(), kMinNodesPerPlacementBatch,
+                                     queue != nullptr ? queue->GetWorkerCount() : 0);
+    if (queue != nullptr && job.batchCount > 1)
+    {
+        JobFence copied;
+        queue->ScheduleParallelJob(copied, &CopyFreshPlacementBatch, &job, int32_t(job.batchCount), nullptr);
+        SyncFence(copied);
+    }
+    else
+        for (uint32_t i = 0; i < job.batchCount; ++i)
+            CopyFreshPlacementBatch(&job, i);
+    for (uint32_t b = 0; b < job.batchCount; ++b)
+    {
+        if (!job.leftStale[b])
+            continue;
+        for (uint64_t i = job.batches[b].start; i < job.batches[b].start + job.batches[b].count; ++i)
+            if (BaseRenderer* renderer = job.nodes[i].renderer; renderer->GetFreshTransformInfo() == nullptr)
+                job.nodes[i].transformInfo = renderer->GetTransformInfo();
+    }
+}
+
 bool WantsShadowedLightRecord(const ActiveLight& light)
 {
     return light.inShadowRange && light.visible && !light.offScreen && light.light->m_Shadows.m_Type != 0;
@@ -369,22 +432,7 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
             GlobalCallbacks::Get().rendererTypeHooks[type].Invoke(renderers.data(), int32_t(renderers.size()), camera);
     }
 
-    // Renderers lie anywhere in memory: fetch well ahead, since a renderer's lines take longer to
-    // arrive than copying a few dozen nodes (8 nodes ahead left the copy waiting on them).
-    constexpr size_t kPrefetchDistance = 32;
-    VisibleRenderNode* nodes = results.renderNodes.data();
-    const size_t nodeCount = results.renderNodes.size();
-    for (size_t i = 0; i < nodeCount; ++i)
-    {
-        if (i + kPrefetchDistance < nodeCount)
-        {
-            const char* ahead = reinterpret_cast<const char*>(nodes[i + kPrefetchDistance].renderer);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(ahead + 128);
-        }
-        nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
-    }
+    CopyRenderNodePlacements(results.renderNodes, queue);
     // Caster jobs read the scene's nodes too.
     for (ShadowedLightCullRecord& record : results.shadowedLights)
         record.WaitForCasters();

@@ -39,6 +39,18 @@ TEST(CullSceneOnWorkers, RandomScenesMatchTheOracleAndEveryVisibleRendererGetsIt
     GlobalCallbacks::Get().rendererTypeHooks[1].Register(&CountTypeOne);
     JobQueue queue(4, "Cull Job Queue", "Cull Worker");
     const CullTestScene scene = CullTestScene::MakeRandom({2000, 5000, 1500, 500, 1000}, 71);
+    // Every third renderer's placement is stale: the workers copy the fresh ones and leave these
+    // to the main thread, which refreshes them.
+    for (size_t k = 0; k < scene.renderers.size(); ++k)
+    {
+        CullTestRenderer& renderer = *scene.renderers[k];
+        renderer.placement.worldMatrix.SetTranslate(Vector3f(float(k), 0.0f, 0.0f));
+        renderer.GetTransformInfo();
+        if (k % 3 != 0)
+            continue;
+        renderer.placement.worldMatrix.SetTranslate(Vector3f(float(k), 1.0f, 0.0f));
+        renderer.SetTransformDirty();
+    }
     for (LayerCullMode mode : {kLayerCullPlanar, kLayerCullSpherical})
     {
         const SceneCullingParameters parameters = MakeCullTestParameters(mode, true);
@@ -54,7 +66,11 @@ TEST(CullSceneOnWorkers, RandomScenesMatchTheOracleAndEveryVisibleRendererGetsIt
             for (int32_t index : expected[size_t(list)])
             {
                 ASSERT_LT(node, results.renderNodes.size());
-                EXPECT_EQ(results.renderNodes[node++].renderer, scene.nodes[size_t(list)][size_t(index)].renderer);
+                const VisibleRenderNode& rendered = results.renderNodes[node++];
+                const auto* renderer = static_cast<const CullTestRenderer*>(scene.nodes[size_t(list)][size_t(index)].renderer);
+                EXPECT_EQ(rendered.renderer, renderer);
+                EXPECT_NE(renderer->GetFreshTransformInfo(), nullptr);
+                EXPECT_EQ(rendered.transformInfo.worldMatrix.GetPosition(), renderer->placement.worldMatrix.GetPosition());
             }
         }
         EXPECT_EQ(node, results.renderNodes.size());

@@ -102,20 +102,9 @@ uint32_t PassingPlanesMask(const LanePlanes& lanePlanes, const AABB* boxes)
     return passing;
 }
 
-bool PassesMaskAndLayerDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& box)
-{
-    return IsNodeVisibleByMask(node, parameters) && IsWithinLayerCullDistance(node, box, parameters);
-}
-} // namespace
-
-void SceneCullingParameters::SetCullingPlanes(const Plane* planes, int count)
-{
-    cullingPlaneCount = std::clamp(count, 0, kMaxCullingPlanes);
-    std::copy(planes, planes + cullingPlaneCount, cullingPlanes);
-    packedCullingPlaneCount = TransposePlanes(cullingPlanes, cullingPlaneCount, packedCullingPlanes);
-}
-
-bool IsNodeVisibleByMask(const SceneNode& node, const SceneCullingParameters& parameters)
+// The tests behind IsNodeVisibleByMask and IsWithinLayerCullDistance, inlined into the batch loop,
+// which calls them for every node that passes the planes.
+inline bool VisibleByMask(const SceneNode& node, const SceneCullingParameters& parameters)
 {
     if ((parameters.cullingMask & (1u << (uint32_t(node.layer) & 31u))) == 0 || node.renderer == nullptr ||
         node.pendingRemoval)
@@ -128,6 +117,41 @@ bool IsNodeVisibleByMask(const SceneNode& node, const SceneCullingParameters& pa
     if (node.lodGroupIndex >= set.groupCount)
         return false;
     return (set.activeMasks[node.lodGroupIndex] & node.lodMask) != 0;
+}
+
+inline bool WithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
+{
+    const float distance = parameters.layerFarCullDistances[uint32_t(node.layer) & 31u];
+    switch (parameters.layerCullMode)
+    {
+        case kLayerCullSpherical:
+            return distance == 0.0f || SqrMagnitude(bounds.m_Center - parameters.position) <= distance * distance;
+        case kLayerCullPlanar:
+        {
+            const Plane plane{parameters.layerCullPlaneNormal, distance};
+            return IntersectAABBPlaneBounds(bounds, &plane, 1);
+        }
+        default:
+            return true;
+    }
+}
+
+bool PassesMaskAndLayerDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& box)
+{
+    return VisibleByMask(node, parameters) && WithinLayerCullDistance(node, box, parameters);
+}
+} // namespace
+
+void SceneCullingParameters::SetCullingPlanes(const Plane* planes, int count)
+{
+    cullingPlaneCount = std::clamp(count, 0, kMaxCullingPlanes);
+    std::copy(planes, planes + cullingPlaneCount, cullingPlanes);
+    packedCullingPlaneCount = TransposePlanes(cullingPlanes, cullingPlaneCount, packedCullingPlanes);
+}
+
+bool IsNodeVisibleByMask(const SceneNode& node, const SceneCullingParameters& parameters)
+{
+    return VisibleByMask(node, parameters);
 }
 
 void CullNodeRangeByMask(const SceneCullingParameters& parameters, const SceneNode* nodes, int32_t first,
@@ -158,19 +182,7 @@ void CullListByOcclusion(const AABB* bounds, const OcclusionBuffer* occlusion, I
 
 bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
 {
-    const float distance = parameters.layerFarCullDistances[uint32_t(node.layer) & 31u];
-    switch (parameters.layerCullMode)
-    {
-        case kLayerCullSpherical:
-            return distance == 0.0f || SqrMagnitude(bounds.m_Center - parameters.position) <= distance * distance;
-        case kLayerCullPlanar:
-        {
-            const Plane plane{parameters.layerCullPlaneNormal, distance};
-            return IntersectAABBPlaneBounds(bounds, &plane, 1);
-        }
-        default:
-            return true;
-    }
+    return WithinLayerCullDistance(node, bounds, parameters);
 }
 
 void CullListByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
