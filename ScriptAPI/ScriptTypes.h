@@ -1182,8 +1182,9 @@ struct GUIStyleLayoutSettings
     ImagePosition imagePosition{};
     int32_t margin[4] = {};
     int32_t padding[4] = {};
-    // What measuring reads besides: the font it takes (the style's own, else the default one; its
-    // instance id), its size and style, the anchor, rich text, and the current display's scale.
+    // What measuring reads besides: the font it takes (the style's own, else the default one, by
+    // instance id; 0 for the built-in one), its size and style, the anchor, rich text, and the
+    // current display's scale.
     int32_t measuringFontID = 0;
     int32_t fontSize = 0;
     int32_t fontStyle = 0;

@@ -124,7 +124,7 @@ void SetDefaultGUIFont(int32_t fontInstanceID) { g_DefaultFontOverride = fontIns
 
 // Most styles have no font of their own and there is rarely an override: an empty reference is not
 // looked up (each measure, draw and layout read asks).
-Font* GetEffectiveFont(const GUIStyle& style)
+Font* GetOwnOrDefaultFont(const GUIStyle& style)
 {
     if (style.font.GetInstanceID() != 0)
         if (Font* own = style.font)
@@ -132,6 +132,13 @@ Font* GetEffectiveFont(const GUIStyle& style)
     if (g_DefaultFontOverride != 0)
         if (Font* override = PPtr<Font>(g_DefaultFontOverride))
             return override;
+    return nullptr;
+}
+
+Font* GetEffectiveFont(const GUIStyle& style)
+{
+    if (Font* font = GetOwnOrDefaultFont(style))
+        return font;
     return TextRenderingPrivate::GetBuiltinFont();
 }
 

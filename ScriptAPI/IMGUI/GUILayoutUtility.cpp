@@ -27,6 +27,7 @@ KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutItem", kEngineAssembly)
     KV_F(stretchWidth);
     KV_F(stretchHeight);
     KV_F(m_Style).Private();
+    KV_F(m_MeasuredText).Private();
 }
 KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutContainer", kEngineAssembly)
 {
@@ -286,7 +287,7 @@ bool GUILayoutItem::HasMeasured(GUIStyle* style, GUIContent* content, const GUIS
     return m_Measured.taken && content && !content->m_Image && m_Style.Get() == style &&
            m_Measured.constraint.x == constraint.x && m_Measured.constraint.y == constraint.y &&
            m_Measured.settings == settings &&
-           (m_Measured.text == content->m_Text || sr::StringEquals(m_Measured.text.Get(), content->m_Text.Get()));
+           (m_MeasuredText == content->m_Text || sr::StringEquals(m_MeasuredText.Get(), content->m_Text.Get()));
 }
 
 bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
@@ -1334,7 +1335,8 @@ Rect GUILayoutUtility::ReserveRectInPass(int32_t type, GUIContent* content, GUIS
         });
         const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint);
         GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
-        entry.m_Measured = {content ? content->m_Text : nullptr, constraint, settings, size, content && !content->m_Image};
+        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+        entry.m_MeasuredText = content ? content->m_Text : nullptr;
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)

@@ -125,13 +125,14 @@ public:
     // all of them stay, instead of measuring again.
     struct Measured
     {
-        sr::Ref<sr::String> text;
         Vector2 constraint;
         GUIStyleLayoutSettings settings;
         Vector2 size;
         bool taken = false;
     };
     Measured m_Measured;
+    // The text it was measured for (a reflected field of its own, as every reference is).
+    sr::Ref<sr::String> m_MeasuredText;
     // Whether m_Measured answers for this style, content (a text only: an image's size is the
     // image's), settings and constraint.
     bool HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,

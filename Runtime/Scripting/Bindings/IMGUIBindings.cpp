@@ -395,7 +395,8 @@ void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, Kol
     };
     write(style.margin, settings.margin);
     write(style.padding, settings.padding);
-    const TextRenderingPrivate::Font* font = GetEffectiveFont(style);
+    // 0 stands for the built-in font, which is not loaded for this.
+    const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
     settings.measuringFontID = font ? font->GetInstanceID() : 0;
     settings.fontSize = style.fontSize;
     settings.fontStyle = style.fontStyle;
