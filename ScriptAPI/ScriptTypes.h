@@ -5,6 +5,7 @@
 // their members and reflection as the script API is written.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -1178,12 +1179,28 @@ struct GUIStyleLayoutSettings
 {
     float fixedWidth = 0;
     float fixedHeight = 0;
-    bool stretchWidth = false;
-    bool stretchHeight = false;
-    bool wordWrap = false;
     ImagePosition imagePosition{};
     int32_t margin[4] = {};
     int32_t padding[4] = {};
+    // What measuring reads besides: the font it takes (the style's own, else the default one, by
+    // instance id; 0 for the built-in one), its size and style, the anchor, rich text, and the
+    // current display's scale.
+    int32_t measuringFontID = 0;
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+    int32_t alignment = 0;
+    float pixelsPerPoint = 0;
+    bool stretchWidth = false;
+    bool stretchHeight = false;
+    bool wordWrap = false;
+    bool richText = false;
+
+    // Bit for bit: a kept measure is taken only for exactly the settings it was made with.
+    bool operator==(const GUIStyleLayoutSettings& other) const
+    {
+        static_assert(sizeof(GUIStyleLayoutSettings) == 16 * sizeof(int32_t) + 4 * sizeof(bool), "no padding");
+        return std::memcmp(this, &other, sizeof(GUIStyleLayoutSettings)) == 0;
+    }
 };
 
 // How a control looks and measures: a handle over the engine's style record, which it owns from

@@ -122,12 +122,23 @@ Vector2f ScaledToHeight(Vector2f image, float height) { return Vector2f(image.x 
 
 void SetDefaultGUIFont(int32_t fontInstanceID) { g_DefaultFontOverride = fontInstanceID; }
 
+// Most styles have no font of their own and there is rarely an override: an empty reference is not
+// looked up (each measure, draw and layout read asks).
+Font* GetOwnOrDefaultFont(const GUIStyle& style)
+{
+    if (style.font.GetInstanceID() != 0)
+        if (Font* own = style.font)
+            return own;
+    if (g_DefaultFontOverride != 0)
+        if (Font* override = PPtr<Font>(g_DefaultFontOverride))
+            return override;
+    return nullptr;
+}
+
 Font* GetEffectiveFont(const GUIStyle& style)
 {
-    if (Font* own = style.font)
-        return own;
-    if (Font* override = PPtr<Font>(g_DefaultFontOverride))
-        return override;
+    if (Font* font = GetOwnOrDefaultFont(style))
+        return font;
     return TextRenderingPrivate::GetBuiltinFont();
 }
 

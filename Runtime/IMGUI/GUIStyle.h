@@ -66,6 +66,8 @@ struct GUIContent
 // Overrides the built-in font for styles without a font of their own (0: none).
 void SetDefaultGUIFont(int32_t fontInstanceID);
 TextRenderingPrivate::Font* GetEffectiveFont(const GUIStyle& style);
+// The style's own font, else the default override; null when the built-in font is the one taken.
+TextRenderingPrivate::Font* GetOwnOrDefaultFont(const GUIStyle& style);
 
 const GUIStyleState& SelectStyleState(const GUIStyle& style, bool isHover, bool isActive, bool on,
                                       bool hasKeyboardFocus, bool enabled);

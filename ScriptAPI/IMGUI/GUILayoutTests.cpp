@@ -637,6 +637,11 @@ TEST_F(LayoutPassTest, LayoutCallsOutsideAPassRaiseTheOnGUIError)
                                 "System.ArgumentException"),
               KolviEngine::kOutsideGUIPass);
     EXPECT_EQ(RaisedMessage([] { GUILayout::Space(3); }, "System.ArgumentException"), KolviEngine::kOutsideGUIPass);
+    EXPECT_EQ(RaisedMessage([] { GUILayout::Label(nullptr); }, "System.ArgumentException"), KolviEngine::kOutsideGUIPass);
+    EXPECT_EQ(RaisedMessage([] { GUILayout::Button(nullptr); }, "System.ArgumentException"),
+              KolviEngine::kOutsideGUIPass);
+    EXPECT_EQ(RaisedMessage([] { GUILayout::HorizontalSlider(0, 0, 1); }, "System.ArgumentException"),
+              KolviEngine::kOutsideGUIPass);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ KV_REFLECT(GUILayoutItem, "KolviEngine", "GUILayoutItem", kEngineAssembly)
     KV_F(stretchWidth);
     KV_F(stretchHeight);
     KV_F(m_Style).Private();
+    KV_F(m_MeasuredText).Private();
 }
 KV_REFLECT(GUILayoutContainer, "KolviEngine", "GUILayoutContainer", kEngineAssembly)
 {
@@ -114,11 +115,9 @@ sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* StoredCaches(bool windows)
     return stored.Get();
 }
 
-// The skin of the pass, after the check that this is one (which the facade's controls then need
-// not repeat).
-GUISkin& CurrentSkin()
+// The skin of the pass, for a control that has made the check that this is one.
+GUISkin& SkinOfPass()
 {
-    GUIUtility::CheckOnGUI();
     if (!GUI::s_Skin)
         sr::ThrowNullReference();
     return *GUI::s_Skin.Get();
@@ -280,6 +279,15 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
     GUILayoutSizes sizes = Sizes();
     ApplyOptionsTo(sizes, options);
     SetSizes(sizes);
+}
+
+bool GUILayoutItem::HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
+                                const Vector2& constraint) const
+{
+    return m_Measured.taken && content && !content->m_Image && m_Style.Get() == style &&
+           m_Measured.constraint.x == constraint.x && m_Measured.constraint.y == constraint.y &&
+           m_Measured.settings == settings &&
+           (m_MeasuredText == content->m_Text || sr::StringEquals(m_MeasuredText.Get(), content->m_Text.Get()));
 }
 
 bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
@@ -1053,8 +1061,8 @@ void NoteInputs(GUILayoutContainer& group)
 // A plain entry of a layout event: the last event's entry at this place while the group agrees
 // (given the new values in place when only they differ), else a new one. The style's settings when
 // the caller has just read them, else null.
-void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
-              GUIStyle* style, GUILayoutConstraints* options, const GUIStyleLayoutSettings* known)
+GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
+                        GUIStyle* style, GUILayoutConstraints* options, const GUIStyleLayoutSettings* known)
 {
     if (group.m_Comparing)
     {
@@ -1071,12 +1079,29 @@ void AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float m
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
                     TreeChanged();
                 }
-                return;
+                return next;
             }
         }
         StopComparing(group);
     }
-    group.Add(GUILayoutUtility::NewEntry(minWidth, maxWidth, minHeight, maxHeight, style, options).Get());
+    const sr::Ref<GUILayoutItem> entry = GUILayoutUtility::NewEntry(minWidth, maxWidth, minHeight, maxHeight, style,
+                                                                    options);
+    group.Add(entry.Get());
+    return *entry;
+}
+
+// The size of a content in a style under a constraint: the one the last layout event's entry at
+// this place measured, while nothing measuring reads has changed.
+Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
+                           const GUIStyleLayoutSettings& settings, const Vector2& constraint)
+{
+    if (group.m_Comparing && group.m_Compared < group.entries->Count())
+    {
+        const GUILayoutItem& next = *(*group.entries)[group.m_Compared];
+        if (next.HasMeasured(style, content, settings, constraint))
+            return next.m_Measured.size;
+    }
+    return style->CalcSizeWithConstraints(content, constraint);
 }
 
 } // namespace
@@ -1281,13 +1306,12 @@ Rect GUILayoutUtility::GetRect(float width, float height, GUIStyle* style, GUILa
 
 Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
-    GUIUtility::CheckOnGUI();
-    return ReserveRectInPass(content, style, options);
+    return ReserveRectInPass(GUIUtility::CheckOnGUIAndGetEventType(), content, style, options);
 }
 
-Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+Rect GUILayoutUtility::ReserveRectInPass(int32_t type, GUIContent* content, GUIStyle* style,
+                                         GUILayoutConstraints* options)
 {
-    const int32_t type = CurrentEventType();
     if (type == kEventLayout)
     {
         GUILayoutContainer& group = *current()->currentGroup;
@@ -1309,8 +1333,10 @@ Rect GUILayoutUtility::ReserveRectInPass(GUIContent* content, GUIStyle* style, G
             else if (option.type == GUILayoutConstraintKind::MaxHeight)
                 constraint.y = FloatOption(option);
         });
-        const Vector2 size = style->CalcSizeWithConstraints(content, constraint);
-        AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
+        const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint);
+        GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
+        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+        entry.m_MeasuredText = content ? content->m_Text : nullptr;
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1440,33 +1466,39 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
                                         sr::BoxValue(int32_t(expand)).Get());
 }
 
+// Each control checks once for the skin, its rectangle and the control itself: nothing between
+// them leaves the pass or changes the event.
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
-    GUISkin& skin = CurrentSkin();
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    GUISkin& skin = SkinOfPass();
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const sr::Ref<GUIStyle> style = skin.get_label();
-    GUI::Label(GUILayoutUtility::ReserveRectInPass(content.Get(), style.Get(), options), content.Get(), style.Get());
+    GUI::DoLabel(GUILayoutUtility::ReserveRectInPass(type, content.Get(), style.Get(), options), content.Get(),
+                 style.Get());
 }
 
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
-    GUISkin& skin = CurrentSkin();
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    GUISkin& skin = SkinOfPass();
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const sr::Ref<GUIStyle> style = skin.get_button();
-    return GUI::Button(GUILayoutUtility::ReserveRectInPass(content.Get(), style.Get(), options), content.Get(),
-                       style.Get());
+    return GUI::DoButton(GUILayoutUtility::ReserveRectInPass(type, content.Get(), style.Get(), options),
+                         content.Get(), style.Get());
 }
 
 float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)
 {
-    GUISkin& skin = CurrentSkin();
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    GUISkin& skin = SkinOfPass();
     const sr::Ref<GUIStyle> slider = skin.get_horizontalSlider();
     const sr::Ref<GUIStyle> thumb = skin.get_horizontalSliderThumb();
     static sr::StaticRef<sr::String> sample;
     if (!sample)
         sample = sr::String::FromUtf8(kSliderSampleText);
     const Rect position =
-        GUILayoutUtility::ReserveRectInPass(GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
+        GUILayoutUtility::ReserveRectInPass(type, GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
     return GUI::HorizontalSlider(position, value, leftValue, rightValue, slider.Get(), thumb.Get());
 }
 

@@ -119,6 +119,24 @@ protected:
 public:
     // The margin as read by ReadOffsets (a group's: its group margin, kept in step with it).
     GUILayoutOffsets m_Margins;
+
+    // The size measuring last gave this entry's style for a text under a constraint, with the
+    // style's settings it read then: the next layout event's entry at this place takes it while
+    // all of them stay, instead of measuring again.
+    struct Measured
+    {
+        Vector2 constraint;
+        GUIStyleLayoutSettings settings;
+        Vector2 size;
+        bool taken = false;
+    };
+    Measured m_Measured;
+    // The text it was measured for (a reflected field of its own, as every reference is).
+    sr::Ref<sr::String> m_MeasuredText;
+    // Whether m_Measured answers for this style, content (a text only: an image's size is the
+    // image's), settings and constraint.
+    bool HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
+                     const Vector2& constraint) const;
 };
 
 // A group: its children in call order, laid out along one axis.
@@ -288,8 +306,9 @@ public:
     static Rect GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
-    // The same for a caller that has checked it runs in a GUI pass (the facade's controls).
-    static Rect ReserveRectInPass(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    // The same for a caller that has checked it runs in a GUI pass and read the event's type then
+    // (the facade's controls).
+    static Rect ReserveRectInPass(int32_t type, GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                             GUILayoutConstraints* options);
 

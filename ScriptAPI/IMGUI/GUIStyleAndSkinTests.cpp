@@ -21,6 +21,7 @@
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -213,6 +214,64 @@ TEST_F(GUIStyleTest, TheScreenSizeAddsThePaddingAndRoundsUpUnlessASizeIsFixed)
     EXPECT_EQ(style->CalcScreenSize(Vector2(10.2f, 5)), Vector2(50, 7.5f));
 }
 
+using MeasureCall = ScriptApiTesting::RecordedCall<&ICALL_GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints>;
+
+// A layout event measures an entry's content once; the next frame's entry at the same place takes
+// that size while its style, text and font stay, and measures again when any of them changes.
+TEST_F(GUIStyleTest, ALayoutEntryKeepsItsMeasuredSizeUntilItsStyleTextOrFontChanges)
+{
+    ScriptApiTesting::RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints>(
+        "KolviEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints");
+    auto style = sr::New<GUIStyle>();
+    style->set_stretchWidth(false);
+    auto font = sr::Ref<KolviEngine::Font>(static_cast<KolviEngine::Font*>(ToScriptObject(&texttest::MakeGridFont())));
+    sr::Ref<sr::String> text = Text("Coins");
+    sr::Ref<KolviEngine::Texture2D> image;
+    // One frame: the measures it made and whether the key event's rectangle has the size the
+    // style gives the content now.
+    const auto frame = [&] {
+        const int before = MeasureCall::calls;
+        bool sized = false;
+        RunPasses([&] {
+            const sr::Ref<KolviEngine::GUIContent> content =
+                image ? KolviEngine::GUIContent::Temp(image.Get()) : KolviEngine::GUIContent::Temp(text.Get());
+            const KolviEngine::Rect rect = KolviEngine::GUILayoutUtility::GetRect(content.Get(), style.Get(), nullptr);
+            if (KolviEngine::Event::current()->get_type() != KolviEngine::kEventLayout)
+                sized = Vector2(rect.width, rect.height) == style->CalcSize(content.Get());
+        });
+        EXPECT_TRUE(sized);
+        return MeasureCall::calls - before;
+    };
+    EXPECT_EQ(frame(), 1) << "the first frame";
+    EXPECT_EQ(frame(), 0) << "nothing changed";
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        int measures;
+    } cases[] = {
+        {"the same text in another string", [&] { text = Text("Coins"); }, 0},
+        {"another text", [&] { text = Text("Level 12"); }, 1},
+        {"the font", [&] { style->set_font(font.Get()); }, 1},
+        {"the font size", [&] { style->set_fontSize(20); }, 1},
+        {"the font style", [&] { style->set_fontStyle(KolviEngine::FontStyle(1)); }, 1},
+        {"the padding through its offset", [&] { style->get_padding()->set_left(7); }, 1},
+        {"the word wrap off again", [&] { style->set_wordWrap(false); }, 0},
+        {"rich text", [&] { style->set_richText(false); }, 1},
+        {"the anchor", [&] { style->set_alignment(KolviEngine::TextAnchor(4)); }, 1},
+        {"a fixed width", [&] { style->set_fixedWidth(90); }, 1},
+        {"the font taken away", [&] { style->set_font(nullptr); }, 1},
+        {"an image content, never kept", [&] { image = sr::New<KolviEngine::Texture2D>(4, 3); }, 1},
+        {"the same image", [] {}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        c.make();
+        EXPECT_EQ(frame(), c.measures);
+    }
+}
+
 TEST_F(GUIStyleTest, TheLayoutSettingsAreWhatTheGettersGiveInOneRead)
 {
     auto style = sr::New<GUIStyle>();
@@ -225,6 +284,10 @@ TEST_F(GUIStyleTest, TheLayoutSettingsAreWhatTheGettersGiveInOneRead)
         EXPECT_EQ(settings.stretchHeight, style->get_stretchHeight());
         EXPECT_EQ(settings.wordWrap, style->get_wordWrap());
         EXPECT_EQ(settings.imagePosition, style->get_imagePosition());
+        EXPECT_EQ(settings.fontSize, style->get_fontSize());
+        EXPECT_EQ(settings.fontStyle, int32_t(style->get_fontStyle()));
+        EXPECT_EQ(settings.alignment, int32_t(style->get_alignment()));
+        EXPECT_EQ(settings.richText, style->get_richText());
         const sr::Ref<KolviEngine::RectOffset> margin = style->get_margin();
         const sr::Ref<KolviEngine::RectOffset> padding = style->get_padding();
         EXPECT_EQ(std::vector<int32_t>(std::begin(settings.margin), std::end(settings.margin)),
@@ -241,6 +304,10 @@ TEST_F(GUIStyleTest, TheLayoutSettingsAreWhatTheGettersGiveInOneRead)
     style->set_stretchHeight(true);
     style->set_wordWrap(true);
     style->set_imagePosition(KolviEngine::ImagePosition(2));
+    style->set_fontSize(17);
+    style->set_fontStyle(KolviEngine::FontStyle(2));
+    style->set_alignment(KolviEngine::TextAnchor(5));
+    style->set_richText(false);
     sr::Ref<KolviEngine::RectOffset> margin = style->get_margin();
     margin->set_left(1);
     margin->set_right(-2);

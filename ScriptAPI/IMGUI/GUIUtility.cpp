@@ -82,6 +82,20 @@ void GUIUtility::CheckOnGUI()
         sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
 }
 
+int32_t GUIUtility::CheckOnGUIAndGetEventType()
+{
+    Event* event = Event::s_Current.Get();
+    if (!event)
+    {
+        CheckOnGUI();
+        sr::ThrowNullReference();
+    }
+    int32_t type = 0;
+    if (!InternalCalls::GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(event, &type))
+        sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
+    return type;
+}
+
 sr::Dictionary<int32_t, sr::Ref<sr::Object>>* GUIUtility::StateCache()
 {
     static sr::StaticRef<sr::Dictionary<int32_t, sr::Ref<sr::Object>>> cache;
@@ -345,6 +359,11 @@ void GUI::Label(const Rect& position, sr::String* text)
 void GUI::Label(const Rect& position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
+    DoLabel(position, content, style);
+}
+
+void GUI::DoLabel(const Rect& position, GUIContent* content, GUIStyle* style)
+{
     Rect copy = position;
     InternalCalls::GUI_INTERNAL_CALL_DoLabel(&copy, content, NonNull(style)->m_Native);
 }
@@ -366,6 +385,11 @@ bool GUI::Button(const Rect& position, sr::String* text)
 bool GUI::Button(const Rect& position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
+    return DoButton(position, content, style);
+}
+
+bool GUI::DoButton(const Rect& position, GUIContent* content, GUIStyle* style)
+{
     Rect copy = position;
     return InternalCalls::GUI_INTERNAL_CALL_DoButton(&copy, content, NonNull(style)->m_Native);
 }

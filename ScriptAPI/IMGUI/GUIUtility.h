@@ -42,6 +42,9 @@ public:
     static void set_systemCopyBuffer(sr::String* text);
     // ArgumentException outside a GUI pass.
     static void CheckOnGUI();
+    // The same check and then the current event's type, in one engine call: a control that reads
+    // the type anyway asks this first.
+    static int32_t CheckOnGUIAndGetEventType();
     // The control's state object, made anew when missing or of another class.
     template <class T>
     static sr::Ref<T> GetStateObject(int32_t controlId)
@@ -146,6 +149,9 @@ public:
     static void Box(const Rect& position, GUIContent* content, GUIStyle* style);
     static bool Button(const Rect& position, sr::String* text);
     static bool Button(const Rect& position, GUIContent* content, GUIStyle* style);
+    // The engine's label and button without the check, for a control that has just made it.
+    static void DoLabel(const Rect& position, GUIContent* content, GUIStyle* style);
+    static bool DoButton(const Rect& position, GUIContent* content, GUIStyle* style);
     // True in each repaint while held with the pointer over it, and on a release over it.
     static bool DoRepeatButton(const Rect& position, GUIContent* content, GUIStyle* style, FocusType focus);
     // True on the first repaint of a press, 250 ms later, then every 30 ms.

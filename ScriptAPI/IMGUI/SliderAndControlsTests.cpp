@@ -343,6 +343,58 @@ TEST_F(SliderTest, AnEmptyGroupNeitherDrawsNorUsesTheMouseButStillClips)
     EXPECT_EQ(DrawCall::calls - drawsBefore, 1) << "only the styled group draws";
 }
 
+TEST_F(SliderTest, TheCheckedEventTypeIsTheTypeAControlReadsAndOutsideAPassTheArgumentError)
+{
+    struct Case
+    {
+        int64_t type;
+        int32_t inputEnabled;
+        int32_t expected; // what the control sees of the event after the layout pass
+    };
+    const Case cases[] = {
+        {KolviEngine::kEventMouseDown, 1, KolviEngine::kEventMouseDown},
+        {KolviEngine::kEventMouseDown, 0, KolviEngine::kEventIgnore},
+        {KolviEngine::kEventKeyDown, 0, KolviEngine::kEventIgnore},
+        {KolviEngine::kEventRepaint, 0, KolviEngine::kEventRepaint},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", input " << c.inputEnabled);
+        std::vector<std::pair<int32_t, int32_t>> seen; // checked, read by the event
+        g_OnGUI = [&] {
+            DisplayGUIState& state = GetOnGUIDispatcher().GetCurrentState();
+            const int32_t kept = state.enabled;
+            state.enabled = c.inputEnabled;
+            seen.emplace_back(GUIUtility::CheckOnGUIAndGetEventType(), KolviEngine::Event::current()->get_type());
+            state.enabled = kept;
+        };
+        Send(c.type, 30);
+        ASSERT_EQ(seen.size(), 2u) << "the layout pass and the event's";
+        EXPECT_EQ(seen[0], std::make_pair(int32_t(KolviEngine::kEventLayout), int32_t(KolviEngine::kEventLayout)));
+        EXPECT_EQ(seen[1], std::make_pair(c.expected, c.expected));
+    }
+
+    // Without a current event: inside a pass a null reference, outside one still the pass error.
+    std::string insideWithoutEvent;
+    g_OnGUI = [&] {
+        const sr::Ref<KolviEngine::Event> saved = KolviEngine::Event::s_Current;
+        KolviEngine::Event::s_Current = nullptr;
+        insideWithoutEvent = sr::RaisedClassName([] { GUIUtility::CheckOnGUIAndGetEventType(); });
+        KolviEngine::Event::s_Current = saved.Get();
+    };
+    Repaint(30);
+    EXPECT_EQ(insideWithoutEvent, "System.NullReferenceException");
+    g_OnGUI = nullptr;
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([] { GUIUtility::CheckOnGUIAndGetEventType(); }, &message),
+              "System.ArgumentException");
+    EXPECT_EQ(message, KolviEngine::kOutsideGUIPass);
+    const sr::Ref<KolviEngine::Event> saved = KolviEngine::Event::s_Current;
+    KolviEngine::Event::s_Current = nullptr;
+    EXPECT_EQ(sr::RaisedClassName([] { GUIUtility::CheckOnGUIAndGetEventType(); }), "System.ArgumentException");
+    KolviEngine::Event::s_Current = saved.Get();
+}
+
 TEST_F(SliderTest, ControlsOutsideAPassRaiseTheArgumentError)
 {
     std::string message;

@@ -395,6 +395,15 @@ void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, Kol
     };
     write(style.margin, settings.margin);
     write(style.padding, settings.padding);
+    // 0 stands for the built-in font, which is not loaded for this.
+    const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
+    settings.measuringFontID = font ? font->GetInstanceID() : 0;
+    settings.fontSize = style.fontSize;
+    settings.fontStyle = style.fontStyle;
+    settings.alignment = style.alignment;
+    settings.richText = style.richText;
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    settings.pixelsPerPoint = dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0;
 }
 
 void ICALL_GUIStyle_INTERNAL_get_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
@@ -636,6 +645,16 @@ int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 {
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
+}
+
+// A control's first question: whether it runs in a pass (the depth above) and, when it does, the
+// event's type as get_type reads it; one call instead of two for every control of a pass.
+bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Event* event, int32_t* type)
+{
+    if (ICALL_GUIUtility_Internal_GetGUIDepth() <= 0)
+        return false;
+    *RequireNonNull(type) = ICALL_Event_get_type(event);
+    return true;
 }
 
 // Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so
