@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "Runtime/Core/ComponentRules/ComponentRuleTables.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
 
 namespace
 {
@@ -47,6 +49,18 @@ ObjectModelEnvironment::~ObjectModelEnvironment()
     CleanupClassSystem();
     SetSceneRootsHooks(SceneRootsHooks());
     g_ActiveScene = nullptr;
+}
+
+void DestroyRootHierarchies()
+{
+    std::vector<int32_t> roots;
+    for (const auto& bucket : *GetInstanceIDMap())
+        if (auto* gameObject = dynamic_cast<Kolvi::GameObject*>(bucket.value))
+            if (const Transform* transform = gameObject->QueryTransform(); transform && !transform->GetParent())
+                roots.push_back(gameObject->GetInstanceID());
+    for (const int32_t instanceID : roots)
+        if (auto* gameObject = dynamic_cast<Kolvi::GameObject*>(GetInstanceIDMap()->Find(instanceID)))
+            DestroyGameObjectHierarchy(*gameObject);
 }
 
 void DestroyAllLiveObjects()

@@ -26,3 +26,7 @@ private:
 // Destroys every object the instance-identifier map still holds (a test's or a benchmark's
 // loaded files), one at a time.
 void DestroyAllLiveObjects();
+// Destroys every live game object hierarchy from its root, the way the engine does: an object
+// destroyed on its own stays in its parent's child list, where a component clean-up that tells
+// the children (a canvas group's) still reaches it.
+void DestroyRootHierarchies();

@@ -41,6 +41,8 @@ public:
     }
     ~CanvasTestEnvironment()
     {
+        // Canvas groups tell their children when they leave: hierarchies go whole, from their roots.
+        DestroyRootHierarchies();
         DestroyAllLiveObjects();
         GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         if (m_Device == kRecordingDevice)

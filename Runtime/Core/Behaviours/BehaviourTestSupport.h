@@ -14,6 +14,7 @@
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Testing/FrameDriver.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/ScriptBehaviourStandIn.h"
@@ -58,6 +59,10 @@ class BehaviourTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        // A made object a test parented under another would go with its parent's hierarchy: detach
+        // every one first, so each is destroyed exactly once.
+        for (GameObject* gameObject : m_GameObjects)
+            gameObject->QueryTransform()->SetParent(nullptr);
         for (GameObject* gameObject : m_GameObjects)
             DestroyGameObjectHierarchy(*gameObject);
     }
