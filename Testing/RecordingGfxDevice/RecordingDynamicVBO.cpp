@@ -1,5 +1,8 @@
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace
 {
 uint64_t HandleKey(const DynamicVBOChunkHandle& handle)
@@ -34,8 +37,11 @@ bool RecordingDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32
 
 void* RecordingDynamicVBO::AcquireVertexSpace(DynamicVBOChunkRecord&, uint32_t bytes)
 {
-    m_Chunks.back().vertices.resize(bytes);
-    return m_Chunks.back().vertices.data();
+    auto& vertices = m_Chunks.back().vertices;
+    vertices.resize(bytes);
+    if (clearNextChunk)
+        std::fill(vertices.begin(), vertices.end(), uint8_t(0));
+    return vertices.data();
 }
 
 void* RecordingDynamicVBO::AcquireIndexSpace(DynamicVBOChunkRecord&, uint32_t bytes)
@@ -61,6 +67,9 @@ void RecordingDynamicVBO::ReleaseChunkInternal(const DynamicVBOChunkHandle& hand
     if (RecordedDynamicVBOChunk* recorded = Find(handle))
     {
         recorded->released = true;
+        // Only the tail past the written vertices, so the writers' own bytes are never touched twice.
+        const size_t written = std::min(recorded->vertices.size(), size_t(vertexCount) * recorded->stride);
+        std::fill(recorded->vertices.begin() + std::ptrdiff_t(written), recorded->vertices.end(), uint8_t(0));
         recorded->verticesWritten = vertexCount;
         recorded->indicesWritten = indexCount;
     }

@@ -1,12 +1,43 @@
 #pragma once
 // A dynamic vertex buffer in plain memory that keeps every chunk it hands out and records each
 // release and draw, so tests can read back what immediate mode, batching and geometry jobs wrote.
-// Quads are kept as they were written.
+// Quads are kept as they were written. Like a device's mapped buffer, a chunk's space is not
+// cleared when it is handed out: clearing would add serial work the device does not do before
+// every geometry job. What the writer left past its vertices reads as zero after the release, and
+// the gaps between jobs of different strides sharing a chunk read as zero too.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
+
+// Leaves elements a resize adds uninitialised.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* place) noexcept
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct RecordedDynamicVBOChunk
 {
@@ -14,7 +45,7 @@ struct RecordedDynamicVBOChunk
     uint32_t vertexCapacity = 0;
     uint32_t indexCapacity = 0;
     GfxPrimitiveType topology = kPrimitiveTriangles;
-    std::vector<uint8_t> vertices;
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> vertices;
     std::vector<uint16_t> indices;
     // Set by the release.
     bool released = false;
@@ -42,6 +73,8 @@ public:
     uint32_t GetEndedFrames() const { return m_EndedFrames; }
     // Refuses every chunk request while set.
     bool refuseChunks = false;
+    // Zero-fills the vertices of the chunks taken while set.
+    bool clearNextChunk = false;
 
 private:
     void* AcquireVertexSpace(DynamicVBOChunkRecord& record, uint32_t bytes) override;

@@ -257,9 +257,17 @@ public:
                                         GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
     {
         std::vector<uint32_t>& vertexCounts = m_ScheduledJobVertexCounts.emplace_back();
+        bool mixedStrides = false;
         for (int32_t i = 0; i < count; ++i)
+        {
             vertexCounts.push_back(jobs[i].vertexCount);
+            mixedStrides = mixedStrides || jobs[i].vertexStride != jobs[0].vertexStride;
+        }
+        // Jobs of different strides leave gaps between their vertices, which tests read as zero.
+        RecordingDynamicVBO& vbo = GetRecordingDynamicVBO();
+        vbo.clearNextChunk = mixedStrides;
         GfxThreadableDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
+        vbo.clearNextChunk = false;
     }
     const std::vector<std::vector<uint32_t>>& GetScheduledJobVertexCounts() const { return m_ScheduledJobVertexCounts; }
 
