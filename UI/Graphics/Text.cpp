@@ -280,7 +280,8 @@ void Text::OnPopulateMesh(VertexHelper* vertices)
     const bool snap = roundingOffset != Vector2(0, 0);
 
     const sr::Ref<sr::List<UIVertex>> generated = generator->get_verts();
-    const float unitsPerPixel = 1.0f / get_pixelsPerUnit();
+    // The settings' scale is the pixels per unit, worked out once for the layout.
+    const float unitsPerPixel = 1.0f / settings.scaleFactor;
     // The last quad closes the text and is never drawn.
     const int32_t count = generated->Count() - 4;
     vertices->Clear();

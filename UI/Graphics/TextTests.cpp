@@ -156,6 +156,87 @@ TEST_F(TextTest, ADynamicFontIsLaidOutAtTheCanvasScaleAndScaledBackIntoCanvasUni
     EXPECT_LT(tallest, 16.0f);
 }
 
+namespace {
+// The engine layouts asked for by one generator.
+TextGenerator* g_CountedGenerator = nullptr;
+int g_CountedGenerations = 0;
+constexpr const char* kPopulateCall = "KolviEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp";
+bool CountedPopulate(TextGenerator* generator, sr::String* text, Font* font, Color* color, int32_t size, float scale,
+                     float spacing, FontStyle style, bool rich, bool bestFit, int32_t minSize, int32_t maxSize,
+                     int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor,
+                     float width, float height, float pivotX, float pivotY, bool outOfBounds, bool byGeometry)
+{
+    g_CountedGenerations += generator == g_CountedGenerator;
+    return ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
+        generator, text, font, color, size, scale, spacing, style, rich, bestFit, minSize, maxSize, verticalOverflow,
+        horizontalOverflow, updateBounds, anchor, width, height, pivotX, pivotY, outOfBounds, byGeometry);
+}
+} // namespace
+
+TEST_F(TextTest, AnUnchangedTextIsNotLaidOutAgainAndEverySettingChangeIs)
+{
+    sr::RegisterInternalCall(kPopulateCall, &CountedPopulate);
+    struct Restore
+    {
+        ~Restore()
+        {
+            sr::RegisterInternalCall(kPopulateCall, &ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp);
+            g_CountedGenerator = nullptr;
+        }
+    } restore;
+    Font* font = TwinOf(texttest::MakeDynamicFont("DejaVu Sans", 16));
+    Font* otherFont = TwinOf(texttest::MakeDynamicFont("DejaVu Sans", 16));
+    const sr::Ref<UI::Text> text = NewText("Hall", font);
+    g_CountedGenerator = text->get_generator().Get();
+    Frame();
+    const sr::Ref<RectTransform> rectangle = text->get_rectTransform();
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"text", [&] { text->set_text(Text("Lobby")); }},
+        {"font", [&] { text->set_font(otherFont); }},
+        {"size", [&] { text->set_fontSize(20); }},
+        {"style", [&] { text->set_fontStyle(FontStyle::Bold); }},
+        {"alignment", [&] { text->set_alignment(TextAnchor::MiddleCenter); }},
+        {"rich text", [&] { text->set_richText(false); }},
+        {"best fit", [&] { text->set_bestFit(true); }},
+        {"best fit minimum", [&] { text->set_bestFitMinSize(12); }},
+        {"best fit maximum", [&] { text->set_bestFitMaxSize(30); }},
+        {"horizontal overflow", [&] { text->set_horizontalOverflow(HorizontalOverflowMode::Overflow); }},
+        {"vertical overflow", [&] { text->set_verticalOverflow(VerticalOverflowMode::Overflow); }},
+        {"line spacing", [&] { text->set_lineSpacing(1.5f); }},
+        {"glyph bounds", [&] { text->set_alignToGlyphBounds(true); }},
+        {"colour", [&] { text->set_color(Color(1, 0, 0, 1)); }},
+        {"rectangle", [&] { rectangle->set_sizeDelta(Vector2(240, 60)); }},
+        {"pivot", [&] { rectangle->set_pivot(Vector2(0.5f, 0.5f)); }},
+        {"canvas scale", [&] { m_Canvas->GetComponent<Canvas>()->set_scaleFactor(2); }},
+    };
+    for (const Step& step : steps)
+    {
+        g_CountedGenerations = 0;
+        step.change();
+        text->MarkGeometryDirty();
+        Frame();
+        EXPECT_EQ(g_CountedGenerations, 1) << step.name;
+        // The same text and settings again: the last layout is the answer.
+        g_CountedGenerations = 0;
+        text->MarkGeometryDirty();
+        Frame();
+        text->MarkGeometryDirty();
+        Frame();
+        EXPECT_EQ(g_CountedGenerations, 0) << "after " << step.name;
+    }
+    // The drawn quads are still the last layout's: one fewer than the generator's.
+    m_Helper->Clear();
+    text->OnPopulateMesh(m_Helper.Get());
+    EXPECT_EQ(m_Helper->GetVertexCount(), text->get_generator()->get_verts()->Count() - 4);
+    EXPECT_GT(m_Helper->GetVertexCount(), 0);
+    EXPECT_EQ(g_CountedGenerations, 0);
+}
+
 TEST_F(TextTest, AChineseTitleIsLaidOutFromTheFontsFacesAndCachedInItsTexture)
 {
     TextRenderingPrivate::Font& engineFont = texttest::MakeDynamicFont("WenQuanYi Micro Hei", 16);
