@@ -52,6 +52,19 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
+void RunGeometryJobParts(JobForEachFunction function, void* userData, int32_t count)
+{
+    if (JobQueueExists() && count > 1)
+    {
+        JobFence fence;
+        ScheduleParallelJob(fence, function, userData, count, nullptr);
+        SyncFence(fence);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        function(userData, unsigned(i));
+}
+
 namespace
 {
 void RunGeometryJobEntry(void* userData)

@@ -93,3 +93,7 @@ struct GeometryJobTable
 
 // The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
 uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
+
+// Runs a geometry job's `count` parts and returns when all are done: as one parallel group where
+// a job queue exists (the waking counts every part at once), else one after another here.
+void RunGeometryJobParts(JobForEachFunction function, void* userData, int32_t count);

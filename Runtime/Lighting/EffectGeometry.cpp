@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -62,16 +61,7 @@ void RunEffectChunkJob(GeometryJobOutput& output, void* jobData)
         batchOutput.vertices = output.vertices;
         output.vertices += batchOutput.vertexBytes;
     }
-    const auto count = static_cast<int32_t>(job.outputs.size());
-    if (JobQueueExists() && count > 1)
-    {
-        JobFence fence;
-        ScheduleParallelJob(fence, &RunEffectBatch, &job, count, nullptr);
-        SyncFence(fence);
-    }
-    else
-        for (int32_t i = 0; i < count; ++i)
-            RunEffectBatch(&job, unsigned(i));
+    RunGeometryJobParts(&RunEffectBatch, &job, static_cast<int32_t>(job.outputs.size()));
 }
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -67,16 +66,7 @@ void RunStripChunkJob(GeometryJobOutput& output, void* jobData)
             record->output.vertices = output.vertices + record->byteOffset;
             record->output.vertexBytes = 2 * kStripVertexStride * record->pointCount;
         }
-        const auto count = static_cast<int32_t>(job.records.size());
-        if (JobQueueExists() && count > 1)
-        {
-            JobFence fence;
-            ScheduleParallelJob(fence, &BuildStripOfRecord, &job, count, nullptr);
-            SyncFence(fence);
-        }
-        else
-            for (int32_t i = 0; i < count; ++i)
-                BuildStripOfRecord(&job, unsigned(i));
+        RunGeometryJobParts(&BuildStripOfRecord, &job, static_cast<int32_t>(job.records.size()));
     }
     for (LineStripJobRecord* record : job.records)
         record->~LineStripJobRecord();
