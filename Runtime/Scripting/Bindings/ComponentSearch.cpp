@@ -206,8 +206,8 @@ sr::Object* FindEventHandlers(Kolvi::GameObject& start, sr::Object* systemType, 
     dynamic_array<sr::Object*> twins(kMemTempAlloc);
     twins.assign_external(fewTwins, 0, kFewComponents);
     Kolvi::GameObject* owner = nullptr;
-    Transform* transform = start.QueryTransform();
-    for (Kolvi::GameObject* current = &start; current && !owner;)
+    for (Kolvi::GameObject* current = &start; current && !owner;
+         current = searchParents ? ParentObject(*current) : nullptr)
     {
         if (current->IsActive())
             for (int32_t i = 0; i < current->GetComponentCount(); ++i)
@@ -216,8 +216,6 @@ sr::Object* FindEventHandlers(Kolvi::GameObject& start, sr::Object* systemType, 
                     twins.push_back(ToScriptObject(handler));
                     owner = current;
                 }
-        transform = searchParents && transform ? transform->GetParent() : nullptr;
-        current = transform ? transform->GetGameObjectPtr() : nullptr;
     }
     if (resultList)
         FillScriptList(resultList, twins, ListElementClass(resultList), ScriptListTail::kCleared);

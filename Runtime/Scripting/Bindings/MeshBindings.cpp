@@ -93,6 +93,20 @@ Mesh::InterfaceVertexArrays::Array<Engine> ListArray(sr::Object* list)
     return {reinterpret_cast<const Engine*>(values), count};
 }
 
+// The interface vertex lists (positions, colours, two uv sets, normals, tangents) in place.
+Mesh::InterfaceVertexArrays InterfaceVertexArraysOf(sr::Object* positions, sr::Object* colors, sr::Object* uv0,
+                                                    sr::Object* uv1, sr::Object* normals, sr::Object* tangents)
+{
+    Mesh::InterfaceVertexArrays arrays;
+    arrays.positions = ListArray<Vector3f, KolviEngine::Vector3>(positions);
+    arrays.colors = ListArray<ColorRGBA32, KolviEngine::Color32>(colors);
+    arrays.uv0 = ListArray<Vector2f, KolviEngine::Vector2>(uv0);
+    arrays.uv1 = ListArray<Vector2f, KolviEngine::Vector2>(uv1);
+    arrays.normals = ListArray<Vector3f, KolviEngine::Vector3>(normals);
+    arrays.tangents = ListArray<Vector4f, KolviEngine::Vector4>(tangents);
+    return arrays;
+}
+
 // A setter given the list's elements, when the mesh allows it.
 template <class Element, class Set>
 void SetChannelFromList(KolviEngine::Mesh* self, const char* refusal, sr::Object* list, Set set)
@@ -260,13 +274,7 @@ void ICALL_Mesh_SetInterfaceVerticesInternal(KolviEngine::Mesh* self, sr::Object
         ICALL_Mesh_SetTangentsInternal(self, tangents);
         return;
     }
-    Mesh::InterfaceVertexArrays arrays;
-    arrays.positions = ListArray<Vector3f, KolviEngine::Vector3>(positions);
-    arrays.colors = ListArray<ColorRGBA32, KolviEngine::Color32>(colors);
-    arrays.uv0 = ListArray<Vector2f, KolviEngine::Vector2>(uv0);
-    arrays.uv1 = ListArray<Vector2f, KolviEngine::Vector2>(uv1);
-    arrays.normals = ListArray<Vector3f, KolviEngine::Vector3>(normals);
-    arrays.tangents = ListArray<Vector4f, KolviEngine::Vector4>(tangents);
+    const Mesh::InterfaceVertexArrays arrays = InterfaceVertexArraysOf(positions, colors, uv0, uv1, normals, tangents);
     mesh.SetInterfaceVertices(arrays);
 }
 
@@ -283,13 +291,7 @@ void ICALL_Mesh_SetInterfaceGeometryInternal(KolviEngine::Mesh* self, sr::Object
         ICALL_Mesh_SetTrianglesInternal(self, indices, 0);
         return;
     }
-    Mesh::InterfaceVertexArrays arrays;
-    arrays.positions = ListArray<Vector3f, KolviEngine::Vector3>(positions);
-    arrays.colors = ListArray<ColorRGBA32, KolviEngine::Color32>(colors);
-    arrays.uv0 = ListArray<Vector2f, KolviEngine::Vector2>(uv0);
-    arrays.uv1 = ListArray<Vector2f, KolviEngine::Vector2>(uv1);
-    arrays.normals = ListArray<Vector3f, KolviEngine::Vector3>(normals);
-    arrays.tangents = ListArray<Vector4f, KolviEngine::Vector4>(tangents);
+    const Mesh::InterfaceVertexArrays arrays = InterfaceVertexArraysOf(positions, colors, uv0, uv1, normals, tangents);
     // Read in place as unsigned, as SetTrianglesInternal reads them.
     const auto [values, count] = ListElements<int32_t>(indices);
     mesh.SetInterfaceGeometry(arrays, reinterpret_cast<const uint32_t*>(values), count);
