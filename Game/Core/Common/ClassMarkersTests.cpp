@@ -11,22 +11,13 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GuiDemos.h"
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/AttributesTestSupport.h"
 #include "UI/Controls/Button.h"
 
 namespace GameCore
 {
 namespace
 {
-std::vector<sr::RuntimeType*> RequiredTypes(sr::RuntimeType* type)
-{
-    std::vector<sr::RuntimeType*> types;
-    if (const auto required = KolviEngine::AttributeHelperEngine::GetRequiredComponents(type))
-        for (const sr::Ref<sr::RuntimeType>& entry : *required)
-            if (entry)
-                types.push_back(entry.Get());
-    return types;
-}
-
 class ClassMarkersTest : public ::testing::Test
 {
 protected:
@@ -48,7 +39,7 @@ TEST_F(ClassMarkersTest, TheTextButtonNeedsItsButtonTheVideoDemoItsPlayerAndTheC
         {"the video demo needs its player", sr::TypeOf<VideoPlayerDemo>(), {sr::TypeOf<GamePlatform::VideoTexturePlayer>()}},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(RequiredTypes(test.type), test.expected) << test.what;
+        EXPECT_EQ(RequiredComponentTypes(test.type), test.expected) << test.what;
 }
 
 TEST_F(ClassMarkersTest, TheCameraShakeIsOfferedUnderItsMenuPathAtOrderZero)

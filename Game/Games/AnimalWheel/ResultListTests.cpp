@@ -9,6 +9,7 @@
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/AttributesTestSupport.h"
 #include "UI/Controls/Toggle.h"
 
 namespace AnimalWheel
@@ -114,17 +115,9 @@ TEST_F(ResultListTest, TheReloaderLoadsTheActiveSceneByItsNameInTheFrameItsButto
 
 TEST_F(ResultListTest, TheLineNeedsItsToggleAndTheReloaderOnlyItsPlace)
 {
-    const auto required = [](sr::RuntimeType* type) {
-        std::vector<sr::RuntimeType*> types;
-        if (const auto found = KolviEngine::AttributeHelperEngine::GetRequiredComponents(type))
-            for (const sr::Ref<sr::RuntimeType>& entry : *found)
-                if (entry)
-                    types.push_back(entry.Get());
-        return types;
-    };
-    EXPECT_EQ(required(sr::TypeOf<AnimalListedToggle>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::UI::Toggle>()});
-    EXPECT_EQ(required(sr::TypeOf<SceneReloader>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::Transform>()});
-    EXPECT_EQ(required(sr::TypeOf<ResultListPanel>()), std::vector<sr::RuntimeType*>{});
+    EXPECT_EQ(RequiredComponentTypes(sr::TypeOf<AnimalListedToggle>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::UI::Toggle>()});
+    EXPECT_EQ(RequiredComponentTypes(sr::TypeOf<SceneReloader>()), std::vector<sr::RuntimeType*>{sr::TypeOf<KolviEngine::Transform>()});
+    EXPECT_EQ(RequiredComponentTypes(sr::TypeOf<ResultListPanel>()), std::vector<sr::RuntimeType*>{});
 }
 } // namespace
 } // namespace AnimalWheel

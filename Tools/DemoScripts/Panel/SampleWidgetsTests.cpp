@@ -8,6 +8,7 @@
 
 #include "Game/Hall/UI/MessageBox.h"
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/AttributesTestSupport.h"
 #include "Testing/FrameDriver.h"
 #include "Tools/DemoScripts/Panel/SampleWidgets.h"
 #include "Tools/DemoScripts/Panel/SampleForceZone.h"
@@ -88,16 +89,6 @@ TEST_F(FrameRateDisplayTest, WithoutATextTheFirstPeriodsEndRaisesTheNullReferenc
     EXPECT_EQ(display->shownRate, 4) << "counted before the text was wanted";
 }
 
-std::vector<sr::RuntimeType*> RequiredTypes(sr::RuntimeType* type)
-{
-    std::vector<sr::RuntimeType*> types;
-    if (const auto required = KolviEngine::AttributeHelperEngine::GetRequiredComponents(type))
-        for (const sr::Ref<sr::RuntimeType>& entry : *required)
-            if (entry)
-                types.push_back(entry.Get());
-    return types;
-}
-
 TEST(SampleMarkersTest, EachSampleNeedsOneTypeAndTheDisplayTheMessageBoxsOneWhichItsDerivedBoxInherits)
 {
     sr::RegisterAllClasses();
@@ -117,7 +108,7 @@ TEST(SampleMarkersTest, EachSampleNeedsOneTypeAndTheDisplayTheMessageBoxsOneWhic
         {"the force zone needs its sphere", sr::TypeOf<SampleForceZone>(), {sr::TypeOf<KolviEngine::SphereCollider>()}},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(RequiredTypes(test.type), test.expected) << test.what;
+        EXPECT_EQ(RequiredComponentTypes(test.type), test.expected) << test.what;
 }
 
 } // namespace
