@@ -6,8 +6,9 @@
 // call (`GameObject::FindEventHandlers`, the same test as `ShouldSendToComponent`), so a walk up a
 // chain costs one engine call whatever its length. The answer is kept with the engine's hierarchy
 // state version (`GameObject::GetHierarchyStateVersion`) and asked again only when that moved, so a
-// repeated dispatch over an unchanged hierarchy makes no walk at all. Handler lists come from the
-// list pool, so a dispatch allocates nothing once the pool is warm. Main thread.
+// repeated dispatch over an unchanged hierarchy makes no walk at all. The outermost dispatch copies
+// the handlers into one shared list, a dispatch a handler starts meanwhile into a list from the list
+// pool, so a dispatch allocates nothing once the pool is warm. Main thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
