@@ -29,6 +29,16 @@ void DispatchSemaphore::Wait(DispatchSemaphore* semaphore)
     }
 }
 
+bool DispatchSemaphore::TryWait(DispatchSemaphore* semaphore)
+{
+    while (sem_trywait(&semaphore->m_Semaphore) != 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 void DispatchSemaphore::Signal(DispatchSemaphore* semaphore)
 {
     sem_post(&semaphore->m_Semaphore);

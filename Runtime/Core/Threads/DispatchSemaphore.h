@@ -1,6 +1,7 @@
 #pragma once
 // The platform's counting semaphore, created with a count of 0: Signal raises the count, Wait
-// blocks without a time limit until it can lower it. Built on a POSIX semaphore.
+// blocks without a time limit until it can lower it, TryWait lowers it only when it is above 0.
+// Built on a POSIX semaphore.
 #include <semaphore.h>
 
 class DispatchSemaphore
@@ -10,6 +11,7 @@ public:
     static void Create(DispatchSemaphore*& slot);
     static void Destroy(DispatchSemaphore*& slot);
     static void Wait(DispatchSemaphore* semaphore);
+    static bool TryWait(DispatchSemaphore* semaphore);
     static void Signal(DispatchSemaphore* semaphore);
 
 private:

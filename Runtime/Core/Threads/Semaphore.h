@@ -1,6 +1,7 @@
 #pragma once
 // Counting semaphore that starts at 0, over one platform dispatch semaphore. WaitForSignal
-// blocks without a time limit until a Signal (earlier or later) is left to take.
+// blocks without a time limit until a Signal (earlier or later) is left to take; TryWait takes
+// one only when one is already left.
 #include "Runtime/Core/Threads/DispatchSemaphore.h"
 
 class Semaphore
@@ -12,6 +13,7 @@ public:
     Semaphore& operator=(const Semaphore&) = delete;
 
     void WaitForSignal() { DispatchSemaphore::Wait(m_Semaphore); }
+    bool TryWait() { return DispatchSemaphore::TryWait(m_Semaphore); }
     void Signal() { DispatchSemaphore::Signal(m_Semaphore); }
 
 private:

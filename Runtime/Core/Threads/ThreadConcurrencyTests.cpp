@@ -295,6 +295,29 @@ TEST(SemaphoreTest, SignalsGivenBeforeWaitingAreKept)
     EXPECT_TRUE(table.passedThird);
 }
 
+// TryWait takes exactly the signals already given and never blocks: two signals, two takes, then
+// a refusal; a signal given later is taken by the next try.
+TEST(SemaphoreTest, TryWaitTakesOnlySignalsAlreadyGiven)
+{
+    Semaphore semaphore;
+    EXPECT_FALSE(semaphore.TryWait());
+    semaphore.Signal();
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_FALSE(semaphore.TryWait());
+    Thread signaller;
+    signaller.Run(
+        [](void* data) -> void* {
+            static_cast<Semaphore*>(data)->Signal();
+            return nullptr;
+        },
+        &semaphore);
+    signaller.WaitForExit();
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_FALSE(semaphore.TryWait());
+}
+
 // Two threads take turns on one counter, each waking the other: every turn sees the other's
 // write, so the semaphores order the plain memory between them.
 TEST(SemaphoreConcurrencyTest, PingPongOrdersTheTurnsOfTwoThreads)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -99,13 +100,28 @@ void* ProceduralMaterialSystem::ThreadMain(void* userData)
     auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
     while (!system.m_Thread.IsQuitSignaled())
     {
-        system.m_WorkSemaphore.WaitForSignal();
+        system.WaitForWork();
         if (system.m_Thread.IsQuitSignaled())
             break;
         system.ProcessCommands(system.m_ThreadList);
         system.m_ThreadBusy.store(0);
     }
     return nullptr;
+}
+
+void ProceduralMaterialSystem::WaitForWork()
+{
+    // A request's fence reaches this thread one main-thread step after its results, a few
+    // microseconds later when the steps run back to back (loading): watching the semaphore that
+    // long saves a sleep and a wake a request. Each look gives the processor up, since the main
+    // thread may be waiting for it. Then the thread sleeps.
+    for (int round = 0; round < kWorkWatchRounds; ++round)
+    {
+        if (m_WorkSemaphore.TryWait())
+            return;
+        std::this_thread::yield();
+    }
+    m_WorkSemaphore.WaitForSignal();
 }
 
 void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
