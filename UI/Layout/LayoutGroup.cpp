@@ -58,10 +58,11 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         RectTransform* childRect = AsRectTransform(children.At(i));
         if (!Object::IsTruthy(childRect) || !children.ActiveInHierarchy(i, *childRect))
             continue;
-        // Held while its ignorers are asked.
+        // Held while its ignorers are asked; one without any is in, with nothing asked.
         sr::Ref<RectTransform> held(childRect);
         bool ranLayoutCode = false;
-        if (!IgnoredByAll(*childRect, children.StateVersion(), ranLayoutCode))
+        if (!(children.LiveRoles(i) & kLayoutIgnorerRole) ||
+            !IgnoredByAll(*childRect, children.StateVersion(), ranLayoutCode))
             m_RectChildren->Add(std::move(held));
         children.Visited(ranLayoutCode);
     }

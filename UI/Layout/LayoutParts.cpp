@@ -90,10 +90,6 @@ struct KnownPart
     bool live;
 };
 
-} // namespace
-
-namespace {
-
 // The components with a layout role of one object, every role and disabled behaviours too, as
 // its component list stood at `version`. Only behaviours have roles, and a behaviour leaves the
 // list (a new version) before it is gone, so the pointers are good while the version holds. The
@@ -405,24 +401,16 @@ void LayoutPartSearch::ReleaseMore()
 }
 
 LayoutChildren::LayoutChildren(RectTransform& rect, int64_t stateVersion)
-    : m_Rect(rect),
-      m_Version(stateVersion ? stateVersion : GameObject::GetHierarchyStateVersion()),
-      m_Kept(Cache().ChildrenOf(rect, m_Version)),
-      m_Count(m_Kept ? static_cast<int32_t>(m_Kept->children.size()) : 0)
+    : m_Rect(rect), m_Version(stateVersion ? stateVersion : GameObject::GetHierarchyStateVersion())
 {
+    List();
 }
 
-LayoutChildren::LayoutChildren(RectTransform& rect, const LayoutPartSearch& search)
-    : m_Rect(rect), m_Version(search.StateVersion()), m_Count(0)
+void LayoutChildren::List()
 {
-    // Most rectangles a pass visits are leaves: the search has told that already.
-    if (search.Childless())
-        return;
-    m_Kept = Cache().ChildrenOf(rect, m_Version);
+    m_Kept = Cache().ChildrenOf(m_Rect, m_Version);
     m_Count = m_Kept ? static_cast<int32_t>(m_Kept->children.size()) : 0;
 }
-
-LayoutChildren::~LayoutChildren() = default;
 
 Transform* LayoutChildren::TakeFromEngine(int32_t i)
 {

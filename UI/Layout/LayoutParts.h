@@ -5,7 +5,9 @@
 // object's components with a role are kept too, with the engine's version of its component list:
 // the engine is searched again only when the list changed, so adding, removing and reordering
 // take effect at once. The enabled states are kept with the engine's hierarchy state version and
-// read again whenever it moved (any enabling, disabling or activation anywhere). Main thread only.
+// read again whenever it moved (any enabling, disabling or activation anywhere), and so are a
+// rectangle's children for the passes' walks over them. The version is read only where layout code
+// may have run since it last was. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -117,9 +119,14 @@ class LayoutChildren
 public:
     // `stateVersion` as for LayoutPartSearch (0: read it).
     LayoutChildren(RectTransform& rect, int64_t stateVersion);
-    // Right after a search on the rectangle, at its version.
-    LayoutChildren(RectTransform& rect, const LayoutPartSearch& search);
-    ~LayoutChildren();
+    // Right after a search on the rectangle, at its version. Most rectangles a pass visits are
+    // leaves, which the search has told already.
+    LayoutChildren(RectTransform& rect, const LayoutPartSearch& search)
+        : m_Rect(rect), m_Version(search.StateVersion())
+    {
+        if (!search.Childless())
+            List();
+    }
     LayoutChildren(const LayoutChildren&) = delete;
     LayoutChildren& operator=(const LayoutChildren&) = delete;
 
@@ -139,13 +146,14 @@ public:
     int64_t StateVersion() const;
 
 private:
+    void List();
     Transform* TakeFromEngine(int32_t i);
 
     RectTransform& m_Rect;
     int64_t m_Version;
     // Null for a rectangle without children (most of those a pass visits).
     std::shared_ptr<const KeptChildren> m_Kept;
-    int32_t m_Count;
+    int32_t m_Count = 0;
     bool m_FromKept = true;
     sr::Ref<Transform> m_Held;
 };
