@@ -23,10 +23,12 @@ KV_REFLECT(LayoutGroup, kUINamespace, "LayoutGroup", kUIAssembly)
 }
 
 namespace {
-// True when the child has an ignorer and every one of them takes it out.
-bool IgnoredByAll(RectTransform& child)
+// True when the child has an ignorer and every one of them takes it out (`stateVersion` as for
+// LayoutPartSearch). An ignorer asked is layout code run.
+bool IgnoredByAll(RectTransform& child, int64_t stateVersion, bool& ranLayoutCode)
 {
-    const LayoutPartSearch ignorers(child, kLayoutIgnorerRole);
+    const LayoutPartSearch ignorers(child, kLayoutIgnorerRole, stateVersion);
+    ranLayoutCode = ignorers.Count() > 0;
     for (int32_t i = 0; i < ignorers.Count(); ++i)
         if (!ignorers[i].ignorer->get_ignoreLayout())
             return false;
@@ -50,16 +52,19 @@ RectTransform* LayoutGroup::rectTransform()
 void LayoutGroup::CalculateLayoutInputHorizontal()
 {
     m_RectChildren->Clear();
-    RectTransform& rect = *rectTransform();
-    const int32_t count = rect.get_childCount();
-    for (int32_t i = 0; i < count; ++i)
+    LayoutChildren children(*rectTransform(), 0);
+    for (int32_t i = 0; i < children.Count(); ++i)
     {
-        const sr::Ref<Transform> child = rect.GetChild(i);
-        RectTransform* childRect = AsRectTransform(child.Get());
-        if (!Object::IsTruthy(childRect) || !childRect->IsGameObjectActiveInHierarchy())
+        RectTransform* childRect = AsRectTransform(children.At(i));
+        if (!Object::IsTruthy(childRect) || !children.ActiveInHierarchy(i, *childRect))
             continue;
-        if (!IgnoredByAll(*childRect))
-            m_RectChildren->Add(sr::Ref<RectTransform>(childRect));
+        // Held while its ignorers are asked; one without any is in, with nothing asked.
+        sr::Ref<RectTransform> held(childRect);
+        bool ranLayoutCode = false;
+        if (!(children.LiveRoles(i) & kLayoutIgnorerRole) ||
+            !IgnoredByAll(*childRect, children.StateVersion(), ranLayoutCode))
+            m_RectChildren->Add(std::move(held));
+        children.Visited(ranLayoutCode);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
@@ -38,6 +39,38 @@ public:
 KV_REFLECT(FixedSizeElement, "Tests", "FixedSizeElement", kLayoutGroupTestAssembly)
 {
     b.Implements<ILayoutElement>();
+}
+
+// Has no opinion on any size; runs the given changes from its layout calls.
+class HierarchyChanger final : public UserBehaviour, public ILayoutElement, public ILayoutSelfController
+{
+    KV_CLASS(HierarchyChanger, UserBehaviour)
+public:
+    std::function<void()> onHorizontalInput, onSetHorizontal;
+    void CalculateLayoutInputHorizontal() override
+    {
+        if (onHorizontalInput)
+            std::exchange(onHorizontalInput, nullptr)();
+    }
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() override { return -1; }
+    float get_preferredWidth() override { return -1; }
+    float get_flexibleWidth() override { return -1; }
+    float get_minHeight() override { return -1; }
+    float get_preferredHeight() override { return -1; }
+    float get_flexibleHeight() override { return -1; }
+    int32_t get_layoutPriority() override { return 0; }
+    void SetLayoutHorizontal() override
+    {
+        if (onSetHorizontal)
+            std::exchange(onSetHorizontal, nullptr)();
+    }
+    void SetLayoutVertical() override {}
+};
+KV_REFLECT(HierarchyChanger, "Tests", "HierarchyChanger", kLayoutGroupTestAssembly)
+{
+    b.Implements<ILayoutElement>();
+    b.Implements<ILayoutSelfController>();
 }
 
 namespace {
@@ -336,6 +369,63 @@ TEST_F(LayoutGroupTest, KeptLayoutPartsAreTakenAgainAfterEveryKindOfChange)
         step.make();
         for (int query = 0; query < 2; ++query)
             EXPECT_EQ(LayoutUtility::GetPreferredWidth(RectOf(object)), step.preferred);
+    }
+}
+
+// The passes keep each rectangle's children with the hierarchy state version: what a layout call
+// changes is seen by the rest of the same rebuild, as when every child is asked of the engine.
+TEST_F(LayoutGroupTest, AChangeMadeByALayoutCallIsSeenByTheRestOfTheRebuild)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(HierarchyChanger&, GameObject* const* rows)> arrange;
+        float preferredHeight; // the column's
+        float tops[3], widths[3]; // of the rows still active
+    };
+    const Case cases[] = {
+        {"nothing", [](HierarchyChanger&, GameObject* const*) {}, 90, {0, 30, 60}, {300, 300, 300}},
+        {"the last row deactivated by the first one's horizontal input",
+         [](HierarchyChanger& changer, GameObject* const* rows) {
+             changer.onHorizontalInput = [last = rows[2]] { last->SetActive(false); };
+         },
+         60, {0, 30, 0}, {300, 300, 0}}, // the last row is neither measured nor placed
+        {"the last row made the first sibling by the first one's horizontal input",
+         [](HierarchyChanger& changer, GameObject* const* rows) {
+             changer.onHorizontalInput = [last = rows[2]] { RectOf(last)->SetAsFirstSibling(); };
+         },
+         90, {30, 60, 0}, {300, 300, 300}},
+        {"a fitter given to the second row while the first one sets its width",
+         [](HierarchyChanger& changer, GameObject* const* rows) {
+             changer.onSetHorizontal = [second = rows[1]] {
+                 second->AddComponent<ContentSizeFitter>()->set_horizontalFit(FitMode::PreferredSize);
+             };
+         },
+         90, {0, 30, 60}, {300, 30, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        GameObject* column = NewSizedRect("column", 300, 200);
+        const sr::Ref<VerticalLayoutGroup> group = column->AddComponent<VerticalLayoutGroup>();
+        group->set_childForceExpandHeight(false);
+        GameObject* rows[3];
+        for (GameObject*& row : rows)
+            row = NewChild(column, 0, 30, 0);
+        Rebuild(column);
+        const sr::Ref<HierarchyChanger> changer = rows[0]->AddComponent<HierarchyChanger>();
+        Rebuild(column); // the children kept as they now stand
+        c.arrange(*changer, rows);
+        Rebuild(column);
+        EXPECT_EQ(group->get_preferredHeight(), c.preferredHeight);
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            if (!rows[i]->get_activeInHierarchy())
+                continue;
+            EXPECT_FLOAT_EQ(TopOf(rows[i]), c.tops[i]);
+            EXPECT_FLOAT_EQ(WidthOf(rows[i]), c.widths[i]);
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "UI/Layout/LayoutParts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <typeinfo>
 #include <utility>
 
@@ -78,12 +80,13 @@ I* FaceAt(Component& component, std::ptrdiff_t offset)
     return reinterpret_cast<I*>(reinterpret_cast<char*>(&component) + offset);
 }
 
-// One component with a layout role, its type's roles and whether it is live (not a disabled
-// behaviour) as of the entry's hierarchy state version.
+// One component with a layout role, as a search hands it out, and whether it is live (not a
+// disabled behaviour) as of the entry's hierarchy state version; `behaviour` is where its
+// Behaviour sits (null for any other component: only behaviours can be disabled).
 struct KnownPart
 {
-    Component* component;
-    const TypeRoles* type;
+    LayoutPart part;
+    Behaviour* behaviour;
     bool live;
 };
 
@@ -94,7 +97,7 @@ struct KnownPart
 // the caches, and an object without the roles asked is told from `roles` alone.
 struct KnownParts
 {
-    static constexpr uint32_t kInlineParts = 3;
+    static constexpr uint32_t kInlineParts = 2;
 
     const Component* key = nullptr; // null: a free slot
     int64_t version = 0;
@@ -105,6 +108,10 @@ struct KnownParts
     uint32_t count = 0;
     KnownPart inlineParts[kInlineParts];
     std::vector<KnownPart> moreParts;
+    // The children of a rectangle as of `childrenVersion` (a hierarchy state version; 0: not
+    // listed); null for none. Shared with the walks over them, so a walk keeps its list.
+    int64_t childrenVersion = 0;
+    std::shared_ptr<KeptChildren> children;
 
     const KnownPart& operator[](uint32_t i) const { return i < kInlineParts ? inlineParts[i] : moreParts[i - kInlineParts]; }
     KnownPart& operator[](uint32_t i) { return i < kInlineParts ? inlineParts[i] : moreParts[i - kInlineParts]; }
@@ -123,14 +130,9 @@ struct KnownParts
         else
             moreParts.push_back(part);
         ++count;
-        roles |= part.type->roles;
+        roles |= part.part.roles;
     }
 };
-
-bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
-{
-    return type.behaviour && !FaceAt<Behaviour>(component, type.behaviourAt)->get_isActiveAndEnabled();
-}
 
 // The known parts by the rectangle asked about, open-addressed (linear probing, at most half
 // full). A key whose object is gone is never matched again (versions are never handed out twice,
@@ -145,7 +147,94 @@ bool IsDisabledBehaviour(Component& component, const TypeRoles& type)
 class KnownPartsCache
 {
 public:
+    // Inlined into the search: a hit is one probe and one compare.
     const KnownParts& Of(Component& owner, int64_t stateVersion)
+    {
+        KnownParts* known = Find(&owner);
+        if (known->key == &owner && known->stateVersion == stateVersion) [[likely]]
+        {
+            known->usedInSweep = m_Sweeps;
+            return *known;
+        }
+        return Update(owner, stateVersion, known);
+    }
+
+    // The rectangle's children as of the state version, listed again only when it moved since they
+    // were; null for none. A list still held by a walk is left to it.
+    std::shared_ptr<const KeptChildren> ChildrenOf(RectTransform& rect, int64_t stateVersion)
+    {
+        KnownParts* known = &Entry(rect);
+        if (known->childrenVersion == stateVersion) [[likely]]
+            return known->children;
+        std::shared_ptr<KeptChildren> kept = std::move(known->children);
+        if (kept.use_count() > 1)
+            kept.reset();
+        const int32_t count = rect.get_childCount();
+        if (count > 0)
+        {
+            if (!kept)
+                kept = std::make_shared<KeptChildren>();
+            kept->children.clear();
+            kept->active.clear();
+            kept->roles.clear();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const sr::Ref<Transform> child = rect.GetChild(i);
+                const bool live = Object::IsTruthy(child.Get());
+                RectTransform* childRect = live ? AsRectTransform(child.Get()) : nullptr;
+                kept->children.push_back(child.Get());
+                kept->active.push_back(live && child->IsGameObjectActiveInHierarchy());
+                kept->roles.push_back(childRect ? LiveRoles(*childRect, stateVersion) : 0);
+            }
+        }
+        else
+            kept.reset();
+        // Found again: the engine made the twins it was asked for meanwhile.
+        known = &Entry(rect);
+        known->children = std::move(kept);
+        known->childrenVersion = stateVersion;
+        return known->children;
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 1024;
+
+    // The entry made or brought up to the state version: the engine asked again.
+    [[gnu::noinline]] const KnownParts& Update(Component& owner, int64_t stateVersion, KnownParts* known)
+    {
+        if (known->key != &owner)
+            known = &Entry(owner);
+        known->usedInSweep = m_Sweeps;
+        const int64_t version = owner.GetComponentSetVersion();
+        if (version == 0)
+            known->Forget();
+        else if (known->version != version)
+            Refresh(owner, version, *known);
+        for (uint32_t i = 0; i < known->count; ++i)
+        {
+            KnownPart& part = (*known)[i];
+            part.live = !part.behaviour || part.behaviour->get_isActiveAndEnabled();
+        }
+        known->stateVersion = known->version ? stateVersion : 0;
+        return *known;
+    }
+
+    // The roles of the object's enabled parts at the state version; every role when its parts are
+    // not known for the version.
+    uint32_t LiveRoles(Component& owner, int64_t stateVersion)
+    {
+        const KnownParts& known = Of(owner, stateVersion);
+        if (!known.stateVersion)
+            return ~0u;
+        uint32_t roles = 0;
+        for (uint32_t i = 0; i < known.count; ++i)
+            if (known[i].live)
+                roles |= known[i].part.roles;
+        return roles;
+    }
+
+    // The owner's entry, made (with nothing known) when it has none.
+    KnownParts& Entry(Component& owner)
     {
         KnownParts* known = Find(&owner);
         if (known->key != &owner)
@@ -156,36 +245,18 @@ public:
                 known = Find(&owner);
             }
             known->key = &owner;
-            known->version = 0;
             ++m_Used;
         }
         known->usedInSweep = m_Sweeps;
-        if (known->stateVersion == stateVersion)
-            return *known;
-        const int64_t version = owner.GetComponentSetVersion();
-        if (version == 0)
-            known->Forget();
-        else if (known->version != version)
-            Refresh(owner, version, *known);
-        for (uint32_t i = 0; i < known->count; ++i)
-        {
-            KnownPart& part = (*known)[i];
-            part.live = !IsDisabledBehaviour(*part.component, *part.type);
-        }
-        known->stateVersion = known->version ? stateVersion : 0;
         return *known;
     }
-
-private:
-    static constexpr size_t kFirstSlots = 1024;
 
     // The key's slot, or the free slot where it would go.
     KnownParts* Find(const Component* key)
     {
-        const size_t mask = m_Slots.size() - 1;
         size_t i = (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> m_Shift;
         while (m_Slots[i].key && m_Slots[i].key != key)
-            i = (i + 1) & mask;
+            i = (i + 1) & m_Mask;
         return &m_Slots[i];
     }
 
@@ -214,6 +285,7 @@ private:
         m_Slots.clear();
         m_Slots.resize(slots);
         m_Shift = 64 - std::countr_zero(slots);
+        m_Mask = slots - 1;
     }
 
     void Refresh(Component& owner, int64_t version, KnownParts& known)
@@ -235,7 +307,13 @@ private:
             }
             const TypeRoles& type = RolesOf(*component);
             if (type.roles)
-                known.Add({component, &type, false});
+                known.Add({{component, type.roles,
+                            type.roles & kLayoutElementRole ? FaceAt<ILayoutElement>(*component, type.element) : nullptr,
+                            type.roles & kLayoutControllerRole ? FaceAt<ILayoutController>(*component, type.controller)
+                                                               : nullptr,
+                            type.roles & kLayoutIgnorerRole ? FaceAt<ILayoutIgnorer>(*component, type.ignorer) : nullptr},
+                           type.behaviour ? FaceAt<Behaviour>(*component, type.behaviourAt) : nullptr,
+                           false});
         }
         m_Components->Clear();
         known.version = whole ? version : 0;
@@ -243,15 +321,24 @@ private:
 
     std::vector<KnownParts> m_Slots = std::vector<KnownParts>(kFirstSlots);
     int m_Shift = 64 - std::countr_zero(kFirstSlots);
+    size_t m_Mask = kFirstSlots - 1;
     size_t m_Used = 0;
     sr::StaticRef<ComponentList> m_Components;
     uint64_t m_Sweeps = 1;
 };
 
-KnownPartsCache& Cache()
+KnownPartsCache* s_Cache = nullptr;
+
+[[gnu::noinline]] KnownPartsCache& MakeCache()
 {
-    static auto* cache = new KnownPartsCache();
-    return *cache;
+    s_Cache = new KnownPartsCache();
+    return *s_Cache;
+}
+
+// Made on first use (never at static initialisation) and inlined into every search.
+inline KnownPartsCache& Cache()
+{
+    return s_Cache ? *s_Cache : MakeCache();
 }
 
 // The overflow lists of finished searches, for the next ones.
@@ -263,45 +350,83 @@ std::vector<std::vector<LayoutPart>*>& SpareLists()
 
 } // namespace
 
-LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles)
+LayoutPartSearch::LayoutPartSearch(Component& owner, uint32_t roles, int64_t stateVersion)
+    : m_StateVersion(stateVersion ? stateVersion : GameObject::GetHierarchyStateVersion())
 {
     // The engine is asked only when something that can change the answer changed since the last search.
-    const KnownParts& known = Cache().Of(owner, GameObject::GetHierarchyStateVersion());
+    const KnownParts& known = Cache().Of(owner, m_StateVersion);
+    m_Childless = known.childrenVersion == m_StateVersion && !known.children;
     if (!(known.roles & roles))
         return;
-    for (uint32_t i = 0; i < known.count; ++i)
+    // The entry's inline parts fit the search's own.
+    static_assert(KnownParts::kInlineParts <= kInlineParts);
+    int32_t count = 0;
+    const uint32_t inlineCount = std::min(known.count, KnownParts::kInlineParts);
+    for (uint32_t i = 0; i < inlineCount; ++i)
     {
-        const auto [component, type, live] = known[i];
-        if (!(type->roles & roles) || !live)
+        const KnownPart& kept = known.inlineParts[i];
+        if ((kept.part.roles & roles) && kept.live)
+            m_Inline[count++] = kept.part;
+    }
+    m_Count = count;
+    for (uint32_t i = KnownParts::kInlineParts; i < known.count; ++i)
+    {
+        const KnownPart& kept = known[i];
+        if (!(kept.part.roles & roles) || !kept.live)
             continue;
-        const LayoutPart part{
-            component, type->roles,
-            type->roles & kLayoutElementRole ? FaceAt<ILayoutElement>(*component, type->element) : nullptr,
-            type->roles & kLayoutControllerRole ? FaceAt<ILayoutController>(*component, type->controller) : nullptr,
-            type->roles & kLayoutIgnorerRole ? FaceAt<ILayoutIgnorer>(*component, type->ignorer) : nullptr};
         if (m_Count < kInlineParts)
-            m_Inline[m_Count] = part;
+            m_Inline[m_Count] = kept.part;
         else
-        {
-            if (!m_More)
-            {
-                std::vector<std::vector<LayoutPart>*>& spare = SpareLists();
-                m_More = spare.empty() ? new std::vector<LayoutPart>() : spare.back();
-                if (!spare.empty())
-                    spare.pop_back();
-            }
-            m_More->push_back(part);
-        }
+            AddMore(kept.part);
         ++m_Count;
     }
 }
 
-LayoutPartSearch::~LayoutPartSearch()
+void LayoutPartSearch::AddMore(const LayoutPart& part)
 {
     if (!m_More)
-        return;
+    {
+        std::vector<std::vector<LayoutPart>*>& spare = SpareLists();
+        m_More = spare.empty() ? new std::vector<LayoutPart>() : spare.back();
+        if (!spare.empty())
+            spare.pop_back();
+    }
+    m_More->push_back(part);
+}
+
+void LayoutPartSearch::ReleaseMore()
+{
     m_More->clear();
     SpareLists().push_back(m_More);
+}
+
+LayoutChildren::LayoutChildren(RectTransform& rect, int64_t stateVersion)
+    : m_Rect(rect), m_Version(stateVersion ? stateVersion : GameObject::GetHierarchyStateVersion())
+{
+    List();
+}
+
+void LayoutChildren::List()
+{
+    m_Kept = Cache().ChildrenOf(m_Rect, m_Version);
+    m_Count = m_Kept ? static_cast<int32_t>(m_Kept->children.size()) : 0;
+}
+
+Transform* LayoutChildren::TakeFromEngine(int32_t i)
+{
+    m_Held = m_Rect.GetChild(i);
+    return m_Held.Get();
+}
+
+void LayoutChildren::Visited(bool ranLayoutCode)
+{
+    if (ranLayoutCode && m_FromKept)
+        m_FromKept = GameObject::GetHierarchyStateVersion() == m_Version;
+}
+
+int64_t LayoutChildren::StateVersion() const
+{
+    return m_FromKept ? m_Version : 0;
 }
 
 bool LayoutPartSearch::Any(RectTransform* rect, uint32_t roles)

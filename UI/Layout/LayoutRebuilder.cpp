@@ -57,45 +57,46 @@ sr::Ref<RectTransform> AsRect(const sr::Ref<Transform>& transform)
                                                           : nullptr;
 }
 
-// Children before parents; a rectangle without layout elements ends the descent.
-void CalculationPass(RectTransform* rect, void (ILayoutElement::*call)())
+// Children before parents; a rectangle without layout elements ends the descent. `stateVersion`
+// as for LayoutPartSearch. True when it ran layout code.
+bool CalculationPass(RectTransform* rect, void (ILayoutElement::*call)(), int64_t stateVersion)
 {
     if (!KolviEngine::Object::IsTruthy(rect))
-        return;
-    const LayoutPartSearch elements(*rect, kLayoutElementRole);
+        return false;
+    const LayoutPartSearch elements(*rect, kLayoutElementRole, stateVersion);
     if (elements.Count() == 0)
-        return;
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
-    {
-        // Held while it is visited; a pass checks that it exists.
-        const sr::Ref<Transform> child = rect->GetChild(i);
-        CalculationPass(AsRectTransform(child.Get()), call);
-    }
+        return false;
+    // Held while its subtree and its elements run.
+    const sr::Ref<RectTransform> held(rect);
+    LayoutChildren children(*rect, elements);
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (children.LiveRoles(i) & kLayoutElementRole)
+            children.Visited(CalculationPass(AsRectTransform(children.At(i)), call, children.StateVersion()));
     for (int32_t i = 0; i < elements.Count(); ++i)
         (elements[i].element->*call)();
+    return true;
 }
 
 // Parents before children, self controllers before the others on one object.
-void ControlPass(RectTransform* rect, void (ILayoutController::*call)())
+bool ControlPass(RectTransform* rect, void (ILayoutController::*call)(), int64_t stateVersion)
 {
     if (!KolviEngine::Object::IsTruthy(rect))
-        return;
-    const LayoutPartSearch controllers(*rect, kLayoutControllerRole);
+        return false;
+    const LayoutPartSearch controllers(*rect, kLayoutControllerRole, stateVersion);
     if (controllers.Count() == 0)
-        return;
+        return false;
+    const sr::Ref<RectTransform> held(rect);
     for (int32_t i = 0; i < controllers.Count(); ++i)
         if (controllers[i].roles & kLayoutSelfControllerRole)
             (controllers[i].controller->*call)();
     for (int32_t i = 0; i < controllers.Count(); ++i)
         if (!(controllers[i].roles & kLayoutSelfControllerRole))
             (controllers[i].controller->*call)();
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
-    {
-        const sr::Ref<Transform> child = rect->GetChild(i);
-        ControlPass(AsRectTransform(child.Get()), call);
-    }
+    LayoutChildren children(*rect, 0);
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (children.LiveRoles(i) & kLayoutControllerRole)
+            children.Visited(ControlPass(AsRectTransform(children.At(i)), call, children.StateVersion()));
+    return true;
 }
 } // namespace
 
@@ -164,10 +165,10 @@ void LayoutRebuilder::Rebuild(RebuildStage stage)
 {
     if (stage != RebuildStage::Layout)
         return;
-    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputHorizontal);
-    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutHorizontal);
-    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputVertical);
-    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutVertical);
+    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputHorizontal, 0);
+    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutHorizontal, 0);
+    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputVertical, 0);
+    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutVertical, 0);
 }
 
 sr::Ref<Transform> LayoutRebuilder::GetTransform()
