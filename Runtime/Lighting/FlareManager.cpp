@@ -197,6 +197,7 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
 
     // A directional flare is tested where it is drawn: opposite its direction.
     dynamic_array<Vector3f> testPoints(kMemTempAlloc);
+    testPoints.reserve(std::min(m_Slots.size(), fades.size()));
     for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
         if (const FlareSlot& slot = m_Slots[i]; slot.used)
             testPoints.push_back(slot.directional ? cameraPosition - slot.position : slot.position);
@@ -204,7 +205,11 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     viewportPoints.resize_uninitialized(testPoints.size());
     camera.WorldToViewportPoints(testPoints.data(), viewportPoints.data(), testPoints.size());
 
+    // Sized once and filled in place: growing and copying the batches was a good part of this
+    // thread's time before the jobs start.
     dynamic_array<FlareOcclusionBatch> batches(kMemTempAlloc);
+    batches.reserve((testPoints.size() + kFlaresPerOcclusionJob - 1) / kFlaresPerOcclusionJob);
+    const float farPlane = camera.GetFar();
     size_t tested = 0;
     for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
     {
@@ -213,12 +218,14 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
             continue;
         if (batches.empty() || batches.back().count == kFlaresPerOcclusionJob)
         {
-            FlareOcclusionBatch batch;
-            batch.farPlane = camera.GetFar();
-            batch.cameraPosition = cameraPosition;
-            batch.deltaTime = deltaTime;
-            batch.raycast = raycast;
-            batches.push_back(batch);
+            FlareOcclusionBatch* batch = batches.emplace_back();
+            // Out of temporary memory: the fades stay as they are this frame.
+            if (!batch)
+                return;
+            batch->farPlane = farPlane;
+            batch->cameraPosition = cameraPosition;
+            batch->deltaTime = deltaTime;
+            batch->raycast = raycast;
         }
         FlareOcclusionBatch::Entry& entry = batches.back().entries[batches.back().count++];
         entry.fade = &fades[i];

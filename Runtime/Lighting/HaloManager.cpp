@@ -120,7 +120,9 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&
     const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
 
     const bool linear = EffectColorsAreLinear();
+    // Sized once and filled in place, as a batch is 3 KB: growing the array copied the batches.
     dynamic_array<HaloBatch> batches(kMemTempAlloc);
+    batches.reserve((m_Halos.size() + kHalosPerJob - 1) / kHalosPerJob);
     for (HaloRecord& halo : m_Halos)
     {
         halo.viewPosition = worldToCamera.MultiplyPoint3(halo.position);
@@ -128,8 +130,11 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&
             continue;
         if (batches.empty() || batches.back().count == kHalosPerJob)
         {
-            batches.push_back(HaloBatch());
-            batches.back().linear = linear;
+            HaloBatch* batch = batches.emplace_back();
+            // Out of temporary memory: the halos not batched yet are not drawn this frame.
+            if (!batch)
+                break;
+            batch->linear = linear;
         }
         HaloBatch& batch = batches.back();
         batch.halos[batch.count++] = halo;

@@ -15,6 +15,8 @@
 namespace
 {
 constexpr uint32_t kStoredLineMetaFlags = 0x800;
+// How many renderers ahead the preparation fetches what it copies.
+constexpr int32_t kPrefetchDistance = 8;
 } // namespace
 
 template <class TransferFunction>
@@ -125,6 +127,28 @@ void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera&
     CameraFacingStripBatch batch(camera);
     for (int32_t i = 0; i < count; ++i)
     {
+        // Renderers and their points lie anywhere in memory, and the copies below are all this
+        // thread does before the workers can start: the renderer's fields are fetched a few
+        // renderers ahead, its points half as far (their address is in the renderer).
+        if (i + kPrefetchDistance < count)
+        {
+            const auto& ahead = static_cast<const LineRenderer&>(*renderers[i + kPrefetchDistance]);
+            __builtin_prefetch(&ahead.m_UseWorldSpace);
+            __builtin_prefetch(&ahead.m_Parameters.startWidth);
+            __builtin_prefetch(&ahead.m_Positions);
+            __builtin_prefetch(&ahead.m_Strip, 1);
+            __builtin_prefetch(&ahead.m_Strip.mask, 1);
+        }
+        if (i + kPrefetchDistance / 2 < count)
+        {
+            const std::vector<Vector3f>& points =
+                static_cast<const LineRenderer&>(*renderers[i + kPrefetchDistance / 2]).m_Positions;
+            if (!points.empty())
+            {
+                __builtin_prefetch(points.data());
+                __builtin_prefetch(&points.back());
+            }
+        }
         auto& line = static_cast<LineRenderer&>(*renderers[i]);
         const uint32_t pointCount = uint32_t(line.m_Positions.size());
         if (batch.IsCurrent(line.m_Strip) || pointCount < 2)
