@@ -1121,27 +1121,43 @@ bool EveryVertexMarked(const uint64_t* named, uint32_t vertexCount)
     return !rest || named[whole] == (uint64_t(1) << rest) - 1;
 }
 
-// False at the first index outside the vertices.
-template <class Index>
-[[gnu::flatten]] bool CheckIndices(const Index* indices, uint32_t count, uint32_t vertexCount, bool gather,
-                                   IndexGathering& gathering)
+// False at the first index outside the vertices; `take` is handed each index as stored.
+template <class Index, class Take>
+[[gnu::flatten]] bool CheckAndGatherIndices(const Index* indices, uint32_t count, uint32_t vertexCount,
+                                            IndexGathering& gathering, Take take)
 {
-    if (!gather)
-        return std::all_of(indices, indices + count, [vertexCount](Index index) { return index < vertexCount; });
+    uint16_t lowest = gathering.lowest, highest = gathering.highest;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t index = indices[i];
         if (index >= vertexCount)
             return false;
         const uint16_t stored = uint16_t(index);
-        gathering.lowest = std::min(gathering.lowest, stored);
-        gathering.highest = std::max(gathering.highest, stored);
-        if (gathering.named)
-            gathering.named[stored / 64] |= uint64_t(1) << (stored % 64);
-        else if (gathering.positions.pointer)
-            gathering.bounds.Encapsulate(*(gathering.positions + stored));
+        lowest = std::min(lowest, stored);
+        highest = std::max(highest, stored);
+        take(stored);
     }
+    gathering.lowest = lowest;
+    gathering.highest = highest;
     return true;
+}
+template <class Index>
+bool CheckIndices(const Index* indices, uint32_t count, uint32_t vertexCount, bool gather, IndexGathering& gathering)
+{
+    if (!gather)
+        return std::all_of(indices, indices + count, [vertexCount](Index index) { return index < vertexCount; });
+    if (uint64_t* named = gathering.named)
+        return CheckAndGatherIndices(indices, count, vertexCount, gathering,
+                                     [named](uint16_t index) { named[index / 64] |= uint64_t(1) << (index % 64); });
+    if (const StrideIterator<const Vector3f> positions = gathering.positions; positions.pointer)
+    {
+        MinMaxAABB bounds;
+        const bool valid = CheckAndGatherIndices(indices, count, vertexCount, gathering,
+                                                 [&](uint16_t index) { bounds.Encapsulate(*(positions + index)); });
+        gathering.bounds = bounds;
+        return valid;
+    }
+    return CheckAndGatherIndices(indices, count, vertexCount, gathering, [](uint16_t) {});
 }
 } // namespace
 
@@ -1203,19 +1219,32 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
     SubMesh& subMesh = subMeshes[subMeshIndex];
     const size_t first = std::min<size_t>(subMesh.firstByte / 2, buffer.size());
     const size_t old = std::min<size_t>(subMesh.indexCount, buffer.size() - first);
-    if (first + old == buffer.size())
-        buffer.resize(first + count); // the last sub-mesh: what the insert or erase would leave
-
-    else if (count > old)
-        buffer.insert(buffer.begin() + std::ptrdiff_t(first + old), count - old, uint16_t(0));
-    else
-        buffer.erase(buffer.begin() + std::ptrdiff_t(first + count), buffer.begin() + std::ptrdiff_t(first + old));
-    if (!reserveOnly && indices)
+    const bool given = !reserveOnly && indices;
+    if (given && first + old == buffer.size())
     {
+        // The last sub-mesh (an interface mesh's one): its indices replace the buffer's end in
+        // one pass.
+        buffer.resize(first);
         if (flags & kIndices16Bit)
-            std::copy_n(static_cast<const uint16_t*>(indices), count, buffer.data() + first);
+            buffer.insert(buffer.end(), static_cast<const uint16_t*>(indices),
+                          static_cast<const uint16_t*>(indices) + count);
         else
-            std::copy_n(static_cast<const uint32_t*>(indices), count, buffer.data() + first);
+            buffer.insert(buffer.end(), static_cast<const uint32_t*>(indices),
+                          static_cast<const uint32_t*>(indices) + count);
+    }
+    else
+    {
+        if (count > old)
+            buffer.insert(buffer.begin() + std::ptrdiff_t(first + old), count - old, uint16_t(0));
+        else
+            buffer.erase(buffer.begin() + std::ptrdiff_t(first + count), buffer.begin() + std::ptrdiff_t(first + old));
+        if (given)
+        {
+            if (flags & kIndices16Bit)
+                std::copy_n(static_cast<const uint16_t*>(indices), count, buffer.data() + first);
+            else
+                std::copy_n(static_cast<const uint32_t*>(indices), count, buffer.data() + first);
+        }
     }
     subMesh.indexCount = count;
     subMesh.topology = topology;
