@@ -661,12 +661,53 @@ struct InterfaceTarget
     uint8_t* to;
     uint32_t size, stride;
 };
-template <uint32_t Size>
-inline void CopyAndStep(InterfaceTarget& target)
+constexpr uint32_t kInterfaceChannels = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor) |
+                                        ChannelBit(kShaderChannelTexCoord0) | ChannelBit(kShaderChannelTexCoord1) |
+                                        ChannelBit(kShaderChannelNormal) | ChannelBit(kShaderChannelTangent);
+// The layout a widget's mesh keeps: the interface channels in one stream in their default formats
+// (position, normal, colour, two UV sets, tangent).
+const VertexData& PackedInterfaceLayout()
 {
-    std::memcpy(target.to, target.from, Size);
-    target.from += Size;
-    target.to += target.stride;
+    static const VertexData layout = [] {
+        VertexData data;
+        data.Resize(0, kInterfaceChannels, 0, kDefaultStreamMasks, DefaultChannelFormats());
+        return data;
+    }();
+    return layout;
+}
+// The whole set into that layout, as a widget's fill hands it: each vertex's bytes are written
+// together at fixed places, and the box is kept as Encapsulate keeps it (a component that is not
+// a number is never taken).
+void WritePackedInterfaceVertices(const Mesh::InterfaceVertexArrays& arrays, uint32_t count, uint8_t* to,
+                                  MinMaxAABB& bounds)
+{
+    const VertexData& layout = PackedInterfaceLayout();
+    const uint32_t stride = layout.GetStream(0).stride;
+    const uint32_t positionAt = layout.GetChannel(kShaderChannelVertex).offset,
+                   normalAt = layout.GetChannel(kShaderChannelNormal).offset,
+                   colorAt = layout.GetChannel(kShaderChannelColor).offset,
+                   uv0At = layout.GetChannel(kShaderChannelTexCoord0).offset,
+                   uv1At = layout.GetChannel(kShaderChannelTexCoord1).offset,
+                   tangentAt = layout.GetChannel(kShaderChannelTangent).offset;
+    float lowX = MinMaxAABB::kInfinity, lowY = lowX, lowZ = lowX, highX = -lowX, highY = highX, highZ = highX;
+    for (uint32_t vertex = 0; vertex < count; ++vertex, to += stride)
+    {
+        const Vector3f& p = arrays.positions.values[vertex];
+        std::memcpy(to + positionAt, &p, sizeof(Vector3f));
+        std::memcpy(to + normalAt, &arrays.normals.values[vertex], sizeof(Vector3f));
+        std::memcpy(to + colorAt, &arrays.colors.values[vertex], sizeof(ColorRGBA32));
+        std::memcpy(to + uv0At, &arrays.uv0.values[vertex], sizeof(Vector2f));
+        std::memcpy(to + uv1At, &arrays.uv1.values[vertex], sizeof(Vector2f));
+        std::memcpy(to + tangentAt, &arrays.tangents.values[vertex], sizeof(Vector4f));
+        lowX = p.x < lowX ? p.x : lowX;
+        lowY = p.y < lowY ? p.y : lowY;
+        lowZ = p.z < lowZ ? p.z : lowZ;
+        highX = p.x > highX ? p.x : highX;
+        highY = p.y > highY ? p.y : highY;
+        highZ = p.z > highZ ? p.z : highZ;
+    }
+    bounds.m_Min = Vector3f(lowX, lowY, lowZ);
+    bounds.m_Max = Vector3f(highX, highY, highZ);
 }
 template <class T>
 InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)
@@ -683,11 +724,8 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
 
 void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint32_t* indices, uint32_t indexCount)
 {
-    const uint32_t interfaceChannels = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor) |
-                                       ChannelBit(kShaderChannelTexCoord0) | ChannelBit(kShaderChannelTexCoord1) |
-                                       ChannelBit(kShaderChannelNormal) | ChannelBit(kShaderChannelTangent);
     const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
-    bool refill = m_SharedData->GetRefCount() == 1 && !(GetVertexData().GetChannelMask() & ~interfaceChannels) &&
+    bool refill = m_SharedData->GetRefCount() == 1 && !(GetVertexData().GetChannelMask() & ~kInterfaceChannels) &&
                   count <= kMaxVertexCount;
     for (const auto& channel : {arrays.colors.count, arrays.uv0.count, arrays.uv1.count, arrays.normals.count,
                                 arrays.tangents.count})
@@ -706,19 +744,37 @@ void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint3
     m_SharedData->subMeshes.assign(1, SubMesh{});
     ClearSkinCaches();
     m_StateFlags |= kIndicesDirty;
-    WriteInterfaceVertices(arrays, true);
-    SetTriangles(indices, indexCount, 0);
+    const bool bounded = WriteInterfaceVertices(arrays, true);
+    SetIndices(indices, indexCount, 0, kPrimitiveTriangles,
+               kIndicesMarkCollisionDirty | (bounded ? kIndicesVertexBoundsCurrent : 0u));
 }
 
-void Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill)
+bool Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill)
 {
+    const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
+    const uint32_t oldCount = GetVertexCount();
+    const auto given = [count](const auto& array) { return array.values && array.count == count; };
+    if (refill && count && count <= kMaxVertexCount && given(arrays.colors) && given(arrays.uv0) &&
+        given(arrays.uv1) && given(arrays.normals) && given(arrays.tangents) &&
+        GetVertexData().HasLayoutOf(PackedInterfaceLayout()))
+    {
+        // A widget's refill of the layout its last fill left: only the count may change, every
+        // byte of every vertex is written, and the box is gathered on the way.
+        UnshareMeshData();
+        if (count != oldCount)
+            EditVertexData().Resize(count, 0, 0, kDefaultStreamMasks, DefaultChannelFormats());
+        MinMaxAABB bounds;
+        WritePackedInterfaceVertices(arrays, count, EditVertexData().GetData(), bounds);
+        m_StateFlags |= kColorsInDeviceOrder;
+        SetChannelsDirty(kInterfaceChannels, false);
+        SetBoundsOfVertices(bounds);
+        return true;
+    }
     const InterfaceChannel channels[] = {
         ChannelOf(kShaderChannelVertex, arrays.positions), ChannelOf(kShaderChannelColor, arrays.colors),
         ChannelOf(kShaderChannelTexCoord0, arrays.uv0),    ChannelOf(kShaderChannelTexCoord1, arrays.uv1),
         ChannelOf(kShaderChannelNormal, arrays.normals),   ChannelOf(kShaderChannelTangent, arrays.tangents),
     };
-    const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
-    const uint32_t oldCount = GetVertexCount();
     bool whole = count <= kMaxVertexCount &&
                  (count >= oldCount || GetIndexBuffer().empty() || MaxIndex() < count);
     for (const InterfaceChannel& channel : channels)
@@ -731,7 +787,7 @@ void Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refi
         SetUVs(1, arrays.uv1.values ? &arrays.uv1.values->x : nullptr, 2, arrays.uv1.count);
         SetNormals(arrays.normals.values, arrays.normals.count);
         SetTangents(arrays.tangents.values, arrays.tangents.count);
-        return;
+        return false;
     }
     UnshareMeshData();
     // Positions always, the others when given (with no vertices only positions stay); every one
@@ -776,34 +832,18 @@ void Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refi
             if (channel.count)
                 targets[used++] = {static_cast<const uint8_t*>(channel.values), data.GetChannelData(channel.channel),
                                    channel.size, data.GetChannelStride(channel.channel)};
-        if (used == std::size(channels))
+        for (uint32_t vertex = 0; vertex < count; ++vertex)
         {
-            // The whole set, as a widget's fill hands it: each value's size is its array's type's.
-            for (uint32_t vertex = 0; vertex < count; ++vertex)
+            if (bounded)
+                bounds.Encapsulate(arrays.positions.values[vertex]);
+            for (uint32_t i = 0; i < used; ++i)
             {
-                if (bounded)
-                    bounds.Encapsulate(arrays.positions.values[vertex]);
-                CopyAndStep<sizeof(Vector3f)>(targets[0]);
-                CopyAndStep<sizeof(ColorRGBA32)>(targets[1]);
-                CopyAndStep<sizeof(Vector2f)>(targets[2]);
-                CopyAndStep<sizeof(Vector2f)>(targets[3]);
-                CopyAndStep<sizeof(Vector3f)>(targets[4]);
-                CopyAndStep<sizeof(Vector4f)>(targets[5]);
+                InterfaceTarget& target = targets[i];
+                CopyInterfaceValue(target.to, target.from, target.size);
+                target.from += target.size;
+                target.to += target.stride;
             }
         }
-        else
-            for (uint32_t vertex = 0; vertex < count; ++vertex)
-            {
-                if (bounded)
-                    bounds.Encapsulate(arrays.positions.values[vertex]);
-                for (uint32_t i = 0; i < used; ++i)
-                {
-                    InterfaceTarget& target = targets[i];
-                    CopyInterfaceValue(target.to, target.from, target.size);
-                    target.from += target.size;
-                    target.to += target.stride;
-                }
-            }
     }
     if (wanted & ChannelBit(kShaderChannelColor))
         m_StateFlags |= kColorsInDeviceOrder;
@@ -812,6 +852,7 @@ void Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refi
     SetChannelsDirty(wanted | removed, false);
     if (bounded)
         SetBoundsOfVertices(bounds);
+    return bounded;
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
@@ -1053,6 +1094,73 @@ void Mesh::GetColors(ColorRGBAf* out) const
     CopyChannelOut(kShaderChannelColor, kFloat4, out);
 }
 
+namespace
+{
+// What the check of a sub-mesh's indices gathers: their vertex range and either their box from
+// the positions or, with `named`, one bit for each vertex they name.
+struct IndexGathering
+{
+    StrideIterator<const Vector3f> positions{nullptr, 1};
+    uint64_t* named = nullptr;
+    uint16_t lowest = UINT16_MAX, highest = 0;
+    MinMaxAABB bounds;
+};
+constexpr uint32_t VertexMarkWords(uint32_t vertexCount)
+{
+    return (vertexCount + 63) / 64;
+}
+constexpr uint32_t kVertexMarkWords = VertexMarkWords(Mesh::kMaxVertexCount);
+
+bool EveryVertexMarked(const uint64_t* named, uint32_t vertexCount)
+{
+    const uint32_t whole = vertexCount / 64;
+    for (uint32_t word = 0; word < whole; ++word)
+        if (named[word] != ~uint64_t(0))
+            return false;
+    const uint32_t rest = vertexCount % 64;
+    return !rest || named[whole] == (uint64_t(1) << rest) - 1;
+}
+
+// False at the first index outside the vertices; `take` is handed each index as stored.
+template <class Index, class Take>
+[[gnu::flatten]] bool CheckAndGatherIndices(const Index* indices, uint32_t count, uint32_t vertexCount,
+                                            IndexGathering& gathering, Take take)
+{
+    uint16_t lowest = gathering.lowest, highest = gathering.highest;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t index = indices[i];
+        if (index >= vertexCount)
+            return false;
+        const uint16_t stored = uint16_t(index);
+        lowest = std::min(lowest, stored);
+        highest = std::max(highest, stored);
+        take(stored);
+    }
+    gathering.lowest = lowest;
+    gathering.highest = highest;
+    return true;
+}
+template <class Index>
+bool CheckIndices(const Index* indices, uint32_t count, uint32_t vertexCount, bool gather, IndexGathering& gathering)
+{
+    if (!gather)
+        return std::all_of(indices, indices + count, [vertexCount](Index index) { return index < vertexCount; });
+    if (uint64_t* named = gathering.named)
+        return CheckAndGatherIndices(indices, count, vertexCount, gathering,
+                                     [named](uint16_t index) { named[index / 64] |= uint64_t(1) << (index % 64); });
+    if (const StrideIterator<const Vector3f> positions = gathering.positions; positions.pointer)
+    {
+        MinMaxAABB bounds;
+        const bool valid = CheckAndGatherIndices(indices, count, vertexCount, gathering,
+                                                 [&](uint16_t index) { bounds.Encapsulate(*(positions + index)); });
+        gathering.bounds = bounds;
+        return valid;
+    }
+    return CheckAndGatherIndices(indices, count, vertexCount, gathering, [](uint16_t) {});
+}
+} // namespace
+
 bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex, int32_t topology, uint32_t flags)
 {
     const bool reserveOnly = (flags & kIndicesReserveOnly) != 0;
@@ -1073,55 +1181,71 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
             GetInstanceID());
         return false;
     }
-    const auto indexAt = [&](uint32_t i) -> uint32_t {
-        return (flags & kIndices16Bit) ? static_cast<const uint16_t*>(indices)[i]
-                                       : static_cast<const uint32_t*>(indices)[i];
-    };
     // The check also gathers the sub-mesh's vertex range and bounds from the stored (16-bit)
     // indices, which then need no walks of their own; it runs when the indices are given and the
-    // sub-mesh starts inside the buffer, so they are exactly what the sub-mesh will hold.
+    // sub-mesh starts inside the buffer, so they are exactly what the sub-mesh will hold. While the
+    // mesh's box is its vertices', it marks the vertices named instead of reading their positions:
+    // a sub-mesh naming every vertex has the mesh's box.
     const bool ownRange = !(flags & kIndicesWholeMeshRange);
     const bool ownBounds = ownRange && !(flags & kIndicesKeepBounds);
     const bool gathered = ownRange && !reserveOnly && indices &&
                           GetSubMesh(subMeshIndex).firstByte / 2 <= GetIndexBuffer().size();
+    const bool marking =
+        gathered && ownBounds && (flags & kIndicesVertexBoundsCurrent) && GetVertexCount() <= kMaxVertexCount;
     std::vector<Vector3f> converted;
-    const StrideIterator<const Vector3f> positions =
-        gathered && ownBounds ? PositionsOf(*this, converted) : StrideIterator<const Vector3f>{nullptr, 1};
-    uint16_t lowest = UINT16_MAX, highest = 0;
-    MinMaxAABB bounds;
-    if (!reserveOnly && indices)
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint32_t index = indexAt(i);
-            if (index >= GetVertexCount())
-            {
-                KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
-                                                 "vertices. IndexCount: %u, VertexCount: %u",
-                                                 count, GetVertexCount()),
-                                    GetInstanceID());
-                return false;
-            }
-            if (!gathered)
-                continue;
-            const uint16_t stored = uint16_t(index);
-            lowest = std::min(lowest, stored);
-            highest = std::max(highest, stored);
-            if (positions.pointer)
-                bounds.Encapsulate(*(positions + stored));
-        }
+    IndexGathering gathering;
+    gathering.positions = gathered && ownBounds && !marking ? PositionsOf(*this, converted)
+                                                            : StrideIterator<const Vector3f>{nullptr, 1};
+    uint64_t named[kVertexMarkWords];
+    if (marking)
+    {
+        std::fill_n(named, VertexMarkWords(GetVertexCount()), uint64_t(0));
+        gathering.named = named;
+    }
+    if (!reserveOnly && indices &&
+        !((flags & kIndices16Bit)
+              ? CheckIndices(static_cast<const uint16_t*>(indices), count, GetVertexCount(), gathered, gathering)
+              : CheckIndices(static_cast<const uint32_t*>(indices), count, GetVertexCount(), gathered, gathering)))
+    {
+        KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
+                                         "vertices. IndexCount: %u, VertexCount: %u",
+                                         count, GetVertexCount()),
+                            GetInstanceID());
+        return false;
+    }
     UnshareMeshData();
     std::vector<uint16_t>& buffer = m_SharedData->indexBuffer;
     std::vector<SubMesh>& subMeshes = m_SharedData->subMeshes;
     SubMesh& subMesh = subMeshes[subMeshIndex];
     const size_t first = std::min<size_t>(subMesh.firstByte / 2, buffer.size());
     const size_t old = std::min<size_t>(subMesh.indexCount, buffer.size() - first);
-    if (count > old)
-        buffer.insert(buffer.begin() + std::ptrdiff_t(first + old), count - old, uint16_t(0));
+    const bool given = !reserveOnly && indices;
+    if (given && first + old == buffer.size())
+    {
+        // The last sub-mesh (an interface mesh's one): its indices replace the buffer's end in
+        // one pass.
+        buffer.resize(first);
+        if (flags & kIndices16Bit)
+            buffer.insert(buffer.end(), static_cast<const uint16_t*>(indices),
+                          static_cast<const uint16_t*>(indices) + count);
+        else
+            buffer.insert(buffer.end(), static_cast<const uint32_t*>(indices),
+                          static_cast<const uint32_t*>(indices) + count);
+    }
     else
-        buffer.erase(buffer.begin() + std::ptrdiff_t(first + count), buffer.begin() + std::ptrdiff_t(first + old));
-    if (!reserveOnly && indices)
-        for (uint32_t i = 0; i < count; ++i)
-            buffer[first + i] = uint16_t(indexAt(i));
+    {
+        if (count > old)
+            buffer.insert(buffer.begin() + std::ptrdiff_t(first + old), count - old, uint16_t(0));
+        else
+            buffer.erase(buffer.begin() + std::ptrdiff_t(first + count), buffer.begin() + std::ptrdiff_t(first + old));
+        if (given)
+        {
+            if (flags & kIndices16Bit)
+                std::copy_n(static_cast<const uint16_t*>(indices), count, buffer.data() + first);
+            else
+                std::copy_n(static_cast<const uint32_t*>(indices), count, buffer.data() + first);
+        }
+    }
     subMesh.indexCount = count;
     subMesh.topology = topology;
     for (size_t later = subMeshIndex + 1; later < subMeshes.size(); ++later)
@@ -1138,14 +1262,21 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex
             UpdateSubMeshVertexRange(subMesh);
         else if (count)
         {
-            subMesh.firstVertex = lowest;
-            subMesh.vertexCount = uint32_t(highest) - lowest + 1;
+            subMesh.firstVertex = gathering.lowest;
+            subMesh.vertexCount = uint32_t(gathering.highest) - gathering.lowest + 1;
         }
         else
             subMesh.firstVertex = subMesh.vertexCount = 0;
         if (ownBounds)
         {
-            subMesh.localAABB = gathered ? BoundsOrZero(bounds) : BoundsOfIndices(subMesh);
+            if (!gathered)
+                subMesh.localAABB = BoundsOfIndices(subMesh);
+            else if (!marking)
+                subMesh.localAABB = BoundsOrZero(gathering.bounds);
+            else if (count && EveryVertexMarked(named, GetVertexCount()))
+                subMesh.localAABB = m_LocalAABB;
+            else
+                subMesh.localAABB = BoundsOfIndices(subMesh);
             SendToUsers(kOnDidModifyMeshBounds);
         }
     }

@@ -142,6 +142,9 @@ public:
         kIndicesReserveOnly = 8,
         kIndicesWholeMeshRange = 16,
         kIndicesKeepBounds = 32,
+        // The mesh's box is that of its vertices as they are (just set): a sub-mesh naming every
+        // vertex takes it without reading the positions again.
+        kIndicesVertexBoundsCurrent = 64,
     };
 
     // A mesh made at run time is readable and has one empty triangle sub-mesh.
@@ -334,8 +337,8 @@ private:
     // sub-mesh's from its indices, the message.
     void SetBoundsOfVertices(const MinMaxAABB& bounds);
     // SetInterfaceVertices of a mesh whose index buffer is empty; `refill` bounds it for any count
-    // but 0, as a mesh emptied before would be.
-    void WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill);
+    // but 0, as a mesh emptied before would be. True when the mesh's box was set from the vertices.
+    bool WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refill);
     uint16_t MaxIndex() const;
     // Stream masks for a re-layout: fixed (0x83, 0x7C) once there is a skin.
     StreamMasks GetStreamSplit() const;

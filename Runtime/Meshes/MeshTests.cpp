@@ -926,6 +926,8 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
         {"new", [](Mesh&) {}},
         {"the last fill's six",
          [&](Mesh& m) { m.SetInterfaceGeometry(ArraysOf(earlier, {}), earlierTriangles, 9); }},
+        {"the last fill's quad",
+         [&](Mesh& m) { m.SetInterfaceGeometry(ArraysOf(fewer, {}), earlierTriangles, 6); }},
         {"positions and colours, float colours",
          [&](Mesh& m) {
              m.SetInterfaceVertices(ArraysOf(earlier, {~0u, ~0u, 0, 0, 0, 0}));
@@ -946,11 +948,19 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
              m.SetTriangles(earlierTriangles, 6, 1);
          }},
     };
+    // Over 64 vertices, so the vertices a fill names take more than one word to mark.
+    const InterfaceVertices six(6), many(130);
+    std::vector<uint32_t> everyOne, allButTheLast;
+    for (uint32_t i = 0; i < 132; ++i)
+        everyOne.push_back(i % 130);
+    for (uint32_t i = 0; i < 129; ++i)
+        allButTheLast.push_back(i);
     struct Fill
     {
         const char* name;
         ArrayCounts counts;
         std::vector<uint32_t> triangles;
+        const InterfaceVertices* vertices = nullptr;
     };
     const Fill fills[] = {
         {"a quad of every channel", {4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 0}},
@@ -961,14 +971,15 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
         {"normals of another count", {~0u, ~0u, ~0u, ~0u, 4, ~0u}, {0, 1, 2}},
         {"an index past the vertices", {4, 4, 4, 4, 4, 4}, {0, 1, 4}},
         {"not whole triangles", {4, 4, 4, 4, 4, 4}, {0, 1}},
+        {"130 of every channel, each named", {}, everyOne, &many},
+        {"130 of every channel, the last not named", {}, allButTheLast, &many},
     };
-    const InterfaceVertices six(6);
     for (const bool held : {false, true})
         for (const Start& start : starts)
             for (const Fill& fill : fills)
             {
                 SCOPED_TRACE(std::string(start.name) + ", " + fill.name + (held ? ", its data held" : ""));
-                const Mesh::InterfaceVertexArrays arrays = ArraysOf(six, fill.counts);
+                const Mesh::InterfaceVertexArrays arrays = ArraysOf(fill.vertices ? *fill.vertices : six, fill.counts);
                 Mesh& stepByStep = *CreateObject<Mesh>(kMemBaseObject);
                 Mesh& oneStep = *CreateObject<Mesh>(kMemBaseObject);
                 start.make(stepByStep);

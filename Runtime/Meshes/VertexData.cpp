@@ -49,6 +49,17 @@ StreamMasks VertexData::GetStreamMasks() const
     return masks;
 }
 
+bool VertexData::HasLayoutOf(const VertexData& other) const
+{
+    // The records compared as their 32 bytes, as the layout caches compare them.
+    if (std::memcmp(m_Channels.data(), other.m_Channels.data(), sizeof(ChannelLayout)) != 0)
+        return false;
+    for (size_t stream = 0; stream < m_Streams.size(); ++stream)
+        if (!(m_Streams[stream] == other.m_Streams[stream]))
+            return false;
+    return true;
+}
+
 const uint8_t* VertexData::GetChannelData(int32_t channel) const
 {
     const ChannelInfo& info = m_Channels[channel];

@@ -121,6 +121,8 @@ public:
     uint8_t* GetData() { return m_Data.empty() ? nullptr : m_Data.data(); }
     ChannelFormats GetChannelFormats() const;
     StreamMasks GetStreamMasks() const;
+    // Whether the channels lie in the same places in the same formats (streams, offsets, strides).
+    bool HasLayoutOf(const VertexData& other) const;
 
     // The first vertex's bytes of a present channel, and the step to the next vertex.
     const uint8_t* GetChannelData(int32_t channel) const;
