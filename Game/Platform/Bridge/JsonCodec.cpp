@@ -45,6 +45,30 @@ struct CodecDialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = JsonCodec::kUnicodeEscapeSuffix;
 };
 
+// The immutable values a decoding read last, kept so that a value read again is handed out again
+// instead of being made anew: 64 sets of two places, chosen by the high bits of a mixed hash. A
+// value not found takes its set's first place and moves the one there to the second, so two
+// values that share a set and alternate, as two keys of every record may, are both kept.
+template <class T>
+class RecentValues
+{
+public:
+    template <class Matches, class Make>
+    sr::Ref<T> Find(uint64_t hash, Matches&& matches, Make&& make)
+    {
+        sr::Ref<T>* set = &m_Places[((hash * 0x9E3779B97F4A7C15u) >> 58) * 2];
+        for (size_t place = 0; place < 2; ++place)
+            if (set[place] && matches(*set[place]))
+                return set[place];
+        set[1] = std::move(set[0]);
+        set[0] = make();
+        return set[0];
+    }
+
+private:
+    sr::Ref<T> m_Places[128];
+};
+
 // One decoding: the tokens and the success flag.
 class CodecReader
 {
@@ -188,13 +212,11 @@ private:
         constexpr size_t kLongestCached = 32;
         if (read.text.size() > kLongestCached)
             return sr::String::New(read.text);
-        size_t hash = read.text.size();
+        uint64_t hash = read.text.size();
         for (const char16_t c : read.text)
             hash = hash * 31 + c;
-        sr::Ref<sr::String>& cached = m_RecentTexts[hash % std::size(m_RecentTexts)];
-        if (!cached || cached->View() != read.text)
-            cached = sr::String::New(read.text);
-        return cached;
+        return m_RecentTexts.Find(
+            hash, [&](sr::String& text) { return text.View() == read.text; }, [&] { return sr::String::New(read.text); });
     }
 
     // The longest run of number characters as a double; a run that is no number fails the
@@ -212,20 +234,18 @@ private:
         // Records repeat their numbers as well: a number read before, bit for bit, is the same
         // immutable box.
         const uint64_t bits = std::bit_cast<uint64_t>(value);
-        sr::Ref<sr::Box<double>>& cached = m_RecentNumbers[(bits * 0x9E3779B97F4A7C15u) >> 58];
-        if (!cached || std::bit_cast<uint64_t>(cached->value) != bits)
-            cached = sr::BoxValue(value);
-        return cached;
+        return m_RecentNumbers.Find(
+            bits, [&](sr::Box<double>& box) { return std::bit_cast<uint64_t>(box.value) == bits; },
+            [&] { return sr::BoxValue(value); });
     }
 
     JsonTokenizer<CodecDialect> m_Tokens;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
-    // The short texts read last, by a hash of their text; a text whose place another took is
-    // made anew.
-    sr::Ref<sr::String> m_RecentTexts[64];
-    // The numbers read last, in 64 places by a hash of their bits, and the two booleans.
-    sr::Ref<sr::Box<double>> m_RecentNumbers[64];
+    // The short texts read last, by a hash of their text.
+    RecentValues<sr::String> m_RecentTexts;
+    // The numbers read last, by their bits, and the two booleans.
+    RecentValues<sr::Box<double>> m_RecentNumbers;
     sr::Ref<sr::Box<bool>> m_True;
     sr::Ref<sr::Box<bool>> m_False;
     // The members read of the containers still open, innermost last (an object's as key, value).

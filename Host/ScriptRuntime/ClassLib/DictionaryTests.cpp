@@ -152,6 +152,68 @@ TEST(Dictionary, ChurnOfAddsAndRemovesKeepsEveryLookUpRight)
     }
 }
 
+// Maps of a few keys are searched without an index until they outgrow it: at sizes around that
+// limit, with holes from removals, re-added keys and growth past it, every look-up and the order
+// stay right, for value keys and for keys compared by Equals.
+TEST(Dictionary, SmallMapsKeepTheirLookUpsAndOrderWhileGrowingPastTheirFirstEntries)
+{
+    for (const int32_t size : {1, 2, 7, 8, 9, 16})
+    {
+        Ref<Dictionary<int32_t, int32_t>> numbers = New<Dictionary<int32_t, int32_t>>();
+        Ref<Dictionary<Ref<String>, int32_t>> names = New<Dictionary<Ref<String>, int32_t>>();
+        std::vector<int32_t> order;
+        const auto name = [](int32_t key) { return String::FromUtf8("key " + std::to_string(key)); };
+        const auto add = [&](int32_t key) {
+            numbers->Add(key, key * 10);
+            names->Add(name(key), key * 10);
+            order.push_back(key);
+        };
+        const auto check = [&](const char* step) {
+            ASSERT_EQ(numbers->Count(), int32_t(order.size())) << size << " " << step;
+            ASSERT_EQ(names->Count(), int32_t(order.size())) << size << " " << step;
+            for (int32_t key = -1; key <= size + 12; ++key)
+            {
+                const bool present = std::find(order.begin(), order.end(), key) != order.end();
+                int32_t value = -1;
+                EXPECT_EQ(numbers->TryGetValue(key, value), present) << size << " " << step << " " << key;
+                EXPECT_EQ(value, present ? key * 10 : 0) << size << " " << step << " " << key;
+                EXPECT_EQ(names->ContainsKey(name(key)), present) << size << " " << step << " " << key;
+            }
+            std::vector<int32_t> numberOrder;
+            numbers->ForEach([&](int32_t& key, int32_t&) { numberOrder.push_back(key); });
+            std::vector<int32_t> nameOrder;
+            names->ForEach([&](Ref<String>&, int32_t& value) { nameOrder.push_back(value / 10); });
+            EXPECT_EQ(numberOrder, order) << size << " " << step;
+            EXPECT_EQ(nameOrder, order) << size << " " << step;
+        };
+        for (int32_t key = 0; key < size; ++key)
+            add(key);
+        check("filled");
+        EXPECT_EQ(RaisedClassName([&] { names->Add(name(0), 0); }), "System.ArgumentException") << size;
+        for (int32_t key = 0; key < size; key += 2)
+        {
+            EXPECT_TRUE(numbers->Remove(key)) << size;
+            EXPECT_TRUE(names->Remove(name(key))) << size;
+            order.erase(std::find(order.begin(), order.end(), key));
+        }
+        EXPECT_FALSE(numbers->Remove(0)) << size;
+        check("holes");
+        add(0); // a re-added key goes to the end
+        const int32_t first = order.front();
+        numbers->Set(first, first * 10); // replaced in place: its place and the count stay
+        names->Set(name(first), first * 10);
+        check("re-added");
+        for (int32_t key = size; key < size + 12; ++key)
+            add(key);
+        check("grown");
+        numbers->Clear();
+        names->Clear();
+        order.clear();
+        add(3);
+        check("cleared and refilled");
+    }
+}
+
 TEST(Dictionary, KeysOfOneHashAreToldApartByEquality)
 {
     Ref<Dictionary<Ref<CollidingKey>, int32_t>> map = New<Dictionary<Ref<CollidingKey>, int32_t>>();

@@ -5,6 +5,8 @@
 // enumeration keeps insertion order. A plain C++ member of its managed owner, traced through it.
 // The index is an open-addressed table of entry numbers that, like the entries' block, is kept
 // through Clear and compaction: a map filled and emptied every frame allocates nothing once grown.
+// A small map has no index: its few entries are searched by their stored hash, which costs less
+// than a second block, and the index is built once the entries outgrow kUnindexedEntries.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -60,8 +62,9 @@ public:
     // The index of the key's entry, or -1.
     int32_t Find(const K& key) const
     {
-        const size_t slot = FindSlot(key);
-        return slot == kNoSlot ? -1 : m_Slots[slot].entry;
+        if (m_Entries.empty())
+            return -1;
+        return FindEntry(key, KeyTraits<K>::Hash(key));
     }
     V& ValueAt(int32_t index) { return m_Entries[size_t(index)].value; }
 
@@ -70,7 +73,7 @@ public:
     void Reserve(size_t count)
     {
         m_Entries.reserve(count);
-        if (count * 4 > m_Slots.size() * 3)
+        if ((count > kUnindexedEntries || !m_Slots.empty()) && count * 4 > m_Slots.size() * 3)
             Rehash(count * 2);
     }
 
@@ -85,20 +88,28 @@ public:
     void Set(K key, V value)
     {
         const int32_t hash = KeyTraits<K>::Hash(key);
-        const size_t slot = m_Slots.empty() ? kNoSlot : FindSlot(key, hash);
-        if (slot != kNoSlot)
-            m_Entries[size_t(m_Slots[slot].entry)].value = std::move(value);
+        const int32_t index = FindEntry(key, hash);
+        if (index >= 0)
+            m_Entries[size_t(index)].value = std::move(value);
         else
             AppendHashed(std::move(key), std::move(value), hash);
     }
 
     bool Remove(const K& key)
     {
-        const size_t slot = FindSlot(key);
-        if (slot == kNoSlot)
+        if (m_Entries.empty())
             return false;
-        const int32_t index = m_Slots[slot].entry;
-        m_Slots[slot].entry = kRemovedSlot;
+        const int32_t hash = KeyTraits<K>::Hash(key);
+        int32_t index = -1;
+        if (m_Slots.empty())
+            index = FindUnindexed(key, hash);
+        else if (const size_t slot = FindSlot(key, hash); slot != kNoSlot)
+        {
+            index = m_Slots[slot].entry;
+            m_Slots[slot].entry = kRemovedSlot;
+        }
+        if (index < 0)
+            return false;
         m_Entries[size_t(index)] = Entry{}; // releases the pair now
         --m_Count;
         ++m_Version;
@@ -148,6 +159,9 @@ public:
     friend void ClearMember(OrderedHashMap& map) { map.Clear(); }
 
 private:
+    // Entries (holes included) searched without an index: up to here a look-up compares fewer
+    // stored hashes than a probe costs in instructions and cache lines.
+    static constexpr size_t kUnindexedEntries = 8;
     static constexpr int32_t kEmptySlot = -1;
     static constexpr int32_t kRemovedSlot = -2; // keeps the probe chains through it whole
     static constexpr size_t kNoSlot = SIZE_MAX;
@@ -164,21 +178,37 @@ private:
 
     void AppendHashed(K key, V value, int32_t hash)
     {
-        if ((m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
+        const bool indexed = !m_Slots.empty() || m_Entries.size() >= kUnindexedEntries;
+        if (indexed && (m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
             Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
         m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
-        PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
+        if (indexed)
+            PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
         ++m_Count;
         ++m_Version;
     }
 
-    // The slot of the key's entry, or kNoSlot.
-    size_t FindSlot(const K& key) const
+    // The index of the key's entry, with or without an index, or -1.
+    int32_t FindEntry(const K& key, int32_t hash) const
     {
-        return m_Slots.empty() ? kNoSlot : FindSlot(key, KeyTraits<K>::Hash(key));
+        if (m_Slots.empty())
+            return FindUnindexed(key, hash);
+        const size_t slot = FindSlot(key, hash);
+        return slot == kNoSlot ? -1 : m_Slots[slot].entry;
     }
-    // The same for the key's hash, in a table that has slots. A quarter of the table at least is
-    // empty, so every probe ends.
+    // The same in a map without an index, by the entries' stored hashes.
+    int32_t FindUnindexed(const K& key, int32_t hash) const
+    {
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            const Entry& entry = m_Entries[i];
+            if (entry.live && entry.hash == hash && KeyTraits<K>::Equal(entry.key, key))
+                return int32_t(i);
+        }
+        return -1;
+    }
+    // The slot of the key's entry in a map that has an index, or kNoSlot. A quarter of the table
+    // at least is empty, so every probe ends.
     size_t FindSlot(const K& key, int32_t hash) const
     {
         const size_t mask = m_Slots.size() - 1;
@@ -239,7 +269,7 @@ private:
     }
 
     Vector<Entry> m_Entries;  // insertion order; removed entries are holes
-    std::vector<Slot> m_Slots; // the hash index (holds no references), empty or a power of two
+    std::vector<Slot> m_Slots; // the hash index (holds no references): empty or a power of two
     uint32_t m_Shift = 28;     // 32 minus the bits of the table's size
     size_t m_SlotsTaken = 0;   // slots not empty: live and removed
     int32_t m_Count = 0;
