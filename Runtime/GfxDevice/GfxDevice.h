@@ -480,7 +480,9 @@ public:
     virtual void SetActiveContext(void*) {}
     // Rebuilds the API objects after the API context was made again.
     virtual void RecreateResources() = 0;
-    virtual void FlushCommands() {}
+    // Hands the commands issued so far on without waiting for them, so the API (or the render
+    // thread) starts on them while the caller goes on.
+    virtual void FlushCommands() = 0;
     virtual void ReservedHook() {}
     // Null without a native device object.
     virtual void* GetNativeGfxDevice() { return nullptr; }

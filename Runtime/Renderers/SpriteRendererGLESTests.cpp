@@ -1,13 +1,18 @@
 // Sprites drawn on the OpenGL ES device (Mesa's software rasteriser) in the default sprite
 // material the built-in resources bring: a batch with one sprite too large for any chunk still
-// draws every sprite, each in its tint, where its matrix puts it.
+// draws every sprite, each in its tint, where its matrix puts it; a batch of two chunks drawn
+// frame after frame into the device's reused buffers shows each frame's own tints.
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -51,6 +56,15 @@ protected:
         renderer.SetSprite(&sprite);
         renderer.SetColor(tint);
         return renderer;
+    }
+
+    // Ends the frame as the player does and begins the next.
+    void NextFrame()
+    {
+        Device().EndGeometryJobFrame();
+        Device().EndFrame();
+        Device().EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
+        Device().BeginFrame();
     }
 
     PassApplyContext m_Context;
@@ -109,4 +123,58 @@ TEST_F(SpriteRendererGLESTest, ABatchWithASpriteTooLargeForAChunkDrawsEverySprit
     ExpectPixelNear(ReadPixel(4 * kSize / 5, kSize / 2), kYellow);
     ExpectPixelNear(ReadPixel(kSize / 2, kSize / 10), kBlue);
     EXPECT_EQ(data.GetRefCount(), 1);
+}
+
+TEST_F(SpriteRendererGLESTest, TwoChunksFrameAfterFrameDrawEachFramesTintsFromTheReusedBuffers)
+{
+    GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
+    Material* material = GetDefaultSpriteMaterial();
+    ASSERT_NE(material, nullptr);
+    Sprite& sprite = NewWhiteSprite();
+    // One full chunk at x = -0.5, and the rest, the second chunk, at x = 0.5.
+    constexpr int32_t kFirstChunk = 8129;
+    constexpr int32_t kSprites = 9000;
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<BatchInstance> instances(kSprites);
+    for (int32_t i = 0; i < kSprites; ++i)
+    {
+        renderers.push_back(&NewRenderer(sprite, ColorRGBAf(1, 1, 1, 1), *material));
+        instances[size_t(i)].worldMatrix.SetTranslate(Vector3f(i < kFirstChunk ? -0.5f : 0.5f, 0.0f, 0.0f));
+        instances[size_t(i)].renderer = renderers.back();
+    }
+    BatchDescription batch;
+    batch.instances = instances.data();
+    batch.count = kSprites;
+
+    const std::array<std::pair<ColorRGBAf, Pixel>, 3> tints = {{{ColorRGBAf(1, 0, 0, 1), kRed},
+                                                               {ColorRGBAf(0, 1, 0, 1), kGreen},
+                                                               {ColorRGBAf(1, 1, 0, 1), kYellow}}};
+    GLCallCounterGLES counter(*GetActiveGLWrapper());
+    for (size_t frame = 0; frame < 5; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const auto& [leftTint, left] = tints[frame % 3];
+        const auto& [rightTint, right] = tints[(frame + 1) % 3];
+        for (int32_t i = 0; i < kSprites; ++i)
+            renderers[size_t(i)]->SetColor(i < kFirstChunk ? leftTint : rightTint);
+        m_Drawing.Clear(1.0f);
+        const ChannelAssignments* channels = material->SetPass(0, m_Context, 0);
+        ASSERT_NE(channels, nullptr);
+        counter.Reset();
+        const int32_t drawsBefore = Device().GetFrameStats().apiDrawCalls;
+        renderers[0]->RenderMultiple(batch, *channels);
+        EXPECT_EQ(Device().GetFrameStats().apiDrawCalls - drawsBefore, 2);
+        EXPECT_EQ(counter.Count(kGLFunction_glFlush), 1u) << "the first chunk is handed on before the second";
+        // The first two frames take the buffers; later frames write the ones the GPU is done with.
+        if (frame >= 2)
+        {
+            EXPECT_EQ(counter.Count(kGLFunction_glGenBuffers), 0u);
+            EXPECT_EQ(counter.Count(kGLFunction_glBufferData), 0u);
+        }
+        ExpectPixelNear(ReadPixel(kSize / 4, kSize / 2), left);
+        ExpectPixelNear(ReadPixel(3 * kSize / 4, kSize / 2), right);
+        ExpectPixelNear(ReadPixel(kSize / 2, kSize / 10), kBlue);
+        NextFrame();
+    }
+    EXPECT_EQ(sprite.GetRenderData().GetSharedData().GetRefCount(), 1);
 }

@@ -356,6 +356,32 @@ TEST_F(SpriteRendererTest, OneDrawTakesAtMost8129Sprites)
     EXPECT_EQ(Device().GetScheduledJobVertexCounts().back(), std::vector<uint32_t>{4u});
 }
 
+TEST_F(SpriteRendererTest, TheDeviceIsFlushedBetweenTheChunksOfABatchAndNotAfterItsLast)
+{
+    struct FlushCase
+    {
+        const char* name;
+        uint32_t vertices;
+        size_t sprites;
+        size_t chunks;
+    };
+    const FlushCase cases[] = {
+        {"one chunk", 4, 8129, 1},
+        {"two chunks", 4, 8130, 2},
+        {"three chunks", 2000, 40, 3},
+    };
+    for (const FlushCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Device().ClearCalls();
+        const size_t chunksBefore = CountDrawnChunks();
+        Sprite& sprite = NewSprite(c.vertices);
+        RenderBatch(NewRenderers(sprite, c.sprites));
+        EXPECT_EQ(CountDrawnChunks() - chunksBefore, c.chunks);
+        EXPECT_EQ(Device().CountCalls(GfxDeviceCall::FlushCommands), c.chunks - 1);
+    }
+}
+
 TEST_F(SpriteRendererTest, EachRendererOfABatchKeepsItsOwnSpriteAndTintWhenNeighboursChange)
 {
     Sprite& quad = NewSprite(4);

@@ -176,6 +176,11 @@ void RecordingGfxDevice::FinishRendering()
     Record(GfxDeviceCall::FinishRendering);
 }
 
+void RecordingGfxDevice::FlushCommands()
+{
+    Record(GfxDeviceCall::FlushCommands);
+}
+
 void RecordingGfxDevice::EndGeometryJobFrame()
 {
     Record(GfxDeviceCall::EndGeometryJobFrame);

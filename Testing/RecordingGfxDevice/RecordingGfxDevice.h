@@ -28,6 +28,7 @@
     X(IsValidState) \
     X(HandleInvalidState) \
     X(FinishRendering) \
+    X(FlushCommands) \
     X(EndGeometryJobFrame) \
     X(SetActiveDisplay) \
     X(SetStereoTarget) \
@@ -166,6 +167,7 @@ public:
     bool IsValidState() const override;
     bool HandleInvalidState() override;
     void FinishRendering() override;
+    void FlushCommands() override;
     void EndGeometryJobFrame() override;
     int32_t SetActiveDisplay(int32_t displayIndex) override;
     void SetStereoTarget(int32_t eye) override;

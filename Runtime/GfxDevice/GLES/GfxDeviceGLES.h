@@ -124,6 +124,7 @@ public:
     // cached state is forgotten.
     void RecreateResources() override;
     void FinishRendering() override;
+    void FlushCommands() override;
     // Brings GL and the wrapper's cache back to the device's defaults (the context's default
     // framebuffer bound): what was bound behind the device's back is forgotten.
     void InvalidateState() override;

@@ -220,6 +220,9 @@ public:
     void PresentBackBuffer() override;
     bool IsValidState() const override { return true; }
     void FinishRendering() override {}
+    // The frame's one command buffer is committed at the frame's end: committing earlier would
+    // end the render pass, and encoded commands are the GPU's at that commit anyway.
+    void FlushCommands() override {}
     void RecreateResources() override {}
     void* GetNativeGfxDevice() override { return GetMetalContext().device.get(); }
     int32_t SetActiveDisplay(int32_t) override { return 0; }

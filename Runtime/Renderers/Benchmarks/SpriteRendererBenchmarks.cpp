@@ -162,10 +162,13 @@ struct DrawnSpriteGrid
     }
 };
 
+// Ends the frame as the player does: the device's own end lets its buffers be reused once the
+// GPU is past them, so the frames measure the reused buffers, not new ones each frame.
 void EndDrawnFrame(GfxDevice& device)
 {
     device.FinishRendering();
     device.EndGeometryJobFrame();
+    device.EndFrame();
     device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
 }
 
