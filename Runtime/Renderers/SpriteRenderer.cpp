@@ -460,7 +460,8 @@ void SpriteRenderer::RenderMultiple(const BatchDescription& batch, const Channel
         ApplyCustomProperties(device, firstSheet);
         const DynamicVBODrawRange range{layout.stride, 0, chunkVertices, 0, chunkIndices};
         vbo->DrawChunk(chunk, channels, layout.availableChannels, layout.declaration, &range, 1);
-        // More chunks follow: the device starts on this one while the next is gathered and written.
+        // More chunks follow: a threaded device's render thread starts on this one while the next
+        // is gathered and written.
         if (node < batch.count)
             device.FlushCommands();
     }

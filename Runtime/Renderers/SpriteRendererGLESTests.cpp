@@ -164,7 +164,7 @@ TEST_F(SpriteRendererGLESTest, TwoChunksFrameAfterFrameDrawEachFramesTintsFromTh
         const int32_t drawsBefore = Device().GetFrameStats().apiDrawCalls;
         renderers[0]->RenderMultiple(batch, *channels);
         EXPECT_EQ(Device().GetFrameStats().apiDrawCalls - drawsBefore, 2);
-        EXPECT_EQ(counter.Count(kGLFunction_glFlush), 1u) << "the first chunk is handed on before the second";
+        EXPECT_EQ(counter.Count(kGLFunction_glFlush), 0u) << "a real device's flush between the chunks does nothing";
         // The first two frames take the buffers; later frames write the ones the GPU is done with.
         if (frame >= 2)
         {

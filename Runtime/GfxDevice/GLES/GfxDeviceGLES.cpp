@@ -361,13 +361,6 @@ void GfxDeviceGLES::PresentBackBuffer()
     PresentThroughPlatform();
 }
 
-void GfxDeviceGLES::FlushCommands()
-{
-    // glFlush: the driver starts rasterising what it holds while the caller prepares more.
-    if (GetCurrentFramebufferManager())
-        m_Api.Submit(0);
-}
-
 void GfxDeviceGLES::FinishRendering()
 {
     if (GetCurrentFramebufferManager())

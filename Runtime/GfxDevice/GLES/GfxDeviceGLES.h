@@ -124,7 +124,9 @@ public:
     // cached state is forgotten.
     void RecreateResources() override;
     void FinishRendering() override;
-    void FlushCommands() override;
+    // A real device hands nothing on: the driver starts on commands when it chooses (only the
+    // threaded client's flush does something, waking its render thread).
+    void FlushCommands() override {}
     // Brings GL and the wrapper's cache back to the device's defaults (the context's default
     // framebuffer bound): what was bound behind the device's back is forgotten.
     void InvalidateState() override;
