@@ -66,7 +66,13 @@ void BaseBehaviourManager::RunUpdateLists(Call call)
         while (run.walk.next != run.running.End())
         {
             UpdateListNode* node = run.walk.next;
-            run.walk.next = node->GetNext();
+            UpdateListNode* following = node->GetNext();
+            run.walk.next = following;
+            // A walk chases links, so each cold node would cost a full memory wait in turn: while
+            // this call runs, fetch the node after next and the next behaviour, both read from the
+            // node fetched here one call earlier.
+            __builtin_prefetch(following->GetNext());
+            __builtin_prefetch(following->GetOwner());
             call(*node->GetOwner());
         }
     }

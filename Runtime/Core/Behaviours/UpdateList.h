@@ -31,12 +31,16 @@ private:
     static inline UpdateListWalk* s_Innermost = nullptr;
 };
 
-class UpdateListNode : public ListNode<Behaviour>
+// The list node's links are reached only through the operations below, so no way of leaving a
+// list passes by the walks.
+class UpdateListNode : private ListNode<Behaviour>
 {
 public:
     explicit UpdateListNode(Behaviour* owner = nullptr) : ListNode(owner) {}
     ~UpdateListNode() { Unlink(); }
 
+    using ListNode::GetOwner;
+    using ListNode::IsLinked;
     UpdateListNode* GetNext() const { return static_cast<UpdateListNode*>(ListNode::GetNext()); }
     void Unlink()
     {
@@ -49,6 +53,9 @@ public:
         Unlink();
         ListNode::InsertBefore(head);
     }
+
+private:
+    friend class UpdateList;
 };
 
 class UpdateList
