@@ -28,21 +28,51 @@ void BaseBehaviourManager::AddBehaviour(UpdateListNode& node, int32_t executionO
     found->second->pending.PushBack(node);
 }
 
+BaseBehaviourManager::OrderRun::OrderRun(BaseBehaviourManager& manager, Lists& lists)
+    : manager(manager), lists(lists), outer(manager.m_Running), walk(nullptr)
+{
+    running.SpliceBack(lists.active);
+    walk.next = running.FirstOrEnd();
+    manager.m_Running = this;
+}
+
+BaseBehaviourManager::OrderRun::~OrderRun()
+{
+    lists.active.SpliceBack(running);
+    manager.m_Running = outer;
+}
+
+void BaseBehaviourManager::OrderRun::ReturnCalled()
+{
+    while (running.FirstOrEnd() != walk.next)
+        lists.active.PushBack(*running.First());
+}
+
+// The same calls, in the same order, as taking each node off the running list and putting it
+// back on the active list before its call: whatever a call unlinks (itself included) is gone
+// from this run, whatever it adds waits as pending, and only a nested run of this manager could
+// tell where the called ones are, so it asks for them first.
 template <class Call>
 void BaseBehaviourManager::RunUpdateLists(Call call)
 {
+    if (m_Running)
+        m_Running->ReturnCalled();
     for (auto& [order, lists] : m_Lists)
         lists->active.SpliceBack(lists->pending);
 
-    // Each behaviour moves back to the active list before it is called, so whatever it unlinks
-    // (itself included) is simply gone from this run, and whatever it adds waits as pending.
-    UpdateList running;
     for (auto& [order, lists] : m_Lists)
     {
-        running.SpliceBack(lists->active);
-        while (UpdateListNode* node = running.First())
+        OrderRun run(*this, *lists);
+        while (run.walk.next != run.running.End())
         {
-            lists->active.PushBack(*node);
+            UpdateListNode* node = run.walk.next;
+            UpdateListNode* following = node->GetNext();
+            run.walk.next = following;
+            // A walk chases links, so each cold node would cost a full memory wait in turn: while
+            // this call runs, fetch the node after next and the next behaviour, both read from the
+            // node fetched here one call earlier.
+            __builtin_prefetch(following->GetNext());
+            __builtin_prefetch(following->GetOwner());
             call(*node->GetOwner());
         }
     }

@@ -41,7 +41,28 @@ private:
     };
     using ListsByOrder = std::map<int32_t, Lists*, std::less<int32_t>, stl_allocator<std::pair<const int32_t, Lists*>>>;
 
+    // One order's part of a run: its active list moved into a running list that is walked in
+    // place (no node is relinked on the way) and moved back after its last call.
+    struct OrderRun
+    {
+        OrderRun(BaseBehaviourManager& manager, Lists& lists);
+        ~OrderRun();
+        OrderRun(const OrderRun&) = delete;
+        OrderRun& operator=(const OrderRun&) = delete;
+        // Moves the behaviours called so far back to the active list, where a run that moves
+        // each one back before its call would have them.
+        void ReturnCalled();
+
+        BaseBehaviourManager& manager;
+        Lists& lists;
+        OrderRun* outer;
+        UpdateList running;
+        UpdateListWalk walk;
+    };
+
     ListsByOrder m_Lists;
+    // The order being run; a run started from one of its calls first returns what it called.
+    OrderRun* m_Running = nullptr;
 };
 
 class BehaviourManager : public BaseBehaviourManager

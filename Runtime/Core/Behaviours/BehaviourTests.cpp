@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 
 TEST_F(BehaviourTest, ANewBehaviourIsEnabledAndJoinsWhenWokenOnAnActiveGameObject)
@@ -140,6 +141,67 @@ TEST_F(BehaviourTest, ABehaviourDestroyedDuringARunIsNotCalledAndTheRunGoesOn)
     };
     GetBehaviourManager().Update();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Third.Update"}));
+}
+
+TEST_F(BehaviourTest, ChangesMadeByACallReachOnlyTheBehavioursNotYetCalled)
+{
+    struct Case
+    {
+        const char* name;
+        // Run once by First's Update; First, Second and Third joined in that order.
+        std::function<void()> action;
+        std::vector<std::string> firstRun;
+        std::vector<std::string> secondRun;
+    };
+    const auto destroy = [this](const char* name) {
+        UserBehaviour& behaviour = *m_Behaviours[name];
+        GameObject& owner = behaviour.GetGameObject();
+        owner.RemoveComponentAtIndex(owner.GetComponentIndex(&behaviour));
+        Object::DestroySingle(&behaviour);
+    };
+    const Case cases[] = {
+        {"destroys itself", [&] { destroy("First"); }, {"First.Update", "Second.Update", "Third.Update"},
+         {"Second.Update", "Third.Update"}},
+        {"destroys the two after it",
+         [&] {
+             destroy("Second");
+             destroy("Third");
+         },
+         {"First.Update"}, {"First.Update"}},
+        {"disables itself and the last one",
+         [this] {
+             m_Behaviours["First"]->SetEnabled(false);
+             m_Behaviours["Third"]->SetEnabled(false);
+         },
+         {"First.Update", "Second.Update"}, {"Second.Update"}},
+        {"disables and enables itself",
+         [this] {
+             m_Behaviours["First"]->SetEnabled(false);
+             m_Behaviours["First"]->SetEnabled(true);
+         },
+         {"First.Update", "Second.Update", "Third.Update"}, {"Second.Update", "Third.Update", "First.Update"}},
+        {"runs the list again: that run calls what this one called so far", [] { GetBehaviourManager().Update(); },
+         {"First.Update", "First.Update", "Second.Update", "Third.Update"},
+         {"First.Update", "Second.Update", "Third.Update"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<int32_t> joined;
+        for (const char* name : {"First", "Second", "Third"})
+            joined.push_back(AddScript(name, 0).GetInstanceID());
+        m_Actions["First.Update"] = [this, &test](UserBehaviour&) {
+            m_Actions.clear();
+            test.action();
+        };
+        GetBehaviourManager().Update();
+        EXPECT_EQ(TakeLog(), test.firstRun);
+        GetBehaviourManager().Update();
+        EXPECT_EQ(TakeLog(), test.secondRun);
+        for (int32_t instanceID : joined)
+            if (auto* behaviour = static_cast<UserBehaviour*>(LookUpLiveObject(instanceID)))
+                behaviour->SetEnabled(false);
+    }
 }
 
 TEST_F(BehaviourTest, DeactivatingTheGameObjectLeavesTheListsAndActivatingRejoinsAtTheEnd)

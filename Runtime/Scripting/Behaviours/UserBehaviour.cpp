@@ -39,9 +39,10 @@ constexpr uint32_t kSupportsCollision2D = 1u << 8;
 constexpr uint32_t kSupportsTriggerStay = 1u << 9;
 
 // Calls the record's method on the instance, logging an exception; true when none was raised. What
-// the call leaves in the pool goes when it returns.
+// the call leaves in the pool goes when it returns. Always inline: a frame call pays for no call
+// of its own between the behaviour and the runtime's entry point.
 template <class Invocation>
-bool InvokeOnInstanceLogged(Invocation& invocation, sr::Object* instance)
+[[gnu::always_inline]] inline bool InvokeOnInstanceLogged(Invocation& invocation, sr::Object* instance)
 {
     sr::PoolScope pool;
     invocation.object = instance;
@@ -454,24 +455,49 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
     static_cast<UserBehaviour*>(behaviour)->CallStart();
 }
 
-void UserBehaviour::CallFrameMethod(int32_t slot)
+// Inline into the three frame calls: the walk over the update lists reaches the script through
+// one call of its own, the behaviour's slot, and the runtime's entry point.
+inline void UserBehaviour::CallFrameMethod(int32_t slot)
 {
     sr::Object* instance = GetInstance();
     if (!instance || IsDormant())
         return;
     if (!m_DidStart) [[unlikely]]
     {
-        // Start may destroy this behaviour; once started, the call's own frame keeps the script
-        // object alive, so the frame path takes no reference of its own.
-        sr::Ref<sr::Object> held(instance);
-        CallStart();
-        if (!IsAlive(instance))
+        if (!StartBeforeFirstFrameCall(instance))
             return;
     }
     else if (!IsAlive(instance))
         return;
     if (const sr::MethodInfo* method = GetSlotMethod(slot); method && IsGameObjectActive())
-        CallMethod(method);
+    {
+        ScriptingInvocationNoArgs invocation(method);
+        InvokeOnInstanceLogged(invocation, instance);
+    }
+}
+
+bool UserBehaviour::StartBeforeFirstFrameCall(sr::Object* instance)
+{
+    // Start may destroy this behaviour; once started, the call's own frame keeps the script
+    // object alive, so the frame path takes no reference of its own.
+    sr::Ref<sr::Object> held(instance);
+    CallStart();
+    return IsAlive(instance);
+}
+
+void UserBehaviour::Update()
+{
+    CallFrameMethod(kScriptMethodUpdate);
+}
+
+void UserBehaviour::FixedUpdate()
+{
+    CallFrameMethod(kScriptMethodFixedUpdate);
+}
+
+void UserBehaviour::LateUpdate()
+{
+    CallFrameMethod(kScriptMethodLateUpdate);
 }
 
 void UserBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -82,9 +82,10 @@ public:
     void CallStart();
     static void CallStartDelayed(Object* behaviour, void* userData);
 
-    void Update() override { CallFrameMethod(kScriptMethodUpdate); }
-    void FixedUpdate() override { CallFrameMethod(kScriptMethodFixedUpdate); }
-    void LateUpdate() override { CallFrameMethod(kScriptMethodLateUpdate); }
+    // The frame calls (see CallFrameMethod).
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void WillDestroyComponent() override;
@@ -136,7 +137,12 @@ private:
     void ReleaseInstance();
     void LogMissingScript() const;
     bool IsGameObjectActive() const;
+    // When not dormant and with an instance: Start first when it has not run; then, while the
+    // instance is alive and the game object active, the slot's method with no argument (an
+    // exception is logged with the instance identifier).
     void CallFrameMethod(int32_t slot);
+    // The frame call's first Start; false when it left the instance without its engine object.
+    [[gnu::noinline]] bool StartBeforeFirstFrameCall(sr::Object* instance);
     void UnlinkListNodes();
     static void HandleNotifications(Object& receiver, int32_t messageID, MessageData& data);
     static bool CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData& data);

@@ -701,6 +701,59 @@ TEST_F(UserBehaviourTest, AMessageArgumentTheEngineCannotConvertReachesItsMethod
     EXPECT_EQ(missing, 1u);
 }
 
+// Three started behaviours, one frame: what the first Update does to itself or to the others
+// reaches only the calls not yet made, and an exception ends only its own call.
+TEST_F(UserBehaviourTest, AFrameOverSeveralBehavioursGoesOnPastWhatOneOfThemDoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* raiseIn;
+        std::function<void(const std::vector<UserBehaviour*>&)> firstUpdate;
+        size_t updates;
+        size_t exceptions;
+    };
+    const Case cases[] = {
+        {"each Update raises", "Update", nullptr, 3, 3},
+        {"the first destroys itself", "",
+         [](const std::vector<UserBehaviour*>& all) { Calls::Object_DestroyImmediate(&ScriptOf(*all[0]), false); }, 3,
+         0},
+        {"the first destroys the second", "",
+         [](const std::vector<UserBehaviour*>& all) { Calls::Object_DestroyImmediate(&ScriptOf(*all[1]), false); }, 2,
+         0},
+        {"the first deactivates the second's game object", "",
+         [](const std::vector<UserBehaviour*>& all) { all[1]->GetGameObject().Deactivate(kNormalDeactivate); }, 2, 0},
+        {"the first disables the last", "", [](const std::vector<UserBehaviour*>& all) { all[2]->SetEnabled(false); },
+         2, 0},
+    };
+    for (const Case& scenario : cases)
+    {
+        SCOPED_TRACE(scenario.name);
+        std::vector<UserBehaviour*> behaviours;
+        std::vector<Kolvi::GameObject*> gameObjects;
+        for (int i = 0; i < 3; ++i)
+        {
+            behaviours.push_back(&AddTracer());
+            gameObjects.push_back(&behaviours.back()->GetGameObject());
+        }
+        m_Frames.RunFrame();
+        g_Trace.clear();
+        m_Log.Clear();
+        g_RaiseIn = scenario.raiseIn;
+        if (scenario.firstUpdate)
+            g_OnUpdate = [&](Tracer&) { scenario.firstUpdate(behaviours); };
+        m_Frames.RunFrame();
+        g_RaiseIn.clear();
+        EXPECT_EQ(size_t(std::count(g_Trace.begin(), g_Trace.end(), "Update")), scenario.updates);
+        const std::vector<CapturedLogMessage> logged = m_Log.GetMessages();
+        EXPECT_EQ(size_t(std::count_if(logged.begin(), logged.end(),
+                                       [](const CapturedLogMessage& entry) { return entry.type == kLogTypeException; })),
+                  scenario.exceptions);
+        for (Kolvi::GameObject* gameObject : gameObjects)
+            DestroyObjectChecked(gameObject);
+    }
+}
+
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)
 {
     g_RaiseIn = "Update";
