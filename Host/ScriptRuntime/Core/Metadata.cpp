@@ -3,6 +3,7 @@
 #include "Host/ScriptRuntime/Core/Metadata.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -586,12 +587,35 @@ namespace {
     return true;
 }
 
-} // namespace
-
-const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+// The calling thread's last look-ups by name that found a method, in places chosen by the class
+// and the name's length and outer bytes. Only look-ups through built classes are kept: a built
+// class's methods never change, so a place whose class, count and flags match and whose method
+// has the very name asked for holds the walk's answer. Engine code looking a method up by name on
+// every call then compares one name instead of walking the class.
+struct FoundMethod
 {
+    const ClassInfo* cls;
+    const MethodInfo* method;
+    int32_t parameterCount;
+    int32_t flags;
+};
+constexpr size_t kFoundMethodPlaces = 64;
+constinit thread_local std::array<FoundMethod, kFoundMethodPlaces> tl_FoundMethods{};
+
+FoundMethod& FoundMethodPlace(const ClassInfo* cls, std::string_view name)
+{
+    const size_t mixed = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (name.size() * 0x9E37u) ^
+                         (name.empty() ? 0u : (uint8_t(name.front()) << 3) ^ (uint8_t(name.back()) << 9));
+    return tl_FoundMethods[(mixed ^ (mixed >> 7)) % kFoundMethodPlaces];
+}
+
+const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags,
+                                bool& throughBuiltClasses)
+{
+    throughBuiltClasses = true;
     for (; cls; cls = cls->parent)
     {
+        throughBuiltClasses = throughBuiltClasses && cls->buildState.load(std::memory_order_acquire) == 2;
         for (const MethodInfo* method : cls->methods)
         {
             // Length, first and last byte reject most candidates; the usual short names are
@@ -612,6 +636,21 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
             return nullptr;
     }
     return nullptr;
+}
+
+} // namespace
+
+const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+{
+    FoundMethod& place = FoundMethodPlace(cls, name);
+    if (place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
+        place.method->nameLength == name.size() && SameMethodName(place.method->name, name))
+        return place.method;
+    bool throughBuiltClasses = false;
+    const MethodInfo* method = WalkForMethod(cls, name, parameterCount, flags, throughBuiltClasses);
+    if (method && throughBuiltClasses)
+        place = {cls, method, parameterCount, flags};
+    return method;
 }
 
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)
