@@ -571,6 +571,8 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute)
 
 namespace {
 
+constexpr size_t kShortMethodName = 16; // compared in place; longer names through memcmp
+
 // `stored` has at least name.size() bytes.
 [[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
 {
@@ -579,7 +581,7 @@ namespace {
         return true;
     if (stored[0] != name[0] || stored[size - 1] != name[size - 1])
         return false;
-    if (size > 16)
+    if (size > kShortMethodName)
         return std::memcmp(stored, name.data(), size) == 0;
     for (size_t i = 1; i + 1 < size; ++i)
         if (stored[i] != name[i])
@@ -638,19 +640,36 @@ const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int
     return nullptr;
 }
 
-} // namespace
-
-const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view name, int32_t parameterCount,
+               int32_t flags)
 {
-    FoundMethod& place = FoundMethodPlace(cls, name);
-    if (place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
-        place.method->nameLength == name.size() && SameMethodName(place.method->name, name))
+    return place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
+           place.method->nameLength == name.size();
+}
+
+// Out of line, so that a kept answer of a short name is taken without the walk's set-up; a long
+// name is compared here.
+[[gnu::noinline]] const MethodInfo* WalkAndKeep(FoundMethod& place, const ClassInfo* cls, std::string_view name,
+                                                int32_t parameterCount, int32_t flags)
+{
+    if (IsKeptFor(place, cls, name, parameterCount, flags) && SameMethodName(place.method->name, name))
         return place.method;
     bool throughBuiltClasses = false;
     const MethodInfo* method = WalkForMethod(cls, name, parameterCount, flags, throughBuiltClasses);
     if (method && throughBuiltClasses)
         place = {cls, method, parameterCount, flags};
     return method;
+}
+
+} // namespace
+
+const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+{
+    FoundMethod& place = FoundMethodPlace(cls, name);
+    if (name.size() <= kShortMethodName && IsKeptFor(place, cls, name, parameterCount, flags) &&
+        SameMethodName(place.method->name, name))
+        return place.method;
+    return WalkAndKeep(place, cls, name, parameterCount, flags);
 }
 
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)

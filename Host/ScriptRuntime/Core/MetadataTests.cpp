@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,7 @@ class Base : public Object
 public:
     void Update() {}
     void OnlyInBase() {}
+    void OnlyInBaseUnderALongName() {}
     void Ping() {}
     static int32_t StaticHelper() { return 3; }
 };
@@ -134,6 +136,7 @@ KV_REFLECT(Base, "Tests", "Base", kMetadataImage)
 {
     KV_M(Update);
     KV_M(OnlyInBase);
+    KV_M(OnlyInBaseUnderALongName);
     KV_M(Ping);
     KV_M(StaticHelper);
 }
@@ -348,14 +351,18 @@ TEST(Metadata, RepeatedLookUpsByNameGiveTheFirstAnswerWhateverCameBetween)
             EXPECT_EQ(FindMethod(l.cls, l.name, l.parameterCount, l.flags), first[at]) << l.name << " round " << round;
         }
 
-    // One buffer, first a method's name, then a name of the same length and outer letters that
-    // no method has: the second look-up reads the text, not the place it is in.
-    char name[] = "Ping";
-    EXPECT_EQ(FindMethod(derived, std::string_view(name), -1, 0), first[2]);
-    name[1] = 'a';
-    EXPECT_EQ(FindMethod(derived, std::string_view(name), -1, 0), nullptr);
-    name[1] = 'i';
-    EXPECT_EQ(FindMethod(derived, std::string_view(name), -1, 0), first[2]);
+    // One text, first a method's name, then a name of the same length and outer letters that no
+    // method has: the second look-up reads the text, not the place it is in.
+    for (const char* kept : {"Ping", "OnlyInBaseUnderALongName"}) // compared in place, and through memcmp
+    {
+        std::string name = kept;
+        const MethodInfo* found = FindMethod(derived, name, -1, 0);
+        ASSERT_NE(found, nullptr) << kept;
+        name[1] = 'a';
+        EXPECT_EQ(FindMethod(derived, name, -1, 0), nullptr) << name;
+        name[1] = kept[1];
+        EXPECT_EQ(FindMethod(derived, name, -1, 0), found) << name;
+    }
 }
 
 TEST(Metadata, MethodsDescribeTheirSignature)
