@@ -8,6 +8,8 @@
 namespace GameCore
 {
 void Log(std::string_view text, std::string_view tag = {});
+// One plain line of `prefix` followed by `text`, joined on the stack when it is short.
+void LogJoined(std::string_view prefix, std::string_view text, std::string_view tag = {});
 // Whether a plain line is taken at all, for lines that cost something to build.
 bool IsLogWanted();
 void LogWithStack(std::string_view text, std::string_view tag = {});

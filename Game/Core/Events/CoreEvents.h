@@ -105,7 +105,7 @@ public:
 protected:
     std::string DescribeFields() override
     {
-        return std::to_string(Number) + " " + std::to_string(Flag) + " " + std::to_string(Value);
+        return SpacedNumbers(Number, Flag, Value);
     }
 };
 class SecondNoticeEvent final : public FlagNoticeEvent<EventId::SecondNotice>
@@ -139,8 +139,7 @@ public:
 protected:
     std::string DescribeFields() override
     {
-        return std::to_string(UserId) + " " + std::to_string(TableId) + " " + std::to_string(Chair) + " " +
-               std::to_string(Extra);
+        return SpacedNumbers(UserId, TableId, Chair, Extra);
     }
 };
 class UserSatEvent final : public SeatEvent<EventId::UserSat>

@@ -2,6 +2,7 @@
 // that a second release changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,22 @@ TEST(CoreEventDispose, EachClassReleasesExactlyItsReferencesAndASecondReleaseCha
                                                    downloaded->Path.Get()};
          },
          "BundleDownloaded  True 5 "},
+        {"seat event keeps its four numbers, signs and extremes included", EventId::UserSat,
+         [] {
+             const sr::Ref<UserSatEvent> e = sr::New<UserSatEvent>();
+             e->Set(-2147483647 - 1, 2147483647, 0, -5);
+             return e;
+         },
+         nullptr, "UserSat -2147483648 2147483647 0 -5"},
+        {"flag notice keeps its number, flag byte and 64-bit value", EventId::ThirdNotice,
+         [] {
+             const sr::Ref<ThirdNoticeEvent> e = sr::New<ThirdNoticeEvent>();
+             e->Number = 12;
+             e->Flag = 255;
+             e->Value = INT64_MIN;
+             return e;
+         },
+         nullptr, "ThirdNotice 12 255 -9223372036854775808"},
         {"connection event keeps its flag and client", EventId::ConnectionResult,
          [] {
              const sr::Ref<ConnectionResultEvent> e = sr::New<ConnectionResultEvent>();
@@ -142,6 +159,23 @@ TEST(CoreEventDispose, EachClassReleasesExactlyItsReferencesAndASecondReleaseCha
                 EXPECT_EQ(reference, nullptr);
         }
     }
+}
+
+TEST(CoreEventKeys, EveryEventOfAClassAnswersOneKeyObjectThatMatchesAFreshKeyAndOutlivesItsEvents)
+{
+    sr::Object* first = nullptr;
+    {
+        const sr::Ref<UserSatEvent> event = sr::New<UserSatEvent>();
+        first = event->GetKey().Get();
+    }
+    const sr::Ref<UserSatEvent> second = sr::New<UserSatEvent>();
+    const sr::Ref<HallStatusMessageEvent> result = sr::New<HallStatusMessageEvent>(true, Text("x"));
+    EXPECT_EQ(second->GetKey().Get(), first) << "the key was kept after its first event went";
+    EXPECT_EQ(result->GetKey().Get(), result->GetKey().Get());
+    EXPECT_NE(result->GetKey().Get(), first);
+    EXPECT_TRUE(first->Equals(EventKey(EventId::UserSat).Get()));
+    EXPECT_EQ(first->GetHashCode(), EventKey(EventId::UserSat)->GetHashCode());
+    EXPECT_FALSE(sr::New<UserStoodEvent>()->GetKey()->Equals(first));
 }
 } // namespace
 } // namespace GameCore

@@ -117,7 +117,7 @@ void EventDispatcher::Post(sr::Ref<GameEvent> event)
     if (!event)
         sr::Throw<sr::NullReferenceException>("Object reference not set to an instance of an object");
     if (IsLogWanted())
-        Log("Posted: " + event->Describe());
+        LogJoined("Posted: ", event->Describe());
     std::lock_guard lock(m_QueueLock);
     m_Queue.push_back(std::move(event));
 }
@@ -200,12 +200,12 @@ void EventDispatcher::Dispatch(GameEvent* event)
     if (m_SceneListeners->TryGetValue(key, list))
     {
         if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
-            Log("Dispatched: " + event->Describe(), kLogTag);
+            LogJoined("Dispatched: ", event->Describe(), kLogTag);
         list->Invoke(event);
     }
     else if (IsLogWanted())
     {
-        Log("No listener for: " + event->Describe(), kLogTag);
+        LogJoined("No listener for: ", event->Describe(), kLogTag);
     }
     event->Dispose();
 }

@@ -27,10 +27,11 @@ class CountedEvent : public KeyedEvent<ProbeKey, Key>
 public:
     int32_t Index = 0;
     int32_t Disposals = 0;
+    std::string Tail; // appended to the log text
     void Dispose() override { ++Disposals; }
 
 protected:
-    std::string DescribeFields() override { return std::to_string(Index); }
+    std::string DescribeFields() override { return std::to_string(Index) + Tail; }
 };
 class ProbeEvent final : public CountedEvent<ProbeKey::Other>
 {
@@ -282,6 +283,28 @@ TEST_F(EventBusTest, NullEventsAndKeysFailAsTheTablesDo)
     EXPECT_THROW(bus->RemoveListener(nullptr, probe->Callback().Get()), sr::ManagedException);
     bus->Dispatch(nullptr);
     EXPECT_EQ(log.CountContaining("null event"), 1u);
+}
+
+TEST_F(EventBusTest, PostAndDeliveryLogTheWholeTextOfShortAndLongEvents)
+{
+    const sr::Ref<BusProbe> probe = MakeProbe("a");
+    bus->AddListener(probeKey.Get(), probe->Callback().Get());
+    const std::string longTail(400, 'x');
+    for (const std::string& tail : {std::string(), std::string(" tail"), longTail})
+    {
+        SCOPED_TRACE(tail.size());
+        const sr::Ref<ProbeEvent> event = sr::New<ProbeEvent>();
+        event->Index = 3;
+        event->Tail = tail;
+        const size_t before = log.Lines().size();
+        bus->Post(event);
+        RunFrames(1);
+        const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
+        ASSERT_EQ(lines.size(), before + 2);
+        EXPECT_EQ(lines[before].text, "Posted: Other 3" + tail);
+        EXPECT_EQ(lines[before + 1].text, "Dispatched: Other 3" + tail);
+        EXPECT_EQ(lines[before + 1].tag, EventDispatcher::kLogTag);
+    }
 }
 
 TEST_F(EventBusTest, EventsDescribeThemselvesAndReleaseTheirReferencesOnce)

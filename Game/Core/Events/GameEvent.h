@@ -2,8 +2,11 @@
 // What travels over the event bus: a key saying what happened (a boxed value of an enumeration:
 // `EventId` for the core events, a game's own enumeration for its events), a log text, and a
 // release step run after delivery, which is safe to run twice.
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "Game/Core/Common/EnumNames.h"
 #include "Game/Core/Events/EventId.h"
@@ -18,6 +21,44 @@ sr::Ref<sr::Object> EventKey(E value)
 {
     static_assert(std::is_enum_v<E>, "event keys are enumeration values");
     return sr::BoxValue(value);
+}
+
+// The key of a fixed value, boxed once and kept for the process (immortal, as interned texts
+// are): every event of a class answers the same key object, so delivering one boxes nothing.
+template<auto Key>
+sr::Object* FixedEventKey()
+{
+    static sr::Object* const key = [] {
+        sr::Ref<sr::Object> boxed = EventKey(Key);
+        sr::MakeImmortal(boxed.Get());
+        return boxed.Detach();
+    }();
+    return key;
+}
+
+// The member name of a fixed key, looked up once: every event of a class logs the same name.
+template<auto Key>
+const std::string& FixedKeyName()
+{
+    static const std::string name = EnumName(Key);
+    return name;
+}
+
+// Numbers in decimal with one space between them, built on the stack: the fields' text of the
+// events that carry numbers (short enough to need no heap block).
+template<class... Numbers>
+std::string SpacedNumbers(Numbers... numbers)
+{
+    static_assert((std::is_integral_v<Numbers> && ...));
+    std::array<char, sizeof...(Numbers) * 21> text; // a sign and 20 digits at most, then a space
+    char* end = text.data();
+    const auto put = [&](auto number) {
+        if (end != text.data())
+            *end++ = ' ';
+        end = std::to_chars(end, text.data() + text.size(), number).ptr;
+    };
+    (put(numbers), ...);
+    return std::string(text.data(), end);
 }
 
 class GameEvent : public sr::Object
@@ -48,14 +89,16 @@ class KeyedEvent : public GameEvent
 {
 public:
     static constexpr E kKey = Key;
-    sr::Ref<sr::Object> GetKey() override { return EventKey(Key); }
+    sr::Ref<sr::Object> GetKey() override { return FixedEventKey<Key>(); }
     std::string Describe() override
     {
-        std::string text = EnumName(Key);
+        const std::string& name = FixedKeyName<Key>();
         const std::string fields = DescribeFields();
-        if (!fields.empty())
-            text += " " + fields;
-        return text;
+        if (fields.empty())
+            return name;
+        std::string text;
+        text.reserve(name.size() + 1 + fields.size());
+        return text.append(name).append(1, ' ').append(fields);
     }
 
 protected:
@@ -109,7 +152,7 @@ class ResultEvent : public ResultEventBase
 public:
     static constexpr EventId kKey = Key;
     using ResultEventBase::ResultEventBase;
-    sr::Ref<sr::Object> GetKey() override { return EventKey(Key); }
-    std::string Describe() override { return EnumName(Key) + " " + DescribeResult(); }
+    sr::Ref<sr::Object> GetKey() override { return FixedEventKey<Key>(); }
+    std::string Describe() override { return FixedKeyName<Key>() + " " + DescribeResult(); }
 };
 } // namespace GameCore

@@ -134,7 +134,7 @@ class ClearStartEvent final : public GameCore::ResultEventBase
     KV_CLASS(ClearStartEvent, GameCore::ResultEventBase)
 public:
     ClearStartEvent() : ResultEventBase(true, sr::String::Empty()) {}
-    sr::Ref<sr::Object> GetKey() override { return GameCore::EventKey(GemEventId::ClearStart); }
+    sr::Ref<sr::Object> GetKey() override { return GameCore::FixedEventKey<GemEventId::ClearStart>(); }
     std::string Describe() override { return GameCore::EnumName(GemEventId::ClearStart) + " " + DescribeResult(); }
 };
 

@@ -3,6 +3,7 @@
 #include "Host/ScriptRuntime/Core/Metadata.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -570,6 +571,8 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute)
 
 namespace {
 
+constexpr size_t kShortMethodName = 16; // compared in place; longer names through memcmp
+
 // `stored` has at least name.size() bytes.
 [[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
 {
@@ -578,7 +581,7 @@ namespace {
         return true;
     if (stored[0] != name[0] || stored[size - 1] != name[size - 1])
         return false;
-    if (size > 16)
+    if (size > kShortMethodName)
         return std::memcmp(stored, name.data(), size) == 0;
     for (size_t i = 1; i + 1 < size; ++i)
         if (stored[i] != name[i])
@@ -586,12 +589,35 @@ namespace {
     return true;
 }
 
-} // namespace
-
-const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+// The calling thread's last look-ups by name that found a method, in places chosen by the class
+// and the name's length and outer bytes. Only look-ups through built classes are kept: a built
+// class's methods never change, so a place whose class, count and flags match and whose method
+// has the very name asked for holds the walk's answer. Engine code looking a method up by name on
+// every call then compares one name instead of walking the class.
+struct FoundMethod
 {
+    const ClassInfo* cls;
+    const MethodInfo* method;
+    int32_t parameterCount;
+    int32_t flags;
+};
+constexpr size_t kFoundMethodPlaces = 64;
+constinit thread_local std::array<FoundMethod, kFoundMethodPlaces> tl_FoundMethods{};
+
+FoundMethod& FoundMethodPlace(const ClassInfo* cls, std::string_view name)
+{
+    const size_t mixed = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (name.size() * 0x9E37u) ^
+                         (name.empty() ? 0u : (uint8_t(name.front()) << 3) ^ (uint8_t(name.back()) << 9));
+    return tl_FoundMethods[(mixed ^ (mixed >> 7)) % kFoundMethodPlaces];
+}
+
+const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags,
+                                bool& throughBuiltClasses)
+{
+    throughBuiltClasses = true;
     for (; cls; cls = cls->parent)
     {
+        throughBuiltClasses = throughBuiltClasses && cls->buildState.load(std::memory_order_acquire) == 2;
         for (const MethodInfo* method : cls->methods)
         {
             // Length, first and last byte reject most candidates; the usual short names are
@@ -612,6 +638,38 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
             return nullptr;
     }
     return nullptr;
+}
+
+bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view name, int32_t parameterCount,
+               int32_t flags)
+{
+    return place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
+           place.method->nameLength == name.size();
+}
+
+// Out of line, so that a kept answer of a short name is taken without the walk's set-up; a long
+// name is compared here.
+[[gnu::noinline]] const MethodInfo* WalkAndKeep(FoundMethod& place, const ClassInfo* cls, std::string_view name,
+                                                int32_t parameterCount, int32_t flags)
+{
+    if (IsKeptFor(place, cls, name, parameterCount, flags) && SameMethodName(place.method->name, name))
+        return place.method;
+    bool throughBuiltClasses = false;
+    const MethodInfo* method = WalkForMethod(cls, name, parameterCount, flags, throughBuiltClasses);
+    if (method && throughBuiltClasses)
+        place = {cls, method, parameterCount, flags};
+    return method;
+}
+
+} // namespace
+
+const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
+{
+    FoundMethod& place = FoundMethodPlace(cls, name);
+    if (name.size() <= kShortMethodName && IsKeptFor(place, cls, name, parameterCount, flags) &&
+        SameMethodName(place.method->name, name))
+        return place.method;
+    return WalkAndKeep(place, cls, name, parameterCount, flags);
 }
 
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
@@ -52,6 +55,7 @@ class Base : public Object
 public:
     void Update() {}
     void OnlyInBase() {}
+    void OnlyInBaseUnderALongName() {}
     void Ping() {}
     static int32_t StaticHelper() { return 3; }
 };
@@ -132,6 +136,7 @@ KV_REFLECT(Base, "Tests", "Base", kMetadataImage)
 {
     KV_M(Update);
     KV_M(OnlyInBase);
+    KV_M(OnlyInBaseUnderALongName);
     KV_M(Ping);
     KV_M(StaticHelper);
 }
@@ -303,6 +308,61 @@ TEST(Metadata, FindMethodFollowsTheSearchRules)
     EXPECT_EQ(FindMethod(derived, "StaticHelper", 0, kFindSkipStatic), nullptr);
     EXPECT_EQ(FindMethod(derived, "Update", 0, kFindSkipInstance), nullptr);
     EXPECT_EQ(FindMethod(derived, "Missing", -1, 0), nullptr);
+}
+
+TEST(Metadata, RepeatedLookUpsByNameGiveTheFirstAnswerWhateverCameBetween)
+{
+    const ClassInfo* base = &Base::Class();
+    const ClassInfo* derived = &Derived::Class();
+    struct LookUp
+    {
+        const ClassInfo* cls;
+        const char* name;
+        int32_t parameterCount;
+        int32_t flags;
+    };
+    // Same names on the base and the derived class, overloads told apart by count and flags,
+    // a look-up that fails: each kept answer must stay with its own question.
+    const std::vector<LookUp> lookUps = {
+        {derived, "Update", -1, 0},       {base, "Update", -1, 0},
+        {derived, "Ping", -1, 0},         {derived, "Ping", 0, 0},
+        {derived, "Ping", -1, kFindSkipWithParameters}, {base, "Ping", -1, 0},
+        {derived, "OnlyInBase", -1, 0},   {derived, "OnlyInBase", -1, kFindDeclaredOnly},
+        {derived, "StaticHelper", 0, kFindSkipStatic}, {derived, "Missing", -1, 0},
+    };
+    std::vector<const MethodInfo*> first;
+    for (const LookUp& l : lookUps)
+        first.push_back(FindMethod(l.cls, l.name, l.parameterCount, l.flags));
+    EXPECT_EQ(first[0]->owner, derived);
+    EXPECT_EQ(first[1]->owner, base);
+    EXPECT_EQ(first[2]->ParameterCount(), 1);
+    EXPECT_EQ(first[3]->ParameterCount(), 0);
+    EXPECT_EQ(first[4], first[3]);
+    EXPECT_EQ(first[5]->owner, base);
+    EXPECT_EQ(first[6]->owner, base);
+    EXPECT_EQ(first[7], nullptr);
+    EXPECT_EQ(first[8], nullptr);
+    EXPECT_EQ(first[9], nullptr);
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < lookUps.size(); ++i)
+        {
+            const size_t at = round == 1 ? lookUps.size() - 1 - i : i; // backwards once
+            const LookUp& l = lookUps[at];
+            EXPECT_EQ(FindMethod(l.cls, l.name, l.parameterCount, l.flags), first[at]) << l.name << " round " << round;
+        }
+
+    // One text, first a method's name, then a name of the same length and outer letters that no
+    // method has: the second look-up reads the text, not the place it is in.
+    for (const char* kept : {"Ping", "OnlyInBaseUnderALongName"}) // compared in place, and through memcmp
+    {
+        std::string name = kept;
+        const MethodInfo* found = FindMethod(derived, name, -1, 0);
+        ASSERT_NE(found, nullptr) << kept;
+        name[1] = 'a';
+        EXPECT_EQ(FindMethod(derived, name, -1, 0), nullptr) << name;
+        name[1] = kept[1];
+        EXPECT_EQ(FindMethod(derived, name, -1, 0), found) << name;
+    }
 }
 
 TEST(Metadata, MethodsDescribeTheirSignature)
