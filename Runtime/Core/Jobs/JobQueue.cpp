@@ -339,7 +339,8 @@ void JobQueue::SetWorkerPriority(int32_t priority)
         worker->SetPriority(priority);
 }
 
-// A worker without work spins for a while, counted among the awake workers, before it sleeps.
+// A worker without work spins for a while before it sleeps, counted among the awake workers while
+// it pauses, not while it yields.
 // New work wakes as many sleepers as it has jobs beyond the workers already awake, at once (a
 // chain of wake-ups, each woken worker waking the next, cost a wake-up's latency per worker), and
 // a stream of small schedules that the spinning workers keep up with wakes nobody.
@@ -405,9 +406,9 @@ void* JobQueue::WorkerLoop(void* data)
             continue;
         }
         idleRounds = 0;
-        // Work published while this worker still counted as awake woke nobody: it sleeps only
-        // when there is none. With work seen it counts as awake again, so that finding the work
-        // passes a wake-up on to a sleeper when more is left; woken, it was counted by its waker.
+        // A last look before it sleeps: with work seen it counts as awake again, so that finding
+        // the work passes a wake-up on to a sleeper when more is left; woken, it was counted by its
+        // waker.
         spinning = true;
         if (queue.HasWork())
             __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
