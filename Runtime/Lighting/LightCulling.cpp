@@ -543,20 +543,27 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     active.visiblePointCount = counts[kLightCullInViewPoint];
     active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
     active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
-    // The records are copied in runs: each kind's run of each batch, kind after kind.
+    int32_t listed = 0;
+    for (const int32_t count : counts)
+        listed += count;
+    // The records are copied in runs (each kind's run of each batch, kind after kind) into room
+    // made once; each batch's next run starts where its last one ended.
+    const size_t at = active.lights.size();
+    active.lights.resize_uninitialized(at + size_t(listed));
+    ActiveLight* out = active.lights.data() + at;
+    const ActiveLight* runs[kMaxJobBatches];
+    for (int32_t b = 0; b < output.batchCount; ++b)
+        runs[b] = output.records.data() + output.batchStarts[b];
     for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
     {
         for (int32_t b = 0; b < output.batchCount; ++b)
         {
-            const ActiveLight* run = output.records.data() + output.batchStarts[b];
-            for (int32_t before = 0; before < kind; ++before)
-                run += output.runCounts[b][before];
             const int32_t count = output.runCounts[b][kind];
-            const size_t at = active.lights.size();
-            active.lights.resize_uninitialized(at + size_t(count));
-            std::copy_n(run, count, active.lights.data() + at);
+            const ActiveLight* run = runs[b];
+            out = std::copy_n(run, count, out);
             for (int32_t i = 0; i < count; ++i)
                 run[i].light->Retain();
+            runs[b] = run + count;
         }
     }
 }

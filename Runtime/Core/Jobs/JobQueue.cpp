@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -73,14 +75,16 @@ constexpr int kTicketTagPayload = 1;
 // A waiting thread's spin before the main thread sleeps.
 constexpr int kIdleSpinRounds = 256;
 // An idle worker spins a while (some tens of microseconds) and then sleeps on the semaphore: a
-// thread scheduling group after group keeps the workers awake and pays no wake-up (a system
-// call, which also tends to put the woken worker on the scheduler's own processor) per
-// schedule, while between the bursts of a frame the workers leave the processors to the
-// threads that have work. The spin pauses first, then yields the processor on each round: on a
-// loaded machine the thread a spinner would keep off its processor is often the one about to
-// schedule work or to finish the group it waits for. The yielding rounds are few, so a worker
-// does not stay runnable through a frame.
-constexpr int kWorkerPauseRounds = 128;
+// thread scheduling group after group keeps the workers awake and pays no wake-up per schedule (a
+// system call, which under a hypervisor costs the waker microseconds and the woken worker often
+// tens of them before it runs), while between the bursts of a frame the workers leave the
+// processors to the threads that have work. The spin pauses first, and only those rounds count
+// the worker as awake; then it yields the processor on each round: on a loaded machine the thread
+// a spinner would keep off its processor is often the one about to schedule work or to finish the
+// group it waits for. A yielding worker may lose its processor for a whole time slice, so new
+// work wakes sleepers as if it were asleep (it still takes what it finds). The yielding rounds
+// are few, so a worker does not stay runnable through a frame.
+constexpr int kWorkerPauseRounds = 256;
 constexpr int kWorkerSpinRounds = kWorkerPauseRounds + 64;
 // A spinning worker looks at the pending groups only every few rounds, and less often the longer
 // it has found nothing: a thread that schedules a group and waits for it at once then usually
@@ -335,7 +339,8 @@ void JobQueue::SetWorkerPriority(int32_t priority)
         worker->SetPriority(priority);
 }
 
-// A worker without work spins for a while, counted among the awake workers, before it sleeps.
+// A worker without work spins for a while before it sleeps, counted among the awake workers while
+// it pauses, not while it yields.
 // New work wakes as many sleepers as it has jobs beyond the workers already awake, at once (a
 // chain of wake-ups, each woken worker waking the next, cost a wake-up's latency per worker), and
 // a stream of small schedules that the spinning workers keep up with wakes nobody.
@@ -370,25 +375,40 @@ void* JobQueue::WorkerLoop(void* data)
             queue.ExecuteJob(job);
             continue;
         }
-        if (!spinning)
+        if (++idleRounds < kWorkerPauseRounds)
         {
-            spinning = true;
-            __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+            if (!spinning)
+            {
+                spinning = true;
+                __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+            }
+            SpinPause();
+            continue;
         }
-        if (++idleRounds < kWorkerSpinRounds)
+        // Work queued while this worker counted as awake woke nobody, so it stays awake while
+        // there is any. It looks after leaving the awake ones: work queued later is either seen
+        // by it or wakes a sleeper (or leaves a wake-up this worker takes when it would sleep).
+        if (spinning)
         {
-            if (idleRounds < kWorkerPauseRounds)
-                SpinPause();
-            else
-                std::this_thread::yield();
+            spinning = false;
+            __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+            if (queue.HasWork())
+            {
+                spinning = true;
+                __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+                idleRounds = 0;
+                continue;
+            }
+        }
+        if (idleRounds < kWorkerSpinRounds)
+        {
+            std::this_thread::yield();
             continue;
         }
         idleRounds = 0;
-        spinning = false;
-        __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-        // Work published while this worker still counted as awake woke nobody: it sleeps only
-        // when there is none. With work seen it counts as awake again, so that finding the work
-        // passes a wake-up on to a sleeper when more is left; woken, it was counted by its waker.
+        // A last look before it sleeps: with work seen it counts as awake again, so that finding
+        // the work passes a wake-up on to a sleeper when more is left; woken, it was counted by its
+        // waker.
         spinning = true;
         if (queue.HasWork())
             __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
@@ -1036,9 +1056,26 @@ void SyncFence(JobFence& fence)
     fence = JobFence();
 }
 
+namespace
+{
+// The processors the process may run on: those the system reports, less those its affinity mask
+// (a pinned process, a container's share) leaves out. A count a test has set stands as it is.
+int UsableProcessorCount()
+{
+    const int processors = GetProcessorCount();
+    if (processors != sysconf(_SC_NPROCESSORS_ONLN))
+        return processors;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return processors;
+    return std::clamp(CPU_COUNT(&allowed), 1, processors);
+}
+} // namespace
+
 uint32_t GetDefaultJobWorkerCount()
 {
-    return uint32_t(std::clamp(GetProcessorCount() - 1, 0, int(kMaxJobWorkers)));
+    return uint32_t(std::clamp(UsableProcessorCount() - 1, 0, int(kMaxJobWorkers)));
 }
 
 void CreateJobQueue(const char* queueName, const char* workerThreadName)

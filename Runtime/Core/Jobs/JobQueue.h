@@ -184,7 +184,8 @@ private:
     void SleepUntilDone(JobGroup* group, uint32_t version);
     bool HasWork() const;
     // Wakes sleeping workers until as many are awake and looking for work as there are jobs
-    // (spinning workers and those woken and not yet running count as awake).
+    // (workers in the pausing part of their spin and those woken and not yet running count as
+    // awake; one yielding its processor does not).
     void WakeWorkers(uint32_t jobs);
     // A spinning worker found work; when it was the last one awake and more is left, it wakes
     // another (work published while the awake workers were counted for earlier work).
@@ -200,9 +201,9 @@ private:
     alignas(kCacheLine) AtomicStack m_FreeTickets;
     alignas(kCacheLine) AtomicStack m_FreeJobs;
     alignas(kCacheLine) CountingSemaphore m_Semaphore;
-    // Workers awake and looking for work: spinning, or woken and not yet back from the semaphore
-    // (the waker counts those for them, so a second schedule does not wake more for the same
-    // jobs).
+    // Workers awake and looking for work: pausing in their spin, or woken and not yet back from
+    // the semaphore (the waker counts those for them, so a second schedule does not wake more for
+    // the same jobs).
     alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
     alignas(kCacheLine) uint32_t m_WorkerCount;
     // Set (on queues without workers) when a group may have been claimed while its node is queued.
@@ -232,7 +233,8 @@ bool IsFenceDone(const JobFence& fence);
 // Waits (helping meanwhile) until the fence's group is done, then clears the slot.
 void SyncFence(JobFence& fence);
 
-// The process-wide queue: worker count min(processors - 1, 128).
+// The process-wide queue: worker count min(processors - 1, 128), of the processors the process
+// may run on (its affinity mask) unless a test has set the processor count.
 void CreateJobQueue(const char* queueName, const char* workerThreadName);
 void DestroyJobQueue();
 JobQueue* GetJobQueue();

@@ -560,3 +560,80 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
             EXPECT_EQ(sleeping, kQueueWorkers - c.woken) << c.name;
     }
 }
+
+namespace
+{
+// Jobs that each wait (with a deadline) until all of them have started: they finish in time only
+// when as many threads run them at once as there are jobs. Each notes the thread it ran on.
+struct Gathering
+{
+    static constexpr int kMaxMembers = 8;
+    int members = 0;
+    std::atomic<int> arrived{0};
+    std::atomic<int> allMet{0};
+    std::atomic<int> finished{0};
+    pthread_t threads[kMaxMembers] = {};
+};
+
+void GatherWithin10Seconds(Gathering& gathering)
+{
+    const int slot = gathering.arrived.fetch_add(1);
+    if (slot < Gathering::kMaxMembers)
+        gathering.threads[slot] = pthread_self();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gathering.arrived.load() < gathering.members && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (gathering.arrived.load() >= gathering.members)
+        gathering.allMet.fetch_add(1);
+    gathering.finished.fetch_add(1);
+}
+
+void GatherJob(void* data)
+{
+    GatherWithin10Seconds(*static_cast<Gathering*>(data));
+}
+
+void GatherItem(void* data, unsigned)
+{
+    GatherWithin10Seconds(*static_cast<Gathering*>(data));
+}
+} // namespace
+
+TEST(JobQueueConcurrency, GroupOfAsManyLongJobsAsWorkersRunsOnEveryWorkerAtOnce)
+{
+    // Each group finds the workers in another phase of their idling (just back from the last
+    // group, pausing, yielding, asleep): however many are counted as awake, the group must reach
+    // as many workers as it has jobs. The test thread does not wait on the fence while the jobs
+    // run, which would run one of them here.
+    constexpr int kQueueWorkers = 4;
+    JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 37 % 600);
+        while (std::chrono::steady_clock::now() < idleUntil)
+            std::this_thread::yield();
+        Gathering gathering;
+        gathering.members = kQueueWorkers;
+        JobFence fence;
+        const bool parallel = round % 2 == 1;
+        if (parallel)
+            queue.ScheduleParallelJob(fence, &GatherItem, &gathering, kQueueWorkers, nullptr);
+        else
+        {
+            const std::vector<JobListEntry> jobs(kQueueWorkers, JobListEntry{&GatherJob, &gathering});
+            queue.ScheduleJobList(fence, jobs.data(), kQueueWorkers);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (gathering.finished.load() < kQueueWorkers && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        const int metInTime = gathering.finished.load() == kQueueWorkers ? gathering.allMet.load() : 0;
+        SyncFence(fence);
+        ASSERT_EQ(metInTime, kQueueWorkers) << "round " << round << (parallel ? ", parallel" : ", list");
+        for (int i = 0; i < kQueueWorkers; ++i)
+        {
+            EXPECT_FALSE(pthread_equal(gathering.threads[i], pthread_self())) << "round " << round;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(pthread_equal(gathering.threads[i], gathering.threads[j])) << "round " << round;
+        }
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -484,5 +486,31 @@ TEST(ProcessJobQueue, WorkerCountFollowsTheProcessorCount)
     SetProcessorCountOverride(200);
     EXPECT_EQ(GetDefaultJobWorkerCount(), kMaxJobWorkers);
     SetProcessorCountOverride(0);
+}
+
+TEST(ProcessJobQueue, WorkerCountFollowsTheProcessorsTheProcessMayRunOn)
+{
+    // The mask is the calling thread's, which its workers inherit; it is put back at the end.
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    const int allowed = CPU_COUNT(&original);
+    EXPECT_EQ(GetDefaultJobWorkerCount(), uint32_t(std::min(allowed - 1, int(kMaxJobWorkers))));
+
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(GetDefaultJobWorkerCount(), 0u);
+    CreateJobQueue("Kolvi Job System", "Worker Thread");
+    EXPECT_EQ(GetJobWorkerCount(), 0u);
+    DestroyJobQueue();
+    // A count a test sets stands, pinned or not.
+    SetProcessorCountOverride(3);
+    EXPECT_EQ(GetDefaultJobWorkerCount(), 2u);
+    SetProcessorCountOverride(0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
 }
 } // namespace
