@@ -689,7 +689,8 @@ void WritePackedInterfaceVertices(const Mesh::InterfaceVertexArrays& arrays, uin
                    uv0At = layout.GetChannel(kShaderChannelTexCoord0).offset,
                    uv1At = layout.GetChannel(kShaderChannelTexCoord1).offset,
                    tangentAt = layout.GetChannel(kShaderChannelTangent).offset;
-    float lowX = MinMaxAABB::kInfinity, lowY = lowX, lowZ = lowX, highX = -lowX, highY = highX, highZ = highX;
+    // A local box: the byte writes through `to` cannot touch it, so it stays in registers.
+    MinMaxAABB box;
     for (uint32_t vertex = 0; vertex < count; ++vertex, to += stride)
     {
         const Vector3f& p = arrays.positions.values[vertex];
@@ -699,15 +700,9 @@ void WritePackedInterfaceVertices(const Mesh::InterfaceVertexArrays& arrays, uin
         std::memcpy(to + uv0At, &arrays.uv0.values[vertex], sizeof(Vector2f));
         std::memcpy(to + uv1At, &arrays.uv1.values[vertex], sizeof(Vector2f));
         std::memcpy(to + tangentAt, &arrays.tangents.values[vertex], sizeof(Vector4f));
-        lowX = p.x < lowX ? p.x : lowX;
-        lowY = p.y < lowY ? p.y : lowY;
-        lowZ = p.z < lowZ ? p.z : lowZ;
-        highX = p.x > highX ? p.x : highX;
-        highY = p.y > highY ? p.y : highY;
-        highZ = p.z > highZ ? p.z : highZ;
+        box.Encapsulate(p);
     }
-    bounds.m_Min = Vector3f(lowX, lowY, lowZ);
-    bounds.m_Max = Vector3f(highX, highY, highZ);
+    bounds = box;
 }
 template <class T>
 InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)

@@ -51,13 +51,7 @@ StreamMasks VertexData::GetStreamMasks() const
 
 bool VertexData::HasLayoutOf(const VertexData& other) const
 {
-    // The records compared as their 32 bytes, as the layout caches compare them.
-    if (std::memcmp(m_Channels.data(), other.m_Channels.data(), sizeof(ChannelLayout)) != 0)
-        return false;
-    for (size_t stream = 0; stream < m_Streams.size(); ++stream)
-        if (!(m_Streams[stream] == other.m_Streams[stream]))
-            return false;
-    return true;
+    return m_Channels == other.m_Channels && m_Streams == other.m_Streams;
 }
 
 const uint8_t* VertexData::GetChannelData(int32_t channel) const
@@ -172,7 +166,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, 
         m_Data.assign(m_DataSize + kSpareBytes, uint8_t(0));
         return;
     }
-    if (old.m_Channels == m_Channels && old.m_Streams == m_Streams)
+    if (old.HasLayoutOf(*this))
     {
         m_Data.resize(m_DataSize + kSpareBytes);
         std::fill(m_Data.begin() + std::min(old.m_DataSize, m_DataSize), m_Data.end(), uint8_t(0));

@@ -182,7 +182,9 @@ public:
                 const sr::Ref<Transform> child = rect.GetChild(i);
                 const bool live = Object::IsTruthy(child.Get());
                 RectTransform* childRect = live ? AsRectTransform(child.Get()) : nullptr;
-                kept->children.push_back(child.Get());
+                // A child that is not live is kept as null: nothing holds it, so its pointer could
+                // outlive it.
+                kept->children.push_back(live ? child.Get() : nullptr);
                 kept->active.push_back(live && child->IsGameObjectActiveInHierarchy());
                 kept->roles.push_back(childRect ? LiveRoles(*childRect, stateVersion) : 0);
             }

@@ -44,8 +44,9 @@ const std::string& FixedKeyName()
     return name;
 }
 
-// Numbers in decimal with one space between them, built on the stack: the fields' text of the
-// events that carry numbers (short enough to need no heap block).
+// Numbers in decimal with one space between them, joined on the stack: the fields' text of the
+// events that carry numbers (the string returned takes a heap block only past the short-string
+// room).
 template<class... Numbers>
 std::string SpacedNumbers(Numbers... numbers)
 {

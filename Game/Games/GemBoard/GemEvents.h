@@ -135,7 +135,7 @@ class ClearStartEvent final : public GameCore::ResultEventBase
 public:
     ClearStartEvent() : ResultEventBase(true, sr::String::Empty()) {}
     sr::Ref<sr::Object> GetKey() override { return GameCore::FixedEventKey<GemEventId::ClearStart>(); }
-    std::string Describe() override { return GameCore::EnumName(GemEventId::ClearStart) + " " + DescribeResult(); }
+    std::string Describe() override { return GameCore::FixedKeyName<GemEventId::ClearStart>() + " " + DescribeResult(); }
 };
 
 // 97: the records whose id is not 0, in order.

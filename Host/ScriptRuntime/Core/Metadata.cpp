@@ -652,7 +652,8 @@ bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view 
 [[gnu::noinline]] const MethodInfo* WalkAndKeep(FoundMethod& place, const ClassInfo* cls, std::string_view name,
                                                 int32_t parameterCount, int32_t flags)
 {
-    if (IsKeptFor(place, cls, name, parameterCount, flags) && SameMethodName(place.method->name, name))
+    if (name.size() > kShortMethodName && IsKeptFor(place, cls, name, parameterCount, flags) &&
+        SameMethodName(place.method->name, name))
         return place.method;
     bool throughBuiltClasses = false;
     const MethodInfo* method = WalkForMethod(cls, name, parameterCount, flags, throughBuiltClasses);

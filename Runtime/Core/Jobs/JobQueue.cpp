@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <sched.h>
 #include <thread>
-#include <unistd.h>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -1056,26 +1054,9 @@ void SyncFence(JobFence& fence)
     fence = JobFence();
 }
 
-namespace
-{
-// The processors the process may run on: those the system reports, less those its affinity mask
-// (a pinned process, a container's share) leaves out. A count a test has set stands as it is.
-int UsableProcessorCount()
-{
-    const int processors = GetProcessorCount();
-    if (processors != sysconf(_SC_NPROCESSORS_ONLN))
-        return processors;
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return processors;
-    return std::clamp(CPU_COUNT(&allowed), 1, processors);
-}
-} // namespace
-
 uint32_t GetDefaultJobWorkerCount()
 {
-    return uint32_t(std::clamp(UsableProcessorCount() - 1, 0, int(kMaxJobWorkers)));
+    return uint32_t(std::clamp(GetUsableProcessorCount() - 1, 0, int(kMaxJobWorkers)));
 }
 
 void CreateJobQueue(const char* queueName, const char* workerThreadName)

@@ -603,8 +603,9 @@ TEST(JobQueueConcurrency, GroupOfAsManyLongJobsAsWorkersRunsOnEveryWorkerAtOnce)
 {
     // Each group finds the workers in another phase of their idling (just back from the last
     // group, pausing, yielding, asleep): however many are counted as awake, the group must reach
-    // as many workers as it has jobs. The test thread does not wait on the fence while the jobs
-    // run, which would run one of them here.
+    // as many workers as it has jobs. A liveness check: a group that left a worker unwoken would
+    // miss its gathering for 10 seconds and fail. The test thread does not wait on the fence while
+    // the jobs run, which would run one of them here.
     constexpr int kQueueWorkers = 4;
     JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
     for (int round = 0; round < kRounds; ++round)

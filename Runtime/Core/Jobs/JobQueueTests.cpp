@@ -6,6 +6,7 @@
 #include <new>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
@@ -507,9 +508,12 @@ TEST(ProcessJobQueue, WorkerCountFollowsTheProcessorsTheProcessMayRunOn)
     CreateJobQueue("Kolvi Job System", "Worker Thread");
     EXPECT_EQ(GetJobWorkerCount(), 0u);
     DestroyJobQueue();
-    // A count a test sets stands, pinned or not.
+    // A count a test sets stands, pinned or not, also one equal to the system's count.
     SetProcessorCountOverride(3);
     EXPECT_EQ(GetDefaultJobWorkerCount(), 2u);
+    const int online = int(sysconf(_SC_NPROCESSORS_ONLN));
+    SetProcessorCountOverride(online);
+    EXPECT_EQ(GetDefaultJobWorkerCount(), uint32_t(std::min(online - 1, int(kMaxJobWorkers))));
     SetProcessorCountOverride(0);
     ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
 }
