@@ -174,9 +174,7 @@ public:
         {
             if (!kept)
                 kept = std::make_shared<KeptChildren>();
-            kept->children.clear();
-            kept->active.clear();
-            kept->roles.clear();
+            kept->clear();
             for (int32_t i = 0; i < count; ++i)
             {
                 const sr::Ref<Transform> child = rect.GetChild(i);
@@ -184,9 +182,8 @@ public:
                 RectTransform* childRect = live ? AsRectTransform(child.Get()) : nullptr;
                 // A child that is not live is kept as null: nothing holds it, so its pointer could
                 // outlive it.
-                kept->children.push_back(live ? child.Get() : nullptr);
-                kept->active.push_back(live && child->IsGameObjectActiveInHierarchy());
-                kept->roles.push_back(childRect ? LiveRoles(*childRect, stateVersion) : 0);
+                kept->push_back({live ? child.Get() : nullptr, live && child->IsGameObjectActiveInHierarchy(),
+                                 childRect ? LiveRoles(*childRect, stateVersion) : 0u});
             }
         }
         else
@@ -411,7 +408,7 @@ LayoutChildren::LayoutChildren(RectTransform& rect, int64_t stateVersion)
 void LayoutChildren::List()
 {
     m_Kept = Cache().ChildrenOf(m_Rect, m_Version);
-    m_Count = m_Kept ? static_cast<int32_t>(m_Kept->children.size()) : 0;
+    m_Count = m_Kept ? static_cast<int32_t>(m_Kept->size()) : 0;
 }
 
 Transform* LayoutChildren::TakeFromEngine(int32_t i)

@@ -97,12 +97,13 @@ private:
 // whether its object was active in the hierarchy then (false for a child that was not live) and
 // the roles of its enabled parts then (0 for a child that is no live rectangle, every role when
 // its parts were not known).
-struct KeptChildren
+struct KeptChild
 {
-    std::vector<Transform*> children;
-    std::vector<uint8_t> active;
-    std::vector<uint32_t> roles;
+    Transform* child;
+    bool active;
+    uint32_t roles;
 };
+using KeptChildren = std::vector<KeptChild>;
 
 // A walk over a rectangle's children in child order, counted when it starts, as a walk reading
 // the child count once and then each child by its index. The children (and whether each one's
@@ -131,15 +132,15 @@ public:
     LayoutChildren& operator=(const LayoutChildren&) = delete;
 
     int32_t Count() const { return m_Count; }
-    Transform* At(int32_t i) { return m_FromKept ? m_Kept->children[static_cast<size_t>(i)] : TakeFromEngine(i); }
+    Transform* At(int32_t i) { return m_FromKept ? (*m_Kept)[static_cast<size_t>(i)].child : TakeFromEngine(i); }
     // Whether the object of `child`, the one `At(i)` just handed out, is active in the hierarchy.
     bool ActiveInHierarchy(int32_t i, Component& child) const
     {
-        return m_FromKept ? m_Kept->active[static_cast<size_t>(i)] != 0 : child.IsGameObjectActiveInHierarchy();
+        return m_FromKept ? (*m_Kept)[static_cast<size_t>(i)].active : child.IsGameObjectActiveInHierarchy();
     }
     // The roles of the enabled parts of the child `At(i)` hands out; every role when not known (a
     // pass may pass over a child without the roles it calls: visiting it would do nothing).
-    uint32_t LiveRoles(int32_t i) const { return m_FromKept ? m_Kept->roles[static_cast<size_t>(i)] : ~0u; }
+    uint32_t LiveRoles(int32_t i) const { return m_FromKept ? (*m_Kept)[static_cast<size_t>(i)].roles : ~0u; }
     // After each visit: whether it ran layout code.
     void Visited(bool ranLayoutCode);
     // The hierarchy state version while the kept list still stands, else 0.
