@@ -1,5 +1,6 @@
 #include "UI/Graphics/CanvasUpdateRegistry.h"
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <utility>
@@ -48,16 +49,40 @@ sr::Object* ObjectOf(IRebuildableElement& element)
     return static_cast<sr::Object*>(dynamic_cast<void*>(&element));
 }
 
-// Through the interface's place that the class registered (a lookup among a few entries, where a
-// cross cast searches the type hierarchy by name); a C++ implementation that was not registered
-// is found by the cast.
+// What the registry needs of an element's class: the place of the interface the class registered
+// (none for a C++ implementation that did not) and whether its objects are engine objects. Found
+// once for the class and kept for the last class asked: a queue holds runs of one widget class.
+struct ElementClass
+{
+    const sr::ClassInfo* cls = nullptr;
+    bool registered = false;
+    ptrdiff_t offset = 0;
+    bool engineObject = false;
+};
+
+const ElementClass& ElementClassOf(const sr::ClassInfo* cls)
+{
+    static ElementClass last;
+    if (last.cls != cls)
+    {
+        const sr::InterfaceImpl* impl = sr::FindInterface(cls, &IRebuildableElement::Class());
+        last = {cls, impl != nullptr, impl ? ptrdiff_t(impl->offset) : 0, sr::IsSubclassOf(cls, &Object::Class())};
+    }
+    return last;
+}
+
+// Through the interface's place that the class registered (where a cross cast searches the type
+// hierarchy by name); a C++ implementation that was not registered is found by the cast.
+IRebuildableElement* ElementOf(sr::Object* object, const ElementClass& found)
+{
+    if (found.registered)
+        return reinterpret_cast<IRebuildableElement*>(reinterpret_cast<char*>(object) + found.offset);
+    return dynamic_cast<IRebuildableElement*>(object);
+}
+
 IRebuildableElement* ElementOf(sr::Object* object)
 {
-    if (!object)
-        return nullptr;
-    if (const sr::InterfaceImpl* impl = sr::FindInterface(object->GetClass(), &IRebuildableElement::Class()))
-        return reinterpret_cast<IRebuildableElement*>(reinterpret_cast<char*>(object) + impl->offset);
-    return dynamic_cast<IRebuildableElement*>(object);
+    return object ? ElementOf(object, ElementClassOf(object->GetClass())) : nullptr;
 }
 
 // A fixed text, then the element's own text form.
@@ -226,14 +251,26 @@ uint64_t s_HalvesBegun = 0;
 
 // The queue's objects from the first not yet resolved on. While a half runs its queue only grows
 // (removals are refused), so an index keeps its object, which the queue holds.
-void ResolveNewlyQueued(CanvasUpdateRegistry::Queue& queue, std::vector<QueuedElement>& resolved)
+[[gnu::noinline]] void ResolveQueuedFrom(CanvasUpdateRegistry::Queue& queue, std::vector<QueuedElement>& resolved)
 {
     for (int32_t i = int32_t(resolved.size()); i < queue.Count(); ++i)
     {
         sr::Object* object = queue.get_Item(i).Get();
-        resolved.push_back({object, ElementOf(object),
-                            object && sr::IsSubclassOf(object->GetClass(), &Object::Class())});
+        if (!object)
+        {
+            resolved.push_back({nullptr, nullptr, false});
+            continue;
+        }
+        const ElementClass& found = ElementClassOf(object->GetClass());
+        resolved.push_back({object, ElementOf(object, found), found.engineObject});
     }
+}
+
+// Asked before every element: mostly there is nothing new.
+inline void ResolveNewlyQueued(CanvasUpdateRegistry::Queue& queue, std::vector<QueuedElement>& resolved)
+{
+    if (resolved.size() < size_t(queue.Count()))
+        ResolveQueuedFrom(queue, resolved);
 }
 
 // An engine object counts while it exists; any other element always counts.
