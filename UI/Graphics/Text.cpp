@@ -285,19 +285,23 @@ void Text::OnPopulateMesh(VertexHelper* vertices)
     // The last quad closes the text and is never drawn.
     const int32_t count = generated->Count() - 4;
     vertices->Clear();
-    for (int32_t i = 0; i < count; ++i)
+    // Whole quads only, as the corner count of each vertex would add them; read in place (every
+    // index is inside the list).
+    const UIVertex* quad = generated->begin();
+    for (int32_t first = 0; first + 4 <= count; first += 4, quad += 4)
     {
-        const int32_t corner = i & 3;
-        UIVertex& vertex = m_QuadVertices[corner];
-        vertex = (*generated)[i];
-        vertex.position = vertex.position * unitsPerPixel;
-        if (snap)
+        for (int32_t corner = 0; corner < 4; ++corner)
         {
-            vertex.position.x += roundingOffset.x;
-            vertex.position.y += roundingOffset.y;
+            UIVertex& vertex = m_QuadVertices[corner];
+            vertex = quad[corner];
+            vertex.position = vertex.position * unitsPerPixel;
+            if (snap)
+            {
+                vertex.position.x += roundingOffset.x;
+                vertex.position.y += roundingOffset.y;
+            }
         }
-        if (corner == 3)
-            vertices->AddVertexQuad(m_QuadVertices);
+        vertices->AddVertexQuad(m_QuadVertices);
     }
     m_SuppressFontRebuild = false;
 }
