@@ -535,9 +535,14 @@ void DrawWithTextSelection(DisplayGUIState& s, const GUIStyle& style, const Rect
     SubmitContent(s, style, content, plan);
 }
 
+int32_t GetButtonControlID(DisplayGUIState& s, const Rectf* rect)
+{
+    return GetNextControlID(s, kButtonHint, kGUIFocusNone, rect);
+}
+
 bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
-    const int32_t id = GetNextControlID(s, kButtonHint, kGUIFocusNone, &rect);
+    const int32_t id = GetButtonControlID(s, &rect);
     InputEvent& event = *s.currentEvent;
     int32_t& hot = s.shared->hotControl;
     switch (GetEventTypeForControl(s, event, id))

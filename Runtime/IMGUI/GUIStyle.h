@@ -123,6 +123,8 @@ void DrawStyleWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rec
 // Press and release inside: true once, with the GUI's changed flag set. Space on the focused
 // button does the same.
 bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+// The control id a button takes in every event; in a layout event taking it is all a button does.
+int32_t GetButtonControlID(DisplayGUIState& s, const Rectf* rect);
 
 float GetLineHeight(const GUIStyle& style);
 Vector2f CalcSize(DisplayGUIState& s, const GUIStyle& style, const GUIContent& content);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Heap.h"
@@ -18,6 +19,7 @@
 #include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace LayoutTestTypes {
@@ -38,6 +40,8 @@ using KolviEngine::GUIStyle;
 using KolviEngine::GUIUtility;
 using KolviEngine::Rect;
 using ExitCall = ScriptApiTesting::RecordedCall<&ICALL_GUIUtility_Internal_ExitGUI>;
+using LabelCall = ScriptApiTesting::RecordedCall<&ICALL_GUI_INTERNAL_CALL_DoLabel>;
+using ButtonCall = ScriptApiTesting::RecordedCall<&ICALL_GUI_INTERNAL_CALL_DoButton>;
 
 // The message of the exception of the class the call raised ("" when it raised nothing or another).
 std::string RaisedMessage(const std::function<void()>& call, const char* className)
@@ -247,6 +251,68 @@ TEST_F(LayoutPassTest, AFlexibleSpaceBetweenTwoButtonsPutsThemAtTheEndsOfTheirGr
     Send(KolviEngine::kEventRepaint);
     EXPECT_EQ(left, Rect(0, 0, 50, 20));
     EXPECT_EQ(right, Rect(250, 0, 50, 20));
+}
+
+// A layout event's label and button make no engine call of their own: the label draws in the
+// repaint and does nothing in any other event, and the button's layout event only takes its
+// control id, which the control start takes instead. The ids stay those of every other event, and
+// the button still clicks.
+TEST_F(LayoutPassTest, ALayoutLabelCallsTheEngineInRepaintsOnlyAndALayoutButtonKeepsItsIdInEveryEvent)
+{
+    ScriptApiTesting::RegisterRecorded<&ICALL_GUI_INTERNAL_CALL_DoLabel>(
+        "KolviEngine.GUI::INTERNAL_CALL_DoLabel(KolviEngine.Rect&,KolviEngine.GUIContent,System.IntPtr)");
+    ScriptApiTesting::RegisterRecorded<&ICALL_GUI_INTERNAL_CALL_DoButton>(
+        "KolviEngine.GUI::INTERNAL_CALL_DoButton(KolviEngine.Rect&,KolviEngine.GUIContent,System.IntPtr)");
+    const sr::Ref<KolviEngine::GUISkin> skin = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+    skin->get_button()->set_fixedWidth(50);
+    skin->get_button()->set_fixedHeight(20);
+    const sr::Ref<sr::String> text = sr::String::FromUtf8("Deal");
+    struct Seen
+    {
+        int32_t type;
+        int labels;  // engine label calls the control made
+        int buttons; // engine button calls the control made
+        int32_t idAfter;
+        bool clicked;
+    };
+    std::vector<Seen> seen;
+    Rect button;
+    g_OnGUI = [&] {
+        GUI::set_skin(skin.Get());
+        Seen s{EventType(), LabelCall::calls, ButtonCall::calls, 0, false};
+        GUILayout::BeginArea(Rect(0, 0, 300, 100));
+        GUILayout::Label(text.Get());
+        s.clicked = GUILayout::Button(text.Get());
+        s.idAfter = GUIUtility::GetControlID(17, KolviEngine::FocusType(2));
+        button = (*GUILayoutUtility::current()->currentGroup->entries)[1]->rect; // the area is at the origin
+        GUILayout::EndArea();
+        s.labels = LabelCall::calls - s.labels;
+        s.buttons = ButtonCall::calls - s.buttons;
+        seen.push_back(s);
+    };
+    Send(KolviEngine::kEventRepaint);
+    ASSERT_GT(button.height, 0);
+    const float x = button.x + button.width / 2;
+    const float y = button.y + button.height / 2;
+    Send(KolviEngine::kEventMouseDown, x, y);
+    Send(KolviEngine::kEventMouseUp, x, y);
+    g_OnGUI = nullptr;
+
+    const int32_t layout = KolviEngine::kEventLayout;
+    const std::vector<std::tuple<int32_t, int, int, bool>> expected = {
+        {layout, 0, 0, false}, {KolviEngine::kEventRepaint, 1, 1, false},
+        {layout, 0, 0, false}, {KolviEngine::kEventMouseDown, 0, 1, false},
+        {layout, 0, 0, false}, {KolviEngine::kEventMouseUp, 0, 1, true},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "pass " << i);
+        EXPECT_EQ(std::make_tuple(seen[i].type, seen[i].labels, seen[i].buttons, seen[i].clicked), expected[i]);
+        // A used event gives no ids; every other event gives the control after the button the same.
+        const bool used = i % 2 == 1 && seen[i].type != KolviEngine::kEventRepaint;
+        EXPECT_EQ(seen[i].idAfter, used ? -1 : seen[0].idAfter) << "the button took its id in every event";
+    }
 }
 
 TEST_F(LayoutPassTest, AWindowCallBackRunsWithTheWindowsSkinInItsOwnTreeAndThePreviousSkinComesBack)

@@ -115,11 +115,15 @@ sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* StoredCaches(bool windows)
     return stored.Get();
 }
 
-// The skin of the pass, for a control that has made the check that this is one.
-GUISkin& SkinOfPass()
+// The skin a facade control takes its style from before its first engine call: without one,
+// outside a pass the pass error still comes first.
+GUISkin& SkinOfControl()
 {
     if (!GUI::s_Skin)
+    {
+        GUIUtility::CheckOnGUI();
         sr::ThrowNullReference();
+    }
     return *GUI::s_Skin.Get();
 }
 
@@ -1306,16 +1310,32 @@ Rect GUILayoutUtility::GetRect(float width, float height, GUIStyle* style, GUILa
 
 Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
-    return ReserveRectInPass(GUIUtility::CheckOnGUIAndGetEventType(), content, style, options);
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    return ReserveRectInPass(type, type == kEventLayout ? style->GetLayoutSettings() : GUIStyleLayoutSettings{},
+                             content, style, options);
 }
 
-Rect GUILayoutUtility::ReserveRectInPass(int32_t type, GUIContent* content, GUIStyle* style,
-                                         GUILayoutConstraints* options)
+GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button)
+{
+    Event* event = Event::s_Current.Get();
+    if (!event || !style)
+    {
+        GUIUtility::CheckOnGUI();
+        sr::ThrowNullReference();
+    }
+    ControlStart start;
+    if (!InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, style->m_Native, button,
+                                                                                   &start.type, &start.settings))
+        sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
+    return start;
+}
+
+Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
+                                         GUIStyle* style, GUILayoutConstraints* options)
 {
     if (type == kEventLayout)
     {
         GUILayoutContainer& group = *current()->currentGroup;
-        const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
         const bool heightDependsOnWidth =
             settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
         if (heightDependsOnWidth)
@@ -1467,38 +1487,43 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 }
 
 // Each control checks once for the skin, its rectangle and the control itself: nothing between
-// them leaves the pass or changes the event.
+// them leaves the pass or changes the event. The engine's label draws in a repaint and does
+// nothing else in any event, so it is called in repaints only; a button's layout event is done by
+// its first call.
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
-    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
-    GUISkin& skin = SkinOfPass();
+    const sr::Ref<GUIStyle> style = SkinOfControl().get_label();
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false);
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
-    const sr::Ref<GUIStyle> style = skin.get_label();
-    GUI::DoLabel(GUILayoutUtility::ReserveRectInPass(type, content.Get(), style.Get(), options), content.Get(),
-                 style.Get());
+    const Rect position =
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
+    if (start.type == kEventRepaint)
+        GUI::DoLabel(position, content.Get(), style.Get());
 }
 
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
-    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
-    GUISkin& skin = SkinOfPass();
+    const sr::Ref<GUIStyle> style = SkinOfControl().get_button();
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true);
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
-    const sr::Ref<GUIStyle> style = skin.get_button();
-    return GUI::DoButton(GUILayoutUtility::ReserveRectInPass(type, content.Get(), style.Get(), options),
-                         content.Get(), style.Get());
+    const Rect position =
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
+    if (start.type == kEventLayout)
+        return false;
+    return GUI::DoButton(position, content.Get(), style.Get());
 }
 
 float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)
 {
-    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
-    GUISkin& skin = SkinOfPass();
+    GUISkin& skin = SkinOfControl();
     const sr::Ref<GUIStyle> slider = skin.get_horizontalSlider();
     const sr::Ref<GUIStyle> thumb = skin.get_horizontalSliderThumb();
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(slider.Get(), false);
     static sr::StaticRef<sr::String> sample;
     if (!sample)
         sample = sr::String::FromUtf8(kSliderSampleText);
-    const Rect position =
-        GUILayoutUtility::ReserveRectInPass(type, GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
+    const Rect position = GUILayoutUtility::ReserveRectInPass(
+        start.type, start.settings, GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
     return GUI::HorizontalSlider(position, value, leftValue, rightValue, slider.Get(), thumb.Get());
 }
 

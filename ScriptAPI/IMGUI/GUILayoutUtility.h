@@ -306,9 +306,19 @@ public:
     static Rect GetRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
-    // The same for a caller that has checked it runs in a GUI pass and read the event's type then
-    // (the facade's controls).
-    static Rect ReserveRectInPass(int32_t type, GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
+    // The same for a caller that has checked it runs in a GUI pass and read the event's type then,
+    // and in a layout event the style's settings (the facade's controls).
+    static Rect ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
+                                  GUIStyle* style, GUILayoutConstraints* options);
+    // What a facade control asks first, in one engine call: the pass check (ArgumentException
+    // outside one) and the event's type; in a layout event also the style's settings, and for a
+    // button its control id, which is all a button does in that event.
+    struct ControlStart
+    {
+        int32_t type = 0;
+        GUIStyleLayoutSettings settings;
+    };
+    static ControlStart BeginControl(GUIStyle* style, bool button);
     static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                             GUILayoutConstraints* options);
 

@@ -15,6 +15,7 @@
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 
 namespace SliderTestTypes {
@@ -393,6 +394,58 @@ TEST_F(SliderTest, TheCheckedEventTypeIsTheTypeAControlReadsAndOutsideAPassTheAr
     KolviEngine::Event::s_Current = nullptr;
     EXPECT_EQ(sr::RaisedClassName([] { GUIUtility::CheckOnGUIAndGetEventType(); }), "System.ArgumentException");
     KolviEngine::Event::s_Current = saved.Get();
+}
+
+// A layout control's start answers as the separate calls would: the checked type in every event,
+// and in the layout event the style's settings and, for a button, the button's control id.
+TEST_F(SliderTest, TheLayoutControlStartAnswersTheCheckTheSettingsAndTheButtonsId)
+{
+    using Start = KolviEngine::GUILayoutUtility::ControlStart;
+    m_Trough->set_fixedWidth(33);
+    m_Trough->get_margin()->set_left(4);
+    m_Trough->set_wordWrap(true);
+    for (const bool button : {false, true})
+    {
+        SCOPED_TRACE(button ? "button" : "label");
+        struct Seen
+        {
+            Start start;
+            KolviEngine::GUIStyleLayoutSettings read; // by the style's own call
+            int32_t idsTaken;                         // new control ids the start made
+        };
+        std::vector<Seen> seen;
+        g_OnGUI = [&] {
+            const int32_t before = GetOnGUIDispatcher().GetSharedState().nextControlID;
+            Seen s{KolviEngine::GUILayoutUtility::BeginControl(m_Trough.Get(), button), m_Trough->GetLayoutSettings(),
+                   0};
+            s.idsTaken = GetOnGUIDispatcher().GetSharedState().nextControlID - before;
+            seen.push_back(s);
+        };
+        Repaint(30);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].start.type, int32_t(KolviEngine::kEventLayout));
+        EXPECT_TRUE(seen[0].start.settings == seen[0].read);
+        EXPECT_EQ(seen[0].start.settings.fixedWidth, 33.0f);
+        EXPECT_EQ(seen[0].idsTaken, button ? 1 : 0) << "the button's first layout event adds its id";
+        EXPECT_EQ(seen[1].start.type, int32_t(KolviEngine::kEventRepaint));
+        EXPECT_TRUE(seen[1].start.settings == KolviEngine::GUIStyleLayoutSettings{}) << "read in layout events only";
+        EXPECT_EQ(seen[1].idsTaken, 0) << "outside the layout event the button itself takes its id";
+        g_OnGUI = nullptr;
+    }
+
+    // A missing style: a null reference inside a pass, the pass error outside one.
+    std::string inside;
+    g_OnGUI = [&] { inside = sr::RaisedClassName([] { KolviEngine::GUILayoutUtility::BeginControl(nullptr, false); }); };
+    Repaint(30);
+    g_OnGUI = nullptr;
+    EXPECT_EQ(inside, "System.NullReferenceException");
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([this] { KolviEngine::GUILayoutUtility::BeginControl(m_Trough.Get(), true); },
+                                  &message),
+              "System.ArgumentException");
+    EXPECT_EQ(message, KolviEngine::kOutsideGUIPass);
+    EXPECT_EQ(sr::RaisedClassName([] { KolviEngine::GUILayoutUtility::BeginControl(nullptr, true); }),
+              "System.ArgumentException");
 }
 
 TEST_F(SliderTest, ControlsOutsideAPassRaiseTheArgumentError)

@@ -123,7 +123,9 @@ public:
     ResourceManager* resources = nullptr;
 };
 
-// Closing gives the rows back to the pool; populating takes them out again; then one frame.
+// Closing gives the rows back to the pool; populating takes them out again; then one frame. Only
+// the populating is timed: the closing and the frame walk every row as well and are not what
+// is measured.
 void BM_PopulatePooledRows(benchmark::State& state)
 {
     LobbyPopupScene scene;
@@ -135,11 +137,15 @@ void BM_PopulatePooledRows(benchmark::State& state)
     }
     for (auto _ : state)
     {
+        state.PauseTiming();
         panel->OnDisable();
+        state.ResumeTiming();
         panel->Populate();
         // A frame between openings, as in the lobby: the rows' toggles' fades run and their
         // delayed calls drain instead of piling up across the iterations.
+        state.PauseTiming();
         scene.RunFrames(1);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

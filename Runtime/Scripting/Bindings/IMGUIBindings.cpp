@@ -376,11 +376,10 @@ KV_STYLE_PROPERTY(fontSize, fontSize, int32_t, int32_t)
 KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
 #undef KV_STYLE_PROPERTY
 
-// The layout asks for these of every entry and group in each layout event: one call, not one each.
-void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, KolviEngine::GUIStyleLayoutSettings* out)
+namespace {
+
+void WriteLayoutSettings(const ::GUIStyle& style, KolviEngine::GUIStyleLayoutSettings& settings)
 {
-    const ::GUIStyle& style = RequireStyle(self);
-    KolviEngine::GUIStyleLayoutSettings& settings = *RequireNonNull(out);
     settings.fixedWidth = style.fixedWidth;
     settings.fixedHeight = style.fixedHeight;
     settings.stretchWidth = style.stretchWidth;
@@ -404,6 +403,15 @@ void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, Kol
     settings.richText = style.richText;
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     settings.pixelsPerPoint = dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0;
+}
+
+} // namespace
+
+// The layout asks for these of every entry and group in each layout event: one call, not one each.
+void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, KolviEngine::GUIStyleLayoutSettings* out)
+{
+    const ::GUIStyle& style = RequireStyle(self);
+    WriteLayoutSettings(style, *RequireNonNull(out));
 }
 
 void ICALL_GUIStyle_INTERNAL_get_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
@@ -654,6 +662,23 @@ bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Eve
     if (ICALL_GUIUtility_Internal_GetGUIDepth() <= 0)
         return false;
     *RequireNonNull(type) = ICALL_Event_get_type(event);
+    return true;
+}
+
+// A layout control's first question, as the pass check above; in a layout event it also answers
+// the style's layout settings, and for a button takes its control id, which is all a button does
+// in that event. A layout event's controls make no other engine call.
+bool ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
+                                                                      bool button, int32_t* type,
+                                                                      KolviEngine::GUIStyleLayoutSettings* settings)
+{
+    if (!ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(event, type))
+        return false;
+    if (*type != kGUILayout)
+        return true;
+    WriteLayoutSettings(RequireStyleRecord(style), *RequireNonNull(settings));
+    if (button)
+        GetButtonControlID(RequireCurrentState(), nullptr);
     return true;
 }
 
