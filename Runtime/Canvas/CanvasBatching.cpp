@@ -42,20 +42,9 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.m_Max);
 }
 
-// The sub-mesh's ranges fit and it indexes only its own vertices.
-bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
-{
-    if (!SubMeshRangesFitTheirData(data, subMesh))
-        return false;
-    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
-    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
-        if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
-            return false;
-    return true;
-}
-
 // The slot's draw is drawn: its sub-mesh (zero past the draw count) and material as the element's.
-bool IsVisible(const CanvasElement& element, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace)
+// Its mesh record is not read: the element knows which sub-meshes fit their data.
+bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace)
 {
     if (element.nestedCanvasMarker)
         return true;
@@ -67,7 +56,7 @@ bool IsVisible(const CanvasElement& element, int32_t materialID, const SubMesh& 
         return false;
     if (element.cull || !(element.inheritedAlpha > 0.0f) || !(element.color.a > 0.0f))
         return false;
-    if (!SubMeshFitsItsData(*element.meshData, subMesh))
+    if (((element.subMeshesInRange >> slot) & 1u) == 0)
         return false;
     return materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
 }
@@ -117,7 +106,7 @@ void BuildItem(const CanvasElement& element, const SubMesh& subMesh, const Color
 // Every mesh record sits in allocations of its own, so a pass over many entries would wait on
 // memory at each one: the record of an entry this far ahead is asked for early, and the indices
 // and vertices of one half as far ahead once its record has come in.
-constexpr uint32_t kPrefetchDistance = 16;
+constexpr uint32_t kPrefetchDistance = 32;
 
 void PrefetchMeshRecord(const SharedMeshData* data)
 {
@@ -128,13 +117,13 @@ void PrefetchMeshRecord(const SharedMeshData* data)
         __builtin_prefetch(line);
 }
 
-void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte, bool vertices)
+void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte)
 {
     if (!data)
         return;
     if (firstIndexByte / 2 < data->indexBuffer.size())
         __builtin_prefetch(data->indexBuffer.data() + firstIndexByte / 2);
-    if (const uint8_t* bytes = vertices ? data->vertexData.GetData() : nullptr)
+    if (const uint8_t* bytes = data->vertexData.GetData())
         for (uint32_t line = 0; line < 4; ++line)
             __builtin_prefetch(bytes + 64 * line);
 }
@@ -152,11 +141,17 @@ void PrepareJob(void* userData, unsigned batchIndex)
     const uint64_t end = batch.start + batch.count;
     for (uint64_t e = batch.start; e < end; ++e)
     {
+        // The element's leading lines (what is read of it) well ahead, and the mesh record that
+        // takes a reference once that element is in.
+        if (e + 2 * kPrefetchDistance < end)
+        {
+            const CanvasElement& ahead = job.elements[e + 2 * kPrefetchDistance];
+            const char* end = reinterpret_cast<const char*>(&ahead.subMeshes[1]);
+            for (const char* line = reinterpret_cast<const char*>(&ahead); line < end; line += 64)
+                __builtin_prefetch(line);
+        }
         if (e + kPrefetchDistance < end)
             PrefetchMeshRecord(job.elements[e + kPrefetchDistance].meshData);
-        if (e + kPrefetchDistance / 2 < end)
-            PrefetchMeshRange(job.elements[e + kPrefetchDistance / 2].meshData, job.elements[e + kPrefetchDistance / 2].subMeshes[0].firstByte,
-                              false);
         const CanvasElement& element = job.elements[e];
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
@@ -164,7 +159,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
             const bool inUse = slot < element.drawCount;
             const int32_t materialID = inUse ? element.materialIDs[slot] : 0;
             const SubMesh& subMesh = inUse ? element.subMeshes[slot] : kNoSubMesh;
-            if (!IsVisible(element, materialID, subMesh, job.notWorldSpace))
+            if (!IsVisible(element, slot, materialID, subMesh, job.notWorldSpace))
                 continue;
             BuildEntry(element, materialID, subMesh, entries[visible]);
             if (element.nestedCanvasMarker)
@@ -499,13 +494,79 @@ struct ChannelReader
     }
 };
 
-ChannelReader OpenChannel(const VertexData& vertices, int32_t channel, uint8_t format, size_t size)
+// The channels a canvas vertex takes, opened on one vertex block after another. Where each lies in
+// a block (or that it is closed) follows from the block's layout alone, and consecutive meshes
+// mostly share one: it is worked out again only for a layout unlike the last one.
+class CanvasVertexChannels
 {
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    if (!info.IsValid() || info.format != format || info.Size() < size)
-        return {};
-    return {vertices.GetChannelData(channel), vertices.GetChannelStride(channel)};
-}
+public:
+    enum Slot
+    {
+        kPosition,
+        kNormal,
+        kColor,
+        kUV0,
+        kUV1,
+        kTangent,
+        kSlotCount
+    };
+
+    void Open(const VertexData& vertices)
+    {
+        const uint8_t* block = vertices.GetData();
+        bool same = m_Known;
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        {
+            const ChannelInfo& info = vertices.GetChannel(kChannels[slot].channel);
+            same = same && info == m_Infos[slot] && (!info.IsValid() || vertices.GetStream(info.stream) == m_Streams[slot]);
+        }
+        if (!same)
+            Learn(vertices);
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            readers[slot] = block && m_Open[slot] ? ChannelReader{block + m_Offsets[slot], m_Strides[slot]} : ChannelReader{};
+    }
+
+    ChannelReader readers[kSlotCount];
+
+private:
+    struct Wanted
+    {
+        int32_t channel;
+        uint8_t format;
+        size_t size;
+    };
+    // A channel lacking, or not in this format and size, stays closed and reads keep the default.
+    static constexpr Wanted kChannels[kSlotCount] = {
+        {kVertexChannelPosition, kChannelFormatFloat, sizeof(Vector3f)},
+        {kVertexChannelNormal, kChannelFormatFloat, sizeof(Vector3f)},
+        {kVertexChannelColor, kChannelFormatColor, 4},
+        {kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0)},
+        {kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1)},
+        {kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float)},
+    };
+
+    void Learn(const VertexData& vertices)
+    {
+        m_Known = true;
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        {
+            const Wanted& wanted = kChannels[slot];
+            const ChannelInfo& info = vertices.GetChannel(wanted.channel);
+            m_Infos[slot] = info;
+            m_Open[slot] = info.IsValid() && info.format == wanted.format && info.Size() >= wanted.size;
+            m_Streams[slot] = info.IsValid() ? vertices.GetStream(info.stream) : StreamInfo{};
+            m_Offsets[slot] = size_t(m_Streams[slot].offset) + info.offset;
+            m_Strides[slot] = m_Streams[slot].stride;
+        }
+    }
+
+    bool m_Known = false;
+    ChannelInfo m_Infos[kSlotCount];
+    StreamInfo m_Streams[kSlotCount];
+    bool m_Open[kSlotCount] = {};
+    size_t m_Offsets[kSlotCount] = {};
+    size_t m_Strides[kSlotCount] = {};
+};
 
 void GeometryJob(GeometryJobOutput& output, void* userData)
 {
@@ -521,6 +582,7 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
     // in.
     const uint32_t count = job.entryCount;
     const auto itemAt = [&](uint32_t at) -> const CanvasDrawItem& { return data.items[size_t(data.sortRecords[at].index)]; };
+    CanvasVertexChannels channels;
     for (int32_t s = 0; s < data.usedSubBatches; ++s)
     {
         const CanvasSubBatch& sub = data.subBatches[size_t(s)];
@@ -538,7 +600,7 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
             if (place + kPrefetchDistance / 2 < count)
             {
                 const CanvasDrawItem& ahead = itemAt(place + kPrefetchDistance / 2);
-                PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte, true);
+                PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte);
             }
             const CanvasDrawItem& item = itemAt(place);
             const VertexData& source = item.meshData->vertexData;
@@ -548,12 +610,13 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                 const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
                 const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
                 UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
-                const ChannelReader positions = OpenChannel(source, kVertexChannelPosition, kChannelFormatFloat, sizeof(Vector3f));
-                const ChannelReader normals = OpenChannel(source, kVertexChannelNormal, kChannelFormatFloat, sizeof(Vector3f));
-                const ChannelReader colors = OpenChannel(source, kVertexChannelColor, kChannelFormatColor, 4);
-                const ChannelReader uv0 = OpenChannel(source, kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0));
-                const ChannelReader uv1 = OpenChannel(source, kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1));
-                const ChannelReader tangents = OpenChannel(source, kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float));
+                channels.Open(source);
+                const ChannelReader& positions = channels.readers[CanvasVertexChannels::kPosition];
+                const ChannelReader& normals = channels.readers[CanvasVertexChannels::kNormal];
+                const ChannelReader& colors = channels.readers[CanvasVertexChannels::kColor];
+                const ChannelReader& uv0 = channels.readers[CanvasVertexChannels::kUV0];
+                const ChannelReader& uv1 = channels.readers[CanvasVertexChannels::kUV1];
+                const ChannelReader& tangents = channels.readers[CanvasVertexChannels::kTangent];
                 // A missing channel gives every vertex the same normal or tangent, and neighbouring
                 // vertices mostly share a colour: each is worked out once and reused while it holds.
                 const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
@@ -648,6 +711,17 @@ bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMes
     if (subMesh.firstByte % 2 != 0)
         return false;
     return uint64_t(subMesh.firstByte / 2) + subMesh.indexCount <= data.indexBuffer.size();
+}
+
+bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
+{
+    if (!SubMeshRangesFitTheirData(data, subMesh))
+        return false;
+    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
+            return false;
+    return true;
 }
 
 float EffectiveBucketSize(float stored)

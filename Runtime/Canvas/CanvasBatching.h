@@ -220,6 +220,8 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data);
 // The sub-mesh's vertex and index ranges lie inside its mesh data, and its vertices fit one
 // sub-batch. Stored sub-mesh ranges are not checked against the vertices when a mesh loads.
 bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMesh);
+// The ranges fit and the sub-mesh indexes only its own vertices.
+bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh);
 // The bucket size of m_SortingBucketNormalizedSize: 0.1 for 0, a negative or NaN value.
 float EffectiveBucketSize(float stored);
 // Two entries share a batch: the second flat and no marker, same material, clipping, texture and
