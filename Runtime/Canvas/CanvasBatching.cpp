@@ -513,17 +513,11 @@ public:
 
     void Open(const VertexData& vertices)
     {
-        const uint8_t* block = vertices.GetData();
-        bool same = m_Known;
-        for (int32_t slot = 0; slot < kSlotCount; ++slot)
-        {
-            const ChannelInfo& info = vertices.GetChannel(kChannels[slot].channel);
-            same = same && info == m_Infos[slot] && (!info.IsValid() || vertices.GetStream(info.stream) == m_Streams[slot]);
-        }
-        if (!same)
+        if (!m_Known || !SameLayout(vertices))
             Learn(vertices);
+        const uint8_t* block = vertices.GetData();
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
-            readers[slot] = block && m_Open[slot] ? ChannelReader{block + m_Offsets[slot], m_Strides[slot]} : ChannelReader{};
+            readers[slot].data = block && m_Open[slot] ? block + m_Offsets[slot] : nullptr;
     }
 
     ChannelReader readers[kSlotCount];
@@ -544,28 +538,130 @@ private:
         {kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1)},
         {kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float)},
     };
+    // Every channel read lies in the first kLayoutChannels, compared as one block.
+    static constexpr int32_t kLayoutChannels = kVertexChannelTangent + 1;
+    static constexpr int32_t kStreams = 4;
+    static_assert(sizeof(ChannelInfo) == 4 && kLayoutChannels <= kShaderChannelCount);
+
+    bool SameLayout(const VertexData& vertices) const
+    {
+        if (std::memcmp(&vertices.GetChannel(0), m_Layout, sizeof(m_Layout)) != 0)
+            return false;
+        for (int32_t stream = 0; stream < kStreams; ++stream)
+        {
+            const StreamInfo& info = vertices.GetStream(stream);
+            if (info.offset != m_StreamOffsets[stream] || info.stride != m_StreamStrides[stream])
+                return false;
+        }
+        return true;
+    }
 
     void Learn(const VertexData& vertices)
     {
         m_Known = true;
+        std::memcpy(m_Layout, &vertices.GetChannel(0), sizeof(m_Layout));
+        for (int32_t stream = 0; stream < kStreams; ++stream)
+        {
+            m_StreamOffsets[stream] = vertices.GetStream(stream).offset;
+            m_StreamStrides[stream] = vertices.GetStream(stream).stride;
+        }
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
         {
             const Wanted& wanted = kChannels[slot];
             const ChannelInfo& info = vertices.GetChannel(wanted.channel);
-            m_Infos[slot] = info;
-            m_Open[slot] = info.IsValid() && info.format == wanted.format && info.Size() >= wanted.size;
-            m_Streams[slot] = info.IsValid() ? vertices.GetStream(info.stream) : StreamInfo{};
-            m_Offsets[slot] = size_t(m_Streams[slot].offset) + info.offset;
-            m_Strides[slot] = m_Streams[slot].stride;
+            m_Open[slot] = info.IsValid() && info.stream < kStreams && info.format == wanted.format && info.Size() >= wanted.size;
+            m_Offsets[slot] = m_Open[slot] ? size_t(m_StreamOffsets[info.stream]) + info.offset : 0;
+            readers[slot].stride = m_Open[slot] ? m_StreamStrides[info.stream] : 0;
         }
     }
 
     bool m_Known = false;
-    ChannelInfo m_Infos[kSlotCount];
-    StreamInfo m_Streams[kSlotCount];
+    ChannelInfo m_Layout[kLayoutChannels];
+    uint32_t m_StreamOffsets[kStreams] = {};
+    uint32_t m_StreamStrides[kStreams] = {};
     bool m_Open[kSlotCount] = {};
     size_t m_Offsets[kSlotCount] = {};
-    size_t m_Strides[kSlotCount] = {};
+};
+
+// Writes an item's vertices. A missing channel gives every vertex the same normal, tangent or
+// colour, and neighbouring vertices mostly share a colour: each is worked out once and reused
+// while it holds. One instance per set of channels present keeps those tests out of the loop.
+template <bool kNormals, bool kTangents, bool kColors>
+void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers, bool linear, UIVertex* out)
+{
+    const ChannelReader& positions = readers[CanvasVertexChannels::kPosition];
+    const ChannelReader& normals = readers[CanvasVertexChannels::kNormal];
+    const ChannelReader& colors = readers[CanvasVertexChannels::kColor];
+    const ChannelReader& uv0 = readers[CanvasVertexChannels::kUV0];
+    const ChannelReader& uv1 = readers[CanvasVertexChannels::kUV1];
+    const ChannelReader& tangents = readers[CanvasVertexChannels::kTangent];
+    const Matrix4x4f& m = item.matrix;
+    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
+    const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
+    const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
+    const auto tint = [&](const uint8_t color[4]) {
+        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * item.color.r, ToLinear(color[1] / 255.0f, linear) * item.color.g,
+                                    ToLinear(color[2] / 255.0f, linear) * item.color.b, color[3] / 255.0f * item.color.a));
+    };
+    const uint8_t white[4] = {255, 255, 255, 255};
+    uint8_t lastColor[4] = {255, 255, 255, 255};
+    ColorRGBA32 lastTinted = tint(white);
+    for (uint32_t v = 0; v < item.vertexCount; ++v)
+    {
+        const uint32_t at = item.firstVertex + v;
+        UIVertex vertex;
+        Vector3f position(0.0f, 0.0f, 0.0f);
+        positions.Read(at, position);
+        vertex.position = m.MultiplyPoint3(position);
+        if constexpr (kNormals)
+        {
+            Vector3f normal;
+            normals.Read(at, normal);
+            vertex.normal = m.MultiplyVector3(normal) * normalScale;
+        }
+        else
+            vertex.normal = fixedNormal;
+        if constexpr (kColors)
+        {
+            uint8_t color[4];
+            colors.Read(at, color);
+            if (std::memcmp(color, lastColor, 4) != 0)
+            {
+                lastTinted = tint(color);
+                std::memcpy(lastColor, color, 4);
+            }
+        }
+        SetUIVertexColor(vertex, lastTinted);
+        uv0.Read(at, vertex.uv0);
+        uv1.Read(at, vertex.uv1);
+        if constexpr (kTangents)
+        {
+            float tangent[4];
+            tangents.Read(at, tangent);
+            const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
+            vertex.tangent[0] = t.x;
+            vertex.tangent[1] = t.y;
+            vertex.tangent[2] = t.z;
+            vertex.tangent[3] = tangent[3];
+        }
+        else
+        {
+            vertex.tangent[0] = fixedTangent.x;
+            vertex.tangent[1] = fixedTangent.y;
+            vertex.tangent[2] = fixedTangent.z;
+            vertex.tangent[3] = -1.0f;
+        }
+        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
+    }
+}
+
+using VertexWriter = void (*)(const CanvasDrawItem&, const ChannelReader*, bool, UIVertex*);
+// By normals (1), tangents (2) and colours (4) present.
+constexpr VertexWriter kVertexWriters[8] = {
+    &WriteItemVertices<false, false, false>, &WriteItemVertices<true, false, false>, &WriteItemVertices<false, true, false>,
+    &WriteItemVertices<true, true, false>,   &WriteItemVertices<false, false, true>, &WriteItemVertices<true, false, true>,
+    &WriteItemVertices<false, true, true>,   &WriteItemVertices<true, true, true>,
 };
 
 void GeometryJob(GeometryJobOutput& output, void* userData)
@@ -606,73 +702,13 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
             const VertexData& source = item.meshData->vertexData;
             if (written + item.vertexCount <= vertexCapacity && indicesWritten + item.indexCount <= indexCapacity)
             {
-                const Matrix4x4f& m = item.matrix;
-                const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-                const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
-                UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
                 channels.Open(source);
-                const ChannelReader& positions = channels.readers[CanvasVertexChannels::kPosition];
-                const ChannelReader& normals = channels.readers[CanvasVertexChannels::kNormal];
-                const ChannelReader& colors = channels.readers[CanvasVertexChannels::kColor];
-                const ChannelReader& uv0 = channels.readers[CanvasVertexChannels::kUV0];
-                const ChannelReader& uv1 = channels.readers[CanvasVertexChannels::kUV1];
-                const ChannelReader& tangents = channels.readers[CanvasVertexChannels::kTangent];
-                // A missing channel gives every vertex the same normal or tangent, and neighbouring
-                // vertices mostly share a colour: each is worked out once and reused while it holds.
-                const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
-                const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
-                uint8_t lastColor[4] = {0, 0, 0, 0};
-                ColorRGBA32 lastTinted;
-                bool haveColor = false;
-                for (uint32_t v = 0; v < item.vertexCount; ++v)
-                {
-                    const uint32_t at = item.firstVertex + v;
-                    UIVertex vertex;
-                    Vector3f position(0.0f, 0.0f, 0.0f);
-                    positions.Read(at, position);
-                    vertex.position = m.MultiplyPoint3(position);
-                    if (normals.data)
-                    {
-                        Vector3f normal;
-                        normals.Read(at, normal);
-                        vertex.normal = m.MultiplyVector3(normal) * normalScale;
-                    }
-                    else
-                        vertex.normal = fixedNormal;
-                    uint8_t color[4] = {255, 255, 255, 255};
-                    colors.Read(at, color);
-                    if (!haveColor || std::memcmp(color, lastColor, 4) != 0)
-                    {
-                        const ColorRGBAf tinted(ToLinear(color[0] / 255.0f, job.linearColorSpace) * item.color.r,
-                                                ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
-                                                ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
-                                                color[3] / 255.0f * item.color.a);
-                        lastTinted = ToColor32(tinted);
-                        std::memcpy(lastColor, color, 4);
-                        haveColor = true;
-                    }
-                    SetUIVertexColor(vertex, lastTinted);
-                    uv0.Read(at, vertex.uv0);
-                    uv1.Read(at, vertex.uv1);
-                    if (tangents.data)
-                    {
-                        float tangent[4];
-                        tangents.Read(at, tangent);
-                        const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
-                        vertex.tangent[0] = t.x;
-                        vertex.tangent[1] = t.y;
-                        vertex.tangent[2] = t.z;
-                        vertex.tangent[3] = tangent[3];
-                    }
-                    else
-                    {
-                        vertex.tangent[0] = fixedTangent.x;
-                        vertex.tangent[1] = fixedTangent.y;
-                        vertex.tangent[2] = fixedTangent.z;
-                        vertex.tangent[3] = -1.0f;
-                    }
-                    std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
-                }
+                UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
+                const ChannelReader* readers = channels.readers;
+                const int32_t variant = (readers[CanvasVertexChannels::kNormal].data ? 1 : 0) |
+                                        (readers[CanvasVertexChannels::kTangent].data ? 2 : 0) |
+                                        (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
+                kVertexWriters[variant](item, readers, job.linearColorSpace, out);
                 const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
                 const int32_t offset = int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex);
                 for (uint32_t k = 0; k < item.indexCount; ++k)
