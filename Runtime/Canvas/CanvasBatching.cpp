@@ -42,9 +42,30 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.m_Max);
 }
 
+// Whether a material is live, remembered for the last one asked about: neighbouring elements
+// mostly share their material, and a look-up in the identifier map is costly beside the rest.
+class LiveMaterialCheck
+{
+public:
+    bool IsLive(int32_t materialID)
+    {
+        if (materialID != m_Last)
+        {
+            m_Last = materialID;
+            m_LastLive = materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
+        }
+        return m_LastLive;
+    }
+
+private:
+    int32_t m_Last = 0;
+    bool m_LastLive = false;
+};
+
 // The slot's draw is drawn: its sub-mesh (zero past the draw count) and material as the element's.
 // Its mesh record is not read: the element knows which sub-meshes fit their data.
-bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace)
+bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
+               LiveMaterialCheck& materials)
 {
     if (element.nestedCanvasMarker)
         return true;
@@ -58,7 +79,7 @@ bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, c
         return false;
     if (((element.subMeshesInRange >> slot) & 1u) == 0)
         return false;
-    return materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
+    return materials.IsLive(materialID);
 }
 
 float ToLinear(float value, bool linear)
@@ -136,6 +157,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
     CanvasDrawEntry* entries = data.entries.data() + batch.start * kMaxCanvasElementDraws;
     CanvasDrawItem* items = data.items.data() + batch.start * kMaxCanvasElementDraws;
     const ColorRGBAf tint = TintOf(job);
+    LiveMaterialCheck materials;
     uint32_t visible = 0;
     MinMaxAABB bounds;
     const uint64_t end = batch.start + batch.count;
@@ -159,7 +181,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
             const bool inUse = slot < element.drawCount;
             const int32_t materialID = inUse ? element.materialIDs[slot] : 0;
             const SubMesh& subMesh = inUse ? element.subMeshes[slot] : kNoSubMesh;
-            if (!IsVisible(element, slot, materialID, subMesh, job.notWorldSpace))
+            if (!IsVisible(element, slot, materialID, subMesh, job.notWorldSpace, materials))
                 continue;
             BuildEntry(element, materialID, subMesh, entries[visible]);
             if (element.nestedCanvasMarker)
