@@ -24,6 +24,8 @@ constexpr double kMaxGridCellsPerAxis = 256.0;
 // on average, which bounds the grid's member pool.
 constexpr double kMaxCellsPerFlatEntry = 16.0;
 
+const SubMesh kNoSubMesh{};
+
 bool IsFinite(const MinMaxAABB& box)
 {
     for (int axis = 0; axis < 3; ++axis)
@@ -40,49 +42,92 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.m_Max);
 }
 
-// The sub-mesh's ranges fit and it indexes only its own vertices.
-bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
+// Whether a material is live, remembered for the last one asked about: neighbouring elements
+// mostly share their material, and a look-up in the identifier map is costly beside the rest.
+class LiveMaterialCheck
 {
-    if (!SubMeshRangesFitTheirData(data, subMesh))
-        return false;
-    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
-    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
-        if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
-            return false;
-    return true;
-}
+public:
+    bool IsLive(int32_t materialID)
+    {
+        if (materialID != m_Last)
+        {
+            m_Last = materialID;
+            m_LastLive = materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
+        }
+        return m_LastLive;
+    }
 
-void BuildEntry(const CanvasElement& element, int32_t slot, CanvasDrawEntry& entry)
-{
-    const bool inUse = slot < element.drawCount;
-    static_cast<CanvasDrawState&>(entry) = element;
-    entry.materialID = inUse ? element.materialIDs[slot] : 0;
-    entry.meshData = element.meshData;
-    entry.subMesh = inUse ? element.subMeshes[slot] : SubMesh{};
-    entry.bounds = element.canvasBounds;
-}
+private:
+    int32_t m_Last = 0;
+    bool m_LastLive = false;
+};
 
-bool IsVisible(const CanvasElement& element, const CanvasDrawEntry& entry, bool notWorldSpace)
+// The slot's draw is drawn: its sub-mesh (zero past the draw count) and material as the element's.
+// Its mesh record is not read: the element knows which sub-meshes fit their data.
+bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
+               LiveMaterialCheck& materials)
 {
-    if (entry.nestedCanvasMarker)
+    if (element.nestedCanvasMarker)
         return true;
-    if (notWorldSpace && entry.rectanglePair[0] >= entry.rectanglePair[4] && entry.rectanglePair[1] >= entry.rectanglePair[5])
+    if (notWorldSpace && element.rectanglePair[0] >= element.rectanglePair[4] && element.rectanglePair[1] >= element.rectanglePair[5])
         return false;
-    if (!IsFinite(entry.bounds))
+    if (!IsFinite(element.canvasBounds))
         return false;
-    if (!entry.meshData || entry.subMesh.vertexCount == 0 || entry.subMesh.indexCount == 0)
+    if (!element.meshData || subMesh.vertexCount == 0 || subMesh.indexCount == 0)
         return false;
-    if (element.cull || !(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
+    if (element.cull || !(element.inheritedAlpha > 0.0f) || !(element.color.a > 0.0f))
         return false;
-    if (!SubMeshFitsItsData(*entry.meshData, entry.subMesh))
+    if (((element.subMeshesInRange >> slot) & 1u) == 0)
         return false;
-    return entry.materialID != 0 && LookUpLiveObjectLocked(entry.materialID) != nullptr;
+    return materials.IsLive(materialID);
+}
+
+float ToLinear(float value, bool linear)
+{
+    return linear ? GammaToLinearSpace(value) : value;
+}
+
+// The canvas's tint in the active colour space.
+ColorRGBAf TintOf(const CanvasBatchJobState& job)
+{
+    return ColorRGBAf(ToLinear(job.tint.r / 255.0f, job.linearColorSpace), ToLinear(job.tint.g / 255.0f, job.linearColorSpace),
+                      ToLinear(job.tint.b / 255.0f, job.linearColorSpace), job.tint.a / 255.0f);
+}
+
+void BuildEntry(const CanvasElement& element, int32_t materialID, const SubMesh& subMesh, CanvasDrawEntry& entry)
+{
+    entry.materialID = materialID;
+    entry.textureID = element.textureID;
+    entry.vertexCount = subMesh.vertexCount;
+    entry.indexCount = subMesh.indexCount;
+    std::memcpy(entry.textureSampling, element.textureSampling, sizeof(entry.textureSampling));
+    std::memcpy(entry.clipRect, element.clipRect, sizeof(entry.clipRect));
+    entry.minX = element.canvasBounds.m_Min.x;
+    entry.minY = element.canvasBounds.m_Min.y;
+    entry.maxX = element.canvasBounds.m_Max.x;
+    entry.maxY = element.canvasBounds.m_Max.y;
+    entry.alphaTexture = element.alphaTexture;
+    entry.clipping = element.clipping;
+    entry.nestedCanvasMarker = element.nestedCanvasMarker;
+    entry.flat = element.flat;
+}
+
+void BuildItem(const CanvasElement& element, const SubMesh& subMesh, const ColorRGBAf& tint, bool linear, CanvasDrawItem& item)
+{
+    item.meshData = element.meshData;
+    item.firstVertex = subMesh.firstVertex;
+    item.vertexCount = subMesh.vertexCount;
+    item.firstIndexByte = subMesh.firstByte;
+    item.indexCount = subMesh.indexCount;
+    item.matrix = element.matrix;
+    item.color = ColorRGBAf(tint.r * ToLinear(element.color.r, linear), tint.g * ToLinear(element.color.g, linear),
+                            tint.b * ToLinear(element.color.b, linear), tint.a * element.color.a * element.inheritedAlpha);
 }
 
 // Every mesh record sits in allocations of its own, so a pass over many entries would wait on
 // memory at each one: the record of an entry this far ahead is asked for early, and the indices
 // and vertices of one half as far ahead once its record has come in.
-constexpr uint32_t kPrefetchDistance = 16;
+constexpr uint32_t kPrefetchDistance = 32;
 
 void PrefetchMeshRecord(const SharedMeshData* data)
 {
@@ -93,13 +138,13 @@ void PrefetchMeshRecord(const SharedMeshData* data)
         __builtin_prefetch(line);
 }
 
-void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte, bool vertices)
+void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte)
 {
     if (!data)
         return;
     if (firstIndexByte / 2 < data->indexBuffer.size())
         __builtin_prefetch(data->indexBuffer.data() + firstIndexByte / 2);
-    if (const uint8_t* bytes = vertices ? data->vertexData.GetData() : nullptr)
+    if (const uint8_t* bytes = data->vertexData.GetData())
         for (uint32_t line = 0; line < 4; ++line)
             __builtin_prefetch(bytes + 64 * line);
 }
@@ -109,29 +154,43 @@ void PrepareJob(void* userData, unsigned batchIndex)
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
     CanvasBatchJobState& job = data.job;
     const JobBatchRecord& batch = job.prepareBatches[batchIndex];
-    CanvasDrawEntry* out = data.entries.data() + batch.start * kMaxCanvasElementDraws;
+    CanvasDrawEntry* entries = data.entries.data() + batch.start * kMaxCanvasElementDraws;
+    CanvasDrawItem* items = data.items.data() + batch.start * kMaxCanvasElementDraws;
+    const ColorRGBAf tint = TintOf(job);
+    LiveMaterialCheck materials;
     uint32_t visible = 0;
     MinMaxAABB bounds;
     const uint64_t end = batch.start + batch.count;
     for (uint64_t e = batch.start; e < end; ++e)
     {
+        // The element's leading lines (what is read of it) well ahead, and the mesh record that
+        // takes a reference once that element is in.
+        if (e + 2 * kPrefetchDistance < end)
+        {
+            const CanvasElement& ahead = job.elements[e + 2 * kPrefetchDistance];
+            const char* end = reinterpret_cast<const char*>(&ahead.subMeshes[1]);
+            for (const char* line = reinterpret_cast<const char*>(&ahead); line < end; line += 64)
+                __builtin_prefetch(line);
+        }
         if (e + kPrefetchDistance < end)
             PrefetchMeshRecord(job.elements[e + kPrefetchDistance].meshData);
-        if (e + kPrefetchDistance / 2 < end)
-            PrefetchMeshRange(job.elements[e + kPrefetchDistance / 2].meshData, job.elements[e + kPrefetchDistance / 2].subMeshes[0].firstByte,
-                              false);
         const CanvasElement& element = job.elements[e];
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
         {
-            CanvasDrawEntry& entry = out[visible];
-            BuildEntry(element, slot, entry);
-            if (!IsVisible(element, entry, job.notWorldSpace))
+            const bool inUse = slot < element.drawCount;
+            const int32_t materialID = inUse ? element.materialIDs[slot] : 0;
+            const SubMesh& subMesh = inUse ? element.subMeshes[slot] : kNoSubMesh;
+            if (!IsVisible(element, slot, materialID, subMesh, job.notWorldSpace, materials))
                 continue;
-            if (!entry.nestedCanvasMarker)
+            BuildEntry(element, materialID, subMesh, entries[visible]);
+            if (element.nestedCanvasMarker)
+                items[visible] = CanvasDrawItem{};
+            else
             {
-                const_cast<SharedMeshData*>(entry.meshData)->Retain();
-                Union(bounds, entry.bounds);
+                BuildItem(element, subMesh, tint, job.linearColorSpace, items[visible]);
+                element.meshData->Retain();
+                Union(bounds, element.canvasBounds);
             }
             ++visible;
         }
@@ -148,21 +207,23 @@ void CombinePrepared(void* userData)
     job.bounds = MinMaxAABB{};
     for (uint32_t b = 0; b < job.prepareBatchCount; ++b)
     {
-        const CanvasDrawEntry* from = data.entries.data() + job.prepareBatches[b].start * kMaxCanvasElementDraws;
-        CanvasDrawEntry* to = data.entries.data() + count;
-        if (from != to)
-            std::memmove(static_cast<void*>(to), from, sizeof(CanvasDrawEntry) * job.visibleCounts[b]);
+        const size_t from = job.prepareBatches[b].start * kMaxCanvasElementDraws;
+        if (from != count)
+        {
+            std::memmove(static_cast<void*>(data.entries.data() + count), data.entries.data() + from,
+                         sizeof(CanvasDrawEntry) * job.visibleCounts[b]);
+            std::memmove(static_cast<void*>(data.items.data() + count), data.items.data() + from,
+                         sizeof(CanvasDrawItem) * job.visibleCounts[b]);
+        }
         count += job.visibleCounts[b];
         Union(job.bounds, job.batchBounds[b]);
     }
     job.entryCount = count;
-    for (uint32_t i = 0; i < count; ++i)
-        data.entries[i].index = int32_t(i);
 }
 
-bool Overlaps(const MinMaxAABB& a, const CanvasDepthGridMember& b)
+bool Overlaps(const CanvasDrawEntry& a, const CanvasDepthGridMember& b)
 {
-    return a.m_Max.x > b.minX && a.m_Max.y > b.minY && a.m_Min.x < b.maxX && a.m_Min.y < b.maxY;
+    return a.maxX > b.minX && a.maxY > b.minY && a.minX < b.maxX && a.minY < b.maxY;
 }
 
 // Empties the grid for cellCount cells.
@@ -254,8 +315,8 @@ void SortJob(void* userData)
         const CanvasDrawEntry& entry = data.entries[i];
         if (!entry.flat || entry.nestedCanvasMarker)
             continue;
-        const double width = double(entry.bounds.m_Max.x) - double(entry.bounds.m_Min.x);
-        const double height = double(entry.bounds.m_Max.y) - double(entry.bounds.m_Min.y);
+        const double width = double(entry.maxX) - double(entry.minX);
+        const double height = double(entry.maxY) - double(entry.minY);
         largerSides += std::max(width, height);
         sides += width + height;
         areas += width * height;
@@ -303,8 +364,8 @@ void SortJob(void* userData)
             base = maxDepth + 1;
             inRun = false;
         }
-        const CellSpan across = CellsCovered(entry.bounds.m_Min.x, entry.bounds.m_Max.x, originX, perCell, columns);
-        const CellSpan up = CellsCovered(entry.bounds.m_Min.y, entry.bounds.m_Max.y, originY, perCell, rows);
+        const CellSpan across = CellsCovered(entry.minX, entry.maxX, originX, perCell, columns);
+        const CellSpan up = CellsCovered(entry.minY, entry.maxY, originY, perCell, rows);
         int32_t depth = 0;
         for (int32_t row = up.first; row <= up.last; ++row)
             for (int32_t column = across.first; column <= across.last; ++column)
@@ -317,7 +378,7 @@ void SortJob(void* userData)
                 for (int32_t m = place.firstMember; m >= 0; m = grid.members[size_t(m)].next)
                 {
                     const CanvasDepthGridMember& member = grid.members[size_t(m)];
-                    if (!Overlaps(entry.bounds, member))
+                    if (!Overlaps(entry, member))
                         continue;
                     const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
                     if (member.depth > greatest)
@@ -337,8 +398,7 @@ void SortJob(void* userData)
                 CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
                 if (place.stamp != grid.stamp)
                     place = {grid.stamp, -1};
-                grid.members.push_back({int32_t(i), depth, place.firstMember, entry.bounds.m_Min.x, entry.bounds.m_Min.y,
-                                        entry.bounds.m_Max.x, entry.bounds.m_Max.y});
+                grid.members.push_back({int32_t(i), depth, place.firstMember, entry.minX, entry.minY, entry.maxX, entry.maxY});
                 place.firstMember = int32_t(grid.members.size() - 1);
             }
         record.depth = base + depth;
@@ -346,14 +406,6 @@ void SortJob(void* userData)
     }
     if (count > 0)
         SortRecords(data.sortRecords, data.sortScratch);
-    data.sortedEntries.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        data.sortedEntries[i] = data.entries[size_t(data.sortRecords[i].index)];
-}
-
-float ToLinear(float value, bool linear)
-{
-    return linear ? GammaToLinearSpace(value) : value;
 }
 
 // Compared byte by byte, so it has no padding.
@@ -392,40 +444,38 @@ void BuildBatchesJob(void* userData)
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
     const CanvasBatchJobState& job = data.job;
     const uint32_t count = job.entryCount;
-    data.items.resize(count);
     data.batches.clear();
     data.usedSubBatches = 0;
-    data.bounds = MinMaxAABB{};
-    const float tint[3] = {ToLinear(job.tint.r / 255.0f, job.linearColorSpace), ToLinear(job.tint.g / 255.0f, job.linearColorSpace),
-                           ToLinear(job.tint.b / 255.0f, job.linearColorSpace)};
-    const float tintAlpha = job.tint.a / 255.0f;
+    // Every visible entry that is not a marker is drawn by one sub-batch.
+    data.bounds = job.bounds;
+    const auto sorted = [&](uint32_t at) -> const CanvasDrawEntry& { return data.entries[size_t(data.sortRecords[at].index)]; };
     uint32_t indicesBefore = 0;
     int32_t verticesBefore = 0;
     uint32_t i = 0;
     while (i < count)
     {
-        const CanvasDrawEntry& first = data.sortedEntries[i];
+        const CanvasDrawEntry& first = sorted(i);
         CanvasBatch batch;
         if (first.nestedCanvasMarker)
         {
             batch.nestedCanvasMarker = 1;
             batch.firstSubBatch = data.usedSubBatches;
             data.batches.push_back(batch);
-            data.items[i] = CanvasDrawItem{};
             ++i;
             continue;
         }
         batch.materialID = first.materialID;
         batch.firstSubBatch = data.usedSubBatches;
-        while (i < count && !data.sortedEntries[i].nestedCanvasMarker && data.sortedEntries[i].materialID == first.materialID)
+        while (i < count && !sorted(i).nestedCanvasMarker && sorted(i).materialID == first.materialID)
         {
-            const CanvasDrawEntry& head = data.sortedEntries[i];
+            const CanvasDrawEntry& head = sorted(i);
             if (size_t(data.usedSubBatches) == data.subBatches.size())
                 data.subBatches.emplace_back();
             CanvasSubBatch& sub = data.subBatches[size_t(data.usedSubBatches++)];
             if (!sub.sheet)
                 sub.sheet = KV_NEW(ShaderPropertySheet, kMemShader, kMemShader);
-            sub.sheetEntry = int32_t(i);
+            sub.firstEntry = int32_t(i);
+            sub.sheetPending = true;
             sub.range = DrawBuffersRange{};
             sub.range.firstIndexByte = 2 * indicesBefore;
             sub.range.baseVertex = verticesBefore;
@@ -434,26 +484,12 @@ void BuildBatchesJob(void* userData)
             uint32_t j = i;
             do
             {
-                const CanvasDrawEntry& entry = data.sortedEntries[j];
-                CanvasDrawItem& item = data.items[j];
-                item.meshData = entry.meshData;
-                item.firstVertex = entry.subMesh.firstVertex;
-                item.vertexCount = entry.subMesh.vertexCount;
-                item.firstIndexByte = entry.subMesh.firstByte;
-                item.indexCount = entry.subMesh.indexCount;
-                item.matrix = entry.matrix;
-                item.baseVertex = verticesBefore;
-                item.color = ColorRGBAf(tint[0] * ToLinear(entry.color.r, job.linearColorSpace),
-                                        tint[1] * ToLinear(entry.color.g, job.linearColorSpace),
-                                        tint[2] * ToLinear(entry.color.b, job.linearColorSpace),
-                                        tintAlpha * entry.color.a * entry.inheritedAlpha);
-                item.valid = true;
-                Union(data.bounds, entry.bounds);
-                vertices += entry.subMesh.vertexCount;
-                indices += entry.subMesh.indexCount;
+                const CanvasDrawEntry& entry = sorted(j);
+                vertices += entry.vertexCount;
+                indices += entry.indexCount;
                 ++j;
-            } while (j < count && CanShareBatch(head, data.sortedEntries[j]) &&
-                     vertices + data.sortedEntries[j].subMesh.vertexCount <= kMaxSubBatchVertices);
+            } while (j < count && CanShareBatch(head, sorted(j)) && vertices + sorted(j).vertexCount <= kMaxSubBatchVertices);
+            sub.entryCount = int32_t(j - i);
             sub.range.indexCount = indices;
             sub.range.vertexCount = vertices;
             indicesBefore += indices;
@@ -480,13 +516,175 @@ struct ChannelReader
     }
 };
 
-ChannelReader OpenChannel(const VertexData& vertices, int32_t channel, uint8_t format, size_t size)
+// The channels a canvas vertex takes, opened on one vertex block after another. Where each lies in
+// a block (or that it is closed) follows from the block's layout alone, and consecutive meshes
+// mostly share one: it is worked out again only for a layout unlike the last one.
+class CanvasVertexChannels
 {
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    if (!info.IsValid() || info.format != format || info.Size() < size)
-        return {};
-    return {vertices.GetChannelData(channel), vertices.GetChannelStride(channel)};
+public:
+    enum Slot
+    {
+        kPosition,
+        kNormal,
+        kColor,
+        kUV0,
+        kUV1,
+        kTangent,
+        kSlotCount
+    };
+
+    void Open(const VertexData& vertices)
+    {
+        if (!m_Known || !SameLayout(vertices))
+            Learn(vertices);
+        const uint8_t* block = vertices.GetData();
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            readers[slot].data = block && m_Open[slot] ? block + m_Offsets[slot] : nullptr;
+    }
+
+    ChannelReader readers[kSlotCount];
+
+private:
+    struct Wanted
+    {
+        int32_t channel;
+        uint8_t format;
+        size_t size;
+    };
+    // A channel lacking, or not in this format and size, stays closed and reads keep the default.
+    static constexpr Wanted kChannels[kSlotCount] = {
+        {kVertexChannelPosition, kChannelFormatFloat, sizeof(Vector3f)},
+        {kVertexChannelNormal, kChannelFormatFloat, sizeof(Vector3f)},
+        {kVertexChannelColor, kChannelFormatColor, 4},
+        {kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0)},
+        {kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1)},
+        {kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float)},
+    };
+    // Every channel read lies in the first kLayoutChannels, compared as one block.
+    static constexpr int32_t kLayoutChannels = kVertexChannelTangent + 1;
+    static constexpr int32_t kStreams = 4;
+    static_assert(sizeof(ChannelInfo) == 4 && kLayoutChannels <= kShaderChannelCount);
+
+    bool SameLayout(const VertexData& vertices) const
+    {
+        if (std::memcmp(&vertices.GetChannel(0), m_Layout, sizeof(m_Layout)) != 0)
+            return false;
+        for (int32_t stream = 0; stream < kStreams; ++stream)
+        {
+            const StreamInfo& info = vertices.GetStream(stream);
+            if (info.offset != m_StreamOffsets[stream] || info.stride != m_StreamStrides[stream])
+                return false;
+        }
+        return true;
+    }
+
+    void Learn(const VertexData& vertices)
+    {
+        m_Known = true;
+        std::memcpy(m_Layout, &vertices.GetChannel(0), sizeof(m_Layout));
+        for (int32_t stream = 0; stream < kStreams; ++stream)
+        {
+            m_StreamOffsets[stream] = vertices.GetStream(stream).offset;
+            m_StreamStrides[stream] = vertices.GetStream(stream).stride;
+        }
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        {
+            const Wanted& wanted = kChannels[slot];
+            const ChannelInfo& info = vertices.GetChannel(wanted.channel);
+            m_Open[slot] = info.IsValid() && info.stream < kStreams && info.format == wanted.format && info.Size() >= wanted.size;
+            m_Offsets[slot] = m_Open[slot] ? size_t(m_StreamOffsets[info.stream]) + info.offset : 0;
+            readers[slot].stride = m_Open[slot] ? m_StreamStrides[info.stream] : 0;
+        }
+    }
+
+    bool m_Known = false;
+    ChannelInfo m_Layout[kLayoutChannels];
+    uint32_t m_StreamOffsets[kStreams] = {};
+    uint32_t m_StreamStrides[kStreams] = {};
+    bool m_Open[kSlotCount] = {};
+    size_t m_Offsets[kSlotCount] = {};
+};
+
+// Writes an item's vertices. A missing channel gives every vertex the same normal, tangent or
+// colour, and neighbouring vertices mostly share a colour: each is worked out once and reused
+// while it holds. One instance per set of channels present keeps those tests out of the loop.
+template <bool kNormals, bool kTangents, bool kColors>
+void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers, bool linear, UIVertex* out)
+{
+    const ChannelReader& positions = readers[CanvasVertexChannels::kPosition];
+    const ChannelReader& normals = readers[CanvasVertexChannels::kNormal];
+    const ChannelReader& colors = readers[CanvasVertexChannels::kColor];
+    const ChannelReader& uv0 = readers[CanvasVertexChannels::kUV0];
+    const ChannelReader& uv1 = readers[CanvasVertexChannels::kUV1];
+    const ChannelReader& tangents = readers[CanvasVertexChannels::kTangent];
+    const Matrix4x4f& m = item.matrix;
+    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
+    const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
+    const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
+    const auto tint = [&](const uint8_t color[4]) {
+        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * item.color.r, ToLinear(color[1] / 255.0f, linear) * item.color.g,
+                                    ToLinear(color[2] / 255.0f, linear) * item.color.b, color[3] / 255.0f * item.color.a));
+    };
+    const uint8_t white[4] = {255, 255, 255, 255};
+    uint8_t lastColor[4] = {255, 255, 255, 255};
+    ColorRGBA32 lastTinted = tint(white);
+    for (uint32_t v = 0; v < item.vertexCount; ++v)
+    {
+        const uint32_t at = item.firstVertex + v;
+        UIVertex vertex;
+        Vector3f position(0.0f, 0.0f, 0.0f);
+        positions.Read(at, position);
+        vertex.position = m.MultiplyPoint3(position);
+        if constexpr (kNormals)
+        {
+            Vector3f normal;
+            normals.Read(at, normal);
+            vertex.normal = m.MultiplyVector3(normal) * normalScale;
+        }
+        else
+            vertex.normal = fixedNormal;
+        if constexpr (kColors)
+        {
+            uint8_t color[4];
+            colors.Read(at, color);
+            if (std::memcmp(color, lastColor, 4) != 0)
+            {
+                lastTinted = tint(color);
+                std::memcpy(lastColor, color, 4);
+            }
+        }
+        SetUIVertexColor(vertex, lastTinted);
+        uv0.Read(at, vertex.uv0);
+        uv1.Read(at, vertex.uv1);
+        if constexpr (kTangents)
+        {
+            float tangent[4];
+            tangents.Read(at, tangent);
+            const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
+            vertex.tangent[0] = t.x;
+            vertex.tangent[1] = t.y;
+            vertex.tangent[2] = t.z;
+            vertex.tangent[3] = tangent[3];
+        }
+        else
+        {
+            vertex.tangent[0] = fixedTangent.x;
+            vertex.tangent[1] = fixedTangent.y;
+            vertex.tangent[2] = fixedTangent.z;
+            vertex.tangent[3] = -1.0f;
+        }
+        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
+    }
 }
+
+using VertexWriter = void (*)(const CanvasDrawItem&, const ChannelReader*, bool, UIVertex*);
+// By normals (1), tangents (2) and colours (4) present.
+constexpr VertexWriter kVertexWriters[8] = {
+    &WriteItemVertices<false, false, false>, &WriteItemVertices<true, false, false>, &WriteItemVertices<false, true, false>,
+    &WriteItemVertices<true, true, false>,   &WriteItemVertices<false, false, true>, &WriteItemVertices<true, false, true>,
+    &WriteItemVertices<false, true, true>,   &WriteItemVertices<true, true, true>,
+};
 
 void GeometryJob(GeometryJobOutput& output, void* userData)
 {
@@ -497,97 +695,53 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
     const uint32_t indexCapacity = output.indices ? output.indexBytes / 2 : 0;
     uint32_t written = 0;
     uint32_t indicesWritten = 0;
-    for (uint32_t i = 0; i < job.entryCount; ++i)
+    // The items in sorted order, sub-batch by sub-batch (markers have none). Each item is asked for
+    // well ahead, since the sorted order jumps about the item array, and its mesh record once it is
+    // in.
+    const uint32_t count = job.entryCount;
+    const auto itemAt = [&](uint32_t at) -> const CanvasDrawItem& { return data.items[size_t(data.sortRecords[at].index)]; };
+    CanvasVertexChannels channels;
+    for (int32_t s = 0; s < data.usedSubBatches; ++s)
     {
-        if (i + kPrefetchDistance < job.entryCount)
-            PrefetchMeshRecord(data.items[i + kPrefetchDistance].meshData);
-        if (i + kPrefetchDistance / 2 < job.entryCount)
+        const CanvasSubBatch& sub = data.subBatches[size_t(s)];
+        const uint32_t end = uint32_t(sub.firstEntry + sub.entryCount);
+        for (uint32_t place = uint32_t(sub.firstEntry); place < end; ++place)
         {
-            const CanvasDrawItem& ahead = data.items[i + kPrefetchDistance / 2];
-            PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte, true);
-        }
-        const CanvasDrawItem& item = data.items[i];
-        if (!item.valid)
-            continue;
-        const VertexData& source = item.meshData->vertexData;
-        if (written + item.vertexCount <= vertexCapacity && indicesWritten + item.indexCount <= indexCapacity)
-        {
-            const Matrix4x4f& m = item.matrix;
-            const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-            const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
-            UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
-            const ChannelReader positions = OpenChannel(source, kVertexChannelPosition, kChannelFormatFloat, sizeof(Vector3f));
-            const ChannelReader normals = OpenChannel(source, kVertexChannelNormal, kChannelFormatFloat, sizeof(Vector3f));
-            const ChannelReader colors = OpenChannel(source, kVertexChannelColor, kChannelFormatColor, 4);
-            const ChannelReader uv0 = OpenChannel(source, kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0));
-            const ChannelReader uv1 = OpenChannel(source, kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1));
-            const ChannelReader tangents = OpenChannel(source, kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float));
-            // A missing channel gives every vertex the same normal or tangent, and neighbouring
-            // vertices mostly share a colour: each is worked out once and reused while it holds.
-            const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
-            const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
-            uint8_t lastColor[4] = {0, 0, 0, 0};
-            ColorRGBA32 lastTinted;
-            bool haveColor = false;
-            for (uint32_t v = 0; v < item.vertexCount; ++v)
+            if (place + 2 * kPrefetchDistance < count)
             {
-                const uint32_t at = item.firstVertex + v;
-                UIVertex vertex;
-                Vector3f position(0.0f, 0.0f, 0.0f);
-                positions.Read(at, position);
-                vertex.position = m.MultiplyPoint3(position);
-                if (normals.data)
-                {
-                    Vector3f normal;
-                    normals.Read(at, normal);
-                    vertex.normal = m.MultiplyVector3(normal) * normalScale;
-                }
-                else
-                    vertex.normal = fixedNormal;
-                uint8_t color[4] = {255, 255, 255, 255};
-                colors.Read(at, color);
-                if (!haveColor || std::memcmp(color, lastColor, 4) != 0)
-                {
-                    const ColorRGBAf tinted(ToLinear(color[0] / 255.0f, job.linearColorSpace) * item.color.r,
-                                            ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
-                                            ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
-                                            color[3] / 255.0f * item.color.a);
-                    lastTinted = ToColor32(tinted);
-                    std::memcpy(lastColor, color, 4);
-                    haveColor = true;
-                }
-                SetUIVertexColor(vertex, lastTinted);
-                uv0.Read(at, vertex.uv0);
-                uv1.Read(at, vertex.uv1);
-                if (tangents.data)
-                {
-                    float tangent[4];
-                    tangents.Read(at, tangent);
-                    const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
-                    vertex.tangent[0] = t.x;
-                    vertex.tangent[1] = t.y;
-                    vertex.tangent[2] = t.z;
-                    vertex.tangent[3] = tangent[3];
-                }
-                else
-                {
-                    vertex.tangent[0] = fixedTangent.x;
-                    vertex.tangent[1] = fixedTangent.y;
-                    vertex.tangent[2] = fixedTangent.z;
-                    vertex.tangent[3] = -1.0f;
-                }
-                std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
+                const char* ahead = reinterpret_cast<const char*>(&itemAt(place + 2 * kPrefetchDistance));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(CanvasDrawItem) - 1);
             }
-            const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
-            const int32_t offset = int32_t(written) - item.baseVertex - int32_t(item.firstVertex);
-            for (uint32_t k = 0; k < item.indexCount; ++k)
-                output.indices[indicesWritten + k] = uint16_t(int32_t(indices[k]) + offset);
+            if (place + kPrefetchDistance < count)
+                PrefetchMeshRecord(itemAt(place + kPrefetchDistance).meshData);
+            if (place + kPrefetchDistance / 2 < count)
+            {
+                const CanvasDrawItem& ahead = itemAt(place + kPrefetchDistance / 2);
+                PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte);
+            }
+            const CanvasDrawItem& item = itemAt(place);
+            const VertexData& source = item.meshData->vertexData;
+            if (written + item.vertexCount <= vertexCapacity && indicesWritten + item.indexCount <= indexCapacity)
+            {
+                channels.Open(source);
+                UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
+                const ChannelReader* readers = channels.readers;
+                const int32_t variant = (readers[CanvasVertexChannels::kNormal].data ? 1 : 0) |
+                                        (readers[CanvasVertexChannels::kTangent].data ? 2 : 0) |
+                                        (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
+                kVertexWriters[variant](item, readers, job.linearColorSpace, out);
+                const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
+                const int32_t offset = int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex);
+                for (uint32_t k = 0; k < item.indexCount; ++k)
+                    output.indices[indicesWritten + k] = uint16_t(int32_t(indices[k]) + offset);
+            }
+            written += item.vertexCount;
+            indicesWritten += item.indexCount;
+            // Every visible non-marker entry is drawn by exactly one sub-batch, so the items drop the
+            // prepare job's references, each while its record is still at hand.
+            const_cast<SharedMeshData*>(item.meshData)->Release(kMemVertexData);
         }
-        written += item.vertexCount;
-        indicesWritten += item.indexCount;
-        // Every visible non-marker entry became exactly one item, so the items drop the prepare
-        // job's references, each while its record is still at hand.
-        const_cast<SharedMeshData*>(item.meshData)->Release(kMemVertexData);
     }
     job.entryCount = 0;
 }
@@ -615,6 +769,17 @@ bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMes
     if (subMesh.firstByte % 2 != 0)
         return false;
     return uint64_t(subMesh.firstByte / 2) + subMesh.indexCount <= data.indexBuffer.size();
+}
+
+bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
+{
+    if (!SubMeshRangesFitTheirData(data, subMesh))
+        return false;
+    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
+            return false;
+    return true;
 }
 
 float EffectiveBucketSize(float stored)
@@ -657,9 +822,9 @@ void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
     for (int32_t s = 0; s < data.usedSubBatches; ++s)
     {
         CanvasSubBatch& sub = data.subBatches[size_t(s)];
-        if (sub.sheet && sub.sheetEntry >= 0 && size_t(sub.sheetEntry) < data.sortedEntries.size())
+        if (sub.sheetPending && sub.sheet && sub.entryCount > 0 && size_t(sub.firstEntry) < data.sortRecords.size())
         {
-            const CanvasDrawEntry& entry = data.sortedEntries[size_t(sub.sheetEntry)];
+            const CanvasDrawEntry& entry = data.entries[size_t(data.sortRecords[size_t(sub.firstEntry)].index)];
             const CanvasSheetState state = SheetStateOf(entry);
             if (!sub.sheetFilled || std::memcmp(&state, &sub.sheetState, sizeof(state)) != 0)
             {
@@ -668,7 +833,7 @@ void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
                 sub.sheetFilled = true;
             }
         }
-        sub.sheetEntry = -1;
+        sub.sheetPending = false;
     }
 }
 
@@ -736,6 +901,7 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
     job.clipRectID = PropertyNameToId("_ClipRect");
     job.entryCount = 0;
     data.entries.resize(size_t(job.elementCount) * kMaxCanvasElementDraws);
+    data.items.resize(data.entries.size());
     job.prepareBatchCount = BuildJobBatches(job.prepareBatches, job.elementCount, kMinElementsPerPrepareBatch,
                                             queue ? queue->GetWorkerCount() : 0);
 

@@ -55,21 +55,40 @@ struct CanvasSubBatch
     // The state the sheet was last filled from; none before the first fill.
     CanvasSheetState sheetState;
     bool sheetFilled = false;
-    // The sorted entry whose state the sheet takes, filled in on the main thread when the batches
-    // are synced (the property names it sets may be registered only there); -1 once filled.
-    int32_t sheetEntry = -1;
+    // Its entries' places in the sorted order.
+    int32_t firstEntry = 0;
+    int32_t entryCount = 0;
+    // The sheet takes the first entry's state, filled in on the main thread when the batches are
+    // synced (the property names it sets may be registered only there); cleared once looked at.
+    bool sheetPending = false;
     DrawBuffersRange range;
 };
 
-struct CanvasDrawEntry : CanvasDrawState
+// What the sort and the batch cutting read of a visible draw (an element and one of its draw
+// slots): its sort keys, the state its sub-batch shares, its sub-mesh's counts and its rectangle in
+// the plane. Kept small, since the sort reads these records in element order and the batch cutting
+// in sorted order.
+struct CanvasDrawEntry
 {
     int32_t materialID = 0;
-    const SharedMeshData* meshData = nullptr;
-    SubMesh subMesh;
-    int32_t index = 0;
-    MinMaxAABB bounds;
+    int32_t textureID = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    // Texel size x and y, data width and height.
+    float textureSampling[4] = {};
+    // x, y, width, height.
+    float clipRect[4] = {};
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    bool alphaTexture = false;
+    bool clipping = false;
+    bool nestedCanvasMarker = false;
+    bool flat = true;
 };
 
+// What the geometry job reads of a visible draw, at its entry's place; a marker's has no mesh data.
 struct CanvasDrawItem
 {
     const SharedMeshData* meshData = nullptr;
@@ -78,9 +97,8 @@ struct CanvasDrawItem
     uint32_t firstIndexByte = 0;
     uint32_t indexCount = 0;
     Matrix4x4f matrix;
+    // Tinted by the canvas and in the active colour space.
     ColorRGBAf color;
-    int32_t baseVertex = 0;
-    bool valid = false;
 };
 
 // What the jobs of one frame share; filled on the main thread before they are scheduled.
@@ -163,13 +181,14 @@ struct CanvasBatchData
 
     // The jobs' work arrays (grow only).
     CanvasBatchJobState job;
+    // The visible draws in element order: entries and their items at the same places.
     std::vector<CanvasDrawEntry> entries;
-    std::vector<CanvasDrawEntry> sortedEntries;
+    std::vector<CanvasDrawItem> items;
+    // The sorted order: each record names its entry.
     std::vector<CanvasSortRecord> sortRecords;
     // The radix sort's second buffer.
     std::vector<CanvasSortRecord> sortScratch;
     CanvasDepthGrid depthGrid;
-    std::vector<CanvasDrawItem> items;
     GeometryJobOutput geometryOutput;
 };
 
@@ -201,6 +220,8 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data);
 // The sub-mesh's vertex and index ranges lie inside its mesh data, and its vertices fit one
 // sub-batch. Stored sub-mesh ranges are not checked against the vertices when a mesh loads.
 bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMesh);
+// The ranges fit and the sub-mesh indexes only its own vertices.
+bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh);
 // The bucket size of m_SortingBucketNormalizedSize: 0.1 for 0, a negative or NaN value.
 float EffectiveBucketSize(float stored);
 // Two entries share a batch: the second flat and no marker, same material, clipping, texture and

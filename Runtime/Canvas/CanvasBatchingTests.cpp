@@ -260,6 +260,157 @@ TEST_F(CanvasBatchingTest, ACanvasRebuiltAfterItsContentChangedBatchesLikeANewCa
     EXPECT_TRUE(reused.indexBytes == made.indexBytes);
 }
 
+// The batching of many quads against a plain reading of its rules, without a grid: a flat entry
+// takes the greatest depth among the earlier entries (since the last one off the plane) it
+// overlaps, one more unless it can share a batch with every overlapped entry of that depth; one
+// off the plane goes above everything before it and the entries after it start above it. Then the
+// order is by depth, material, texture and place; batches run over one material and sub-batches
+// over entries that can share one. Scenes: sparse, dense (many entries to a cell) and a few large
+// quads among many small ones (the coarse cell).
+TEST_F(CanvasBatchingTest, ManyQuadsBatchAsTheRulesSayWithoutAGrid)
+{
+    Material* materials[2] = {NewMaterial(), NewMaterial()};
+    Texture2D* textures[4] = {NewTexture(), NewTexture(), NewTexture(), NewTexture(kTexFormatAlpha8)};
+    const float clips[2][4] = {{0.0f, 0.0f, 300.0f, 200.0f}, {50.0f, 50.0f, 100.0f, 100.0f}};
+    struct Quad
+    {
+        Rectf rect;
+        bool flat;
+        int32_t material, texture, clip;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    struct Scene
+    {
+        const char* name;
+        int32_t count;
+        float area, smallest, largest;
+        int32_t largeEvery;
+    };
+    for (const Scene scene : {Scene{"sparse", 3000, 900.0f, 4.0f, 60.0f, 0}, Scene{"dense", 2000, 60.0f, 2.0f, 6.0f, 0},
+                              Scene{"large among small", 2500, 700.0f, 3.0f, 10.0f, 250}})
+    {
+        SCOPED_TRACE(scene.name);
+        Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+        std::vector<Quad> quads;
+        for (int32_t i = 0; i < scene.count; ++i)
+        {
+            const bool large = scene.largeEvery > 0 && i % scene.largeEvery == 7;
+            const float size = large ? scene.area * 0.6f : scene.smallest + float(next(uint32_t((scene.largest - scene.smallest) * 4.0f) + 1)) * 0.25f;
+            const float x = float(next(uint32_t(scene.area * 4.0f))) * 0.25f;
+            const float y = float(next(uint32_t(scene.area * 4.0f))) * 0.25f;
+            const Quad quad{Rectf(x, y, size, size * (0.5f + float(next(3)) * 0.5f)), next(300) != 0, int32_t(next(5) == 0),
+                            int32_t(next(4)), int32_t(next(6)) - 4};
+            quads.push_back(quad);
+            CanvasRenderer& renderer = NewQuad(TransformOfCanvas(canvas), quad.rect, kWhite, materials[quad.material],
+                                               textures[quad.texture], quad.flat ? 0.0f : 0.5f);
+            if (quad.clip >= 0)
+                renderer.EnableRectClipping(clips[quad.clip]);
+        }
+        const CanvasBatchData& data = Batch(canvas);
+
+        const auto canShare = [&](const Quad& first, const Quad& second) {
+            return second.flat && first.material == second.material && first.texture == second.texture &&
+                   (first.clip >= 0) == (second.clip >= 0) && (first.clip < 0 || first.clip == second.clip);
+        };
+        const auto overlaps = [](const Rectf& a, const Rectf& b) {
+            return a.x + a.width > b.x && a.y + a.height > b.y && a.x < b.x + b.width && a.y < b.y + b.height;
+        };
+        std::vector<int32_t> depths(quads.size());
+        int32_t maxDepth = 0;
+        int32_t base = 0;
+        size_t gridStart = 0;
+        bool inRun = false;
+        for (size_t i = 0; i < quads.size(); ++i)
+        {
+            if (!quads[i].flat)
+            {
+                depths[i] = ++maxDepth;
+                inRun = true;
+                continue;
+            }
+            if (inRun)
+            {
+                base = maxDepth + 1;
+                gridStart = i;
+                inRun = false;
+            }
+            int32_t greatest = -1;
+            bool shares = true;
+            for (size_t j = gridStart; j < i; ++j)
+                if (overlaps(quads[i].rect, quads[j].rect))
+                {
+                    const int32_t depth = depths[j] - base;
+                    if (depth > greatest)
+                        shares = canShare(quads[j], quads[i]);
+                    else if (depth == greatest)
+                        shares = shares && canShare(quads[j], quads[i]);
+                    greatest = std::max(greatest, depth);
+                }
+            depths[i] = base + (greatest < 0 ? 0 : shares ? greatest : greatest + 1);
+            maxDepth = std::max(maxDepth, depths[i]);
+        }
+        const auto materialOf = [&](int32_t i) { return materials[quads[size_t(i)].material]->GetInstanceID(); };
+        const auto textureOf = [&](int32_t i) { return uint32_t(textures[quads[size_t(i)].texture]->GetTextureID()); };
+        std::vector<int32_t> order(quads.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (depths[size_t(a)] != depths[size_t(b)])
+                return depths[size_t(a)] < depths[size_t(b)];
+            if (materialOf(a) != materialOf(b))
+                return materialOf(a) < materialOf(b);
+            return textureOf(a) < textureOf(b);
+        });
+        std::vector<int32_t> expectedBatches;
+        std::vector<uint32_t> expectedRanges;
+        uint32_t vertices = 0;
+        for (size_t i = 0; i < order.size();)
+        {
+            const int32_t material = quads[size_t(order[i])].material;
+            const int32_t firstSubBatch = int32_t(expectedRanges.size() / 4);
+            while (i < order.size() && quads[size_t(order[i])].material == material)
+            {
+                size_t j = i + 1;
+                while (j < order.size() && canShare(quads[size_t(order[i])], quads[size_t(order[j])]))
+                    ++j;
+                expectedRanges.insert(expectedRanges.end(), {vertices / 4 * 12, uint32_t(j - i) * 6, vertices, uint32_t(j - i) * 4});
+                vertices += uint32_t(j - i) * 4;
+                i = j;
+            }
+            expectedBatches.insert(expectedBatches.end(),
+                                   {0, materials[material]->GetInstanceID(), firstSubBatch, int32_t(expectedRanges.size() / 4) - firstSubBatch});
+        }
+
+        std::vector<int32_t> sortedOrder, sortedDepths, expectedDepths;
+        for (const CanvasSortRecord& record : data.sortRecords)
+        {
+            sortedOrder.push_back(record.index);
+            sortedDepths.push_back(record.depth);
+        }
+        for (const int32_t i : order)
+            expectedDepths.push_back(depths[size_t(i)]);
+        EXPECT_GT(*std::max_element(depths.begin(), depths.end()), 5);
+        EXPECT_EQ(sortedOrder, order);
+        EXPECT_EQ(sortedDepths, expectedDepths);
+        std::vector<int32_t> batches;
+        for (const CanvasBatch& batch : data.batches)
+            batches.insert(batches.end(), {batch.nestedCanvasMarker, batch.materialID, batch.firstSubBatch, batch.subBatchCount});
+        EXPECT_EQ(batches, expectedBatches);
+        std::vector<uint32_t> ranges;
+        for (int32_t s = 0; s < data.usedSubBatches; ++s)
+        {
+            const DrawBuffersRange& range = data.subBatches[size_t(s)].range;
+            ranges.insert(ranges.end(), {range.firstIndexByte, range.indexCount, uint32_t(range.baseVertex), range.vertexCount});
+        }
+        EXPECT_EQ(ranges, expectedRanges);
+        DestroyRootHierarchies();
+    }
+}
+
 TEST_F(CanvasBatchingTest, AnAlphaOnlyTextureAddsWhiteToTheTexel)
 {
     for (const int32_t format : {int32_t(kTexFormatAlpha8), int32_t(kTexFormatRGBA32)})

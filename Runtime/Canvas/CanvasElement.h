@@ -33,17 +33,21 @@ struct CanvasDrawState
     bool flat = true;
 };
 
+// What the batching reads of every element comes first, so that it spans few cache lines.
 struct CanvasElement : CanvasDrawState
 {
-    int32_t materialIDs[kMaxCanvasElementDraws] = {};
-    SubMesh subMeshes[kMaxCanvasElementDraws] = {};
     int32_t drawCount = 0;
+    bool cull = false;
+    // A bit per draw slot whose sub-mesh lies inside the mesh data and indexes only its own
+    // vertices, worked out whenever the mesh data or the sub-meshes are copied in.
+    uint8_t subMeshesInRange = 0;
     // One reference held by the element.
     SharedMeshData* meshData = nullptr;
+    MinMaxAABB canvasBounds;
+    int32_t materialIDs[kMaxCanvasElementDraws] = {};
+    SubMesh subMeshes[kMaxCanvasElementDraws] = {};
     int32_t elementIndex = 0;
     MinMaxAABB localBounds;
-    MinMaxAABB canvasBounds;
-    bool cull = false;
 };
 
 class CanvasElementList;

@@ -375,8 +375,13 @@ void CanvasRenderer::CopyToElement(CanvasElement& element, bool pop, uint16_t di
         if (m_MeshData)
             m_MeshData->Retain();
         const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
+        element.subMeshesInRange = 0;
         for (size_t i = 0; i < size_t(kMaxCanvasElementDraws); ++i)
+        {
             element.subMeshes[i] = i < count ? m_SubMeshes[i] : SubMesh{};
+            if (m_MeshData && i < count && SubMeshFitsItsData(*m_MeshData, m_SubMeshes[i]))
+                element.subMeshesInRange = uint8_t(element.subMeshesInRange | (1u << i));
+        }
         element.drawCount = DrawCount(m_SubMeshes.size(), materials.size());
     }
     if (dirty & kDirtyLocalBounds)
