@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -44,6 +44,18 @@ struct HorizonTriangle
     HorizonPoint v[3];
 };
 
+// Sets a triangle's corners with one 16-byte move each (a plain aggregate copy goes field by field).
+void SetCorners(HorizonTriangle& out, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c)
+{
+#if defined(__SSE2__)
+    _mm_store_ps(&out.v[0].x, _mm_load_ps(&a.x));
+    _mm_store_ps(&out.v[1].x, _mm_load_ps(&b.x));
+    _mm_store_ps(&out.v[2].x, _mm_load_ps(&c.x));
+#else
+    out = {{a, b, c}};
+#endif
+}
+
 VertexBuffer* g_CubeBuffer = nullptr;
 VertexBuffer* g_SphereBuffer = nullptr;
 int32_t g_SphereVertexCount = 0;
@@ -60,14 +72,31 @@ void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point
 #if defined(__SSE2__)
     // Unused lanes repeat the first pair, so no lane divides zero by zero.
     auto lane = [](const Point* const (&ends)[N], size_t i) { return ends[i < N ? i : 0]; };
-    auto gather = [&](const Point* const (&ends)[N], float Point::*component) {
-        return _mm_setr_ps(lane(ends, 0)->*component, lane(ends, 1)->*component, lane(ends, 2)->*component,
-                           lane(ends, 3)->*component);
-    };
     const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 x = _mm_mul_ps(_mm_add_ps(gather(from, &Point::x), gather(to, &Point::x)), half);
-    const __m128 y = _mm_mul_ps(_mm_add_ps(gather(from, &Point::y), gather(to, &Point::y)), half);
-    const __m128 z = _mm_mul_ps(_mm_add_ps(gather(from, &Point::z), gather(to, &Point::z)), half);
+    __m128 x, y, z;
+    if constexpr (std::is_same_v<Point, HorizonPoint>)
+    {
+        // Whole points are summed and halved as they lie (the same lane-wise operations), then
+        // turned into one register per component; the unused component is left out.
+        __m128 halves[4];
+        for (size_t i = 0; i < 4; ++i)
+            halves[i] = _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
+        __m128 w = halves[3];
+        x = halves[0];
+        y = halves[1];
+        z = halves[2];
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+    }
+    else
+    {
+        auto gather = [&](const Point* const (&ends)[N], float Point::*component) {
+            return _mm_setr_ps(lane(ends, 0)->*component, lane(ends, 1)->*component, lane(ends, 2)->*component,
+                               lane(ends, 3)->*component);
+        };
+        x = _mm_mul_ps(_mm_add_ps(gather(from, &Point::x), gather(to, &Point::x)), half);
+        y = _mm_mul_ps(_mm_add_ps(gather(from, &Point::y), gather(to, &Point::y)), half);
+        z = _mm_mul_ps(_mm_add_ps(gather(from, &Point::z), gather(to, &Point::z)), half);
+    }
     const __m128 length =
         _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
     __m128 rx = _mm_div_ps(x, length), ry = _mm_div_ps(y, length), rz = _mm_div_ps(z, length);
@@ -212,25 +241,58 @@ size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshol
     {
         if (next == splitCount || splits[next].triangle != i)
         {
-            out[written++] = in[i];
+            SetCorners(out[written++], in[i].v[0], in[i].v[1], in[i].v[2]);
             continue;
         }
         const HorizonPoint &q = *splits[next].q, &p1 = *splits[next].p1, &p2 = *splits[next].p2;
         const HorizonPoint &m1 = midpoints[next][0], &m2 = midpoints[next][1];
         ++next;
-        out[written++] = {{q, m1, m2}};
+        SetCorners(out[written++], q, m1, m2);
         if (SqrDistance(m2, p1) > SqrDistance(m1, p2))
         {
-            out[written++] = {{m1, p1, p2}};
-            out[written++] = {{m2, m1, p2}};
+            SetCorners(out[written++], m1, p1, p2);
+            SetCorners(out[written++], m2, m1, p2);
         }
         else
         {
-            out[written++] = {{m2, m1, p1}};
-            out[written++] = {{m2, p1, p2}};
+            SetCorners(out[written++], m2, m1, p1);
+            SetCorners(out[written++], m2, p1, p2);
         }
     }
     return written;
+}
+
+// The triangles' corners as sphere vertices: position, white, the position again.
+void WriteSphereVertices(const HorizonTriangle* triangles, size_t count, SkySphereVertex* out)
+{
+    if (count == 0)
+        return;
+#if defined(__SSE2__)
+    // Two 16-byte stores a vertex instead of seven 4-byte ones: position and colour, then the
+    // texture coordinate and 4 bytes that the next vertex's first store overwrites. The last
+    // vertex ends the range, so it is written field by field.
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int32_t(kWhite)));
+    auto write = [&colour](const HorizonPoint& v, SkySphereVertex& vertex) {
+        const __m128 point = _mm_load_ps(&v.x);
+        _mm_storeu_ps(vertex.position, _mm_or_ps(point, colour));
+        _mm_storeu_ps(vertex.texCoord, point);
+    };
+    for (size_t t = 0; t + 1 < count; ++t, out += 3)
+    {
+        write(triangles[t].v[0], out[0]);
+        write(triangles[t].v[1], out[1]);
+        write(triangles[t].v[2], out[2]);
+    }
+    const HorizonTriangle& lastTriangle = triangles[count - 1];
+    write(lastTriangle.v[0], out[0]);
+    write(lastTriangle.v[1], out[1]);
+    const HorizonPoint& v = lastTriangle.v[2];
+    out[2] = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+#else
+    for (size_t t = 0; t < count; ++t)
+        for (const HorizonPoint& v : triangles[t].v)
+            *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+#endif
 }
 
 VertexBuffer* UploadVertices(const void* data, uint32_t bytes)
@@ -325,15 +387,19 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
         if (needed > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), needed)))
             return;
         vertices.resize_uninitialized(needed);
-        SkySphereVertex* out = vertices.data() + first;
-        for (size_t t = 0; t < count; ++t)
-            for (const HorizonPoint& v : secondPass[t].v)
-                *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+        WriteSphereVertices(secondPass, count, vertices.data() + first);
     };
     ForEachSubdividedOctahedronTriangle([&](const Triangle& t) {
         HorizonTriangle& copy = group[grouped++];
         for (int k = 0; k < 3; ++k)
+        {
+#if defined(__SSE2__)
+            // One store a point, as the passes load points whole.
+            _mm_store_ps(&copy.v[k].x, _mm_setr_ps(t.v[k].x, t.v[k].y, t.v[k].z, 0.0f));
+#else
             copy.v[k] = {t.v[k].x, t.v[k].y, t.v[k].z, 0.0f};
+#endif
+        }
         if (grouped == kHorizonGroup)
             refineGroup();
     });
