@@ -212,24 +212,43 @@ void StreamBuffer::Sleep(SideSync& self, SideSync& other, const std::atomic<int3
 
 template <class ComputeLimit>
 void StreamBuffer::WaitUntil(int32_t end, int32_t& limit, const std::atomic<int32_t>& otherTotal, SideSync& self,
-                             SideSync& other, SpinHook spinHook, void* spinHookData, ComputeLimit computeLimit)
+                             SideSync& other, const LookPolicy& policy, SpinHook spinHook, void* spinHookData,
+                             ComputeLimit computeLimit)
 {
+    // Looks that found the end readable; just woken, the other side has moved, so the first
+    // look comes at once.
+    int32_t readableLooks = 0;
+    int32_t lastTotal = 0;
+    bool woken = false;
     for (;;)
-        for (int32_t spin = 0;; ++spin)
+        for (int32_t spin = 0;;)
         {
+            for (int32_t pause = 0; !woken && pause < policy.pausesBeforeLook && spin < m_SpinCount; ++pause, ++spin)
+                SpinPause();
             const int32_t total = otherTotal.load();
             limit = computeLimit(total);
             if (limit >= end)
-                return;
+            {
+                const bool otherStopped = readableLooks > 0 && total == lastTotal;
+                if (woken || otherStopped || ++readableLooks >= policy.looksBeforeTaking ||
+                    limit - end >= policy.lagBytes || limit == m_BufferSize || spin >= m_SpinCount)
+                    return;
+            }
+            woken = false;
+            lastTotal = total;
             if (spin >= m_SpinCount)
             {
                 Sleep(self, other, otherTotal, total);
+                woken = true;
                 break;
             }
             if (spinHook && spinHook(spinHookData))
-                spin = -1;
-            else
+                spin = 0;
+            else if (policy.pausesBeforeLook == 0)
+            {
                 SpinPause();
+                ++spin;
+            }
         }
 }
 
@@ -254,7 +273,7 @@ bool StreamBuffer::WaitForWriteSpace(int32_t& position, int32_t& end)
         return false;
     }
     WrapToStart(m_Writer, position, end);
-    WaitUntil(end, m_Writer.limit, m_PublishedReadTotal, m_WriterSync, m_ReaderSync, nullptr, nullptr,
+    WaitUntil(end, m_Writer.limit, m_PublishedReadTotal, m_WriterSync, m_ReaderSync, kWriterLooks, nullptr, nullptr,
               [this](int32_t readTotal) {
                   return std::min(m_BufferSize, std::max(0, m_BufferSize + Distance(readTotal, m_Writer.base)));
               });
@@ -283,8 +302,8 @@ bool StreamBuffer::WaitForReadData(int32_t& position, int32_t& end)
         return false;
     }
     WrapToStart(m_Reader, position, end);
-    WaitUntil(end, m_Reader.limit, m_PublishedWriteTotal, m_ReaderSync, m_WriterSync, m_ReaderSpinHook,
-              m_ReaderSpinHookData, [this](int32_t writeTotal) {
+    WaitUntil(end, m_Reader.limit, m_PublishedWriteTotal, m_ReaderSync, m_WriterSync, kReaderLooks,
+              m_ReaderSpinHook, m_ReaderSpinHookData, [this](int32_t writeTotal) {
                   return std::min(m_BufferSize, std::max(0, Distance(writeTotal, m_Reader.base)));
               });
     return true;

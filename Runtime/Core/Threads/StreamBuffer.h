@@ -33,10 +33,28 @@ public:
     static constexpr int32_t kDefaultGrowStep = 8192;
     static constexpr int32_t kDefaultSpinCount = 10000;
     static constexpr uint32_t kChunkMarker = 1234;
+    // How a waiting side looks at the other side's total: the pauses before each look (none:
+    // one after it), and when what it finds readable is taken at once.
+    struct LookPolicy
+    {
+        int32_t pausesBeforeLook;
+        // At least this many bytes past the end of the wait.
+        int32_t lagBytes;
+        // The end has been readable at this many looks.
+        int32_t looksBeforeTaking;
+    };
+    // A reader that has caught up lets the writer run ahead: each look takes the total's line
+    // (and the newest command's) from the writer, which takes it back at its next publish, so a
+    // reader looking right behind a busy writer costs it a line at every command. So it looks
+    // after a few pauses and takes what it finds once it is some commands' worth, once the
+    // writer has stopped between two looks, or at the fourth look. The spin count bounds the
+    // pauses, so the reader spins no longer before it sleeps.
+    static constexpr LookPolicy kReaderLooks{16, 16384, 4};
+    static constexpr LookPolicy kWriterLooks{0, 0, 1};
 
     // (user data, true before the side sleeps / false after it wakes).
     using WaitNotification = void (*)(void* userData, bool waiting);
-    // Called on every spin of the reader; true restarts the spin count.
+    // Called at every look of a waiting reader; true restarts the spin count.
     using SpinHook = bool (*)(void* userData);
 
     StreamBuffer() = default;
@@ -165,10 +183,12 @@ private:
     // Wraps a reservation that runs past the end of the ring to position 0.
     void WrapToStart(SidePosition& side, int32_t& position, int32_t& end) const;
     // Spins, then sleeps, until the limit computed from the other side's published total
-    // reaches end; the spin hook (if any) may restart the spin count.
+    // reaches end and the policy takes it; the spin hook (if any) may restart the spin count,
+    // which bounds the pauses.
     template <class ComputeLimit>
     void WaitUntil(int32_t end, int32_t& limit, const std::atomic<int32_t>& otherTotal, SideSync& self,
-                   SideSync& other, SpinHook spinHook, void* spinHookData, ComputeLimit computeLimit);
+                   SideSync& other, const LookPolicy& policy, SpinHook spinHook, void* spinHookData,
+                   ComputeLimit computeLimit);
     // Sleeps until the other side moves, after announcing it through the flag and waking the
     // other side; the other side's total is re-checked after the flag is set.
     static void Sleep(SideSync& self, SideSync& other, const std::atomic<int32_t>& otherTotal, int32_t seenTotal);

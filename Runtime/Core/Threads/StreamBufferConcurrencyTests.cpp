@@ -112,4 +112,37 @@ TEST(StreamBufferConcurrencyTest, WrappedReservationWaitsForTheReadersRelease)
     EXPECT_EQ(buffer.GetBuffer(), wrapped);
     EXPECT_EQ(2, wrapped[99]);
 }
+// A reader with nothing to read pauses several times before each look at the writer's total,
+// within the same spin count of pauses, then sleeps; what the writer publishes then reaches it
+// without any further write.
+TEST(StreamBufferConcurrencyTest, WaitingReaderLooksAfterPausesThenSleepsAndGetsWhatIsPublished)
+{
+    constexpr int32_t kSpinCount = 160;
+    StreamBuffer buffer;
+    buffer.Create(StreamBuffer::kModeThreaded, 4096);
+    buffer.SetSpinCount(kSpinCount);
+    int32_t looks = 0;
+    buffer.SetReaderSpinHook(
+        [](void* userData) {
+            ++*static_cast<int32_t*>(userData);
+            return false;
+        },
+        &looks);
+    Semaphore readerSleeps;
+    buffer.SetReaderWaitNotification(
+        [](void* userData, bool waiting) {
+            if (waiting)
+                static_cast<Semaphore*>(userData)->Signal();
+        },
+        &readerSleeps);
+    int32_t received = 0;
+    std::thread reader([&] { received = buffer.ReadValue<int32_t>(4); });
+    readerSleeps.WaitForSignal();
+    EXPECT_GE(looks, 1);
+    EXPECT_LE(looks, kSpinCount / StreamBuffer::kReaderLooks.pausesBeforeLook);
+    buffer.WriteValue<int32_t>(1234, 4);
+    buffer.PublishWrites();
+    reader.join();
+    EXPECT_EQ(1234, received);
+}
 } // namespace

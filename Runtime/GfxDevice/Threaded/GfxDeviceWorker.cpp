@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
@@ -114,6 +116,7 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool t
     if (threaded)
     {
         m_Threaded = true;
+        m_SpinForReply = GetUsableProcessorCount() > 1;
         m_Device->ReleaseThreadOwnership();
         m_Thread.SetName("KolviGfxDeviceWorker");
         m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
@@ -157,6 +160,17 @@ void GfxDeviceWorker::RunCommand()
     if (!IsWrittenCommand(id) || !Execute(GfxCommand(id), reader))
         ReportUnhandledCommand(last, id);
     g_LastCommand.store(id, std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::WaitForReply()
+{
+    for (int32_t spin = 0; m_SpinForReply && spin < kReplySpinCount; ++spin)
+    {
+        if (m_Reply.TryWait())
+            return;
+        SpinPause();
+    }
+    m_Reply.WaitForSignal();
 }
 
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)

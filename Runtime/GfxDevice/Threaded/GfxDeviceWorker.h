@@ -30,6 +30,8 @@ public:
     static constexpr int32_t kMaxDisplayListDepth = 4;
     // Vertex streams a draw may name; a record with more is refused whole.
     static constexpr int32_t kMaxDrawStreams = 8;
+    // Looks at the reply semaphore before the client sleeps on it.
+    static constexpr int32_t kReplySpinCount = 1000;
 
     explicit GfxDeviceWorker(StreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -47,7 +49,9 @@ public:
     void CallDisplayList(ThreadedDisplayList* list);
 
     // For the client's thread.
-    void WaitForReply() { m_Reply.WaitForSignal(); }
+    // Spins a little before it sleeps where the worker runs beside the caller: most answers
+    // come sooner than a sleeping thread is woken.
+    void WaitForReply();
     void WaitForSignal(Signal signal) { m_Events[signal].WaitForSignal(); }
     void WaitOnCPUFence(uint32_t fence);
     void GetLastFrameStats(GfxDeviceStats& stats);
@@ -79,6 +83,8 @@ private:
     Thread m_Thread;
     bool m_Threaded = false;
     bool m_Quit = false;
+    // One processor: spinning for an answer would only keep the worker from giving it.
+    bool m_SpinForReply = false;
     Semaphore m_Events[3];
     Semaphore m_Reply;
     std::atomic<uint32_t> m_CompletedFences{0};
