@@ -29,7 +29,8 @@ constexpr uint32_t kFlareMaterialHideFlags = 61;
 
 FlareManager* s_FlareManager = nullptr;
 
-// One occlusion job's flares, copied by the job itself from the slots, which the waiting thread leaves alone.
+// One occlusion job's flares, copied by the job itself from the slots (the waiting thread leaves
+// them alone until every job is done).
 struct FlareOcclusionBatch
 {
     struct Entry
@@ -241,8 +242,10 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     const size_t slotCount = std::min(m_Slots.size(), fades.size());
     dynamic_array<uint32_t> usedSlots(kMemTempAlloc);
     dynamic_array<Vector3f> testPoints(kMemTempAlloc);
-    usedSlots.reserve(slotCount);
-    testPoints.reserve(slotCount);
+    dynamic_array<Vector3f> viewportPoints(kMemTempAlloc);
+    // Out of temporary memory: the fades stay as they are this frame.
+    if (!usedSlots.reserve(slotCount) || !testPoints.reserve(slotCount) || !viewportPoints.reserve(slotCount))
+        return;
     // A directional flare is tested where it is drawn: opposite its direction.
     for (size_t i = 0; i < slotCount; ++i)
         if (const FlareSlot& slot = m_Slots[i]; slot.used)
@@ -252,7 +255,6 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
         }
     if (usedSlots.empty())
         return;
-    dynamic_array<Vector3f> viewportPoints(kMemTempAlloc);
     viewportPoints.resize_uninitialized(testPoints.size());
     camera.WorldToViewportPoints(testPoints.data(), viewportPoints.data(), testPoints.size());
 
@@ -268,7 +270,10 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     // One job per batch, all in one group.
     JobFence fence;
     ScheduleParallelJob(
-        fence, [](void* userData, unsigned index) { RunFlareOcclusionBatch(*static_cast<const FlareOcclusionPass*>(userData), int32_t(index)); },
+        fence,
+        [](void* userData, unsigned index) {
+            RunFlareOcclusionBatch(*static_cast<const FlareOcclusionPass*>(userData), int32_t(index));
+        },
         const_cast<FlareOcclusionPass*>(&pass), batchCount, nullptr);
     SyncFence(fence);
 }
