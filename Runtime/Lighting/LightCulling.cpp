@@ -159,9 +159,6 @@ void CullLightBatch(void* userData, unsigned batchIndex)
         ActiveLight& record = output.records[size_t(next[kind]++)];
         record = ActiveLight();
         SetSharedActiveLightFields(light, record);
-        // Taken here, where this thread has just read the light's first cache line (the count
-        // shares it): taken on the waiting thread after the jobs, each one missed that line.
-        record.light->Retain();
         record.lightIndex = i;
         record.visible = inView;
         record.offScreen = !inView;
@@ -549,7 +546,7 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     int32_t listed = 0;
     for (const int32_t count : counts)
         listed += count;
-    // The records, which hold their references already, are copied in runs (each kind's run of each batch, kind after kind) into room
+    // The records are copied in runs (each kind's run of each batch, kind after kind) into room
     // made once; each batch's next run starts where its last one ended.
     const size_t at = active.lights.size();
     active.lights.resize_uninitialized(at + size_t(listed));
@@ -564,6 +561,8 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
             const int32_t count = output.runCounts[b][kind];
             const ActiveLight* run = runs[b];
             out = std::copy_n(run, count, out);
+            for (int32_t i = 0; i < count; ++i)
+                run[i].light->Retain();
             runs[b] = run + count;
         }
     }

@@ -158,10 +158,9 @@ enum LightCullKind : uint8_t
     kLightCullDropped = kLightCullKindCount,
 };
 
-// What the cull jobs write. Each batch makes the records of its listed lights (each taking its
-// light's reference) in its own slice of records, grouped by kind in append order, so that
-// appending them copies runs. Lives until the fence is done; AddLocalActiveLights hands the
-// records and their references on.
+// What the cull jobs write. Each batch makes the records of its listed lights (without the
+// reference a record holds once appended) in its own slice of records, grouped by kind in append
+// order, so that appending them copies runs. Lives until the fence is done.
 struct LightCullingOutput
 {
     // Sized for count local lights.
@@ -191,13 +190,12 @@ void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t co
 // Tests the local lights' spheres against the culling planes in batches of at least 64 on the
 // queue's workers (inline without a queue or with one batch): in view within one radius (with its screen
 // rectangle), outside with a fade within two; the jobs also make each listed light's active-light
-// record, with its reference. The lights, spheres and output must live until the fence is done,
-// and AddLocalActiveLights must follow.
+// record. The lights, spheres and output must live until the fence is done.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
                           LightCullingOutput& output, JobQueue* queue);
 // Appends the records the cull made (spot lights then point lights in view, then those outside),
-// with the references they took, and sets their counts. After the culling fence.
+// each taking its light's reference, and sets their counts. After the culling fence.
 void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
                           LightCullingOutput& output, ActiveLights& active);
 // The screen rectangle of a spot or point light for the camera's world-to-clip matrix, near plane
