@@ -29,7 +29,8 @@ constexpr uint32_t kFlareMaterialHideFlags = 61;
 
 FlareManager* s_FlareManager = nullptr;
 
-// One occlusion job's flares, copied so that the job reads nothing the main thread owns.
+// One occlusion job's flares, copied by the job itself from the slots (the waiting thread leaves
+// them alone until every job is done).
 struct FlareOcclusionBatch
 {
     struct Entry
@@ -82,6 +83,46 @@ void FlareOcclusionJob(void* userData)
         }
         *entry.fade = FlareManager::StepFade(*entry.fade, target, entry.fadeSpeed * batch.deltaTime);
     }
+}
+
+// What every occlusion job of one camera reads, made by the thread that waits for the jobs: the
+// tested flares (the used slots in slot order), their viewport points and the camera's fades.
+struct FlareOcclusionPass
+{
+    const FlareSlot* slots;
+    const uint32_t* usedSlots;
+    const Vector3f* viewportPoints;
+    float* fades;
+    int32_t flareCount;
+    float farPlane;
+    Vector3f cameraPosition;
+    float deltaTime;
+    IRaycast* raycast;
+};
+
+// The batch of the tested flares batchIndex x 10 onwards, copied from the slots, then its job.
+void RunFlareOcclusionBatch(const FlareOcclusionPass& pass, int32_t batchIndex)
+{
+    FlareOcclusionBatch batch;
+    batch.farPlane = pass.farPlane;
+    batch.cameraPosition = pass.cameraPosition;
+    batch.deltaTime = pass.deltaTime;
+    batch.raycast = pass.raycast;
+    const int32_t first = batchIndex * FlareManager::kFlaresPerOcclusionJob;
+    batch.count = std::min(FlareManager::kFlaresPerOcclusionJob, pass.flareCount - first);
+    for (int32_t i = 0; i < batch.count; ++i)
+    {
+        const uint32_t slotIndex = pass.usedSlots[first + i];
+        const FlareSlot& slot = pass.slots[slotIndex];
+        FlareOcclusionBatch::Entry& entry = batch.entries[i];
+        entry.fade = &pass.fades[slotIndex];
+        entry.viewport = pass.viewportPoints[first + i];
+        entry.position = slot.position;
+        entry.directional = slot.directional;
+        entry.ignoreLayers = slot.ignoreLayers;
+        entry.fadeSpeed = slot.fadeSpeed;
+    }
+    FlareOcclusionJob(&batch);
 }
 
 // One geometry job's elements; a flare's elements never span two batches.
@@ -195,59 +236,45 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     std::vector<float>& fades = found->second;
     const Vector3f cameraPosition = camera.GetPosition();
 
-    // A directional flare is tested where it is drawn: opposite its direction.
+    // Here only what must be done in one place: the used slots in order and their viewport
+    // points. Each job copies its own flares into its batch: written here, the batches (whose
+    // memory the workers read last frame) took this thread longer than all else before the jobs.
+    const size_t slotCount = std::min(m_Slots.size(), fades.size());
+    dynamic_array<uint32_t> usedSlots(kMemTempAlloc);
     dynamic_array<Vector3f> testPoints(kMemTempAlloc);
-    testPoints.reserve(std::min(m_Slots.size(), fades.size()));
-    for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
-        if (const FlareSlot& slot = m_Slots[i]; slot.used)
-            testPoints.push_back(slot.directional ? cameraPosition - slot.position : slot.position);
     dynamic_array<Vector3f> viewportPoints(kMemTempAlloc);
+    // Out of temporary memory: the fades stay as they are this frame.
+    if (!usedSlots.reserve(slotCount) || !testPoints.reserve(slotCount) || !viewportPoints.reserve(slotCount))
+        return;
+    // A directional flare is tested where it is drawn: opposite its direction.
+    for (size_t i = 0; i < slotCount; ++i)
+        if (const FlareSlot& slot = m_Slots[i]; slot.used)
+        {
+            usedSlots.push_back(uint32_t(i));
+            testPoints.push_back(slot.directional ? cameraPosition - slot.position : slot.position);
+        }
+    if (usedSlots.empty())
+        return;
     viewportPoints.resize_uninitialized(testPoints.size());
     camera.WorldToViewportPoints(testPoints.data(), viewportPoints.data(), testPoints.size());
 
-    // Sized once and filled in place: growing and copying the batches was a good part of this
-    // thread's time before the jobs start.
-    dynamic_array<FlareOcclusionBatch> batches(kMemTempAlloc);
-    batches.reserve((testPoints.size() + kFlaresPerOcclusionJob - 1) / kFlaresPerOcclusionJob);
-    const float farPlane = camera.GetFar();
-    size_t tested = 0;
-    for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
-    {
-        const FlareSlot& slot = m_Slots[i];
-        if (!slot.used)
-            continue;
-        if (batches.empty() || batches.back().count == kFlaresPerOcclusionJob)
-        {
-            FlareOcclusionBatch* batch = batches.emplace_back();
-            // Out of temporary memory: the fades stay as they are this frame.
-            if (!batch)
-                return;
-            batch->farPlane = farPlane;
-            batch->cameraPosition = cameraPosition;
-            batch->deltaTime = deltaTime;
-            batch->raycast = raycast;
-        }
-        FlareOcclusionBatch::Entry& entry = batches.back().entries[batches.back().count++];
-        entry.fade = &fades[i];
-        entry.position = slot.position;
-        entry.directional = slot.directional;
-        entry.ignoreLayers = slot.ignoreLayers;
-        entry.fadeSpeed = slot.fadeSpeed;
-        entry.viewport = viewportPoints[tested++];
-    }
-    if (batches.empty())
-        return;
+    const FlareOcclusionPass pass{m_Slots.data(), usedSlots.data(), viewportPoints.data(), fades.data(),
+                                  int32_t(usedSlots.size()), camera.GetFar(), cameraPosition, deltaTime, raycast};
+    const int32_t batchCount = (pass.flareCount + kFlaresPerOcclusionJob - 1) / kFlaresPerOcclusionJob;
     if (!JobQueueExists())
     {
-        for (FlareOcclusionBatch& batch : batches)
-            FlareOcclusionJob(&batch);
+        for (int32_t b = 0; b < batchCount; ++b)
+            RunFlareOcclusionBatch(pass, b);
         return;
     }
     // One job per batch, all in one group.
     JobFence fence;
     ScheduleParallelJob(
-        fence, [](void* userData, unsigned index) { FlareOcclusionJob(static_cast<FlareOcclusionBatch*>(userData) + index); },
-        batches.data(), int32_t(batches.size()), nullptr);
+        fence,
+        [](void* userData, unsigned index) {
+            RunFlareOcclusionBatch(*static_cast<const FlareOcclusionPass*>(userData), int32_t(index));
+        },
+        const_cast<FlareOcclusionPass*>(&pass), batchCount, nullptr);
     SyncFence(fence);
 }
 

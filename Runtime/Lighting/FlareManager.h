@@ -3,7 +3,8 @@
 // used) and, per camera that shows flares, one fade value per slot. A camera with a flare layer
 // tests each flare with a ray after its render, fades it toward what the ray found and draws the
 // flare's elements over the image. Main thread only, except the occlusion and geometry jobs,
-// which own their batches.
+// which own their batches (an occlusion job fills its own from the slots while the main thread
+// waits).
 #include <cstdint>
 #include <map>
 #include <vector>
