@@ -22,6 +22,12 @@ size_t LiveObjectCount();
 size_t CachedBlockCount();
 void ReleaseCachedBlocks();
 
+// The pages small objects are carved from (see Heap.cpp), over all shards, and giving back those
+// that hold no object (each size keeps its last page with room while objects come and go). The
+// runtime's clean-up gives them back for the same reason.
+size_t ObjectPageCount();
+void ReleaseEmptyObjectPages();
+
 // Every registered StaticRef slot.
 void ForEachStaticRoot(const std::function<void(Object*)>& visit);
 
