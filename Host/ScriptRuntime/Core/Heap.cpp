@@ -29,10 +29,11 @@ namespace {
 // guards a few dozen instructions); a page found by address (pages are aligned to their size)
 // takes its slots back from any thread. A page that empties goes back to the engine's allocator
 // unless it is its size's last page with room.
-constexpr size_t kSlabPageSize = 64 * 1024;
+constexpr size_t kSlabPageSize = kObjectPageSize;
 constexpr size_t kSlabSlotStep = 32;
-constexpr size_t kSlabLargestSlot = 256;
-constexpr size_t kSlabClassCount = kSlabLargestSlot / kSlabSlotStep - 1; // 64, 96, ..., 256 bytes
+constexpr size_t kSlabLargestSlot = kLargestPagedObject;
+constexpr size_t kSlabClassCount = kPagedObjectSizeCount;
+static_assert(kSlabClassCount == kSlabLargestSlot / kSlabSlotStep - 1); // 64, 96, ..., 256 bytes
 
 struct SlabSlot
 {
