@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,57 @@ TEST(CollectorConcurrency, WorkersAllocateWhileTheMainThreadCollects)
     EXPECT_EQ(ran, 100u);
     CollectGarbage();
     EXPECT_EQ(LiveObjectCount(), baseline);
+}
+
+// Objects made on workers and released on the main thread give their slots back to the pages of
+// the workers' shards while the workers go on making more; every page goes back once all are gone.
+TEST(CollectorConcurrency, ObjectsReleasedOnAnotherThreadGiveTheirPagesBack)
+{
+    AttachMainScriptThread(GetScriptingDomain());
+    ReleaseEmptyObjectPages();
+    const size_t pagesBefore = ObjectPageCount();
+    constexpr int kWorkers = 4;
+    constexpr int kRecords = 20000;
+    std::mutex handedLock;
+    std::vector<Record*> handed;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&] {
+            ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+            for (int i = 0; i < kRecords; ++i)
+            {
+                Ref<Record> record = New<Record>();
+                record->serial = i;
+                std::lock_guard lock(handedLock);
+                handed.push_back(record.Detach());
+            }
+            DetachScriptThread(thread);
+            finished.fetch_add(1);
+        });
+    int64_t serials = 0;
+    int released = 0;
+    for (bool last = false; !last;)
+    {
+        last = finished.load() == kWorkers;
+        std::vector<Record*> taken;
+        {
+            std::lock_guard lock(handedLock);
+            taken.swap(handed);
+        }
+        for (Record* record : taken)
+        {
+            serials += record->serial;
+            Release(record);
+        }
+        released += int(taken.size());
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(released, kWorkers * kRecords);
+    EXPECT_EQ(serials, int64_t(kWorkers) * kRecords * (kRecords - 1) / 2);
+    ReleaseEmptyObjectPages();
+    EXPECT_LE(ObjectPageCount(), pagesBefore);
 }
 
 TEST(CollectorConcurrency, APeriodicRunIsSkippedWhenAWorkerDoesNotPark)

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Host/ScriptRuntime/Core/Threads.h"
+#include "Runtime/Core/Memory/AllocatorSpinLock.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -20,11 +22,49 @@ namespace sr {
 
 namespace {
 
+// Objects of up to 256 bytes with their prefix that are not cached boxes are carved from 64 KiB
+// pages, one free list a page, in steps of 32 bytes: a burst of thousands of live objects (a
+// frame's events, a decoded document's tables) costs the engine's allocator a call a page rather
+// than one an object. Each page is a shard's, guarded by the shard's page lock (a spin lock: it
+// guards a few dozen instructions); a page found by address (pages are aligned to their size)
+// takes its slots back from any thread. A page that empties goes back to the engine's allocator
+// unless it is its size's last page with room.
+constexpr size_t kSlabPageSize = kObjectPageSize;
+constexpr size_t kSlabSlotStep = 32;
+constexpr size_t kSlabLargestSlot = kLargestPagedObject;
+constexpr size_t kSlabClassCount = kPagedObjectSizeCount;
+static_assert(kSlabClassCount == kSlabLargestSlot / kSlabSlotStep - 1); // 64, 96, ..., 256 bytes
+
+struct SlabSlot
+{
+    SlabSlot* next;
+};
+
+struct alignas(64) SlabPage
+{
+    SlabPage* next; // among its size's pages with room
+    SlabPage* prev;
+    SlabSlot* freed;
+    char* fresh; // the first slot never handed out
+    char* end;
+    uint32_t used;
+    uint32_t slotSize;
+    uint8_t shard;
+    uint8_t sizeClass;
+
+    bool HasRoom() const { return freed || fresh + slotSize <= end; }
+};
+static_assert(sizeof(SlabPage) == 64);
+
 struct Shard
 {
     std::mutex mutex;
     ObjectPrefix head{&head, &head, {0}, {0}, 0, 0, 0, 0}; // circular list sentinel
     size_t count = 0;
+
+    AllocatorSpinLock pageLock;
+    SlabPage* pagesWithRoom[kSlabClassCount] = {};
+    size_t pageCount = 0;
 };
 
 struct Heap
@@ -221,6 +261,155 @@ bool UsesCachedBlock(const ClassInfo& cls, size_t size)
     return cls.isValueType && !cls.hasRefs && !cls.finalizable && sizeof(ObjectPrefix) + size <= kCachedBlockSize;
 }
 
+void LinkPageWithRoom(SlabPage*& first, SlabPage* page)
+{
+    page->prev = nullptr;
+    page->next = first;
+    if (first)
+        first->prev = page;
+    first = page;
+}
+
+void UnlinkPageWithRoom(SlabPage*& first, SlabPage* page)
+{
+    if (page->prev)
+        page->prev->next = page->next;
+    else
+        first = page->next;
+    if (page->next)
+        page->next->prev = page->prev;
+    page->next = page->prev = nullptr;
+}
+
+SlabPage* MakeSlabPage(size_t sizeClass, uint8_t shard)
+{
+    void* memory = KV_MALLOC_ALIGNED(kMemScripting, kSlabPageSize, kSlabPageSize);
+    if (!memory)
+        throw std::bad_alloc();
+    auto* page = new (memory) SlabPage{};
+    page->slotSize = uint32_t((sizeClass + 2) * kSlabSlotStep);
+    page->fresh = static_cast<char*>(memory) + sizeof(SlabPage);
+    page->end = static_cast<char*>(memory) + kSlabPageSize;
+    page->shard = shard;
+    page->sizeClass = uint8_t(sizeClass);
+    return page;
+}
+
+// From the first page with room, which leaves the list when full.
+void* TakeSlot(SlabPage*& first)
+{
+    SlabPage* page = first;
+    void* slot;
+    if (page->freed)
+    {
+        slot = page->freed;
+        page->freed = page->freed->next;
+    }
+    else
+    {
+        slot = page->fresh;
+        page->fresh += page->slotSize;
+    }
+    ++page->used;
+    if (!page->HasRoom())
+        UnlinkPageWithRoom(first, page);
+    return slot;
+}
+
+void* TakeSlabSlot(size_t bytes)
+{
+    const size_t sizeClass = bytes <= 2 * kSlabSlotStep ? 0 : (bytes + kSlabSlotStep - 1) / kSlabSlotStep - 2;
+    uint8_t shardIndex = 0;
+    Shard& shard = ShardForThisThread(shardIndex);
+    SlabPage* made = nullptr; // made outside the lock, which guards a few dozen instructions only
+    for (;;)
+    {
+        void* slot = nullptr;
+        {
+            AllocatorSpinLockGuard lock(shard.pageLock);
+            SlabPage*& first = shard.pagesWithRoom[sizeClass];
+            if (!first && made)
+            {
+                LinkPageWithRoom(first, std::exchange(made, nullptr));
+                ++shard.pageCount;
+            }
+            if (first)
+                slot = TakeSlot(first);
+        }
+        if (slot)
+        {
+            if (made) // another thread of the shard made room meanwhile
+                KV_FREE(kMemScripting, made);
+            return slot;
+        }
+        made = MakeSlabPage(sizeClass, shardIndex);
+    }
+}
+
+void GiveBackSlabSlot(void* slot) noexcept
+{
+    auto* page = reinterpret_cast<SlabPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(kSlabPageSize - 1));
+    Shard& shard = GetHeap().shards[page->shard];
+    {
+        AllocatorSpinLockGuard lock(shard.pageLock);
+        SlabPage*& first = shard.pagesWithRoom[page->sizeClass];
+        if (!page->HasRoom())
+            LinkPageWithRoom(first, page);
+        auto* freed = static_cast<SlabSlot*>(slot);
+        freed->next = page->freed;
+        page->freed = freed;
+        if (--page->used != 0 || (first == page && !page->next))
+            return;
+        UnlinkPageWithRoom(first, page);
+        --shard.pageCount;
+    }
+    KV_FREE(kMemScripting, page);
+}
+
+} // namespace
+
+size_t ObjectPageCount()
+{
+    size_t count = 0;
+    for (Shard& shard : GetHeap().shards)
+    {
+        AllocatorSpinLockGuard lock(shard.pageLock);
+        count += shard.pageCount;
+    }
+    return count;
+}
+
+void ReleaseEmptyObjectPages()
+{
+    for (Shard& shard : GetHeap().shards)
+    {
+        SlabPage* empty = nullptr; // chained through `next` once out of the lists
+        {
+            AllocatorSpinLockGuard lock(shard.pageLock);
+            for (SlabPage*& first : shard.pagesWithRoom)
+                for (SlabPage* page = first; page;)
+                {
+                    SlabPage* next = page->next;
+                    if (page->used == 0)
+                    {
+                        UnlinkPageWithRoom(first, page);
+                        page->next = empty;
+                        empty = page;
+                        --shard.pageCount;
+                    }
+                    page = next;
+                }
+        }
+        while (SlabPage* page = empty)
+        {
+            empty = page->next;
+            KV_FREE(kMemScripting, page);
+        }
+    }
+}
+
+namespace {
+
 void* TakeBlock(bool cached, size_t bytes)
 {
     if (cached && tl_Blocks.head)
@@ -230,6 +419,8 @@ void* TakeBlock(bool cached, size_t bytes)
         --tl_Blocks.count;
         return block;
     }
+    if (!cached && bytes <= kSlabLargestSlot)
+        return TakeSlabSlot(bytes);
     void* block = KV_MALLOC(kMemScripting, cached ? kCachedBlockSize : bytes);
     if (!block)
         throw std::bad_alloc();
@@ -238,7 +429,8 @@ void* TakeBlock(bool cached, size_t bytes)
 
 void GiveBackBlock(ObjectPrefix* prefix) noexcept
 {
-    if ((prefix->flags.load(std::memory_order_relaxed) & kObjectCachedBlock) && tl_Blocks.count < kCachedBlockLimit)
+    const uint16_t flags = prefix->flags.load(std::memory_order_relaxed);
+    if ((flags & kObjectCachedBlock) && tl_Blocks.count < kCachedBlockLimit)
     {
         if (tl_Blocks.count == 0)
             (void)&tl_BlockCacheOwner; // makes the thread's clean-up exist
@@ -246,6 +438,11 @@ void GiveBackBlock(ObjectPrefix* prefix) noexcept
         block->next = tl_Blocks.head;
         tl_Blocks.head = block;
         ++tl_Blocks.count;
+        return;
+    }
+    if (flags & kObjectSlabBlock)
+    {
+        GiveBackSlabSlot(prefix);
         return;
     }
     KV_FREE(kMemScripting, prefix);
@@ -261,7 +458,7 @@ void* AllocateObject(const ClassInfo& cls, size_t size)
     std::memset(block, 0, sizeof(ObjectPrefix) + size);
     auto* prefix = static_cast<ObjectPrefix*>(block);
     prefix->count.store(1, std::memory_order_relaxed);
-    uint16_t flags = cached ? kObjectCachedBlock : 0;
+    uint16_t flags = cached ? kObjectCachedBlock : (sizeof(ObjectPrefix) + size <= kSlabLargestSlot ? kObjectSlabBlock : 0);
     if (cls.hasRefs)
     {
         flags |= kObjectTracked;

@@ -22,6 +22,16 @@ size_t LiveObjectCount();
 size_t CachedBlockCount();
 void ReleaseCachedBlocks();
 
+// The pages objects of up to kLargestPagedObject bytes with their prefix are carved from (see
+// Heap.cpp), over all shards, and giving back those that hold no object (each of a shard's sizes
+// keeps its last page with room while objects come and go). The runtime's clean-up gives them
+// back for the same reason as the cached blocks.
+constexpr size_t kObjectPageSize = 64 * 1024;
+constexpr size_t kLargestPagedObject = 256;
+constexpr size_t kPagedObjectSizeCount = 7; // 64 to 256 bytes in steps of 32
+size_t ObjectPageCount();
+void ReleaseEmptyObjectPages();
+
 // Every registered StaticRef slot.
 void ForEachStaticRoot(const std::function<void(Object*)>& visit);
 

@@ -235,6 +235,41 @@ TEST_F(Lifetime, AcyclicGarbageIsFreedByCountingAlone)
     EXPECT_EQ(Added(), 0u);
 }
 
+// Objects of up to 256 bytes come from the heap's pages: each is made zeroed at a place of its
+// own, also in a slot an earlier object left; larger ones as before. The pages a burst took go
+// back once its objects are gone (a size keeps one page with room until the clean-up).
+TEST_F(Lifetime, ABurstOfObjectsOfEverySmallSizeIsMadeZeroedApartAndItsPagesGoBack)
+{
+    ReleaseEmptyObjectPages();
+    const size_t pagesBefore = ObjectPageCount();
+    constexpr int kObjects = 20000;
+    constexpr uintptr_t kLengths = 58; // 64 to 292 bytes with the prefix: every page size and past them
+    for (int round = 0; round < 2; ++round) // the second round takes the slots the first left
+    {
+        std::vector<Array<int32_t>*> arrays;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Ref<Array<int32_t>> array = Array<int32_t>::New(uintptr_t(i) % kLengths);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(array.Get()) % 16, 0u);
+            ASSERT_TRUE(std::all_of(array->begin(), array->end(), [](int32_t value) { return value == 0; }))
+                << "round " << round << ", object " << i;
+            std::fill(array->begin(), array->end(), i);
+            arrays.push_back(array.Detach());
+        }
+        EXPECT_EQ(Added(), size_t(kObjects));
+        EXPECT_GT(ObjectPageCount(), pagesBefore);
+        for (int i = 0; i < kObjects; ++i)
+            ASSERT_TRUE(std::all_of(arrays[i]->begin(), arrays[i]->end(), [i](int32_t value) { return value == i; }))
+                << "object " << i << " shares memory with another";
+        for (Array<int32_t>* array : arrays)
+            Release(array);
+        EXPECT_EQ(Added(), 0u);
+        EXPECT_LE(ObjectPageCount(), pagesBefore + kPagedObjectSizeCount);
+    }
+    ReleaseEmptyObjectPages();
+    EXPECT_LE(ObjectPageCount(), pagesBefore);
+}
+
 TEST_F(Lifetime, ALongChainIsDestroyedWithoutDeepRecursion)
 {
     {

@@ -573,20 +573,34 @@ namespace {
 
 constexpr size_t kShortMethodName = 16; // compared in place; longer names through memcmp
 
-// `stored` has at least name.size() bytes.
+template <class Word>
+[[gnu::always_inline]] inline Word LoadWord(const char* bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof(Word));
+    return word;
+}
+
+// `stored` has at least name.size() bytes. A short name is compared as two words a side that
+// overlap where the name is shorter than both (reading no byte past either name), which rejects
+// or accepts in a few instructions whatever the length.
 [[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
 {
     const size_t size = name.size();
+    const char* asked = name.data();
+    if (size >= 8)
+    {
+        if (size > kShortMethodName)
+            return std::memcmp(stored, asked, size) == 0;
+        return LoadWord<uint64_t>(stored) == LoadWord<uint64_t>(asked) &&
+               LoadWord<uint64_t>(stored + size - 8) == LoadWord<uint64_t>(asked + size - 8);
+    }
+    if (size >= 4)
+        return LoadWord<uint32_t>(stored) == LoadWord<uint32_t>(asked) &&
+               LoadWord<uint32_t>(stored + size - 4) == LoadWord<uint32_t>(asked + size - 4);
     if (size == 0)
         return true;
-    if (stored[0] != name[0] || stored[size - 1] != name[size - 1])
-        return false;
-    if (size > kShortMethodName)
-        return std::memcmp(stored, name.data(), size) == 0;
-    for (size_t i = 1; i + 1 < size; ++i)
-        if (stored[i] != name[i])
-            return false;
-    return true;
+    return stored[0] == asked[0] && stored[size / 2] == asked[size / 2] && stored[size - 1] == asked[size - 1];
 }
 
 // The calling thread's last look-ups by name that found a method, in places chosen by the class
@@ -620,8 +634,8 @@ const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int
         throughBuiltClasses = throughBuiltClasses && cls->buildState.load(std::memory_order_acquire) == 2;
         for (const MethodInfo* method : cls->methods)
         {
-            // Length, first and last byte reject most candidates; the usual short names are
-            // compared in place rather than through a call to memcmp.
+            // Length and the name's outer words reject most candidates; the usual short names
+            // are compared in place rather than through a call to memcmp.
             if (method->nameLength != name.size() || !SameMethodName(method->name, name) ||
                 (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))

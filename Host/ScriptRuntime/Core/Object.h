@@ -40,6 +40,7 @@ enum ObjectFlags : uint16_t
     kObjectInCollection = 0x20,
     kObjectReachable = 0x40,
     kObjectCachedBlock = 0x80, // a small box in a per-thread block cache, not in the shard lists
+    kObjectSlabBlock = 0x100,  // a slot of one of the heap's pages of small objects
 };
 
 // Count given to immortal objects: no sequence of retains and releases brings it to zero.

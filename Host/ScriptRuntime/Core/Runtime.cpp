@@ -55,6 +55,7 @@ void CleanupScriptingRuntime()
     CollectGarbageOrDefer();
     RunPendingFinalizers();
     ReleaseCachedBlocks();
+    ReleaseEmptyObjectPages();
     DetachScriptThread(GetCurrentScriptThread());
     g_Initialized = false;
 }
