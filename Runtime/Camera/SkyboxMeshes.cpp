@@ -34,6 +34,7 @@ struct Triangle
 // The horizon passes' vertex, padded to 16 bytes so that it is always stored and loaded whole: a
 // load that spans several narrower fresh stores (as copying a 12-byte vertex written piecewise
 // does) waits until they reach the cache instead of taking their values from the store queue.
+// `unused` is always zero: the vertex writer ORs the colour into that lane.
 struct alignas(16) HorizonPoint
 {
     float x, y, z, unused;

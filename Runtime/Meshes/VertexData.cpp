@@ -51,16 +51,10 @@ StreamMasks VertexData::GetStreamMasks() const
 
 bool VertexData::HasLayoutOf(const VertexData& other) const
 {
-    // The channel records as their 32 bytes (no padding), the streams field by field (a stream
-    // record has padding): a refill asks this of every fill.
+    // The channel records as their 32 bytes (no padding); a refill asks this of every fill.
     static_assert(sizeof(m_Channels) == 32);
-    if (std::memcmp(m_Channels.data(), other.m_Channels.data(), sizeof(m_Channels)) != 0)
-        return false;
-    bool same = true;
-    for (size_t i = 0; i < m_Streams.size(); ++i)
-        same &= m_Streams[i].channelMask == other.m_Streams[i].channelMask &&
-                m_Streams[i].offset == other.m_Streams[i].offset && m_Streams[i].stride == other.m_Streams[i].stride;
-    return same;
+    return std::memcmp(m_Channels.data(), other.m_Channels.data(), sizeof(m_Channels)) == 0 &&
+           m_Streams == other.m_Streams;
 }
 
 const uint8_t* VertexData::GetChannelData(int32_t channel) const

@@ -60,7 +60,7 @@ struct ElementClass
     bool engineObject = false;
 };
 
-const ElementClass& ElementClassOf(const sr::ClassInfo* cls)
+ElementClass ElementClassOf(const sr::ClassInfo* cls)
 {
     static ElementClass last;
     if (last.cls != cls)
@@ -261,7 +261,7 @@ uint64_t s_HalvesBegun = 0;
             resolved.push_back({nullptr, nullptr, false});
             continue;
         }
-        const ElementClass& found = ElementClassOf(object->GetClass());
+        const ElementClass found = ElementClassOf(object->GetClass());
         resolved.push_back({object, ElementOf(object, found), found.engineObject});
     }
 }

@@ -135,16 +135,15 @@ void BM_PopulatePooledRows(benchmark::State& state)
         state.SkipWithError("the panel did not make a row per game");
         return;
     }
+    panel->OnDisable();
     for (auto _ : state)
     {
-        state.PauseTiming();
-        panel->OnDisable();
-        state.ResumeTiming();
         panel->Populate();
         // A frame between openings, as in the lobby: the rows' toggles' fades run and their
         // delayed calls drain instead of piling up across the iterations.
         state.PauseTiming();
         scene.RunFrames(1);
+        panel->OnDisable();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
