@@ -96,13 +96,14 @@ TEST(CollectorConcurrency, WorkersAllocateWhileTheMainThreadCollects)
 
 // Objects made on workers and released on the main thread give their slots back to the pages of
 // the workers' shards while the workers go on making more; every page goes back once all are gone.
+// One worker more than there are shards, so at least two of them take pages of one shard at once.
 TEST(CollectorConcurrency, ObjectsReleasedOnAnotherThreadGiveTheirPagesBack)
 {
     AttachMainScriptThread(GetScriptingDomain());
     ReleaseEmptyObjectPages();
     const size_t pagesBefore = ObjectPageCount();
-    constexpr int kWorkers = 4;
-    constexpr int kRecords = 20000;
+    constexpr int kWorkers = kHeapShardCount + 1;
+    constexpr int kRecords = 5000;
     std::mutex handedLock;
     std::vector<Record*> handed;
     std::atomic<int> finished{0};

@@ -27,13 +27,13 @@ namespace {
 // frame's events, a decoded document's tables) costs the engine's allocator a call a page rather
 // than one an object. Each page is a shard's, guarded by the shard's page lock (a spin lock: it
 // guards a few dozen instructions); a page found by address (pages are aligned to their size)
-// takes its slots back from any thread. A page that empties goes back to the engine's allocator
-// unless it is its size's last page with room.
-constexpr size_t kSlabPageSize = kObjectPageSize;
+// takes its slots back from any thread. A page that empties stays if it is its size's last page
+// with room; otherwise it becomes one of the shard's spare pages, which a new page of any size is
+// made from first (a frame that spills onto a page and frees it again costs no allocator call),
+// and past those it goes back to the engine's allocator.
 constexpr size_t kSlabSlotStep = 32;
-constexpr size_t kSlabLargestSlot = kLargestPagedObject;
-constexpr size_t kSlabClassCount = kPagedObjectSizeCount;
-static_assert(kSlabClassCount == kSlabLargestSlot / kSlabSlotStep - 1); // 64, 96, ..., 256 bytes
+constexpr size_t kSpareSlabPageLimit = 2;
+static_assert(kPagedObjectSizeCount == kLargestPagedObject / kSlabSlotStep - 1); // 64, 96, ..., 256 bytes
 
 struct SlabSlot
 {
@@ -56,15 +56,18 @@ struct alignas(64) SlabPage
 };
 static_assert(sizeof(SlabPage) == 64);
 
-struct Shard
+// Aligned so that one shard's page lock shares no cache line with its neighbour's.
+struct alignas(64) Shard
 {
     std::mutex mutex;
     ObjectPrefix head{&head, &head, {0}, {0}, 0, 0, 0, 0}; // circular list sentinel
     size_t count = 0;
 
     AllocatorSpinLock pageLock;
-    SlabPage* pagesWithRoom[kSlabClassCount] = {};
+    SlabPage* pagesWithRoom[kPagedObjectSizeCount] = {};
     size_t pageCount = 0;
+    SlabPage* sparePages = nullptr; // emptied pages, chained through `next`
+    size_t spareCount = 0;
 };
 
 struct Heap
@@ -281,15 +284,13 @@ void UnlinkPageWithRoom(SlabPage*& first, SlabPage* page)
     page->next = page->prev = nullptr;
 }
 
-SlabPage* MakeSlabPage(size_t sizeClass, uint8_t shard)
+// Lays out a new or spare page's header for slots of a size.
+SlabPage* MakeSlabPage(void* memory, size_t sizeClass, uint8_t shard)
 {
-    void* memory = KV_MALLOC_ALIGNED(kMemScripting, kSlabPageSize, kSlabPageSize);
-    if (!memory)
-        throw std::bad_alloc();
     auto* page = new (memory) SlabPage{};
     page->slotSize = uint32_t((sizeClass + 2) * kSlabSlotStep);
     page->fresh = static_cast<char*>(memory) + sizeof(SlabPage);
-    page->end = static_cast<char*>(memory) + kSlabPageSize;
+    page->end = static_cast<char*>(memory) + kObjectPageSize;
     page->shard = shard;
     page->sizeClass = uint8_t(sizeClass);
     return page;
@@ -321,13 +322,20 @@ void* TakeSlabSlot(size_t bytes)
     const size_t sizeClass = bytes <= 2 * kSlabSlotStep ? 0 : (bytes + kSlabSlotStep - 1) / kSlabSlotStep - 2;
     uint8_t shardIndex = 0;
     Shard& shard = ShardForThisThread(shardIndex);
-    SlabPage* made = nullptr; // made outside the lock, which guards a few dozen instructions only
+    SlabPage* made = nullptr; // allocated outside the lock, which guards a few dozen instructions only
     for (;;)
     {
         void* slot = nullptr;
         {
             AllocatorSpinLockGuard lock(shard.pageLock);
             SlabPage*& first = shard.pagesWithRoom[sizeClass];
+            if (!first && !made && shard.sparePages)
+            {
+                SlabPage* spare = shard.sparePages;
+                shard.sparePages = spare->next;
+                --shard.spareCount;
+                made = MakeSlabPage(spare, sizeClass, shardIndex);
+            }
             if (!first && made)
             {
                 LinkPageWithRoom(first, std::exchange(made, nullptr));
@@ -342,13 +350,16 @@ void* TakeSlabSlot(size_t bytes)
                 KV_FREE(kMemScripting, made);
             return slot;
         }
-        made = MakeSlabPage(sizeClass, shardIndex);
+        void* memory = KV_MALLOC_ALIGNED(kMemScripting, kObjectPageSize, kObjectPageSize);
+        if (!memory)
+            throw std::bad_alloc();
+        made = MakeSlabPage(memory, sizeClass, shardIndex);
     }
 }
 
 void GiveBackSlabSlot(void* slot) noexcept
 {
-    auto* page = reinterpret_cast<SlabPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(kSlabPageSize - 1));
+    auto* page = reinterpret_cast<SlabPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(kObjectPageSize - 1));
     Shard& shard = GetHeap().shards[page->shard];
     {
         AllocatorSpinLockGuard lock(shard.pageLock);
@@ -362,6 +373,13 @@ void GiveBackSlabSlot(void* slot) noexcept
             return;
         UnlinkPageWithRoom(first, page);
         --shard.pageCount;
+        if (shard.spareCount < kSpareSlabPageLimit)
+        {
+            page->next = shard.sparePages;
+            shard.sparePages = page;
+            ++shard.spareCount;
+            return;
+        }
     }
     KV_FREE(kMemScripting, page);
 }
@@ -399,6 +417,13 @@ void ReleaseEmptyObjectPages()
                     }
                     page = next;
                 }
+            while (SlabPage* page = shard.sparePages)
+            {
+                shard.sparePages = page->next;
+                page->next = empty;
+                empty = page;
+            }
+            shard.spareCount = 0;
         }
         while (SlabPage* page = empty)
         {
@@ -410,7 +435,7 @@ void ReleaseEmptyObjectPages()
 
 namespace {
 
-void* TakeBlock(bool cached, size_t bytes)
+void* TakeBlock(bool cached, bool paged, size_t bytes)
 {
     if (cached && tl_Blocks.head)
     {
@@ -419,7 +444,7 @@ void* TakeBlock(bool cached, size_t bytes)
         --tl_Blocks.count;
         return block;
     }
-    if (!cached && bytes <= kSlabLargestSlot)
+    if (paged)
         return TakeSlabSlot(bytes);
     void* block = KV_MALLOC(kMemScripting, cached ? kCachedBlockSize : bytes);
     if (!block)
@@ -454,11 +479,13 @@ void* AllocateObject(const ClassInfo& cls, size_t size)
 {
     SafePoint();
     const bool cached = UsesCachedBlock(cls, size);
-    void* block = TakeBlock(cached, sizeof(ObjectPrefix) + size);
+    // One decision for where the memory comes from and, through the flag, where it goes back.
+    const bool paged = !cached && sizeof(ObjectPrefix) + size <= kLargestPagedObject;
+    void* block = TakeBlock(cached, paged, sizeof(ObjectPrefix) + size);
     std::memset(block, 0, sizeof(ObjectPrefix) + size);
     auto* prefix = static_cast<ObjectPrefix*>(block);
     prefix->count.store(1, std::memory_order_relaxed);
-    uint16_t flags = cached ? kObjectCachedBlock : (sizeof(ObjectPrefix) + size <= kSlabLargestSlot ? kObjectSlabBlock : 0);
+    uint16_t flags = cached ? kObjectCachedBlock : (paged ? kObjectSlabBlock : 0);
     if (cls.hasRefs)
     {
         flags |= kObjectTracked;

@@ -24,8 +24,9 @@ void ReleaseCachedBlocks();
 
 // The pages objects of up to kLargestPagedObject bytes with their prefix are carved from (see
 // Heap.cpp), over all shards, and giving back those that hold no object (each of a shard's sizes
-// keeps its last page with room while objects come and go). The runtime's clean-up gives them
-// back for the same reason as the cached blocks.
+// keeps its last page with room while objects come and go, and each shard up to two emptied spare
+// pages, which the count leaves out). The runtime's clean-up gives them back for the same reason
+// as the cached blocks.
 constexpr size_t kObjectPageSize = 64 * 1024;
 constexpr size_t kLargestPagedObject = 256;
 constexpr size_t kPagedObjectSizeCount = 7; // 64 to 256 bytes in steps of 32
