@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "Runtime/Meshes/UIVertex.h"
@@ -560,19 +561,20 @@ private:
         {kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1)},
         {kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float)},
     };
-    // Every channel read lies in the first kLayoutChannels, compared as one block.
-    static constexpr int32_t kLayoutChannels = kVertexChannelTangent + 1;
-    static constexpr int32_t kStreams = 4;
-    static_assert(sizeof(ChannelInfo) == 4 && kLayoutChannels <= kShaderChannelCount);
+    static constexpr int32_t kStreams = int32_t(std::tuple_size_v<StreamMasks>);
+    static_assert(sizeof(ChannelLayout) == kShaderChannelCount * sizeof(ChannelInfo));
 
+    // The vertex data keeps its channel records as one ChannelLayout, compared as one block. A
+    // stream's channel mask follows from those records, so only its place and stride are compared
+    // (the whole record costs the per-item check a third more).
     bool SameLayout(const VertexData& vertices) const
     {
-        if (std::memcmp(&vertices.GetChannel(0), m_Layout, sizeof(m_Layout)) != 0)
+        if (std::memcmp(&vertices.GetChannel(0), m_Layout.data(), sizeof(ChannelLayout)) != 0)
             return false;
         for (int32_t stream = 0; stream < kStreams; ++stream)
         {
             const StreamInfo& info = vertices.GetStream(stream);
-            if (info.offset != m_StreamOffsets[stream] || info.stride != m_StreamStrides[stream])
+            if (info.offset != m_Streams[stream].offset || info.stride != m_Streams[stream].stride)
                 return false;
         }
         return true;
@@ -581,26 +583,22 @@ private:
     void Learn(const VertexData& vertices)
     {
         m_Known = true;
-        std::memcpy(m_Layout, &vertices.GetChannel(0), sizeof(m_Layout));
+        std::memcpy(m_Layout.data(), &vertices.GetChannel(0), sizeof(ChannelLayout));
         for (int32_t stream = 0; stream < kStreams; ++stream)
-        {
-            m_StreamOffsets[stream] = vertices.GetStream(stream).offset;
-            m_StreamStrides[stream] = vertices.GetStream(stream).stride;
-        }
+            m_Streams[stream] = vertices.GetStream(stream);
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
         {
             const Wanted& wanted = kChannels[slot];
             const ChannelInfo& info = vertices.GetChannel(wanted.channel);
             m_Open[slot] = info.IsValid() && info.stream < kStreams && info.format == wanted.format && info.Size() >= wanted.size;
-            m_Offsets[slot] = m_Open[slot] ? size_t(m_StreamOffsets[info.stream]) + info.offset : 0;
-            readers[slot].stride = m_Open[slot] ? m_StreamStrides[info.stream] : 0;
+            m_Offsets[slot] = m_Open[slot] ? size_t(m_Streams[info.stream].offset) + info.offset : 0;
+            readers[slot].stride = m_Open[slot] ? m_Streams[info.stream].stride : 0;
         }
     }
 
     bool m_Known = false;
-    ChannelInfo m_Layout[kLayoutChannels];
-    uint32_t m_StreamOffsets[kStreams] = {};
-    uint32_t m_StreamStrides[kStreams] = {};
+    ChannelLayout m_Layout{};
+    StreamInfo m_Streams[kStreams];
     bool m_Open[kSlotCount] = {};
     size_t m_Offsets[kSlotCount] = {};
 };

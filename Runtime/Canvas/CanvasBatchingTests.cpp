@@ -643,6 +643,42 @@ TEST_F(CanvasBatchingTest, ASubMeshWhoseStoredVertexRangePassesItsVerticesNeithe
     EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
 }
 
+TEST_F(CanvasBatchingTest, ASubMeshWhoseIndicesLeaveItsVertexRangeIsNotDrawnAndTheRefillInPlaceRechecksIt)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Mesh& mesh = NewQuadMesh(Rectf(0, 0, 50, 50));
+    const uint16_t goodIndex = mesh.GetIndexBuffer()[0];
+    const auto setFirstIndex = [&mesh](uint16_t index) {
+        SharedMeshData* shared = mesh.AcquireSharedMeshData();
+        shared->indexBuffer[0] = index;
+        shared->Release(kMemVertexData);
+    };
+    // The quad has four vertices: index 9 points past its sub-mesh's range.
+    setFirstIndex(9);
+    CanvasRenderer& renderer = NewMeshRenderer(TransformOfCanvas(canvas), mesh, NewMaterial(), NewTexture());
+    EXPECT_EQ(Batch(canvas).usedSubBatches, 0);
+    const CanvasElement& element = canvas.GetElementList().elements[0];
+    SharedMeshData* const kept = element.meshData;
+    ASSERT_NE(kept, nullptr);
+
+    // The renderer refills its own record in place, so the check must follow each new mesh.
+    const struct
+    {
+        uint16_t firstIndex;
+        int32_t subBatches;
+    } steps[] = {{goodIndex, 1}, {9, 0}, {goodIndex, 1}};
+    for (const auto& step : steps)
+    {
+        setFirstIndex(step.firstIndex);
+        renderer.SetMesh(&mesh);
+        const CanvasBatchData& data = Batch(canvas);
+        EXPECT_EQ(element.meshData, kept) << "refilled in place, first index " << step.firstIndex;
+        ASSERT_EQ(data.usedSubBatches, step.subBatches) << "first index " << step.firstIndex;
+        if (step.subBatches > 0)
+            EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
+    }
+}
+
 TEST_F(CanvasBatchingTest, AMaterialIndexPastTheCountIsRefusedWithAnError)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

@@ -260,6 +260,12 @@ void CanvasRenderer::SetMesh(Mesh* mesh)
         for (uint32_t i = 0; i < subMeshCount; ++i)
             m_SubMeshes.push_back(mesh->GetSubMesh(i));
     }
+    // Scanned once per mesh, not per element or attach: only this function changes either input.
+    m_SubMeshesInRange = 0;
+    const size_t count = m_MeshData ? std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws)) : 0;
+    for (size_t i = 0; i < count; ++i)
+        if (SubMeshFitsItsData(*m_MeshData, m_SubMeshes[i]))
+            m_SubMeshesInRange = uint8_t(m_SubMeshesInRange | (1u << i));
     SetDirty(kMeshBits);
 }
 
@@ -375,13 +381,9 @@ void CanvasRenderer::CopyToElement(CanvasElement& element, bool pop, uint16_t di
         if (m_MeshData)
             m_MeshData->Retain();
         const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
-        element.subMeshesInRange = 0;
         for (size_t i = 0; i < size_t(kMaxCanvasElementDraws); ++i)
-        {
             element.subMeshes[i] = i < count ? m_SubMeshes[i] : SubMesh{};
-            if (m_MeshData && i < count && SubMeshFitsItsData(*m_MeshData, m_SubMeshes[i]))
-                element.subMeshesInRange = uint8_t(element.subMeshesInRange | (1u << i));
-        }
+        element.subMeshesInRange = m_SubMeshesInRange;
         element.drawCount = DrawCount(m_SubMeshes.size(), materials.size());
     }
     if (dirty & kDirtyLocalBounds)

@@ -111,6 +111,8 @@ private:
     SharedMeshData* m_MeshData = nullptr;
     MinMaxAABB m_LocalBounds;
     std::vector<SubMesh> m_SubMeshes;
+    // Bit i: sub-mesh i fits m_MeshData, ranges and indices (set by SetMesh, copied into the elements).
+    uint8_t m_SubMeshesInRange = 0;
     std::vector<int32_t> m_Materials;
     std::vector<int32_t> m_PopMaterials;
     int32_t m_TextureID = 0;

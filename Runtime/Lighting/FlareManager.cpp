@@ -29,60 +29,10 @@ constexpr uint32_t kFlareMaterialHideFlags = 61;
 
 FlareManager* s_FlareManager = nullptr;
 
-// One occlusion job's flares, copied by the job itself from the slots (the waiting thread leaves
-// them alone until every job is done).
-struct FlareOcclusionBatch
-{
-    struct Entry
-    {
-        float* fade = nullptr;
-        Vector3f viewport;
-        Vector3f position;
-        uint32_t ignoreLayers = 0;
-        float fadeSpeed = 0.0f;
-        bool directional = false;
-    };
-    Entry entries[FlareManager::kFlaresPerOcclusionJob];
-    int32_t count = 0;
-    float farPlane = 0.0f;
-    Vector3f cameraPosition;
-    float deltaTime = 0.0f;
-    IRaycast* raycast = nullptr;
-};
-
 bool RayHits(IRaycast& raycast, const Ray& ray, uint32_t ignoreLayers, float distance)
 {
     RaycastHit hit;
     return raycast.Raycast(ray, ~ignoreLayers, 0, hit, distance);
-}
-
-void FlareOcclusionJob(void* userData)
-{
-    const FlareOcclusionBatch& batch = *static_cast<const FlareOcclusionBatch*>(userData);
-    for (int32_t i = 0; i < batch.count; ++i)
-    {
-        const FlareOcclusionBatch::Entry& entry = batch.entries[i];
-        const Vector3f& v = entry.viewport;
-        const bool candidate =
-            v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f && (entry.directional || v.z < batch.farPlane);
-        float target = candidate ? 1.0f : 0.0f;
-        if (candidate && batch.raycast)
-        {
-            Ray ray{batch.cameraPosition, Vector3f(0.0f, 0.0f, 0.0f)};
-            float length = FlareManager::kDirectionalRayLength;
-            if (entry.directional)
-                ray.m_Direction = -entry.position;
-            else
-            {
-                const Vector3f toFlare = entry.position - batch.cameraPosition;
-                length = std::sqrt(toFlare.x * toFlare.x + toFlare.y * toFlare.y + toFlare.z * toFlare.z);
-                ray.m_Direction = length > 0.0f ? toFlare * (1.0f / length) : Vector3f(0.0f, 0.0f, 1.0f);
-            }
-            if (RayHits(*batch.raycast, ray, entry.ignoreLayers, length))
-                target = 0.0f;
-        }
-        *entry.fade = FlareManager::StepFade(*entry.fade, target, entry.fadeSpeed * batch.deltaTime);
-    }
 }
 
 // What every occlusion job of one camera reads, made by the thread that waits for the jobs: the
@@ -100,29 +50,38 @@ struct FlareOcclusionPass
     IRaycast* raycast;
 };
 
-// The batch of the tested flares batchIndex x 10 onwards, copied from the slots, then its job.
-void RunFlareOcclusionBatch(const FlareOcclusionPass& pass, int32_t batchIndex)
+// Tests and fades the tested flares batchIndex x 10 onwards, read straight from the pass (the
+// waiting thread leaves it alone until every job is done; each job writes only its own fades).
+void FlareOcclusionJob(const FlareOcclusionPass& pass, int32_t batchIndex)
 {
-    FlareOcclusionBatch batch;
-    batch.farPlane = pass.farPlane;
-    batch.cameraPosition = pass.cameraPosition;
-    batch.deltaTime = pass.deltaTime;
-    batch.raycast = pass.raycast;
     const int32_t first = batchIndex * FlareManager::kFlaresPerOcclusionJob;
-    batch.count = std::min(FlareManager::kFlaresPerOcclusionJob, pass.flareCount - first);
-    for (int32_t i = 0; i < batch.count; ++i)
+    const int32_t end = std::min(first + FlareManager::kFlaresPerOcclusionJob, pass.flareCount);
+    for (int32_t i = first; i < end; ++i)
     {
-        const uint32_t slotIndex = pass.usedSlots[first + i];
+        const uint32_t slotIndex = pass.usedSlots[i];
         const FlareSlot& slot = pass.slots[slotIndex];
-        FlareOcclusionBatch::Entry& entry = batch.entries[i];
-        entry.fade = &pass.fades[slotIndex];
-        entry.viewport = pass.viewportPoints[first + i];
-        entry.position = slot.position;
-        entry.directional = slot.directional;
-        entry.ignoreLayers = slot.ignoreLayers;
-        entry.fadeSpeed = slot.fadeSpeed;
+        const Vector3f& v = pass.viewportPoints[i];
+        const bool candidate =
+            v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f && (slot.directional || v.z < pass.farPlane);
+        float target = candidate ? 1.0f : 0.0f;
+        if (candidate && pass.raycast)
+        {
+            Ray ray{pass.cameraPosition, Vector3f(0.0f, 0.0f, 0.0f)};
+            float length = FlareManager::kDirectionalRayLength;
+            if (slot.directional)
+                ray.m_Direction = -slot.position;
+            else
+            {
+                const Vector3f toFlare = slot.position - pass.cameraPosition;
+                length = std::sqrt(toFlare.x * toFlare.x + toFlare.y * toFlare.y + toFlare.z * toFlare.z);
+                ray.m_Direction = length > 0.0f ? toFlare * (1.0f / length) : Vector3f(0.0f, 0.0f, 1.0f);
+            }
+            if (RayHits(*pass.raycast, ray, slot.ignoreLayers, length))
+                target = 0.0f;
+        }
+        float& fade = pass.fades[slotIndex];
+        fade = FlareManager::StepFade(fade, target, slot.fadeSpeed * pass.deltaTime);
     }
-    FlareOcclusionJob(&batch);
 }
 
 // One geometry job's elements; a flare's elements never span two batches.
@@ -264,7 +223,7 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     if (!JobQueueExists())
     {
         for (int32_t b = 0; b < batchCount; ++b)
-            RunFlareOcclusionBatch(pass, b);
+            FlareOcclusionJob(pass, b);
         return;
     }
     // One job per batch, all in one group.
@@ -272,7 +231,7 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     ScheduleParallelJob(
         fence,
         [](void* userData, unsigned index) {
-            RunFlareOcclusionBatch(*static_cast<const FlareOcclusionPass*>(userData), int32_t(index));
+            FlareOcclusionJob(*static_cast<const FlareOcclusionPass*>(userData), int32_t(index));
         },
         const_cast<FlareOcclusionPass*>(&pass), batchCount, nullptr);
     SyncFence(fence);

@@ -2,9 +2,9 @@
 // The lens flares of the process: one slot per flare (its handle is the slot index, stable while
 // used) and, per camera that shows flares, one fade value per slot. A camera with a flare layer
 // tests each flare with a ray after its render, fades it toward what the ray found and draws the
-// flare's elements over the image. Main thread only, except the occlusion and geometry jobs,
-// which own their batches (an occlusion job fills its own from the slots while the main thread
-// waits).
+// flare's elements over the image. Main thread only, except the occlusion and geometry jobs
+// (an occlusion job reads its flares straight from the slots and writes only their fades while
+// the main thread waits; a geometry job owns its batch).
 #include <cstdint>
 #include <map>
 #include <vector>
