@@ -39,8 +39,8 @@ TEST(ShadowMapSetupJob, StableFitSnapsToWholeTexelsAsTheCameraMoves)
     // Four positions within three quarters of a texel cross at most one texel boundary.
     std::vector<HeaderHolder> runs;
     for (int step = 0; step < 4; ++step)
-        runs.push_back({scene.Run(Vector3f(texel * 0.25f * float(step) + texel * 0.01f, 2, 0), 1, 1, 40.0f, 1024,
-                                  1024)});
+        runs.emplace_back(scene.Run(Vector3f(texel * 0.25f * float(step) + texel * 0.01f, 2, 0), 1, 1, 40.0f, 1024,
+                                    1024));
     int32_t unchanged = 0;
     for (int step = 1; step < 4; ++step)
     {

@@ -3,6 +3,7 @@
 // directional light's header set up over a ground box with casters (on a queue's workers when
 // given); a cull of one shadowed light.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -91,10 +92,20 @@ struct DirectionalScene
     }
 };
 
+// Owns one reference; moving hands it over so a holder kept in a growing vector releases it once.
 struct HeaderHolder
 {
     ShadowMapJobHeader* header;
-    ~HeaderHolder() { header->ReleaseReference(); }
+    explicit HeaderHolder(ShadowMapJobHeader* held) : header(held) {}
+    HeaderHolder(HeaderHolder&& other) noexcept : header(std::exchange(other.header, nullptr)) {}
+    HeaderHolder(const HeaderHolder&) = delete;
+    HeaderHolder& operator=(const HeaderHolder&) = delete;
+    HeaderHolder& operator=(HeaderHolder&&) = delete;
+    ~HeaderHolder()
+    {
+        if (header != nullptr)
+            header->ReleaseReference();
+    }
     ShadowMapJobHeader* operator->() const { return header; }
 };
 
