@@ -704,6 +704,42 @@ void WritePackedInterfaceVertices(const Mesh::InterfaceVertexArrays& arrays, uin
     }
     bounds = box;
 }
+// One bit for each vertex a sub-mesh's indices name.
+constexpr uint32_t VertexMarkWords(uint32_t vertexCount)
+{
+    return (vertexCount + 63) / 64;
+}
+constexpr uint32_t kVertexMarkWords = VertexMarkWords(Mesh::kMaxVertexCount);
+
+bool EveryVertexMarked(const uint64_t* named, uint32_t vertexCount)
+{
+    const uint32_t whole = vertexCount / 64;
+    for (uint32_t word = 0; word < whole; ++word)
+        if (named[word] != ~uint64_t(0))
+            return false;
+    const uint32_t rest = vertexCount % 64;
+    return !rest || named[whole] == (uint64_t(1) << rest) - 1;
+}
+// The indices narrowed into `buffer` (what it held replaced), each vertex they name marked in
+// `named` and their range widened; false at the first index past the vertices.
+bool NarrowAndMarkIndices(const uint32_t* indices, uint32_t count, uint32_t vertexCount,
+                          std::vector<uint16_t>& buffer, uint64_t* named, uint32_t& lowest, uint32_t& highest)
+{
+    buffer.resize(count);
+    std::fill_n(named, VertexMarkWords(vertexCount), uint64_t(0));
+    uint16_t* to = buffer.data();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t index = indices[i];
+        if (index >= vertexCount)
+            return false;
+        to[i] = uint16_t(index);
+        named[index / 64] |= uint64_t(1) << (index % 64);
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    return true;
+}
 template <class T>
 InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)
 {
@@ -720,6 +756,45 @@ void Mesh::SetInterfaceVertices(const InterfaceVertexArrays& arrays)
 void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint32_t* indices, uint32_t indexCount)
 {
     const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
+    const auto given = [count](const auto& array) { return array.values && array.count == count; };
+    // A widget's refill of the layout its last fill left, every channel given for each vertex and
+    // whole triangles inside them: each input is read once. An index past the vertices leaves the
+    // fill to the steps below, which empty the buffer first and report it.
+    uint64_t named[kVertexMarkWords];
+    uint32_t lowest = count, highest = 0;
+    if (count && count <= kMaxVertexCount && m_SharedData->GetRefCount() == 1 && given(arrays.colors) &&
+        given(arrays.uv0) && given(arrays.uv1) && given(arrays.normals) && given(arrays.tangents) &&
+        (indices || !indexCount) && indexCount % 3 == 0 && GetVertexData().HasLayoutOf(PackedInterfaceLayout()) &&
+        NarrowAndMarkIndices(indices, indexCount, count, m_SharedData->indexBuffer, named, lowest, highest))
+    {
+        // Clear's part but the emptying of the vertex block, which is written whole.
+        std::vector<BoneInfluence>().swap(m_SharedData->skin);
+        m_SharedData->subMeshes.resize(1);
+        m_SharedData->subMeshes[0] = SubMesh{};
+        ClearSkinCaches();
+        if (count != GetVertexCount())
+            EditVertexData().Resize(count, 0, 0, kDefaultStreamMasks, DefaultChannelFormats());
+        MinMaxAABB bounds;
+        WritePackedInterfaceVertices(arrays, count, EditVertexData().GetData(), bounds);
+        m_StateFlags |= kColorsInDeviceOrder;
+        SetChannelsDirty(kInterfaceChannels, false);
+        m_LocalAABB = BoundsOrZero(bounds);
+        SendToUsers(kOnDidModifyMeshBounds);
+        // The triangles' part, with the messages setting them sends: a sub-mesh naming every
+        // vertex has the mesh's box.
+        SubMesh& subMesh = m_SharedData->subMeshes[0];
+        subMesh.indexCount = indexCount;
+        if (indexCount)
+        {
+            subMesh.firstVertex = lowest;
+            subMesh.vertexCount = highest - lowest + 1;
+        }
+        subMesh.localAABB =
+            indexCount && EveryVertexMarked(named, count) ? m_LocalAABB : BoundsOfIndices(subMesh);
+        SendToUsers(kOnDidModifyMeshBounds);
+        SetChannelsDirty(0, true);
+        return;
+    }
     bool refill = m_SharedData->GetRefCount() == 1 && !(GetVertexData().GetChannelMask() & ~kInterfaceChannels) &&
                   count <= kMaxVertexCount;
     for (const auto& channel : {arrays.colors.count, arrays.uv0.count, arrays.uv1.count, arrays.normals.count,
@@ -748,23 +823,6 @@ bool Mesh::WriteInterfaceVertices(const InterfaceVertexArrays& arrays, bool refi
 {
     const uint32_t count = arrays.positions.values ? arrays.positions.count : 0;
     const uint32_t oldCount = GetVertexCount();
-    const auto given = [count](const auto& array) { return array.values && array.count == count; };
-    if (refill && count && count <= kMaxVertexCount && given(arrays.colors) && given(arrays.uv0) &&
-        given(arrays.uv1) && given(arrays.normals) && given(arrays.tangents) &&
-        GetVertexData().HasLayoutOf(PackedInterfaceLayout()))
-    {
-        // A widget's refill of the layout its last fill left: only the count may change, every
-        // byte of every vertex is written, and the box is gathered on the way.
-        UnshareMeshData();
-        if (count != oldCount)
-            EditVertexData().Resize(count, 0, 0, kDefaultStreamMasks, DefaultChannelFormats());
-        MinMaxAABB bounds;
-        WritePackedInterfaceVertices(arrays, count, EditVertexData().GetData(), bounds);
-        m_StateFlags |= kColorsInDeviceOrder;
-        SetChannelsDirty(kInterfaceChannels, false);
-        SetBoundsOfVertices(bounds);
-        return true;
-    }
     const InterfaceChannel channels[] = {
         ChannelOf(kShaderChannelVertex, arrays.positions), ChannelOf(kShaderChannelColor, arrays.colors),
         ChannelOf(kShaderChannelTexCoord0, arrays.uv0),    ChannelOf(kShaderChannelTexCoord1, arrays.uv1),
@@ -1100,21 +1158,6 @@ struct IndexGathering
     uint16_t lowest = UINT16_MAX, highest = 0;
     MinMaxAABB bounds;
 };
-constexpr uint32_t VertexMarkWords(uint32_t vertexCount)
-{
-    return (vertexCount + 63) / 64;
-}
-constexpr uint32_t kVertexMarkWords = VertexMarkWords(Mesh::kMaxVertexCount);
-
-bool EveryVertexMarked(const uint64_t* named, uint32_t vertexCount)
-{
-    const uint32_t whole = vertexCount / 64;
-    for (uint32_t word = 0; word < whole; ++word)
-        if (named[word] != ~uint64_t(0))
-            return false;
-    const uint32_t rest = vertexCount % 64;
-    return !rest || named[whole] == (uint64_t(1) << rest) - 1;
-}
 
 // False at the first index outside the vertices; `take` is handed each index as stored.
 template <class Index, class Take>

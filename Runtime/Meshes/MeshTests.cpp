@@ -1020,6 +1020,25 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
             }
 }
 
+TEST_F(MeshTest, InterfaceGeometryReachesUsersAsItsVerticesAndThenItsTrianglesWould)
+{
+    // The first fill lays the vertices out; the second refills that layout.
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    MeshUserRecorder* user = CreateObject<MeshUserRecorder>(kMemBaseObject);
+    mesh.AddUser(user->node);
+    const InterfaceVertices four(4);
+    const uint32_t triangles[] = {0, 1, 2, 2, 3, 0};
+    for (const char* fill : {"first", "refill"})
+    {
+        SCOPED_TRACE(fill);
+        MeshUserRecorder::s_Received.clear();
+        mesh.SetInterfaceGeometry(ArraysOf(four, {}), triangles, 6);
+        EXPECT_EQ(MeshUserRecorder::s_Received, (std::vector<std::string>{"OnDidModifyMesh", "OnDidModifyMeshBounds",
+                                                                          "OnDidModifyMeshBounds", "OnDidModifyMesh"}));
+    }
+    user->node.Unlink();
+}
+
 TEST_F(MeshTest, InterfaceVerticesReachUsersOnceAndLeaveAHeldRecordAsItWas)
 {
     Mesh& mesh = NewMesh(3);
