@@ -282,26 +282,32 @@ void Text::OnPopulateMesh(VertexHelper* vertices)
     const sr::Ref<sr::List<UIVertex>> generated = generator->get_verts();
     // The settings' scale is the pixels per unit, worked out once for the layout.
     const float unitsPerPixel = 1.0f / settings.scaleFactor;
-    // The last quad closes the text and is never drawn.
+    // The last quad closes the text and is never drawn; of the rest, whole quads only, as the
+    // corner count of each vertex would add them.
     const int32_t count = generated->Count() - 4;
+    const int32_t quadCount = count > 0 ? count / 4 : 0;
     vertices->Clear();
-    // Whole quads only, as the corner count of each vertex would add them; read in place (every
-    // index is inside the list).
-    const UIVertex* quad = generated->begin();
-    for (int32_t first = 0; first + 4 <= count; first += 4, quad += 4)
+    if (quadCount)
     {
-        for (int32_t corner = 0; corner < 4; ++corner)
+        // Written straight from the generator's vertices into the helper's streams.
+        const VertexHelper::QuadVertices quads = vertices->AddQuads(quadCount);
+        const UIVertex* from = generated->begin();
+        for (int32_t i = 0; i < 4 * quadCount; ++i)
         {
-            UIVertex& vertex = m_QuadVertices[corner];
-            vertex = quad[corner];
-            vertex.position = vertex.position * unitsPerPixel;
+            const UIVertex& vertex = from[i];
+            Vector3 position = vertex.position * unitsPerPixel;
             if (snap)
             {
-                vertex.position.x += roundingOffset.x;
-                vertex.position.y += roundingOffset.y;
+                position.x += roundingOffset.x;
+                position.y += roundingOffset.y;
             }
+            quads.positions[i] = position;
+            quads.colors[i] = vertex.color;
+            quads.uv0[i] = vertex.uv0;
+            quads.uv1[i] = vertex.uv1;
+            quads.normals[i] = vertex.normal;
+            quads.tangents[i] = vertex.tangent;
         }
-        vertices->AddVertexQuad(m_QuadVertices);
     }
     m_SuppressFontRebuild = false;
 }

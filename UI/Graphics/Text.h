@@ -121,7 +121,6 @@ private:
     sr::Ref<TextGenerator> m_LayoutGenerator;
     // Set while the text populates its own mesh: the glyph requests may rebuild the font texture.
     bool m_SuppressFontRebuild = false;
-    UIVertex m_QuadVertices[4]{};
 };
 
 // The enabled texts of each font; subscribed to the fonts' texture-rebuilt event exactly while it

@@ -185,74 +185,72 @@ void VertexHelper::AddTriangle(int32_t index0, int32_t index1, int32_t index2)
 void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color, const Vector2& uvMin,
                            const Vector2& uvMax)
 {
-    Vector3* positions = Grow(*m_Positions, 4);
-    positions[0] = Vector3(posMin.x, posMin.y, 0);
-    positions[1] = Vector3(posMin.x, posMax.y, 0);
-    positions[2] = Vector3(posMax.x, posMax.y, 0);
-    positions[3] = Vector3(posMax.x, posMin.y, 0);
-    Vector2* uvs = Grow(*m_Uv0, 4);
-    uvs[0] = Vector2(uvMin.x, uvMin.y);
-    uvs[1] = Vector2(uvMin.x, uvMax.y);
-    uvs[2] = Vector2(uvMax.x, uvMax.y);
-    uvs[3] = Vector2(uvMax.x, uvMin.y);
-    AddQuadRest(color);
+    const QuadVertices quad = AddQuads(1);
+    quad.positions[0] = Vector3(posMin.x, posMin.y, 0);
+    quad.positions[1] = Vector3(posMin.x, posMax.y, 0);
+    quad.positions[2] = Vector3(posMax.x, posMax.y, 0);
+    quad.positions[3] = Vector3(posMax.x, posMin.y, 0);
+    quad.uv0[0] = Vector2(uvMin.x, uvMin.y);
+    quad.uv0[1] = Vector2(uvMin.x, uvMax.y);
+    quad.uv0[2] = Vector2(uvMax.x, uvMax.y);
+    quad.uv0[3] = Vector2(uvMax.x, uvMin.y);
+    WriteQuadRest(quad, color);
 }
 
 void VertexHelper::AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4])
 {
-    Vector3* addedPositions = Grow(*m_Positions, 4);
-    Vector2* addedUvs = Grow(*m_Uv0, 4);
+    const QuadVertices quad = AddQuads(1);
     for (int32_t i = 0; i < 4; ++i)
     {
-        addedPositions[i] = positions[i];
-        addedUvs[i] = Vector2(uvs[i].x, uvs[i].y);
+        quad.positions[i] = positions[i];
+        quad.uv0[i] = Vector2(uvs[i].x, uvs[i].y);
     }
-    AddQuadRest(color);
+    WriteQuadRest(quad, color);
 }
 
-void VertexHelper::AddQuadRest(const Color32& color)
+void VertexHelper::WriteQuadRest(const QuadVertices& quad, const Color32& color)
 {
-    Color32* colors = Grow(*m_Colors, 4);
-    Vector2* uv1 = Grow(*m_Uv1, 4);
-    Vector3* normals = Grow(*m_Normals, 4);
-    Vector4* tangents = Grow(*m_Tangents, 4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        colors[i] = color;
-        uv1[i] = Vector2();
-        normals[i] = kDefaultNormal;
-        tangents[i] = kDefaultTangent;
+        quad.colors[i] = color;
+        quad.uv1[i] = Vector2();
+        quad.normals[i] = kDefaultNormal;
+        quad.tangents[i] = kDefaultTangent;
     }
-    AddQuadIndices();
 }
 
-void VertexHelper::AddQuadIndices()
+VertexHelper::QuadVertices VertexHelper::AddQuads(int32_t quadCount)
 {
-    const int32_t start = m_Positions->Count() - 4;
-    int32_t* indices = Grow(*m_Indices, 6);
-    const int32_t quad[6] = {start, start + 1, start + 2, start + 2, start + 3, start};
-    std::copy(quad, quad + 6, indices);
+    const int32_t vertexCount = 4 * quadCount;
+    const int32_t start = m_Positions->Count();
+    const QuadVertices quads{Grow(*m_Positions, vertexCount), Grow(*m_Colors, vertexCount),
+                             Grow(*m_Uv0, vertexCount),       Grow(*m_Uv1, vertexCount),
+                             Grow(*m_Normals, vertexCount),   Grow(*m_Tangents, vertexCount)};
+    int32_t* indices = Grow(*m_Indices, 6 * quadCount);
+    for (int32_t first = start; first < start + vertexCount; first += 4, indices += 6)
+    {
+        indices[0] = first;
+        indices[1] = first + 1;
+        indices[2] = first + 2;
+        indices[3] = first + 2;
+        indices[4] = first + 3;
+        indices[5] = first;
+    }
+    return quads;
 }
 
 void VertexHelper::AddVertexQuad(const UIVertex (&quad)[4])
 {
-    // Each stream grows once for the four vertices, as the plain quads' do.
-    Vector3* positions = Grow(*m_Positions, 4);
-    Color32* colors = Grow(*m_Colors, 4);
-    Vector2* uv0 = Grow(*m_Uv0, 4);
-    Vector2* uv1 = Grow(*m_Uv1, 4);
-    Vector3* normals = Grow(*m_Normals, 4);
-    Vector4* tangents = Grow(*m_Tangents, 4);
+    const QuadVertices added = AddQuads(1);
     for (int32_t i = 0; i < 4; ++i)
     {
-        positions[i] = quad[i].position;
-        colors[i] = quad[i].color;
-        uv0[i] = quad[i].uv0;
-        uv1[i] = quad[i].uv1;
-        normals[i] = quad[i].normal;
-        tangents[i] = quad[i].tangent;
+        added.positions[i] = quad[i].position;
+        added.colors[i] = quad[i].color;
+        added.uv0[i] = quad[i].uv0;
+        added.uv1[i] = quad[i].uv1;
+        added.normals[i] = quad[i].normal;
+        added.tangents[i] = quad[i].tangent;
     }
-    AddQuadIndices();
 }
 
 void VertexHelper::AddVertexStream(VertexList* vertices, IndexList* indices)

@@ -52,6 +52,20 @@ public:
     void AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4]);
     // Two triangles over the four vertices: (0, 1, 2) and (2, 3, 0).
     void AddVertexQuad(const UIVertex (&quad)[4]);
+    // Where the vertices of quads added at the streams' ends are written, four a quad.
+    struct QuadVertices
+    {
+        Vector3* positions;
+        Color32* colors;
+        Vector2* uv0;
+        Vector2* uv1;
+        Vector3* normals;
+        Vector4* tangents;
+    };
+    // Room for `quadCount` quads, each stream grown once, and their triangles, (0, 1, 2) and
+    // (2, 3, 0) of each; the caller writes every vertex of every stream before the helper is used
+    // again.
+    QuadVertices AddQuads(int32_t quadCount);
     // The vertices replace the six vertex streams; the indices are appended as they are. A null
     // list is passed over.
     void AddVertexStream(VertexList* vertices, IndexList* indices);
@@ -65,10 +79,8 @@ private:
     template <class>
     friend class sr::ClassBuilder;
     void CheckVertexIndex(int32_t index) const;
-    // The quad's colour, default normal, tangent and second coordinate, and its two triangles.
-    void AddQuadRest(const Color32& color);
-    // The two triangles of the last four vertices.
-    void AddQuadIndices();
+    // The quad's colour, default normal, tangent and second coordinate.
+    static void WriteQuadRest(const QuadVertices& quad, const Color32& color);
 
     sr::Ref<sr::List<Vector3>> m_Positions;
     sr::Ref<sr::List<Color32>> m_Colors;
