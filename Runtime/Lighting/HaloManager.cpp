@@ -74,38 +74,39 @@ void HaloManager::DeleteHalo(int32_t identifier)
         m_Halos.erase(m_Halos.begin() + (record - m_Halos.data()));
 }
 
-ColorRGBA32 HaloManager::FadedColor(ColorRGBA32 color, float viewDepth, float size)
+namespace
 {
-    if (!(viewDepth > -2.0f * size))
-        return color;
-    const int32_t k = int32_t(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f)) + 1;
-    const auto scale = [k](uint8_t channel) { return uint8_t(std::clamp((int32_t(channel) * k) >> 8, 0, 255)); };
-    return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
-}
+// The ring around the centre as unit offsets with their texture coordinates: W, SW, S, SE, E, NE,
+// N, NW and W again.
+struct HaloRingPoint
+{
+    float dx, dy, u, v;
+};
+constexpr HaloRingPoint kHaloRing[9] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0}, {0, -1, 0.5f, 0},
+                                        {1, -1, 1, 0},    {1, 0, 1, 0.5f},  {1, 1, 1, 1},
+                                        {0, 1, 0.5f, 1},  {-1, 1, 0, 1},    {-1, 0, 0, 0.5f}};
+} // namespace
 
 void HaloManager::WriteHaloVertices(const HaloRecord& halo, bool linear, EffectVertex* vertices)
 {
     const float x = halo.viewPosition.x, y = halo.viewPosition.y, z = halo.viewPosition.z;
     const float s = halo.size;
-    const ColorRGBA32 color = ToEffectColorSpace(FadedColor(halo.color, z, s), linear);
+    const ColorRGBA32 faded = FadedColor(halo.color, z, s);
+    const ColorRGBA32 color = linear ? ToEffectColorSpace(faded, true) : faded;
     const EffectVertex centre{Vector3f(x, y, z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
-    const auto ring = [&](float dx, float dy, float u, float v) {
-        return EffectVertex{Vector3f(x + dx * s, y + dy * s, z), color, Vector2f(u, v)};
-    };
-    // W, SW, S, SE, E, NE, N, NW and W again, each after the centre: a strip of the fan's eight
-    // wedges, the doubled centre at both ends joining consecutive halos.
-    const EffectVertex points[9] = {ring(-1, 0, 0, 0.5f), ring(-1, -1, 0, 0), ring(0, -1, 0.5f, 0),
-                                    ring(1, -1, 1, 0),    ring(1, 0, 1, 0.5f),  ring(1, 1, 1, 1),
-                                    ring(0, 1, 0.5f, 1),  ring(-1, 1, 0, 1),    ring(-1, 0, 0, 0.5f)};
-    int32_t n = 0;
-    vertices[n++] = centre;
-    for (const EffectVertex& point : points)
+    // Each ring point after the centre: a strip of the fan's eight wedges, the doubled centre at
+    // both ends joining consecutive halos. Stored straight into the output, one pass.
+    vertices[0] = centre;
+#pragma GCC unroll 9
+    for (int32_t i = 0; i < 9; ++i)
     {
-        vertices[n++] = centre;
-        vertices[n++] = point;
+        const HaloRingPoint& point = kHaloRing[i];
+        vertices[1 + 2 * i] = centre;
+        vertices[2 + 2 * i] =
+            EffectVertex{Vector3f(x + point.dx * s, y + point.dy * s, z), color, Vector2f(point.u, point.v)};
     }
-    vertices[n++] = centre;
-    vertices[n++] = centre;
+    vertices[19] = centre;
+    vertices[20] = centre;
 }
 
 void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&)
