@@ -24,7 +24,7 @@ constexpr uint32_t kSkyboxChannelMask = ChannelBit(kShaderChannelVertex) | Chann
 constexpr int kSphereSubdivisionLevels = 3;
 constexpr float kHorizonThresholds[] = {0.5f, 0.25f};
 // Subdivided triangles that go through the horizon passes together.
-constexpr size_t kHorizonGroup = 16;
+constexpr size_t kHorizonGroup = 32;
 
 struct Triangle
 {
@@ -144,11 +144,18 @@ template <class Point, size_t N>
 #endif
 }
 
-// |a - b|², as SqrMagnitude(a - b) computes it.
+// |a - b|², as SqrMagnitude(a - b) computes it: (dx * dx + dy * dy) + dz * dz.
 float SqrDistance(const HorizonPoint& a, const HorizonPoint& b)
 {
+#if defined(__SSE2__)
+    const __m128 d = _mm_sub_ps(_mm_load_ps(&a.x), _mm_load_ps(&b.x));
+    const __m128 squares = _mm_mul_ps(d, d);
+    const __m128 xy = _mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(xy, _mm_movehl_ps(squares, squares)));
+#else
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+#endif
 }
 
 // The octahedron's eight triangles, in the order the sphere lists them.
