@@ -211,7 +211,7 @@ void ForEachSubdividedOctahedronTriangle(Emit&& emit)
 // least in height, any other is kept. `write(slot, a, b, c)` sets one output triangle; a kept
 // triangle is written at once and a split one's three slots are left for later, so that every
 // split's two midpoints can be made together, two splits to a four-lane batch, their square roots
-// and divisions overlapping instead of waiting on one another. `count` is at most three groups.
+// and divisions overlapping instead of waiting on one another. `count` is at most three times a group.
 // Returns the number of triangles written (at most three a triangle).
 template <class Write>
 size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, Write write)
