@@ -24,17 +24,17 @@ constexpr uint32_t kSkyboxChannelMask = ChannelBit(kShaderChannelVertex) | Chann
 constexpr int kSphereSubdivisionLevels = 3;
 constexpr float kHorizonThresholds[] = {0.5f, 0.25f};
 // Subdivided triangles that go through the horizon passes together.
-constexpr size_t kHorizonGroup = 16;
+constexpr size_t kHorizonGroup = 32;
 
 struct Triangle
 {
     Vector3f v[3];
 };
 
-// The horizon passes' vertex, padded to 16 bytes so that it is always stored and loaded whole: a
-// load that spans several narrower fresh stores (as copying a 12-byte vertex written piecewise
-// does) waits until they reach the cache instead of taking their values from the store queue.
-// `unused` is always zero: the vertex writer ORs the colour into that lane.
+// The sphere's vertex, padded to 16 bytes so that it is always stored and loaded whole: a load
+// that spans several narrower fresh stores (as copying a 12-byte vertex written piecewise does)
+// waits until they reach the cache instead of taking their values from the store queue. `unused`
+// is always zero: the vertex writer ORs the colour into that lane.
 struct alignas(16) HorizonPoint
 {
     float x, y, z, unused;
@@ -65,9 +65,9 @@ int32_t g_SphereVertexCount = 0;
 // HorizonPoint. With SSE the pairs share one lane each of every operation, done in the scalar
 // expression's order (the sum, the halving, x * x + y * y then + z * z, the square root, three
 // divisions); SSE's square root and division round exactly as the scalar ones do, so each lane is
-// bit for bit the scalar result.
+// bit for bit the scalar result. Always inlined, so the pointer arrays never reach memory.
 template <class Point, size_t N>
-void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point (&out)[N])
+[[gnu::always_inline]] inline void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point (&out)[N])
 {
     static_assert(N >= 1 && N <= 4);
 #if defined(__SSE2__)
@@ -79,13 +79,13 @@ void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point
     {
         // Whole points are summed and halved as they lie (the same lane-wise operations), then
         // turned into one register per component; the unused component is left out.
-        __m128 halves[4];
-        for (size_t i = 0; i < 4; ++i)
-            halves[i] = _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
-        __m128 w = halves[3];
-        x = halves[0];
-        y = halves[1];
-        z = halves[2];
+        auto halfSum = [&](size_t i) {
+            return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
+        };
+        x = halfSum(0);
+        y = halfSum(1);
+        z = halfSum(2);
+        __m128 w = halfSum(3);
         _MM_TRANSPOSE4_PS(x, y, z, w);
     }
     else
@@ -105,9 +105,13 @@ void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point
     {
         __m128 rw = _mm_setzero_ps();
         _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
-        const __m128 points[4] = {rx, ry, rz, rw};
-        for (size_t i = 0; i < N; ++i)
-            _mm_store_ps(&out[i].x, points[i]);
+        _mm_store_ps(&out[0].x, rx);
+        if constexpr (N > 1)
+            _mm_store_ps(&out[1].x, ry);
+        if constexpr (N > 2)
+            _mm_store_ps(&out[2].x, rz);
+        if constexpr (N > 3)
+            _mm_store_ps(&out[3].x, rw);
     }
     else
     {
@@ -140,11 +144,18 @@ void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point
 #endif
 }
 
-// |a - b|², as SqrMagnitude(a - b) computes it.
+// |a - b|², as SqrMagnitude(a - b) computes it: (dx * dx + dy * dy) + dz * dz.
 float SqrDistance(const HorizonPoint& a, const HorizonPoint& b)
 {
+#if defined(__SSE2__)
+    const __m128 d = _mm_sub_ps(_mm_load_ps(&a.x), _mm_load_ps(&b.x));
+    const __m128 squares = _mm_mul_ps(d, d);
+    const __m128 xy = _mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(xy, _mm_movehl_ps(squares, squares)));
+#else
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+#endif
 }
 
 // The octahedron's eight triangles, in the order the sphere lists them.
@@ -158,141 +169,121 @@ constexpr Triangle OctahedronTriangle(int index)
 
 // Each level turns a triangle into four consecutive ones and each horizon pass into one or three,
 // so visiting the triangles depth first lists them in the same order as building every level and
-// pass as a whole array; it needs no working arrays, only the output.
-template <class Emit>
-void Subdivide(const Triangle& t, int levelsLeft, Emit& emit)
+// pass as a whole array; it needs no working arrays, only the output. The corners are passed by
+// reference, so no level copies its triangle.
+template <int LevelsLeft, class Point, class Emit>
+void Subdivide(const Point& a, const Point& b, const Point& c, Emit& emit)
 {
-    if (levelsLeft == 0)
+    if constexpr (LevelsLeft == 0)
+        emit(a, b, c);
+    else
     {
-        emit(t);
-        return;
+        Point mid[3];
+        Midpoints({&a, &b, &a}, {&b, &c, &c}, mid);
+        const Point &ab = mid[0], &bc = mid[1], &ac = mid[2];
+        Subdivide<LevelsLeft - 1>(a, ab, ac, emit);
+        Subdivide<LevelsLeft - 1>(ab, b, bc, emit);
+        Subdivide<LevelsLeft - 1>(bc, ac, ab, emit);
+        Subdivide<LevelsLeft - 1>(c, ac, bc, emit);
     }
-    const Vector3f& a = t.v[0];
-    const Vector3f& b = t.v[1];
-    const Vector3f& c = t.v[2];
-    Vector3f mid[3];
-    Midpoints({&a, &b, &a}, {&b, &c, &c}, mid);
-    const Vector3f &ab = mid[0], &bc = mid[1], &ac = mid[2];
-    Subdivide({{a, ab, ac}}, levelsLeft - 1, emit);
-    Subdivide({{ab, b, bc}}, levelsLeft - 1, emit);
-    Subdivide({{bc, ac, ab}}, levelsLeft - 1, emit);
-    Subdivide({{c, ac, bc}}, levelsLeft - 1, emit);
 }
 
-template <class Emit>
+// Visits the subdivided octahedron's triangles in order as corners of Vector3f or HorizonPoint.
+template <class Point, class Emit>
 void ForEachSubdividedOctahedronTriangle(Emit&& emit)
 {
+    auto point = [](const Vector3f& v) {
+        if constexpr (std::is_same_v<Point, HorizonPoint>)
+            return HorizonPoint{v.x, v.y, v.z, 0.0f};
+        else
+            return v;
+    };
     for (int index = 0; index < 8; ++index)
-        Subdivide(OctahedronTriangle(index), kSphereSubdivisionLevels, emit);
+    {
+        const Triangle t = OctahedronTriangle(index);
+        const Point a = point(t.v[0]), b = point(t.v[1]), c = point(t.v[2]);
+        Subdivide<kSphereSubdivisionLevels>(a, b, c, emit);
+    }
 }
 
-// One horizon pass over consecutive triangles, into `out` in their order: a triangle that stays
-// within the threshold of the horizon is split into three across the edge whose ends differ least
-// in height, any other is kept. Every split's two midpoints are made first, two splits to a
-// four-lane batch, so that their square roots and divisions overlap instead of waiting on one
-// another. `count` is at most a group after the first pass. Returns the number of triangles
-// written (at most three a triangle).
-size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, HorizonTriangle* out)
+// One horizon pass over consecutive triangles, into output slots in their order: a triangle that
+// stays within the threshold of the horizon is split into three across the edge whose ends differ
+// least in height, any other is kept. `write(slot, a, b, c)` sets one output triangle; a kept
+// triangle is written at once and a split one's three slots are left for later, so that every
+// split's two midpoints can be made together, two splits to a four-lane batch, their square roots
+// and divisions overlapping instead of waiting on one another. `count` is at most three times a group.
+// Returns the number of triangles written (at most three a triangle).
+template <class Write>
+size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, Write write)
 {
-    constexpr size_t kMaxTriangles = kHorizonGroup * 3;
     struct Split
     {
-        size_t triangle;
+        size_t slot;
         const HorizonPoint *q, *p1, *p2;
     };
-    Split splits[kMaxTriangles];
+    Split splits[kHorizonGroup * 3];
     size_t splitCount = 0;
+    size_t slots = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const HorizonTriangle& t = in[i];
-        const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
-        if (highest > threshold)
+        const HorizonPoint* v = in[i].v;
+        const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+        if (std::max({std::fabs(y0), std::fabs(y1), std::fabs(y2)}) > threshold)
+        {
+            write(slots++, v[0], v[1], v[2]);
             continue;
-        const float d01 = std::fabs(t.v[1].y - t.v[0].y);
-        const float d12 = std::fabs(t.v[1].y - t.v[2].y);
-        const float d02 = std::fabs(t.v[2].y - t.v[0].y);
-        // The index of the vertex opposite the base; the base's ends follow it in rotation.
-        int opposite = 1;
+        }
+        const float d01 = std::fabs(y1 - y0), d12 = std::fabs(y1 - y2), d02 = std::fabs(y2 - y0);
+        // q is the vertex opposite the base; the base's ends follow it in rotation.
         if (d01 < d12 && d01 < d02)
-            opposite = 2;
+            splits[splitCount++] = {slots, &v[2], &v[0], &v[1]};
         else if (d01 > d12 && d12 < d02)
-            opposite = 0;
-        splits[splitCount++] = {i, &t.v[opposite], &t.v[(opposite + 1) % 3], &t.v[(opposite + 2) % 3]};
+            splits[splitCount++] = {slots, &v[0], &v[1], &v[2]};
+        else
+            splits[splitCount++] = {slots, &v[1], &v[2], &v[0]};
+        slots += 3;
     }
-    // m1 and m2 of each split, two splits at a time.
-    HorizonPoint midpoints[kMaxTriangles][2];
-    for (size_t s = 0; s < splitCount; s += 2)
-    {
-        const bool pair = s + 1 < splitCount;
-        const Split& a = splits[s];
-        const Split& b = splits[pair ? s + 1 : s];
-        HorizonPoint batch[4];
-        Midpoints({a.q, a.q, b.q, b.q}, {a.p1, a.p2, b.p1, b.p2}, batch);
-        midpoints[s][0] = batch[0];
-        midpoints[s][1] = batch[1];
-        if (pair)
-        {
-            midpoints[s + 1][0] = batch[2];
-            midpoints[s + 1][1] = batch[3];
-        }
-    }
-    size_t written = 0;
-    size_t next = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (next == splitCount || splits[next].triangle != i)
-        {
-            SetCorners(out[written++], in[i].v[0], in[i].v[1], in[i].v[2]);
-            continue;
-        }
-        const HorizonPoint &q = *splits[next].q, &p1 = *splits[next].p1, &p2 = *splits[next].p2;
-        const HorizonPoint &m1 = midpoints[next][0], &m2 = midpoints[next][1];
-        ++next;
-        SetCorners(out[written++], q, m1, m2);
+    auto writeSplit = [&write](const Split& split, const HorizonPoint& m1, const HorizonPoint& m2) {
+        const HorizonPoint &q = *split.q, &p1 = *split.p1, &p2 = *split.p2;
+        write(split.slot, q, m1, m2);
         if (SqrDistance(m2, p1) > SqrDistance(m1, p2))
         {
-            SetCorners(out[written++], m1, p1, p2);
-            SetCorners(out[written++], m2, m1, p2);
+            write(split.slot + 1, m1, p1, p2);
+            write(split.slot + 2, m2, m1, p2);
         }
         else
         {
-            SetCorners(out[written++], m2, m1, p1);
-            SetCorners(out[written++], m2, p1, p2);
+            write(split.slot + 1, m2, m1, p1);
+            write(split.slot + 2, m2, p1, p2);
         }
+    };
+    for (size_t s = 0; s < splitCount; s += 2)
+    {
+        // An odd last split fills both halves of the batch and is written twice, the same values
+        // into the same slots.
+        const Split& a = splits[s];
+        const Split& b = splits[s + 1 < splitCount ? s + 1 : s];
+        HorizonPoint m[4];
+        Midpoints({a.q, a.q, b.q, b.q}, {a.p1, a.p2, b.p1, b.p2}, m);
+        writeSplit(a, m[0], m[1]);
+        writeSplit(b, m[2], m[3]);
     }
-    return written;
+    return slots;
 }
 
-// The triangles' corners as sphere vertices: position, white, the position again.
-void WriteSphereVertices(const HorizonTriangle* triangles, size_t count, SkySphereVertex* out)
+// A corner as a sphere vertex: position, white, the position again.
+void WriteSphereVertex(const HorizonPoint& v, SkySphereVertex& vertex)
 {
-    if (count == 0)
-        return;
 #if defined(__SSE2__)
-    // Two 16-byte stores a vertex instead of seven 4-byte ones: position and colour, then the
-    // texture coordinate and 4 bytes that the next vertex's first store overwrites. The last
-    // vertex ends the range, so it is written field by field.
+    // Two 16-byte stores instead of seven 4-byte ones, both within the record: position and
+    // colour, then colour and texture coordinate (the colour written twice), so records can be
+    // written in any order.
     const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int32_t(kWhite)));
-    auto write = [&colour](const HorizonPoint& v, SkySphereVertex& vertex) {
-        const __m128 point = _mm_load_ps(&v.x);
-        _mm_storeu_ps(vertex.position, _mm_or_ps(point, colour));
-        _mm_storeu_ps(vertex.texCoord, point);
-    };
-    for (size_t t = 0; t + 1 < count; ++t, out += 3)
-    {
-        write(triangles[t].v[0], out[0]);
-        write(triangles[t].v[1], out[1]);
-        write(triangles[t].v[2], out[2]);
-    }
-    const HorizonTriangle& lastTriangle = triangles[count - 1];
-    write(lastTriangle.v[0], out[0]);
-    write(lastTriangle.v[1], out[1]);
-    const HorizonPoint& v = lastTriangle.v[2];
-    out[2] = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+    const __m128 withColour = _mm_or_ps(_mm_load_ps(&v.x), colour);
+    _mm_storeu_ps(vertex.position, withColour);
+    _mm_storeu_ps(reinterpret_cast<float*>(&vertex.color), _mm_shuffle_ps(withColour, withColour, _MM_SHUFFLE(2, 1, 0, 3)));
 #else
-    for (size_t t = 0; t < count; ++t)
-        for (const HorizonPoint& v : triangles[t].v)
-            *out++ = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+    vertex = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
 #endif
 }
 
@@ -361,9 +352,10 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices()
 void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 {
     points.clear();
-    ForEachSubdividedOctahedronTriangle([&points](const Triangle& t) {
-        for (const Vector3f& v : t.v)
-            points.push_back(v);
+    ForEachSubdividedOctahedronTriangle<Vector3f>([&points](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
+        points.push_back(a);
+        points.push_back(b);
+        points.push_back(c);
     });
 }
 
@@ -372,40 +364,48 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
     vertices.clear();
     // The subdivided triangles go through the horizon passes a group at a time. Each triangle's
     // pieces stay together and in order, so passes over consecutive groups list the triangles as
-    // passes over the whole list do.
+    // passes over the whole list do. The second pass writes the vertex records straight into the
+    // array, which first grows (by doubling) to hold a group's most.
     static_assert(std::size(kHorizonThresholds) == 2, "the group's buffers hold two passes");
     HorizonTriangle group[kHorizonGroup];
     HorizonTriangle firstPass[kHorizonGroup * 3];
-    HorizonTriangle secondPass[kHorizonGroup * 9];
     size_t grouped = 0;
+    bool outOfMemory = false;
     auto refineGroup = [&] {
-        const size_t firstCount = RefineNearHorizon(group, grouped, kHorizonThresholds[0], firstPass);
-        const size_t count = RefineNearHorizon(firstPass, firstCount, kHorizonThresholds[1], secondPass);
-        grouped = 0;
+        const size_t firstCount =
+            RefineNearHorizon(group, grouped, kHorizonThresholds[0],
+                              [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b,
+                                           const HorizonPoint& c) { SetCorners(firstPass[slot], a, b, c); });
         const size_t first = vertices.size();
-        // One capacity check a group; the capacity doubles as push_back's would.
-        const size_t needed = first + count * 3;
-        if (needed > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), needed)))
-            return;
-        vertices.resize_uninitialized(needed);
-        WriteSphereVertices(secondPass, count, vertices.data() + first);
-    };
-    ForEachSubdividedOctahedronTriangle([&](const Triangle& t) {
-        HorizonTriangle& copy = group[grouped++];
-        for (int k = 0; k < 3; ++k)
+        const size_t most = first + firstCount * 3 * 3;
+        grouped = 0;
+        if (outOfMemory || (most > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), most))))
         {
-#if defined(__SSE2__)
-            // One store a point, as the passes load points whole.
-            _mm_store_ps(&copy.v[k].x, _mm_setr_ps(t.v[k].x, t.v[k].y, t.v[k].z, 0.0f));
-#else
-            copy.v[k] = {t.v[k].x, t.v[k].y, t.v[k].z, 0.0f};
-#endif
+            outOfMemory = true;
+            return;
         }
-        if (grouped == kHorizonGroup)
-            refineGroup();
-    });
+        vertices.resize_uninitialized(most);
+        SkySphereVertex* out = vertices.data() + first;
+        const size_t count =
+            RefineNearHorizon(firstPass, firstCount, kHorizonThresholds[1],
+                              [out](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+                                  WriteSphereVertex(a, out[slot * 3]);
+                                  WriteSphereVertex(b, out[slot * 3 + 1]);
+                                  WriteSphereVertex(c, out[slot * 3 + 2]);
+                              });
+        vertices.resize_uninitialized(first + count * 3);
+    };
+    ForEachSubdividedOctahedronTriangle<HorizonPoint>(
+        [&](const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+            SetCorners(group[grouped++], a, b, c);
+            if (grouped == kHorizonGroup)
+                refineGroup();
+        });
     if (grouped > 0)
         refineGroup();
+    // A sphere with groups missing would draw with holes: none at all is the sound answer.
+    if (outOfMemory)
+        vertices.clear();
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()

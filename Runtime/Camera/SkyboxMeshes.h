@@ -36,7 +36,7 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices();
 // array (emptied first; its memory is reused).
 void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points);
 // The subdivided octahedron refined twice near the horizon, as a triangle list, into the array
-// (emptied first; its memory is reused).
+// (emptied first; its memory is reused; left empty when it cannot grow).
 void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices);
 
 VertexBuffer* GetSkyboxCubeVertexBuffer();
