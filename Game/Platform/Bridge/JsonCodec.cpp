@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Game/Platform/Runtime/JsonTokenizer.h"
@@ -44,6 +45,13 @@ struct CodecDialect
     static constexpr std::u16string_view kUnicodeEscapePrefix = JsonCodec::kUnicodeEscapePrefix;
     static constexpr std::u16string_view kUnicodeEscapeSuffix = JsonCodec::kUnicodeEscapeSuffix;
 };
+
+// Equal texts, compared as bytes: the character traits compare a 16-bit text one ordered
+// character at a time.
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // The immutable values a decoding read last, kept so that a value read again is handed out again
 // instead of being made anew: 64 sets of two places, chosen by the high bits of a mixed hash. A
@@ -91,14 +99,14 @@ public:
         case JsonToken::False:
         {
             // A box is immutable: one a decoding serves every true, one every false.
-            m_Tokens.Next();
+            m_Tokens.TakePeeked(token);
             sr::Ref<sr::Box<bool>>& box = token == JsonToken::True ? m_True : m_False;
             if (!box)
                 box = sr::BoxValue(token == JsonToken::True);
             return box;
         }
         case JsonToken::Null:
-            m_Tokens.Next();
+            m_Tokens.TakePeeked(token);
             return nullptr;
         default:
             m_Success = false;
@@ -133,7 +141,7 @@ private:
             }
             if (token == JsonToken::Comma || token == close)
             {
-                m_Tokens.Next();
+                m_Tokens.TakePeeked(token);
                 if (token == close)
                     return true;
             }
@@ -216,7 +224,8 @@ private:
         for (const char16_t c : read.text)
             hash = hash * 31 + c;
         return m_RecentTexts.Find(
-            hash, [&](sr::String& text) { return text.View() == read.text; }, [&] { return sr::String::New(read.text); });
+            hash, [&](sr::String& text) { return SameText(text.View(), read.text); },
+            [&] { return sr::String::New(read.text); });
     }
 
     // The longest run of number characters as a double; a run that is no number fails the

@@ -4,10 +4,15 @@
 // nesting limit. What the two readers differ in is their dialect, a type given as the template
 // argument so its tests inline; what they build from the tokens is their own.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace GamePlatform {
 
@@ -72,6 +77,27 @@ inline bool ParsePlainJsonDecimal(std::u16string_view word, double& value)
     value = negative ? -magnitude : magnitude;
     return true;
 }
+// The position of the first quote or backslash at or after `from`, or the text's size: the end
+// of a string's run of plain characters, found eight characters at a time where the processor
+// can compare them at once.
+inline size_t FindJsonQuoteOrEscape(std::u16string_view text, size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(short(u'"'));
+    const __m128i backslash = _mm_set1_epi16(short(u'\\'));
+    for (; text.size() - from >= 8; from += 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const unsigned found = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash))));
+        if (found != 0)
+            return from + size_t(std::countr_zero(found)) / 2;
+    }
+#endif
+    while (from < text.size() && text[from] != u'"' && text[from] != u'\\')
+        ++from;
+    return from;
+}
 // The double the whole text spells in the C library's decimal form (an optional sign, digits with
 // an optional point, an optional exponent); false when it spells none. Beyond a double's range it
 // reads as the C library's infinity or zero: an encoded infinity is such a number.
@@ -105,6 +131,12 @@ public:
     // keyword's letters, nothing for the others (strings and numbers are read by `ReadString` and
     // `ReadWord`).
     void Take(JsonToken token) { m_Position += TokenLength(token); }
+    // Consumes the token `Peek` told, without deciding its kind again.
+    void TakePeeked(JsonToken token)
+    {
+        SkipWhiteSpace();
+        Take(token);
+    }
     // Skips white space and consumes the token there; tells its kind.
     JsonToken Next()
     {
@@ -132,9 +164,7 @@ public:
         if (!AtEnd())
             ++m_Position;
         const size_t start = m_Position;
-        size_t stop = start;
-        while (stop < m_Text.size() && m_Text[stop] != u'"' && m_Text[stop] != u'\\')
-            ++stop;
+        const size_t stop = FindJsonQuoteOrEscape(m_Text, start);
         if (stop == m_Text.size() || m_Text[stop] == u'"')
         {
             read.text = m_Text.substr(start, stop - start);
@@ -144,18 +174,14 @@ public:
         }
         decoded.assign(m_Text.substr(start, stop - start));
         m_Position = stop;
+        // At a quote or a backslash here: each escape is followed by the run of plain characters
+        // after it, copied at once.
         while (!AtEnd())
         {
-            const char16_t c = m_Text[m_Position++];
-            if (c == u'"')
+            if (m_Text[m_Position++] == u'"')
             {
                 read.complete = true;
                 break;
-            }
-            if (c != u'\\')
-            {
-                decoded.push_back(c);
-                continue;
             }
             if (AtEnd())
                 break;
@@ -164,6 +190,9 @@ public:
                 decoded.push_back(simple);
             else if (escaped == u'u' && !ReadUnicodeEscape(decoded))
                 break;
+            const size_t runEnd = FindJsonQuoteOrEscape(m_Text, m_Position);
+            decoded.append(m_Text.substr(m_Position, runEnd - m_Position));
+            m_Position = runEnd;
         }
         read.text = decoded;
         return read;
@@ -219,8 +248,10 @@ private:
     }
     JsonToken KeywordAt(size_t at, JsonToken token) const
     {
+        using namespace std::string_view_literals;
+        // Views of known length: a plain literal would be measured on every keyword.
         const std::u16string_view word =
-            token == JsonToken::True ? u"true" : token == JsonToken::False ? u"false" : u"null";
+            token == JsonToken::True ? u"true"sv : token == JsonToken::False ? u"false"sv : u"null"sv;
         const std::u16string_view rest = m_Text.substr(at);
         if (!rest.starts_with(word))
             return JsonToken::None;

@@ -81,5 +81,58 @@ TEST(ParsePlainJsonDecimalTest, ReadsWhatTheFullConversionReadsAndLeavesTheRest)
     }
 }
 
+// The quote or backslash is found wherever it stands in the runs compared at once (before,
+// across and after each eight characters) and in the characters after the last whole run.
+TEST(FindJsonQuoteOrEscapeTest, FindsTheFirstQuoteOrBackslashAtEveryPlace)
+{
+    for (size_t length = 0; length <= 40; ++length)
+    {
+        const std::u16string plain(length, u'x');
+        EXPECT_EQ(length, FindJsonQuoteOrEscape(plain, 0)) << length;
+        for (size_t at = 0; at < length; ++at)
+            for (const char16_t stop : {u'"', u'\\'})
+            {
+                std::u16string text = plain;
+                text[at] = stop;
+                // A wide character that only shares the low byte with the quote is no quote.
+                if (at + 1 < length)
+                    text[at + 1] = char16_t(0x2200 | stop);
+                for (size_t from = 0; from <= at; ++from)
+                    EXPECT_EQ(at, FindJsonQuoteOrEscape(text, from)) << length << " " << at << " " << from;
+                EXPECT_EQ(length, FindJsonQuoteOrEscape(text, at + 1)) << length << " " << at;
+            }
+    }
+}
+
+struct PlainDialect
+{
+    static bool IsWhiteSpace(char16_t c) { return c == u' '; }
+    static bool IsWordCharacter(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static constexpr bool kKeywordsAreWholeWords = true;
+    static constexpr bool kDecodesUnicodeEscapes = true;
+    static constexpr std::u16string_view kUnicodeEscapePrefix = {};
+    static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
+};
+
+// Runs of plain characters of every length around escapes decode to themselves with each escape
+// in its place, and the read ends right after the closing quote, or at the end without one.
+TEST(JsonTokenizerTest, StringsWithEscapesBetweenRunsOfEveryLengthDecode)
+{
+    std::u16string decoded;
+    for (size_t before = 0; before <= 18; ++before)
+        for (size_t after = 0; after <= 18; ++after)
+            for (const bool closed : {true, false})
+            {
+                const std::u16string head(before, u'a');
+                const std::u16string tail(after, u'b');
+                const std::u16string text = u"\"" + head + u"\\n" + tail + u"\\u0041\\/" + tail + (closed ? u"\"," : u"");
+                JsonTokenizer<PlainDialect> tokens(text);
+                const auto read = tokens.ReadString(decoded);
+                EXPECT_EQ(head + u"\n" + tail + u"A/" + tail, read.text) << before << " " << after;
+                EXPECT_EQ(closed, read.complete) << before << " " << after;
+                EXPECT_EQ(text.size() - (closed ? 1 : 0), tokens.Position()) << before << " " << after;
+            }
+}
+
 } // namespace
 } // namespace GamePlatform

@@ -514,3 +514,30 @@ TEST(IphoneNewLabelAllocator, SystemBlocksWithOwnershipAndNoStatistics)
     EXPECT_TRUE(allocator.TryDeallocate(plain));
     EXPECT_FALSE(allocator.TryDeallocate(plain));
 }
+
+// Up to malloc's own alignment the plain C library calls serve; wider ones take the aligned path.
+// Either way a block and its reallocations keep the alignment asked for and their contents.
+TEST(IphoneNewLabelAllocator, BlocksKeepTheirAlignmentThroughReallocation)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    for (const int32_t alignment : {1, 8, 16, 32, 64, 4096})
+    {
+        SCOPED_TRACE(alignment);
+        char* block = static_cast<char*>(allocator.Allocate(24, alignment));
+        ASSERT_NE(nullptr, block);
+        EXPECT_TRUE(IsAligned(block, uintptr_t(alignment)));
+        for (int i = 0; i < 24; ++i)
+            block[i] = char(i);
+        for (const uint64_t size : {uint64_t(200), uint64_t(70000), uint64_t(40)})
+        {
+            block = static_cast<char*>(allocator.Reallocate(block, size, alignment));
+            ASSERT_NE(nullptr, block);
+            EXPECT_TRUE(IsAligned(block, uintptr_t(alignment)));
+            EXPECT_TRUE(allocator.Contains(block));
+            EXPECT_GE(allocator.GetPtrSize(block), size);
+            for (int i = 0; i < 24; ++i)
+                ASSERT_EQ(char(i), block[i]);
+        }
+        EXPECT_TRUE(allocator.TryDeallocate(block));
+    }
+}

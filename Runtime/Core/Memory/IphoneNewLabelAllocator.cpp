@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,11 +10,15 @@
 
 namespace
 {
+// malloc's blocks are aligned for every fundamental type (16 bytes here, what new asks for):
+// only a wider alignment needs the slower aligned path.
+constexpr int32_t kMallocAlignment = int32_t(alignof(std::max_align_t));
+
 void* SystemAllocate(uint64_t size, int32_t alignment)
 {
     if (size > SIZE_MAX / 2)
         return nullptr;
-    if (alignment > 8)
+    if (alignment > kMallocAlignment)
     {
         void* block = nullptr;
         return posix_memalign(&block, size_t(alignment), size_t(size)) == 0 ? block : nullptr;
@@ -67,7 +72,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, uint64_t size, int32_t al
         Deallocate(block);
         return nullptr;
     }
-    if (alignment > 8)
+    if (alignment > kMallocAlignment)
     {
         void* moved = SystemAllocate(size, alignment);
         if (!moved || !Register(moved))
