@@ -10,14 +10,12 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,7 +36,8 @@ namespace
 constexpr std::string_view kConnectionTag = "NetConnection";
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
-constexpr size_t kMaxBuffersPerWrite = 64;
+// The sender keeps the storage of a batch up to this size for the next one.
+constexpr size_t kKeptSendBytes = size_t(256) << 10;
 
 thread_local const void* t_CurrentLink = nullptr;
 
@@ -88,7 +87,7 @@ struct NetConnection::Link
     std::mutex outgoingMutex;
     bool senderWaiting = false; // the sender waits for a queue that was empty
     std::condition_variable outgoingChanged;
-    std::deque<Bytes> outgoing;
+    Bytes outgoing; // every byte queued and not yet taken by the sender, in order
     std::thread receiver;
     std::thread sender;
 };
@@ -323,7 +322,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         const std::shared_ptr<Link>& link;
         ~SenderEnd() { EndSender(link); }
     } senderEnd{link};
-    std::deque<Bytes> batch;
+    Bytes batch;
     for (;;)
     {
         {
@@ -335,24 +334,13 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                 return;
             if (link->outgoing.empty())
                 return; // closed, and everything queued is out
+            // The emptied batch goes back as the queue, so both keep their storage.
             batch.swap(link->outgoing);
         }
         // Everything queued so far leaves in one write where it can, in queue order.
-        size_t next = 0;
-        size_t offset = 0;
-        while (next < batch.size())
+        for (size_t sent = 0; sent < batch.size();)
         {
-            iovec pieces[kMaxBuffersPerWrite];
-            size_t count = 0;
-            for (size_t i = next; i < batch.size() && count < kMaxBuffersPerWrite; ++i, ++count)
-            {
-                const size_t skip = i == next ? offset : 0;
-                pieces[count] = {batch[i].data() + skip, batch[i].size() - skip};
-            }
-            msghdr message{};
-            message.msg_iov = pieces;
-            message.msg_iovlen = count;
-            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -377,45 +365,45 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                     WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "send failed: " + ErrnoText(errno)));
                 return;
             }
-            while (written > 0)
-            {
-                const size_t left = batch[next].size() - offset;
-                if (static_cast<size_t>(written) >= left)
-                {
-                    written -= static_cast<ssize_t>(left);
-                    ++next;
-                    offset = 0;
-                }
-                else
-                {
-                    offset += static_cast<size_t>(written);
-                    written = 0;
-                }
-            }
+            sent += static_cast<size_t>(written);
         }
         batch.clear();
+        // A burst's storage is not kept past the next one.
+        if (batch.capacity() > kKeptSendBytes)
+            Bytes().swap(batch);
     }
 }
 
-void NetConnection::Send(Bytes bytes)
+void NetConnection::Send(std::span<const uint8_t> bytes) { Queue(bytes, {}); }
+
+void NetConnection::SendFrame(const MessageHeader& header, std::span<const uint8_t> payload)
 {
-    std::shared_ptr<Link> link;
+    Queue(MessageSerializer::RecordImage(header), payload);
+}
+
+void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_t> second)
+{
     {
+        // The link stays held while its queue grows, so a close either comes first (and these
+        // bytes are dropped) or finds them queued.
         std::lock_guard lock(m_Mutex);
-        link = m_Link;
+        Link* link = m_Link.get();
+        if (link && link->up && link->open)
+        {
+            std::lock_guard queueLock(link->outgoingMutex);
+            // Only a sender waiting on an empty queue needs waking: one that is writing, or was
+            // woken already, takes these bytes with the next batch, so a burst of sends costs one
+            // wake.
+            const bool wake = link->senderWaiting && link->outgoing.empty();
+            link->outgoing.insert(link->outgoing.end(), first.begin(), first.end());
+            link->outgoing.insert(link->outgoing.end(), second.begin(), second.end());
+            if (wake)
+                link->outgoingChanged.notify_one();
+            return;
+        }
     }
-    if (!link || !link->up || !link->open)
-    {
-        WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(bytes.size()) + " bytes dropped"));
-        return;
-    }
-    std::lock_guard lock(link->outgoingMutex);
-    // Only a sender waiting on an empty queue needs waking: one that is writing, or was woken
-    // already, takes these bytes with the next batch, so a burst of sends costs one wake.
-    const bool wake = link->senderWaiting && link->outgoing.empty();
-    link->outgoing.push_back(std::move(bytes));
-    if (wake)
-        link->outgoingChanged.notify_one();
+    WriteLog(LogLevel::Info, kConnectionTag,
+             Describe("not connected; " + std::to_string(first.size() + second.size()) + " bytes dropped"));
 }
 
 void NetConnection::Close()
