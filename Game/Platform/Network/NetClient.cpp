@@ -250,10 +250,11 @@ size_t NetClient::Pump()
         } pumpEnd{*this, events, outermost};
         m_Queue.DequeueAll(events);
         handled = events.size();
+        HandlerRegistry::LastFound lastFound;
         for (const ClientEvent& event : events)
         {
             if (event.message)
-                m_Registry.Dispatch(*event.message);
+                m_Registry.Dispatch(*event.message, lastFound);
             else
                 OnConnectionChanged(event.connected);
         }

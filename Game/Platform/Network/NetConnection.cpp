@@ -2,6 +2,7 @@
 
 #include "Game/Platform/Threads/ManagedThread.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -16,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,13 +49,45 @@ std::string DescribeClient(int32_t kind, std::string_view what)
 {
     return "client " + std::to_string(kind) + ": " + std::string(what);
 }
+
+// Appends both runs; false (nothing appended) when the room cannot be had. The room doubles, so a
+// burst of small sends grows it a few times.
+bool AppendBytes(dynamic_array<uint8_t>& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
+{
+    const size_t start = queue.size();
+    const size_t end = start + first.size() + second.size();
+    if (end > queue.capacity() && !queue.reserve(std::max(end, queue.capacity() * 2)))
+        return false;
+    queue.resize_uninitialized(end);
+    if (!first.empty())
+        std::memcpy(queue.data() + start, first.data(), first.size());
+    if (!second.empty())
+        std::memcpy(queue.data() + start + first.size(), second.data(), second.size());
+    return true;
+}
 } // namespace
+
+// The lock of the links' send queues, and the link that takes sends now (the connection's link
+// while it is up; changed under the connection's lock as well). The connection and each of its
+// links hold it, so a send finds its link and queues under one lock, and a link still writing
+// after its connection was disposed keeps the lock it writes under.
+struct NetConnection::SendGate
+{
+    std::mutex mutex;
+    // Senders wait on it; a send wakes them after letting go of the lock, so a woken sender does
+    // not meet the lock still held.
+    std::condition_variable changed;
+    Link* current = nullptr;
+};
 
 // The socket and threads of one attempt. The descriptor is closed when the last holder lets go,
 // so a thread still blocked on it never meets a reused descriptor number.
 struct NetConnection::Link
 {
-    Link(int descriptor, NetConnection& connection) : fd(descriptor), kind(connection.m_Kind), owner(&connection) {}
+    Link(int descriptor, NetConnection& connection)
+        : fd(descriptor), kind(connection.m_Kind), gate(connection.m_SendGate), owner(&connection)
+    {
+    }
     ~Link()
     {
         if (fd >= 0)
@@ -65,12 +99,13 @@ struct NetConnection::Link
     {
         if (open.exchange(false))
             ::shutdown(fd, SHUT_RDWR);
-        std::lock_guard lock(outgoingMutex);
-        outgoingChanged.notify_all();
+        std::lock_guard lock(gate->mutex);
+        gate->changed.notify_all();
     }
 
     const int fd;
     const int32_t kind;
+    const std::shared_ptr<SendGate> gate;
     // The connection that hears of the link's end; none once it was disposed while this link
     // still wrote what was queued before its close (the sender then finishes on its own). The
     // sender holds the lock while it tells the owner.
@@ -84,16 +119,15 @@ struct NetConnection::Link
     std::atomic<bool> senderEnded{false};
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
-    std::mutex outgoingMutex;
+    // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
-    std::condition_variable outgoingChanged;
-    Bytes outgoing; // every byte queued and not yet taken by the sender, in order
+    dynamic_array<uint8_t> outgoing = dynamic_array<uint8_t>(kMemNetwork); // every byte queued and not yet taken by the sender, in order
     std::thread receiver;
     std::thread sender;
 };
 
 NetConnection::NetConnection(int32_t kind, ReceiveBuffer& inBuffer)
-    : m_Kind(kind), m_InBuffer(inBuffer), m_ConnectLimit(Wire::kConnectLimitMs)
+    : m_Kind(kind), m_InBuffer(inBuffer), m_ConnectLimit(Wire::kConnectLimitMs), m_SendGate(std::make_shared<SendGate>())
 {
 }
 
@@ -239,6 +273,10 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
 {
     const int flags = ::fcntl(link->fd, F_GETFL);
     ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The sender's writes block for at most a slice, so it sees a close's deadline; within a
+    // slice the system writes as the peer's window opens, with no wake of the sender between.
+    const timeval sendSlice{0, kConnectPollSliceMs * 1000};
+    ::setsockopt(link->fd, SOL_SOCKET, SO_SNDTIMEO, &sendSlice, sizeof sendSlice);
     // Bytes of an earlier link are dropped; its receive thread has been joined.
     m_InBuffer.Clear();
     // Each thread is started under the lock, so a close either sees it (and joins it) or keeps it
@@ -250,6 +288,8 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
             return;
         link->sender = std::thread([link] { SendLoop(link); });
         link->up = true;
+        std::lock_guard gate(m_SendGate->mutex);
+        m_SendGate->current = link.get();
     }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
     // Reported before the receiver starts, so the report comes before any message of the link.
@@ -322,13 +362,13 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         const std::shared_ptr<Link>& link;
         ~SenderEnd() { EndSender(link); }
     } senderEnd{link};
-    Bytes batch;
+    dynamic_array<uint8_t> batch(kMemNetwork);
     for (;;)
     {
         {
-            std::unique_lock lock(link->outgoingMutex);
+            std::unique_lock lock(link->gate->mutex);
             link->senderWaiting = true;
-            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
+            link->gate->changed.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
             link->senderWaiting = false;
             if (!link->open)
                 return;
@@ -340,15 +380,13 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         // Everything queued so far leaves in one write where it can, in queue order.
         for (size_t sent = 0; sent < batch.size();)
         {
-            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             {
-                // The peer's window is full: wait in slices, so a close's deadline is kept even
+                // The peer's window stayed full for a whole slice: a close's deadline is kept even
                 // against a peer that stopped reading.
-                pollfd waiting{link->fd, POLLOUT, 0};
-                ::poll(&waiting, 1, kConnectPollSliceMs);
                 if (!link->open)
                     return;
                 if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
@@ -370,7 +408,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         batch.clear();
         // A burst's storage is not kept past the next one.
         if (batch.capacity() > kKeptSendBytes)
-            Bytes().swap(batch);
+            dynamic_array<uint8_t>(kMemNetwork).swap(batch);
     }
 }
 
@@ -383,27 +421,27 @@ void NetConnection::SendFrame(const MessageHeader& header, std::span<const uint8
 
 void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_t> second)
 {
+    const size_t length = first.size() + second.size();
+    bool queued = false;
+    bool wake = false;
     {
-        // The link stays held while its queue grows, so a close either comes first (and these
-        // bytes are dropped) or finds them queued.
-        std::lock_guard lock(m_Mutex);
-        Link* link = m_Link.get();
-        if (link && link->up && link->open)
+        std::lock_guard lock(m_SendGate->mutex);
+        Link* link = m_SendGate->current;
+        if (link && link->open && AppendBytes(link->outgoing, first, second))
         {
-            std::lock_guard queueLock(link->outgoingMutex);
-            // Only a sender waiting on an empty queue needs waking: one that is writing, or was
-            // woken already, takes these bytes with the next batch, so a burst of sends costs one
-            // wake.
-            const bool wake = link->senderWaiting && link->outgoing.empty();
-            link->outgoing.insert(link->outgoing.end(), first.begin(), first.end());
-            link->outgoing.insert(link->outgoing.end(), second.begin(), second.end());
-            if (wake)
-                link->outgoingChanged.notify_one();
-            return;
+            queued = true;
+            // Only a sender waiting on a queue that was empty needs waking: one that is writing,
+            // or was woken already, takes these bytes with the next batch, so a burst of sends
+            // costs one wake.
+            wake = link->senderWaiting && link->outgoing.size() == length;
         }
     }
-    WriteLog(LogLevel::Info, kConnectionTag,
-             Describe("not connected; " + std::to_string(first.size() + second.size()) + " bytes dropped"));
+    // A closing link's sender may wait on the same gate: every waiter looks.
+    if (wake)
+        m_SendGate->changed.notify_all();
+    if (queued)
+        return;
+    WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(length) + " bytes dropped"));
 }
 
 void NetConnection::Close()
@@ -412,6 +450,8 @@ void NetConnection::Close()
     {
         std::lock_guard lock(m_Mutex);
         link = std::move(m_Link);
+        std::lock_guard gate(m_SendGate->mutex);
+        m_SendGate->current = nullptr;
     }
     if (link)
     {
@@ -433,11 +473,11 @@ void NetConnection::Close()
                     m_Closing.push_back(link);
             }
             {
-                std::lock_guard lock(link->outgoingMutex);
+                std::lock_guard lock(m_SendGate->mutex);
                 link->closeDeadline = std::chrono::steady_clock::now() + m_ConnectLimit;
                 link->closing = true;
             }
-            link->outgoingChanged.notify_all();
+            m_SendGate->changed.notify_all();
             // The reading stops at once: nothing more of this link reaches the client.
             ::shutdown(link->fd, SHUT_RD);
         }

@@ -57,6 +57,7 @@ public:
 
 private:
     struct Link;
+    struct SendGate;
 
     void Queue(std::span<const uint8_t> first, std::span<const uint8_t> second);
     void ConnectEndPoint(const void* address, unsigned addressLength, int family);
@@ -81,6 +82,7 @@ private:
     ThreadAction m_DataCallback;
     mutable std::mutex m_Mutex;
     std::shared_ptr<Link> m_Link;
+    const std::shared_ptr<SendGate> m_SendGate;
     std::mutex m_RetiredMutex;
     std::mutex m_ReapMutex;
     std::vector<std::shared_ptr<Link>> m_Retired;
