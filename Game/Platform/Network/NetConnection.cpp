@@ -2,7 +2,6 @@
 
 #include "Game/Platform/Threads/ManagedThread.h"
 #include "Game/Platform/Threads/PlatformLog.h"
-#include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -50,20 +49,16 @@ std::string DescribeClient(int32_t kind, std::string_view what)
     return "client " + std::to_string(kind) + ": " + std::string(what);
 }
 
-// Appends both runs; false (nothing appended) when the room cannot be had. The room doubles, so a
-// burst of small sends grows it a few times.
-bool AppendBytes(dynamic_array<uint8_t>& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
+// Appends both runs with one growth of the queue (whose room at least doubles when it grows, so
+// a burst of small sends grows it a few times).
+void AppendBytes(Bytes& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
 {
     const size_t start = queue.size();
-    const size_t end = start + first.size() + second.size();
-    if (end > queue.capacity() && !queue.reserve(std::max(end, queue.capacity() * 2)))
-        return false;
-    queue.resize_uninitialized(end);
+    queue.resize(start + first.size() + second.size());
     if (!first.empty())
         std::memcpy(queue.data() + start, first.data(), first.size());
     if (!second.empty())
         std::memcpy(queue.data() + start + first.size(), second.data(), second.size());
-    return true;
 }
 } // namespace
 
@@ -121,7 +116,7 @@ struct NetConnection::Link
     std::atomic<bool> lossReported{false};
     // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
-    dynamic_array<uint8_t> outgoing = dynamic_array<uint8_t>(kMemNetwork); // every byte queued and not yet taken by the sender, in order
+    Bytes outgoing; // every byte queued and not yet taken by the sender, in order
     std::thread receiver;
     std::thread sender;
 };
@@ -362,7 +357,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         const std::shared_ptr<Link>& link;
         ~SenderEnd() { EndSender(link); }
     } senderEnd{link};
-    dynamic_array<uint8_t> batch(kMemNetwork);
+    Bytes batch;
     for (;;)
     {
         {
@@ -408,7 +403,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         batch.clear();
         // A burst's storage is not kept past the next one.
         if (batch.capacity() > kKeptSendBytes)
-            dynamic_array<uint8_t>(kMemNetwork).swap(batch);
+            Bytes().swap(batch);
     }
 }
 
@@ -427,8 +422,9 @@ void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_
     {
         std::lock_guard lock(m_SendGate->mutex);
         Link* link = m_SendGate->current;
-        if (link && link->open && AppendBytes(link->outgoing, first, second))
+        if (link && link->open)
         {
+            AppendBytes(link->outgoing, first, second);
             queued = true;
             // Only a sender waiting on a queue that was empty needs waking: one that is writing,
             // or was woken already, takes these bytes with the next batch, so a burst of sends
