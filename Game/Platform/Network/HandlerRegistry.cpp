@@ -89,7 +89,6 @@ void HandlerRegistry::FindHandler(const MessageKey& key, LastFound& last) const
     std::lock_guard lock(m_Mutex);
     last.key = key;
     last.version = m_Version.load(std::memory_order_relaxed);
-    last.found = true;
     last.wholeMainId = false;
     if (auto main = m_MainHandlers.find(key.MainId); main != m_MainHandlers.end())
     {

@@ -42,14 +42,13 @@ public:
     struct LastFound
     {
         MessageKey key;
-        uint64_t version = 0;
-        bool found = false;
+        uint64_t version = 0; // never a table version, so a fresh one answers nothing
         bool wholeMainId = false;
         MessageHandler handler;
 
         bool Answers(const MessageKey& other, uint64_t current) const
         {
-            return found && version == current && key.MainId == other.MainId && (wholeMainId || key.SubId == other.SubId);
+            return version == current && key.MainId == other.MainId && (wholeMainId || key.SubId == other.SubId);
         }
     };
 

@@ -273,12 +273,11 @@ void NetClient::RecycleBuffers(std::vector<ClientEvent>& events)
     m_Reader.GiveBack(m_HandledBuffers);
 }
 
-void NetClient::SendFrame(MessageHeader header, std::span<const uint8_t> payload)
+void NetClient::SendFrame(const MessageHeader& header, std::span<const uint8_t> payload)
 {
-    header.Size = static_cast<int32_t>(NetMessage::HeaderSize + payload.size());
     if (IsLogWanted(LogLevel::Trace))
         Log(LogLevel::Trace, "send " + std::to_string(header.MainId) + "/" + std::to_string(header.SubId) + ", " +
-                                 std::to_string(header.Size) + " bytes");
+                                 std::to_string(NetMessage::HeaderSize + payload.size()) + " bytes");
     m_Connection.SendFrame(header, payload);
 }
 

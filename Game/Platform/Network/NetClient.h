@@ -114,6 +114,8 @@ protected:
     // Main thread: each change of the connection's state (true on success, false on failure or
     // loss), only when it differs from the last one reported or an attempt was under way.
     virtual void OnConnectionChanged(bool /*connected*/) {}
+    // Frames the payload behind the header straight into the sender's queue.
+    void SendFrame(const MessageHeader& header, std::span<const uint8_t> payload);
 
 private:
     class ReceiveSink;
@@ -125,8 +127,6 @@ private:
     void OnReceived();
     bool AnswerHeartbeat(const NetMessage& message);
     void CheckHeartbeat();
-    // Frames the payload behind the header (whose Size it sets) straight into the sender's queue.
-    void SendFrame(MessageHeader header, std::span<const uint8_t> payload);
     // Main thread: hands the buffers of the handled messages back to the reader.
     void RecycleBuffers(std::vector<ClientEvent>& events);
     int64_t Now() const;

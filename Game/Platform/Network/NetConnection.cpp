@@ -117,6 +117,7 @@ struct NetConnection::Link
     // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
     Bytes outgoing; // every byte queued and not yet taken by the sender, in order
+    int sendFlags = MSG_NOSIGNAL; // set before the sender starts
     std::thread receiver;
     std::thread sender;
 };
@@ -268,10 +269,14 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
 {
     const int flags = ::fcntl(link->fd, F_GETFL);
     ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
-    // The sender's writes block for at most a slice, so it sees a close's deadline; within a
-    // slice the system writes as the peer's window opens, with no wake of the sender between.
+    // The sender's writes block for at most a slice, so it sees a close's deadline between them.
+    // Where the system refuses the time-out, each write stays non-blocking and waits in slices.
     const timeval sendSlice{0, kConnectPollSliceMs * 1000};
-    ::setsockopt(link->fd, SOL_SOCKET, SO_SNDTIMEO, &sendSlice, sizeof sendSlice);
+    if (::setsockopt(link->fd, SOL_SOCKET, SO_SNDTIMEO, &sendSlice, sizeof sendSlice) != 0)
+    {
+        WriteLog(LogLevel::Error, kConnectionTag, Describe("send time-out refused: " + ErrnoText(errno)));
+        link->sendFlags |= MSG_DONTWAIT;
+    }
     // Bytes of an earlier link are dropped; its receive thread has been joined.
     m_InBuffer.Clear();
     // Each thread is started under the lock, so a close either sees it (and joins it) or keeps it
@@ -357,6 +362,16 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         const std::shared_ptr<Link>& link;
         ~SenderEnd() { EndSender(link); }
     } senderEnd{link};
+    // Gives up on a link that was shut, or whose close's deadline passed while the peer still had
+    // not taken everything queued before it.
+    const auto mustStopWriting = [&link] {
+        if (!link->open)
+            return true;
+        if (!link->closing || std::chrono::steady_clock::now() < link->closeDeadline)
+            return false;
+        WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
+        return true;
+    };
     Bytes batch;
     for (;;)
     {
@@ -375,20 +390,18 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         // Everything queued so far leaves in one write where it can, in queue order.
         for (size_t sent = 0; sent < batch.size();)
         {
-            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL);
+            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, link->sendFlags);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             {
-                // The peer's window stayed full for a whole slice: a close's deadline is kept even
-                // against a peer that stopped reading.
-                if (!link->open)
+                // The peer's window stayed full for a whole slice.
+                if (mustStopWriting())
                     return;
-                if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
+                if (link->sendFlags & MSG_DONTWAIT)
                 {
-                    WriteLog(LogLevel::Info, kConnectionTag,
-                             DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
-                    return;
+                    pollfd writable{link->fd, POLLOUT, 0};
+                    ::poll(&writable, 1, kConnectPollSliceMs);
                 }
                 continue;
             }
@@ -399,6 +412,10 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                 return;
             }
             sent += static_cast<size_t>(written);
+            // A short write ended a slice too: a peer that frees a little window each slice
+            // cannot hold a close past its deadline.
+            if (sent < batch.size() && mustStopWriting())
+                return;
         }
         batch.clear();
         // A burst's storage is not kept past the next one.
@@ -409,8 +426,9 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
 
 void NetConnection::Send(std::span<const uint8_t> bytes) { Queue(bytes, {}); }
 
-void NetConnection::SendFrame(const MessageHeader& header, std::span<const uint8_t> payload)
+void NetConnection::SendFrame(MessageHeader header, std::span<const uint8_t> payload)
 {
+    header.Size = static_cast<int32_t>(NetMessage::HeaderSize + payload.size());
     Queue(MessageSerializer::RecordImage(header), payload);
 }
 

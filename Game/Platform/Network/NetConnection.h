@@ -45,7 +45,7 @@ public:
     // Queues the bytes for the sender; dropped with a log line when no link is up.
     void Send(std::span<const uint8_t> bytes);
     // Queues the header's image followed by the payload, as Send does.
-    void SendFrame(const MessageHeader& header, std::span<const uint8_t> payload);
+    void SendFrame(MessageHeader header, std::span<const uint8_t> payload);
     // Never waits on the network: the link is down for the caller at once, and its sender writes
     // what was queued before it (for at most the connect limit) and then ends it.
     void Close();
