@@ -286,7 +286,7 @@ bool RoomClient::HasGame()
 
 void RoomClient::SendMain(int32_t mainId, int32_t subId, std::span<const uint8_t> record)
 {
-    SendBytes(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, mainId, subId, 0, ClientTag()}, record).TakeBuffer());
+    SendFrame(GamePlatform::MessageHeader{0, mainId, subId, 0, ClientTag()}, record);
 }
 
 void RoomClient::LeaveRoom() { NetClient::SendEmpty(kRoomMain, kLeaveSub); }

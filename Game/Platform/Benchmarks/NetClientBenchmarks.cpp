@@ -16,11 +16,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +33,8 @@ namespace GamePlatform
 namespace
 {
 constexpr int kBatch = 256;
+// Far beyond any batch's round trip, even on a loaded machine.
+constexpr auto kEchoLimit = std::chrono::seconds(30);
 
 template<size_t N>
 struct PayloadRecord
@@ -232,10 +236,21 @@ void BM_FramedClientEcho(benchmark::State& state)
         for (int i = 0; i < kBatch; ++i)
             client.SendStruct(9, i, record);
         expected += kBatch;
-        while (handled < expected)
+        // An echo that never comes ends the run with the counts instead of a wait for ever.
+        const auto limit = std::chrono::steady_clock::now() + kEchoLimit;
+        for (uint32_t spins = 1; handled < expected; ++spins)
         {
             client.Pump();
             std::this_thread::yield();
+            if (spins % 4096 == 0 && std::chrono::steady_clock::now() > limit)
+                break;
+        }
+        if (handled < expected)
+        {
+            const std::string stopped = "echoes stopped: " + std::to_string(handled) + " of " + std::to_string(expected) +
+                                        " back, " + std::to_string(client.WaitingBytes()) + " bytes waiting";
+            state.SkipWithError(stopped.c_str());
+            break;
         }
     }
     client.Dispose();

@@ -31,6 +31,7 @@ void HandlerRegistry::Register(int32_t mainId, int32_t subId, MessageHandler han
             level = LogLevel::Trace;
             line = "registered " + key.ToString();
             m_PairHandlers.emplace(key, std::move(handler));
+            m_Version.fetch_add(1, std::memory_order_release);
         }
     }
     WriteLog(level, kRegistryTag, line);
@@ -43,6 +44,7 @@ void HandlerRegistry::Unregister(int32_t mainId, int32_t subId)
     {
         std::lock_guard lock(m_Mutex);
         removed = m_PairHandlers.erase(key) > 0;
+        m_Version.fetch_add(1, std::memory_order_release);
     }
     if (removed)
         WriteLog(LogLevel::Trace, kRegistryTag, "unregistered " + key.ToString());
@@ -59,12 +61,14 @@ void HandlerRegistry::RegisterMain(int32_t mainId, MessageHandler handler)
                  "main id " + std::to_string(mainId) + " has pair handlers; its main handler takes all of its messages");
     std::lock_guard lock(m_Mutex);
     m_MainHandlers.try_emplace(mainId, std::move(handler));
+    m_Version.fetch_add(1, std::memory_order_release);
 }
 
 void HandlerRegistry::UnregisterMain(int32_t mainId)
 {
     std::lock_guard lock(m_Mutex);
     m_MainHandlers.erase(mainId);
+    m_Version.fetch_add(1, std::memory_order_release);
 }
 
 bool HandlerRegistry::HasMainHandler(int32_t mainId) const
@@ -79,24 +83,40 @@ bool HandlerRegistry::HasPairHandlerForMain(int32_t mainId) const
     return std::ranges::any_of(m_PairHandlers, [mainId](const auto& entry) { return entry.first.MainId == mainId; });
 }
 
-MessageHandler HandlerRegistry::FindHandler(const MessageKey& key) const
+void HandlerRegistry::FindHandler(const MessageKey& key, LastFound& last) const
 {
+    last.handler = nullptr;
     std::lock_guard lock(m_Mutex);
+    last.key = key;
+    last.version = m_Version.load(std::memory_order_relaxed);
+    last.wholeMainId = false;
     if (auto main = m_MainHandlers.find(key.MainId); main != m_MainHandlers.end())
-        return main->second;
-    if (auto pair = m_PairHandlers.find(key); pair != m_PairHandlers.end())
-        return pair->second;
-    return {};
+    {
+        last.handler = main->second;
+        last.wholeMainId = true;
+    }
+    else if (auto pair = m_PairHandlers.find(key); pair != m_PairHandlers.end())
+        last.handler = pair->second;
 }
 
 void HandlerRegistry::Dispatch(const NetMessage& message) const
+{
+    LastFound none;
+    Dispatch(message, none);
+}
+
+void HandlerRegistry::Dispatch(const NetMessage& message, LastFound& last) const
 {
     const MessageKey key{message.MainId(), message.SubId()};
     try
     {
         if (IsLogWanted(LogLevel::Trace))
             WriteLog(LogLevel::Trace, kRegistryTag, "dispatching " + key.ToString() + ", " + std::to_string(message.BufferLength()) + " bytes");
-        if (MessageHandler handler = FindHandler(key))
+        if (!last.Answers(key, m_Version.load(std::memory_order_acquire)))
+            FindHandler(key, last);
+        // Each call gets its own copy, as a handler's state in its captures never carries from
+        // one message to the next.
+        if (MessageHandler handler = last.handler)
         {
             handler(message);
             return;
@@ -116,5 +136,6 @@ void HandlerRegistry::Clear()
     std::lock_guard lock(m_Mutex);
     m_PairHandlers.clear();
     m_MainHandlers.clear();
+    m_Version.fetch_add(1, std::memory_order_release);
 }
 } // namespace GamePlatform

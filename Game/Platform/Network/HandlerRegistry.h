@@ -2,9 +2,11 @@
 // Which handler receives a message: a handler of its whole MainId wins over the handler of its
 // exact MainId and SubId. A key keeps the handler registered first. Registration (main thread)
 // may meet a dispatch; both tables sit behind one lock, and handlers run outside it, so a
-// handler may register and unregister.
+// handler may register and unregister. Every change of the tables counts up a version, so a run
+// of dispatches can reuse the handler it found last without the lock while nothing changed.
 #include "Game/Platform/Network/NetMessage.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +36,22 @@ struct MessageKeyHash
 class HandlerRegistry
 {
 public:
+    // The handler one run of dispatches found last, reused for the next message it answers for
+    // (the same MainId when it is a whole-MainId handler, else the same key) while the tables
+    // are at the same version. One thread keeps it, for one run.
+    struct LastFound
+    {
+        MessageKey key;
+        uint64_t version = 0; // never a table version, so a fresh one answers nothing
+        bool wholeMainId = false;
+        MessageHandler handler;
+
+        bool Answers(const MessageKey& other, uint64_t current) const
+        {
+            return version == current && key.MainId == other.MainId && (wholeMainId || key.SubId == other.SubId);
+        }
+    };
+
     void Register(int32_t mainId, int32_t subId, MessageHandler handler);
     void Unregister(int32_t mainId, int32_t subId);
     void RegisterMain(int32_t mainId, MessageHandler handler);
@@ -43,12 +61,16 @@ public:
     // Calls the message's handler; a message without one logs two lines and is dropped, and a
     // failing handler is logged. Nothing leaves this call.
     void Dispatch(const NetMessage& message) const;
+    // The same, taking the handler from `last` when it still answers for the message's key.
+    void Dispatch(const NetMessage& message, LastFound& last) const;
     void Clear();
 
 private:
-    MessageHandler FindHandler(const MessageKey& key) const;
+    // Fills `last` for the key under the lock.
+    void FindHandler(const MessageKey& key, LastFound& last) const;
 
     mutable std::mutex m_Mutex;
+    std::atomic<uint64_t> m_Version{1}; // changed under the lock
     std::unordered_map<MessageKey, MessageHandler, MessageKeyHash> m_PairHandlers;
     std::unordered_map<int32_t, MessageHandler> m_MainHandlers;
 };

@@ -21,7 +21,7 @@ bool IsIpAddress(const std::string& host)
 } // namespace
 
 // Takes each framed message on the receive thread: heartbeats are answered there, the rest
-// go to the main thread's queue.
+// are held until the chunk is framed and then go to the main thread's queue together.
 class NetClient::ReceiveSink : public IMessageSink
 {
 public:
@@ -29,11 +29,13 @@ public:
     void Deliver(NetMessage message) override
     {
         if (!m_Client.AnswerHeartbeat(message))
-            m_Client.m_Queue.Deliver(std::move(message));
+            m_Framed.push_back(ClientEvent{std::move(message), false});
     }
+    void Flush() { m_Client.m_Queue.DeliverAll(m_Framed); }
 
 private:
     NetClient& m_Client;
+    std::vector<ClientEvent> m_Framed; // receive thread only
 };
 
 NetClient::NetClient(ClientKind kind, NetClientSettings settings)
@@ -164,7 +166,19 @@ void NetClient::OnConnectTimeout()
 
 void NetClient::OnReceived()
 {
-    if (m_Reader.ProcessAll() == FrameStep::Broken)
+    // What was framed reaches the queue whatever the step ends with, before a close reports the
+    // loss.
+    struct FlushAtEnd
+    {
+        ReceiveSink& sink;
+        ~FlushAtEnd() { sink.Flush(); }
+    };
+    FrameStep last;
+    {
+        FlushAtEnd flush{*m_Sink};
+        last = m_Reader.ProcessAll();
+    }
+    if (last == FrameStep::Broken)
         m_Connection.Close();
     else
         m_Queue.WaitForRoom();
@@ -218,14 +232,14 @@ size_t NetClient::Pump()
     {
         // The outermost pump reuses one list (and its blocks) from frame to frame; a handler that
         // pumps again takes a list of its own.
-        std::optional<std::deque<ClientEvent>> nested;
-        std::deque<ClientEvent>& events = m_Pumping ? nested.emplace() : m_PumpedEvents;
+        std::optional<std::vector<ClientEvent>> nested;
+        std::vector<ClientEvent>& events = m_Pumping ? nested.emplace() : m_PumpedEvents;
         const bool outermost = !m_Pumping;
         m_Pumping = true;
         struct PumpEnd
         {
             NetClient& client;
-            std::deque<ClientEvent>& events;
+            std::vector<ClientEvent>& events;
             bool outermost;
             ~PumpEnd()
             {
@@ -236,29 +250,40 @@ size_t NetClient::Pump()
         } pumpEnd{*this, events, outermost};
         m_Queue.DequeueAll(events);
         handled = events.size();
+        HandlerRegistry::LastFound lastFound;
         for (const ClientEvent& event : events)
         {
             if (event.message)
-                m_Registry.Dispatch(*event.message);
+                m_Registry.Dispatch(*event.message, lastFound);
             else
                 OnConnectionChanged(event.connected);
         }
+        RecycleBuffers(events);
     }
     CheckHeartbeat();
     return handled;
 }
 
-void NetClient::SendMessage(NetMessage message)
+void NetClient::RecycleBuffers(std::vector<ClientEvent>& events)
+{
+    for (ClientEvent& event : events)
+        if (event.message)
+            m_HandledBuffers.push_back(event.message->TakeBuffer());
+    events.clear();
+    m_Reader.GiveBack(m_HandledBuffers);
+}
+
+void NetClient::SendFrame(const MessageHeader& header, std::span<const uint8_t> payload)
 {
     if (IsLogWanted(LogLevel::Trace))
-        Log(LogLevel::Trace, "send " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()) + ", " +
-                                 std::to_string(message.BufferLength()) + " bytes");
-    SendBytes(message.TakeBuffer());
+        Log(LogLevel::Trace, "send " + std::to_string(header.MainId) + "/" + std::to_string(header.SubId) + ", " +
+                                 std::to_string(NetMessage::HeaderSize + payload.size()) + " bytes");
+    m_Connection.SendFrame(header, payload);
 }
 
 void NetClient::SendEmptyWithParam(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag)
 {
-    SendMessage(NetMessage(MessageHeader{0, mainId, subId, param, clientTag}, {}));
+    SendFrame(MessageHeader{0, mainId, subId, param, clientTag}, {});
 }
 
 void NetClient::SendEmptyAndListen(int32_t mainId, int32_t subId, MessageHandler handler)
@@ -267,7 +292,7 @@ void NetClient::SendEmptyAndListen(int32_t mainId, int32_t subId, MessageHandler
     RegisterHandler(mainId, subId, std::move(handler));
 }
 
-void NetClient::SendBytes(Bytes bytes) { m_Connection.Send(std::move(bytes)); }
+void NetClient::SendBytes(std::span<const uint8_t> bytes) { m_Connection.Send(bytes); }
 
 void NetClient::Close()
 {

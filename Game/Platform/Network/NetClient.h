@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace GamePlatform
 {
@@ -63,7 +65,7 @@ public:
     template<WireRecord T>
     void Send(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag, const T& record)
     {
-        SendMessage(NetMessage(mainId, subId, param, clientTag, record));
+        SendFrame(MessageHeader{0, mainId, subId, param, clientTag}, MessageSerializer::RecordImage(record));
     }
     template<WireRecord T>
     void SendStruct(int32_t mainId, int32_t subId, const T& record)
@@ -85,7 +87,7 @@ public:
     void SendEmptyWithParam(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag);
     void SendEmptyAndListen(int32_t mainId, int32_t subId, MessageHandler handler);
     // Queues whole framed bytes on the connection's ordered sender.
-    void SendBytes(Bytes bytes);
+    void SendBytes(std::span<const uint8_t> bytes);
 
     // Main thread, every frame: handles everything received since the last pump and checks the
     // heartbeat watchdog. Returns the number of messages and connection changes handled.
@@ -112,6 +114,8 @@ protected:
     // Main thread: each change of the connection's state (true on success, false on failure or
     // loss), only when it differs from the last one reported or an attempt was under way.
     virtual void OnConnectionChanged(bool /*connected*/) {}
+    // Frames the payload behind the header straight into the sender's queue.
+    void SendFrame(const MessageHeader& header, std::span<const uint8_t> payload);
 
 private:
     class ReceiveSink;
@@ -123,7 +127,8 @@ private:
     void OnReceived();
     bool AnswerHeartbeat(const NetMessage& message);
     void CheckHeartbeat();
-    void SendMessage(NetMessage message);
+    // Main thread: hands the buffers of the handled messages back to the reader.
+    void RecycleBuffers(std::vector<ClientEvent>& events);
     int64_t Now() const;
     void Log(LogLevel level, const std::string& text) const;
     std::string Address() const;
@@ -151,8 +156,10 @@ private:
 
     ReceiveBuffer m_ReceiveBuffer;
     MessageQueue m_Queue;
-    // Main thread only: the events the pump hands out, and whether a pump is under way.
-    std::deque<ClientEvent> m_PumpedEvents;
+    // Main thread only: the events the pump hands out, the buffers it gives back, and whether a
+    // pump is under way.
+    std::vector<ClientEvent> m_PumpedEvents;
+    std::vector<Bytes> m_HandledBuffers;
     bool m_Pumping = false;
     HandlerRegistry m_Registry;
     std::unique_ptr<ReceiveSink> m_Sink;

@@ -1,4 +1,5 @@
 #include "Game/Platform/Network/NetClient.h"
+#include "Game/Platform/TestSupport/EchoServer.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Threads/ThreadManager.h"
@@ -91,6 +92,12 @@ public:
         SetServer("127.0.0.1", port);
         Connect();
         return PumpUntil([this] { return !changes.empty(); }) && changes[0];
+    }
+
+    // Frames any payload, as the typed sends do for their records.
+    void SendPayload(int32_t mainId, int32_t subId, std::span<const uint8_t> payload)
+    {
+        SendFrame(MessageHeader{0, mainId, subId, 0, ClientTag()}, payload);
     }
 
     std::vector<bool> changes;
@@ -355,6 +362,52 @@ TEST_F(NetClientConcurrencyTests, SilenceOfALostLinkDoesNotCloseTheNextOne)
     client.PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ((std::vector<bool>{true, false, true}), client.changes);
     EXPECT_TRUE(client.IsConnected());
+}
+// Short-lived clients each send bursts of framed messages of mixed sizes to an echo server
+// and pump (yielding, as a frame loop on a busy machine does) until every echo is back: none
+// may be lost, damaged or reordered on the way out or back.
+TEST_F(NetClientConcurrencyTests, EveryBurstOfMixedSizesComesBackWholeFromAnEchoServer)
+{
+    constexpr int kClients = 40;
+    constexpr int kBursts = 40;
+    constexpr int kBurstLength = 64;
+    constexpr int kMessages = kBursts * kBurstLength;
+    constexpr size_t kSizes[] = {0, 44, 620, 4076, 1, 300, 12380, 7};
+    constexpr auto kEchoLimit = std::chrono::seconds(20);
+    std::vector<uint8_t> pattern(12380);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int c = 0; c < kClients; ++c)
+    {
+        EchoServer server;
+        RecordingClient client;
+        int arrived = 0;
+        int damaged = 0;
+        client.RegisterMainHandler(9, [&](const NetMessage& message) {
+            const size_t size = kSizes[static_cast<size_t>(arrived) % std::size(kSizes)];
+            const auto payload = message.Payload();
+            if (message.SubId() != arrived || payload.size() != size ||
+                !std::equal(payload.begin(), payload.end(), pattern.begin()))
+                ++damaged;
+            ++arrived;
+        });
+        ASSERT_TRUE(client.ConnectTo(server.Port())) << c;
+        int sent = 0;
+        const auto deadline = std::chrono::steady_clock::now() + kEchoLimit;
+        while (arrived < kMessages && std::chrono::steady_clock::now() < deadline)
+        {
+            // A new burst once the last one is back, so bursts meet a sender that is idle as
+            // well as one still writing.
+            if (sent < kMessages && (arrived == sent || sent % (3 * kBurstLength) != 0))
+                for (const int end = sent + kBurstLength; sent < end; ++sent)
+                    client.SendPayload(9, sent, std::span(pattern).first(kSizes[static_cast<size_t>(sent) % std::size(kSizes)]));
+            client.Pump();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(kMessages, sent) << c;
+        ASSERT_EQ(sent, arrived) << "client " << c << " waited " << kEchoLimit.count() << " s";
+        ASSERT_EQ(0, damaged) << c;
+    }
 }
 } // namespace
 } // namespace GamePlatform

@@ -10,14 +10,13 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,7 +37,8 @@ namespace
 constexpr std::string_view kConnectionTag = "NetConnection";
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
-constexpr size_t kMaxBuffersPerWrite = 64;
+// The sender keeps the storage of a batch up to this size for the next one.
+constexpr size_t kKeptSendBytes = size_t(256) << 10;
 
 thread_local const void* t_CurrentLink = nullptr;
 
@@ -48,13 +48,41 @@ std::string DescribeClient(int32_t kind, std::string_view what)
 {
     return "client " + std::to_string(kind) + ": " + std::string(what);
 }
+
+// Appends both runs with one growth of the queue (whose room at least doubles when it grows, so
+// a burst of small sends grows it a few times).
+void AppendBytes(Bytes& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
+{
+    const size_t start = queue.size();
+    queue.resize(start + first.size() + second.size());
+    if (!first.empty())
+        std::memcpy(queue.data() + start, first.data(), first.size());
+    if (!second.empty())
+        std::memcpy(queue.data() + start + first.size(), second.data(), second.size());
+}
 } // namespace
+
+// The lock of the links' send queues, and the link that takes sends now (the connection's link
+// while it is up; changed under the connection's lock as well). The connection and each of its
+// links hold it, so a send finds its link and queues under one lock, and a link still writing
+// after its connection was disposed keeps the lock it writes under.
+struct NetConnection::SendGate
+{
+    std::mutex mutex;
+    // Senders wait on it; a send wakes them after letting go of the lock, so a woken sender does
+    // not meet the lock still held.
+    std::condition_variable changed;
+    Link* current = nullptr;
+};
 
 // The socket and threads of one attempt. The descriptor is closed when the last holder lets go,
 // so a thread still blocked on it never meets a reused descriptor number.
 struct NetConnection::Link
 {
-    Link(int descriptor, NetConnection& connection) : fd(descriptor), kind(connection.m_Kind), owner(&connection) {}
+    Link(int descriptor, NetConnection& connection)
+        : fd(descriptor), kind(connection.m_Kind), gate(connection.m_SendGate), owner(&connection)
+    {
+    }
     ~Link()
     {
         if (fd >= 0)
@@ -66,12 +94,13 @@ struct NetConnection::Link
     {
         if (open.exchange(false))
             ::shutdown(fd, SHUT_RDWR);
-        std::lock_guard lock(outgoingMutex);
-        outgoingChanged.notify_all();
+        std::lock_guard lock(gate->mutex);
+        gate->changed.notify_all();
     }
 
     const int fd;
     const int32_t kind;
+    const std::shared_ptr<SendGate> gate;
     // The connection that hears of the link's end; none once it was disposed while this link
     // still wrote what was queued before its close (the sender then finishes on its own). The
     // sender holds the lock while it tells the owner.
@@ -85,16 +114,16 @@ struct NetConnection::Link
     std::atomic<bool> senderEnded{false};
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
-    std::mutex outgoingMutex;
+    // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
-    std::condition_variable outgoingChanged;
-    std::deque<Bytes> outgoing;
+    Bytes outgoing; // every byte queued and not yet taken by the sender, in order
+    int sendFlags = MSG_NOSIGNAL; // set before the sender starts
     std::thread receiver;
     std::thread sender;
 };
 
 NetConnection::NetConnection(int32_t kind, ReceiveBuffer& inBuffer)
-    : m_Kind(kind), m_InBuffer(inBuffer), m_ConnectLimit(Wire::kConnectLimitMs)
+    : m_Kind(kind), m_InBuffer(inBuffer), m_ConnectLimit(Wire::kConnectLimitMs), m_SendGate(std::make_shared<SendGate>())
 {
 }
 
@@ -240,6 +269,14 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
 {
     const int flags = ::fcntl(link->fd, F_GETFL);
     ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The sender's writes block for at most a slice, so it sees a close's deadline between them.
+    // Where the system refuses the time-out, each write stays non-blocking and waits in slices.
+    const timeval sendSlice{0, kConnectPollSliceMs * 1000};
+    if (::setsockopt(link->fd, SOL_SOCKET, SO_SNDTIMEO, &sendSlice, sizeof sendSlice) != 0)
+    {
+        WriteLog(LogLevel::Error, kConnectionTag, Describe("send time-out refused: " + ErrnoText(errno)));
+        link->sendFlags |= MSG_DONTWAIT;
+    }
     // Bytes of an earlier link are dropped; its receive thread has been joined.
     m_InBuffer.Clear();
     // Each thread is started under the lock, so a close either sees it (and joins it) or keeps it
@@ -251,6 +288,8 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
             return;
         link->sender = std::thread([link] { SendLoop(link); });
         link->up = true;
+        std::lock_guard gate(m_SendGate->mutex);
+        m_SendGate->current = link.get();
     }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
     // Reported before the receiver starts, so the report comes before any message of the link.
@@ -323,51 +362,46 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         const std::shared_ptr<Link>& link;
         ~SenderEnd() { EndSender(link); }
     } senderEnd{link};
-    std::deque<Bytes> batch;
+    // Gives up on a link that was shut, or whose close's deadline passed while the peer still had
+    // not taken everything queued before it.
+    const auto mustStopWriting = [&link] {
+        if (!link->open)
+            return true;
+        if (!link->closing || std::chrono::steady_clock::now() < link->closeDeadline)
+            return false;
+        WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
+        return true;
+    };
+    Bytes batch;
     for (;;)
     {
         {
-            std::unique_lock lock(link->outgoingMutex);
+            std::unique_lock lock(link->gate->mutex);
             link->senderWaiting = true;
-            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
+            link->gate->changed.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
             link->senderWaiting = false;
             if (!link->open)
                 return;
             if (link->outgoing.empty())
                 return; // closed, and everything queued is out
+            // The emptied batch goes back as the queue, so both keep their storage.
             batch.swap(link->outgoing);
         }
         // Everything queued so far leaves in one write where it can, in queue order.
-        size_t next = 0;
-        size_t offset = 0;
-        while (next < batch.size())
+        for (size_t sent = 0; sent < batch.size();)
         {
-            iovec pieces[kMaxBuffersPerWrite];
-            size_t count = 0;
-            for (size_t i = next; i < batch.size() && count < kMaxBuffersPerWrite; ++i, ++count)
-            {
-                const size_t skip = i == next ? offset : 0;
-                pieces[count] = {batch[i].data() + skip, batch[i].size() - skip};
-            }
-            msghdr message{};
-            message.msg_iov = pieces;
-            message.msg_iovlen = count;
-            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t written = ::send(link->fd, batch.data() + sent, batch.size() - sent, link->sendFlags);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             {
-                // The peer's window is full: wait in slices, so a close's deadline is kept even
-                // against a peer that stopped reading.
-                pollfd waiting{link->fd, POLLOUT, 0};
-                ::poll(&waiting, 1, kConnectPollSliceMs);
-                if (!link->open)
+                // The peer's window stayed full for a whole slice.
+                if (mustStopWriting())
                     return;
-                if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
+                if (link->sendFlags & MSG_DONTWAIT)
                 {
-                    WriteLog(LogLevel::Info, kConnectionTag,
-                             DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
-                    return;
+                    pollfd writable{link->fd, POLLOUT, 0};
+                    ::poll(&writable, 1, kConnectPollSliceMs);
                 }
                 continue;
             }
@@ -377,45 +411,51 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                     WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "send failed: " + ErrnoText(errno)));
                 return;
             }
-            while (written > 0)
-            {
-                const size_t left = batch[next].size() - offset;
-                if (static_cast<size_t>(written) >= left)
-                {
-                    written -= static_cast<ssize_t>(left);
-                    ++next;
-                    offset = 0;
-                }
-                else
-                {
-                    offset += static_cast<size_t>(written);
-                    written = 0;
-                }
-            }
+            sent += static_cast<size_t>(written);
+            // A short write ended a slice too: a peer that frees a little window each slice
+            // cannot hold a close past its deadline.
+            if (sent < batch.size() && mustStopWriting())
+                return;
         }
         batch.clear();
+        // A burst's storage is not kept past the next one.
+        if (batch.capacity() > kKeptSendBytes)
+            Bytes().swap(batch);
     }
 }
 
-void NetConnection::Send(Bytes bytes)
+void NetConnection::Send(std::span<const uint8_t> bytes) { Queue(bytes, {}); }
+
+void NetConnection::SendFrame(MessageHeader header, std::span<const uint8_t> payload)
 {
-    std::shared_ptr<Link> link;
+    header.Size = static_cast<int32_t>(NetMessage::HeaderSize + payload.size());
+    Queue(MessageSerializer::RecordImage(header), payload);
+}
+
+void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_t> second)
+{
+    const size_t length = first.size() + second.size();
+    bool queued = false;
+    bool wake = false;
     {
-        std::lock_guard lock(m_Mutex);
-        link = m_Link;
+        std::lock_guard lock(m_SendGate->mutex);
+        Link* link = m_SendGate->current;
+        if (link && link->open)
+        {
+            AppendBytes(link->outgoing, first, second);
+            queued = true;
+            // Only a sender waiting on a queue that was empty needs waking: one that is writing,
+            // or was woken already, takes these bytes with the next batch, so a burst of sends
+            // costs one wake.
+            wake = link->senderWaiting && link->outgoing.size() == length;
+        }
     }
-    if (!link || !link->up || !link->open)
-    {
-        WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(bytes.size()) + " bytes dropped"));
-        return;
-    }
-    std::lock_guard lock(link->outgoingMutex);
-    // Only a sender waiting on an empty queue needs waking: one that is writing, or was woken
-    // already, takes these bytes with the next batch, so a burst of sends costs one wake.
-    const bool wake = link->senderWaiting && link->outgoing.empty();
-    link->outgoing.push_back(std::move(bytes));
+    // A closing link's sender may wait on the same gate: every waiter looks.
     if (wake)
-        link->outgoingChanged.notify_one();
+        m_SendGate->changed.notify_all();
+    if (queued)
+        return;
+    WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(length) + " bytes dropped"));
 }
 
 void NetConnection::Close()
@@ -424,6 +464,8 @@ void NetConnection::Close()
     {
         std::lock_guard lock(m_Mutex);
         link = std::move(m_Link);
+        std::lock_guard gate(m_SendGate->mutex);
+        m_SendGate->current = nullptr;
     }
     if (link)
     {
@@ -445,11 +487,11 @@ void NetConnection::Close()
                     m_Closing.push_back(link);
             }
             {
-                std::lock_guard lock(link->outgoingMutex);
+                std::lock_guard lock(m_SendGate->mutex);
                 link->closeDeadline = std::chrono::steady_clock::now() + m_ConnectLimit;
                 link->closing = true;
             }
-            link->outgoingChanged.notify_all();
+            m_SendGate->changed.notify_all();
             // The reading stops at once: nothing more of this link reaches the client.
             ::shutdown(link->fd, SHUT_RD);
         }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
     void ConnectHost(const std::string& host, int32_t port);
     void ConnectAddress(const std::string& address, int32_t port);
     // Queues the bytes for the sender; dropped with a log line when no link is up.
-    void Send(Bytes bytes);
+    void Send(std::span<const uint8_t> bytes);
+    // Queues the header's image followed by the payload, as Send does.
+    void SendFrame(MessageHeader header, std::span<const uint8_t> payload);
     // Never waits on the network: the link is down for the caller at once, and its sender writes
     // what was queued before it (for at most the connect limit) and then ends it.
     void Close();
@@ -54,7 +57,9 @@ public:
 
 private:
     struct Link;
+    struct SendGate;
 
+    void Queue(std::span<const uint8_t> first, std::span<const uint8_t> second);
     void ConnectEndPoint(const void* address, unsigned addressLength, int family);
     void OnLinkUp(const std::shared_ptr<Link>& link);
     void ReceiveLoop(const std::shared_ptr<Link>& link);
@@ -77,6 +82,7 @@ private:
     ThreadAction m_DataCallback;
     mutable std::mutex m_Mutex;
     std::shared_ptr<Link> m_Link;
+    const std::shared_ptr<SendGate> m_SendGate;
     std::mutex m_RetiredMutex;
     std::mutex m_ReapMutex;
     std::vector<std::shared_ptr<Link>> m_Retired;

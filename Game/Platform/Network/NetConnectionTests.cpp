@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -147,6 +148,86 @@ TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForTh
     EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
     connection.Dispose();
     EXPECT_EQ(states.size(), 2u);
+}
+
+// A loopback peer with a small receive buffer that takes a few KiB every few milliseconds: the
+// client's writes keep moving, a little in every slice, but the backlog would take seconds.
+class TricklingPeer
+{
+public:
+    TricklingPeer()
+    {
+        m_Listener = OpenLoopbackListener(m_Port, 1);
+        const int receiveBuffer = 4096;
+        ::setsockopt(m_Listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    ~TricklingPeer()
+    {
+        m_Stop = true;
+        if (m_Reader.joinable())
+            m_Reader.join();
+        ::close(m_Listener);
+    }
+    int Port() const { return m_Port; }
+    void Accept()
+    {
+        const int accepted = ::accept(m_Listener, nullptr, nullptr);
+        m_Reader = std::thread([this, accepted] {
+            uint8_t chunk[4096];
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!m_Stop && std::chrono::steady_clock::now() < limit)
+            {
+                pollfd readable{accepted, POLLIN, 0};
+                if (::poll(&readable, 1, 10) > 0 && ::recv(accepted, chunk, sizeof chunk, 0) <= 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ::close(accepted);
+        });
+    }
+
+private:
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Reader;
+};
+
+TEST(NetConnectionCloseTest, APeerThatTakesALittleEverySliceCannotHoldACloseBeyondItsLimit)
+{
+    LogRecorder lines;
+    TricklingPeer peer;
+    ReceiveBuffer buffer;
+    NetConnection connection(3, buffer);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> states;
+    connection.SetCallbacks(
+        [&](bool up) {
+            std::lock_guard lock(mutex);
+            states.push_back(up);
+            changed.notify_all();
+        },
+        nullptr, nullptr);
+    const auto closeLimit = std::chrono::milliseconds(300);
+    connection.SetConnectLimit(closeLimit);
+    connection.ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection.IsConnected());
+    peer.Accept();
+    // About 16 MB: at the peer's pace that is several seconds of writing.
+    for (int i = 0; i < 8 * kBacklogMessages; ++i)
+        connection.Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+
+    const auto start = std::chrono::steady_clock::now();
+    connection.Close();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return states.size() >= 2; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, closeLimit + std::chrono::seconds(2))
+        << "the peer's trickle held the close";
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    lock.unlock();
+    EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
+    connection.Dispose();
 }
 
 TEST(NetConnectionCloseTest, DisposingAClosedLinkThatStillWritesLeavesItToFinishAndCallsNothingMore)

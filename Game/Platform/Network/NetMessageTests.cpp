@@ -314,6 +314,36 @@ TEST(MessageReaderTests, ResetLetsTheNextBrokenStreamBeReported)
     EXPECT_EQ(2u, log.CountAt(LogLevel::Error));
 }
 
+// The reader frames into buffers the pump gave back: each message holds exactly its own bytes,
+// whatever a kept buffer held before and however long it was.
+TEST(MessageReaderTests, GivenBackBuffersHoldExactlyTheNextMessages)
+{
+    ReceiveBuffer buffer;
+    CollectingSink sink;
+    MessageReader reader(1, buffer, sink);
+    std::vector<Bytes> handled;
+    handled.push_back(Bytes(100, 0xEE));
+    handled.push_back(Bytes(40, 0xDD));
+    handled.push_back(Bytes(MessageBufferPool::kLargestKept + 1, 0xCC));
+    std::vector<const uint8_t*> kept{handled[0].data(), handled[1].data()};
+    reader.GiveBack(handled);
+    EXPECT_TRUE(handled.empty());
+    const Bytes frames[] = {LittleEndianWords({28, 6, 7, 0, 0, 1, 2}), LittleEndianWords({20, 8, 9, 0, 0}),
+                            LittleEndianWords({24, 1, 2, 3, 4, 5})};
+    for (const Bytes& frame : frames)
+        buffer.Write(frame);
+    EXPECT_EQ(FrameStep::Incomplete, reader.ProcessAll());
+    ASSERT_EQ(3u, sink.messages.size());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(frames[i], sink.messages[i].Buffer()) << i;
+    EXPECT_EQ(8, sink.messages[0].PayloadLength());
+    EXPECT_EQ(-1, sink.messages[1].PayloadLength());
+    std::vector<const uint8_t*> used{sink.messages[0].Buffer().data(), sink.messages[1].Buffer().data()};
+    std::sort(kept.begin(), kept.end());
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(kept, used) << "the two kept buffers are framed into first";
+}
+
 class HandlerRegistryTests : public ::testing::Test
 {
 protected:
@@ -374,6 +404,36 @@ TEST_F(HandlerRegistryTests, UnhandledAndFailingMessagesLogTwoLinesAndDispatchGo
         registry.Dispatch(Message(7, 7));
     }
     EXPECT_EQ((std::vector<std::string>{"next:7/7", "next:7/7"}), received);
+}
+
+// A run of dispatches reuses the handler it found last only while it still answers: changes
+// made by the handlers themselves reach the very next message, and every call gets a fresh copy
+// of its handler, as a dispatch of its own would.
+TEST_F(HandlerRegistryTests, ARunOfDispatchesSeesEveryChangeItsHandlersMake)
+{
+    registry.RegisterMain(20, [this](const NetMessage& message) {
+        received.push_back("main:" + std::to_string(message.SubId()));
+        if (message.SubId() == 2)
+        {
+            registry.UnregisterMain(20);
+            registry.Register(20, 3, Record("pair"));
+        }
+    });
+    registry.Register(30, 1, [this](const NetMessage&) {
+        received.push_back("first");
+        registry.RegisterMain(30, Record("main"));
+    });
+    registry.Register(40, 1, Record("only"));
+    registry.RegisterMain(50, [this, calls = 0](const NetMessage&) mutable { received.push_back("call " + std::to_string(++calls)); });
+    const std::pair<int32_t, int32_t> run[] = {{20, 1}, {20, 2}, {20, 3}, {20, 1}, {30, 1}, {30, 1}, {40, 1}, {40, 2}, {50, 0}, {50, 0}};
+    HandlerRegistry::LastFound last;
+    LogRecorder log(LogLevel::Info, LogThreads::ThisOne);
+    for (auto [mainId, subId] : run)
+        registry.Dispatch(Message(mainId, subId), last);
+    EXPECT_EQ((std::vector<std::string>{"main:1", "main:2", "pair:20/3", "first", "main:30/1", "only:40/1", "call 1", "call 1"}),
+              received);
+    EXPECT_EQ(1u, log.CountContaining("no handler for (20, 1)"));
+    EXPECT_EQ(1u, log.CountContaining("no handler for (40, 2)"));
 }
 
 TEST_F(HandlerRegistryTests, RefusalsLogOneLineAndStoreNothing)

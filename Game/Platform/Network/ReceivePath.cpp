@@ -4,6 +4,42 @@
 
 namespace GamePlatform
 {
+Bytes MessageBufferPool::Take(size_t size)
+{
+    // The flag spares a lock per message while nothing was given back.
+    if (m_Ready.empty() && m_AnyReturned.load(std::memory_order_relaxed))
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Ready.swap(m_Returned);
+        m_ReturnedBytes = 0;
+        m_AnyReturned.store(false, std::memory_order_relaxed);
+    }
+    if (m_Ready.empty())
+        return Bytes(size);
+    Bytes bytes = std::move(m_Ready.back());
+    m_Ready.pop_back();
+    bytes.resize(size);
+    return bytes;
+}
+
+void MessageBufferPool::GiveBack(std::vector<Bytes>& buffers)
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        for (Bytes& bytes : buffers)
+        {
+            const size_t capacity = bytes.capacity();
+            if (capacity == 0 || capacity > kLargestKept || m_ReturnedBytes + capacity > kKeptBytes)
+                continue;
+            m_ReturnedBytes += capacity;
+            m_Returned.push_back(std::move(bytes));
+        }
+        m_AnyReturned.store(!m_Returned.empty(), std::memory_order_relaxed);
+    }
+    // What did not fit goes back to the heap outside the lock.
+    buffers.clear();
+}
+
 FrameStep MessageReader::Process()
 {
     MessageHeader header;
@@ -21,7 +57,7 @@ FrameStep MessageReader::Process()
     }
     if (m_Buffer.Count() < header.Size)
         return FrameStep::Incomplete;
-    Bytes bytes(static_cast<size_t>(header.Size));
+    Bytes bytes = m_Buffers.Take(static_cast<size_t>(header.Size));
     m_Buffer.Read(bytes.data(), header.Size);
     auto message = NetMessage::Parse(std::move(bytes));
     if (IsLogWanted(LogLevel::Trace))

@@ -3,15 +3,14 @@
 // receive thread writes, the reader that cuts one message at a time off its front by the header's
 // Size, and the queue that hands framed messages and connection changes to the main thread.
 #include "Game/Platform/Network/NetMessage.h"
-#include "Game/Platform/Threads/LockedQueue.h"
 #include "Game/Platform/Threads/RingBuffer.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace GamePlatform
 {
@@ -50,6 +49,30 @@ enum class FrameStep
     Broken,     // the next header's Size is below a header or above the longest frame
 };
 
+// The buffers of handled messages, kept for the next ones: the pump gives them back and the
+// reader frames into them, so a steady stream of messages takes no new heap blocks. One thread
+// takes (the reader's), any thread gives back. The given-back list keeps at most kKeptBytes of
+// capacity, and the taker's list at most what it took from there.
+class MessageBufferPool
+{
+public:
+    static constexpr size_t kKeptBytes = size_t(512) << 10;
+    // Larger buffers go back to the heap: a rare long frame would hold most of the room.
+    static constexpr size_t kLargestKept = size_t(64) << 10;
+
+    // A buffer of `size` bytes; a kept one holds what its last message left.
+    Bytes Take(size_t size);
+    // Keeps what fits of `buffers` and empties the list.
+    void GiveBack(std::vector<Bytes>& buffers);
+
+private:
+    std::vector<Bytes> m_Ready; // the taking thread's
+    std::mutex m_Mutex;
+    std::vector<Bytes> m_Returned;
+    size_t m_ReturnedBytes = 0;
+    std::atomic<bool> m_AnyReturned{false};
+};
+
 // Cuts messages off the front of a receive buffer. A broken header is logged once and stays at
 // the front, so every later step reports it again until the owner closes the link.
 class MessageReader
@@ -62,12 +85,15 @@ public:
     void Reset() { m_BrokenReported = false; }
     // Steps until no whole message is left; the last step's outcome.
     FrameStep ProcessAll();
+    // Any thread: buffers of handled messages for the next messages to be framed into.
+    void GiveBack(std::vector<Bytes>& buffers) { m_Buffers.GiveBack(buffers); }
 
 private:
     int32_t m_Kind;
     ReceiveBuffer& m_Buffer;
     IMessageSink& m_Sink;
     bool m_BrokenReported = false;
+    MessageBufferPool m_Buffers;
 };
 
 // What the receive side hands to the main thread, in arrival order: a message, or a change of
@@ -78,27 +104,52 @@ struct ClientEvent
     bool connected = false;
 };
 
-// A count beside the locked queue lets the pump see an empty queue without taking the lock. The
-// bytes of the messages waiting are bounded: the receive thread waits in WaitForRoom while they
-// are past Wire::kReceiveQueueLimit, so a flooding peer meets TCP's back-pressure instead of
-// filling memory while the main thread is busy.
-class MessageQueue : public IMessageSink
+// A count beside the locked list lets the pump see an empty queue without taking the lock. The
+// receive thread adds each chunk's messages with one lock and the pump takes everything with one;
+// the lists are swapped where they can be, so their storage goes round instead of being made
+// anew. The bytes of the messages waiting are bounded: the receive thread waits in WaitForRoom
+// while they are past Wire::kReceiveQueueLimit, so a flooding peer meets TCP's back-pressure
+// instead of filling memory while the main thread is busy.
+class MessageQueue
 {
 public:
-    void Deliver(NetMessage message) override
+    // Receive thread: moves the messages of `batch` to the back of the queue, in order, and
+    // empties the list.
+    void DeliverAll(std::vector<ClientEvent>& batch)
     {
-        // Counted before it is queued, so a pump that takes it never counts below zero. Only the
-        // receive thread adds, and it is the one that waits, so adding needs no lock.
-        m_WaitingBytes.fetch_add(static_cast<size_t>(message.BufferLength()), std::memory_order_acq_rel);
-        Enqueue(ClientEvent{std::move(message), false});
+        if (batch.empty())
+            return;
+        // Counted before they are queued, so a pump that takes them never counts below zero. Only
+        // the receive thread adds, and it is the one that waits, so adding needs no lock.
+        size_t bytes = 0;
+        for (const ClientEvent& event : batch)
+            if (event.message)
+                bytes += static_cast<size_t>(event.message->BufferLength());
+        m_WaitingBytes.fetch_add(bytes, std::memory_order_acq_rel);
+        const size_t count = batch.size();
+        {
+            std::lock_guard lock(m_EventsMutex);
+            MoveAll(batch, m_Events);
+        }
+        m_Count.fetch_add(count, std::memory_order_acq_rel);
     }
-    void DeliverConnectionChange(bool connected) { Enqueue(ClientEvent{std::nullopt, connected}); }
+    void DeliverConnectionChange(bool connected)
+    {
+        {
+            std::lock_guard lock(m_EventsMutex);
+            m_Events.push_back(ClientEvent{std::nullopt, connected});
+        }
+        m_Count.fetch_add(1, std::memory_order_acq_rel);
+    }
     bool HasMessages() const { return m_Count.load(std::memory_order_acquire) > 0; }
     // Moves everything queued so far to the back of `out`, in arrival order.
-    void DequeueAll(std::deque<ClientEvent>& out)
+    void DequeueAll(std::vector<ClientEvent>& out)
     {
         const size_t before = out.size();
-        m_Events.DequeueAll(out);
+        {
+            std::lock_guard lock(m_EventsMutex);
+            MoveAll(m_Events, out);
+        }
         m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
         size_t bytes = 0;
         for (size_t i = before; i < out.size(); ++i)
@@ -114,7 +165,7 @@ public:
     }
     void Clear()
     {
-        std::deque<ClientEvent> dropped;
+        std::vector<ClientEvent> dropped;
         DequeueAll(dropped);
     }
     size_t WaitingBytes() const { return m_WaitingBytes.load(std::memory_order_acquire); }
@@ -122,8 +173,11 @@ public:
     // waiting is stopped.
     void WaitForRoom()
     {
+        const auto withinLimit = [this] { return WaitingBytes() <= static_cast<size_t>(Wire::kReceiveQueueLimit); };
+        if (withinLimit())
+            return;
         std::unique_lock lock(m_RoomMutex);
-        const auto hasRoom = [this] { return WaitingBytes() <= static_cast<size_t>(Wire::kReceiveQueueLimit) || m_StopWaiting; };
+        const auto hasRoom = [&] { return withinLimit() || m_StopWaiting; };
         if (hasRoom())
             return;
         ++m_Waiters;
@@ -148,13 +202,18 @@ public:
     }
 
 private:
-    void Enqueue(ClientEvent event)
+    // Appends `from` to `to` and empties `from`; an empty `to` takes the other's storage.
+    static void MoveAll(std::vector<ClientEvent>& from, std::vector<ClientEvent>& to)
     {
-        m_Events.Enqueue(std::move(event));
-        m_Count.fetch_add(1, std::memory_order_acq_rel);
+        if (to.empty())
+            to.swap(from);
+        else
+            to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        from.clear();
     }
 
-    LockedQueue<ClientEvent> m_Events;
+    std::mutex m_EventsMutex;
+    std::vector<ClientEvent> m_Events;
     std::atomic<size_t> m_Count{0};
     mutable std::mutex m_RoomMutex;
     std::condition_variable m_RoomChanged;

@@ -1,7 +1,9 @@
 #pragma once
 // Test support: a loopback server on an ephemeral port that accepts one connection and echoes
-// every byte of it until the client closes it (benchmarks measure clients against it).
+// every byte of it until the client closes it or a write fails (benchmarks and tests measure
+// clients against it).
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -13,7 +15,7 @@
 
 namespace GamePlatform
 {
-// Echoes every byte of one accepted connection until the client closes it.
+// Echoes every byte of one accepted connection until the client closes it or a write fails.
 class EchoServer
 {
 public:
@@ -25,14 +27,25 @@ public:
             const int noDelay = 1;
             ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             std::vector<char> block(65536);
-            for (ssize_t n; (n = ::recv(connection, block.data(), block.size(), 0)) > 0;)
-                for (ssize_t sent = 0; sent < n;)
+            // A failed write ends the echo: skipping its bytes and reading on would leave the
+            // client waiting for an echo that never comes.
+            bool echoing = true;
+            for (ssize_t n; echoing && (n = ::recv(connection, block.data(), block.size(), 0)) != 0;)
+            {
+                if (n < 0)
+                {
+                    echoing = errno == EINTR;
+                    continue;
+                }
+                for (ssize_t sent = 0; echoing && sent < n;)
                 {
                     const ssize_t written = ::send(connection, block.data() + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-                    if (written <= 0)
-                        break;
-                    sent += written;
+                    if (written > 0)
+                        sent += written;
+                    else
+                        echoing = written < 0 && errno == EINTR;
                 }
+            }
             ::close(connection);
         });
     }
