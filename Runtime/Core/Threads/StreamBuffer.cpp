@@ -18,6 +18,7 @@ namespace
 {
 constexpr int32_t kBufferAlignment = 64;
 constexpr int32_t kGrowAlignment = 16;
+constexpr int32_t kLineBytes = 64;
 
 // Totals and bases are 32-bit counts that may wrap; their distance is taken modulo 2^32.
 int32_t Distance(int32_t to, int32_t from)
@@ -163,6 +164,8 @@ void StreamBuffer::PublishWrites()
     m_PublishedWriteTotal.store(m_Writer.base + m_Writer.position, std::memory_order_release);
     PublisherBarrier();
     Wake(m_ReaderSync);
+    if (m_Mode == kModeThreaded)
+        PrefetchForWriting();
 }
 
 void StreamBuffer::PublishReads()
@@ -170,6 +173,25 @@ void StreamBuffer::PublishReads()
     m_PublishedReadTotal.store(m_Reader.base + m_Reader.position, std::memory_order_release);
     PublisherBarrier();
     Wake(m_WriterSync);
+}
+
+// Two lines at the distance, where both lie in the space freed to the writer: a command is
+// rarely longer, so the lines it moves over are asked for in turn, and asking again for a line
+// already on its way costs next to nothing.
+void StreamBuffer::PrefetchForWriting() const
+{
+    const int32_t line = (m_Writer.position + kPrefetchBytes) & ~(kLineBytes - 1);
+    if (line + 2 * kLineBytes > m_Writer.limit)
+        return;
+    const uint8_t* address = m_Buffer + line;
+#if defined(__x86_64__)
+    // Asked for with the intent to write: a plain prefetch would leave the reader's copy to be
+    // invalidated at the store.
+    __asm__ __volatile__("prefetchw %0\n\tprefetchw %1" : : "m"(address[0]), "m"(address[kLineBytes]));
+#else
+    __builtin_prefetch(address, 1, 3);
+    __builtin_prefetch(address + kLineBytes, 1, 3);
+#endif
 }
 
 void StreamBuffer::Wake(SideSync& side)

@@ -50,7 +50,14 @@ public:
     // writer has stopped between two looks, or at the fourth look. The spin count bounds the
     // pauses, so the reader spins no longer before it sleeps.
     static constexpr LookPolicy kReaderLooks{16, 16384, 4};
-    static constexpr LookPolicy kWriterLooks{0, 0, 1};
+    // A writer that has filled the ring waits the same way for a batch of free space: taking each
+    // command's worth as the reader frees it would have both sides trade the read total's line
+    // (and the freed command's) at every command.
+    static constexpr LookPolicy kWriterLooks{16, 16384, 4};
+    // The writer asks for the lines this far past its position at each publish: they were last
+    // read on the reader's core, and one may take longer to arrive than a few commands take to
+    // write, far longer when the two cores share no cache.
+    static constexpr int32_t kPrefetchBytes = 4096;
 
     // (user data, true before the side sleeps / false after it wakes).
     using WaitNotification = void (*)(void* userData, bool waiting);
@@ -153,6 +160,9 @@ public:
     // the total, the stored one is skipped; markers are not checked.
     void ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
+    // The reader's published total, for a thread that waits on what the reader is working towards.
+    int32_t GetPublishedReadTotal() const { return m_PublishedReadTotal.load(std::memory_order_relaxed); }
+
     // Seconds each side has slept so far; read them once the other side has stopped.
     double GetReaderSleepSeconds() const { return m_ReaderSync.sleepSeconds; }
     double GetWriterSleepSeconds() const { return m_WriterSync.sleepSeconds; }
@@ -193,6 +203,8 @@ private:
     // other side; the other side's total is re-checked after the flag is set.
     static void Sleep(SideSync& self, SideSync& other, const std::atomic<int32_t>& otherTotal, int32_t seenTotal);
     static void Wake(SideSync& side);
+    // Asks for the lines kPrefetchBytes past the writer's position, where they are free to write.
+    void PrefetchForWriting() const;
     void ResetSettings();
 
     Mode m_Mode = kModeReadOnly;

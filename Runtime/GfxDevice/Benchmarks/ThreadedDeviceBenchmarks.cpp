@@ -17,13 +17,17 @@ constexpr int32_t kDrawsPerIteration = 1000;
 // The recording device's log is emptied this often, outside the timing.
 constexpr int64_t kIterationsPerLog = 64;
 
+// The channel assignments live as long as the draws, as a program's do: a temporary made for
+// each draw would be copied while its stores are still in flight, a stall that depends on what
+// the stores before it wait for rather than on the call measured.
 void DrawMany(GfxDevice& device, GfxBuffer* buffer, const VertexDeclaration* declaration)
 {
     const VertexStream stream{buffer, 12};
     DrawBuffersRange range;
     range.vertexCount = 3;
+    const ChannelAssignments channels;
     for (int32_t draw = 0; draw < kDrawsPerIteration; ++draw)
-        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssignments());
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
 }
 
 VertexChannelsLayout PositionLayout()

@@ -164,11 +164,25 @@ void GfxDeviceWorker::RunCommand()
 
 void GfxDeviceWorker::WaitForReply()
 {
-    for (int32_t spin = 0; m_SpinForReply && spin < kReplySpinCount; ++spin)
+    // A worker still moving through the ring is working towards the answer, so the spin starts
+    // again while its read total moves (up to a bound): a thread put to sleep on an idle processor
+    // can take longer to wake than a long replay takes. The total is looked at only now and then,
+    // since each look takes its line from the worker.
+    int32_t seenReadTotal = m_MainStream->GetPublishedReadTotal();
+    for (int32_t spin = 0, looks = 0; m_SpinForReply && spin < kReplySpinCount && looks < kReplySpinLimit;
+         ++spin, ++looks)
     {
         if (m_Reply.TryWait())
             return;
         SpinPause();
+        if (looks % kLooksPerProgressCheck != 0)
+            continue;
+        const int32_t readTotal = m_MainStream->GetPublishedReadTotal();
+        if (readTotal != seenReadTotal)
+        {
+            seenReadTotal = readTotal;
+            spin = 0;
+        }
     }
     m_Reply.WaitForSignal();
 }

@@ -30,8 +30,11 @@ public:
     static constexpr int32_t kMaxDisplayListDepth = 4;
     // Vertex streams a draw may name; a record with more is refused whole.
     static constexpr int32_t kMaxDrawStreams = 8;
-    // Looks at the reply semaphore before the client sleeps on it.
+    // Looks at the reply semaphore before the client sleeps on it, counted again while the
+    // worker moves through the ring, up to the limit in all.
     static constexpr int32_t kReplySpinCount = 1000;
+    static constexpr int32_t kReplySpinLimit = 40000;
+    static constexpr int32_t kLooksPerProgressCheck = 64;
 
     explicit GfxDeviceWorker(StreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -49,8 +52,8 @@ public:
     void CallDisplayList(ThreadedDisplayList* list);
 
     // For the client's thread.
-    // Spins a little before it sleeps where the worker runs beside the caller: most answers
-    // come sooner than a sleeping thread is woken.
+    // Spins before it sleeps where the worker runs beside the caller, longer while the worker
+    // makes progress: most answers come sooner than a sleeping thread is woken.
     void WaitForReply();
     void WaitForSignal(Signal signal) { m_Events[signal].WaitForSignal(); }
     void WaitOnCPUFence(uint32_t fence);
