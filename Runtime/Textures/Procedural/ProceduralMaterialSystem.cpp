@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialLinker.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace kit = ProceduralMaterialKit;
@@ -100,28 +100,15 @@ void* ProceduralMaterialSystem::ThreadMain(void* userData)
     auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
     while (!system.m_Thread.IsQuitSignaled())
     {
-        system.WaitForWork();
+        // A plain sleep until the hand-over: a yield-poll on a shared processor hands the whole
+        // slice away, and alone on one it keeps the main thread out.
+        system.m_WorkSemaphore.WaitForSignal();
         if (system.m_Thread.IsQuitSignaled())
             break;
         system.ProcessCommands(system.m_ThreadList);
         system.m_ThreadBusy.store(0);
     }
     return nullptr;
-}
-
-void ProceduralMaterialSystem::WaitForWork()
-{
-    // A request's fence reaches this thread one main-thread step after its results, a few
-    // microseconds later when the steps run back to back (loading): watching the semaphore that
-    // long saves a sleep and a wake a request. Each look gives the processor up, since the main
-    // thread may be waiting for it. Then the thread sleeps.
-    for (int round = 0; round < kWorkWatchRounds; ++round)
-    {
-        if (m_WorkSemaphore.TryWait())
-            return;
-        std::this_thread::yield();
-    }
-    m_WorkSemaphore.WaitForSignal();
 }
 
 void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
@@ -273,16 +260,16 @@ void ProceduralMaterialSystem::UploadReadyImages()
         auto lowest = m_ReadyImages.begin();
         if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
         {
-            std::vector<void*> uploaded;
+            // The uploaded pixels are freed after the counts below; a gone texture's at once.
             for (auto& [textureInstanceID, image] : lowest->second)
             {
                 if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
-                {
                     texture->UploadGeneratedImage(image);
-                    uploaded.push_back(image.pixels);
-                }
                 else
+                {
                     OnFree(image.pixels);
+                    image.pixels = nullptr;
+                }
                 m_ReadyImageCount.fetch_sub(1);
             }
             if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
@@ -292,8 +279,8 @@ void ProceduralMaterialSystem::UploadReadyImages()
                     static_cast<ProceduralMaterialLinkedData*>(material->m_Data.linkedData)->pendingCount.fetch_sub(1);
             }
             --material->m_PendingCount;
-            for (void* pixels : uploaded)
-                OnFree(pixels);
+            for (auto& entry : lowest->second)
+                OnFree(entry.second.pixels);
         }
         else
         {

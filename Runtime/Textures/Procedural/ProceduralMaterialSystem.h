@@ -62,8 +62,6 @@ class ProceduralMaterialSystem
 public:
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
-    // Looks at the work semaphore before the thread sleeps on it.
-    static constexpr int kWorkWatchRounds = 64;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
     ProceduralMaterialSystem();
@@ -136,7 +134,6 @@ public:
 
 private:
     static void* ThreadMain(void* system);
-    void WaitForWork();
     void ProcessCommands(std::vector<ProceduralCommand>& list);
     void Execute(ProceduralCommand& command);
     void AppendToMainList(const ProceduralCommand& command);
