@@ -6,6 +6,8 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -64,6 +66,7 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackOutputComputed,
                                 reinterpret_cast<void*>(&OnOutputComputed));
     }
+    m_SpinForWork = GetUsableProcessorCount() > 1;
     m_Thread.SetName(kThreadName);
     m_Thread.Run(&ThreadMain, this);
     m_Thread.SetPriority(kLowPriority);
@@ -100,15 +103,28 @@ void* ProceduralMaterialSystem::ThreadMain(void* userData)
     auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
     while (!system.m_Thread.IsQuitSignaled())
     {
-        // A plain sleep until the hand-over: a yield-poll on a shared processor hands the whole
-        // slice away, and alone on one it keeps the main thread out.
-        system.m_WorkSemaphore.WaitForSignal();
+        system.WaitForWork();
         if (system.m_Thread.IsQuitSignaled())
             break;
         system.ProcessCommands(system.m_ThreadList);
         system.m_ThreadBusy.store(0);
     }
     return nullptr;
+}
+
+void ProceduralMaterialSystem::WaitForWork()
+{
+    // Back-to-back steps (loading) hand the next list over a few microseconds after the results,
+    // less than a sleep and a wake cost: with a processor to spare the thread watches the
+    // semaphore that long. It never yields, since on a processor shared with other processes a
+    // yield hands the whole slice away; alone on one processor it sleeps at once.
+    for (int32_t spin = 0; m_SpinForWork && spin < kWorkSpinCount; ++spin)
+    {
+        if (m_WorkSemaphore.TryWait())
+            return;
+        SpinPause();
+    }
+    m_WorkSemaphore.WaitForSignal();
 }
 
 void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
