@@ -14,9 +14,10 @@
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 // The procedural-material system's costs against their peers, on the recording device:
-// - one 512 x 512 RGBA32 output through the whole system (queue, thread, hand-over, upload and
-//   the fence, with main-thread steps back to back) against the kit's start plus one UploadTexture2D called directly (target: at most
-//   1.3 times);
+// - one 512 x 512 RGBA32 output through the whole system (queue, thread, hand-over, upload, with
+//   main-thread steps back to back; the fence after an upload is carried out with the next
+//   request's hand-over) against the kit's start plus one UploadTexture2D called directly
+//   (target: at most 1.3 times);
 // - 200 materials finishing together: the counter "steps" is the number of main-thread steps
 //   their uploads take (40 materials a step: 5);
 // - a step of the idle system against an empty function call (target: at most 50 times).
@@ -75,8 +76,10 @@ void BM_OneOutputThroughTheSystem(benchmark::State& state)
         red = red > 0.9f ? 0.0f : red + 0.1f;
         ChangeStoneColor(*material, red);
         material->RequestRegeneration();
-        // The frames of a player, without WaitForAll's millisecond poll between them.
-        while (system.IsBusy())
+        // The frames of a player, without WaitForAll's millisecond poll between them, until the
+        // image is uploaded; its fence rides with the next request's hand-over, as when a player
+        // regenerates every frame.
+        while (material->IsProcessing())
         {
             system.Update(true);
             std::this_thread::yield();

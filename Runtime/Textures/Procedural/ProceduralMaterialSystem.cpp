@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialLinker.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace kit = ProceduralMaterialKit;
@@ -64,6 +66,7 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackOutputComputed,
                                 reinterpret_cast<void*>(&OnOutputComputed));
     }
+    m_SpinForWork = GetUsableProcessorCount() > 1;
     m_Thread.SetName(kThreadName);
     m_Thread.Run(&ThreadMain, this);
     m_Thread.SetPriority(kLowPriority);
@@ -111,15 +114,15 @@ void* ProceduralMaterialSystem::ThreadMain(void* userData)
 
 void ProceduralMaterialSystem::WaitForWork()
 {
-    // A request's fence reaches this thread one main-thread step after its results, a few
-    // microseconds later when the steps run back to back (loading): watching the semaphore that
-    // long saves a sleep and a wake a request. Each look gives the processor up, since the main
-    // thread may be waiting for it. Then the thread sleeps.
-    for (int round = 0; round < kWorkWatchRounds; ++round)
+    // Back-to-back steps (loading) hand the next list over a few microseconds after the results,
+    // less than a sleep and a wake cost: with a processor to spare the thread watches the
+    // semaphore that long. It never yields, since on a processor shared with other processes a
+    // yield hands the whole slice away; alone on one processor it sleeps at once.
+    for (int32_t spin = 0; m_SpinForWork && spin < kWorkSpinCount; ++spin)
     {
         if (m_WorkSemaphore.TryWait())
             return;
-        std::this_thread::yield();
+        SpinPause();
     }
     m_WorkSemaphore.WaitForSignal();
 }
@@ -273,16 +276,16 @@ void ProceduralMaterialSystem::UploadReadyImages()
         auto lowest = m_ReadyImages.begin();
         if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
         {
-            std::vector<void*> uploaded;
+            // The uploaded pixels are freed after the counts below; a gone texture's at once.
             for (auto& [textureInstanceID, image] : lowest->second)
             {
                 if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
-                {
                     texture->UploadGeneratedImage(image);
-                    uploaded.push_back(image.pixels);
-                }
                 else
+                {
                     OnFree(image.pixels);
+                    image.pixels = nullptr;
+                }
                 m_ReadyImageCount.fetch_sub(1);
             }
             if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
@@ -292,8 +295,8 @@ void ProceduralMaterialSystem::UploadReadyImages()
                     static_cast<ProceduralMaterialLinkedData*>(material->m_Data.linkedData)->pendingCount.fetch_sub(1);
             }
             --material->m_PendingCount;
-            for (void* pixels : uploaded)
-                OnFree(pixels);
+            for (auto& entry : lowest->second)
+                OnFree(entry.second.pixels);
         }
         else
         {

@@ -62,8 +62,9 @@ class ProceduralMaterialSystem
 public:
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
-    // Looks at the work semaphore before the thread sleeps on it.
-    static constexpr int kWorkWatchRounds = 64;
+    // Looks at the work semaphore before the thread sleeps on it (about 10 microseconds), with a
+    // processor to spare.
+    static constexpr int32_t kWorkSpinCount = 300;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
     ProceduralMaterialSystem();
@@ -190,6 +191,7 @@ private:
     std::vector<int32_t> m_Animated;
     std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
     Thread m_Thread;
+    bool m_SpinForWork = false;
     bool m_Waiting = false;
     // The generation thread may forget a handle while the main thread reads or fills the users.
     mutable Mutex m_TextureInputUsersLock;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -58,7 +59,26 @@ protected:
     LogCapture m_Log;
 };
 
-TEST_F(ProceduralMaterialSystemConcurrency, RequestsOfManyMaterialsMeetTheThreadWithoutLosingAny)
+// The thread watches its work semaphore before sleeping only with a processor to spare: both ways
+// of waiting, with the system's processors and with a single one.
+class ProceduralMaterialSystemWaysOfWaiting : public ProceduralMaterialSystemConcurrency,
+                                              public ::testing::WithParamInterface<int>
+{
+protected:
+    ProceduralMaterialSystemWaysOfWaiting()
+    {
+        if (GetParam() == 0)
+            return;
+        SetProcessorCountOverride(GetParam());
+        DestroyProceduralMaterialSystem();
+        CreateProceduralMaterialSystem();
+    }
+    ~ProceduralMaterialSystemWaysOfWaiting() override { SetProcessorCountOverride(0); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ProcessorCounts, ProceduralMaterialSystemWaysOfWaiting, ::testing::Values(0, 1));
+
+TEST_P(ProceduralMaterialSystemWaysOfWaiting, RequestsOfManyMaterialsMeetTheThreadWithoutLosingAny)
 {
     ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
     Texture2D* picture = MakePicture();
