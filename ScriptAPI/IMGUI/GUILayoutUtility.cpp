@@ -69,6 +69,19 @@ constexpr const char* kSliderSampleText = "Mj";
 // count up and down each time.
 int32_t CurrentEventType() { return Event::s_Current->get_type(); }
 
+// The plain entry and group classes, compared with every entry's in a layout event: looked up once
+// rather than through the class's build check at each comparison.
+const sr::ClassInfo* PlainEntryClass()
+{
+    static const sr::ClassInfo* const plain = &GUILayoutItem::Class();
+    return plain;
+}
+const sr::ClassInfo* PlainGroupClass()
+{
+    static const sr::ClassInfo* const plain = &GUILayoutContainer::Class();
+    return plain;
+}
+
 // Below the minimum gives the minimum, else above the maximum the maximum.
 float Clamp(float value, float minimum, float maximum)
 {
@@ -947,12 +960,12 @@ void Recycle(GUILayoutItem* entry)
     if (!entry || !HeldOnlyBy(*entry, 1))
         return;
     SpareEntries& spares = Spares();
-    if (entry->GetClass() == &GUILayoutItem::Class())
+    if (entry->GetClass() == PlainEntryClass())
     {
         entry->m_Style = nullptr;
         spares.entries->Add(sr::Ref<GUILayoutItem>(entry));
     }
-    else if (entry->GetClass() == &GUILayoutContainer::Class())
+    else if (entry->GetClass() == PlainGroupClass())
     {
         auto* group = static_cast<GUILayoutContainer*>(entry);
         for (const sr::Ref<GUILayoutItem>& child : *group->entries)
@@ -1073,11 +1086,12 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
         if (group.m_Compared < group.entries->Count())
         {
             GUILayoutItem& next = *(*group.entries)[group.m_Compared];
-            if (next.GetClass() == &GUILayoutItem::Class() && HeldOnlyBy(next, 1))
+            if (next.GetClass() == PlainEntryClass() && HeldOnlyBy(next, 1))
             {
                 ++group.m_Compared;
-                const GUIStyleLayoutSettings settings =
-                    known ? *known : (style ? style : GUIStyle::none())->GetLayoutSettings();
+                GUIStyleLayoutSettings read;
+                const GUIStyleLayoutSettings& settings =
+                    known ? *known : (read = (style ? style : GUIStyle::none())->GetLayoutSettings());
                 if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
                 {
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
@@ -1095,15 +1109,20 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
 }
 
 // The size of a content in a style under a constraint: the one the last layout event's entry at
-// this place measured, while nothing measuring reads has changed.
+// this place measured, while nothing measuring reads has changed. keptFrom is that entry, else null.
 Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
-                           const GUIStyleLayoutSettings& settings, const Vector2& constraint)
+                           const GUIStyleLayoutSettings& settings, const Vector2& constraint,
+                           const GUILayoutItem*& keptFrom)
 {
+    keptFrom = nullptr;
     if (group.m_Comparing && group.m_Compared < group.entries->Count())
     {
         const GUILayoutItem& next = *(*group.entries)[group.m_Compared];
         if (next.HasMeasured(style, content, settings, constraint))
+        {
+            keptFrom = &next;
             return next.m_Measured.size;
+        }
     }
     return style->CalcSizeWithConstraints(content, constraint);
 }
@@ -1214,20 +1233,19 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* style, GUILayoutConstraints* options,
-                                        const sr::ClassInfo& groupType)
+sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
+                                        GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
     const int32_t type = CurrentEventType();
-    GUILayoutCache& in = *GUILayoutUtility::current();
     sr::Ref<GUILayoutContainer> group;
     if (type == kEventLayout && parent.m_Comparing)
     {
         // The last event's group at this place, when it is a plain one, is kept with its entries
         // (and its rectangle, which stands if nothing changes); it starts over as a new group would.
-        if (&groupType == &GUILayoutContainer::Class() && parent.m_Compared < parent.entries->Count())
+        if (&groupType == PlainGroupClass() && parent.m_Compared < parent.entries->Count())
         {
             GUILayoutItem& next = *(*parent.entries)[parent.m_Compared];
-            if (next.GetClass() == &GUILayoutContainer::Class() && HeldOnlyBy(next, 1))
+            if (next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1))
             {
                 ++parent.m_Compared;
                 group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
@@ -1253,7 +1271,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
     else if (!group)
     {
         GUILayoutItem& next = parent.GetNext();
-        if (!sr::IsSubclassOf(next.GetClass(), &GUILayoutContainer::Class()))
+        if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
             sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
         group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
         group->ResetCursor();
@@ -1269,12 +1287,14 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
 sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
                                                                   const sr::ClassInfo& groupType)
 {
-    return OpenGroupIn(*current()->currentGroup, style, options, groupType);
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(in, *in.currentGroup, style, options, groupType);
 }
 
 sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
 {
-    return OpenGroupIn(*current()->windows, style, nullptr, groupType);
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(in, *in.windows, style, nullptr, groupType);
 }
 
 void GUILayoutUtility::CloseLayoutContainer()
@@ -1293,7 +1313,7 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const 
 {
     if (!sr::IsSubclassOf(&groupType, &GUILayoutContainer::Class()))
         sr::Throw<sr::ArgumentException>(kGUILayoutTexts.notAGroup);
-    if (&groupType == &GUILayoutContainer::Class())
+    if (&groupType == PlainGroupClass())
         return NewGroup();
     return sr::Cast<GUILayoutContainer>(sr::NewObject(groupType));
 }
@@ -1353,10 +1373,15 @@ Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSetti
             else if (option.type == GUILayoutConstraintKind::MaxHeight)
                 constraint.y = FloatOption(option);
         });
-        const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint);
+        const GUILayoutItem* keptFrom = nullptr;
+        const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
         GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
-        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
-        entry.m_MeasuredText = content ? content->m_Text : nullptr;
+        // The entry whose measure was taken holds it already: the same constraint, settings and size.
+        if (&entry != keptFrom)
+            entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+        sr::String* text = content ? content->m_Text.Get() : nullptr;
+        if (entry.m_MeasuredText.Get() != text)
+            entry.m_MeasuredText = text;
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1557,7 +1582,7 @@ void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
 void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
     const sr::Ref<GUILayoutContainer> group =
-        GUILayoutUtility::OpenLayoutContainer(style, options, GUILayoutContainer::Class());
+        GUILayoutUtility::OpenLayoutContainer(style, options, *PlainGroupClass());
     group->isVertical = false;
     if (style != GUIStyle::none() || content != GUIContent::none())
         GUI::Box(group->rect, content, style);
@@ -1570,7 +1595,7 @@ void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUICon
 void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
-    const sr::Ref<GUILayoutContainer> area = GUILayoutUtility::OpenLayoutArea(style, GUILayoutContainer::Class());
+    const sr::Ref<GUILayoutContainer> area = GUILayoutUtility::OpenLayoutArea(style, *PlainGroupClass());
     if (CurrentEventType() == kEventLayout)
     {
         area->resetCoords = true;
