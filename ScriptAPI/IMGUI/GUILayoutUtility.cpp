@@ -1233,10 +1233,10 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
+// The type is the current event's, as the caller has just read it.
+sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
                                         GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
-    const int32_t type = CurrentEventType();
     sr::Ref<GUILayoutContainer> group;
     if (type == kEventLayout && parent.m_Comparing)
     {
@@ -1282,25 +1282,9 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutCache& in, GUILayoutContainer& 
     return group;
 }
 
-} // namespace
-
-sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
-                                                                  const sr::ClassInfo& groupType)
+void CloseGroupIn(int32_t type, GUILayoutCache& in)
 {
-    GUILayoutCache& in = *current();
-    return OpenGroupIn(in, *in.currentGroup, style, options, groupType);
-}
-
-sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
-{
-    GUILayoutCache& in = *current();
-    return OpenGroupIn(in, *in.windows, style, nullptr, groupType);
-}
-
-void GUILayoutUtility::CloseLayoutContainer()
-{
-    GUILayoutCache& in = *current();
-    if (CurrentEventType() == kEventLayout)
+    if (type == kEventLayout)
     {
         FinishComparing(*in.currentGroup);
         NoteInputs(*in.currentGroup);
@@ -1308,6 +1292,23 @@ void GUILayoutUtility::CloseLayoutContainer()
     in.groupStack->Pop();
     in.currentGroup = in.groupStack->Peek();
 }
+
+} // namespace
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
+                                                                  const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
+}
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(CurrentEventType(), in, *in.windows, style, nullptr, groupType);
+}
+
+void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
 
 sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const sr::ClassInfo& groupType)
 {
@@ -1592,11 +1593,13 @@ void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
 
 void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
 
+// The pass check reads the event's type, which nothing until the engine's group changes.
 void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
 {
-    GUIUtility::CheckOnGUI();
-    const sr::Ref<GUILayoutContainer> area = GUILayoutUtility::OpenLayoutArea(style, *PlainGroupClass());
-    if (CurrentEventType() == kEventLayout)
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    const sr::Ref<GUILayoutContainer> area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
+    if (type == kEventLayout)
     {
         area->resetCoords = true;
         area->minWidth = area->maxWidth = screenRect.width;
@@ -1608,10 +1611,10 @@ void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle*
 
 void GUILayout::EndArea()
 {
-    GUIUtility::CheckOnGUI();
-    if (CurrentEventType() == kEventUsed)
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    if (type == kEventUsed)
         return;
-    GUILayoutUtility::CloseLayoutContainer();
+    CloseGroupIn(type, *GUILayoutUtility::current());
     GUI::EndGroup();
 }
 
