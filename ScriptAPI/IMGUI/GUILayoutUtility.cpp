@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -873,12 +874,15 @@ void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
 
 // GUILayoutUtility
 
+// Made once and held for the program; the pointer is kept apart since every control asks for it.
 GUILayoutCache* GUILayoutUtility::current()
 {
-    static sr::StaticRef<GUILayoutCache> cache;
-    if (!cache)
-        cache = sr::New<GUILayoutCache>();
-    return cache.Get();
+    static GUILayoutCache* const cache = [] {
+        static sr::StaticRef<GUILayoutCache> held;
+        held = sr::New<GUILayoutCache>();
+        return held.Get();
+    }();
+    return cache;
 }
 
 namespace {
@@ -1089,9 +1093,9 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
             if (next.GetClass() == PlainEntryClass() && HeldOnlyBy(next, 1))
             {
                 ++group.m_Compared;
-                GUIStyleLayoutSettings read;
+                std::optional<GUIStyleLayoutSettings> read; // left unfilled when the caller knows them
                 const GUIStyleLayoutSettings& settings =
-                    known ? *known : (read = (style ? style : GUIStyle::none())->GetLayoutSettings());
+                    known ? *known : read.emplace((style ? style : GUIStyle::none())->GetLayoutSettings());
                 if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
                 {
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
@@ -1351,38 +1355,49 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     return start;
 }
 
+namespace {
+
+// The layout event's part of ReserveRectInPass, kept out of line so the other events' path stays short.
+[[gnu::noinline]] void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
+                                            GUIStyle* style, GUILayoutConstraints* options)
+{
+    GUILayoutContainer& group = *GUILayoutUtility::current()->currentGroup;
+    const bool heightDependsOnWidth =
+        settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
+    if (heightDependsOnWidth)
+    {
+        // Its height depends on the width the layout gives it: never compared, always laid out.
+        if (group.m_Comparing)
+            StopComparing(group);
+        group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
+        return;
+    }
+    Vector2 constraint(0, 0);
+    ForEachOption(options, [&constraint](const GUILayoutConstraint& option) {
+        if (option.type == GUILayoutConstraintKind::MaxWidth)
+            constraint.x = FloatOption(option);
+        else if (option.type == GUILayoutConstraintKind::MaxHeight)
+            constraint.y = FloatOption(option);
+    });
+    const GUILayoutItem* keptFrom = nullptr;
+    const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
+    GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
+    // The entry whose measure was taken holds it already: the same constraint, settings and size.
+    if (&entry != keptFrom)
+        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+    sr::String* text = content ? content->m_Text.Get() : nullptr;
+    if (entry.m_MeasuredText.Get() != text)
+        entry.m_MeasuredText = text;
+}
+
+} // namespace
+
 Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
                                          GUIStyle* style, GUILayoutConstraints* options)
 {
     if (type == kEventLayout)
     {
-        GUILayoutContainer& group = *current()->currentGroup;
-        const bool heightDependsOnWidth =
-            settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
-        if (heightDependsOnWidth)
-        {
-            // Its height depends on the width the layout gives it: never compared, always laid out.
-            if (group.m_Comparing)
-                StopComparing(group);
-            group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
-            return GUILayoutItem::kDummyRect;
-        }
-        Vector2 constraint(0, 0);
-        ForEachOption(options, [&constraint](const GUILayoutConstraint& option) {
-            if (option.type == GUILayoutConstraintKind::MaxWidth)
-                constraint.x = FloatOption(option);
-            else if (option.type == GUILayoutConstraintKind::MaxHeight)
-                constraint.y = FloatOption(option);
-        });
-        const GUILayoutItem* keptFrom = nullptr;
-        const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
-        GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
-        // The entry whose measure was taken holds it already: the same constraint, settings and size.
-        if (&entry != keptFrom)
-            entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
-        sr::String* text = content ? content->m_Text.Get() : nullptr;
-        if (entry.m_MeasuredText.Get() != text)
-            entry.m_MeasuredText = text;
+        ReserveInLayoutEvent(settings, content, style, options);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
