@@ -865,11 +865,16 @@ GUILayoutCache::GUILayoutCache()
     groupStack->Push(currentGroup);
 }
 
+// Every pass selects its cache at its start and end, mostly the one in use: a field that already
+// matches is not assigned, which would count its reference up and down.
 void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
 {
-    currentGroup = other.currentGroup;
-    groupStack = other.groupStack;
-    windows = other.windows;
+    if (currentGroup.Get() != other.currentGroup.Get())
+        currentGroup = other.currentGroup;
+    if (groupStack.Get() != other.groupStack.Get())
+        groupStack = other.groupStack;
+    if (windows.Get() != other.windows.Get())
+        windows = other.windows;
 }
 
 // GUILayoutUtility
