@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -68,6 +69,19 @@ constexpr const char* kSliderSampleText = "Mj";
 // Read through the current event itself: every control asks, and a copied reference would cost a
 // count up and down each time.
 int32_t CurrentEventType() { return Event::s_Current->get_type(); }
+
+// The plain entry and group classes, compared with every entry's in a layout event: looked up once
+// rather than through the class's build check at each comparison.
+const sr::ClassInfo* PlainEntryClass()
+{
+    static const sr::ClassInfo* const plain = &GUILayoutItem::Class();
+    return plain;
+}
+const sr::ClassInfo* PlainGroupClass()
+{
+    static const sr::ClassInfo* const plain = &GUILayoutContainer::Class();
+    return plain;
+}
 
 // Below the minimum gives the minimum, else above the maximum the maximum.
 float Clamp(float value, float minimum, float maximum)
@@ -851,21 +865,29 @@ GUILayoutCache::GUILayoutCache()
     groupStack->Push(currentGroup);
 }
 
+// Every pass selects its cache at its start and end, mostly the one in use: a field that already
+// matches is not assigned, which would count its reference up and down.
 void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
 {
-    currentGroup = other.currentGroup;
-    groupStack = other.groupStack;
-    windows = other.windows;
+    if (currentGroup.Get() != other.currentGroup.Get())
+        currentGroup = other.currentGroup;
+    if (groupStack.Get() != other.groupStack.Get())
+        groupStack = other.groupStack;
+    if (windows.Get() != other.windows.Get())
+        windows = other.windows;
 }
 
 // GUILayoutUtility
 
+// Made once and held for the program; the pointer is kept apart since every control asks for it.
 GUILayoutCache* GUILayoutUtility::current()
 {
-    static sr::StaticRef<GUILayoutCache> cache;
-    if (!cache)
-        cache = sr::New<GUILayoutCache>();
-    return cache.Get();
+    static GUILayoutCache* const cache = [] {
+        static sr::StaticRef<GUILayoutCache> held;
+        held = sr::New<GUILayoutCache>();
+        return held.Get();
+    }();
+    return cache;
 }
 
 namespace {
@@ -947,12 +969,12 @@ void Recycle(GUILayoutItem* entry)
     if (!entry || !HeldOnlyBy(*entry, 1))
         return;
     SpareEntries& spares = Spares();
-    if (entry->GetClass() == &GUILayoutItem::Class())
+    if (entry->GetClass() == PlainEntryClass())
     {
         entry->m_Style = nullptr;
         spares.entries->Add(sr::Ref<GUILayoutItem>(entry));
     }
-    else if (entry->GetClass() == &GUILayoutContainer::Class())
+    else if (entry->GetClass() == PlainGroupClass())
     {
         auto* group = static_cast<GUILayoutContainer*>(entry);
         for (const sr::Ref<GUILayoutItem>& child : *group->entries)
@@ -1073,11 +1095,12 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
         if (group.m_Compared < group.entries->Count())
         {
             GUILayoutItem& next = *(*group.entries)[group.m_Compared];
-            if (next.GetClass() == &GUILayoutItem::Class() && HeldOnlyBy(next, 1))
+            if (next.GetClass() == PlainEntryClass() && HeldOnlyBy(next, 1))
             {
                 ++group.m_Compared;
-                const GUIStyleLayoutSettings settings =
-                    known ? *known : (style ? style : GUIStyle::none())->GetLayoutSettings();
+                std::optional<GUIStyleLayoutSettings> read; // left unfilled when the caller knows them
+                const GUIStyleLayoutSettings& settings =
+                    known ? *known : read.emplace((style ? style : GUIStyle::none())->GetLayoutSettings());
                 if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
                 {
                     next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
@@ -1095,15 +1118,20 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
 }
 
 // The size of a content in a style under a constraint: the one the last layout event's entry at
-// this place measured, while nothing measuring reads has changed.
+// this place measured, while nothing measuring reads has changed. keptFrom is that entry, else null.
 Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
-                           const GUIStyleLayoutSettings& settings, const Vector2& constraint)
+                           const GUIStyleLayoutSettings& settings, const Vector2& constraint,
+                           const GUILayoutItem*& keptFrom)
 {
+    keptFrom = nullptr;
     if (group.m_Comparing && group.m_Compared < group.entries->Count())
     {
         const GUILayoutItem& next = *(*group.entries)[group.m_Compared];
         if (next.HasMeasured(style, content, settings, constraint))
+        {
+            keptFrom = &next;
             return next.m_Measured.size;
+        }
     }
     return style->CalcSizeWithConstraints(content, constraint);
 }
@@ -1214,20 +1242,19 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* style, GUILayoutConstraints* options,
-                                        const sr::ClassInfo& groupType)
+// The type is the current event's, as the caller has just read it.
+sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
+                                        GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
-    const int32_t type = CurrentEventType();
-    GUILayoutCache& in = *GUILayoutUtility::current();
     sr::Ref<GUILayoutContainer> group;
     if (type == kEventLayout && parent.m_Comparing)
     {
         // The last event's group at this place, when it is a plain one, is kept with its entries
         // (and its rectangle, which stands if nothing changes); it starts over as a new group would.
-        if (&groupType == &GUILayoutContainer::Class() && parent.m_Compared < parent.entries->Count())
+        if (&groupType == PlainGroupClass() && parent.m_Compared < parent.entries->Count())
         {
             GUILayoutItem& next = *(*parent.entries)[parent.m_Compared];
-            if (next.GetClass() == &GUILayoutContainer::Class() && HeldOnlyBy(next, 1))
+            if (next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1))
             {
                 ++parent.m_Compared;
                 group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
@@ -1253,7 +1280,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
     else if (!group)
     {
         GUILayoutItem& next = parent.GetNext();
-        if (!sr::IsSubclassOf(next.GetClass(), &GUILayoutContainer::Class()))
+        if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
             sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
         group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
         group->ResetCursor();
@@ -1264,23 +1291,9 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(GUILayoutContainer& parent, GUIStyle* st
     return group;
 }
 
-} // namespace
-
-sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
-                                                                  const sr::ClassInfo& groupType)
+void CloseGroupIn(int32_t type, GUILayoutCache& in)
 {
-    return OpenGroupIn(*current()->currentGroup, style, options, groupType);
-}
-
-sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
-{
-    return OpenGroupIn(*current()->windows, style, nullptr, groupType);
-}
-
-void GUILayoutUtility::CloseLayoutContainer()
-{
-    GUILayoutCache& in = *current();
-    if (CurrentEventType() == kEventLayout)
+    if (type == kEventLayout)
     {
         FinishComparing(*in.currentGroup);
         NoteInputs(*in.currentGroup);
@@ -1289,11 +1302,28 @@ void GUILayoutUtility::CloseLayoutContainer()
     in.currentGroup = in.groupStack->Peek();
 }
 
+} // namespace
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
+                                                                  const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
+}
+
+sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *current();
+    return OpenGroupIn(CurrentEventType(), in, *in.windows, style, nullptr, groupType);
+}
+
+void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
+
 sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const sr::ClassInfo& groupType)
 {
     if (!sr::IsSubclassOf(&groupType, &GUILayoutContainer::Class()))
         sr::Throw<sr::ArgumentException>(kGUILayoutTexts.notAGroup);
-    if (&groupType == &GUILayoutContainer::Class())
+    if (&groupType == PlainGroupClass())
         return NewGroup();
     return sr::Cast<GUILayoutContainer>(sr::NewObject(groupType));
 }
@@ -1330,33 +1360,49 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     return start;
 }
 
+namespace {
+
+// The layout event's part of ReserveRectInPass, kept out of line so the other events' path stays short.
+[[gnu::noinline]] void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
+                                            GUIStyle* style, GUILayoutConstraints* options)
+{
+    GUILayoutContainer& group = *GUILayoutUtility::current()->currentGroup;
+    const bool heightDependsOnWidth =
+        settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
+    if (heightDependsOnWidth)
+    {
+        // Its height depends on the width the layout gives it: never compared, always laid out.
+        if (group.m_Comparing)
+            StopComparing(group);
+        group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
+        return;
+    }
+    Vector2 constraint(0, 0);
+    ForEachOption(options, [&constraint](const GUILayoutConstraint& option) {
+        if (option.type == GUILayoutConstraintKind::MaxWidth)
+            constraint.x = FloatOption(option);
+        else if (option.type == GUILayoutConstraintKind::MaxHeight)
+            constraint.y = FloatOption(option);
+    });
+    const GUILayoutItem* keptFrom = nullptr;
+    const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
+    GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
+    // The entry whose measure was taken holds it already: the same constraint, settings and size.
+    if (&entry != keptFrom)
+        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+    sr::String* text = content ? content->m_Text.Get() : nullptr;
+    if (entry.m_MeasuredText.Get() != text)
+        entry.m_MeasuredText = text;
+}
+
+} // namespace
+
 Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
                                          GUIStyle* style, GUILayoutConstraints* options)
 {
     if (type == kEventLayout)
     {
-        GUILayoutContainer& group = *current()->currentGroup;
-        const bool heightDependsOnWidth =
-            settings.fixedHeight == 0 && settings.wordWrap && settings.imagePosition != ImagePosition::ImageOnly;
-        if (heightDependsOnWidth)
-        {
-            // Its height depends on the width the layout gives it: never compared, always laid out.
-            if (group.m_Comparing)
-                StopComparing(group);
-            group.Add(sr::New<GUILayoutWrappedItem>(style, content, options).Get());
-            return GUILayoutItem::kDummyRect;
-        }
-        Vector2 constraint(0, 0);
-        ForEachOption(options, [&constraint](const GUILayoutConstraint& option) {
-            if (option.type == GUILayoutConstraintKind::MaxWidth)
-                constraint.x = FloatOption(option);
-            else if (option.type == GUILayoutConstraintKind::MaxHeight)
-                constraint.y = FloatOption(option);
-        });
-        const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint);
-        GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
-        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
-        entry.m_MeasuredText = content ? content->m_Text : nullptr;
+        ReserveInLayoutEvent(settings, content, style, options);
         return GUILayoutItem::kDummyRect;
     }
     if (type == kEventUsed)
@@ -1557,7 +1603,7 @@ void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
 void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
     const sr::Ref<GUILayoutContainer> group =
-        GUILayoutUtility::OpenLayoutContainer(style, options, GUILayoutContainer::Class());
+        GUILayoutUtility::OpenLayoutContainer(style, options, *PlainGroupClass());
     group->isVertical = false;
     if (style != GUIStyle::none() || content != GUIContent::none())
         GUI::Box(group->rect, content, style);
@@ -1567,11 +1613,13 @@ void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
 
 void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
 
+// The pass check reads the event's type, which nothing until the engine's group changes.
 void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
 {
-    GUIUtility::CheckOnGUI();
-    const sr::Ref<GUILayoutContainer> area = GUILayoutUtility::OpenLayoutArea(style, GUILayoutContainer::Class());
-    if (CurrentEventType() == kEventLayout)
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    const sr::Ref<GUILayoutContainer> area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
+    if (type == kEventLayout)
     {
         area->resetCoords = true;
         area->minWidth = area->maxWidth = screenRect.width;
@@ -1583,10 +1631,10 @@ void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle*
 
 void GUILayout::EndArea()
 {
-    GUIUtility::CheckOnGUI();
-    if (CurrentEventType() == kEventUsed)
+    const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
+    if (type == kEventUsed)
         return;
-    GUILayoutUtility::CloseLayoutContainer();
+    CloseGroupIn(type, *GUILayoutUtility::current());
     GUI::EndGroup();
 }
 
