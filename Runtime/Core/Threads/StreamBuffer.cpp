@@ -266,11 +266,6 @@ void StreamBuffer::WaitUntil(int32_t end, int32_t& limit, const std::atomic<int3
             }
             if (spinHook && spinHook(spinHookData))
                 spin = 0;
-            else if (policy.pausesBeforeLook == 0)
-            {
-                SpinPause();
-                ++spin;
-            }
         }
 }
 

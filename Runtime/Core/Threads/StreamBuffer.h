@@ -33,8 +33,8 @@ public:
     static constexpr int32_t kDefaultGrowStep = 8192;
     static constexpr int32_t kDefaultSpinCount = 10000;
     static constexpr uint32_t kChunkMarker = 1234;
-    // How a waiting side looks at the other side's total: the pauses before each look (none:
-    // one after it), and when what it finds readable is taken at once.
+    // How a waiting side looks at the other side's total: the pauses before each look, and when
+    // what it finds readable is taken at once.
     struct LookPolicy
     {
         int32_t pausesBeforeLook;
@@ -50,10 +50,12 @@ public:
     // writer has stopped between two looks, or at the fourth look. The spin count bounds the
     // pauses, so the reader spins no longer before it sleeps.
     static constexpr LookPolicy kReaderLooks{16, 16384, 4};
-    // A writer that has filled the ring waits the same way for a batch of free space: taking each
-    // command's worth as the reader frees it would have both sides trade the read total's line
-    // (and the freed command's) at every command.
-    static constexpr LookPolicy kWriterLooks{16, 16384, 4};
+    // The pauses between looks are what bounds the spin.
+    static_assert(kReaderLooks.pausesBeforeLook > 0);
+    // A writer that has filled the ring waits with the same policy for a batch of free space:
+    // taking each command's worth as the reader frees it would have both sides trade the read
+    // total's line (and the freed command's) at every command.
+    static constexpr LookPolicy kWriterLooks = kReaderLooks;
     // The writer asks for the lines this far past its position at each publish: they were last
     // read on the reader's core, and one may take longer to arrive than a few commands take to
     // write, far longer when the two cores share no cache.
