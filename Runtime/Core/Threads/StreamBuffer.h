@@ -162,9 +162,6 @@ public:
     // the total, the stored one is skipped; markers are not checked.
     void ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
-    // The reader's published total, for a thread that waits on what the reader is working towards.
-    int32_t GetPublishedReadTotal() const { return m_PublishedReadTotal.load(std::memory_order_relaxed); }
-
     // Seconds each side has slept so far; read them once the other side has stopped.
     double GetReaderSleepSeconds() const { return m_ReaderSync.sleepSeconds; }
     double GetWriterSleepSeconds() const { return m_WriterSync.sleepSeconds; }

@@ -160,27 +160,32 @@ void GfxDeviceWorker::RunCommand()
     if (!IsWrittenCommand(id) || !Execute(GfxCommand(id), reader))
         ReportUnhandledCommand(last, id);
     g_LastCommand.store(id, std::memory_order_relaxed);
+    m_CommandsRun.store(m_CommandsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void GfxDeviceWorker::WaitForReply()
 {
-    // A worker still moving through the ring is working towards the answer, so the spin starts
-    // again while its read total moves (up to a bound): a thread put to sleep on an idle processor
-    // can take longer to wake than a long replay takes. The total is looked at only now and then,
+    // A worker still running commands is working towards the answer, so the spin starts again
+    // while its command count moves (up to a bound): a thread put to sleep on an idle processor
+    // can take longer to wake than a long replay takes. The count is looked at only now and then,
     // since each look takes its line from the worker.
-    int32_t seenReadTotal = m_MainStream->GetPublishedReadTotal();
-    for (int32_t spin = 0, looks = 0; m_SpinForReply && spin < kReplySpinCount && looks < kReplySpinLimit;
-         ++spin, ++looks)
+    if (!m_SpinForReply)
+    {
+        m_Reply.WaitForSignal();
+        return;
+    }
+    uint32_t seenCommands = m_CommandsRun.load(std::memory_order_relaxed);
+    for (int32_t spin = 0, looks = 0; spin < kReplySpinCount && looks < kReplySpinLimit; ++spin, ++looks)
     {
         if (m_Reply.TryWait())
             return;
         SpinPause();
-        if (looks % kLooksPerProgressCheck != 0)
+        if ((looks + 1) % kLooksPerProgressCheck != 0)
             continue;
-        const int32_t readTotal = m_MainStream->GetPublishedReadTotal();
-        if (readTotal != seenReadTotal)
+        const uint32_t commands = m_CommandsRun.load(std::memory_order_relaxed);
+        if (commands != seenCommands)
         {
-            seenReadTotal = readTotal;
+            seenCommands = commands;
             spin = 0;
         }
     }

@@ -31,7 +31,7 @@ public:
     // Vertex streams a draw may name; a record with more is refused whole.
     static constexpr int32_t kMaxDrawStreams = 8;
     // Looks at the reply semaphore before the client sleeps on it, counted again while the
-    // worker moves through the ring, up to the limit in all.
+    // worker runs commands (from the ring or a replay), up to the limit in all.
     static constexpr int32_t kReplySpinCount = 1000;
     static constexpr int32_t kReplySpinLimit = 40000;
     static constexpr int32_t kLooksPerProgressCheck = 64;
@@ -91,6 +91,9 @@ private:
     Semaphore m_Events[3];
     Semaphore m_Reply;
     std::atomic<uint32_t> m_CompletedFences{0};
+    // Commands run so far, for a client waiting on the answer; on a line of its own, since the
+    // worker stores it at every command.
+    alignas(64) std::atomic<uint32_t> m_CommandsRun{0};
     std::mutex m_StatsLock;
     GfxDeviceStats m_StatsSnapshot;
     // Payloads that arrive in chunks land here; kept between commands.
