@@ -446,8 +446,8 @@ void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_
             queued = true;
             // Only a sender waiting on a queue that was empty needs waking: one that is writing,
             // or was woken already, takes these bytes with the next batch, so a burst of sends
-            // costs one wake.
-            wake = link->senderWaiting && link->outgoing.size() == length;
+            // costs one wake. An empty send gives it nothing to write.
+            wake = length != 0 && link->senderWaiting && link->outgoing.size() == length;
         }
     }
     // A closing link's sender may wait on the same gate: every waiter looks.

@@ -35,6 +35,38 @@ struct Block
 };
 #pragma pack(pop)
 
+// Records a connection's up/down changes, which come from its own threads.
+class ConnectionStates
+{
+public:
+    void Watch(NetConnection& connection)
+    {
+        connection.SetCallbacks(
+            [this](bool up) {
+                std::lock_guard lock(m_Mutex);
+                m_Heard.push_back(up);
+                m_Changed.notify_all();
+            },
+            nullptr, nullptr);
+    }
+    // False if fewer than `count` changes came within a minute.
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_Heard.size() >= count; });
+    }
+    std::vector<bool> Heard()
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Heard;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<bool> m_Heard;
+};
+
 // Hears of the link going down.
 class WatchedClient final : public NetClient
 {
@@ -112,18 +144,10 @@ TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForTh
 {
     LogRecorder lines;
     SilentPeer peer;
+    ConnectionStates states;
     ReceiveBuffer buffer;
     NetConnection connection(3, buffer);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<bool> states;
-    connection.SetCallbacks(
-        [&](bool up) {
-            std::lock_guard lock(mutex);
-            states.push_back(up);
-            changed.notify_all();
-        },
-        nullptr, nullptr);
+    states.Watch(connection);
     const auto connectLimit = std::chrono::milliseconds(6000);
     connection.SetConnectLimit(connectLimit);
     connection.ConnectAddress("127.0.0.1", peer.Port());
@@ -141,13 +165,11 @@ TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForTh
     EXPECT_FALSE(connection.IsConnected());
 
     // The writer gives up on its own once the connect limit passed, and the loss comes once.
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return states.size() >= 2; }));
-    EXPECT_EQ(states, (std::vector<bool>{true, false}));
-    lock.unlock();
+    ASSERT_TRUE(states.WaitFor(2));
+    EXPECT_EQ(states.Heard(), (std::vector<bool>{true, false}));
     EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
     connection.Dispose();
-    EXPECT_EQ(states.size(), 2u);
+    EXPECT_EQ(states.Heard().size(), 2u);
 }
 
 // A loopback peer with a small receive buffer that takes a few KiB every few milliseconds: the
@@ -197,18 +219,10 @@ TEST(NetConnectionCloseTest, APeerThatTakesALittleEverySliceCannotHoldACloseBeyo
 {
     LogRecorder lines;
     TricklingPeer peer;
+    ConnectionStates states;
     ReceiveBuffer buffer;
     NetConnection connection(3, buffer);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<bool> states;
-    connection.SetCallbacks(
-        [&](bool up) {
-            std::lock_guard lock(mutex);
-            states.push_back(up);
-            changed.notify_all();
-        },
-        nullptr, nullptr);
+    states.Watch(connection);
     const auto closeLimit = std::chrono::milliseconds(300);
     connection.SetConnectLimit(closeLimit);
     connection.ConnectAddress("127.0.0.1", peer.Port());
@@ -220,12 +234,10 @@ TEST(NetConnectionCloseTest, APeerThatTakesALittleEverySliceCannotHoldACloseBeyo
 
     const auto start = std::chrono::steady_clock::now();
     connection.Close();
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return states.size() >= 2; }));
+    ASSERT_TRUE(states.WaitFor(2));
     EXPECT_LT(std::chrono::steady_clock::now() - start, closeLimit + std::chrono::seconds(2))
         << "the peer's trickle held the close";
-    EXPECT_EQ(states, (std::vector<bool>{true, false}));
-    lock.unlock();
+    EXPECT_EQ(states.Heard(), (std::vector<bool>{true, false}));
     EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
     connection.Dispose();
 }

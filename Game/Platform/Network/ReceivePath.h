@@ -126,19 +126,16 @@ public:
             if (event.message)
                 bytes += static_cast<size_t>(event.message->BufferLength());
         m_WaitingBytes.fetch_add(bytes, std::memory_order_acq_rel);
+        // The count changes under the list's lock, so it never runs ahead of or behind the list.
         const size_t count = batch.size();
-        {
-            std::lock_guard lock(m_EventsMutex);
-            MoveAll(batch, m_Events);
-        }
+        std::lock_guard lock(m_EventsMutex);
+        MoveAll(batch, m_Events);
         m_Count.fetch_add(count, std::memory_order_acq_rel);
     }
     void DeliverConnectionChange(bool connected)
     {
-        {
-            std::lock_guard lock(m_EventsMutex);
-            m_Events.push_back(ClientEvent{std::nullopt, connected});
-        }
+        std::lock_guard lock(m_EventsMutex);
+        m_Events.push_back(ClientEvent{std::nullopt, connected});
         m_Count.fetch_add(1, std::memory_order_acq_rel);
     }
     bool HasMessages() const { return m_Count.load(std::memory_order_acquire) > 0; }
@@ -149,8 +146,8 @@ public:
         {
             std::lock_guard lock(m_EventsMutex);
             MoveAll(m_Events, out);
+            m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
         }
-        m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
         size_t bytes = 0;
         for (size_t i = before; i < out.size(); ++i)
             if (out[i].message)
