@@ -372,6 +372,12 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
     size_t grouped = 0;
     bool outOfMemory = false;
     auto refineGroup = [&] {
+        // After a failure the result is dropped anyway: skip the remaining groups' passes.
+        if (outOfMemory)
+        {
+            grouped = 0;
+            return;
+        }
         const size_t firstCount =
             RefineNearHorizon(group, grouped, kHorizonThresholds[0],
                               [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b,
@@ -379,7 +385,7 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
         const size_t first = vertices.size();
         const size_t most = first + firstCount * 3 * 3;
         grouped = 0;
-        if (outOfMemory || (most > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), most))))
+        if (most > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), most)))
         {
             outOfMemory = true;
             return;
@@ -430,6 +436,9 @@ VertexBuffer* GetSkySphereVertexBuffer()
     {
         dynamic_array<SkySphereVertex> vertices;
         GenerateSkySphereVertices(vertices);
+        // Nothing cached when the vertices could not be had, so the next request tries again.
+        if (vertices.empty())
+            return nullptr;
         g_SphereVertexCount = int32_t(vertices.size());
         g_SphereBuffer = UploadVertices(vertices.data(), uint32_t(vertices.size() * sizeof(SkySphereVertex)));
     }

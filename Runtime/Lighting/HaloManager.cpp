@@ -74,6 +74,15 @@ void HaloManager::DeleteHalo(int32_t identifier)
         m_Halos.erase(m_Halos.begin() + (record - m_Halos.data()));
 }
 
+ColorRGBA32 HaloManager::FadedColor(ColorRGBA32 color, float viewDepth, float size)
+{
+    if (!(viewDepth > -2.0f * size))
+        return color;
+    const int32_t k = int32_t(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f)) + 1;
+    const auto scale = [k](uint8_t channel) { return uint8_t(std::clamp((int32_t(channel) * k) >> 8, 0, 255)); };
+    return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
+}
+
 namespace
 {
 // The ring around the centre as unit offsets with their texture coordinates: W, SW, S, SE, E, NE,
@@ -92,7 +101,7 @@ void HaloManager::WriteHaloVertices(const HaloRecord& halo, bool linear, EffectV
     const float x = halo.viewPosition.x, y = halo.viewPosition.y, z = halo.viewPosition.z;
     const float s = halo.size;
     const ColorRGBA32 faded = FadedColor(halo.color, z, s);
-    const ColorRGBA32 color = linear ? ToEffectColorSpace(faded, true) : faded;
+    const ColorRGBA32 color = ToEffectColorSpace(faded, linear);
     const EffectVertex centre{Vector3f(x, y, z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
     // Each ring point after the centre: a strip of the fan's eight wedges, the doubled centre at
     // both ends joining consecutive halos. Stored straight into the output, one pass.

@@ -2,8 +2,6 @@
 // The halos of the process: one record per halo, in identifier order, that lights and halo
 // components keep current, drawn by every camera at render queue 3000 as camera-facing fans
 // built by geometry jobs. Main thread only, except the geometry jobs, which read copies.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Camera/CameraManager.h"
@@ -50,16 +48,8 @@ public:
     // one chunk and one draw for all. Nothing under a replacement shader.
     void RenderRenderable(const CullResults& results, ShaderKeywordSet& keywords) override;
 
-    // The colour a halo at that view depth is drawn with (faded within twice its size). Inline, as
-    // the vertex writer calls it per halo.
-    static ColorRGBA32 FadedColor(ColorRGBA32 color, float viewDepth, float size)
-    {
-        if (!(viewDepth > -2.0f * size))
-            return color;
-        const int32_t k = int32_t(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f)) + 1;
-        const auto scale = [k](uint8_t channel) { return uint8_t(std::clamp((int32_t(channel) * k) >> 8, 0, 255)); };
-        return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
-    }
+    // The colour a halo at that view depth is drawn with (faded within twice its size).
+    static ColorRGBA32 FadedColor(ColorRGBA32 color, float viewDepth, float size);
     // The 21 vertices of one halo around its view position, colours in linear space when asked.
     static void WriteHaloVertices(const HaloRecord& halo, bool linear, EffectVertex* vertices);
 

@@ -276,16 +276,11 @@ void ProceduralMaterialSystem::UploadReadyImages()
         auto lowest = m_ReadyImages.begin();
         if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
         {
-            // The uploaded pixels are freed after the counts below; a gone texture's at once.
+            // A gone texture's image is dropped; every image's pixels are freed after the counts.
             for (auto& [textureInstanceID, image] : lowest->second)
             {
                 if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
                     texture->UploadGeneratedImage(image);
-                else
-                {
-                    OnFree(image.pixels);
-                    image.pixels = nullptr;
-                }
                 m_ReadyImageCount.fetch_sub(1);
             }
             if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
@@ -295,15 +290,11 @@ void ProceduralMaterialSystem::UploadReadyImages()
                     static_cast<ProceduralMaterialLinkedData*>(material->m_Data.linkedData)->pendingCount.fetch_sub(1);
             }
             --material->m_PendingCount;
-            for (auto& entry : lowest->second)
-                OnFree(entry.second.pixels);
         }
         else
-        {
-            for (auto& entry : lowest->second)
-                OnFree(entry.second.pixels);
             m_ReadyImageCount.fetch_sub(int32_t(lowest->second.size()));
-        }
+        for (auto& entry : lowest->second)
+            OnFree(entry.second.pixels);
         m_ReadyImages.erase(lowest);
     }
     if (count > 0 && m_ReadyImageCount.load() == 0)

@@ -60,15 +60,13 @@ protected:
 };
 
 // The thread watches its work semaphore before sleeping only with a processor to spare: both ways
-// of waiting, with the system's processors and with a single one.
+// of waiting, with two processors and with a single one, whatever the host has.
 class ProceduralMaterialSystemWaysOfWaiting : public ProceduralMaterialSystemConcurrency,
                                               public ::testing::WithParamInterface<int>
 {
 protected:
     ProceduralMaterialSystemWaysOfWaiting()
     {
-        if (GetParam() == 0)
-            return;
         SetProcessorCountOverride(GetParam());
         DestroyProceduralMaterialSystem();
         CreateProceduralMaterialSystem();
@@ -76,7 +74,7 @@ protected:
     ~ProceduralMaterialSystemWaysOfWaiting() override { SetProcessorCountOverride(0); }
 };
 
-INSTANTIATE_TEST_SUITE_P(ProcessorCounts, ProceduralMaterialSystemWaysOfWaiting, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ProcessorCounts, ProceduralMaterialSystemWaysOfWaiting, ::testing::Values(2, 1));
 
 TEST_P(ProceduralMaterialSystemWaysOfWaiting, RequestsOfManyMaterialsMeetTheThreadWithoutLosingAny)
 {
