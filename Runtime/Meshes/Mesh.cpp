@@ -720,25 +720,48 @@ bool EveryVertexMarked(const uint64_t* named, uint32_t vertexCount)
     const uint32_t rest = vertexCount % 64;
     return !rest || named[whole] == (uint64_t(1) << rest) - 1;
 }
-// The indices narrowed into `buffer` (what it held replaced), each vertex they name marked in
-// `named` and their range widened; false at the first index past the vertices.
-bool NarrowAndMarkIndices(const uint32_t* indices, uint32_t count, uint32_t vertexCount,
-                          std::vector<uint16_t>& buffer, uint64_t* named, uint32_t& lowest, uint32_t& highest)
+// What the check of a sub-mesh's indices gathers: their vertex range and either their box from
+// the positions or, with `named`, one bit for each vertex they name.
+struct IndexGathering
 {
-    buffer.resize(count);
-    std::fill_n(named, VertexMarkWords(vertexCount), uint64_t(0));
-    uint16_t* to = buffer.data();
+    StrideIterator<const Vector3f> positions{nullptr, 1};
+    uint64_t* named = nullptr;
+    uint16_t lowest = UINT16_MAX, highest = 0;
+    MinMaxAABB bounds;
+};
+
+// False at the first index outside the vertices; `take` is handed each index as stored.
+template <class Index, class Take>
+[[gnu::flatten]] bool CheckAndGatherIndices(const Index* indices, uint32_t count, uint32_t vertexCount,
+                                            IndexGathering& gathering, Take take)
+{
+    uint16_t lowest = gathering.lowest, highest = gathering.highest;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t index = indices[i];
         if (index >= vertexCount)
             return false;
-        to[i] = uint16_t(index);
-        named[index / 64] |= uint64_t(1) << (index % 64);
-        lowest = std::min(lowest, index);
-        highest = std::max(highest, index);
+        const uint16_t stored = uint16_t(index);
+        lowest = std::min(lowest, stored);
+        highest = std::max(highest, stored);
+        take(stored);
     }
+    gathering.lowest = lowest;
+    gathering.highest = highest;
     return true;
+}
+// The indices narrowed into `buffer` (what it held replaced), each vertex they name marked in
+// `named` and their range gathered; false at the first index past the vertices.
+bool NarrowAndMarkIndices(const uint32_t* indices, uint32_t count, uint32_t vertexCount,
+                          std::vector<uint16_t>& buffer, uint64_t* named, IndexGathering& gathering)
+{
+    buffer.resize(count);
+    std::fill_n(named, VertexMarkWords(vertexCount), uint64_t(0));
+    uint16_t* to = buffer.data();
+    return CheckAndGatherIndices(indices, count, vertexCount, gathering, [&](uint16_t index) {
+        *to++ = index;
+        named[index / 64] |= uint64_t(1) << (index % 64);
+    });
 }
 template <class T>
 InterfaceChannel ChannelOf(int32_t channel, const Mesh::InterfaceVertexArrays::Array<T>& array)
@@ -761,17 +784,20 @@ void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint3
     // whole triangles inside them: each input is read once. An index past the vertices leaves the
     // fill to the steps below, which empty the buffer first and report it.
     uint64_t named[kVertexMarkWords];
-    uint32_t lowest = count, highest = 0;
-    if (count && count <= kMaxVertexCount && m_SharedData->GetRefCount() == 1 && given(arrays.colors) &&
-        given(arrays.uv0) && given(arrays.uv1) && given(arrays.normals) && given(arrays.tangents) &&
-        (indices || !indexCount) && indexCount % 3 == 0 && GetVertexData().HasLayoutOf(PackedInterfaceLayout()) &&
-        NarrowAndMarkIndices(indices, indexCount, count, m_SharedData->indexBuffer, named, lowest, highest))
-    {
-        // Clear's part but the emptying of the vertex block, which is written whole.
+    IndexGathering gathering;
+    // Clear's part but the emptying of the vertex block, which both fills below make whole again.
+    const auto clearAllButVertices = [this] {
         std::vector<BoneInfluence>().swap(m_SharedData->skin);
         m_SharedData->subMeshes.resize(1);
         m_SharedData->subMeshes[0] = SubMesh{};
         ClearSkinCaches();
+    };
+    if (count && count <= kMaxVertexCount && m_SharedData->GetRefCount() == 1 && given(arrays.colors) &&
+        given(arrays.uv0) && given(arrays.uv1) && given(arrays.normals) && given(arrays.tangents) &&
+        (indices || !indexCount) && indexCount % 3 == 0 && GetVertexData().HasLayoutOf(PackedInterfaceLayout()) &&
+        NarrowAndMarkIndices(indices, indexCount, count, m_SharedData->indexBuffer, named, gathering))
+    {
+        clearAllButVertices();
         if (count != GetVertexCount())
             EditVertexData().Resize(count, 0, 0, kDefaultStreamMasks, DefaultChannelFormats());
         MinMaxAABB bounds;
@@ -786,8 +812,8 @@ void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint3
         subMesh.indexCount = indexCount;
         if (indexCount)
         {
-            subMesh.firstVertex = lowest;
-            subMesh.vertexCount = highest - lowest + 1;
+            subMesh.firstVertex = gathering.lowest;
+            subMesh.vertexCount = gathering.highest - gathering.lowest + 1;
         }
         subMesh.localAABB =
             indexCount && EveryVertexMarked(named, count) ? m_LocalAABB : BoundsOfIndices(subMesh);
@@ -807,12 +833,9 @@ void Mesh::SetInterfaceGeometry(const InterfaceVertexArrays& arrays, const uint3
         SetTriangles(indices, indexCount, 0);
         return;
     }
-    // Clear's part but the emptying of the vertex block, which the refill makes whole again; its
-    // message is left to the refill's.
+    // The indices go too; their message is left to the refill's.
     m_SharedData->indexBuffer.clear();
-    std::vector<BoneInfluence>().swap(m_SharedData->skin);
-    m_SharedData->subMeshes.assign(1, SubMesh{});
-    ClearSkinCaches();
+    clearAllButVertices();
     m_StateFlags |= kIndicesDirty;
     const bool bounded = WriteInterfaceVertices(arrays, true);
     SetIndices(indices, indexCount, 0, kPrimitiveTriangles,
@@ -1149,36 +1172,6 @@ void Mesh::GetColors(ColorRGBAf* out) const
 
 namespace
 {
-// What the check of a sub-mesh's indices gathers: their vertex range and either their box from
-// the positions or, with `named`, one bit for each vertex they name.
-struct IndexGathering
-{
-    StrideIterator<const Vector3f> positions{nullptr, 1};
-    uint64_t* named = nullptr;
-    uint16_t lowest = UINT16_MAX, highest = 0;
-    MinMaxAABB bounds;
-};
-
-// False at the first index outside the vertices; `take` is handed each index as stored.
-template <class Index, class Take>
-[[gnu::flatten]] bool CheckAndGatherIndices(const Index* indices, uint32_t count, uint32_t vertexCount,
-                                            IndexGathering& gathering, Take take)
-{
-    uint16_t lowest = gathering.lowest, highest = gathering.highest;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t index = indices[i];
-        if (index >= vertexCount)
-            return false;
-        const uint16_t stored = uint16_t(index);
-        lowest = std::min(lowest, stored);
-        highest = std::max(highest, stored);
-        take(stored);
-    }
-    gathering.lowest = lowest;
-    gathering.highest = highest;
-    return true;
-}
 template <class Index>
 bool CheckIndices(const Index* indices, uint32_t count, uint32_t vertexCount, bool gather, IndexGathering& gathering)
 {

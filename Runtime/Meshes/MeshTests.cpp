@@ -947,6 +947,12 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
              m.SetSubMeshCount(2, false);
              m.SetTriangles(earlierTriangles, 6, 1);
          }},
+        {"skinned",
+         [&](Mesh& m) {
+             m.SetInterfaceGeometry(ArraysOf(earlier, {}), earlierTriangles, 9);
+             const std::vector<BoneInfluence> weights(6, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+             ASSERT_TRUE(m.SetBoneWeights(weights.data(), 6));
+         }},
     };
     // Over 64 vertices, so the vertices a fill names take more than one word to mark.
     const InterfaceVertices six(6), many(130);
@@ -1000,6 +1006,7 @@ TEST_F(MeshTest, InterfaceGeometryInOneStepLeavesWhatTheClearTheVerticesAndTheTr
                 EXPECT_EQ(oneStepMessages, stepMessages) << "the same messages";
                 ExpectSameGeometry(stepByStep, oneStep);
                 EXPECT_EQ(oneStep.GetIndexBuffer(), stepByStep.GetIndexBuffer());
+                EXPECT_EQ(oneStep.GetSkin().size(), stepByStep.GetSkin().size());
                 ASSERT_EQ(oneStep.GetSubMeshCount(), 1u);
                 const SubMesh& expected = stepByStep.GetSubMesh(0);
                 const SubMesh& actual = oneStep.GetSubMesh(0);
