@@ -1311,12 +1311,6 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* styl
     return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
 }
 
-sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType)
-{
-    GUILayoutCache& in = *current();
-    return OpenGroupIn(CurrentEventType(), in, *in.windows, style, nullptr, groupType);
-}
-
 void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
 
 sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const sr::ClassInfo& groupType)

@@ -296,7 +296,6 @@ public:
     static sr::Ref<GUILayoutContainer> OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
                                                            const sr::ClassInfo& groupType);
     static void CloseLayoutContainer();
-    static sr::Ref<GUILayoutContainer> OpenLayoutArea(GUIStyle* style, const sr::ClassInfo& groupType);
     static sr::Ref<GUILayoutContainer> CreateLayoutContainerOfType(const sr::ClassInfo& groupType);
     // An entry of the layout event: a spare one left by an earlier layout event when there is one.
     static sr::Ref<GUILayoutItem> NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
