@@ -1,6 +1,7 @@
-// The lobby popups' costs that grow with their input: the download panel's rows for 10, 100 and
-// 1,000 game ids on rows the pool gives back, and the rank panel's fill of 20, 200 and 2,000
-// entries. Each should grow linearly.
+// The lobby popups' costs that grow with their input: the download panel's rows for 10, 100,
+// 1,000 and 3,000 game ids on rows the pool gives back, and the rank panel's fill of 20, 200 and
+// 2,000 entries. Each should grow linearly. The 3,000 rows show the time an id once the rows no
+// longer fit in the caches (from 100 to 1,000 the time an id rises while the work an id does not).
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -148,7 +149,7 @@ void BM_PopulatePooledRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PopulatePooledRows)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopulatePooledRows)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // The twenty places over and over, so that every entry after the first twenty reuses a row.
 // Two lists of other names and amounts take turns, so that every fill changes every text it
