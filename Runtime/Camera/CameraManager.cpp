@@ -198,6 +198,17 @@ void CameraManager::SetDisplayInfo(int display, const DisplayInfo& info)
         m_Displays[display] = info;
 }
 
+// Out of line: the reference needs the whole camera type, which this header only declares.
+Camera* CameraManager::GetCurrentCamera() const
+{
+    return m_CurrentCamera;
+}
+
+void CameraManager::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera;
+}
+
 bool CameraManager::IsDisplayActive(int display) const
 {
     const DisplayInfo* info = GetDisplayInfo(display);

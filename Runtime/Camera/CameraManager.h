@@ -89,8 +89,8 @@ public:
     bool IsScreenStereo() const { return m_ScreenStereo; }
     void SetScreenStereo(bool stereo) { m_ScreenStereo = stereo; }
     // The camera being rendered or rendered last; none once that camera is gone.
-    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
-    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
 
     void AddRenderQueueHook(int32_t queue, Renderable& hook) { m_RenderQueueHooks.emplace(queue, &hook); }
     // Every entry of the hook.
