@@ -15,6 +15,10 @@
 #include "Runtime/Core/Services/GUIEventManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/IMGUI/GUIProbeTestSupport.h"
 #include "ScriptAPI/IMGUI/EventTypes.h"
@@ -540,6 +544,15 @@ struct PanelShape
     bool wrappedEntry = false;
     GUIStyle* entryStyle = nullptr;
     GUIStyle* rowStyle = nullptr; // the empty style when null
+    std::vector<std::string> labels; // a row of measured labels in the skin's label style
+};
+
+// One change of a panel's shape, and whether it moves any rectangle.
+struct ShapeChange
+{
+    const char* change;
+    std::function<PanelShape()> shape; // may change a style in place, undone after the case
+    bool movesSomething;
 };
 
 int32_t g_ScreenWidth = 800;
@@ -556,6 +569,9 @@ protected:
         m_Row = sr::New<GUIStyle>();
         m_Wrapped = sr::New<GUIStyle>();
         m_Wrapped->set_wordWrap(true);
+        TextRenderingPrivate::Font::StaticInitialize();
+        InitializeTextRenderingModule();
+        m_Skin = LabelSkin();
         g_OnGUI = [this] { Panel(); };
     }
     // The panel of the current shape; a repaint records every rectangle it hands out, by probe.
@@ -601,7 +617,32 @@ protected:
             note(Control());
             GUILayout::EndHorizontal();
         }
+        if (!m_Shape.labels.empty())
+        {
+            GUI::set_skin(m_Skin.Get());
+            GUILayout::BeginHorizontal();
+            for (size_t i = 0; i < m_Shape.labels.size(); ++i)
+            {
+                GUILayout::Label(sr::Autorelease(sr::String::FromUtf8(m_Shape.labels[i].c_str())));
+                if (repaint) // the rectangle the label was drawn in: its entry's in the row
+                    note((*GUILayoutUtility::current()->currentGroup->entries)[int32_t(i)]->rect);
+            }
+            GUILayout::EndHorizontal();
+        }
         GUILayout::EndArea();
+    }
+    ~LayoutCacheTest() override { CleanupTextRenderingModule(); }
+    // A skin whose labels measure their texts in a font of fixed-width glyphs and do not stretch.
+    static sr::Ref<KolviEngine::GUISkin> LabelSkin()
+    {
+        sr::Ref<KolviEngine::GUISkin> skin = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+        LabelRecord(*skin).font = PPtr<TextRenderingPrivate::Font>(&texttest::MakeGridFont());
+        skin->get_label()->set_stretchWidth(false);
+        return skin;
+    }
+    static ::GUIStyle& LabelRecord(KolviEngine::GUISkin& skin)
+    {
+        return *reinterpret_cast<::GUIStyle*>(intptr_t(skin.get_label()->m_Native));
     }
     // One frame of the shape; the rectangles of the repaint of the probe the fixture made.
     std::vector<Rect> Frame(const PanelShape& shape)
@@ -617,6 +658,34 @@ protected:
     {
         return m_Rects.begin()->first == m_KeptProbe ? m_Rects.rbegin()->second : m_Rects.begin()->second;
     }
+    // Each change, after two frames of the base, gives the rectangles a second probe's first layout
+    // of the changed shape gives, and the next unchanged frame agrees.
+    void ExpectEachLaidOutAsATreeBuiltForIt(const PanelShape& base, const std::vector<ShapeChange>& cases)
+    {
+        for (const ShapeChange& c : cases)
+        {
+            SCOPED_TRACE(c.change);
+            const std::vector<Rect> before = Frame(base);
+            ASSERT_EQ(Frame(base), before);
+            const PanelShape changed = c.shape();
+            KolviEngine::GameObject* fresh = NewGameObject("fresh");
+            sr::Autorelease(fresh->AddComponent<GUIProbe>());
+            const std::vector<Rect> kept = Frame(changed);
+            ASSERT_EQ(m_Rects.size(), 2u);
+            EXPECT_EQ(kept, OtherProbesRects()) << "as the new probe's first layout";
+            if (c.movesSomething)
+            {
+                EXPECT_NE(kept, before);
+            }
+            EXPECT_EQ(Frame(changed), kept) << "the next frame, unchanged";
+
+            KolviEngine::Object::DestroyImmediate(fresh);
+            std::erase_if(m_Rects, [this](const auto& probe) { return probe.first != m_KeptProbe; });
+            m_Entry = StyleWithMargin(2, 3);
+            m_Skin = LabelSkin();
+            g_ScreenWidth = 800;
+        }
+    }
 
     int32_t m_KeptProbe = 0;
     PanelShape m_Shape;
@@ -624,6 +693,7 @@ protected:
     sr::Ref<GUIStyle> m_Entry;
     sr::Ref<GUIStyle> m_Row;
     sr::Ref<GUIStyle> m_Wrapped;
+    sr::Ref<KolviEngine::GUISkin> m_Skin;
 };
 
 TEST_F(LayoutCacheTest, AFrameAskingForTheSameEntriesKeepsTheLastLayoutsRectangles)
@@ -648,12 +718,7 @@ TEST_F(LayoutCacheTest, AFrameAskingForSomethingElseIsLaidOutAsATreeBuiltForItWo
     const PanelShape base;
     sr::Ref<GUIStyle> sameSettings = StyleWithMargin(2, 3);
     sr::Ref<GUIStyle> padded = sr::New<GUIStyle>();
-    const struct
-    {
-        const char* change;
-        std::function<PanelShape()> shape; // may change a style in place, undone below
-        bool movesSomething;
-    } cases[] = {
+    ExpectEachLaidOutAsATreeBuiltForIt(base, {
         {"an entry added", [&] { PanelShape s = base; s.widths.push_back(25); return s; }, true},
         {"an entry removed", [&] { PanelShape s = base; s.widths.pop_back(); return s; }, false},
         {"two entries swapped", [&] { PanelShape s = base; std::swap(s.widths[0], s.widths[1]); return s; }, true},
@@ -672,29 +737,28 @@ TEST_F(LayoutCacheTest, AFrameAskingForSomethingElseIsLaidOutAsATreeBuiltForItWo
         {"the area resized", [&] { PanelShape s = base; s.area = Rect(0, 0, 200, 200); return s; }, true},
         {"the screen", [&] { g_ScreenWidth = 500; return base; }, true},
         {"a word-wrapped entry", [&] { PanelShape s = base; s.wrappedEntry = true; return s; }, false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        const std::vector<Rect> before = Frame(base);
-        ASSERT_EQ(Frame(base), before);
-        const PanelShape changed = c.shape();
-        KolviEngine::GameObject* fresh = NewGameObject("fresh");
-        sr::Autorelease(fresh->AddComponent<GUIProbe>());
-        const std::vector<Rect> kept = Frame(changed);
-        ASSERT_EQ(m_Rects.size(), 2u);
-        EXPECT_EQ(kept, OtherProbesRects()) << "as the new probe's first layout";
-        if (c.movesSomething)
-        {
-            EXPECT_NE(kept, before);
-        }
-        EXPECT_EQ(Frame(changed), kept) << "the next frame, unchanged";
+    });
+}
 
-        KolviEngine::Object::DestroyImmediate(fresh);
-        std::erase_if(m_Rects, [this](const auto& probe) { return probe.first != m_KeptProbe; });
-        m_Entry = StyleWithMargin(2, 3);
-        g_ScreenWidth = 800;
-    }
+// The same for a row of measured labels, whose kept measures stand only for the same text and style.
+TEST_F(LayoutCacheTest, AFrameWhoseLabelsChangeIsLaidOutAsATreeBuiltForItWould)
+{
+    PanelShape base;
+    base.labels = {"Coins", "Level 12", "Fold"};
+    const std::vector<Rect> laidOut = Frame(base);
+    ASSERT_EQ(laidOut.size(), 11u);
+    EXPECT_GT(laidOut[9].width, laidOut[10].width) << "measured by their texts";
+    ExpectEachLaidOutAsATreeBuiltForIt(base, {
+        {"a label's text", [&] { PanelShape s = base; s.labels[0] = "Coins and more"; return s; }, true},
+        {"two labels swapped", [&] { PanelShape s = base; std::swap(s.labels[0], s.labels[1]); return s; }, true},
+        {"a label added", [&] { PanelShape s = base; s.labels.push_back("Deal"); return s; }, true},
+        {"a label removed", [&] { PanelShape s = base; s.labels.erase(s.labels.begin()); return s; }, true},
+        {"the label style's padding", [&] { m_Skin->get_label()->get_padding()->set_left(9); return base; }, true},
+        {"the label style's font", [&] { LabelRecord(*m_Skin).font = PPtr<TextRenderingPrivate::Font>(); return base; },
+         true},
+        {"the label style's margin", [&] { m_Skin->get_label()->get_margin()->set_right(7); return base; }, true},
+        {"the label style's fixed width", [&] { m_Skin->get_label()->set_fixedWidth(33); return base; }, true},
+    });
 }
 
 TEST_F(LayoutPassTest, LayoutCallsOutsideAPassRaiseTheOnGUIError)

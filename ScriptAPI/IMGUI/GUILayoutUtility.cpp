@@ -1136,6 +1136,31 @@ Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content,
     return style->CalcSizeWithConstraints(content, constraint);
 }
 
+// The common case of a repeated layout event: the last event's entry at this place is a plain one
+// nothing else holds and measured this content under these settings and constraint. It is kept as
+// AddEntry would keep it, in one look at it; false leaves the group as it was, for the general path.
+bool KeepMeasuredEntry(GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
+                       const GUIStyleLayoutSettings& settings, const Vector2& constraint, GUILayoutConstraints* options)
+{
+    if (!group.m_Comparing || group.m_Compared >= group.entries->Count())
+        return false;
+    GUILayoutItem& next = *(*group.entries)[group.m_Compared];
+    if (next.GetClass() != PlainEntryClass() || !HeldOnlyBy(next, 1) ||
+        !next.HasMeasured(style, content, settings, constraint))
+        return false;
+    ++group.m_Compared;
+    const Vector2 size = next.m_Measured.size;
+    if (!next.HasInputs(size.x, size.x, size.y, size.y, style, settings, options))
+    {
+        next.Reinitialize(size.x, size.x, size.y, size.y, style, options);
+        TreeChanged();
+    }
+    sr::String* text = content->m_Text.Get(); // HasMeasured holds for a content only
+    if (next.m_MeasuredText.Get() != text)
+        next.m_MeasuredText = text;
+    return true;
+}
+
 } // namespace
 
 sr::Ref<GUILayoutItem> GUILayoutUtility::NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
@@ -1378,6 +1403,8 @@ namespace {
         else if (option.type == GUILayoutConstraintKind::MaxHeight)
             constraint.y = FloatOption(option);
     });
+    if (KeepMeasuredEntry(group, content, style, settings, constraint, options))
+        return;
     const GUILayoutItem* keptFrom = nullptr;
     const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
     GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);

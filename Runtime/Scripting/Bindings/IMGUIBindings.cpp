@@ -378,7 +378,8 @@ KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
 
 namespace {
 
-void WriteLayoutSettings(const ::GUIStyle& style, KolviEngine::GUIStyleLayoutSettings& settings)
+// The scale is the current display's, which the caller has at hand (0 outside the GUI module).
+void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, KolviEngine::GUIStyleLayoutSettings& settings)
 {
     settings.fixedWidth = style.fixedWidth;
     settings.fixedHeight = style.fixedHeight;
@@ -401,8 +402,7 @@ void WriteLayoutSettings(const ::GUIStyle& style, KolviEngine::GUIStyleLayoutSet
     settings.fontStyle = style.fontStyle;
     settings.alignment = style.alignment;
     settings.richText = style.richText;
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
-    settings.pixelsPerPoint = dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0;
+    settings.pixelsPerPoint = pixelsPerPoint;
 }
 
 } // namespace
@@ -411,7 +411,8 @@ void WriteLayoutSettings(const ::GUIStyle& style, KolviEngine::GUIStyleLayoutSet
 void ICALL_GUIStyle_INTERNAL_get_layoutSettings(KolviEngine::GUIStyle* self, KolviEngine::GUIStyleLayoutSettings* out)
 {
     const ::GUIStyle& style = RequireStyle(self);
-    WriteLayoutSettings(style, *RequireNonNull(out));
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    WriteLayoutSettings(style, dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0, *RequireNonNull(out));
 }
 
 void ICALL_GUIStyle_INTERNAL_get_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
@@ -667,18 +668,22 @@ bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Eve
 
 // A layout control's first question, as the pass check above; in a layout event it also answers
 // the style's layout settings, and for a button takes its control id, which is all a button does
-// in that event. A layout event's controls make no other engine call.
+// in that event. A layout event's controls make no other engine call. The dispatcher is looked up
+// once for the depth, the scale and the id: every control of every pass asks.
 bool ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
                                                                       bool button, int32_t* type,
                                                                       KolviEngine::GUIStyleLayoutSettings* settings)
 {
-    if (!ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(event, type))
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    if (!dispatcher || dispatcher->GetCurrentState().onGUIDepth <= 0)
         return false;
+    *RequireNonNull(type) = ICALL_Event_get_type(event);
     if (*type != kGUILayout)
         return true;
-    WriteLayoutSettings(RequireStyleRecord(style), *RequireNonNull(settings));
+    DisplayGUIState& state = dispatcher->GetCurrentState();
+    WriteLayoutSettings(RequireStyleRecord(style), state.pixelsPerPoint, *RequireNonNull(settings));
     if (button)
-        GetButtonControlID(RequireCurrentState(), nullptr);
+        GetButtonControlID(state, nullptr);
     return true;
 }
 
