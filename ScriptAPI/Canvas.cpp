@@ -250,6 +250,19 @@ bool CanvasRenderer::get_hasMoved()
     return InternalCalls::CanvasRenderer_get_hasMoved(this);
 }
 
+int64_t CanvasRenderer::get_geometryVersion()
+{
+    return InternalCalls::CanvasRenderer_get_geometryVersion(this);
+}
+
+bool CanvasRenderer::ShowsInterfaceGeometry(int64_t version, sr::Object* positions, sr::Object* colors,
+                                            sr::Object* uv0s, sr::Object* uv1s, sr::Object* normals,
+                                            sr::Object* tangents, sr::Object* indices)
+{
+    return InternalCalls::CanvasRenderer_ShowsInterfaceGeometryInternal(this, version, positions, colors, uv0s, uv1s,
+                                                                        normals, tangents, indices);
+}
+
 void CanvasRenderer::SplitVertexStreams(sr::Object* vertices, sr::Object* positions, sr::Object* colors,
                                         sr::Object* uv0s, sr::Object* uv1s, sr::Object* normals, sr::Object* tangents,
                                         sr::Object* indices)

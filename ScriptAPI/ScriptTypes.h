@@ -806,6 +806,12 @@ public:
     void set_cull(bool cull);
     int32_t get_absoluteDepth();
     bool get_hasMoved();
+    // Moves on with every SetMesh and Clear; a version seen on one renderer never matches another's.
+    int64_t get_geometryVersion();
+    // Whether the geometry is still the version's and holds exactly the UI mesh builder's lists
+    // (positions, colours, two texture coordinates, normals, tangents, indices).
+    bool ShowsInterfaceGeometry(int64_t version, sr::Object* positions, sr::Object* colors, sr::Object* uv0s,
+                                sr::Object* uv1s, sr::Object* normals, sr::Object* tangents, sr::Object* indices);
 
     // The UI mesh builder's pooled lists pass as plain script objects: vertices, positions,
     // colours, first and second texture coordinates, normals, tangents, then indices.

@@ -9,6 +9,7 @@
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Canvas/RectTransformUtility.h"
+#include "Runtime/Canvas/UIVertexStreams.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -39,6 +40,8 @@ constexpr uint16_t kClearBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::k
                                 CanvasRenderer::kDirtyMesh | CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyForced |
                                 CanvasRenderer::kDirtyRebuild;
 constexpr const char* kMaterialIndexError = "Failed setting material. Index is out of bounds.";
+// The last geometry version handed out (renderers change geometry on the main thread only).
+uint64_t g_LastGeometryVersion = 0;
 
 void SetMaterialSlot(std::vector<int32_t>& slots, Material* material, int32_t index, bool& changed)
 {
@@ -56,6 +59,60 @@ void SetMaterialSlot(std::vector<int32_t>& slots, Material* material, int32_t in
 int32_t DrawCount(size_t subMeshes, size_t materials)
 {
     return int32_t(std::min<size_t>({subMeshes, materials, size_t(kMaxCanvasElementDraws)}));
+}
+
+// The widget layer's six channels as its lists hold them: channel, format, components.
+struct InterfaceChannelFormat
+{
+    int32_t channel;
+    uint8_t format, dimension;
+};
+constexpr InterfaceChannelFormat kInterfaceChannelFormats[] = {
+    {kShaderChannelVertex, kChannelFormatFloat, 3},    {kShaderChannelColor, kChannelFormatColor, 4},
+    {kShaderChannelTexCoord0, kChannelFormatFloat, 2}, {kShaderChannelTexCoord1, kChannelFormatFloat, 2},
+    {kShaderChannelNormal, kChannelFormatFloat, 3},    {kShaderChannelTangent, kChannelFormatFloat, 4},
+};
+constexpr uint32_t kInterfaceChannelMask = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal) |
+                                           ChannelBit(kShaderChannelColor) | ChannelBit(kShaderChannelTexCoord0) |
+                                           ChannelBit(kShaderChannelTexCoord1) | ChannelBit(kShaderChannelTangent);
+
+// Whether the vertices hold exactly the six channels, in those formats, in one stream.
+bool HasInterfaceChannelsInOneStream(const VertexData& data)
+{
+    if (data.GetChannelMask() != kInterfaceChannelMask || !data.GetData())
+        return false;
+    for (const InterfaceChannelFormat& wanted : kInterfaceChannelFormats)
+    {
+        const ChannelInfo& info = data.GetChannel(wanted.channel);
+        if (info.stream != 0 || info.format != wanted.format || info.dimension != wanted.dimension)
+            return false;
+    }
+    return true;
+}
+
+// The bits in which two values of `Size` bytes (a multiple of 4) differ, read as machine words.
+template <size_t Size>
+[[gnu::always_inline]] inline uint64_t Difference(const uint8_t* held, const void* given)
+{
+    static_assert(Size % 4 == 0);
+    const auto* other = static_cast<const uint8_t*>(given);
+    uint64_t difference = 0;
+    size_t at = 0;
+    for (; at + 8 <= Size; at += 8)
+    {
+        uint64_t a, b;
+        std::memcpy(&a, held + at, 8);
+        std::memcpy(&b, other + at, 8);
+        difference |= a ^ b;
+    }
+    if constexpr (Size % 8 != 0)
+    {
+        uint32_t a, b;
+        std::memcpy(&a, held + at, 4);
+        std::memcpy(&b, other + at, 4);
+        difference |= a ^ b;
+    }
+    return difference;
 }
 }  // namespace
 
@@ -235,6 +292,7 @@ SharedMeshData& CanvasRenderer::GeometryToRefill()
 
 void CanvasRenderer::SetMesh(Mesh* mesh)
 {
+    m_GeometryVersion = ++g_LastGeometryVersion;
     m_SubMeshes.clear();
     m_LocalBounds = MinMaxAABB{};
     if (!mesh)
@@ -267,6 +325,49 @@ void CanvasRenderer::SetMesh(Mesh* mesh)
         if (SubMeshFitsItsData(*m_MeshData, m_SubMeshes[i]))
             m_SubMeshesInRange = uint8_t(m_SubMeshesInRange | (1u << i));
     SetDirty(kMeshBits);
+}
+
+bool CanvasRenderer::ShowsInterfaceGeometry(uint64_t version, const UIVertexChannels& channels, const int32_t* indices,
+                                            int32_t indexCount) const
+{
+    if (version != m_GeometryVersion || !m_MeshData || m_SubMeshes.size() != 1 ||
+        m_SubMeshes[0].indexCount != uint32_t(std::max(indexCount, 0)))
+        return false;
+    const VertexData& data = m_MeshData->vertexData;
+    const int32_t count = channels.positions.count;
+    for (const int32_t given : {channels.colors.count, channels.uv0s.count, channels.uv1s.count, channels.normals.count,
+                                channels.tangents.count})
+        if (given != count)
+            return false;
+    if (uint32_t(count) != data.GetVertexCount() || !HasInterfaceChannelsInOneStream(data))
+        return false;
+    // Every vertex's six values at once, word by word: this runs for every graphic a frame marks.
+    const uint8_t* vertex = data.GetData() + data.GetStream(0).offset;
+    const uint32_t stride = data.GetStream(0).stride;
+    const uint32_t positionAt = data.GetChannel(kShaderChannelVertex).offset,
+                   colorAt = data.GetChannel(kShaderChannelColor).offset,
+                   uv0At = data.GetChannel(kShaderChannelTexCoord0).offset,
+                   uv1At = data.GetChannel(kShaderChannelTexCoord1).offset,
+                   normalAt = data.GetChannel(kShaderChannelNormal).offset,
+                   tangentAt = data.GetChannel(kShaderChannelTangent).offset;
+    for (int32_t i = 0; i < count; ++i, vertex += stride)
+    {
+        const uint64_t difference = Difference<sizeof(Vector3f)>(vertex + positionAt, &channels.positions.items[i]) |
+                                    Difference<4>(vertex + colorAt, &channels.colors.items[i]) |
+                                    Difference<sizeof(Vector2f)>(vertex + uv0At, &channels.uv0s.items[i]) |
+                                    Difference<sizeof(Vector2f)>(vertex + uv1At, &channels.uv1s.items[i]) |
+                                    Difference<sizeof(Vector3f)>(vertex + normalAt, &channels.normals.items[i]) |
+                                    Difference<16>(vertex + tangentAt, &channels.tangents.items[i]);
+        if (difference)
+            return false;
+    }
+    const std::vector<uint16_t>& held = m_MeshData->indexBuffer;
+    if (held.size() != size_t(std::max(indexCount, 0)))
+        return false;
+    uint32_t difference = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        difference |= uint32_t(indices[i]) ^ held[i];
+    return difference == 0;
 }
 
 void CanvasRenderer::Clear()

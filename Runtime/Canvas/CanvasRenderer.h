@@ -15,6 +15,7 @@ class Material;
 class Mesh;
 class Texture;
 class Transform;
+struct UIVertexChannels;
 
 class CanvasRenderer : public Kolvi::Component
 {
@@ -57,6 +58,16 @@ public:
     void SetTexture(Texture* texture);
     void SetMesh(Mesh* mesh);
     void Clear();
+    // Moves on with every call that replaces the geometry (SetMesh, Clear), drawn from one
+    // sequence for every renderer: a version seen on one renderer never names another's geometry.
+    // 0 before the first.
+    uint64_t GetGeometryVersion() const { return m_GeometryVersion; }
+    // Whether the geometry is still the version's and holds exactly these interface channels
+    // (every vertex of all six, in one stream in the formats of the widget layer's lists) and
+    // indices, byte for byte: a widget whose refill would hand over the same mesh leaves the
+    // renderer as it is.
+    bool ShowsInterfaceGeometry(uint64_t version, const UIVertexChannels& channels, const int32_t* indices,
+                                int32_t indexCount) const;
     bool GetCull() const { return m_Cull; }
     void SetCull(bool cull);
     int32_t GetAbsoluteDepth() const { return m_MainHandle.IsAttached() ? m_MainHandle.absoluteDepth : -1; }
@@ -113,6 +124,7 @@ private:
     std::vector<SubMesh> m_SubMeshes;
     // Bit i: sub-mesh i fits m_MeshData, ranges and indices (set by SetMesh, copied into the elements).
     uint8_t m_SubMeshesInRange = 0;
+    uint64_t m_GeometryVersion = 0;
     std::vector<int32_t> m_Materials;
     std::vector<int32_t> m_PopMaterials;
     int32_t m_TextureID = 0;

@@ -1,5 +1,6 @@
 #include "UI/Graphics/Graphic.h"
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/RectTransformUtility.h"
 #include "UI/Graphics/MeshEffects.h"
@@ -29,6 +30,7 @@ KV_REFLECT(Graphic, kUINamespace, "Graphic", kUIAssembly)
     KV_F(m_OnMaterialDirty).Private();
     KV_F(m_ColorTweenRunner).Private();
     KV_F(m_UseLegacyMeshPath).Private();
+    KV_F(m_HandedGeometryVersion).Private();
     KV_F(m_MeshModifiers).Private();
     KV_F(m_MeshModifiersVersion).Private();
     b.Static("s_DefaultUIMaterial", &Graphic::s_DefaultUIMaterial).Private();
@@ -323,12 +325,26 @@ void Graphic::RebuildGeometry()
             if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
                 modifier->ModifyMesh(&vertices);
     }
+    if (m_UseLegacyMeshPath)
+    {
+        m_HandedGeometryVersion = 0;
+        if (const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer())
+            renderer->SetMesh(mesh.Get());
+        return;
+    }
+    // A renderer still showing this graphic's last hand-over, which these vertices would make
+    // again, keeps it: nothing is filled or handed over.
+    const sr::Ref<CanvasRenderer> shown = GetCanvasRenderer();
+    if (shown && m_HandedGeometryVersion != 0 && vertices.IsShownBy(shown.Get(), m_HandedGeometryVersion))
+        return;
     // A mesh over the vertex limit fails here, before the renderer is handed it: it keeps what it
     // drew.
-    if (!m_UseLegacyMeshPath)
-        vertices.FillMesh(mesh.Get());
+    vertices.FillMesh(mesh.Get());
     if (const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer())
+    {
         renderer->SetMesh(mesh.Get());
+        m_HandedGeometryVersion = renderer->get_geometryVersion();
+    }
 }
 
 void Graphic::OnPopulateMesh(Mesh* mesh)

@@ -164,6 +164,8 @@ private:
     sr::Ref<DirtyCallback> m_OnMaterialDirty;
     sr::Ref<TweenRunner<ColorTween>> m_ColorTweenRunner;
     bool m_UseLegacyMeshPath = true;
+    // The renderer's geometry version just after this graphic's last hand-over (0: none to rely on).
+    int64_t m_HandedGeometryVersion = 0;
     // The object's mesh modifiers as its component list stood at the version: searched again only
     // when the list changed.
     sr::Ref<sr::List<sr::Ref<Component>>> m_MeshModifiers;

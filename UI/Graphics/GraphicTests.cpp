@@ -1,9 +1,14 @@
-// Graphics on real canvases: what queues a rebuild, the default quad, culled rebuilds, colour
-// cross-fades on the renderer, the canvas sets and the raycast filters up the hierarchy.
+// Graphics on real canvases: what queues a rebuild, the default quad, culled rebuilds, a rebuild
+// that would hand the renderer what it shows, colour cross-fades on the renderer, the canvas sets
+// and the raycast filters up the hierarchy.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "ScriptAPI/RectTransformUtility.h"
+#include "UI/Graphics/Image.h"
 #include "UI/Graphics/MeshEffects.h"
 #include "UI/Graphics/VertexHelper.h"
 #include "UI/Testing/GraphicTestFixture.h"
@@ -178,6 +183,111 @@ TEST_F(GraphicTest, TheDefaultQuadCoversTheRectangleAndANegativeWidthGivesAnEmpt
     InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
     graphic->RebuildGeometry();
     EXPECT_EQ(Graphic::GetSharedWorkMesh()->get_vertices()->Length(), 0u);
+}
+
+// What a renderer's element draws: its geometry record and the record's vertex bytes.
+struct Shown
+{
+    const SharedMeshData* record = nullptr;
+    std::vector<uint8_t> vertexBytes;
+
+    explicit Shown(::CanvasRenderer& renderer)
+    {
+        const CanvasElementHandle& handle = renderer.GetMainHandle();
+        record = handle.IsAttached() ? handle.list->ElementOf(handle).meshData : nullptr;
+        if (record && record->vertexData.GetData())
+            vertexBytes.assign(record->vertexData.GetData(), record->vertexData.GetData() + record->vertexData.GetDataSize());
+    }
+};
+
+// An image's quad on the canvas, drawn once.
+class HandOverTest : public GraphicTest
+{
+protected:
+    HandOverTest()
+    {
+        GameObject* canvas = NewCanvas("canvas");
+        image = NewGraphic<Image>("image", canvas);
+        Place(image->get_gameObject().Get(), 0, 0, 40, 20);
+        Frame();
+    }
+    ::CanvasRenderer& Renderer() { return EngineOf<::CanvasRenderer>(image->GetCanvasRenderer().Get()); }
+    // The next frame's rebuild of the image with nothing changed.
+    void RebuildUnchanged()
+    {
+        image->MarkGeometryDirty();
+        Frame();
+    }
+
+    sr::Ref<Image> image;
+};
+
+TEST_F(HandOverTest, ARebuildWithNothingChangedHandsOverNothingAndTheRendererKeepsItsGeometry)
+{
+    const uint64_t version = Renderer().GetGeometryVersion();
+    const Shown before(Renderer());
+    ASSERT_NE(version, 0u);
+    ASSERT_TRUE(before.record);
+    ASSERT_FALSE(before.vertexBytes.empty());
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        RebuildUnchanged();
+        EXPECT_EQ(Renderer().GetGeometryVersion(), version) << frame;
+        const Shown after(Renderer());
+        EXPECT_EQ(after.record, before.record) << frame;
+        EXPECT_EQ(after.vertexBytes, before.vertexBytes) << frame;
+        EXPECT_EQ(Renderer().GetVertexContribution(), 4) << frame;
+    }
+}
+
+TEST_F(HandOverTest, AfterAScriptReplacesTheRenderersGeometryTheNextRebuildHandsTheGraphicsOwnOverAgain)
+{
+    const std::vector<uint8_t> quad = Shown(Renderer()).vertexBytes;
+    const std::pair<const char*, std::function<void(CanvasRenderer&)>> replacements[] = {
+        {"SetMesh of another mesh", [](CanvasRenderer& r) { r.SetMesh(Mesh::Create().Get()); }},
+        {"SetMesh of none", [](CanvasRenderer& r) { r.SetMesh(nullptr); }},
+        {"Clear", [](CanvasRenderer& r) { r.Clear(); }},
+    };
+    for (const auto& [name, replace] : replacements)
+    {
+        replace(*image->GetCanvasRenderer());
+        Frame();
+        const uint64_t replaced = Renderer().GetGeometryVersion();
+        ASSERT_NE(Renderer().GetVertexContribution(), 4) << name;
+        RebuildUnchanged();
+        EXPECT_NE(Renderer().GetGeometryVersion(), replaced) << name << ": handed over";
+        EXPECT_EQ(Renderer().GetVertexContribution(), 4) << name;
+        EXPECT_EQ(Shown(Renderer()).vertexBytes, quad) << name;
+    }
+}
+
+TEST_F(HandOverTest, ARealChangeHandsOverTheNewGeometry)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool(const VertexData&)> holdsIt;
+    };
+    const Case cases[] = {
+        {"colour", [&] { image->set_color(Color(1, 0, 0, 1)); },
+         [](const VertexData& data) {
+             const uint8_t* first = data.GetChannelData(kShaderChannelColor);
+             return first && first[0] == 255 && first[1] == 0 && first[2] == 0 && first[3] == 255;
+         }},
+        {"size", [&] { Place(image->get_gameObject().Get(), 0, 0, 50, 20); },
+         [](const VertexData& data) { return data.MakeStrideIterator<Vector3f>(kShaderChannelVertex)[2].x == 50.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        const uint64_t version = Renderer().GetGeometryVersion();
+        c.change();
+        Frame();
+        EXPECT_NE(Renderer().GetGeometryVersion(), version) << c.name;
+        const Shown after(Renderer());
+        ASSERT_TRUE(after.record) << c.name;
+        EXPECT_TRUE(c.holdsIt(after.record->vertexData)) << c.name;
+    }
 }
 
 TEST_F(GraphicTest, CrossFadesTweenTheRenderersColourOnlyWhenThereIsSomethingToChange)

@@ -1,6 +1,6 @@
 // The text graphic on real canvases over real fonts: the dirty marks of its string, the quads it
-// hands the vertex helper, the sizes and scales it lays out at, the clamping of stored sizes, and
-// the font texture tracking.
+// hands the vertex helper and its renderer, the sizes and scales it lays out at, the clamping of
+// stored sizes, and the font texture tracking.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,6 +126,23 @@ TEST_F(TextTest, TheClosingQuadOfTheGeneratorIsNotDrawn)
     m_Helper->ReadVertex(first, 0);
     m_Helper->ReadVertex(second, 4);
     EXPECT_FLOAT_EQ(second.position.x - first.position.x, 10.0f);
+}
+
+TEST_F(TextTest, ANewStringHandsItsQuadsToTheRendererAndARebuildOfTheSameOneNothing)
+{
+    const sr::Ref<UI::Text> text = NewText("ab", TwinOf(texttest::MakeGridFont()));
+    Frame();
+    ::CanvasRenderer& renderer = EngineOf<::CanvasRenderer>(text->GetCanvasRenderer().Get());
+    const uint64_t version = renderer.GetGeometryVersion();
+    EXPECT_EQ(renderer.GetVertexContribution(), 8);
+    text->MarkGeometryDirty();
+    Frame();
+    EXPECT_EQ(renderer.GetGeometryVersion(), version) << "the same quads: nothing handed over";
+
+    text->set_text(Text("abc"));
+    Frame();
+    EXPECT_NE(renderer.GetGeometryVersion(), version);
+    EXPECT_EQ(renderer.GetVertexContribution(), 12);
 }
 
 TEST_F(TextTest, ADynamicFontIsLaidOutAtTheCanvasScaleAndScaledBackIntoCanvasUnits)

@@ -141,6 +141,12 @@ void VertexHelper::FillMesh(Mesh* mesh)
                                m_Tangents.Get(), m_Indices.Get());
 }
 
+bool VertexHelper::IsShownBy(CanvasRenderer* renderer, int64_t version) const
+{
+    return renderer->ShowsInterfaceGeometry(version, m_Positions.Get(), m_Colors.Get(), m_Uv0.Get(), m_Uv1.Get(),
+                                            m_Normals.Get(), m_Tangents.Get(), m_Indices.Get());
+}
+
 void VertexHelper::Dispose()
 {
     if (!m_Positions)

@@ -34,6 +34,9 @@ public:
     // Clears the mesh; more than kMaxVertexCount vertices raise ArgumentException and leave it
     // empty; otherwise sets every channel and the bounds.
     void FillMesh(Mesh* mesh);
+    // Whether the renderer's geometry is still the version's and holds exactly these streams: what
+    // FillMesh and the renderer's SetMesh would hand it again.
+    bool IsShownBy(CanvasRenderer* renderer, int64_t version) const;
     // Gives the lists back to their pools; the helper is unusable afterwards.
     void Dispose();
 

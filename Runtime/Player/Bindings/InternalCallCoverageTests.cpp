@@ -91,8 +91,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 862u);
-    EXPECT_EQ(withEngineSide, 815u);
+    EXPECT_EQ(std::size(kWalkedRows), 864u);
+    EXPECT_EQ(withEngineSide, 817u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -73,6 +73,26 @@ void CopyChannel(sr::Object* list, int32_t count, const UIVertex* vertices, T (*
             out[i] = read(vertices[i]);
 }
 
+// The channel lists of the widget layer, read in place.
+UIVertexChannels ChannelsOf(sr::Object* positions, sr::Object* colors, sr::Object* uv0s, sr::Object* uv1s,
+                            sr::Object* normals, sr::Object* tangents)
+{
+    UIVertexChannels channels;
+    auto view = [](auto& channel, sr::Object* list) {
+        using Element = std::remove_const_t<std::remove_pointer_t<decltype(channel.items)>>;
+        const ListView<const Element> items = ViewList<const Element>(list);
+        channel.items = items.items;
+        channel.count = items.count;
+    };
+    view(channels.positions, positions);
+    view(channels.colors, colors);
+    view(channels.uv0s, uv0s);
+    view(channels.uv1s, uv1s);
+    view(channels.normals, normals);
+    view(channels.tangents, tangents);
+    return channels;
+}
+
 // The script side's "SendWillRenderCanvases", looked up on first use and again after the script
 // classes are rebuilt; absent (older assemblies, test images) means nothing runs.
 const sr::MethodInfo* g_SendWillRenderCanvases = nullptr;
@@ -335,19 +355,7 @@ void ICALL_CanvasRenderer_CreateUIVertexStreamInternal(sr::Object* vertices, sr:
                                                        sr::Object* tangents, sr::Object* indices)
 {
     const ListView<const int32_t> order = ViewList<const int32_t>(indices);
-    UIVertexChannels channels;
-    auto view = [](auto& channel, sr::Object* list) {
-        using Element = std::remove_const_t<std::remove_pointer_t<decltype(channel.items)>>;
-        const ListView<const Element> items = ViewList<const Element>(list);
-        channel.items = items.items;
-        channel.count = items.count;
-    };
-    view(channels.positions, positions);
-    view(channels.colors, colors);
-    view(channels.uv0s, uv0s);
-    view(channels.uv1s, uv1s);
-    view(channels.normals, normals);
-    view(channels.tangents, tangents);
+    const UIVertexChannels channels = ChannelsOf(positions, colors, uv0s, uv1s, normals, tangents);
     // Every index is checked before the output list is touched.
     if (FindIndexOutsideChannels(channels, order.items, order.count) >= 0)
         RaiseIndexOutOfRangeException("Index was outside the bounds of the array.");
@@ -373,6 +381,22 @@ int32_t ICALL_CanvasRenderer_get_absoluteDepth(KolviEngine::CanvasRenderer* self
 bool ICALL_CanvasRenderer_get_hasMoved(KolviEngine::CanvasRenderer* self)
 {
     return RequireEngineObject<CanvasRenderer>(self).HasMoved();
+}
+
+int64_t ICALL_CanvasRenderer_get_geometryVersion(KolviEngine::CanvasRenderer* self)
+{
+    return int64_t(RequireEngineObject<CanvasRenderer>(self).GetGeometryVersion());
+}
+
+bool ICALL_CanvasRenderer_ShowsInterfaceGeometryInternal(KolviEngine::CanvasRenderer* self, int64_t version,
+                                                         sr::Object* positions, sr::Object* colors, sr::Object* uv0s,
+                                                         sr::Object* uv1s, sr::Object* normals, sr::Object* tangents,
+                                                         sr::Object* indices)
+{
+    const CanvasRenderer& renderer = RequireEngineObject<CanvasRenderer>(self);
+    const ListView<const int32_t> order = ViewList<const int32_t>(indices);
+    return renderer.ShowsInterfaceGeometry(uint64_t(version), ChannelsOf(positions, colors, uv0s, uv1s, normals, tangents),
+                                           order.items, order.count);
 }
 
 // RectTransformUtility.

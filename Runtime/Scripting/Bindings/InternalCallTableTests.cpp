@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 862u);
+    EXPECT_EQ(std::size(kTableRows), 864u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -73,7 +73,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"AssetBundleCreateRequest", 2}, {"AssetBundleManifest", 3}, {"AssetBundleRequest", 2},
         {"AsyncOperation", 7}, {"AudioClip", 6}, {"AudioLowPassFilter", 1}, {"AudioSource", 16}, {"Behaviour", 3},
         {"BitStream", 11}, {"BoxCollider", 1}, {"Camera", 37}, {"Canvas", 17}, {"CanvasGroup", 5},
-        {"CanvasRenderer", 20}, {"Collider", 4}, {"Collider2D", 1}, {"Component", 11}, {"Coroutine", 1},
+        {"CanvasRenderer", 22}, {"Collider", 4}, {"Collider2D", 1}, {"Component", 11}, {"Coroutine", 1},
         {"CullingGroup", 2}, {"DebugLogHandler", 2}, {"Event", 14}, {"Experimental.Director.DirectorPlayer", 1},
         {"Experimental.Director.Playable", 21}, {"Font", 6}, {"GameObject", 23}, {"Gizmos", 8}, {"GL", 1},
         {"Gradient", 2}, {"GUI", 5}, {"GUIClip", 2}, {"GUILayer", 1}, {"GUILayoutUtility", 3}, {"GUISettings", 1},
@@ -108,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 389},        {"get_", 204},          {"set_", 112},
+    const std::map<std::string, int> expected = {{"plain", 390},        {"get_", 205},          {"set_", 112},
                                                  {"INTERNAL_CALL_", 90}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }

@@ -1,7 +1,9 @@
 // A hall-like screen of 100 texts (Chinese, through WenQuanYi), 150 images and 50 buttons, every
-// graphic's geometry rebuilt each frame as an animated screen does: the widget layer's frame (the
-// registry rebuilds each graphic, which hands its mesh to its canvas renderer) beside the peer, the
-// same meshes, built once, set straight on the canvas renderers. The "allocations" counter is per
+// graphic marked for a geometry rebuild each frame: the widget layer's frame (the registry rebuilds
+// each graphic) beside the peer, the same meshes, built once, set straight on the canvas renderers.
+// In the rebuilt frame nothing changed, so each graphic finds its renderer still showing what it
+// made and hands over nothing; in the recoloured frame every graphic's colour changes, so each
+// fills its mesh and hands it over as an animated screen does. The "allocations" counter is per
 // frame: after the warm-up frames the widget layer's must equal the peer's, which are none (the
 // renderers refill the geometry records they keep).
 #include <benchmark/benchmark.h>
@@ -86,6 +88,28 @@ void BM_HallScreenRebuiltFrame(benchmark::State& state)
         benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HallScreenRebuiltFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HallScreenRecolouredFrame(benchmark::State& state)
+{
+    CanvasScene scene;
+    HallScreen screen(scene);
+    const Color colours[] = {Color(0.2f, 0.6f, 1.0f, 1.0f), Color(1.0f, 0.8f, 0.2f, 1.0f)};
+    int frames = 0;
+    const auto frame = [&] {
+        const Color& colour = colours[frames++ % 2];
+        for (const sr::Ref<Graphic>& graphic : screen.graphics)
+            graphic->set_color(colour);
+        CanvasScene::Frame();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    const uint64_t before = GetHeapAllocationCount();
+    for (auto _ : state)
+        frame();
+    state.counters["allocations"] =
+        benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HallScreenRecolouredFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HallScreenMeshesSetStraight(benchmark::State& state)
 {
