@@ -254,10 +254,11 @@ static_assert((3 * 8 / 2) % 4 == 0);
 // least in height, any other is kept. `write(slot, a, b, c)` sets one output triangle; a kept
 // triangle is written at once and a split one's three slots are left for later, so that every
 // split's two midpoints can be made together, two splits to a four-lane batch, their square roots
-// and divisions overlapping instead of waiting on one another. `count` is at most three times a group.
-// Returns the number of triangles written (at most three a triangle).
-template <class Write>
-size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, Write write)
+// and divisions overlapping instead of waiting on one another. `corner(i, k)` is corner k of
+// triangle i, of `count`, at most three times a group. Returns the number of triangles written
+// (at most three a triangle).
+template <class Corner, class Write>
+size_t RefineNearHorizon(Corner corner, size_t count, float threshold, Write write)
 {
     struct Split
     {
@@ -269,21 +270,21 @@ size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshol
     size_t slots = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const HorizonPoint* v = in[i].v;
-        const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+        const HorizonPoint* const v[3] = {&corner(i, 0), &corner(i, 1), &corner(i, 2)};
+        const float y0 = v[0]->y, y1 = v[1]->y, y2 = v[2]->y;
         if (std::max({std::fabs(y0), std::fabs(y1), std::fabs(y2)}) > threshold)
         {
-            write(slots++, v[0], v[1], v[2]);
+            write(slots++, *v[0], *v[1], *v[2]);
             continue;
         }
         const float d01 = std::fabs(y1 - y0), d12 = std::fabs(y1 - y2), d02 = std::fabs(y2 - y0);
         // q is the vertex opposite the base; the base's ends follow it in rotation.
         if (d01 < d12 && d01 < d02)
-            splits[splitCount++] = {slots, &v[2], &v[0], &v[1]};
+            splits[splitCount++] = {slots, v[2], v[0], v[1]};
         else if (d01 > d12 && d12 < d02)
-            splits[splitCount++] = {slots, &v[0], &v[1], &v[2]};
+            splits[splitCount++] = {slots, v[0], v[1], v[2]};
         else
-            splits[splitCount++] = {slots, &v[1], &v[2], &v[0]};
+            splits[splitCount++] = {slots, v[1], v[2], v[0]};
         slots += 3;
     }
     auto writeSplit = [&write](const Split& split, const HorizonPoint& m1, const HorizonPoint& m2)
@@ -439,49 +440,35 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
     // passes over the whole list do. The second pass writes the vertex records straight into the
     // array, which first grows (by doubling) to hold a group's most.
     static_assert(std::size(kHorizonThresholds) == 2, "the group's buffers hold two passes");
-    HorizonTriangle group[kHorizonGroup];
     HorizonTriangle firstPass[kHorizonGroup * 3];
-    size_t grouped = 0;
-    bool outOfMemory = false;
-    auto refineGroup = [&] {
-        // After a failure the result is dropped anyway: skip the remaining groups' passes.
-        if (outOfMemory)
-        {
-            grouped = 0;
-            return;
-        }
-        const size_t firstCount =
-            RefineNearHorizon(group, grouped, kHorizonThresholds[0],
-                              [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b,
-                                           const HorizonPoint& c) { SetCorners(firstPass[slot], a, b, c); });
-        const size_t first = vertices.size();
-        const size_t most = first + firstCount * 3 * 3;
-        grouped = 0;
+    static_assert(Mesh::kTriangleCount % kHorizonGroup == 0);
+    for (size_t first = 0; first < size_t(Mesh::kTriangleCount); first += kHorizonGroup)
+    {
+        // The first pass reads the subdivided triangles' corners where they lie.
+        const size_t firstCount = RefineNearHorizon(
+            [&](size_t i, int k) -> const HorizonPoint& { return points[mesh.triangles[first + i][k]]; }, kHorizonGroup,
+            kHorizonThresholds[0],
+            [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+                SetCorners(firstPass[slot], a, b, c);
+            });
+        const size_t written = vertices.size();
+        const size_t most = written + firstCount * 3 * 3;
         if (most > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), most)))
         {
-            outOfMemory = true;
+            // A sphere with groups missing would draw with holes: none at all is the sound answer.
+            vertices.clear();
             return;
         }
         vertices.resize_uninitialized(most);
-        SkySphereVertex* out = vertices.data() + first;
-        const size_t count =
-            RefineNearHorizon(firstPass, firstCount, kHorizonThresholds[1],
-                              [out](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
-                                  WriteSphereTriangle(a, b, c, out + slot * 3);
-                              });
-        vertices.resize_uninitialized(first + count * 3);
-    };
-    for (const auto& corners : mesh.triangles)
-    {
-        SetCorners(group[grouped++], points[corners[0]], points[corners[1]], points[corners[2]]);
-        if (grouped == kHorizonGroup)
-            refineGroup();
+        SkySphereVertex* out = vertices.data() + written;
+        const size_t count = RefineNearHorizon(
+            [&firstPass](size_t i, int k) -> const HorizonPoint& { return firstPass[i].v[k]; }, firstCount,
+            kHorizonThresholds[1],
+            [out](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+                WriteSphereTriangle(a, b, c, out + slot * 3);
+            });
+        vertices.resize_uninitialized(written + count * 3);
     }
-    if (grouped > 0)
-        refineGroup();
-    // A sphere with groups missing would draw with holes: none at all is the sound answer.
-    if (outOfMemory)
-        vertices.clear();
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()
