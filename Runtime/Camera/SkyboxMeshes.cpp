@@ -26,18 +26,14 @@ constexpr float kHorizonThresholds[] = {0.5f, 0.25f};
 // Subdivided triangles that go through the horizon passes together.
 constexpr size_t kHorizonGroup = 32;
 
-struct Triangle
-{
-    Vector3f v[3];
-};
-
 // The sphere's vertex, padded to 16 bytes so that it is always stored and loaded whole: a load
 // that spans several narrower fresh stores (as copying a 12-byte vertex written piecewise does)
-// waits until they reach the cache instead of taking their values from the store queue. `unused`
-// is always zero: the vertex writer ORs the colour into that lane.
+// waits until they reach the cache instead of taking their values from the store queue. The
+// fourth lane is the colour, so the first 16 bytes of the vertex's record are the point as it lies.
 struct alignas(16) HorizonPoint
 {
-    float x, y, z, unused;
+    float x, y, z;
+    uint32_t color;
 };
 
 struct HorizonTriangle
@@ -62,12 +58,13 @@ VertexBuffer* g_SphereBuffer = nullptr;
 int32_t g_SphereVertexCount = 0;
 
 // The normalised midpoints of N vertex pairs, Normalize((from + to) * 0.5f) each, of Vector3f or
-// HorizonPoint. With SSE the pairs share one lane each of every operation, done in the scalar
+// HorizonPoint (coloured white). With SSE the pairs share one lane each of every operation, done in the scalar
 // expression's order (the sum, the halving, x * x + y * y then + z * z, the square root, three
 // divisions); SSE's square root and division round exactly as the scalar ones do, so each lane is
-// bit for bit the scalar result. Always inlined, so the pointer arrays never reach memory.
+// bit for bit the scalar result. The sum is commutative, so an edge's midpoint does not depend on
+// the order of its ends. Always inlined, so the pointer arrays never reach memory.
 template <class Point, size_t N>
-[[gnu::always_inline]] inline void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point (&out)[N])
+[[gnu::always_inline]] inline void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point* out)
 {
     static_assert(N >= 1 && N <= 4);
 #if defined(__SSE2__)
@@ -78,7 +75,7 @@ template <class Point, size_t N>
     if constexpr (std::is_same_v<Point, HorizonPoint>)
     {
         // Whole points are summed and halved as they lie (the same lane-wise operations), then
-        // turned into one register per component; the unused component is left out.
+        // turned into one register per component; the colour is left out.
         auto halfSum = [&](size_t i) {
             return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
         };
@@ -103,7 +100,7 @@ template <class Point, size_t N>
     __m128 rx = _mm_div_ps(x, length), ry = _mm_div_ps(y, length), rz = _mm_div_ps(z, length);
     if constexpr (std::is_same_v<Point, HorizonPoint>)
     {
-        __m128 rw = _mm_setzero_ps();
+        __m128 rw = _mm_castsi128_ps(_mm_set1_epi32(int32_t(kWhite)));
         _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
         _mm_store_ps(&out[0].x, rx);
         if constexpr (N > 1)
@@ -139,7 +136,7 @@ template <class Point, size_t N>
         out[i].y = y / length;
         out[i].z = z / length;
         if constexpr (std::is_same_v<Point, HorizonPoint>)
-            out[i].unused = 0.0f;
+            out[i].color = kWhite;
     }
 #endif
 }
@@ -158,29 +155,31 @@ float SqrDistance(const HorizonPoint& a, const HorizonPoint& b)
 #endif
 }
 
-// The octahedron's eight triangles, in the order the sphere lists them.
-constexpr Triangle OctahedronTriangle(int index)
+// The octahedron's corners X, Y, Z, -X, -Y, -Z and its eight triangles as corner indices, in the
+// order the sphere lists them.
+constexpr int kOctahedronCornerCount = 6;
+constexpr uint16_t kOctahedronTriangles[8][3] = {{1, 5, 0}, {1, 0, 2}, {1, 2, 3}, {1, 3, 5},
+                                                 {4, 0, 5}, {4, 2, 0}, {4, 3, 2}, {4, 5, 3}};
+
+Vector3f OctahedronCorner(int index)
 {
-    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
-    const Triangle triangles[8] = {{{y, -z, x}},  {{y, x, z}},  {{y, z, -x}},  {{y, -x, -z}},
-                                   {{-y, x, -z}}, {{-y, z, x}}, {{-y, -x, z}}, {{-y, -z, -x}}};
-    return triangles[index];
+    const Vector3f axis(index % 3 == 0 ? 1.0f : 0.0f, index % 3 == 1 ? 1.0f : 0.0f, index % 3 == 2 ? 1.0f : 0.0f);
+    return index < 3 ? axis : -axis;
 }
 
-// Each level turns a triangle into four consecutive ones and each horizon pass into one or three,
-// so visiting the triangles depth first lists them in the same order as building every level and
-// pass as a whole array; it needs no working arrays, only the output. The corners are passed by
-// reference, so no level copies its triangle.
-template <int LevelsLeft, class Point, class Emit>
-void Subdivide(const Point& a, const Point& b, const Point& c, Emit& emit)
+// Each level turns a triangle into four consecutive ones, so visiting the triangles depth first
+// lists them in the same order as building every level as a whole array; it needs no working
+// arrays, only the output. The corners are passed by reference, so no level copies its triangle.
+template <int LevelsLeft, class Emit>
+void Subdivide(const Vector3f& a, const Vector3f& b, const Vector3f& c, Emit& emit)
 {
     if constexpr (LevelsLeft == 0)
         emit(a, b, c);
     else
     {
-        Point mid[3];
-        Midpoints({&a, &b, &a}, {&b, &c, &c}, mid);
-        const Point &ab = mid[0], &bc = mid[1], &ac = mid[2];
+        Vector3f mid[3];
+        Midpoints<Vector3f, 3>({&a, &b, &a}, {&b, &c, &c}, mid);
+        const Vector3f &ab = mid[0], &bc = mid[1], &ac = mid[2];
         Subdivide<LevelsLeft - 1>(a, ab, ac, emit);
         Subdivide<LevelsLeft - 1>(ab, b, bc, emit);
         Subdivide<LevelsLeft - 1>(bc, ac, ab, emit);
@@ -188,33 +187,78 @@ void Subdivide(const Point& a, const Point& b, const Point& c, Emit& emit)
     }
 }
 
-// Visits the subdivided octahedron's triangles in order as corners of Vector3f or HorizonPoint.
-template <class Point, class Emit>
-void ForEachSubdividedOctahedronTriangle(Emit&& emit)
+// The subdivided octahedron's connectivity, the same for every build: its vertices (the corners,
+// then each level's new ones as the midpoints of two earlier ones, each edge's once) and its
+// triangles as vertex indices, in the order the levels list them. The sphere computes only the
+// vertices' positions, each once, level by level.
+struct SubdividedOctahedronMesh
 {
-    auto point = [](const Vector3f& v) {
-        if constexpr (std::is_same_v<Point, HorizonPoint>)
-            return HorizonPoint{v.x, v.y, v.z, 0.0f};
-        else
-            return v;
-    };
-    for (int index = 0; index < 8; ++index)
+    static constexpr int kTriangleCount = 8 << (2 * kSphereSubdivisionLevels);
+    // Every level adds one vertex per edge: E = 3F / 2 for the F triangles it starts from.
+    static constexpr int kVertexCount = kOctahedronCornerCount + 3 * (kTriangleCount - 8) / 6;
+    static constexpr int kMidpointCount = kVertexCount - kOctahedronCornerCount;
+    uint16_t ends[kMidpointCount][2];
+    uint16_t triangles[kTriangleCount][3];
+};
+
+constexpr SubdividedOctahedronMesh BuildSubdividedOctahedronMesh()
+{
+    SubdividedOctahedronMesh mesh{};
+    uint16_t list[SubdividedOctahedronMesh::kTriangleCount][3] = {};
+    for (int t = 0; t < 8; ++t)
+        for (int corner = 0; corner < 3; ++corner)
+            list[t][corner] = kOctahedronTriangles[t][corner];
+    int triangleCount = 8, midpointCount = 0;
+    for (int level = 0; level < kSphereSubdivisionLevels; ++level)
     {
-        const Triangle t = OctahedronTriangle(index);
-        const Point a = point(t.v[0]), b = point(t.v[1]), c = point(t.v[2]);
-        Subdivide<kSphereSubdivisionLevels>(a, b, c, emit);
+        const int levelStart = midpointCount;
+        auto midpoint = [&](uint16_t a, uint16_t b) {
+            for (int m = levelStart; m < midpointCount; ++m)
+                if ((mesh.ends[m][0] == a && mesh.ends[m][1] == b) || (mesh.ends[m][0] == b && mesh.ends[m][1] == a))
+                    return uint16_t(kOctahedronCornerCount + m);
+            mesh.ends[midpointCount][0] = a;
+            mesh.ends[midpointCount][1] = b;
+            return uint16_t(kOctahedronCornerCount + midpointCount++);
+        };
+        uint16_t next[SubdividedOctahedronMesh::kTriangleCount][3] = {};
+        for (int t = 0; t < triangleCount; ++t)
+        {
+            const uint16_t a = list[t][0], b = list[t][1], c = list[t][2];
+            const uint16_t ab = midpoint(a, b), bc = midpoint(b, c), ac = midpoint(a, c);
+            const uint16_t children[4][3] = {{a, ab, ac}, {ab, b, bc}, {bc, ac, ab}, {c, ac, bc}};
+            for (int child = 0; child < 4; ++child)
+                for (int corner = 0; corner < 3; ++corner)
+                    next[t * 4 + child][corner] = children[child][corner];
+        }
+        triangleCount *= 4;
+        for (int t = 0; t < triangleCount; ++t)
+            for (int corner = 0; corner < 3; ++corner)
+                list[t][corner] = next[t][corner];
     }
+    for (int t = 0; t < triangleCount; ++t)
+        for (int corner = 0; corner < 3; ++corner)
+            mesh.triangles[t][corner] = list[t][corner];
+    return mesh;
 }
+
+constexpr SubdividedOctahedronMesh kSubdividedOctahedron = BuildSubdividedOctahedronMesh();
+// One midpoint too many would not compile; one too few would leave the last slot's ends equal.
+static_assert(kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][0] !=
+              kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][1]);
+// The midpoints go out four at a time, and a batch must not hold a midpoint of one of its own:
+// level k adds 3 / 2 * 8 * 4^k vertices, whole batches when the first level's are.
+static_assert((3 * 8 / 2) % 4 == 0);
 
 // One horizon pass over consecutive triangles, into output slots in their order: a triangle that
 // stays within the threshold of the horizon is split into three across the edge whose ends differ
 // least in height, any other is kept. `write(slot, a, b, c)` sets one output triangle; a kept
 // triangle is written at once and a split one's three slots are left for later, so that every
 // split's two midpoints can be made together, two splits to a four-lane batch, their square roots
-// and divisions overlapping instead of waiting on one another. `count` is at most three times a group.
-// Returns the number of triangles written (at most three a triangle).
-template <class Write>
-size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshold, Write write)
+// and divisions overlapping instead of waiting on one another. `corner(i, k)` is corner k of
+// triangle i, of `count`, at most three times a group. Returns the number of triangles written
+// (at most three a triangle).
+template <class Corner, class Write>
+size_t RefineNearHorizon(Corner corner, size_t count, float threshold, Write write)
 {
     struct Split
     {
@@ -226,24 +270,25 @@ size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshol
     size_t slots = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const HorizonPoint* v = in[i].v;
-        const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+        const HorizonPoint* const v[3] = {&corner(i, 0), &corner(i, 1), &corner(i, 2)};
+        const float y0 = v[0]->y, y1 = v[1]->y, y2 = v[2]->y;
         if (std::max({std::fabs(y0), std::fabs(y1), std::fabs(y2)}) > threshold)
         {
-            write(slots++, v[0], v[1], v[2]);
+            write(slots++, *v[0], *v[1], *v[2]);
             continue;
         }
         const float d01 = std::fabs(y1 - y0), d12 = std::fabs(y1 - y2), d02 = std::fabs(y2 - y0);
         // q is the vertex opposite the base; the base's ends follow it in rotation.
         if (d01 < d12 && d01 < d02)
-            splits[splitCount++] = {slots, &v[2], &v[0], &v[1]};
+            splits[splitCount++] = {slots, v[2], v[0], v[1]};
         else if (d01 > d12 && d12 < d02)
-            splits[splitCount++] = {slots, &v[0], &v[1], &v[2]};
+            splits[splitCount++] = {slots, v[0], v[1], v[2]};
         else
-            splits[splitCount++] = {slots, &v[1], &v[2], &v[0]};
+            splits[splitCount++] = {slots, v[1], v[2], v[0]};
         slots += 3;
     }
-    auto writeSplit = [&write](const Split& split, const HorizonPoint& m1, const HorizonPoint& m2) {
+    auto writeSplit = [&write](const Split& split, const HorizonPoint& m1, const HorizonPoint& m2)
+                          __attribute__((always_inline)) {
         const HorizonPoint &q = *split.q, &p1 = *split.p1, &p2 = *split.p2;
         write(split.slot, q, m1, m2);
         if (SqrDistance(m2, p1) > SqrDistance(m1, p2))
@@ -271,19 +316,24 @@ size_t RefineNearHorizon(const HorizonTriangle* in, size_t count, float threshol
     return slots;
 }
 
-// A corner as a sphere vertex: position, white, the position again.
-void WriteSphereVertex(const HorizonPoint& v, SkySphereVertex& vertex)
+// A triangle's three sphere vertices: position, white, the position again. With SSE each record
+// is two 16-byte stores with no shuffling: the point with its colour, then the point again as the
+// texture coordinate, whose last 4 bytes fall on the next record's start and are overwritten by
+// that record's first store. The last record's texture coordinate is stored from its colour on,
+// so nothing is written past the triangle and triangles can be written in any order.
+void WriteSphereTriangle(const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c, SkySphereVertex* out)
 {
 #if defined(__SSE2__)
-    // Two 16-byte stores instead of seven 4-byte ones, both within the record: position and
-    // colour, then colour and texture coordinate (the colour written twice), so records can be
-    // written in any order.
-    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int32_t(kWhite)));
-    const __m128 withColour = _mm_or_ps(_mm_load_ps(&v.x), colour);
-    _mm_storeu_ps(vertex.position, withColour);
-    _mm_storeu_ps(reinterpret_cast<float*>(&vertex.color), _mm_shuffle_ps(withColour, withColour, _MM_SHUFFLE(2, 1, 0, 3)));
+    const __m128 pa = _mm_load_ps(&a.x), pb = _mm_load_ps(&b.x), pc = _mm_load_ps(&c.x);
+    _mm_storeu_ps(out[0].position, pa);
+    _mm_storeu_ps(out[0].texCoord, pa);
+    _mm_storeu_ps(out[1].position, pb);
+    _mm_storeu_ps(out[1].texCoord, pb);
+    _mm_storeu_ps(out[2].position, pc);
+    _mm_storeu_ps(reinterpret_cast<float*>(&out[2].color), _mm_shuffle_ps(pc, pc, _MM_SHUFFLE(2, 1, 0, 3)));
 #else
-    vertex = {{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}};
+    for (const HorizonPoint* v : {&a, &b, &c})
+        *out++ = {{v->x, v->y, v->z}, v->color, {v->x, v->y, v->z}};
 #endif
 }
 
@@ -352,66 +402,73 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices()
 void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 {
     points.clear();
-    ForEachSubdividedOctahedronTriangle<Vector3f>([&points](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
+    auto emit = [&points](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
         points.push_back(a);
         points.push_back(b);
         points.push_back(c);
-    });
+    };
+    for (const auto& triangle : kOctahedronTriangles)
+    {
+        const Vector3f a = OctahedronCorner(triangle[0]), b = OctahedronCorner(triangle[1]),
+                       c = OctahedronCorner(triangle[2]);
+        Subdivide<kSphereSubdivisionLevels>(a, b, c, emit);
+    }
 }
 
 void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
 {
+    // The subdivided octahedron's vertices, each made once, level by level, four to a batch.
+    using Mesh = SubdividedOctahedronMesh;
+    const Mesh& mesh = kSubdividedOctahedron;
+    HorizonPoint points[Mesh::kVertexCount];
+    for (int corner = 0; corner < kOctahedronCornerCount; ++corner)
+    {
+        const Vector3f v = OctahedronCorner(corner);
+        points[corner] = {v.x, v.y, v.z, kWhite};
+    }
+    for (int m = 0; m < Mesh::kMidpointCount; m += 4)
+    {
+        const auto& e = mesh.ends;
+        Midpoints<HorizonPoint, 4>({&points[e[m][0]], &points[e[m + 1][0]], &points[e[m + 2][0]], &points[e[m + 3][0]]},
+                                   {&points[e[m][1]], &points[e[m + 1][1]], &points[e[m + 2][1]], &points[e[m + 3][1]]},
+                                   points + kOctahedronCornerCount + m);
+    }
+
     vertices.clear();
     // The subdivided triangles go through the horizon passes a group at a time. Each triangle's
     // pieces stay together and in order, so passes over consecutive groups list the triangles as
     // passes over the whole list do. The second pass writes the vertex records straight into the
     // array, which first grows (by doubling) to hold a group's most.
     static_assert(std::size(kHorizonThresholds) == 2, "the group's buffers hold two passes");
-    HorizonTriangle group[kHorizonGroup];
     HorizonTriangle firstPass[kHorizonGroup * 3];
-    size_t grouped = 0;
-    bool outOfMemory = false;
-    auto refineGroup = [&] {
-        // After a failure the result is dropped anyway: skip the remaining groups' passes.
-        if (outOfMemory)
-        {
-            grouped = 0;
-            return;
-        }
-        const size_t firstCount =
-            RefineNearHorizon(group, grouped, kHorizonThresholds[0],
-                              [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b,
-                                           const HorizonPoint& c) { SetCorners(firstPass[slot], a, b, c); });
-        const size_t first = vertices.size();
-        const size_t most = first + firstCount * 3 * 3;
-        grouped = 0;
+    static_assert(Mesh::kTriangleCount % kHorizonGroup == 0);
+    for (size_t first = 0; first < size_t(Mesh::kTriangleCount); first += kHorizonGroup)
+    {
+        // The first pass reads the subdivided triangles' corners where they lie.
+        const size_t firstCount = RefineNearHorizon(
+            [&](size_t i, int k) -> const HorizonPoint& { return points[mesh.triangles[first + i][k]]; }, kHorizonGroup,
+            kHorizonThresholds[0],
+            [&firstPass](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+                SetCorners(firstPass[slot], a, b, c);
+            });
+        const size_t written = vertices.size();
+        const size_t most = written + firstCount * 3 * 3;
         if (most > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), most)))
         {
-            outOfMemory = true;
+            // A sphere with groups missing would draw with holes: none at all is the sound answer.
+            vertices.clear();
             return;
         }
         vertices.resize_uninitialized(most);
-        SkySphereVertex* out = vertices.data() + first;
-        const size_t count =
-            RefineNearHorizon(firstPass, firstCount, kHorizonThresholds[1],
-                              [out](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
-                                  WriteSphereVertex(a, out[slot * 3]);
-                                  WriteSphereVertex(b, out[slot * 3 + 1]);
-                                  WriteSphereVertex(c, out[slot * 3 + 2]);
-                              });
-        vertices.resize_uninitialized(first + count * 3);
-    };
-    ForEachSubdividedOctahedronTriangle<HorizonPoint>(
-        [&](const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
-            SetCorners(group[grouped++], a, b, c);
-            if (grouped == kHorizonGroup)
-                refineGroup();
-        });
-    if (grouped > 0)
-        refineGroup();
-    // A sphere with groups missing would draw with holes: none at all is the sound answer.
-    if (outOfMemory)
-        vertices.clear();
+        SkySphereVertex* out = vertices.data() + written;
+        const size_t count = RefineNearHorizon(
+            [&firstPass](size_t i, int k) -> const HorizonPoint& { return firstPass[i].v[k]; }, firstCount,
+            kHorizonThresholds[1],
+            [out](size_t slot, const HorizonPoint& a, const HorizonPoint& b, const HorizonPoint& c) {
+                WriteSphereTriangle(a, b, c, out + slot * 3);
+            });
+        vertices.resize_uninitialized(written + count * 3);
+    }
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()
