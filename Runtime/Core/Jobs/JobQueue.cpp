@@ -91,6 +91,10 @@ constexpr int64_t kWorkerSpinNanoseconds = 50000;
 constexpr int64_t kPreemptedNanoseconds = 20000;
 // The clock is read every few pause rounds.
 constexpr int kClockReadRounds = 8;
+// Every so many rounds (some microseconds) a pausing worker offers its processor once: on a quiet
+// machine the yield returns at once, on a busy one another thread runs meanwhile, the clock jumps
+// and the pause ends, so the pausing does not keep threads with work off the processors.
+constexpr int kPauseYieldRounds = 256;
 // After its pause a worker yields the processor a few rounds before it sleeps, no longer counted
 // as awake: a yielding worker may lose its processor for a whole time slice, so new work wakes
 // sleepers as if it were asleep (it still takes what it finds). The yielding rounds are few, so
@@ -435,7 +439,10 @@ void* JobQueue::WorkerLoop(void* data)
                     spinning = true;
                     __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
                 }
-                SpinPause();
+                if (idleRounds % kPauseYieldRounds == 0)
+                    std::this_thread::yield();
+                else
+                    SpinPause();
                 continue;
             }
             yieldRounds = 0;
