@@ -117,6 +117,11 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     LightCullingOutput& output = *job.output;
     const int32_t first = int32_t(batch.start);
     const int32_t end = int32_t(batch.start + batch.count);
+    // The light records' first lines hold their reference counts, which the thread that lists
+    // the records last changed: fetched all at once, their misses overlap instead of stalling
+    // light after light.
+    for (int32_t i = first; i < end; ++i)
+        __builtin_prefetch(job.lights[i]);
     // Counted here and stored once: the batches' counters share cache lines.
     int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)

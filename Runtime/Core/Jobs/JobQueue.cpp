@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <thread>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
@@ -70,20 +71,35 @@ constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 // A pending-queue ticket names the group and the tag of the use it was queued for.
 constexpr int kTicketTagPayload = 1;
-// A waiting thread's spin before the main thread sleeps.
-constexpr int kIdleSpinRounds = 256;
-// An idle worker spins a while (some tens of microseconds) and then sleeps on the semaphore: a
-// thread scheduling group after group keeps the workers awake and pays no wake-up per schedule (a
-// system call, which under a hypervisor costs the waker microseconds and the woken worker often
-// tens of them before it runs), while between the bursts of a frame the workers leave the
-// processors to the threads that have work. The spin pauses first, and only those rounds count
-// the worker as awake; then it yields the processor on each round: on a loaded machine the thread
-// a spinner would keep off its processor is often the one about to schedule work or to finish the
-// group it waits for. A yielding worker may lose its processor for a whole time slice, so new
-// work wakes sleepers as if it were asleep (it still takes what it finds). The yielding rounds
-// are few, so a worker does not stay runnable through a frame.
-constexpr int kWorkerPauseRounds = 256;
-constexpr int kWorkerSpinRounds = kWorkerPauseRounds + 64;
+// The idle spins are measured in time, not rounds: a pause takes from a few to over a hundred
+// cycles depending on the processor, and a spinner that lost its processor for a while has spent
+// its spin. They read the system's monotonic clock, never the installable engine clock, which a
+// test may stop.
+// A waiting main thread spins this long before it sleeps: most groups finish within it, and a
+// sleeper's wake-up costs the finishing worker a system call and the waiter its latency.
+constexpr int64_t kWaitSpinNanoseconds = 50000;
+// An idle worker pauses this long after it last had work, counted among the awake workers (so new
+// work wakes nobody), and then sleeps on the semaphore: a thread scheduling group after group, or
+// the groups of one frame's burst, keep the workers awake and pay no wake-up per schedule (a
+// system call, which under a hypervisor costs the waker about 12 us a sleeper and the woken worker
+// often tens of them before it runs), while between the bursts of frames the workers leave the
+// processors to the threads that have work.
+constexpr int64_t kWorkerSpinNanoseconds = 50000;
+// A gap this long between two clock readings of a pausing worker means it lost its processor: the
+// machine is busy, and the thread that took it is often the one about to schedule work or to
+// finish the group it waits for, so the worker stops pausing and goes on to yield.
+constexpr int64_t kPreemptedNanoseconds = 20000;
+// The clock is read every few pause rounds.
+constexpr int kClockReadRounds = 8;
+// Every so many rounds (some microseconds) a pausing worker offers its processor once: on a quiet
+// machine the yield returns at once, on a busy one another thread runs meanwhile, the clock jumps
+// and the pause ends, so the pausing does not keep threads with work off the processors.
+constexpr int kPauseYieldRounds = 256;
+// After its pause a worker yields the processor a few rounds before it sleeps, no longer counted
+// as awake: a yielding worker may lose its processor for a whole time slice, so new work wakes
+// sleepers as if it were asleep (it still takes what it finds). The yielding rounds are few, so
+// a worker does not stay runnable through a frame.
+constexpr int kWorkerYieldRounds = 64;
 // A spinning worker looks at the pending groups only every few rounds, and less often the longer
 // it has found nothing: a thread that schedules a group and waits for it at once then usually
 // starts it itself, and its queue's words stay in its own cache instead of being read by every
@@ -99,6 +115,39 @@ bool ShouldPollPending(int idleRounds)
 }
 
 JobQueue* g_JobQueue = nullptr;
+
+int64_t IdleClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Says whether a spin goes on: within its length and not preempted since the last reading. The
+// clock is first read some rounds in, so that a wait that ends at once (most do) reads it never.
+class IdleSpin
+{
+public:
+    explicit IdleSpin(int64_t length) : m_Length(length) {}
+
+    void Start() { m_Rounds = 0; }
+    bool GoesOn()
+    {
+        if (++m_Rounds % kClockReadRounds != 0)
+            return true;
+        const int64_t now = IdleClockNanoseconds();
+        if (m_Rounds == kClockReadRounds)
+            m_Start = m_LastReading = now;
+        const bool goesOn = now - m_Start < m_Length && now - m_LastReading < kPreemptedNanoseconds;
+        m_LastReading = now;
+        return goesOn;
+    }
+
+private:
+    int64_t m_Length;
+    int64_t m_Start = 0;
+    int64_t m_LastReading = 0;
+    int m_Rounds = 0;
+};
 
 AtomicWord128 LoadState(JobGroup* group)
 {
@@ -346,7 +395,11 @@ void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
     bool spinning = false;
+    // Rounds since the worker last had work (for the pending queue's polling), and since its
+    // pause ended; the pause starts on the first round without work.
     int idleRounds = 0;
+    int yieldRounds = -1;
+    IdleSpin pause(kWorkerSpinNanoseconds);
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
         Job* job = static_cast<Job*>(queue.m_ReadyJobs.Pop());
@@ -357,6 +410,7 @@ void* JobQueue::WorkerLoop(void* data)
                 // A ticket of a group someone else has claimed meanwhile is only recycled; the
                 // worker goes on at once with the next one, so such tickets never pile up.
                 idleRounds = 0;
+                yieldRounds = -1;
                 job = queue.StartPendingGroup(pending);
                 if (!job)
                     continue;
@@ -365,6 +419,7 @@ void* JobQueue::WorkerLoop(void* data)
         if (job)
         {
             idleRounds = 0;
+            yieldRounds = -1;
             if (spinning)
             {
                 spinning = false;
@@ -373,15 +428,24 @@ void* JobQueue::WorkerLoop(void* data)
             queue.ExecuteJob(job);
             continue;
         }
-        if (++idleRounds < kWorkerPauseRounds)
+        if (idleRounds++ == 0)
+            pause.Start();
+        if (yieldRounds < 0)
         {
-            if (!spinning)
+            if (pause.GoesOn())
             {
-                spinning = true;
-                __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+                if (!spinning)
+                {
+                    spinning = true;
+                    __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+                }
+                if (idleRounds % kPauseYieldRounds == 0)
+                    std::this_thread::yield();
+                else
+                    SpinPause();
+                continue;
             }
-            SpinPause();
-            continue;
+            yieldRounds = 0;
         }
         // Work queued while this worker counted as awake woke nobody, so it stays awake while
         // there is any. It looks after leaving the awake ones: work queued later is either seen
@@ -395,15 +459,17 @@ void* JobQueue::WorkerLoop(void* data)
                 spinning = true;
                 __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
                 idleRounds = 0;
+                yieldRounds = -1;
                 continue;
             }
         }
-        if (idleRounds < kWorkerSpinRounds)
+        if (yieldRounds++ < kWorkerYieldRounds)
         {
             std::this_thread::yield();
             continue;
         }
         idleRounds = 0;
+        yieldRounds = -1;
         // A last look before it sleeps: with work seen it counts as awake again, so that finding
         // the work passes a wake-up on to a sleeper when more is left; woken, it was counted by its
         // waker.
@@ -955,7 +1021,8 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         if (pending)
             TakeClaimedFrontNode();
     }
-    int idleRounds = 0;
+    IdleSpin spin(kWaitSpinNanoseconds);
+    spin.Start();
     while (!IsGroupDone(group, version))
     {
         if (mainThread && ExecuteOneMainThreadGroup())
@@ -965,7 +1032,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         if (m_WorkerCount == 0 && StartOnePendingGroup())
             continue;
         // The main thread sleeps only after a short spin: most groups finish within it.
-        if (mainThread && ++idleRounds >= kIdleSpinRounds)
+        if (mainThread && !spin.GoesOn())
             SleepUntilDone(group, version);
         else
             SpinPause();
