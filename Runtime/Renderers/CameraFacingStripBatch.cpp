@@ -82,10 +82,13 @@ size_t GetStripJobRecordSize(uint32_t pointCount)
     return sizeof(LineStripJobRecord) + size_t(pointCount) * sizeof(Vector3f);
 }
 
-CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera)
+CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity)
     : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Prototype(new LineStripJobRecord),
       m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
+    const size_t capacity = size_t(std::max(stripCapacity, 0));
+    m_Job.records.reserve(capacity);
+    m_Strips.reserve(capacity);
     m_Prototype->parameters.worldToCamera = camera.GetWorldToCameraMatrix();
     m_Prototype->parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
 }

@@ -40,7 +40,8 @@ struct CachedStrip
 class CameraFacingStripBatch
 {
 public:
-    explicit CameraFacingStripBatch(Camera& camera);
+    // Room for stripCapacity strips is taken at once, so queueing them does not reallocate.
+    CameraFacingStripBatch(Camera& camera, int32_t stripCapacity);
     ~CameraFacingStripBatch();
     CameraFacingStripBatch(const CameraFacingStripBatch&) = delete;
     CameraFacingStripBatch& operator=(const CameraFacingStripBatch&) = delete;

@@ -124,7 +124,7 @@ void LineRenderer::UpdateTransformInfo()
 
 void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    CameraFacingStripBatch batch(camera);
+    CameraFacingStripBatch batch(camera, count);
     for (int32_t i = 0; i < count; ++i)
     {
         // Renderers and their points lie anywhere in memory, and the copies below are all this

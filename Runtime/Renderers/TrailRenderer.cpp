@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
@@ -163,7 +164,7 @@ void TrailRenderer::UpdateTransformInfo()
 
 void PrepareTrailRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    CameraFacingStripBatch batch(camera);
+    CameraFacingStripBatch batch(camera, count);
     for (int32_t i = 0; i < count; ++i)
     {
         auto& trail = static_cast<TrailRenderer&>(*renderers[i]);
