@@ -15,18 +15,6 @@ namespace
 std::atomic<uint32_t> g_LastCommand{0};
 
 
-bool IsWrittenCommand(uint32_t id)
-{
-    switch (id)
-    {
-#define KOLVI_GFX_COMMAND_CASE(name, value) case value:
-        KOLVI_GFX_COMMANDS(KOLVI_GFX_COMMAND_CASE)
-#undef KOLVI_GFX_COMMAND_CASE
-        return true;
-    default: return false;
-    }
-}
-
 template <class T>
 T ReadRecord(GfxCommandReader& reader, bool aligned8 = false)
 {
@@ -83,9 +71,12 @@ void ExecuteUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk, Upload&
     FinishUpload(reader, bulk);
 }
 
-Matrix4x4f ReadMatrix(GfxCommandReader& reader)
+// In place, valid until the reads are published: the device keeps its own copy.
+const Matrix4x4f& ReadMatrix(GfxCommandReader& reader)
 {
-    return ReadRecord<Matrix4x4f>(reader);
+    static const Matrix4x4f kNoMatrix;
+    const void* piece = reader.Take(sizeof(Matrix4x4f));
+    return piece ? *static_cast<const Matrix4x4f*>(piece) : kNoMatrix;
 }
 }  // namespace
 
@@ -157,7 +148,7 @@ void GfxDeviceWorker::RunCommand()
     GfxCommandReader reader(*m_CurrentStream, IsReplaying());
     const uint32_t id = reader.Value<uint32_t>();
     const uint32_t last = g_LastCommand.load(std::memory_order_relaxed);
-    if (!IsWrittenCommand(id) || !Execute(GfxCommand(id), reader))
+    if (!Execute(GfxCommand(id), reader))
         ReportUnhandledCommand(last, id);
     g_LastCommand.store(id, std::memory_order_relaxed);
     m_CommandsRun.store(m_CommandsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -192,11 +183,48 @@ void GfxDeviceWorker::WaitForReply()
     m_Reply.WaitForSignal();
 }
 
+void GfxDeviceWorker::WaitForSignal(Signal signal)
+{
+    if (signal == kSignalPresent)
+        WaitForPresent();
+    else
+        m_Events[signal].WaitForSignal();
+}
+
+void GfxDeviceWorker::WaitForPresent()
+{
+    const uint32_t target = ++m_PresentsWaitedFor;
+    if (!m_SpinForReply)
+    {
+        m_Events[kSignalPresent].WaitForSignal();
+        return;
+    }
+    m_PresentSleeper.store(1);
+    m_Events[kSignalPresent].WaitForSignal();
+    // Still set: nobody woke the client early, so the signal taken was the present's own.
+    if (m_PresentSleeper.exchange(0) == 1)
+        return;
+    // Woken early: the present's own signal is still to be taken, once it has been carried out.
+    for (int32_t looks = 0; looks < kPresentSpinLimit; ++looks)
+    {
+        if (int32_t(target - m_ReportedPresents.load(std::memory_order_acquire)) <= 0)
+            break;
+        SpinPause();
+    }
+    m_Events[kSignalPresent].WaitForSignal();
+}
+
+void GfxDeviceWorker::WakePresentSleeper()
+{
+    if (m_PresentSleeper.load(std::memory_order_relaxed) != 0 && m_PresentSleeper.exchange(0) == 1)
+        m_Events[kSignalPresent].Signal();
+}
+
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
 {
     // Signed differences, so the counters may wrap.
     while (int32_t(fence - m_CompletedFences.load(std::memory_order_acquire)) > 0)
-        m_Events[kSignalFence].WaitForSignal();
+        WaitForSignal(kSignalFence);
 }
 
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
@@ -451,7 +479,10 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         break;
     case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
     case kGfxCmdBeginFrame: device.BeginFrame(); break;
-    case kGfxCmdEndFrame: device.EndFrame(); break;
+    case kGfxCmdEndFrame:
+        WakePresentSleeper();
+        device.EndFrame();
+        break;
     case kGfxCmdPresentFrame:
     {
         const auto record = ReadRecord<GfxPresentRecord>(reader);
@@ -461,7 +492,10 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
             device.PresentBackBuffer();
         reader.Publish();
         if (record.signal)
+        {
+            m_ReportedPresents.fetch_add(1, std::memory_order_release);
             m_Events[kSignalPresent].Signal();
+        }
         break;
     }
     case kGfxCmdFinishRendering:
@@ -815,6 +849,8 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         reader.Publish();
         m_Reply.Signal();
         break;
+    // An id the table lacks: a writer's fault, reported without reading further.
+    default: return false;
     }
     return true;
 }
