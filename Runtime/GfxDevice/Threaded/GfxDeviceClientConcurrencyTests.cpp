@@ -24,9 +24,8 @@ void SlowPlatformPresent(const GfxDevice&)
     g_PresentsDone.fetch_add(1);
 }
 
-// The frame's end wakes a client waiting for the present early; however long the present then
-// takes (shorter or longer than the client spins), BeginFrame returns only once the last present
-// is done, frame after frame, so no wake is left over for a later frame.
+// However long the present takes, BeginFrame returns only once the last present is done, frame
+// after frame, so no signal is left over for a later frame.
 TEST(GfxDeviceClientConcurrency, BeginFrameReturnsOnlyOnceTheLastPresentIsDone)
 {
     const GfxDevicePlatform platform = GetGfxDevicePlatform();

@@ -183,48 +183,11 @@ void GfxDeviceWorker::WaitForReply()
     m_Reply.WaitForSignal();
 }
 
-void GfxDeviceWorker::WaitForSignal(Signal signal)
-{
-    if (signal == kSignalPresent)
-        WaitForPresent();
-    else
-        m_Events[signal].WaitForSignal();
-}
-
-void GfxDeviceWorker::WaitForPresent()
-{
-    const uint32_t target = ++m_PresentsWaitedFor;
-    if (!m_SpinForReply)
-    {
-        m_Events[kSignalPresent].WaitForSignal();
-        return;
-    }
-    m_PresentSleeper.store(1);
-    m_Events[kSignalPresent].WaitForSignal();
-    // Still set: nobody woke the client early, so the signal taken was the present's own.
-    if (m_PresentSleeper.exchange(0) == 1)
-        return;
-    // Woken early: the present's own signal is still to be taken, once it has been carried out.
-    for (int32_t looks = 0; looks < kPresentSpinLimit; ++looks)
-    {
-        if (int32_t(target - m_ReportedPresents.load(std::memory_order_acquire)) <= 0)
-            break;
-        SpinPause();
-    }
-    m_Events[kSignalPresent].WaitForSignal();
-}
-
-void GfxDeviceWorker::WakePresentSleeper()
-{
-    if (m_PresentSleeper.load(std::memory_order_relaxed) != 0 && m_PresentSleeper.exchange(0) == 1)
-        m_Events[kSignalPresent].Signal();
-}
-
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
 {
     // Signed differences, so the counters may wrap.
     while (int32_t(fence - m_CompletedFences.load(std::memory_order_acquire)) > 0)
-        WaitForSignal(kSignalFence);
+        m_Events[kSignalFence].WaitForSignal();
 }
 
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
@@ -479,10 +442,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         break;
     case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
     case kGfxCmdBeginFrame: device.BeginFrame(); break;
-    case kGfxCmdEndFrame:
-        WakePresentSleeper();
-        device.EndFrame();
-        break;
+    case kGfxCmdEndFrame: device.EndFrame(); break;
     case kGfxCmdPresentFrame:
     {
         const auto record = ReadRecord<GfxPresentRecord>(reader);
@@ -492,10 +452,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
             device.PresentBackBuffer();
         reader.Publish();
         if (record.signal)
-        {
-            m_ReportedPresents.fetch_add(1, std::memory_order_release);
             m_Events[kSignalPresent].Signal();
-        }
         break;
     }
     case kGfxCmdFinishRendering:

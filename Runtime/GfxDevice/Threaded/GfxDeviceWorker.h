@@ -35,9 +35,6 @@ public:
     static constexpr int32_t kReplySpinCount = 1000;
     static constexpr int32_t kReplySpinLimit = 40000;
     static constexpr int32_t kLooksPerProgressCheck = 64;
-    // Looks at the present count after the early wake, about as long as a frame's end takes
-    // with room to spare; then the client sleeps for the present's own signal.
-    static constexpr int32_t kPresentSpinLimit = 10000;
 
     explicit GfxDeviceWorker(StreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -58,11 +55,7 @@ public:
     // Spins before it sleeps where the worker runs beside the caller, longer while the worker
     // makes progress: most answers come sooner than a sleeping thread is woken.
     void WaitForReply();
-    // For the present: a client sleeping on it is woken as the worker starts on the frame's end
-    // and spins for the rest, where the worker runs beside it. The end of a frame takes less
-    // time to carry out than a sleeping thread takes to be woken, and until the client has
-    // recorded the next frame the worker has nothing to do.
-    void WaitForSignal(Signal signal);
+    void WaitForSignal(Signal signal) { m_Events[signal].WaitForSignal(); }
     void WaitOnCPUFence(uint32_t fence);
     void GetLastFrameStats(GfxDeviceStats& stats);
     // Tests of the fence arithmetic start the counter near the end of its range.
@@ -76,8 +69,6 @@ private:
     void Run();
     void ReportUnhandledCommand(uint32_t lastCommand, uint32_t command);
     bool Execute(GfxCommand command, GfxCommandReader& reader);
-    void WaitForPresent();
-    void WakePresentSleeper();
     void ExecuteDrawBuffers(GfxCommandReader& reader);
     void ExecuteEndBufferWrite(GfxCommandReader& reader);
     void ExecuteDynamicChunk(GfxCommandReader& reader);
@@ -100,12 +91,6 @@ private:
     Semaphore m_Events[3];
     Semaphore m_Reply;
     std::atomic<uint32_t> m_CompletedFences{0};
-    // Presents that asked to be reported, carried out; each is signalled once as well.
-    std::atomic<uint32_t> m_ReportedPresents{0};
-    uint32_t m_PresentsWaitedFor = 0;
-    // Set while the client sleeps for a present; the worker clears it when it wakes the client
-    // early (one extra signal).
-    std::atomic<int32_t> m_PresentSleeper{0};
     // Commands run so far, for a client waiting on the answer; on a line of its own, since the
     // worker stores it at every command.
     alignas(64) std::atomic<uint32_t> m_CommandsRun{0};
