@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
@@ -8,6 +12,52 @@
 namespace
 {
 constexpr int32_t kFrames = 10000;
+
+// The platform's present, which the recording device's present calls: it takes its time, then
+// counts the presents done.
+std::atomic<int32_t> g_PresentsDone{0};
+std::atomic<int64_t> g_PresentMicroseconds{0};
+
+void SlowPlatformPresent(const GfxDevice&)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(g_PresentMicroseconds.load()));
+    g_PresentsDone.fetch_add(1);
+}
+
+// However long the present takes, BeginFrame returns only once the last present is done, frame
+// after frame, so no signal is left over for a later frame.
+TEST(GfxDeviceClientConcurrency, BeginFrameReturnsOnlyOnceTheLastPresentIsDone)
+{
+    const GfxDevicePlatform platform = GetGfxDevicePlatform();
+    GetGfxDevicePlatform().presentFrame = SlowPlatformPresent;
+    SetGfxDeviceFactory([](GfxDeviceRenderer renderer) { return std::make_unique<RecordingGfxDevice>(renderer); });
+    for (const int64_t presentMicroseconds : {0, 200, 20000})
+    {
+        SCOPED_TRACE(presentMicroseconds);
+        g_PresentMicroseconds.store(presentMicroseconds);
+        g_PresentsDone.store(0);
+        {
+            GfxDeviceClient client(true, 64 * 1024);
+            ASSERT_TRUE(client.StartWorker(kGfxRendererOpenGLES3x));
+            const float color[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+            constexpr int32_t kSlowFrames = 12;
+            for (int32_t frame = 0; frame < kSlowFrames; ++frame)
+            {
+                client.BeginFrame();
+                EXPECT_EQ(g_PresentsDone.load(), frame);
+                client.Clear(kGfxClearColor, color, 1.0f, 0);
+                client.EndFrame();
+                client.PresentBackBuffer();
+            }
+            client.BeginFrame();
+            EXPECT_EQ(g_PresentsDone.load(), kSlowFrames);
+            client.EndFrame();
+            client.FinishRendering();
+        }
+    }
+    SetGfxDeviceFactory({});
+    GetGfxDevicePlatform() = platform;
+}
 
 TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
 {

@@ -15,18 +15,6 @@ namespace
 std::atomic<uint32_t> g_LastCommand{0};
 
 
-bool IsWrittenCommand(uint32_t id)
-{
-    switch (id)
-    {
-#define KOLVI_GFX_COMMAND_CASE(name, value) case value:
-        KOLVI_GFX_COMMANDS(KOLVI_GFX_COMMAND_CASE)
-#undef KOLVI_GFX_COMMAND_CASE
-        return true;
-    default: return false;
-    }
-}
-
 template <class T>
 T ReadRecord(GfxCommandReader& reader, bool aligned8 = false)
 {
@@ -83,9 +71,12 @@ void ExecuteUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk, Upload&
     FinishUpload(reader, bulk);
 }
 
-Matrix4x4f ReadMatrix(GfxCommandReader& reader)
+// In place, valid until the reads are published: the device keeps its own copy.
+const Matrix4x4f& ReadMatrix(GfxCommandReader& reader)
 {
-    return ReadRecord<Matrix4x4f>(reader);
+    static const Matrix4x4f kNoMatrix;
+    const void* piece = reader.Take(sizeof(Matrix4x4f));
+    return piece ? *static_cast<const Matrix4x4f*>(piece) : kNoMatrix;
 }
 }  // namespace
 
@@ -157,7 +148,7 @@ void GfxDeviceWorker::RunCommand()
     GfxCommandReader reader(*m_CurrentStream, IsReplaying());
     const uint32_t id = reader.Value<uint32_t>();
     const uint32_t last = g_LastCommand.load(std::memory_order_relaxed);
-    if (!IsWrittenCommand(id) || !Execute(GfxCommand(id), reader))
+    if (!Execute(GfxCommand(id), reader))
         ReportUnhandledCommand(last, id);
     g_LastCommand.store(id, std::memory_order_relaxed);
     m_CommandsRun.store(m_CommandsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -815,6 +806,8 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         reader.Publish();
         m_Reply.Signal();
         break;
+    // An id the table lacks: a writer's fault, reported without reading further.
+    default: return false;
     }
     return true;
 }
