@@ -174,18 +174,24 @@ constexpr const char* kSizeAndStyleNeedDynamicFont =
     "Font size and style overrides are only supported for dynamic fonts.";
 constexpr const char* kBestFitNeedsDynamicFont = "Best fit is only supported for dynamic fonts.";
 
+// Everything but the colour, which a kept layout can take without being laid out again.
+bool SameLayout(const TextGenerationSettings& a, const TextGenerationSettings& other)
+{
+    return a.fontSize == other.fontSize &&
+           Mathf::Approximately(a.scaleFactor, other.scaleFactor) && a.resizeTextMinSize == other.resizeTextMinSize &&
+           a.resizeTextMaxSize == other.resizeTextMaxSize && Mathf::Approximately(a.lineSpacing, other.lineSpacing) &&
+           a.fontStyle == other.fontStyle && a.richText == other.richText && a.textAnchor == other.textAnchor &&
+           a.alignByGeometry == other.alignByGeometry && a.resizeTextForBestFit == other.resizeTextForBestFit &&
+           a.updateBounds == other.updateBounds && a.horizontalOverflow == other.horizontalOverflow &&
+           a.verticalOverflow == other.verticalOverflow && ApproximatelyEqual(a.generationExtents, other.generationExtents) &&
+           ApproximatelyEqual(a.pivot, other.pivot) && Object::CompareObjects(a.font.Get(), other.font.Get());
+}
+
 } // namespace
 
 bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
 {
-    return ApproximatelyEqual(color, other.color) && fontSize == other.fontSize &&
-           Mathf::Approximately(scaleFactor, other.scaleFactor) && resizeTextMinSize == other.resizeTextMinSize &&
-           resizeTextMaxSize == other.resizeTextMaxSize && Mathf::Approximately(lineSpacing, other.lineSpacing) &&
-           fontStyle == other.fontStyle && richText == other.richText && textAnchor == other.textAnchor &&
-           alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
-           updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
-           verticalOverflow == other.verticalOverflow && ApproximatelyEqual(generationExtents, other.generationExtents) &&
-           ApproximatelyEqual(pivot, other.pivot) && Object::CompareObjects(font.Get(), other.font.Get());
+    return ApproximatelyEqual(color, other.color) && SameLayout(*this, other);
 }
 
 TextGenerator::TextGenerator() : TextGenerator(kDefaultCapacity) {}
@@ -211,8 +217,18 @@ bool TextGenerator::Populate(sr::String* text, const TextGenerationSettings& set
 {
     // Callers mostly pass the same string object again.
     const bool sameText = text == m_LastString.Get() || (m_LastString && text && m_LastString->Equals(text));
-    if (m_HasGenerated && sameText && settings.Equals(m_LastSettings))
-        return m_LastValid;
+    if (m_HasGenerated && sameText && SameLayout(settings, m_LastSettings))
+    {
+        if (ApproximatelyEqual(settings.color, m_LastSettings.color))
+            return m_LastValid;
+        Color color = settings.color;
+        if (InternalCalls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(this, &color))
+        {
+            m_LastSettings.color = settings.color;
+            m_CachedVerts = false;
+            return m_LastValid;
+        }
+    }
     return PopulateAlways(text, settings);
 }
 

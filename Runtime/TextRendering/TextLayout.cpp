@@ -285,6 +285,7 @@ bool TextLayoutState::PrepareLayout()
     m_Cursors.assign(size_t(m_CharacterCount) + 1, Vector2f{0, 0});
     m_Advances.assign(size_t(m_CharacterCount) + 1, 0.0f);
     m_Heights.clear();
+    m_TintedQuads.clear();
     m_Pen = Vector3f{0, 0, 0};
     m_VertexCount = 0;
     m_Formats.assign(1, Format{m_Settings.fontStyle, m_Settings.color, m_BaseSize, 0});
@@ -380,6 +381,7 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
                 SetUIVertexColor(vertex, top.color);
                 vertex.uv0 = uvs[corner];
             }
+            m_TintedQuads.push_back(index);
             AddTriangles(index, top.material);
             const float quadLineHeight = LineHeightForSize(SaturatedInt(quadSize));
             m_CurrentLineHeight = std::max(m_CurrentLineHeight, quadLineHeight);
@@ -454,6 +456,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
             SetUIVertexColor(vertex, top.color);
             vertex.uv0 = flipped ? turned[corner] : normal[corner];
         }
+        m_TintedQuads.push_back(index);
     }
     AddTriangles(index, top.material);
     if (size_t(index) < m_Heights.size())
@@ -811,6 +814,19 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     for (const TextLineRecord& line : state->GetLines())
         record.lines.push_back(UILineInfo{line.startCharIndex, line.height, -(line.topY + offsetY)});
     record.vertexCount = int32_t(vertices.size());
+    record.tintedQuads = state->GetTintedQuads();
+    const std::vector<RichTextTag>& tags = state->GetTags();
+    record.tintable = std::none_of(tags.begin(), tags.end(), [](const RichTextTag& tag) { return tag.kind & kTagColor; });
     record.valid = true;
+}
+
+bool RetintTextGenerator(NativeTextGenerator& record, ColorRGBA32 color)
+{
+    if (!record.valid || !record.tintable)
+        return false;
+    for (const int32_t quad : record.tintedQuads)
+        for (size_t vertex = size_t(quad) * 4; vertex < size_t(quad) * 4 + 4 && vertex < record.vertices.size(); ++vertex)
+            SetUIVertexColor(record.vertices[vertex], color);
+    return true;
 }
 } // namespace TextRenderingPrivate

@@ -100,6 +100,8 @@ public:
     const std::vector<TextLineRecord>& GetLines() const { return m_Lines; }
     float GetCurrentLineHeight() const { return m_CurrentLineHeight; }
     const std::vector<RichTextTag>& GetTags() const { return m_Tags; }
+    // The characters whose quads took the colour of the format in force (a quad may repeat).
+    const std::vector<int32_t>& GetTintedQuads() const { return m_TintedQuads; }
 
 private:
     struct Format
@@ -139,6 +141,7 @@ private:
     std::vector<float> m_Advances;
     std::vector<float> m_Heights;
     std::vector<TextLineRecord> m_Lines;
+    std::vector<int32_t> m_TintedQuads;
     int32_t m_BaseSize = 0;
     float m_TabWidth = 0;
     float m_ExtraGap = 0;
@@ -183,6 +186,9 @@ struct NativeTextGenerator
     float extentsHeight = 0;
     int32_t vertexCount = 0;
     int32_t sizeUsed = 0;
+    // No colour tag was laid out, so the tinted quads carry the request's colour and nothing else does.
+    bool tintable = false;
+    std::vector<int32_t> tintedQuads;
 };
 
 struct TextGenerationRequest
@@ -210,4 +216,7 @@ struct TextGenerationRequest
 // The UI layout with the best-fit search; a null font leaves the record not valid.
 void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& text, Font* font,
                            const TextGenerationRequest& request);
+// Gives the last layout another request colour, as laying it out again would; false (nothing
+// changed) when the layout is not valid or a colour tag coloured some of it.
+bool RetintTextGenerator(NativeTextGenerator& record, ColorRGBA32 color);
 } // namespace TextRenderingPrivate

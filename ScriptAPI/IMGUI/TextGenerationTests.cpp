@@ -3,6 +3,7 @@
 // static font cannot take, the visible character count and the font's rebuilt notices.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -90,12 +91,69 @@ TEST_F(TextGenerationTest, SettingsThatDifferOnlyInKeptOverflowOrByNearColoursRe
     TextGenerationSettings otherColour = m_Settings;
     otherColour.color.r = 0.5f;
     EXPECT_TRUE(m_Generator->Populate(ab, otherColour));
-    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 1);
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst) << "another colour re-tints the kept layout";
     m_Generator->Invalidate();
     EXPECT_TRUE(m_Generator->Populate(ab, otherColour));
-    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 2);
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 1);
     EXPECT_TRUE(m_Generator->PopulateAlways(ab, otherColour));
-    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 3);
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 2);
+}
+
+// A kept layout given another colour must be what laying the text out in that colour gives, byte for
+// byte; where a colour tag or another setting makes that uncertain the text is laid out again.
+TEST_F(TextGenerationTest, AnotherColourReTintsTheKeptLayoutExactlyAsAFreshLayoutWouldOrLaysOutAgain)
+{
+    struct Case
+    {
+        const char* text;
+        bool richText;
+        bool otherStyle;
+        bool laidOutAgain;
+    };
+    const Case cases[] = {
+        {"ab c\n\tde", false, false, false},
+        {"<color=#00ff00>a</color> b", false, false, false},  // markup shown as it stands
+        {"<b>ab</b> <i>c</i>\n<size=20>d</size>", true, false, false},
+        {"a<color=#00ff00>b</color> c", true, false, true},
+        {"ab c", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        TextGenerationSettings first = m_Settings;
+        first.richText = c.richText;
+        first.color = KolviEngine::Color(1, 0, 0, 1);
+        sr::Ref<TextGenerator> kept = sr::New<TextGenerator>();
+        ASSERT_TRUE(kept->Populate(Text(c.text), first));
+        ASSERT_GT(kept->get_verts()->Count(), 0);
+        TextGenerationSettings second = first;
+        second.color = KolviEngine::Color(0.2f, 0.5f, 1, 0.25f);
+        if (c.otherStyle)
+            second.lineSpacing = 2;
+        const int calls = PopulateCall::calls;
+        ASSERT_TRUE(kept->Populate(Text(c.text), second));
+        EXPECT_EQ(PopulateCall::calls, calls + (c.laidOutAgain ? 1 : 0));
+
+        sr::Ref<TextGenerator> fresh = sr::New<TextGenerator>();
+        ASSERT_TRUE(fresh->Populate(Text(c.text), second));
+        const auto expectSameBytes = [](auto* keptList, auto* freshList) {
+            ASSERT_EQ(keptList->Count(), freshList->Count());
+            EXPECT_EQ(std::memcmp(&(*keptList)[0], &(*freshList)[0], sizeof((*keptList)[0]) * size_t(keptList->Count())),
+                      0);
+        };
+        expectSameBytes(kept->get_verts().Get(), fresh->get_verts().Get());
+        expectSameBytes(kept->get_characters().Get(), fresh->get_characters().Get());
+        expectSameBytes(kept->get_lines().Get(), fresh->get_lines().Get());
+        bool tinted = false;
+        for (int32_t i = 0; i < kept->get_verts()->Count(); ++i)
+        {
+            const KolviEngine::Color32 colour = (*kept->get_verts())[i].color;
+            tinted |= colour.r == 51 && colour.g == 128 && colour.b == 255 && colour.a == 64;
+        }
+        EXPECT_TRUE(tinted) << "the new colour is in the vertices";
+        kept->Dispose();
+        fresh->Dispose();
+    }
 }
 
 TEST_F(TextGenerationTest, AStaticFontDropsSizeAndBestFitWithTwoWarningsOnceAndTheCacheKeepsTheAskedSettings)

@@ -211,6 +211,8 @@ TEST_F(TextTest, AnUnchangedTextIsNotLaidOutAgainAndEverySettingChangeIs)
     {
         const char* name;
         std::function<void()> change;
+        // A colour alone re-tints the kept layout.
+        int layouts = 1;
     };
     const std::vector<Step> steps = {
         {"text", [&] { text->set_text(Text("Lobby")); }},
@@ -226,7 +228,7 @@ TEST_F(TextTest, AnUnchangedTextIsNotLaidOutAgainAndEverySettingChangeIs)
         {"vertical overflow", [&] { text->set_verticalOverflow(VerticalOverflowMode::Overflow); }},
         {"line spacing", [&] { text->set_lineSpacing(1.5f); }},
         {"glyph bounds", [&] { text->set_alignToGlyphBounds(true); }},
-        {"colour", [&] { text->set_color(Color(1, 0, 0, 1)); }},
+        {"colour", [&] { text->set_color(Color(1, 0, 0, 1)); }, 0},
         {"rectangle", [&] { rectangle->set_sizeDelta(Vector2(240, 60)); }},
         {"pivot", [&] { rectangle->set_pivot(Vector2(0.5f, 0.5f)); }},
         {"canvas scale", [&] { m_Canvas->GetComponent<Canvas>()->set_scaleFactor(2); }},
@@ -237,7 +239,13 @@ TEST_F(TextTest, AnUnchangedTextIsNotLaidOutAgainAndEverySettingChangeIs)
         step.change();
         text->MarkGeometryDirty();
         Frame();
-        EXPECT_EQ(g_CountedGenerations, 1) << step.name;
+        EXPECT_EQ(g_CountedGenerations, step.layouts) << step.name;
+        if (step.layouts == 0)
+        {
+            const KolviEngine::Color32 first = (*text->get_generator()->get_verts())[0].color;
+            EXPECT_EQ((std::vector<int>{first.r, first.g, first.b, first.a}), (std::vector<int>{255, 0, 0, 255}))
+                << "the kept layout takes the new colour";
+        }
         // The same text and settings again: the last layout is the answer.
         g_CountedGenerations = 0;
         text->MarkGeometryDirty();

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Shaders/Material.h"
@@ -44,12 +45,39 @@ const sr::ClassInfo* FindTextModuleClass(const char* name)
     return scripting::FindScriptingClass(KolviEngine::kEngineAssembly, "KolviEngine", name);
 }
 
+// The record classes of the result lists, kept once found; forgotten whenever the script classes
+// are built again, so a reload looks them up afresh.
+struct ResultRecordClass
+{
+    const char* name;
+    const sr::ClassInfo* found = nullptr;
+};
+ResultRecordClass g_VertexClass{"UIVertex"};
+ResultRecordClass g_CharacterClass{"UICharInfo"};
+ResultRecordClass g_LineClass{"UILineInfo"};
+
+void ForgetResultRecordClasses()
+{
+    g_VertexClass.found = g_CharacterClass.found = g_LineClass.found = nullptr;
+}
+
+const sr::ClassInfo* RecordClassOf(ResultRecordClass& recordClass)
+{
+    static const bool forgottenOnRebuild =
+        (RegisterScriptingCacheCallbacks(&ForgetResultRecordClasses, &ForgetResultRecordClasses), true);
+    (void)forgottenOnRebuild;
+    if (!recordClass.found)
+        recordClass.found = FindTextModuleClass(recordClass.name);
+    return recordClass.found;
+}
+
 // The list's item array is replaced only when it is too short; the count is set and the
 // version goes up by one.
 template <class Record, class Source, class Convert>
-void CopyIntoList(sr::Object* list, const char* className, const std::vector<Source>& results, Convert convert)
+void CopyIntoList(sr::Object* list, ResultRecordClass& recordClassEntry, const std::vector<Source>& results,
+                  Convert convert)
 {
-    const sr::ClassInfo* recordClass = FindTextModuleClass(className);
+    const sr::ClassInfo* recordClass = RecordClassOf(recordClassEntry);
     if (!recordClass)
         return;
     const uintptr_t count = results.size();
@@ -84,6 +112,11 @@ KolviEngine::Vector2 ToScriptVector2(const Vector2f& v)
 uint8_t ColorChannel(float value)
 {
     return uint8_t(std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+ColorRGBA32 ToVertexColor(const KolviEngine::Color& color)
+{
+    return ColorRGBA32(ColorChannel(color.r), ColorChannel(color.g), ColorChannel(color.b), ColorChannel(color.a));
 }
 
 // Scripts hear of a rebuilt font texture through the font class's static callback.
@@ -187,8 +220,7 @@ bool ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     const std::u16string characters = text ? std::u16string(text->View()) : std::u16string();
     TextRenderingPrivate::TextGenerationRequest request;
     if (color)
-        request.color = ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b),
-                                    ColorChannel(color->a));
+        request.color = ToVertexColor(*color);
     request.fontSize = fontSize;
     request.scaleFactor = scaleFactor;
     request.lineSpacing = lineSpacing;
@@ -207,6 +239,13 @@ bool ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     request.alignToGlyphBounds = alignToGlyphBounds;
     TextRenderingPrivate::PopulateTextGenerator(record, characters, EngineObjectOrNull<Font>(font), request);
     return RequireGenerator(self).valid;
+}
+
+bool ICALL_TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(KolviEngine::TextGenerator* self, KolviEngine::Color* color)
+{
+    NativeTextGenerator& record = RequireGenerator(self);
+    RequireNonNull(color);
+    return TextRenderingPrivate::RetintTextGenerator(record, ToVertexColor(*color));
 }
 
 void ICALL_TextGenerator_INTERNAL_get_rectExtents(KolviEngine::TextGenerator* self, KolviEngine::Rect* extents)
@@ -237,7 +276,7 @@ int32_t ICALL_TextGenerator_get_lineCount(KolviEngine::TextGenerator* self)
 void ICALL_TextGenerator_GetVerticesInternal(KolviEngine::TextGenerator* self, sr::Object* vertices)
 {
     RequireResultList(vertices);
-    CopyIntoList<KolviEngine::UIVertex>(vertices, "UIVertex", RequireGenerator(self).vertices,
+    CopyIntoList<KolviEngine::UIVertex>(vertices, g_VertexClass, RequireGenerator(self).vertices,
                                         [](const ::UIVertex& v) {
                                             KolviEngine::UIVertex out;
                                             out.position = ToScriptVector3(v.position);
@@ -253,7 +292,7 @@ void ICALL_TextGenerator_GetVerticesInternal(KolviEngine::TextGenerator* self, s
 void ICALL_TextGenerator_GetCharactersInternal(KolviEngine::TextGenerator* self, sr::Object* characters)
 {
     RequireResultList(characters);
-    CopyIntoList<KolviEngine::UICharInfo>(characters, "UICharInfo", RequireGenerator(self).characters,
+    CopyIntoList<KolviEngine::UICharInfo>(characters, g_CharacterClass, RequireGenerator(self).characters,
                                           [](const TextRenderingPrivate::UICharInfo& c) {
                                               KolviEngine::UICharInfo out;
                                               out.cursorPos = ToScriptVector2(c.cursorPos);
@@ -265,7 +304,7 @@ void ICALL_TextGenerator_GetCharactersInternal(KolviEngine::TextGenerator* self,
 void ICALL_TextGenerator_GetLinesInternal(KolviEngine::TextGenerator* self, sr::Object* lines)
 {
     RequireResultList(lines);
-    CopyIntoList<KolviEngine::UILineInfo>(lines, "UILineInfo", RequireGenerator(self).lines,
+    CopyIntoList<KolviEngine::UILineInfo>(lines, g_LineClass, RequireGenerator(self).lines,
                                           [](const TextRenderingPrivate::UILineInfo& l) {
                                               KolviEngine::UILineInfo out;
                                               out.startCharIdx = l.startCharIdx;

@@ -164,9 +164,54 @@ TEST_F(TextBindingsTest, TheScriptGeneratorReusesItsLastLayoutUntilInvalidated)
     EXPECT_EQ(20.0f, m_Generator->GetPreferredWidth(ab.Get(), settings));
 }
 
+TEST_F(TextBindingsTest, ReTintingRecoloursTheLaidOutGlyphsUnlessAColourTagColouredThem)
+{
+    KolviEngine::Color blue(0, 0, 1, 1);
+    EXPECT_FALSE(Calls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(m_Generator.Get(), &blue))
+        << "nothing laid out yet";
+    const auto colours = [&] {
+        auto list = sr::New<sr::List<KolviEngine::UIVertex>>(0);
+        Calls::TextGenerator_GetVerticesInternal(m_Generator.Get(), list.Get());
+        std::vector<uint32_t> out;
+        for (int32_t i = 0; i < list->Count(); ++i)
+        {
+            const KolviEngine::Color32 c = (*list)[i].color;
+            out.push_back(uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
+        }
+        return out;
+    };
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"a b", FontTwin()));
+    EXPECT_TRUE(Calls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(m_Generator.Get(), &blue));
+    const uint32_t white = 0xffffffff, blueBytes = 0x0000ffff;
+    // The space's quad takes no colour in a layout, so it stays as laid out.
+    const std::vector<uint32_t> retinted = colours();
+    ASSERT_EQ(retinted.size(), 16u);
+    EXPECT_EQ(std::vector<uint32_t>(retinted.begin(), retinted.begin() + 12),
+              (std::vector<uint32_t>{blueBytes, blueBytes, blueBytes, blueBytes, white, white, white, white, blueBytes,
+                                     blueBytes, blueBytes, blueBytes}));
+
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"a<color=#ff0000>b</color>", FontTwin()));
+    const std::vector<uint32_t> tagged = colours();
+    EXPECT_FALSE(Calls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(m_Generator.Get(), &blue));
+    EXPECT_EQ(colours(), tagged) << "left as laid out";
+
+    std::string message;
+    EXPECT_EQ("System.NullReferenceException",
+              sr::RaisedClassName([&] { Calls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(nullptr, &blue); },
+                                  &message));
+    EXPECT_EQ("GetRef", message);
+    EXPECT_NE("", sr::RaisedClassName(
+                      [&] { Calls::TextGenerator_INTERNAL_CALL_Retint_Internal_cpp(m_Generator.Get(), nullptr); }));
+}
+
 TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
 {
     std::string message;
+    // Once the record classes are found and kept, a bad list still raises as before.
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"ab", FontTwin()));
+    auto kept = sr::New<sr::List<KolviEngine::UIVertex>>(0);
+    Calls::TextGenerator_GetVerticesInternal(m_Generator.Get(), kept.Get());
+    ASSERT_EQ(12, kept->Count());
     for (KolviEngine::TextGenerator* generator : {m_Generator.Get(), static_cast<KolviEngine::TextGenerator*>(nullptr)})
     {
         EXPECT_EQ("System.ArgumentNullException",
@@ -174,6 +219,9 @@ TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
         EXPECT_EQ("The results list cannot be null", message);
         EXPECT_EQ("System.ArgumentNullException",
                   sr::RaisedClassName([&] { Calls::TextGenerator_GetLinesInternal(generator, nullptr); }, &message));
+        EXPECT_EQ("System.ArgumentNullException",
+                  sr::RaisedClassName([&] { Calls::TextGenerator_GetCharactersInternal(generator, nullptr); },
+                                      &message));
     }
     auto disposed = sr::New<KolviEngine::TextGenerator>();
     Calls::TextGenerator_Dispose_cpp(disposed.Get());
