@@ -314,33 +314,28 @@ void Graphic::RebuildGeometry()
         for (int32_t i = 0; i < components->Count(); ++i)
             if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
                 modifier->ModifyMesh(mesh.Get());
-    }
-    else
-    {
-        if (HasDrawableRect())
-            OnPopulateMesh(&vertices);
-        else
-            vertices.Clear();
-        for (int32_t i = 0; i < components->Count(); ++i)
-            if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
-                modifier->ModifyMesh(&vertices);
-    }
-    if (m_UseLegacyMeshPath)
-    {
         m_HandedGeometryVersion = 0;
         if (const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer())
             renderer->SetMesh(mesh.Get());
         return;
     }
+    if (HasDrawableRect())
+        OnPopulateMesh(&vertices);
+    else
+        vertices.Clear();
+    for (int32_t i = 0; i < components->Count(); ++i)
+        if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
+            modifier->ModifyMesh(&vertices);
+    // Looked up after the modifiers, which may change the object's components.
+    const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer();
     // A renderer still showing this graphic's last hand-over, which these vertices would make
     // again, keeps it: nothing is filled or handed over.
-    const sr::Ref<CanvasRenderer> shown = GetCanvasRenderer();
-    if (shown && m_HandedGeometryVersion != 0 && vertices.IsShownBy(shown.Get(), m_HandedGeometryVersion))
+    if (renderer && m_HandedGeometryVersion != 0 && vertices.IsShownBy(renderer.Get(), m_HandedGeometryVersion))
         return;
     // A mesh over the vertex limit fails here, before the renderer is handed it: it keeps what it
     // drew.
     vertices.FillMesh(mesh.Get());
-    if (const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer())
+    if (renderer)
     {
         renderer->SetMesh(mesh.Get());
         m_HandedGeometryVersion = renderer->get_geometryVersion();
