@@ -70,6 +70,19 @@ struct HallScreen
     sr::Vector<sr::Ref<Graphic>> graphics;
 };
 
+// The warm-up frames, then the timed ones with the general-heap allocations a frame counted.
+template <class Frame>
+void RunFramesCountingAllocations(benchmark::State& state, const Frame& frame)
+{
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    const uint64_t before = GetHeapAllocationCount();
+    for (auto _ : state)
+        frame();
+    state.counters["allocations"] =
+        benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
 void BM_HallScreenRebuiltFrame(benchmark::State& state)
 {
     CanvasScene scene;
@@ -79,13 +92,7 @@ void BM_HallScreenRebuiltFrame(benchmark::State& state)
             graphic->MarkGeometryDirty();
         CanvasScene::Frame();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    const uint64_t before = GetHeapAllocationCount();
-    for (auto _ : state)
-        frame();
-    state.counters["allocations"] =
-        benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
+    RunFramesCountingAllocations(state, frame);
 }
 BENCHMARK(BM_HallScreenRebuiltFrame)->Unit(benchmark::kMicrosecond);
 
@@ -101,13 +108,7 @@ void BM_HallScreenRecolouredFrame(benchmark::State& state)
             graphic->set_color(colour);
         CanvasScene::Frame();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    const uint64_t before = GetHeapAllocationCount();
-    for (auto _ : state)
-        frame();
-    state.counters["allocations"] =
-        benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
+    RunFramesCountingAllocations(state, frame);
 }
 BENCHMARK(BM_HallScreenRecolouredFrame)->Unit(benchmark::kMicrosecond);
 
@@ -133,13 +134,7 @@ void BM_HallScreenMeshesSetStraight(benchmark::State& state)
             renderers[i]->SetMesh(meshes[i].Get());
         CanvasScene::Frame();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    const uint64_t before = GetHeapAllocationCount();
-    for (auto _ : state)
-        frame();
-    state.counters["allocations"] =
-        benchmark::Counter(double(GetHeapAllocationCount() - before), benchmark::Counter::kAvgIterations);
+    RunFramesCountingAllocations(state, frame);
 }
 BENCHMARK(BM_HallScreenMeshesSetStraight)->Unit(benchmark::kMicrosecond);
 
