@@ -1084,9 +1084,21 @@ void NoteInputs(GUILayoutContainer& group)
     TreeChanged();
 }
 
+// Keeps the last event's entry at this place, given the new values in place when only they differ.
+void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
+              float maxHeight, GUIStyle* style, const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
+{
+    ++group.m_Compared;
+    if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
+    {
+        next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
+        TreeChanged();
+    }
+}
+
 // A plain entry of a layout event: the last event's entry at this place while the group agrees
-// (given the new values in place when only they differ), else a new one. The style's settings when
-// the caller has just read them, else null.
+// (kept as KeepNext keeps it), else a new one. The style's settings when the caller has just read
+// them, else null.
 GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidth, float minHeight, float maxHeight,
                         GUIStyle* style, GUILayoutConstraints* options, const GUIStyleLayoutSettings* known)
 {
@@ -1097,15 +1109,10 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
             GUILayoutItem& next = *(*group.entries)[group.m_Compared];
             if (next.GetClass() == PlainEntryClass() && HeldOnlyBy(next, 1))
             {
-                ++group.m_Compared;
                 std::optional<GUIStyleLayoutSettings> read; // left unfilled when the caller knows them
                 const GUIStyleLayoutSettings& settings =
                     known ? *known : read.emplace((style ? style : GUIStyle::none())->GetLayoutSettings());
-                if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
-                {
-                    next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
-                    TreeChanged();
-                }
+                KeepNext(group, next, minWidth, maxWidth, minHeight, maxHeight, style, settings, options);
                 return next;
             }
         }
@@ -1118,20 +1125,15 @@ GUILayoutItem& AddEntry(GUILayoutContainer& group, float minWidth, float maxWidt
 }
 
 // The size of a content in a style under a constraint: the one the last layout event's entry at
-// this place measured, while nothing measuring reads has changed. keptFrom is that entry, else null.
+// this place measured, while nothing measuring reads has changed.
 Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
-                           const GUIStyleLayoutSettings& settings, const Vector2& constraint,
-                           const GUILayoutItem*& keptFrom)
+                           const GUIStyleLayoutSettings& settings, const Vector2& constraint)
 {
-    keptFrom = nullptr;
     if (group.m_Comparing && group.m_Compared < group.entries->Count())
     {
         const GUILayoutItem& next = *(*group.entries)[group.m_Compared];
         if (next.HasMeasured(style, content, settings, constraint))
-        {
-            keptFrom = &next;
             return next.m_Measured.size;
-        }
     }
     return style->CalcSizeWithConstraints(content, constraint);
 }
@@ -1148,13 +1150,8 @@ bool KeepMeasuredEntry(GUILayoutContainer& group, GUIContent* content, GUIStyle*
     if (next.GetClass() != PlainEntryClass() || !HeldOnlyBy(next, 1) ||
         !next.HasMeasured(style, content, settings, constraint))
         return false;
-    ++group.m_Compared;
     const Vector2 size = next.m_Measured.size;
-    if (!next.HasInputs(size.x, size.x, size.y, size.y, style, settings, options))
-    {
-        next.Reinitialize(size.x, size.x, size.y, size.y, style, options);
-        TreeChanged();
-    }
+    KeepNext(group, next, size.x, size.x, size.y, size.y, style, settings, options);
     sr::String* text = content->m_Text.Get(); // HasMeasured holds for a content only
     if (next.m_MeasuredText.Get() != text)
         next.m_MeasuredText = text;
@@ -1405,12 +1402,11 @@ namespace {
     });
     if (KeepMeasuredEntry(group, content, style, settings, constraint, options))
         return;
-    const GUILayoutItem* keptFrom = nullptr;
-    const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint, keptFrom);
+    // Here a measure kept is always another entry's (KeepMeasuredEntry has turned down the one at
+    // this place), so the entry added takes it as its own.
+    const Vector2 size = KeptOrMeasuredSize(group, content, style, settings, constraint);
     GUILayoutItem& entry = AddEntry(group, size.x, size.x, size.y, size.y, style, options, &settings);
-    // The entry whose measure was taken holds it already: the same constraint, settings and size.
-    if (&entry != keptFrom)
-        entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
+    entry.m_Measured = {constraint, settings, size, content && !content->m_Image};
     sr::String* text = content ? content->m_Text.Get() : nullptr;
     if (entry.m_MeasuredText.Get() != text)
         entry.m_MeasuredText = text;

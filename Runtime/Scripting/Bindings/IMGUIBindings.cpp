@@ -57,6 +57,17 @@ DisplayGUIState& RequireCurrentState()
     return dispatcher->GetCurrentState();
 }
 
+// The current display's state while a pass runs on it (depth above 0), else null; the dispatcher
+// is looked up and the state read once, for every control of every pass asks.
+DisplayGUIState* CurrentStateInPass()
+{
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    if (!dispatcher)
+        return nullptr;
+    DisplayGUIState& state = dispatcher->GetCurrentState();
+    return state.onGUIDepth > 0 ? &state : nullptr;
+}
+
 } // namespace
 
 void ICALL_Event_Cleanup(KolviEngine::Event* self)
@@ -652,15 +663,15 @@ float ICALL_GUIUtility_Internal_GetPixelsPerPoint()
 // Outside every pass, and without the GUI module, the depth is 0.
 int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
-    return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
+    const DisplayGUIState* state = CurrentStateInPass();
+    return state ? state->onGUIDepth : 0;
 }
 
 // A control's first question: whether it runs in a pass (the depth above) and, when it does, the
 // event's type as get_type reads it; one call instead of two for every control of a pass.
 bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Event* event, int32_t* type)
 {
-    if (ICALL_GUIUtility_Internal_GetGUIDepth() <= 0)
+    if (!CurrentStateInPass())
         return false;
     *RequireNonNull(type) = ICALL_Event_get_type(event);
     return true;
@@ -674,16 +685,15 @@ bool ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngin
                                                                       bool button, int32_t* type,
                                                                       KolviEngine::GUIStyleLayoutSettings* settings)
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
-    if (!dispatcher || dispatcher->GetCurrentState().onGUIDepth <= 0)
+    DisplayGUIState* state = CurrentStateInPass();
+    if (!state)
         return false;
     *RequireNonNull(type) = ICALL_Event_get_type(event);
     if (*type != kGUILayout)
         return true;
-    DisplayGUIState& state = dispatcher->GetCurrentState();
-    WriteLayoutSettings(RequireStyleRecord(style), state.pixelsPerPoint, *RequireNonNull(settings));
+    WriteLayoutSettings(RequireStyleRecord(style), state->pixelsPerPoint, *RequireNonNull(settings));
     if (button)
-        GetButtonControlID(state, nullptr);
+        GetButtonControlID(*state, nullptr);
     return true;
 }
 
