@@ -663,8 +663,8 @@ float ICALL_GUIUtility_Internal_GetPixelsPerPoint()
 // Outside every pass, and without the GUI module, the depth is 0.
 int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 {
-    const DisplayGUIState* state = CurrentStateInPass();
-    return state ? state->onGUIDepth : 0;
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
 }
 
 // A control's first question: whether it runs in a pass (the depth above) and, when it does, the
