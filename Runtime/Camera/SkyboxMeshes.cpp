@@ -245,9 +245,17 @@ constexpr SubdividedOctahedronMesh kSubdividedOctahedron = BuildSubdividedOctahe
 // One midpoint too many would not compile; one too few would leave the last slot's ends equal.
 static_assert(kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][0] !=
               kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][1]);
-// The midpoints go out four at a time, and a batch must not hold a midpoint of one of its own:
-// level k adds 3 / 2 * 8 * 4^k vertices, whole batches when the first level's are.
-static_assert((3 * 8 / 2) % 4 == 0);
+// The midpoints go out four at a time, so a batch must not hold a midpoint of one of its own:
+// every end lies before the batch.
+constexpr bool EachMidpointBatchReadsOnlyEarlierPoints(const SubdividedOctahedronMesh& mesh)
+{
+    for (int m = 0; m < SubdividedOctahedronMesh::kMidpointCount; ++m)
+        for (const uint16_t end : mesh.ends[m])
+            if (end >= kOctahedronCornerCount + (m & ~3))
+                return false;
+    return true;
+}
+static_assert(EachMidpointBatchReadsOnlyEarlierPoints(kSubdividedOctahedron));
 
 // One horizon pass over consecutive triangles, into output slots in their order: a triangle that
 // stays within the threshold of the horizon is split into three across the edge whose ends differ
