@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <type_traits>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,74 +56,39 @@ VertexBuffer* g_CubeBuffer = nullptr;
 VertexBuffer* g_SphereBuffer = nullptr;
 int32_t g_SphereVertexCount = 0;
 
-// The normalised midpoints of N vertex pairs, Normalize((from + to) * 0.5f) each, of Vector3f or
-// HorizonPoint (coloured white). With SSE the pairs share one lane each of every operation, done in the scalar
+// The normalised midpoints of N vertex pairs, Normalize((from + to) * 0.5f) each, coloured white. With SSE the pairs share one lane each of every operation, done in the scalar
 // expression's order (the sum, the halving, x * x + y * y then + z * z, the square root, three
 // divisions); SSE's square root and division round exactly as the scalar ones do, so each lane is
 // bit for bit the scalar result. The sum is commutative, so an edge's midpoint does not depend on
 // the order of its ends. Always inlined, so the pointer arrays never reach memory.
-template <class Point, size_t N>
-[[gnu::always_inline]] inline void Midpoints(const Point* const (&from)[N], const Point* const (&to)[N], Point* out)
+template <size_t N>
+[[gnu::always_inline]] inline void Midpoints(const HorizonPoint* const (&from)[N], const HorizonPoint* const (&to)[N],
+                                             HorizonPoint* out)
 {
     static_assert(N >= 1 && N <= 4);
 #if defined(__SSE2__)
     // Unused lanes repeat the first pair, so no lane divides zero by zero.
-    auto lane = [](const Point* const (&ends)[N], size_t i) { return ends[i < N ? i : 0]; };
+    auto lane = [](const HorizonPoint* const (&ends)[N], size_t i) { return ends[i < N ? i : 0]; };
     const __m128 half = _mm_set1_ps(0.5f);
-    __m128 x, y, z;
-    if constexpr (std::is_same_v<Point, HorizonPoint>)
-    {
-        // Whole points are summed and halved as they lie (the same lane-wise operations), then
-        // turned into one register per component; the colour is left out.
-        auto halfSum = [&](size_t i) {
-            return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
-        };
-        x = halfSum(0);
-        y = halfSum(1);
-        z = halfSum(2);
-        __m128 w = halfSum(3);
-        _MM_TRANSPOSE4_PS(x, y, z, w);
-    }
-    else
-    {
-        auto gather = [&](const Point* const (&ends)[N], float Point::*component) {
-            return _mm_setr_ps(lane(ends, 0)->*component, lane(ends, 1)->*component, lane(ends, 2)->*component,
-                               lane(ends, 3)->*component);
-        };
-        x = _mm_mul_ps(_mm_add_ps(gather(from, &Point::x), gather(to, &Point::x)), half);
-        y = _mm_mul_ps(_mm_add_ps(gather(from, &Point::y), gather(to, &Point::y)), half);
-        z = _mm_mul_ps(_mm_add_ps(gather(from, &Point::z), gather(to, &Point::z)), half);
-    }
+    // Whole points are summed and halved as they lie (the same lane-wise operations), then turned
+    // into one register per component; the colour is left out.
+    auto halfSum = [&](size_t i) {
+        return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
+    };
+    __m128 x = halfSum(0), y = halfSum(1), z = halfSum(2), w = halfSum(3);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
     const __m128 length =
         _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
     __m128 rx = _mm_div_ps(x, length), ry = _mm_div_ps(y, length), rz = _mm_div_ps(z, length);
-    if constexpr (std::is_same_v<Point, HorizonPoint>)
-    {
-        __m128 rw = _mm_castsi128_ps(_mm_set1_epi32(int32_t(kWhite)));
-        _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
-        _mm_store_ps(&out[0].x, rx);
-        if constexpr (N > 1)
-            _mm_store_ps(&out[1].x, ry);
-        if constexpr (N > 2)
-            _mm_store_ps(&out[2].x, rz);
-        if constexpr (N > 3)
-            _mm_store_ps(&out[3].x, rw);
-    }
-    else
-    {
-        // x and y go out as one 8-byte store, as the copies that read them soon after load them.
-        const __m128 xy[2] = {_mm_unpacklo_ps(rx, ry), _mm_unpackhi_ps(rx, ry)};
-        alignas(16) float zs[4];
-        _mm_store_ps(zs, rz);
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (i % 2 == 0)
-                _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].x), xy[i / 2]);
-            else
-                _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i].x), xy[i / 2]);
-            out[i].z = zs[i];
-        }
-    }
+    __m128 rw = _mm_castsi128_ps(_mm_set1_epi32(int32_t(kWhite)));
+    _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
+    _mm_store_ps(&out[0].x, rx);
+    if constexpr (N > 1)
+        _mm_store_ps(&out[1].x, ry);
+    if constexpr (N > 2)
+        _mm_store_ps(&out[2].x, rz);
+    if constexpr (N > 3)
+        _mm_store_ps(&out[3].x, rw);
 #else
     for (size_t i = 0; i < N; ++i)
     {
@@ -135,8 +99,7 @@ template <class Point, size_t N>
         out[i].x = x / length;
         out[i].y = y / length;
         out[i].z = z / length;
-        if constexpr (std::is_same_v<Point, HorizonPoint>)
-            out[i].color = kWhite;
+        out[i].color = kWhite;
     }
 #endif
 }
@@ -165,26 +128,6 @@ Vector3f OctahedronCorner(int index)
 {
     const Vector3f axis(index % 3 == 0 ? 1.0f : 0.0f, index % 3 == 1 ? 1.0f : 0.0f, index % 3 == 2 ? 1.0f : 0.0f);
     return index < 3 ? axis : -axis;
-}
-
-// Each level turns a triangle into four consecutive ones, so visiting the triangles depth first
-// lists them in the same order as building every level as a whole array; it needs no working
-// arrays, only the output. The corners are passed by reference, so no level copies its triangle.
-template <int LevelsLeft, class Emit>
-void Subdivide(const Vector3f& a, const Vector3f& b, const Vector3f& c, Emit& emit)
-{
-    if constexpr (LevelsLeft == 0)
-        emit(a, b, c);
-    else
-    {
-        Vector3f mid[3];
-        Midpoints<Vector3f, 3>({&a, &b, &a}, {&b, &c, &c}, mid);
-        const Vector3f &ab = mid[0], &bc = mid[1], &ac = mid[2];
-        Subdivide<LevelsLeft - 1>(a, ab, ac, emit);
-        Subdivide<LevelsLeft - 1>(ab, b, bc, emit);
-        Subdivide<LevelsLeft - 1>(bc, ac, ab, emit);
-        Subdivide<LevelsLeft - 1>(c, ac, bc, emit);
-    }
 }
 
 // The subdivided octahedron's connectivity, the same for every build: its vertices (the corners,
@@ -245,9 +188,35 @@ constexpr SubdividedOctahedronMesh kSubdividedOctahedron = BuildSubdividedOctahe
 // One midpoint too many would not compile; one too few would leave the last slot's ends equal.
 static_assert(kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][0] !=
               kSubdividedOctahedron.ends[SubdividedOctahedronMesh::kMidpointCount - 1][1]);
-// The midpoints go out four at a time, and a batch must not hold a midpoint of one of its own:
-// level k adds 3 / 2 * 8 * 4^k vertices, whole batches when the first level's are.
-static_assert((3 * 8 / 2) % 4 == 0);
+// The midpoints go out four at a time, so a batch must not hold a midpoint of one of its own:
+// every end lies before the batch.
+constexpr bool EachMidpointBatchReadsOnlyEarlierPoints(const SubdividedOctahedronMesh& mesh)
+{
+    for (int m = 0; m < SubdividedOctahedronMesh::kMidpointCount; ++m)
+        for (const uint16_t end : mesh.ends[m])
+            if (end >= kOctahedronCornerCount + (m & ~3))
+                return false;
+    return true;
+}
+static_assert(EachMidpointBatchReadsOnlyEarlierPoints(kSubdividedOctahedron));
+
+// The subdivided octahedron's vertices, each made once, level by level, four to a batch.
+void MakeSubdividedPoints(HorizonPoint (&points)[SubdividedOctahedronMesh::kVertexCount])
+{
+    const SubdividedOctahedronMesh& mesh = kSubdividedOctahedron;
+    for (int corner = 0; corner < kOctahedronCornerCount; ++corner)
+    {
+        const Vector3f v = OctahedronCorner(corner);
+        points[corner] = {v.x, v.y, v.z, kWhite};
+    }
+    for (int m = 0; m < SubdividedOctahedronMesh::kMidpointCount; m += 4)
+    {
+        const auto& e = mesh.ends;
+        Midpoints<4>({&points[e[m][0]], &points[e[m + 1][0]], &points[e[m + 2][0]], &points[e[m + 3][0]]},
+                     {&points[e[m][1]], &points[e[m + 1][1]], &points[e[m + 2][1]], &points[e[m + 3][1]]},
+                     points + kOctahedronCornerCount + m);
+    }
+}
 
 // One horizon pass over consecutive triangles, into output slots in their order: a triangle that
 // stays within the threshold of the horizon is split into three across the edge whose ends differ
@@ -401,38 +370,20 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices()
 
 void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 {
+    HorizonPoint made[SubdividedOctahedronMesh::kVertexCount];
+    MakeSubdividedPoints(made);
     points.clear();
-    auto emit = [&points](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
-        points.push_back(a);
-        points.push_back(b);
-        points.push_back(c);
-    };
-    for (const auto& triangle : kOctahedronTriangles)
-    {
-        const Vector3f a = OctahedronCorner(triangle[0]), b = OctahedronCorner(triangle[1]),
-                       c = OctahedronCorner(triangle[2]);
-        Subdivide<kSphereSubdivisionLevels>(a, b, c, emit);
-    }
+    for (const auto& triangle : kSubdividedOctahedron.triangles)
+        for (const uint16_t corner : triangle)
+            points.push_back(Vector3f(made[corner].x, made[corner].y, made[corner].z));
 }
 
 void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
 {
-    // The subdivided octahedron's vertices, each made once, level by level, four to a batch.
     using Mesh = SubdividedOctahedronMesh;
     const Mesh& mesh = kSubdividedOctahedron;
     HorizonPoint points[Mesh::kVertexCount];
-    for (int corner = 0; corner < kOctahedronCornerCount; ++corner)
-    {
-        const Vector3f v = OctahedronCorner(corner);
-        points[corner] = {v.x, v.y, v.z, kWhite};
-    }
-    for (int m = 0; m < Mesh::kMidpointCount; m += 4)
-    {
-        const auto& e = mesh.ends;
-        Midpoints<HorizonPoint, 4>({&points[e[m][0]], &points[e[m + 1][0]], &points[e[m + 2][0]], &points[e[m + 3][0]]},
-                                   {&points[e[m][1]], &points[e[m + 1][1]], &points[e[m + 2][1]], &points[e[m + 3][1]]},
-                                   points + kOctahedronCornerCount + m);
-    }
+    MakeSubdividedPoints(points);
 
     vertices.clear();
     // The subdivided triangles go through the horizon passes a group at a time. Each triangle's

@@ -1022,15 +1022,15 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
             TakeClaimedFrontNode();
     }
     IdleSpin spin(kWaitSpinNanoseconds);
-    spin.Start();
     while (!IsGroupDone(group, version))
     {
-        if (mainThread && ExecuteOneMainThreadGroup())
+        // Time spent running a job is not idle time: the spin starts again after each one.
+        if ((mainThread && ExecuteOneMainThreadGroup()) || ExecuteOneReadyJob() ||
+            (m_WorkerCount == 0 && StartOnePendingGroup()))
+        {
+            spin.Start();
             continue;
-        if (ExecuteOneReadyJob())
-            continue;
-        if (m_WorkerCount == 0 && StartOnePendingGroup())
-            continue;
+        }
         // The main thread sleeps only after a short spin: most groups finish within it.
         if (mainThread && !spin.GoesOn())
             SleepUntilDone(group, version);

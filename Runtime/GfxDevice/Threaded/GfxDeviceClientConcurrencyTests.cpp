@@ -28,7 +28,16 @@ void SlowPlatformPresent(const GfxDevice&)
 // after frame, so no signal is left over for a later frame.
 TEST(GfxDeviceClientConcurrency, BeginFrameReturnsOnlyOnceTheLastPresentIsDone)
 {
-    const GfxDevicePlatform platform = GetGfxDevicePlatform();
+    // Restored on every exit, a failed assertion too, so later tests get the product present.
+    struct RestorePlatform
+    {
+        GfxDevicePlatform platform = GetGfxDevicePlatform();
+        ~RestorePlatform()
+        {
+            SetGfxDeviceFactory({});
+            GetGfxDevicePlatform() = platform;
+        }
+    } restore;
     GetGfxDevicePlatform().presentFrame = SlowPlatformPresent;
     SetGfxDeviceFactory([](GfxDeviceRenderer renderer) { return std::make_unique<RecordingGfxDevice>(renderer); });
     for (const int64_t presentMicroseconds : {0, 200, 20000})
@@ -55,8 +64,6 @@ TEST(GfxDeviceClientConcurrency, BeginFrameReturnsOnlyOnceTheLastPresentIsDone)
             client.FinishRendering();
         }
     }
-    SetGfxDeviceFactory({});
-    GetGfxDevicePlatform() = platform;
 }
 
 TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)

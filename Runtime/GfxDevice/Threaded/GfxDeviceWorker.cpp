@@ -336,6 +336,12 @@ void GfxDeviceWorker::ExecuteDynamicDraw(GfxCommandReader& reader)
 bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
 {
     GfxThreadableDevice& device = *m_Device;
+    // The default below catches ids outside the table; this keeps a command without a case a
+    // compile-time warning all the same.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic warning "-Wswitch-enum"
+#endif
     switch (command)
     {
     case kGfxCmdInvalidateState: device.InvalidateState(); break;
@@ -809,5 +815,8 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     // An id the table lacks: a writer's fault, reported without reading further.
     default: return false;
     }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
     return true;
 }
