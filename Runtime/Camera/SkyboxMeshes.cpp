@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #if defined(__SSE2__)
@@ -205,7 +206,8 @@ void MakeSubdividedPoints(HorizonPoint (&points)[SubdividedOctahedronMesh::kVert
 // same order are reflections of one another across coordinate planes: a reflection negates
 // coordinates exactly, and the horizon passes read only |y|, magnitudes of y differences and
 // squared distances, so such faces are refined alike. Each kind of face is refined once; the
-// others make the same midpoints of their own points and list the same triangles.
+// others list the same triangles, over their own subdivided points and the refined face's
+// midpoints reflected.
 struct SphereFaces
 {
     static constexpr int kFaceCount = 8;
@@ -220,6 +222,13 @@ struct SphereFaces
     int kindCount;
     // The face each kind is refined on: its first.
     int kindFace[kFaceCount];
+    // Per face and lane (x, y, z, colour), the sign bit that reflects its kind's refined face onto
+    // it, and the sign bit that then sets a zero right. A zero coordinate lies on the face's edge
+    // across from the corner on that axis, and a midpoint's zero is -0 only when both its ends'
+    // are, so a zero away from the corners is -0 exactly when both corners of that edge are
+    // negative, on each face by its own corners.
+    uint32_t reflection[kFaceCount][4];
+    uint32_t zeroSign[kFaceCount][4];
     bool facesAlike;
 };
 
@@ -269,6 +278,23 @@ constexpr SphereFaces BuildSphereFaces()
             faces.kindFace[faces.kindCount] = face;
             faces.kind[face] = faces.kindCount++;
         }
+        const int refined = faces.kindFace[faces.kind[face]];
+        auto negative = [](int f, int corner) { return kOctahedronTriangles[f][corner] >= 3; };
+        auto edgeNegative = [&](int f, int axis) {
+            bool both = true;
+            for (int corner = 0; corner < 3; ++corner)
+                if (kOctahedronTriangles[f][corner] % 3 != axis)
+                    both = both && negative(f, corner);
+            return both;
+        };
+        constexpr uint32_t kSign = 0x80000000u;
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const int axis = kOctahedronTriangles[face][corner] % 3;
+            const bool flips = negative(face, corner) != negative(refined, corner);
+            faces.reflection[face][axis] = flips ? kSign : 0;
+            faces.zeroSign[face][axis] = (edgeNegative(refined, axis) != flips) != edgeNegative(face, axis) ? kSign : 0;
+        }
     }
     return faces;
 }
@@ -285,16 +311,15 @@ struct FaceTriangle
     PointOffset v[3];
 };
 
-// A kind of face after the horizon passes: the midpoints it adds to the face's points (each of two
-// earlier points; those of the first pass, then those of the second) and its triangles over them.
+// A kind of face after the horizon passes: the number of midpoints they add to the face's points,
+// and its triangles over them.
 struct RefinedFace
 {
     static constexpr size_t kMostFirstPassTriangles = SphereFaces::kTrianglesPerFace * 3;
     static constexpr size_t kMostTriangles = kMostFirstPassTriangles * 3;
     // Each split adds two.
     static constexpr size_t kMostMidpoints = (SphereFaces::kTrianglesPerFace + kMostFirstPassTriangles) * 2;
-    PointOffset ends[kMostMidpoints][2];
-    size_t firstPassMidpoints = 0, midpointCount = 0;
+    size_t midpointCount = 0;
     FaceTriangle triangles[kMostTriangles];
     size_t triangleCount = 0;
 };
@@ -365,10 +390,6 @@ size_t RefineNearHorizon(FacePoints& p, RefinedFace& face, const FaceTriangle* i
     {
         const Split& split = splits[s];
         const size_t midpoint = firstMidpoint + 2 * s;
-        face.ends[midpoint][0] = split.q;
-        face.ends[midpoint][1] = split.p1;
-        face.ends[midpoint + 1][0] = split.q;
-        face.ends[midpoint + 1][1] = split.p2;
         const PointOffset q = split.q, p1 = split.p1, p2 = split.p2;
         const PointOffset m1 = FacePoints::OffsetOf(SphereFaces::kPointsPerFace + midpoint);
         const PointOffset m2 = PointOffset(m1 + sizeof(HorizonPoint));
@@ -400,27 +421,36 @@ void RefineFace(FacePoints& points, RefinedFace& face)
     face.midpointCount = 0;
     const size_t firstCount = RefineNearHorizon(points, face, subdivided, std::size(subdivided),
                                                 kHorizonThresholds[0], firstPass);
-    face.firstPassMidpoints = face.midpointCount;
     face.triangleCount = RefineNearHorizon(points, face, firstPass, firstCount, kHorizonThresholds[1], face.triangles);
 }
 
-// Makes another face's midpoints of a refined kind: first-pass ones read only the face's points,
-// second-pass ones also first-pass ones, so each pass's go four to a batch.
-void MakeRefinedMidpoints(FacePoints& p, const RefinedFace& face)
+// The midpoints of a face that mirrors its kind's refined face: the refined face's, reflected.
+// None is a corner, so each zero is set by its face's edge.
+void ReflectMidpoints(const FacePoints& refined, size_t count, int face, FacePoints& out)
 {
-    HorizonPoint* const made = p.p + SphereFaces::kPointsPerFace;
-    const auto& e = face.ends;
-    for (const auto& [first, last] : {std::pair{size_t(0), face.firstPassMidpoints},
-                                      std::pair{face.firstPassMidpoints, face.midpointCount}})
+    const size_t first = SphereFaces::kPointsPerFace;
+#if defined(__SSE2__)
+    const __m128 reflection = _mm_loadu_ps(reinterpret_cast<const float*>(kSphereFaces.reflection[face]));
+    const __m128 zeroSign = _mm_loadu_ps(reinterpret_cast<const float*>(kSphereFaces.zeroSign[face]));
+    const __m128 zero = _mm_setzero_ps();
+    // The colour lane is never flipped, and as a float it is not a number, never equal to zero.
+    for (size_t m = first; m < first + count; ++m)
     {
-        size_t m = first;
-        for (; m + 4 <= last; m += 4)
-            Midpoints<4>({&p[e[m][0]], &p[e[m + 1][0]], &p[e[m + 2][0]], &p[e[m + 3][0]]},
-                         {&p[e[m][1]], &p[e[m + 1][1]], &p[e[m + 2][1]], &p[e[m + 3][1]]}, made + m);
-        // Splits add midpoints in pairs.
-        if (m < last)
-            Midpoints<2>({&p[e[m][0]], &p[e[m + 1][0]]}, {&p[e[m][1]], &p[e[m + 1][1]]}, made + m);
+        const __m128 point = _mm_load_ps(&refined.p[m].x);
+        const __m128 zeroes = _mm_and_ps(_mm_cmpeq_ps(point, zero), zeroSign);
+        _mm_store_ps(&out.p[m].x, _mm_xor_ps(_mm_xor_ps(point, reflection), zeroes));
     }
+#else
+    for (size_t m = first; m < first + count; ++m)
+    {
+        uint32_t lanes[4];
+        std::memcpy(lanes, &refined.p[m], sizeof(lanes));
+        const float coordinates[3] = {refined.p[m].x, refined.p[m].y, refined.p[m].z};
+        for (int lane = 0; lane < 3; ++lane)
+            lanes[lane] ^= kSphereFaces.reflection[face][lane] ^ (coordinates[lane] == 0.0f ? kSphereFaces.zeroSign[face][lane] : 0);
+        std::memcpy(&out.p[m], lanes, sizeof(lanes));
+    }
+#endif
 }
 
 // A face's vertex records: position, white, the position again. With SSE each record is two
@@ -543,16 +573,20 @@ void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
     // Face by face, in order: each face's pieces follow one another as passes over the whole list
     // list them. The array first grows (by doubling) to hold the face's records.
     RefinedFace refined[kSphereFaces.kindCount];
-    FacePoints points;
+    FacePoints refinedPoints[kSphereFaces.kindCount];
+    FacePoints reflectedPoints;
     for (int face = 0; face < SphereFaces::kFaceCount; ++face)
     {
+        const int kindIndex = kSphereFaces.kind[face];
+        RefinedFace& kind = refined[kindIndex];
+        const bool refinedHere = kSphereFaces.kindFace[kindIndex] == face;
+        FacePoints& points = refinedHere ? refinedPoints[kindIndex] : reflectedPoints;
         for (int point = 0; point < SphereFaces::kPointsPerFace; ++point)
             points.p[point] = subdivided[kSphereFaces.vertices[face][point]];
-        RefinedFace& kind = refined[kSphereFaces.kind[face]];
-        if (kSphereFaces.kindFace[kSphereFaces.kind[face]] == face)
+        if (refinedHere)
             RefineFace(points, kind);
         else
-            MakeRefinedMidpoints(points, kind);
+            ReflectMidpoints(refinedPoints[kindIndex], kind.midpointCount, face, points);
         const size_t written = vertices.size();
         const size_t needed = written + kind.triangleCount * 3;
         if (needed > vertices.capacity() && !vertices.reserve(std::max(2 * vertices.capacity(), needed)))
