@@ -38,24 +38,21 @@ VertexBuffer* g_CubeBuffer = nullptr;
 VertexBuffer* g_SphereBuffer = nullptr;
 int32_t g_SphereVertexCount = 0;
 
-// The normalised midpoints of N vertex pairs, Normalize((from + to) * 0.5f) each, coloured white. With SSE the pairs share one lane each of every operation, done in the scalar
+// The normalised midpoints of four vertex pairs, Normalize((from + to) * 0.5f) each, coloured
+// white. With SSE the pairs share one lane each of every operation, done in the scalar
 // expression's order (the sum, the halving, x * x + y * y then + z * z, the square root, three
 // divisions); SSE's square root and division round exactly as the scalar ones do, so each lane is
 // bit for bit the scalar result. The sum is commutative, so an edge's midpoint does not depend on
 // the order of its ends. Always inlined, so the pointer arrays never reach memory.
-template <size_t N>
-[[gnu::always_inline]] inline void Midpoints(const HorizonPoint* const (&from)[N], const HorizonPoint* const (&to)[N],
+[[gnu::always_inline]] inline void Midpoints(const HorizonPoint* const (&from)[4], const HorizonPoint* const (&to)[4],
                                              HorizonPoint* out)
 {
-    static_assert(N >= 1 && N <= 4);
 #if defined(__SSE2__)
-    // Unused lanes repeat the first pair, so no lane divides zero by zero.
-    auto lane = [](const HorizonPoint* const (&ends)[N], size_t i) { return ends[i < N ? i : 0]; };
     const __m128 half = _mm_set1_ps(0.5f);
     // Whole points are summed and halved as they lie (the same lane-wise operations), then turned
     // into one register per component; the colour is left out.
     auto halfSum = [&](size_t i) {
-        return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&lane(from, i)->x), _mm_load_ps(&lane(to, i)->x)), half);
+        return _mm_mul_ps(_mm_add_ps(_mm_load_ps(&from[i]->x), _mm_load_ps(&to[i]->x)), half);
     };
     __m128 x = halfSum(0), y = halfSum(1), z = halfSum(2), w = halfSum(3);
     _MM_TRANSPOSE4_PS(x, y, z, w);
@@ -65,14 +62,11 @@ template <size_t N>
     __m128 rw = _mm_castsi128_ps(_mm_set1_epi32(int32_t(kWhite)));
     _MM_TRANSPOSE4_PS(rx, ry, rz, rw);
     _mm_store_ps(&out[0].x, rx);
-    if constexpr (N > 1)
-        _mm_store_ps(&out[1].x, ry);
-    if constexpr (N > 2)
-        _mm_store_ps(&out[2].x, rz);
-    if constexpr (N > 3)
-        _mm_store_ps(&out[3].x, rw);
+    _mm_store_ps(&out[1].x, ry);
+    _mm_store_ps(&out[2].x, rz);
+    _mm_store_ps(&out[3].x, rw);
 #else
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < 4; ++i)
     {
         const float x = (from[i]->x + to[i]->x) * 0.5f;
         const float y = (from[i]->y + to[i]->y) * 0.5f;
@@ -194,7 +188,7 @@ void MakeSubdividedPoints(HorizonPoint (&points)[SubdividedOctahedronMesh::kVert
     for (int m = 0; m < SubdividedOctahedronMesh::kMidpointCount; m += 4)
     {
         const auto& e = mesh.ends;
-        Midpoints<4>({&points[e[m][0]], &points[e[m + 1][0]], &points[e[m + 2][0]], &points[e[m + 3][0]]},
+        Midpoints({&points[e[m][0]], &points[e[m + 1][0]], &points[e[m + 2][0]], &points[e[m + 3][0]]},
                      {&points[e[m][1]], &points[e[m + 1][1]], &points[e[m + 2][1]], &points[e[m + 3][1]]},
                      points + kOctahedronCornerCount + m);
     }
@@ -384,7 +378,7 @@ size_t RefineNearHorizon(FacePoints& p, RefinedFace& face, const FaceTriangle* i
         const Split& a = splits[s];
         const Split& b = splits[s + 1 < splitCount ? s + 1 : s];
         const size_t made = SphereFaces::kPointsPerFace + firstMidpoint + 2 * s;
-        Midpoints<4>({&p[a.q], &p[a.q], &p[b.q], &p[b.q]}, {&p[a.p1], &p[a.p2], &p[b.p1], &p[b.p2]}, p.p + made);
+        Midpoints({&p[a.q], &p[a.q], &p[b.q], &p[b.q]}, {&p[a.p1], &p[a.p2], &p[b.p1], &p[b.p2]}, p.p + made);
     }
     for (size_t s = 0; s < splitCount; ++s)
     {
