@@ -3,6 +3,7 @@
 // facade, areas, mismatched passes, the exit exception and allocation-free repaints.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -319,6 +320,73 @@ TEST_F(LayoutPassTest, ALayoutLabelCallsTheEngineInRepaintsOnlyAndALayoutButtonK
     }
 }
 
+// A layout control's start compares the settings kept from the last layout event with its style's,
+// bit for bit and in a layout event only: equal ones are kept and nothing is written; any
+// difference, or none kept, writes the style's. A button takes its id either way.
+TEST_F(LayoutPassTest, TheLayoutControlStartKeepsEqualSettingsAndWritesAnyOther)
+{
+    using Settings = KolviEngine::GUIStyleLayoutSettings;
+    using Answer = KolviEngine::GUILayoutControlStart;
+    const int32_t layout = KolviEngine::kEventLayout;
+    const sr::Ref<GUIStyle> style = StyleWithMargin(2, 3);
+    const auto start = [&](Settings* kept, Settings& out) {
+        int32_t type = 0;
+        return Answer(KolviEngine::InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
+            KolviEngine::Event::current().Get(), style->m_Native, true, kept, &type, &out));
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(Settings&)> keep; // what the kept settings differ in
+        bool given;                          // whether any are kept
+        int32_t event;
+        Answer answer;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"none", [](Settings&) {}, true, layout, Answer::KeptSettings, false},
+        {"none kept", [](Settings&) {}, false, layout, Answer::InPass, true},
+        {"a margin side", [](Settings& k) { k.margin[3] += 1; }, true, layout, Answer::InPass, true},
+        {"a padding side", [](Settings& k) { k.padding[0] += 1; }, true, layout, Answer::InPass, true},
+        {"the fixed height", [](Settings& k) { k.fixedHeight = 1; }, true, layout, Answer::InPass, true},
+        {"a signed zero", [](Settings& k) { k.fixedWidth = -0.0f; }, true, layout, Answer::InPass, true},
+        {"word wrap", [](Settings& k) { k.wordWrap = !k.wordWrap; }, true, layout, Answer::InPass, true},
+        {"the measuring font", [](Settings& k) { k.measuringFontID += 1; }, true, layout, Answer::InPass, true},
+        {"the font size", [](Settings& k) { k.fontSize += 1; }, true, layout, Answer::InPass, true},
+        {"the scale", [](Settings& k) { k.pixelsPerPoint *= 2; }, true, layout, Answer::InPass, true},
+        {"none, in a repaint", [](Settings&) {}, true, KolviEngine::kEventRepaint, Answer::InPass, false},
+    };
+    std::vector<int32_t> idsAfter;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        bool ran = false;
+        g_OnGUI = [&] {
+            if (EventType() != c.event)
+                return;
+            ran = true;
+            const Settings current = style->GetLayoutSettings();
+            Settings kept = current;
+            c.keep(kept);
+            Settings out;
+            std::memset(&out, 0x5a, sizeof out);
+            const Settings untouched = out;
+            EXPECT_EQ(start(c.given ? &kept : nullptr, out), c.answer);
+            EXPECT_TRUE(out == (c.written ? current : untouched));
+            if (c.event == layout)
+                idsAfter.push_back(GUIUtility::GetControlID(17, KolviEngine::FocusType(2)));
+        };
+        Send(KolviEngine::kEventRepaint);
+        EXPECT_TRUE(ran);
+    }
+    g_OnGUI = nullptr;
+    ASSERT_EQ(idsAfter.size(), cases.size() - 1);
+    for (int32_t id : idsAfter)
+        EXPECT_EQ(id, idsAfter[1]) << "the button took its id whether or not its settings were kept";
+    Settings out;
+    EXPECT_EQ(start(nullptr, out), Answer::OutsidePass);
+}
+
 TEST_F(LayoutPassTest, AWindowCallBackRunsWithTheWindowsSkinInItsOwnTreeAndThePreviousSkinComesBack)
 {
     using KolviEngine::GUISkin;
@@ -545,6 +613,8 @@ struct PanelShape
     GUIStyle* entryStyle = nullptr;
     GUIStyle* rowStyle = nullptr; // the empty style when null
     std::vector<std::string> labels; // a row of measured labels in the skin's label style
+    bool labelOption = false;        // Width(90) on the first label
+    GUIStyle* labelRowStyle = nullptr; // the labels' row's, the empty style when null
 };
 
 // One change of a panel's shape, and whether it moves any rectangle.
@@ -553,7 +623,19 @@ struct ShapeChange
     const char* change;
     std::function<PanelShape()> shape; // may change a style in place, undone after the case
     bool movesSomething;
+    int keptLabels = -1; // the labels whose start kept their entry in the changed frame; -1: not checked
 };
+
+// The start of each layout control, counting those that kept the last layout event's entry.
+int g_KeptStarts = 0;
+int32_t CountKeptStarts(KolviEngine::Event* event, sr::IntPtr style, bool button, KolviEngine::GUIStyleLayoutSettings* kept,
+                        int32_t* type, KolviEngine::GUIStyleLayoutSettings* settings)
+{
+    const int32_t answer =
+        ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, style, button, kept, type, settings);
+    g_KeptStarts += answer == int32_t(KolviEngine::GUILayoutControlStart::KeptSettings) ? 1 : 0;
+    return answer;
+}
 
 int32_t g_ScreenWidth = 800;
 int32_t ScreenWidthForTests() { return g_ScreenWidth; }
@@ -572,6 +654,10 @@ protected:
         TextRenderingPrivate::Font::StaticInitialize();
         InitializeTextRenderingModule();
         m_Skin = LabelSkin();
+        sr::RegisterInternalCall("KolviEngine.GUILayoutUtility::INTERNAL_CALL_Internal_BeginLayoutControl("
+                                 "KolviEngine.Event,System.IntPtr,System.Boolean,KolviEngine.GUIStyleLayoutSettings&,"
+                                 "System.Int32&,KolviEngine.GUIStyleLayoutSettings&)",
+                                 &CountKeptStarts);
         g_OnGUI = [this] { Panel(); };
     }
     // The panel of the current shape; a repaint records every rectangle it hands out, by probe.
@@ -620,10 +706,17 @@ protected:
         if (!m_Shape.labels.empty())
         {
             GUI::set_skin(m_Skin.Get());
-            GUILayout::BeginHorizontal();
+            GUILayout::BeginHorizontal(GUIContent::none(),
+                                       m_Shape.labelRowStyle ? m_Shape.labelRowStyle : GUIStyle::none(), nullptr);
             for (size_t i = 0; i < m_Shape.labels.size(); ++i)
             {
-                GUILayout::Label(sr::Autorelease(sr::String::FromUtf8(m_Shape.labels[i].c_str())));
+                sr::Ref<KolviEngine::GUILayoutConstraints> options;
+                if (i == 0 && m_Shape.labelOption && EventType() == KolviEngine::kEventLayout)
+                {
+                    options = KolviEngine::GUILayoutConstraints::New(1);
+                    (*options)[0] = GUILayout::Width(90);
+                }
+                GUILayout::Label(sr::Autorelease(sr::String::FromUtf8(m_Shape.labels[i].c_str())), options.Get());
                 if (repaint) // the rectangle the label was drawn in: its entry's in the row
                     note((*GUILayoutUtility::current()->currentGroup->entries)[int32_t(i)]->rect);
             }
@@ -648,6 +741,7 @@ protected:
     std::vector<Rect> Frame(const PanelShape& shape)
     {
         m_Shape = shape;
+        g_KeptStarts = 0;
         Send(KolviEngine::kEventRepaint);
         if (m_Rects.size() == 1)
             m_KeptProbe = m_Rects.begin()->first;
@@ -667,10 +761,15 @@ protected:
             SCOPED_TRACE(c.change);
             const std::vector<Rect> before = Frame(base);
             ASSERT_EQ(Frame(base), before);
+            EXPECT_EQ(g_KeptStarts, int(base.labels.size())) << "an identical frame keeps every label's entry";
             const PanelShape changed = c.shape();
             KolviEngine::GameObject* fresh = NewGameObject("fresh");
             sr::Autorelease(fresh->AddComponent<GUIProbe>());
             const std::vector<Rect> kept = Frame(changed);
+            if (c.keptLabels >= 0)
+            {
+                EXPECT_EQ(g_KeptStarts, c.keptLabels) << "kept by the probe made before (the new one keeps none)";
+            }
             ASSERT_EQ(m_Rects.size(), 2u);
             EXPECT_EQ(kept, OtherProbesRects()) << "as the new probe's first layout";
             if (c.movesSomething)
@@ -678,6 +777,8 @@ protected:
                 EXPECT_NE(kept, before);
             }
             EXPECT_EQ(Frame(changed), kept) << "the next frame, unchanged";
+            EXPECT_EQ(g_KeptStarts, 2 * int(changed.labels.size()) - (changed.labelOption ? 2 : 0))
+                << "each probe keeps every label's entry again, but one given options";
 
             KolviEngine::Object::DestroyImmediate(fresh);
             std::erase_if(m_Rects, [this](const auto& probe) { return probe.first != m_KeptProbe; });
@@ -748,16 +849,22 @@ TEST_F(LayoutCacheTest, AFrameWhoseLabelsChangeIsLaidOutAsATreeBuiltForItWould)
     const std::vector<Rect> laidOut = Frame(base);
     ASSERT_EQ(laidOut.size(), 11u);
     EXPECT_GT(laidOut[9].width, laidOut[10].width) << "measured by their texts";
+    sr::Ref<GUIStyle> paddedRow = sr::New<GUIStyle>();
+    paddedRow->get_padding()->set_left(5);
     ExpectEachLaidOutAsATreeBuiltForIt(base, {
-        {"a label's text", [&] { PanelShape s = base; s.labels[0] = "Coins and more"; return s; }, true},
-        {"two labels swapped", [&] { PanelShape s = base; std::swap(s.labels[0], s.labels[1]); return s; }, true},
-        {"a label added", [&] { PanelShape s = base; s.labels.push_back("Deal"); return s; }, true},
-        {"a label removed", [&] { PanelShape s = base; s.labels.erase(s.labels.begin()); return s; }, true},
-        {"the label style's padding", [&] { m_Skin->get_label()->get_padding()->set_left(9); return base; }, true},
+        {"a label's text", [&] { PanelShape s = base; s.labels[0] = "Coins and more"; return s; }, true, 2},
+        {"two labels swapped", [&] { PanelShape s = base; std::swap(s.labels[0], s.labels[1]); return s; }, true, 1},
+        {"a label added", [&] { PanelShape s = base; s.labels.push_back("Deal"); return s; }, true, 3},
+        {"a label removed", [&] { PanelShape s = base; s.labels.erase(s.labels.begin()); return s; }, true, 0},
+        {"the label style's padding", [&] { m_Skin->get_label()->get_padding()->set_left(9); return base; }, true, 0},
         {"the label style's font", [&] { LabelRecord(*m_Skin).font = PPtr<TextRenderingPrivate::Font>(); return base; },
-         true},
-        {"the label style's margin", [&] { m_Skin->get_label()->get_margin()->set_right(7); return base; }, true},
-        {"the label style's fixed width", [&] { m_Skin->get_label()->set_fixedWidth(33); return base; }, true},
+         true, 0},
+        {"the label style's font size (the grid font has one size)",
+         [&] { m_Skin->get_label()->set_fontSize(20); return base; }, false, 0},
+        {"the label style's margin", [&] { m_Skin->get_label()->get_margin()->set_right(7); return base; }, true, 0},
+        {"the label style's fixed width", [&] { m_Skin->get_label()->set_fixedWidth(33); return base; }, true, 0},
+        {"a label's option", [&] { PanelShape s = base; s.labelOption = true; return s; }, true, 2},
+        {"the labels' row's style", [&] { PanelShape s = base; s.labelRowStyle = paddedRow.Get(); return s; }, true, 3},
     });
 }
 

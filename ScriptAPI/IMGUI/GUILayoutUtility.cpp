@@ -302,10 +302,15 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
 bool GUILayoutItem::HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
                                 const Vector2& constraint) const
 {
-    return m_Measured.taken && content && !content->m_Image && m_Style.Get() == style &&
-           m_Measured.constraint.x == constraint.x && m_Measured.constraint.y == constraint.y &&
-           m_Measured.settings == settings &&
-           (m_MeasuredText == content->m_Text || sr::StringEquals(m_MeasuredText.Get(), content->m_Text.Get()));
+    return content && !content->m_Image && HasMeasuredText(style, content->m_Text.Get(), constraint) &&
+           m_Measured.settings == settings;
+}
+
+bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
+{
+    return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
+           m_Measured.constraint.y == constraint.y &&
+           (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
 bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
@@ -1138,23 +1143,36 @@ Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content,
     return style->CalcSizeWithConstraints(content, constraint);
 }
 
-// The common case of a repeated layout event: the last event's entry at this place is a plain one
-// nothing else holds and measured this content under these settings and constraint. It is kept as
-// AddEntry would keep it, in one look at it; false leaves the group as it was, for the general path.
+// The last event's entry at this place while the group agrees, when it is a plain one nothing
+// else holds; null otherwise.
+GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
+{
+    if (!group.m_Comparing || group.m_Compared >= group.entries->Count())
+        return nullptr;
+    GUILayoutItem& next = *(*group.entries)[group.m_Compared];
+    return next.GetClass() == PlainEntryClass() && HeldOnlyBy(next, 1) ? &next : nullptr;
+}
+
+// Keeps the compared entry, which measured this text under these settings, as AddEntry would keep it.
+void KeepMeasured(GUILayoutContainer& group, GUILayoutItem& next, GUIStyle* style, sr::String* text,
+                  const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
+{
+    const Vector2 size = next.m_Measured.size;
+    KeepNext(group, next, size.x, size.x, size.y, size.y, style, settings, options);
+    if (next.m_MeasuredText.Get() != text)
+        next.m_MeasuredText = text;
+}
+
+// The common case of a repeated layout event: the compared entry measured this content under these
+// settings and constraint. It is kept in one look at it; false leaves the group as it was, for the
+// general path.
 bool KeepMeasuredEntry(GUILayoutContainer& group, GUIContent* content, GUIStyle* style,
                        const GUIStyleLayoutSettings& settings, const Vector2& constraint, GUILayoutConstraints* options)
 {
-    if (!group.m_Comparing || group.m_Compared >= group.entries->Count())
+    GUILayoutItem* next = ComparedEntry(group);
+    if (!next || !next->HasMeasured(style, content, settings, constraint))
         return false;
-    GUILayoutItem& next = *(*group.entries)[group.m_Compared];
-    if (next.GetClass() != PlainEntryClass() || !HeldOnlyBy(next, 1) ||
-        !next.HasMeasured(style, content, settings, constraint))
-        return false;
-    const Vector2 size = next.m_Measured.size;
-    KeepNext(group, next, size.x, size.x, size.y, size.y, style, settings, options);
-    sr::String* text = content->m_Text.Get(); // HasMeasured holds for a content only
-    if (next.m_MeasuredText.Get() != text)
-        next.m_MeasuredText = text;
+    KeepMeasured(group, *next, style, content->m_Text.Get(), settings, options); // a content: HasMeasured holds
     return true;
 }
 
@@ -1361,7 +1379,8 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
                              content, style, options);
 }
 
-GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button)
+GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
+                                                             GUILayoutConstraints* options)
 {
     Event* event = Event::s_Current.Get();
     if (!event || !style)
@@ -1369,10 +1388,27 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
         GUIUtility::CheckOnGUI();
         sr::ThrowNullReference();
     }
+    // Only a layout event compares; in any other no group does, so this finds nothing. The
+    // content would be the text scratch with this text: one that a script gave an image is not.
+    GUILayoutContainer* group = current()->currentGroup.Get();
+    GUILayoutItem* compared = nullptr;
+    if (text && !options && group && group->m_Comparing)
+    {
+        compared = ComparedEntry(*group);
+        if (compared && (GUIContent::textScratch()->m_Image || !compared->HasMeasuredText(style, text, Vector2(0, 0))))
+            compared = nullptr;
+    }
     ControlStart start;
-    if (!InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, style->m_Native, button,
-                                                                                   &start.type, &start.settings))
+    const auto answer = GUILayoutControlStart(InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
+        event, style->m_Native, button, compared ? &compared->m_Measured.settings : nullptr, &start.type,
+        &start.settings));
+    if (answer == GUILayoutControlStart::OutsidePass)
         sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
+    if (answer == GUILayoutControlStart::KeptSettings)
+    {
+        KeepMeasured(*group, *compared, style, text, compared->m_Measured.settings, nullptr);
+        start.kept = true;
+    }
     return start;
 }
 
@@ -1556,7 +1592,9 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
     const sr::Ref<GUIStyle> style = SkinOfControl().get_label();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false);
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false, text, options);
+    if (start.kept)
+        return;
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const Rect position =
         GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
@@ -1567,7 +1605,9 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
     const sr::Ref<GUIStyle> style = SkinOfControl().get_button();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true);
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true, text, options);
+    if (start.kept)
+        return false;
     const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const Rect position =
         GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);

@@ -27,6 +27,16 @@ enum class GUILayoutConstraintKind : int32_t
     Spacing = 13,
 };
 
+// What a layout control's start answers (GUILayoutUtility.INTERNAL_CALL_Internal_BeginLayoutControl):
+// outside a pass; in one (in a layout event with the style's settings written); or in a layout
+// event whose style's settings are the kept ones it was given, so nothing was written.
+enum class GUILayoutControlStart : int32_t
+{
+    OutsidePass = 0,
+    InPass = 1,
+    KeptSettings = 2,
+};
+
 // One option a script passes: a boxed float for the sizes, a boxed int for stretch and spacing.
 class GUILayoutConstraint : public sr::Object
 {
@@ -137,6 +147,8 @@ public:
     // image's), settings and constraint.
     bool HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
                      const Vector2& constraint) const;
+    // The same but for the settings, for a content of this text and no image.
+    bool HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const;
 };
 
 // A group: its children in call order, laid out along one axis.
@@ -311,13 +323,18 @@ public:
                                   GUIStyle* style, GUILayoutConstraints* options);
     // What a facade control asks first, in one engine call: the pass check (ArgumentException
     // outside one) and the event's type; in a layout event also the style's settings, and for a
-    // button its control id, which is all a button does in that event.
+    // button its control id, which is all a button does in that event. For a control of a text
+    // and no options, the last layout event's entry at this place that measured that text is
+    // compared there too: while its settings stand it is kept, and the control's layout event is
+    // done (kept).
     struct ControlStart
     {
         int32_t type = 0;
+        bool kept = false;
         GUIStyleLayoutSettings settings;
     };
-    static ControlStart BeginControl(GUIStyle* style, bool button);
+    static ControlStart BeginControl(GUIStyle* style, bool button, sr::String* text = nullptr,
+                                     GUILayoutConstraints* options = nullptr);
     static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                             GUILayoutConstraints* options);
 

@@ -1,8 +1,10 @@
 // The engine side of KolviEngine.Event, GUIClip, GUISettings, GUIStyle, GUIStyleState and the
 // GUI class's engine-run controls over the immediate-mode GUI's per-display states. An event's record is an InputEvent the script object's m_Native holds from
 // Init to Cleanup; made current, it is the record every dispatch of its display writes into.
+#include <bit>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "Runtime/Core/Application/ApplicationState.h"
 #include "Runtime/Core/Services/GUIEventManager.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
 
 namespace {
@@ -389,31 +392,56 @@ KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
 
 namespace {
 
-// The scale is the current display's, which the caller has at hand (0 outside the GUI module).
-void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, KolviEngine::GUIStyleLayoutSettings& settings)
+// Each layout setting of a style record beside the field of the script's copy it goes to: one
+// list for writing a copy and for comparing one. The scale is the current display's, which the
+// caller has at hand (0 outside the GUI module).
+template <class Settings, class Each>
+void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint, Settings& settings, Each each)
 {
-    settings.fixedWidth = style.fixedWidth;
-    settings.fixedHeight = style.fixedHeight;
-    settings.stretchWidth = style.stretchWidth;
-    settings.stretchHeight = style.stretchHeight;
-    settings.wordWrap = style.wordWrap;
-    settings.imagePosition = KolviEngine::ImagePosition(style.imagePosition);
-    const auto write = [](const ::RectOffset& offset, int32_t (&sides)[4]) {
-        sides[0] = offset.m_Left;
-        sides[1] = offset.m_Right;
-        sides[2] = offset.m_Top;
-        sides[3] = offset.m_Bottom;
+    each(settings.fixedWidth, style.fixedWidth);
+    each(settings.fixedHeight, style.fixedHeight);
+    each(settings.stretchWidth, style.stretchWidth);
+    each(settings.stretchHeight, style.stretchHeight);
+    each(settings.wordWrap, style.wordWrap);
+    each(settings.imagePosition, KolviEngine::ImagePosition(style.imagePosition));
+    const auto sides = [&each](auto& out, const ::RectOffset& offset) {
+        each(out[0], offset.m_Left);
+        each(out[1], offset.m_Right);
+        each(out[2], offset.m_Top);
+        each(out[3], offset.m_Bottom);
     };
-    write(style.margin, settings.margin);
-    write(style.padding, settings.padding);
+    sides(settings.margin, style.margin);
+    sides(settings.padding, style.padding);
     // 0 stands for the built-in font, which is not loaded for this.
     const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
-    settings.measuringFontID = font ? font->GetInstanceID() : 0;
-    settings.fontSize = style.fontSize;
-    settings.fontStyle = style.fontStyle;
-    settings.alignment = style.alignment;
-    settings.richText = style.richText;
-    settings.pixelsPerPoint = pixelsPerPoint;
+    each(settings.measuringFontID, font ? font->GetInstanceID() : 0);
+    each(settings.fontSize, style.fontSize);
+    each(settings.fontStyle, style.fontStyle);
+    each(settings.alignment, style.alignment);
+    each(settings.richText, style.richText);
+    each(settings.pixelsPerPoint, pixelsPerPoint);
+}
+
+void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, KolviEngine::GUIStyleLayoutSettings& settings)
+{
+    ForEachLayoutSetting(style, pixelsPerPoint, settings, [](auto& field, auto value) {
+        field = std::remove_reference_t<decltype(field)>(value);
+    });
+}
+
+// Bit for bit, as the copy's own equality compares; every field is compared, without a branch each.
+bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const KolviEngine::GUIStyleLayoutSettings& kept)
+{
+    uint32_t differs = 0;
+    ForEachLayoutSetting(style, pixelsPerPoint, kept, [&differs](const auto& field, auto value) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        const Field converted = Field(value);
+        if constexpr (sizeof(Field) == sizeof(uint32_t))
+            differs |= std::bit_cast<uint32_t>(field) ^ std::bit_cast<uint32_t>(converted);
+        else
+            differs |= uint32_t(field != converted);
+    });
+    return differs == 0;
 }
 
 } // namespace
@@ -679,22 +707,34 @@ bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Eve
 
 // A layout control's first question, as the pass check above; in a layout event it also answers
 // the style's layout settings, and for a button takes its control id, which is all a button does
-// in that event. A layout event's controls make no other engine call. The dispatcher is looked up
-// once for the depth, the scale and the id: every control of every pass asks.
-bool ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
-                                                                      bool button, int32_t* type,
-                                                                      KolviEngine::GUIStyleLayoutSettings* settings)
+// in that event. Settings the caller kept from the last layout event (the entry at this place
+// measured under them) are compared here instead: while they stand nothing is written and the
+// caller keeps that entry. A layout event's controls make no other engine call. The dispatcher is
+// looked up once for the depth, the scale and the id: every control of every pass asks.
+int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
+                                                                         bool button,
+                                                                         KolviEngine::GUIStyleLayoutSettings* kept,
+                                                                         int32_t* type,
+                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
 {
+    using Answer = KolviEngine::GUILayoutControlStart;
     DisplayGUIState* state = CurrentStateInPass();
     if (!state)
-        return false;
+        return int32_t(Answer::OutsidePass);
     *RequireNonNull(type) = ICALL_Event_get_type(event);
     if (*type != kGUILayout)
-        return true;
-    WriteLayoutSettings(RequireStyleRecord(style), state->pixelsPerPoint, *RequireNonNull(settings));
+        return int32_t(Answer::InPass);
+    const ::GUIStyle& record = RequireStyleRecord(style);
+    KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
+    Answer answer = Answer::KeptSettings;
+    if (!kept || !HasLayoutSettings(record, state->pixelsPerPoint, *kept))
+    {
+        WriteLayoutSettings(record, state->pixelsPerPoint, out);
+        answer = Answer::InPass;
+    }
     if (button)
         GetButtonControlID(*state, nullptr);
-    return true;
+    return int32_t(answer);
 }
 
 // Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so
