@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <pthread.h>
 #include <thread>
@@ -637,4 +638,65 @@ TEST(JobQueueConcurrency, GroupOfAsManyLongJobsAsWorkersRunsOnEveryWorkerAtOnce)
                 EXPECT_FALSE(pthread_equal(gathering.threads[i], gathering.threads[j])) << "round " << round;
         }
     }
+}
+
+namespace
+{
+int64_t ThreadProcessorNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct NestedWait
+{
+    JobQueue* queue = nullptr;
+    std::atomic<bool> innerStarted{false};
+    std::atomic<bool> innerReleased{false};
+    std::atomic<bool> outerWaiting{false};
+    std::atomic<int64_t> waitProcessorNanoseconds{-1};
+};
+
+void HeldUntilReleased(void* data)
+{
+    auto& wait = *static_cast<NestedWait*>(data);
+    wait.innerStarted.store(true);
+    while (!wait.innerReleased.load())
+        std::this_thread::yield();
+}
+
+// A job that waits on a group it scheduled, once another worker runs that group.
+void WaitOnNestedGroup(void* data)
+{
+    auto& wait = *static_cast<NestedWait*>(data);
+    JobFence inner;
+    wait.queue->ScheduleJob(inner, &HeldUntilReleased, &wait, kJobStartImmediately);
+    while (!wait.innerStarted.load())
+        std::this_thread::yield();
+    wait.outerWaiting.store(true);
+    const int64_t before = ThreadProcessorNanoseconds();
+    SyncFence(inner);
+    wait.waitProcessorNanoseconds.store(ThreadProcessorNanoseconds() - before);
+}
+} // namespace
+
+TEST(JobQueueConcurrency, WorkerWaitingOnANestedGroupSleepsUntilItCompletes)
+{
+    // The nested group is held for 100 ms on another worker: a waiter that spun through it would
+    // use about that much processor time; one that sleeps after its short spin uses almost none.
+    constexpr auto kHold = std::chrono::milliseconds(100);
+    JobQueue queue(2, "Stress Job Queue", "Stress Worker");
+    NestedWait wait;
+    wait.queue = &queue;
+    JobFence outer;
+    queue.ScheduleJob(outer, &WaitOnNestedGroup, &wait, kJobStartImmediately);
+    while (!wait.outerWaiting.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(kHold);
+    wait.innerReleased.store(true);
+    SyncFence(outer);
+    const int64_t used = wait.waitProcessorNanoseconds.load();
+    ASSERT_GE(used, 0);
+    EXPECT_LT(used, std::chrono::nanoseconds(kHold).count() / 4);
 }
