@@ -183,6 +183,8 @@ struct ProceduralMaterialData
 
     // The generation state of another, taking references of its linked and package data.
     void CopyFrom(const ProceduralMaterialData& other);
+    // Exchanges the whole generation state, references included, with another's.
+    void Swap(ProceduralMaterialData& other);
     // A snapshot of the material's state; each output is present when its texture resolves.
     void CopyFromMaterial(ProceduralMaterial& material);
     // One request on the generation thread: true when a computation ran, every output came from
@@ -249,7 +251,9 @@ public:
     void RequestRegeneration();
     // "$time" follows the clock at most every m_AnimationUpdateRate milliseconds.
     void UpdateAnimatedTime(float time);
-    // The state of a finished link or generation; input values set meanwhile survive.
+    // The state of a finished link or generation; input values set meanwhile survive, and
+    // stay marked changed for the next request. The snapshot, destroyed next, is left holding
+    // the material's previous state.
     void TakeGeneratedState(ProceduralMaterialData& snapshot);
     // Textures of its own in place of those shared with the clone source.
     void MakeOwnTextures();
@@ -275,6 +279,9 @@ protected:
     ~ProceduralMaterial() override = default;
 
 private:
+    // The input gains the changed mark; in the caching modes the cache is given up and
+    // everything is generated again.
+    void MarkInputChanged(ProceduralMaterialInput& input);
     template <class TransferFunction>
     void AfterTransfer(TransferFunction& transfer);
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -88,6 +89,20 @@ void ProceduralMaterialData::CopyFrom(const ProceduralMaterialData& other)
     outputs = other.outputs;
     m_Hash = other.m_Hash;
     m_LoadingBehavior = other.m_LoadingBehavior;
+}
+
+void ProceduralMaterialData::Swap(ProceduralMaterialData& other)
+{
+    std::swap(materialInstanceID, other.materialInstanceID);
+    std::swap(linkedData, other.linkedData);
+    std::swap(packageData, other.packageData);
+    m_PrototypeName.swap(other.m_PrototypeName);
+    std::swap(m_Flags, other.m_Flags);
+    m_Inputs.swap(other.m_Inputs);
+    textureInputs.swap(other.textureInputs);
+    outputs.swap(other.outputs);
+    std::swap(m_Hash, other.m_Hash);
+    std::swap(m_LoadingBehavior, other.m_LoadingBehavior);
 }
 
 void ProceduralMaterialData::CopyFromMaterial(ProceduralMaterial& material)
@@ -394,16 +409,7 @@ void ProceduralMaterial::ApplyInputValue(ProceduralMaterialInput& input, const f
         std::copy(next, next + compared, input.value.scalar);
     }
     if (changed)
-    {
-        input.flags |= kProceduralInputChanged;
-        if (m_Data.m_LoadingBehavior == kProceduralLoadGenerateAndCache ||
-            m_Data.m_LoadingBehavior == kProceduralLoadNothingAndCache)
-        {
-            m_Data.m_Flags |= kProceduralChangedWhileCaching | kProceduralRegenerateAll;
-            for (ProceduralMaterialInput& other : m_Data.m_Inputs)
-                other.flags |= kProceduralInputApplyNext;
-        }
-    }
+        MarkInputChanged(input);
     if (IsSpecialInput(m_Data, input))
     {
         m_Data.m_Flags &= ~uint32_t(kProceduralFixedSizeAndSeed);
@@ -414,6 +420,18 @@ void ProceduralMaterial::ApplyInputValue(ProceduralMaterialInput& input, const f
         if (mode != kProceduralLoadNothing && mode != kProceduralLoadNothingAndCache)
             if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
                 system->QueueForLink(*this);
+    }
+}
+
+void ProceduralMaterial::MarkInputChanged(ProceduralMaterialInput& input)
+{
+    input.flags |= kProceduralInputChanged;
+    if (m_Data.m_LoadingBehavior == kProceduralLoadGenerateAndCache ||
+        m_Data.m_LoadingBehavior == kProceduralLoadNothingAndCache)
+    {
+        m_Data.m_Flags |= kProceduralChangedWhileCaching | kProceduralRegenerateAll;
+        for (ProceduralMaterialInput& other : m_Data.m_Inputs)
+            other.flags |= kProceduralInputApplyNext;
     }
 }
 
@@ -465,10 +483,20 @@ void ProceduralMaterial::UpdateAnimatedTime(float time)
 
 void ProceduralMaterial::TakeGeneratedState(ProceduralMaterialData& snapshot)
 {
-    const std::vector<ProceduralMaterialInput> current = m_Data.m_Inputs;
-    m_Data.CopyFrom(snapshot);
-    const size_t shared = std::min(current.size(), m_Data.m_Inputs.size());
+    // Exchanged rather than copied: the snapshot is destroyed right after, taking the old state
+    // with it. Each input then gets back, by position, the value the main thread holds; one that
+    // differs from the value generated was set meanwhile and is still to be sent.
+    m_Data.Swap(snapshot);
+    const size_t shared = std::min(snapshot.m_Inputs.size(), m_Data.m_Inputs.size());
     for (size_t i = 0; i < shared; ++i)
-        m_Data.m_Inputs[i].value = current[i].value;
+    {
+        ProceduralMaterialInput& input = m_Data.m_Inputs[i];
+        const ProceduralMaterialValue& current = snapshot.m_Inputs[i].value;
+        const bool setMeanwhile = !std::equal(current.scalar, current.scalar + 4, input.value.scalar) ||
+                                  current.texture.GetInstanceID() != input.value.texture.GetInstanceID();
+        input.value = current;
+        if (setMeanwhile)
+            MarkInputChanged(input);
+    }
     m_Data.CopyToTextures();
 }
