@@ -263,9 +263,9 @@ bool ProceduralMaterialData::ApplyOutputs(int32_t pass, Request& request, bool c
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
     if (!system)
         return changed;
-    std::map<uint32_t, ProceduralOutputInfo>& table = system->GetOutputTable();
+    ProceduralMaterialSystem::OutputTable& table = system->GetOutputTable();
     table.clear();
-    std::vector<uint32_t> uids;
+    std::vector<uint32_t, stl_allocator<uint32_t>> uids{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
     for (const ProceduralOutputInfo& output : outputs)
     {
         const uint32_t packageUID = OutputPackageUID(output);

@@ -172,7 +172,9 @@ void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
         case kProceduralCommandReleaseHandle: kit::HandleRelease(command.handle); break;
         case kProceduralCommandTakeState: IntegrateSnapshot(command.snapshot); break;
         case kProceduralCommandImage:
-            m_ReadyImages[command.materialInstanceID].emplace_back(command.textureInstanceID, command.image);
+            m_ReadyImages
+                .try_emplace(command.materialInstanceID, ReadyImageList::allocator_type(kMemProceduralMaterialKit))
+                .first->second.emplace_back(command.textureInstanceID, command.image);
             m_ReadyImageCount.fetch_add(1);
             break;
         case kProceduralCommandWaitForFence:
@@ -664,8 +666,11 @@ void ProceduralMaterialSystem::ForgetHandle(ProceduralMaterialLinkedData* linked
 
 void ProceduralMaterialSystem::SetCurrentImages(const ProceduralImageMap& images)
 {
-    if (&images != &m_CurrentImages)
-        m_CurrentImages = images;
+    // Assigned element by element: the current images keep their own label.
+    if (&images == &m_CurrentImages)
+        return;
+    m_CurrentImages.clear();
+    m_CurrentImages.insert(images.begin(), images.end());
 }
 
 void ProceduralMaterialSystem::UpdateMemoryBudget(ProceduralMaterialLinkedData& linkedData, bool useStep,
