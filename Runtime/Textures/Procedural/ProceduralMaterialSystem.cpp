@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -117,8 +119,11 @@ void ProceduralMaterialSystem::WaitForWork()
     // Back-to-back steps (loading) hand the next list over a few microseconds after the results,
     // less than a sleep and a wake cost: with a processor to spare the thread watches the
     // semaphore that long. It never yields, since on a processor shared with other processes a
-    // yield hands the whole slice away; alone on one processor it sleeps at once.
-    for (int32_t spin = 0; m_SpinForWork && spin < kWorkSpinCount; ++spin)
+    // yield hands the whole slice away; alone on one processor, or on the one the main thread
+    // was last seen on (other processes took the spare one), watching would only keep the main
+    // thread out, so it sleeps at once.
+    const bool watch = m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
+    for (int32_t spin = 0; watch && spin < kWorkSpinCount; ++spin)
     {
         if (m_WorkSemaphore.TryWait())
             return;
@@ -244,6 +249,8 @@ void ProceduralMaterialSystem::Update(bool skipAnimated)
     if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
     {
         m_MainList.swap(m_ThreadList);
+        if (m_SpinForWork)
+            m_MainProcessor.store(sched_getcpu(), std::memory_order_relaxed);
         m_WorkSemaphore.Signal();
     }
 

@@ -73,7 +73,7 @@ public:
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
     // Looks at the work semaphore before the thread sleeps on it (about 10 microseconds), with a
-    // processor to spare.
+    // processor to spare and the main thread last seen on another one.
     static constexpr int32_t kWorkSpinCount = 300;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
@@ -202,6 +202,8 @@ private:
     std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
     Thread m_Thread;
     bool m_SpinForWork = false;
+    // The processor the main thread last handed a list over on.
+    std::atomic<int32_t> m_MainProcessor{-1};
     bool m_Waiting = false;
     // The generation thread may forget a handle while the main thread reads or fills the users.
     mutable Mutex m_TextureInputUsersLock;
