@@ -7,6 +7,7 @@
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"

@@ -12,13 +12,15 @@
 
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 #include "Runtime/Core/Hashing/Hash128.h"
+#include "Runtime/Core/Memory/STLAllocator.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
 #include "Runtime/Textures/Texture2D.h"
 
 // Generated or cached images by output texture instance identifier.
-using ProceduralImageMap = std::map<int32_t, ProceduralMaterialKit::ImageData>;
+using ProceduralImageMap = std::map<int32_t, ProceduralMaterialKit::ImageData, std::less<int32_t>,
+                                    stl_allocator<std::pair<const int32_t, ProceduralMaterialKit::ImageData>>>;
 
 enum ProceduralMaterialFlags : uint32_t
 {
@@ -183,6 +185,8 @@ struct ProceduralMaterialData
 
     // The generation state of another, taking references of its linked and package data.
     void CopyFrom(const ProceduralMaterialData& other);
+    // Exchanges the whole generation state, references included, with another's.
+    void Swap(ProceduralMaterialData& other);
     // A snapshot of the material's state; each output is present when its texture resolves.
     void CopyFromMaterial(ProceduralMaterial& material);
     // One request on the generation thread: true when a computation ran, every output came from
@@ -196,7 +200,9 @@ struct ProceduralMaterialData
     struct Request
     {
         std::set<uint32_t> cachedOutputs;
-        std::set<uint32_t> outputsToRender;
+        // Under the procedural label: each request's nodes come back from the thread's own cache.
+        std::set<uint32_t, std::less<uint32_t>, stl_allocator<uint32_t>> outputsToRender{
+            stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
     };
     bool ApplyInputs(int32_t pass, Request& request);
     bool ApplyOutputs(int32_t pass, Request& request, bool changed);
@@ -249,7 +255,8 @@ public:
     void RequestRegeneration();
     // "$time" follows the clock at most every m_AnimationUpdateRate milliseconds.
     void UpdateAnimatedTime(float time);
-    // The state of a finished link or generation; input values set meanwhile survive.
+    // The state of a finished link or generation; input values set meanwhile survive. The
+    // snapshot, destroyed next, is left holding the material's previous state.
     void TakeGeneratedState(ProceduralMaterialData& snapshot);
     // Textures of its own in place of those shared with the clone source.
     void MakeOwnTextures();

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -88,6 +89,20 @@ void ProceduralMaterialData::CopyFrom(const ProceduralMaterialData& other)
     outputs = other.outputs;
     m_Hash = other.m_Hash;
     m_LoadingBehavior = other.m_LoadingBehavior;
+}
+
+void ProceduralMaterialData::Swap(ProceduralMaterialData& other)
+{
+    std::swap(materialInstanceID, other.materialInstanceID);
+    std::swap(linkedData, other.linkedData);
+    std::swap(packageData, other.packageData);
+    m_PrototypeName.swap(other.m_PrototypeName);
+    std::swap(m_Flags, other.m_Flags);
+    m_Inputs.swap(other.m_Inputs);
+    textureInputs.swap(other.textureInputs);
+    outputs.swap(other.outputs);
+    std::swap(m_Hash, other.m_Hash);
+    std::swap(m_LoadingBehavior, other.m_LoadingBehavior);
 }
 
 void ProceduralMaterialData::CopyFromMaterial(ProceduralMaterial& material)
@@ -248,9 +263,9 @@ bool ProceduralMaterialData::ApplyOutputs(int32_t pass, Request& request, bool c
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
     if (!system)
         return changed;
-    std::map<uint32_t, ProceduralOutputInfo>& table = system->GetOutputTable();
+    ProceduralMaterialSystem::OutputTable& table = system->GetOutputTable();
     table.clear();
-    std::vector<uint32_t> uids;
+    std::vector<uint32_t, stl_allocator<uint32_t>> uids{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
     for (const ProceduralOutputInfo& output : outputs)
     {
         const uint32_t packageUID = OutputPackageUID(output);
@@ -465,10 +480,11 @@ void ProceduralMaterial::UpdateAnimatedTime(float time)
 
 void ProceduralMaterial::TakeGeneratedState(ProceduralMaterialData& snapshot)
 {
-    const std::vector<ProceduralMaterialInput> current = m_Data.m_Inputs;
-    m_Data.CopyFrom(snapshot);
-    const size_t shared = std::min(current.size(), m_Data.m_Inputs.size());
+    // Exchanged rather than copied: the snapshot is destroyed right after, taking the old state
+    // with it. Each input then gets back, by position, the value the main thread holds.
+    m_Data.Swap(snapshot);
+    const size_t shared = std::min(snapshot.m_Inputs.size(), m_Data.m_Inputs.size());
     for (size_t i = 0; i < shared; ++i)
-        m_Data.m_Inputs[i].value = current[i].value;
+        m_Data.m_Inputs[i].value = snapshot.m_Inputs[i].value;
     m_Data.CopyToTextures();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -117,8 +119,11 @@ void ProceduralMaterialSystem::WaitForWork()
     // Back-to-back steps (loading) hand the next list over a few microseconds after the results,
     // less than a sleep and a wake cost: with a processor to spare the thread watches the
     // semaphore that long. It never yields, since on a processor shared with other processes a
-    // yield hands the whole slice away; alone on one processor it sleeps at once.
-    for (int32_t spin = 0; m_SpinForWork && spin < kWorkSpinCount; ++spin)
+    // yield hands the whole slice away; alone on one processor, or on the one the main thread
+    // was last seen on (other processes took the spare one), watching would only keep the main
+    // thread out, so it sleeps at once.
+    const bool watch = m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
+    for (int32_t spin = 0; watch && spin < kWorkSpinCount; ++spin)
     {
         if (m_WorkSemaphore.TryWait())
             return;
@@ -172,7 +177,9 @@ void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
         case kProceduralCommandReleaseHandle: kit::HandleRelease(command.handle); break;
         case kProceduralCommandTakeState: IntegrateSnapshot(command.snapshot); break;
         case kProceduralCommandImage:
-            m_ReadyImages[command.materialInstanceID].emplace_back(command.textureInstanceID, command.image);
+            m_ReadyImages
+                .try_emplace(command.materialInstanceID, ReadyImageList::allocator_type(kMemProceduralMaterialKit))
+                .first->second.emplace_back(command.textureInstanceID, command.image);
             m_ReadyImageCount.fetch_add(1);
             break;
         case kProceduralCommandWaitForFence:
@@ -242,6 +249,8 @@ void ProceduralMaterialSystem::Update(bool skipAnimated)
     if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
     {
         m_MainList.swap(m_ThreadList);
+        if (m_SpinForWork)
+            m_MainProcessor.store(sched_getcpu(), std::memory_order_relaxed);
         m_WorkSemaphore.Signal();
     }
 
@@ -664,8 +673,11 @@ void ProceduralMaterialSystem::ForgetHandle(ProceduralMaterialLinkedData* linked
 
 void ProceduralMaterialSystem::SetCurrentImages(const ProceduralImageMap& images)
 {
-    if (&images != &m_CurrentImages)
-        m_CurrentImages = images;
+    // Assigned element by element: the current images keep their own label.
+    if (&images == &m_CurrentImages)
+        return;
+    m_CurrentImages.clear();
+    m_CurrentImages.insert(images.begin(), images.end());
 }
 
 void ProceduralMaterialSystem::UpdateMemoryBudget(ProceduralMaterialLinkedData& linkedData, bool useStep,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
+#include "Runtime/Core/Memory/STLAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -60,10 +61,19 @@ struct ProceduralCommand
 class ProceduralMaterialSystem
 {
 public:
+    // The tables filled for every request allocate under the procedural label, so a thread's
+    // nodes come back from its own block cache.
+    using OutputTable = std::map<uint32_t, ProceduralOutputInfo, std::less<uint32_t>,
+                                 stl_allocator<std::pair<const uint32_t, ProceduralOutputInfo>>>;
+    using ReadyImage = std::pair<int32_t, ProceduralMaterialKit::ImageData>;
+    using ReadyImageList = std::vector<ReadyImage, stl_allocator<ReadyImage>>;
+    using ReadyImageMap = std::map<int32_t, ReadyImageList, std::less<int32_t>,
+                                   stl_allocator<std::pair<const int32_t, ReadyImageList>>>;
+
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
     // Looks at the work semaphore before the thread sleeps on it (about 10 microseconds), with a
-    // processor to spare.
+    // processor to spare and the main thread last seen on another one.
     static constexpr int32_t kWorkSpinCount = 300;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
@@ -114,7 +124,7 @@ public:
     // Replaces the current images by a copy of the map (nothing for the map itself).
     void SetCurrentImages(const ProceduralImageMap& images);
     ProceduralImageMap& GetCurrentImages() { return m_CurrentImages; }
-    std::map<uint32_t, ProceduralOutputInfo>& GetOutputTable() { return m_OutputTable; }
+    OutputTable& GetOutputTable() { return m_OutputTable; }
 
     // Null when the kit refused the context.
     ProceduralMaterialKit::Context* GetEngineContext() const { return m_EngineContext; }
@@ -167,7 +177,7 @@ private:
 
     ProceduralMaterialKit::Context* m_EngineContext = nullptr;
     std::atomic<uint32_t> m_LoadCounter{0};
-    std::map<uint32_t, ProceduralOutputInfo> m_OutputTable;
+    OutputTable m_OutputTable{OutputTable::allocator_type(kMemProceduralMaterialKit)};
     Semaphore m_WorkSemaphore;
     Semaphore m_HandshakeSemaphore;
     std::atomic<int32_t> m_PendingCommands{0};
@@ -180,8 +190,8 @@ private:
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialData*> m_LinkBatch;
     ProceduralMaterialData* m_CurrentSnapshot = nullptr;
-    ProceduralImageMap m_CurrentImages;
-    std::map<int32_t, std::vector<std::pair<int32_t, ProceduralMaterialKit::ImageData>>> m_ReadyImages;
+    ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
+    ReadyImageMap m_ReadyImages{ReadyImageMap::allocator_type(kMemProceduralMaterialKit)};
     std::atomic<int32_t> m_ReadyImageCount{0};
     std::atomic<int32_t> m_FenceCount{0};
     int32_t m_RequestMaterialID = 0;
@@ -192,6 +202,8 @@ private:
     std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
     Thread m_Thread;
     bool m_SpinForWork = false;
+    // The processor the main thread last handed a list over on.
+    std::atomic<int32_t> m_MainProcessor{-1};
     bool m_Waiting = false;
     // The generation thread may forget a handle while the main thread reads or fills the users.
     mutable Mutex m_TextureInputUsersLock;

@@ -138,6 +138,26 @@ TEST_F(ProceduralMaterialSystemTest, ASecondRequestBeforeTheHandOverIsMergedAndI
     EXPECT_EQ(material->m_PendingCount, 0);
 }
 
+TEST_F(ProceduralMaterialSystemTest, AValueSetWhileItsRequestRunsSurvivesTheTakenState)
+{
+    ProceduralMaterial* material = MakeStoneMaterial(MakeStoneArchive(), {{kColorOutput, 1}}, {MakeStoneColorInput()},
+                                                     kProceduralLoadGenerate, kProceduralReadable);
+    System().WaitForAll();
+    const ThreadSharedObject* linked = material->m_Data.linkedData;
+    ChangeStoneColor(*material, 1.0f);
+    material->RequestRegeneration();
+    RunThreadOnce();
+    ChangeStoneColor(*material, 0.0f);
+    System().Update(true);
+    EXPECT_FALSE(material->IsProcessing());
+    EXPECT_EQ(FirstPixel(*OutputTexture(*material, 0)), (std::vector<uint8_t>{255, 102, 153, 255}));
+    EXPECT_EQ(material->FindInput("$color")->value.scalar[0], 0.0f) << "the value set meanwhile";
+    EXPECT_EQ(material->m_Data.linkedData, linked);
+    EXPECT_EQ(material->m_Data.m_PrototypeName, "Stone");
+    ASSERT_EQ(material->m_Data.outputs.size(), 1u);
+    EXPECT_EQ(material->m_Data.outputs[0].present, 1) << "the state taken from the request";
+}
+
 TEST_F(ProceduralMaterialSystemTest, FortyFiveMaterialsFinishingTogetherUploadOverTwoSteps)
 {
     ProceduralMaterialArchive* archive = MakeStoneArchive();

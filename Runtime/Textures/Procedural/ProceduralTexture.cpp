@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/AlignedByteArray.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/ImageOperations.h"
