@@ -255,8 +255,9 @@ public:
     void RequestRegeneration();
     // "$time" follows the clock at most every m_AnimationUpdateRate milliseconds.
     void UpdateAnimatedTime(float time);
-    // The state of a finished link or generation; input values set meanwhile survive. The
-    // snapshot, destroyed next, is left holding the material's previous state.
+    // The state of a finished link or generation; input values set meanwhile survive, and
+    // stay marked changed for the next request. The snapshot, destroyed next, is left holding
+    // the material's previous state.
     void TakeGeneratedState(ProceduralMaterialData& snapshot);
     // Textures of its own in place of those shared with the clone source.
     void MakeOwnTextures();
@@ -282,6 +283,9 @@ protected:
     ~ProceduralMaterial() override = default;
 
 private:
+    // The input gains the changed mark; in the caching modes the cache is given up and
+    // everything is generated again.
+    void MarkInputChanged(ProceduralMaterialInput& input);
     template <class TransferFunction>
     void AfterTransfer(TransferFunction& transfer);
 };

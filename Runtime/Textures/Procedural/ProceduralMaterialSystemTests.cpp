@@ -138,7 +138,7 @@ TEST_F(ProceduralMaterialSystemTest, ASecondRequestBeforeTheHandOverIsMergedAndI
     EXPECT_EQ(material->m_PendingCount, 0);
 }
 
-TEST_F(ProceduralMaterialSystemTest, AValueSetWhileItsRequestRunsSurvivesTheTakenState)
+TEST_F(ProceduralMaterialSystemTest, AValueSetWhileItsRequestRunsSurvivesTheResultAndReachesTheNextImage)
 {
     ProceduralMaterial* material = MakeStoneMaterial(MakeStoneArchive(), {{kColorOutput, 1}}, {MakeStoneColorInput()},
                                                      kProceduralLoadGenerate, kProceduralReadable);
@@ -156,6 +156,9 @@ TEST_F(ProceduralMaterialSystemTest, AValueSetWhileItsRequestRunsSurvivesTheTake
     EXPECT_EQ(material->m_Data.m_PrototypeName, "Stone");
     ASSERT_EQ(material->m_Data.outputs.size(), 1u);
     EXPECT_EQ(material->m_Data.outputs[0].present, 1) << "the state taken from the request";
+    material->RequestRegeneration();
+    System().WaitForAll();
+    EXPECT_EQ(FirstPixel(*OutputTexture(*material, 0)), (std::vector<uint8_t>{0, 102, 153, 255}));
 }
 
 TEST_F(ProceduralMaterialSystemTest, FortyFiveMaterialsFinishingTogetherUploadOverTwoSteps)
