@@ -26,10 +26,8 @@ TEST_P(JsonReaderTableTest, ReadsTheDocumentedValue)
 
 JsonArray Ints(std::initializer_list<int64_t> values)
 {
-    JsonArray array;
-    for (int64_t value : values)
-        array.emplace_back(value);
-    return array;
+    std::vector<JsonValue> elements(values.begin(), values.end());
+    return JsonArray(elements);
 }
 
 INSTANTIATE_TEST_SUITE_P(
