@@ -87,10 +87,74 @@ struct JsonReader::Dialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
 };
 
+struct JsonStore::Piece
+{
+    Piece* next;
+};
+
 namespace {
 
-// A block of items: its header (the items' count first), then the items. The count grows as the
-// items are made, so a block freed half made frees what it holds.
+// A store's pieces: the first sized for its text, each next one twice the last up to the
+// largest; a block of more than a quarter piece gets a piece of its own.
+constexpr size_t kSmallestPiece = 256;
+constexpr size_t kLargestPiece = 32 * 1024;
+
+} // namespace
+
+JsonStore::JsonStore(size_t textUnits)
+    : m_PieceBytes(std::clamp(textUnits * 2 * sizeof(char16_t), kSmallestPiece, kLargestPiece))
+{
+}
+
+void* JsonStore::AllocateInNewPiece(size_t bytes)
+{
+    if (m_Pieces && bytes > m_PieceBytes / 4)
+    {
+        // Behind the current piece, whose room stays in use.
+        Piece* const own = new (::operator new(sizeof(Piece) + bytes)) Piece{m_Pieces->next};
+        m_Pieces->next = own;
+        return own + 1;
+    }
+    const size_t pieceBytes = std::max(m_PieceBytes, sizeof(Piece) + bytes);
+    m_Pieces = new (::operator new(pieceBytes)) Piece{m_Pieces};
+    m_Free = reinterpret_cast<unsigned char*>(m_Pieces + 1) + bytes;
+    m_End = reinterpret_cast<unsigned char*>(m_Pieces) + pieceBytes;
+    m_PieceBytes = std::min(m_PieceBytes * 2, kLargestPiece);
+    return m_Pieces + 1;
+}
+
+JsonStore::Piece* JsonStore::Release() noexcept
+{
+    m_Free = m_End = nullptr;
+    return std::exchange(m_Pieces, nullptr);
+}
+
+void JsonStore::Free(Piece* pieces) noexcept
+{
+    while (pieces)
+        ::operator delete(std::exchange(pieces, pieces->next));
+}
+
+namespace {
+
+// How a list's or an object's block is held: alone by its value, in a read document's store, or
+// in a store it owns as the document's outermost value.
+enum class Holding : uint32_t
+{
+    Alone,
+    InStore,
+    OwnsStore
+};
+
+// The header of a list's or an object's block; the items follow it. The count grows as the items
+// are made, so a block freed half made frees what it holds.
+struct BlockHeader
+{
+    size_t size;
+    Holding holding;
+    JsonStore::Piece* pieces;
+};
+
 template <class Item, class Block>
 Item* ItemsOf(Block* block)
 {
@@ -99,16 +163,40 @@ Item* ItemsOf(Block* block)
 }
 
 template <class Item, class Block>
-Block* AllocateBlock(size_t capacity)
+Block* AllocateBlock(size_t capacity, JsonStore* store)
 {
-    return new (::operator new(sizeof(Block) + capacity * sizeof(Item))) Block{0};
+    const size_t bytes = sizeof(Block) + capacity * sizeof(Item);
+    if (store)
+        return new (store->Allocate(bytes)) Block{{0, Holding::InStore, nullptr}};
+    return new (::operator new(bytes)) Block{{0, Holding::Alone, nullptr}};
 }
 
 template <class Item, class Block>
 void FreeBlock(Block* block) noexcept
 {
-    std::destroy_n(ItemsOf<Item>(block), block->size);
-    ::operator delete(block);
+    switch (block->holding)
+    {
+    case Holding::Alone:
+        std::destroy_n(ItemsOf<Item>(block), block->size);
+        ::operator delete(block);
+        break;
+    case Holding::InStore:
+        // Its items are the store's too: the store frees them all at once.
+        break;
+    case Holding::OwnsStore:
+        JsonStore::Free(block->pieces);
+        break;
+    }
+}
+
+template <class Block>
+void HoldStoreIn(Block* block, JsonStore& store) noexcept
+{
+    if (block)
+    {
+        block->holding = Holding::OwnsStore;
+        block->pieces = store.Release();
+    }
 }
 
 // A block being filled: freed with what it holds if making an item throws.
@@ -116,7 +204,10 @@ template <class Item, class Block>
 class BlockInTheMaking
 {
 public:
-    explicit BlockInTheMaking(size_t capacity) : m_Block(capacity ? AllocateBlock<Item, Block>(capacity) : nullptr) {}
+    BlockInTheMaking(size_t capacity, JsonStore* store)
+        : m_Block(capacity ? AllocateBlock<Item, Block>(capacity, store) : nullptr)
+    {
+    }
     BlockInTheMaking(const BlockInTheMaking&) = delete;
     BlockInTheMaking& operator=(const BlockInTheMaking&) = delete;
     ~BlockInTheMaking()
@@ -139,27 +230,26 @@ private:
 
 } // namespace
 
-struct JsonArray::Block
+struct JsonArray::Block : BlockHeader
 {
-    size_t size;
 };
 
-struct JsonObject::Block
+struct JsonObject::Block : BlockHeader
 {
-    size_t size;
 };
 
-void JsonText::PlaceBlock(unsigned char* storage, std::u16string_view text)
+void JsonText::PlaceBlock(unsigned char* storage, std::u16string_view text, JsonStore* store)
 {
-    Block* const block = new (::operator new(sizeof(Block) + text.size() * sizeof(char16_t))) Block{text.size()};
+    const size_t bytes = sizeof(Block) + text.size() * sizeof(char16_t);
+    Block* const block = new (store ? store->Allocate(bytes) : ::operator new(bytes)) Block{text.size()};
     std::memcpy(block + 1, text.data(), text.size() * sizeof(char16_t));
-    storage[kLengthByte] = kInBlock;
+    storage[kLengthByte] = store ? kInStore : kInBlock;
     new (storage + kBlockStart) Block*(block);
 }
 
 JsonArray::JsonArray(std::initializer_list<JsonValue> values)
 {
-    BlockInTheMaking<JsonValue, Block> made(values.size());
+    BlockInTheMaking<JsonValue, Block> made(values.size(), nullptr);
     for (const JsonValue& value : values)
         made.Add(value);
     m_Block = made.Release();
@@ -167,15 +257,25 @@ JsonArray::JsonArray(std::initializer_list<JsonValue> values)
 
 JsonArray::JsonArray(std::span<JsonValue> values)
 {
-    BlockInTheMaking<JsonValue, Block> made(values.size());
+    BlockInTheMaking<JsonValue, Block> made(values.size(), nullptr);
     for (JsonValue& value : values)
         made.Add(std::move(value));
     m_Block = made.Release();
 }
 
+JsonArray::JsonArray(std::span<JsonValue> values, JsonStore& store)
+{
+    BlockInTheMaking<JsonValue, Block> made(values.size(), &store);
+    for (JsonValue& value : values)
+        made.Add(std::move(value));
+    m_Block = made.Release();
+}
+
+void JsonArray::HoldStore(JsonStore& store) noexcept { HoldStoreIn(m_Block, store); }
+
 JsonArray::JsonArray(const JsonArray& other)
 {
-    BlockInTheMaking<JsonValue, Block> made(other.size());
+    BlockInTheMaking<JsonValue, Block> made(other.size(), nullptr);
     for (const JsonValue& value : other)
         made.Add(value);
     m_Block = made.Release();
@@ -213,17 +313,14 @@ bool JsonArray::operator==(const JsonArray& other) const
 JsonObject::JsonObject(std::initializer_list<Member> members)
 {
     std::vector<Member> copies(members);
-    *this = Sorted(copies, Keep::First);
+    *this = Sorted(copies, Keep::First, nullptr);
 }
 
-JsonObject JsonObject::FromTextOrder(std::span<Member> members)
-{
-    return Sorted(members, Keep::Last);
-}
+void JsonObject::HoldStore(JsonStore& store) noexcept { HoldStoreIn(m_Block, store); }
 
 JsonObject::JsonObject(const JsonObject& other)
 {
-    BlockInTheMaking<Member, Block> made(other.size());
+    BlockInTheMaking<Member, Block> made(other.size(), nullptr);
     for (const Member& member : other)
         made.Add(member);
     m_Block = made.Release();
@@ -255,7 +352,7 @@ bool JsonObject::operator==(const JsonObject& other) const
     return size() == other.size() && std::equal(begin(), end(), other.begin());
 }
 
-JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
+JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep, JsonStore* store)
 {
     // The positions are sorted, not the members, so that each member is moved once, into its
     // place. Stable, so that of equal keys the text's order decides which is kept. Objects are
@@ -287,7 +384,7 @@ JsonObject JsonObject::Sorted(std::span<Member> members, Keep keep)
 
     // Room for every member: equal keys are rare, and the few slots they leave are not worth a
     // second pass.
-    BlockInTheMaking<Member, Block> made(count);
+    BlockInTheMaking<Member, Block> made(count, store);
     for (uint32_t i = 0; i < count;)
     {
         uint32_t runEnd = i + 1;
@@ -424,6 +521,26 @@ void JsonValue::Release() noexcept
     }
 }
 
+void JsonValue::HoldStore(JsonStore& store)
+{
+    switch (KindHere())
+    {
+    case Kind::Text:
+        // The store goes with the reader: a longer text is copied into a block of its own.
+        if (m_Storage[JsonText::kLengthByte] == JsonText::kInStore)
+            JsonText::PlaceBlock(m_Storage, JsonText::ViewOf(m_Storage), nullptr);
+        break;
+    case Kind::Array:
+        Payload<JsonArray>().HoldStore(store);
+        break;
+    case Kind::Object:
+        Payload<JsonObject>().HoldStore(store);
+        break;
+    default:
+        break;
+    }
+}
+
 std::optional<std::u16string_view> JsonValue::AsText() const
 {
     if (KindHere() != Kind::Text)
@@ -491,7 +608,9 @@ JsonValue JsonReader::Parse(const std::u16string* text)
 JsonValue JsonReader::Parse(std::u16string_view text)
 {
     JsonReader reader(text);
-    return reader.ParseValue(reader.NextToken());
+    JsonValue value = reader.ParseValue(reader.NextToken());
+    value.HoldStore(reader.m_Store);
+    return value;
 }
 
 template <class Place>
@@ -504,7 +623,7 @@ void JsonReader::PlaceValue(JsonToken token, Place&& place)
     case JsonToken::ArrayOpen:
         return place(ParseArray());
     case JsonToken::String:
-        return place(m_Tokens.ReadString(m_Decoded).text);
+        return place(JsonValue(m_Tokens.ReadString(m_Decoded).text, m_Store));
     case JsonToken::Number:
         return PlaceNumber(place);
     case JsonToken::True:
@@ -535,7 +654,6 @@ JsonValue JsonReader::ParseObject()
     if (m_PendingMembers.capacity() == 0)
         m_PendingMembers.reserve(kFirstPendingRoom);
     const size_t first = m_PendingMembers.size();
-    std::u16string decodedKey;
     for (;;)
     {
         const JsonToken token = NextToken();
@@ -548,14 +666,12 @@ JsonValue JsonReader::ParseObject()
             continue;
         if (token == JsonToken::ObjectClose)
         {
-            JsonObject object = JsonObject::FromTextOrder(std::span(m_PendingMembers).subspan(first));
+            JsonObject object = JsonObject::Sorted(std::span(m_PendingMembers).subspan(first), JsonObject::Keep::Last, &m_Store);
             m_PendingMembers.resize(first);
             return object;
         }
-        std::u16string_view key = m_Tokens.ReadString(m_Decoded).text;
-        // A key with escapes is in the buffer that the value's strings are decoded into.
-        if (key.data() == m_Decoded.data())
-            key = decodedKey.assign(key);
+        // Made before the value is read, whose strings are decoded into the same buffer.
+        JsonText key(m_Tokens.ReadString(m_Decoded).text, m_Store);
         if (NextToken() != JsonToken::Colon)
         {
             m_PendingMembers.resize(first);
@@ -563,7 +679,7 @@ JsonValue JsonReader::ParseObject()
         }
         m_Tokens.Take(JsonToken::Colon);
         PlaceValue(NextToken(), [&](auto&&... arguments) {
-            m_PendingMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+            m_PendingMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
                                           std::forward_as_tuple(std::forward<decltype(arguments)>(arguments)...));
         });
     }
@@ -592,7 +708,7 @@ JsonValue JsonReader::ParseArray()
             continue;
         if (token == JsonToken::ArrayClose)
         {
-            JsonArray array{std::span(m_PendingElements).subspan(first)};
+            JsonArray array{std::span(m_PendingElements).subspan(first), m_Store};
             m_PendingElements.resize(first);
             return array;
         }

@@ -22,9 +22,48 @@
 namespace GamePlatform {
 
 class JsonValue;
+class JsonReader;
 
-// A text in 16 bytes: up to seven units in place, a longer one in a block of its own (its length,
-// then its units). An object's keys are these; a value's text is kept the same way.
+// The pieces that the blocks of one read document are made in: a document's texts, lists and
+// objects cost a few allocations instead of one each, and its outermost list or object owns the
+// pieces alone and frees them at once. Only the reader makes a store.
+class JsonStore
+{
+public:
+    struct Piece;
+
+    // The first piece has room for about `textUnits` of text read into values.
+    explicit JsonStore(size_t textUnits);
+    JsonStore(const JsonStore&) = delete;
+    JsonStore& operator=(const JsonStore&) = delete;
+    ~JsonStore() { Free(m_Pieces); }
+
+    // Room for `bytes`, aligned to eight bytes, that lives as long as the pieces.
+    void* Allocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~size_t(7);
+        if (size_t(m_End - m_Free) < bytes)
+            return AllocateInNewPiece(bytes);
+        void* const room = m_Free;
+        m_Free += bytes;
+        return room;
+    }
+    // Hands the pieces over; the store is empty after.
+    Piece* Release() noexcept;
+    static void Free(Piece* pieces) noexcept;
+
+private:
+    void* AllocateInNewPiece(size_t bytes);
+
+    Piece* m_Pieces = nullptr;
+    unsigned char* m_Free = nullptr;
+    unsigned char* m_End = nullptr;
+    size_t m_PieceBytes;
+};
+
+// A text in 16 bytes: up to seven units in place, a longer one in a block (its length, then its
+// units) of its own, or in a read document's store. An object's keys are these; a value's text is
+// kept the same way.
 class JsonText
 {
 public:
@@ -57,9 +96,13 @@ public:
 
 private:
     friend class JsonValue;
+    friend class JsonReader;
 
-    // The 16 bytes: the first is the owner's (a value's kind), then the length in place or
-    // kInBlock, the units in place from the third byte, or from the ninth the block's address.
+    // A key of a read document, its block in the document's store.
+    JsonText(std::u16string_view text, JsonStore& store) { Place(m_Storage, text, &store); }
+
+    // The 16 bytes: the first is the owner's (a value's kind), then the length in place, kInBlock
+    // or kInStore, the units in place from the third byte, or from the ninth the block's address.
     struct Block
     {
         size_t length;
@@ -68,9 +111,11 @@ private:
     static constexpr size_t kLengthByte = 1;
     static constexpr size_t kInlineStart = 2;
     static constexpr size_t kBlockStart = 8;
+    static constexpr uint8_t kInStore = 0xFE;
     static constexpr uint8_t kInBlock = 0xFF;
 
-    static void Place(unsigned char* storage, std::u16string_view text)
+    // A longer text goes into the store when there is one, else into a block of its own.
+    static void Place(unsigned char* storage, std::u16string_view text, JsonStore* store = nullptr)
     {
         if (text.size() <= kInlineUnits)
         {
@@ -78,20 +123,21 @@ private:
             std::memcpy(storage + kInlineStart, text.data(), text.size() * sizeof(char16_t));
         }
         else
-            PlaceBlock(storage, text);
+            PlaceBlock(storage, text, store);
     }
-    static void PlaceBlock(unsigned char* storage, std::u16string_view text);
+    static void PlaceBlock(unsigned char* storage, std::u16string_view text, JsonStore* store);
     static std::u16string_view ViewOf(const unsigned char* storage)
     {
-        if (storage[kLengthByte] != kInBlock)
+        if (storage[kLengthByte] < kInStore)
             return {reinterpret_cast<const char16_t*>(storage + kInlineStart), storage[kLengthByte]};
         const Block* block = *std::launder(reinterpret_cast<Block* const*>(storage + kBlockStart));
         return {reinterpret_cast<const char16_t*>(block + 1), block->length};
     }
+    // A copy of a longer text has a block of its own.
     static void CopyInto(unsigned char* storage, const unsigned char* source)
     {
-        if (source[kLengthByte] == kInBlock)
-            PlaceBlock(storage, ViewOf(source));
+        if (source[kLengthByte] >= kInStore)
+            PlaceBlock(storage, ViewOf(source), nullptr);
         else
             std::memcpy(storage + kLengthByte, source + kLengthByte, 16 - kLengthByte);
     }
@@ -110,8 +156,8 @@ private:
     alignas(8) unsigned char m_Storage[16] = {};
 };
 
-// A list of values in one block (its length, then the values) that it owns alone: a read list
-// costs one allocation, and an empty one none.
+// A list of values in one block (its header, then the values), owned alone or, in a read
+// document, held in the document's store: an empty list costs no block.
 class JsonArray
 {
 public:
@@ -142,6 +188,14 @@ public:
     bool operator==(const JsonArray& other) const;
 
 private:
+    friend class JsonValue;
+    friend class JsonReader;
+
+    // The values, moved from, in a block in the store.
+    JsonArray(std::span<JsonValue> values, JsonStore& store);
+    // This list, read last, takes the store's pieces and frees them when it goes.
+    void HoldStore(JsonStore& store) noexcept;
+
     struct Block;
     static void Free(Block* block) noexcept;
 
@@ -159,9 +213,6 @@ public:
     JsonObject() = default;
     // Of equal keys the first is kept, as when inserting them one by one.
     JsonObject(std::initializer_list<Member> members);
-    // Members in text order, moved from; of equal keys the last is kept, as a later member
-    // replaces one read before.
-    static JsonObject FromTextOrder(std::span<Member> members);
     JsonObject(const JsonObject& other);
     JsonObject(JsonObject&& other) noexcept : m_Block(std::exchange(other.m_Block, nullptr)) {}
     JsonObject& operator=(const JsonObject& other);
@@ -182,12 +233,19 @@ public:
     bool operator==(const JsonObject& other) const;
 
 private:
+    friend class JsonValue;
+    friend class JsonReader;
+
     enum class Keep
     {
         First,
         Last
     };
-    static JsonObject Sorted(std::span<Member> members, Keep keep);
+    // The members, moved from, in key order, each key once. The reader keeps the last of equal
+    // keys, as a later member replaces one read before, and makes the block in its store.
+    static JsonObject Sorted(std::span<Member> members, Keep keep, JsonStore* store);
+    // This object, read last, takes the store's pieces and frees them when it goes.
+    void HoldStore(JsonStore& store) noexcept;
 
     struct Block;
     static void Free(Block* block) noexcept;
@@ -196,8 +254,11 @@ private:
 };
 
 // One JSON value in 16 bytes: its kind, then a flag, an integer, a decimal, a text of up to seven
-// units in place, or the block of a longer text, a list or an object that the value owns alone
-// (so a value, or any part of one, may be moved to another thread and dropped there).
+// units in place, or the block of a longer text, a list or an object. A value made in code owns
+// its blocks alone; a read document's blocks are in its store, which its outermost value owns
+// alone, and its parts are reached only as const (a part taken out is a copy in blocks of its
+// own). Nothing is shared or counted, so a value, or a copy of any part, may be moved to another
+// thread and dropped there.
 class JsonValue
 {
 public:
@@ -245,6 +306,18 @@ public:
     bool operator==(const JsonValue& other) const;
 
 private:
+    friend class JsonReader;
+
+    // A text of a read document, in the document's store when it is longer than fits in place.
+    JsonValue(std::u16string_view text, JsonStore& store)
+    {
+        JsonText::Place(m_Storage, text, &store);
+        m_Storage[0] = uint8_t(Kind::Text);
+    }
+    // The outermost value of a read document: a list or an object takes the store's pieces, a
+    // text in the store becomes one of its own.
+    void HoldStore(JsonStore& store);
+
     enum class Kind : uint8_t
     {
         Null,
@@ -312,7 +385,7 @@ private:
     // The reader's white space, words and escapes (JsonReader.cpp).
     struct Dialect;
 
-    explicit JsonReader(std::u16string_view text) : m_Tokens(text) {}
+    explicit JsonReader(std::u16string_view text) : m_Tokens(text), m_Store(text.size()) {}
 
     JsonToken NextToken();
     JsonValue ParseValue(JsonToken token);
@@ -326,6 +399,8 @@ private:
     JsonValue ParseArray();
 
     JsonTokenizer<Dialect> m_Tokens;
+    // The document's blocks; it outlives the pending values below, which may point into it.
+    JsonStore m_Store;
     // The strings with escapes are decoded here, one buffer for the whole text.
     std::u16string m_Decoded;
     // The elements of the arrays and the members of the objects being read, innermost last.
