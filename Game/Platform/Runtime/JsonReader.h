@@ -32,7 +32,7 @@ class JsonStore
 public:
     struct Piece;
 
-    // The first piece has room for about `textUnits` of text read into values.
+    // The first piece is sized for a text of `textUnits` read into values.
     explicit JsonStore(size_t textUnits);
     JsonStore(const JsonStore&) = delete;
     JsonStore& operator=(const JsonStore&) = delete;
