@@ -16,6 +16,11 @@ constexpr int64_t kQueryRefused = 400;
 constexpr int64_t kUpdateCreated = 201;
 constexpr int64_t kUpdateAccepted = 202;
 
+[[noreturn]] void OfAnotherKind(const char16_t* name)
+{
+    throw std::runtime_error("the profile member \"" + sr::Utf16ToUtf8(name) + "\" is of another kind");
+}
+
 // The member of the kind expected, none when absent; another kind raises.
 template<class T>
 const T* Member(const GamePlatform::JsonValue& object, const char16_t* name)
@@ -25,13 +30,25 @@ const T* Member(const GamePlatform::JsonValue& object, const char16_t* name)
         return nullptr;
     const T* value = member->As<T>();
     if (!value)
-        throw std::runtime_error("the profile member \"" + sr::Utf16ToUtf8(name) + "\" is of another kind");
+        OfAnotherKind(name);
     return value;
+}
+
+// The text member, none when absent; another kind raises.
+std::optional<std::u16string_view> TextMember(const GamePlatform::JsonValue& object, const char16_t* name)
+{
+    const GamePlatform::JsonValue* member = object.Find(name);
+    if (!member)
+        return std::nullopt;
+    const std::optional<std::u16string_view> text = member->AsText();
+    if (!text)
+        OfAnotherKind(name);
+    return text;
 }
 
 void Assign(std::u16string& field, const GamePlatform::JsonValue& object, const char16_t* name)
 {
-    if (const std::u16string* value = Member<std::u16string>(object, name))
+    if (const std::optional<std::u16string_view> value = TextMember(object, name))
         field = *value;
 }
 
@@ -108,15 +125,15 @@ void ProfileWebService::OnQueryReply(GamePlatform::HttpRequest& request)
         return answer(1, false, kQueryFailedText);
     if (*code == kQueryDone)
     {
-        const std::u16string* message = Member<std::u16string>(reply, HallWeb::kProfileMessage);
-        Data.Message = message ? std::optional(*message) : std::nullopt;
+        const std::optional<std::u16string_view> message = TextMember(reply, HallWeb::kProfileMessage);
+        Data.Message = message ? std::optional(std::u16string(*message)) : std::nullopt;
         ReadProfile(reply);
         return answer(1, true, kQueryDoneText);
     }
     if (*code == kQueryRefused)
     {
-        const std::u16string* text = Member<std::u16string>(reply, HallWeb::kProfileText);
-        const std::u16string refusal = text ? *text : std::u16string();
+        const std::optional<std::u16string_view> text = TextMember(reply, HallWeb::kProfileText);
+        const std::u16string refusal(text.value_or(std::u16string_view()));
         GameCore::Log("the profile query was refused: " + sr::Utf16ToUtf8(refusal), kTag);
         return answer(1, false, refusal);
     }
@@ -155,8 +172,8 @@ void ProfileWebService::OnUpdateReply(GamePlatform::HttpRequest& request)
         const int64_t* code = Member<int64_t>(reply, HallWeb::kProfileCode);
         if (code && (*code == kUpdateCreated || *code == kUpdateAccepted))
         {
-            const std::u16string* replyText = Member<std::u16string>(reply, HallWeb::kProfileText);
-            text = replyText ? *replyText : std::u16string();
+            const std::optional<std::u16string_view> replyText = TextMember(reply, HallWeb::kProfileText);
+            text = replyText.value_or(std::u16string_view());
             ok = true;
         }
     }

@@ -40,14 +40,28 @@ void ForEachElement(const std::u16string& reply, const std::function<void(const 
         visit(element);
 }
 
+[[noreturn]] void LacksMember(const char16_t* name)
+{
+    throw std::runtime_error("a settings element lacks its member \"" + Utf8(name) + "\" of the expected kind");
+}
+
 template<class T>
 const T& MemberOf(const GamePlatform::JsonValue& element, const char16_t* name)
 {
     const GamePlatform::JsonValue* member = element.Find(name);
     const T* value = member ? member->As<T>() : nullptr;
     if (!value)
-        throw std::runtime_error("a settings element lacks its member \"" + Utf8(name) + "\" of the expected kind");
+        LacksMember(name);
     return *value;
+}
+
+std::u16string_view TextMemberOf(const GamePlatform::JsonValue& element, const char16_t* name)
+{
+    const GamePlatform::JsonValue* member = element.Find(name);
+    const std::optional<std::u16string_view> text = member ? member->AsText() : std::nullopt;
+    if (!text)
+        LacksMember(name);
+    return *text;
 }
 } // namespace
 
@@ -125,8 +139,8 @@ void RemoteSettings::ParseTexts(const std::u16string& reply)
     try
     {
         ForEachElement(reply, [&kept](const GamePlatform::JsonValue& element) {
-            const std::u16string& name = MemberOf<std::u16string>(element, HallWeb::kTextName);
-            const std::u16string& value = MemberOf<std::u16string>(element, HallWeb::kTextValue);
+            const std::u16string_view name = TextMemberOf(element, HallWeb::kTextName);
+            const std::u16string_view value = TextMemberOf(element, HallWeb::kTextValue);
             for (size_t index = 0; index < kept.size(); ++index)
                 if (name == HallWeb::kTextNames[index] && !value.empty())
                     kept[index] = value;
@@ -153,7 +167,7 @@ void RemoteSettings::ParseSwitches(const std::u16string& reply)
     try
     {
         ForEachElement(reply, [this](const GamePlatform::JsonValue& element) {
-            const std::u16string& identifier = MemberOf<std::u16string>(element, HallWeb::kSwitchId);
+            const std::u16string identifier(TextMemberOf(element, HallWeb::kSwitchId));
             const bool state = MemberOf<bool>(element, HallWeb::kSwitchState);
             const std::optional<int32_t> number = ParseHallFeature(identifier);
             if (!number)

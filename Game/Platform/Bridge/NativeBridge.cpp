@@ -54,26 +54,24 @@ void LogConsoleError(const std::string& text)
 // empty text.
 std::u16string ValueText(const JsonValue& value)
 {
-    struct Visitor
+    const auto ascii = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    if (const bool* flag = value.As<bool>())
+        return *flag ? u"True" : u"False";
+    if (const int64_t* number = value.As<int64_t>())
+        return ascii(std::to_string(*number));
+    if (const double* number = value.As<double>())
     {
-        std::u16string operator()(std::monostate) const { return {}; }
-        std::u16string operator()(bool flag) const { return flag ? u"True" : u"False"; }
-        std::u16string operator()(int64_t number) const { return Ascii(std::to_string(number)); }
-        std::u16string operator()(double number) const
-        {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.15g", number);
-            return Ascii(text);
-        }
-        std::u16string operator()(const std::u16string& text) const { return text; }
-        std::u16string operator()(const JsonArray&) const { return u"System.Collections.Generic.List`1[System.Object]"; }
-        std::u16string operator()(const JsonObject&) const
-        {
-            return u"System.Collections.Generic.Dictionary`2[System.String,System.Object]";
-        }
-        static std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-    };
-    return std::visit(Visitor{}, value.Value());
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", *number);
+        return ascii(text);
+    }
+    if (const std::optional<std::u16string_view> text = value.AsText())
+        return std::u16string(*text);
+    if (value.Is<JsonArray>())
+        return u"System.Collections.Generic.List`1[System.Object]";
+    if (value.Is<JsonObject>())
+        return u"System.Collections.Generic.Dictionary`2[System.String,System.Object]";
+    return {};
 }
 
 // The member of a JSON object; a missing key is an error the reply handler catches.
@@ -310,7 +308,7 @@ void SocialShare::ReportLogin(int32_t platform, int32_t code, const std::u16stri
         const JsonValue parsed = JsonReader::Parse(key);
         if (const JsonObject* entries = parsed.As<JsonObject>())
             for (const auto& [name, entry] : *entries)
-                profile[name] = ValueText(entry);
+                profile[std::u16string(name.View())] = ValueText(entry);
         else
             WriteLog(LogLevel::Error, kTag, "the login reply holds no profile");
         const char16_t* firstValue = platform == 3 ? kGenderTextOfPlatform3 : platform == 1 ? kGenderTextOfPlatform1 : nullptr;

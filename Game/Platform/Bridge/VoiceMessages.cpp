@@ -23,7 +23,7 @@ std::optional<int32_t> DecimalOf(const JsonValue* value)
     if (!value)
         return std::nullopt;
     std::string text;
-    if (const std::u16string* string = value->As<std::u16string>())
+    if (const std::optional<std::u16string_view> string = value->AsText())
         text = sr::Utf16ToUtf8(*string);
     else if (const int64_t* integer = value->As<int64_t>())
         text = std::to_string(*integer);

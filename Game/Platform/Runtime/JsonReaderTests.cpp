@@ -26,10 +26,8 @@ TEST_P(JsonReaderTableTest, ReadsTheDocumentedValue)
 
 JsonArray Ints(std::initializer_list<int64_t> values)
 {
-    JsonArray array;
-    for (int64_t value : values)
-        array.emplace_back(value);
-    return array;
+    std::vector<JsonValue> elements(values.begin(), values.end());
+    return JsonArray(elements);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{u"{\"\\u0061b\":\"x\\ty\",\"c\\/\":{\"\\u0064\":\"\\n\"}}",
                                JsonObject{{u"ab", std::u16string(u"x\ty")},
                                           {u"c/", JsonObject{{u"d", std::u16string(u"\n")}}}}},
-                      JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}}));
+                      JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}},
+                      // A long escaped key, then a long escaped text decoded into the same buffer.
+                      JsonCase{u"{\"\\u0061 long key\":\"x\\ty long text\"}",
+                               JsonObject{{u"a long key", std::u16string(u"x\ty long text")}}}));
 
 TEST(JsonReaderTest, ANestedProfileReadsIntoDictionariesAndLists)
 {
@@ -133,6 +134,27 @@ TEST(JsonReaderTest, AnObjectWrittenInCodeKeepsTheFirstOfEqualKeys)
     EXPECT_EQ(*object.Find(u"b")->As<int64_t>(), 1);
     EXPECT_EQ(object.Find(u"c"), nullptr);
     EXPECT_TRUE(JsonObject{}.empty());
+}
+
+// A document larger than the reader's pieces (a list of its own piece among them): a part copied
+// out lives on when the document is dropped, and equals the part read again.
+TEST(JsonReaderTest, APartCopiedOutOfALargeDocumentOutlivesIt)
+{
+    std::u16string text = u"{\"list\":[";
+    for (int i = 0; i < 5000; ++i)
+        text += u"{\"name\":\"the record named " + std::u16string(size_t(1 + i % 5), char16_t(u'a' + i % 26)) +
+                u"\",\"n\":" + std::u16string(1, char16_t(u'0' + i % 10)) + u",\"more\":[\"a longer text\",1.5]},";
+    text += u"null]}";
+    JsonValue part;
+    {
+        const JsonValue document = JsonReader::Parse(std::u16string_view(text));
+        part = *document.Find(u"list");
+    }
+    const JsonArray* list = part.As<JsonArray>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 5001u);
+    EXPECT_EQ((*list)[4999].StringAt(u"name"), u"the record named " + std::u16string(5, u'a' + 4999 % 26));
+    EXPECT_EQ(part, *JsonReader::Parse(std::u16string_view(text)).Find(u"list"));
 }
 
 TEST(JsonReaderTest, ANullTextGivesNull)

@@ -345,9 +345,9 @@ void PayPanel::OnOrderCreated(GamePlatform::HttpRequest& request)
         try
         {
             const JsonValue reply = PayReplyObject(request);
-            const std::u16string* status = PayMember(reply, HallWeb::kPayStatus).As<std::u16string>();
+            const std::optional<std::u16string_view> status = PayMember(reply, HallWeb::kPayStatus).AsText();
             PayMember(reply, HallWeb::kPayMessage);
-            const std::u16string* number = PayMember(reply, HallWeb::kPayOrderNumber).As<std::u16string>();
+            const std::optional<std::u16string_view> number = PayMember(reply, HallWeb::kPayOrderNumber).AsText();
             if (status && *status == sr::Utf8ToUtf16(HallWeb::kPaySuccessText) && number && !number->empty())
                 order = *number;
             else

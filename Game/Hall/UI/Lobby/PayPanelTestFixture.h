@@ -179,8 +179,8 @@ protected:
                 for (const GamePlatform::JsonValue& pair : *params->As<GamePlatform::JsonArray>())
                 {
                     const auto& both = *pair.As<GamePlatform::JsonArray>();
-                    request.params.emplace_back(sr::Utf16ToUtf8(*both[0].As<std::u16string>()),
-                                                sr::Utf16ToUtf8(*both[1].As<std::u16string>()));
+                    request.params.emplace_back(sr::Utf16ToUtf8(*both[0].AsText()),
+                                                sr::Utf16ToUtf8(*both[1].AsText()));
                 }
             requests.push_back(std::move(request));
         }

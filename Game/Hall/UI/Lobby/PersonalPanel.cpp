@@ -76,13 +76,13 @@ std::filesystem::path AvatarFile(int32_t userId, int32_t faceId)
                                               GameCore::PortraitFiles::FileName(userId, faceId));
 }
 
-const std::u16string& TextMember(const GamePlatform::JsonValue& reply, const char16_t* name)
+std::u16string TextMember(const GamePlatform::JsonValue& reply, const char16_t* name)
 {
     const GamePlatform::JsonValue* member = reply.Find(name);
-    const std::u16string* text = member ? member->As<std::u16string>() : nullptr;
+    const std::optional<std::u16string_view> text = member ? member->AsText() : std::nullopt;
     if (!text)
         throw std::runtime_error("the avatar reply holds no text \"" + sr::Utf16ToUtf8(name) + "\"");
-    return *text;
+    return std::u16string(*text);
 }
 
 // The avatar number: decimal, within the byte the user record keeps.

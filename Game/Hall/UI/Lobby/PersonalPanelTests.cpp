@@ -180,9 +180,9 @@ protected:
             for (const GamePlatform::JsonValue& pair : *params)
             {
                 const GamePlatform::JsonArray& both = *pair.As<GamePlatform::JsonArray>();
-                if (*both[0].As<std::u16string>() == u"picture")
+                if (*both[0].AsText() == u"picture")
                 {
-                    const std::string text = sr::Utf16ToUtf8(*both[1].As<std::u16string>());
+                    const std::string text = sr::Utf16ToUtf8(*both[1].AsText());
                     pictures.push_back(sr::Base64Decode(text).value_or(std::vector<uint8_t>{}));
                 }
             }

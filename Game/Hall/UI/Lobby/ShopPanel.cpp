@@ -22,13 +22,13 @@ namespace
 using GamePlatform::JsonValue;
 
 // The text of a product's member; a missing member or one that is no text raises.
-const std::u16string& ProductText(const JsonValue& element, const char16_t* key)
+std::u16string ProductText(const JsonValue& element, const char16_t* key)
 {
     const JsonValue* member = element.Find(key);
-    const std::u16string* text = member ? member->As<std::u16string>() : nullptr;
+    const std::optional<std::u16string_view> text = member ? member->AsText() : std::nullopt;
     if (!text)
         throw std::invalid_argument("the product has no text " + sr::Utf16ToUtf8(key));
-    return *text;
+    return std::u16string(*text);
 }
 
 template<class Integer>

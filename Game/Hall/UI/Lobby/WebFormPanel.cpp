@@ -26,8 +26,8 @@ std::optional<std::u16string> MessageOf(const GamePlatform::HttpRequest& request
 {
     const GamePlatform::JsonValue reply = GamePlatform::JsonReader::Parse(std::u16string_view(sr::Utf8ToUtf16(request.get_Text())));
     const GamePlatform::JsonValue* message = reply.Find(WebFormPanel::kMessageMember);
-    const std::u16string* text = message ? message->As<std::u16string>() : nullptr;
-    return text ? std::optional(*text) : std::nullopt;
+    const std::optional<std::u16string_view> text = message ? message->AsText() : std::nullopt;
+    return text ? std::optional(std::u16string(*text)) : std::nullopt;
 }
 } // namespace
 

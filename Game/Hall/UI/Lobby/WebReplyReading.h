@@ -31,12 +31,12 @@ inline const GamePlatform::JsonArray& ListOf(const GamePlatform::JsonValue& root
     return *list;
 }
 
-inline const std::u16string& TextOf(const GamePlatform::JsonValue& object, const char16_t* key)
+inline std::u16string TextOf(const GamePlatform::JsonValue& object, const char16_t* key)
 {
-    const std::u16string* text = MemberOf(object, key).As<std::u16string>();
+    const std::optional<std::u16string_view> text = MemberOf(object, key).AsText();
     if (!text)
         throw std::invalid_argument("the member " + sr::Utf16ToUtf8(key) + " is no text");
-    return *text;
+    return std::u16string(*text);
 }
 
 template<class Integer>
