@@ -117,11 +117,13 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     LightCullingOutput& output = *job.output;
     const int32_t first = int32_t(batch.start);
     const int32_t end = int32_t(batch.start + batch.count);
-    // The light records' first lines hold their reference counts, which the thread that lists
-    // the records last changed: fetched all at once, their misses overlap instead of stalling
-    // light after light.
+    // The settings line and the placement's position line of each light, fetched all at once: a
+    // light last read on another processor then misses once for the batch, not light after light.
     for (int32_t i = first; i < end; ++i)
-        __builtin_prefetch(job.lights[i]);
+    {
+        __builtin_prefetch(&job.lights[i]->m_Type);
+        __builtin_prefetch(&job.lights[i]->m_LocalToWorld.m_Data[12]);
+    }
     // Counted here and stored once: the batches' counters share cache lines.
     int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)

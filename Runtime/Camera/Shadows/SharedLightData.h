@@ -86,7 +86,10 @@ public:
     // Every light event's buffers dropped (the light's clean-up).
     void ReleaseLightCommandBuffers() { m_CommandBuffers.RemoveAll(); }
 
-    int32_t m_OwnerInstanceID = 0;
+    // The settings start a cache line after the reference count: the thread that takes and drops
+    // the render loop's references writes that line every frame, and the cull jobs read the settings
+    // on other processors, which would otherwise miss on every light.
+    alignas(64) int32_t m_OwnerInstanceID = 0;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t m_CullingMask = 0xFFFFFFFFu;
     int32_t m_Type = kLightPoint;
