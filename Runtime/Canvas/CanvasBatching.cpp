@@ -145,9 +145,14 @@ void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte)
         return;
     if (firstIndexByte / 2 < data->indexBuffer.size())
         __builtin_prefetch(data->indexBuffer.data() + firstIndexByte / 2);
+    // The block's first lines only (a quad's vertices take two), so that the misses in flight
+    // are those that are read.
     if (const uint8_t* bytes = data->vertexData.GetData())
-        for (uint32_t line = 0; line < 4; ++line)
-            __builtin_prefetch(bytes + 64 * line);
+    {
+        const uint8_t* end = bytes + std::min<uint32_t>(data->vertexData.GetDataSize(), 256);
+        for (const uint8_t* line = bytes; line < end; line += 64)
+            __builtin_prefetch(line);
+    }
 }
 
 void PrepareJob(void* userData, unsigned batchIndex)
@@ -609,28 +614,34 @@ private:
 template <bool kNormals, bool kTangents, bool kColors>
 void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers, bool linear, UIVertex* out)
 {
-    const ChannelReader& positions = readers[CanvasVertexChannels::kPosition];
-    const ChannelReader& normals = readers[CanvasVertexChannels::kNormal];
-    const ChannelReader& colors = readers[CanvasVertexChannels::kColor];
-    const ChannelReader& uv0 = readers[CanvasVertexChannels::kUV0];
-    const ChannelReader& uv1 = readers[CanvasVertexChannels::kUV1];
-    const ChannelReader& tangents = readers[CanvasVertexChannels::kTangent];
-    const Matrix4x4f& m = item.matrix;
+    // Copies, which the stores into the vertices cannot touch, so they stay in registers.
+    const ChannelReader positions = readers[CanvasVertexChannels::kPosition];
+    const ChannelReader normals = readers[CanvasVertexChannels::kNormal];
+    const ChannelReader colors = readers[CanvasVertexChannels::kColor];
+    const ChannelReader uv0 = readers[CanvasVertexChannels::kUV0];
+    const ChannelReader uv1 = readers[CanvasVertexChannels::kUV1];
+    const ChannelReader tangents = readers[CanvasVertexChannels::kTangent];
+    const Matrix4x4f m = item.matrix;
+    const ColorRGBAf itemColor = item.color;
+    const uint32_t firstVertex = item.firstVertex;
+    const uint32_t vertexCount = item.vertexCount;
     const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
     const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
     const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
     const auto tint = [&](const uint8_t color[4]) {
-        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * item.color.r, ToLinear(color[1] / 255.0f, linear) * item.color.g,
-                                    ToLinear(color[2] / 255.0f, linear) * item.color.b, color[3] / 255.0f * item.color.a));
+        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * itemColor.r, ToLinear(color[1] / 255.0f, linear) * itemColor.g,
+                                    ToLinear(color[2] / 255.0f, linear) * itemColor.b, color[3] / 255.0f * itemColor.a));
     };
     const uint8_t white[4] = {255, 255, 255, 255};
     uint8_t lastColor[4] = {255, 255, 255, 255};
     ColorRGBA32 lastTinted = tint(white);
-    for (uint32_t v = 0; v < item.vertexCount; ++v)
+    // Each field is stored straight into the buffer: a vertex built aside and copied whole is read
+    // back in wider pieces than it was written, which stalls every vertex.
+    for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        const uint32_t at = item.firstVertex + v;
-        UIVertex vertex;
+        const uint32_t at = firstVertex + v;
+        UIVertex& vertex = out[v];
         Vector3f position(0.0f, 0.0f, 0.0f);
         positions.Read(at, position);
         vertex.position = m.MultiplyPoint3(position);
@@ -653,26 +664,22 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
             }
         }
         SetUIVertexColor(vertex, lastTinted);
-        uv0.Read(at, vertex.uv0);
-        uv1.Read(at, vertex.uv1);
+        Vector2f uv(0.0f, 0.0f);
+        uv0.Read(at, uv);
+        vertex.uv0 = uv;
+        uv = Vector2f(0.0f, 0.0f);
+        uv1.Read(at, uv);
+        vertex.uv1 = uv;
+        float tangent[4] = {fixedTangent.x, fixedTangent.y, fixedTangent.z, -1.0f};
         if constexpr (kTangents)
         {
-            float tangent[4];
             tangents.Read(at, tangent);
             const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
-            vertex.tangent[0] = t.x;
-            vertex.tangent[1] = t.y;
-            vertex.tangent[2] = t.z;
-            vertex.tangent[3] = tangent[3];
+            tangent[0] = t.x;
+            tangent[1] = t.y;
+            tangent[2] = t.z;
         }
-        else
-        {
-            vertex.tangent[0] = fixedTangent.x;
-            vertex.tangent[1] = fixedTangent.y;
-            vertex.tangent[2] = fixedTangent.z;
-            vertex.tangent[3] = -1.0f;
-        }
-        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
+        std::memcpy(vertex.tangent, tangent, sizeof(tangent));
     }
 }
 
@@ -730,9 +737,11 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                                         (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
                 kVertexWriters[variant](item, readers, job.linearColorSpace, out);
                 const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
-                const int32_t offset = int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex);
-                for (uint32_t k = 0; k < item.indexCount; ++k)
-                    output.indices[indicesWritten + k] = uint16_t(int32_t(indices[k]) + offset);
+                const uint16_t offset = uint16_t(int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex));
+                uint16_t* indicesOut = output.indices + indicesWritten;
+                const uint32_t indexCount = item.indexCount;
+                for (uint32_t k = 0; k < indexCount; ++k)
+                    indicesOut[k] = uint16_t(indices[k] + offset);
             }
             written += item.vertexCount;
             indicesWritten += item.indexCount;
