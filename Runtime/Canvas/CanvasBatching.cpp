@@ -155,6 +155,22 @@ void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte)
     }
 }
 
+// Takes or drops the references of the items' mesh records (markers have none), in a pass of its
+// own: each change is a locked instruction, which waits for every load and store before it, so
+// amid the work on the entries, items and vertices it would let only one item's misses be in
+// flight at a time. Here only the records' counts are asked for, well ahead.
+template <class Change>
+void ChangeMeshReferences(const CanvasDrawItem* items, uint32_t count, Change change)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (i + kPrefetchDistance < count && items[i + kPrefetchDistance].meshData)
+            __builtin_prefetch(items[i + kPrefetchDistance].meshData);
+        if (SharedMeshData* data = const_cast<SharedMeshData*>(items[i].meshData))
+            change(*data);
+    }
+}
+
 void PrepareJob(void* userData, unsigned batchIndex)
 {
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
@@ -169,8 +185,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
     const uint64_t end = batch.start + batch.count;
     for (uint64_t e = batch.start; e < end; ++e)
     {
-        // The element's leading lines (what is read of it) well ahead, and the mesh record that
-        // takes a reference once that element is in.
+        // The element's leading lines (what is read of it) well ahead.
         if (e + 2 * kPrefetchDistance < end)
         {
             const CanvasElement& ahead = job.elements[e + 2 * kPrefetchDistance];
@@ -178,8 +193,6 @@ void PrepareJob(void* userData, unsigned batchIndex)
             for (const char* line = reinterpret_cast<const char*>(&ahead); line < end; line += 64)
                 __builtin_prefetch(line);
         }
-        if (e + kPrefetchDistance < end)
-            PrefetchMeshRecord(job.elements[e + kPrefetchDistance].meshData);
         const CanvasElement& element = job.elements[e];
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
@@ -195,12 +208,12 @@ void PrepareJob(void* userData, unsigned batchIndex)
             else
             {
                 BuildItem(element, subMesh, tint, job.linearColorSpace, items[visible]);
-                element.meshData->Retain();
                 Union(bounds, element.canvasBounds);
             }
             ++visible;
         }
     }
+    ChangeMeshReferences(items, visible, [](SharedMeshData& mesh) { mesh.Retain(); });
     job.visibleCounts[batchIndex] = visible;
     job.batchBounds[batchIndex] = bounds;
 }
@@ -745,11 +758,10 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
             }
             written += item.vertexCount;
             indicesWritten += item.indexCount;
-            // Every visible non-marker entry is drawn by exactly one sub-batch, so the items drop the
-            // prepare job's references, each while its record is still at hand.
-            const_cast<SharedMeshData*>(item.meshData)->Release(kMemVertexData);
         }
     }
+    // Then the items drop the prepare job's references.
+    ChangeMeshReferences(data.items.data(), count, [](SharedMeshData& mesh) { mesh.Release(kMemVertexData); });
     job.entryCount = 0;
 }
 
