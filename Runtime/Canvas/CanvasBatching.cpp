@@ -365,10 +365,12 @@ void SortJob(void* userData)
     int32_t maxDepth = 0;
     int32_t base = 0;
     bool inRun = false;
+    const CanvasDrawEntry* entries = data.entries.data();
+    CanvasSortRecord* records = data.sortRecords.data();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const CanvasDrawEntry& entry = data.entries[i];
-        CanvasSortRecord& record = data.sortRecords[i];
+        const CanvasDrawEntry& entry = entries[i];
+        CanvasSortRecord& record = records[i];
         record = {int32_t(i), 0, entry.materialID, uint32_t(entry.textureID)};
         if (!entry.flat || entry.nestedCanvasMarker)
         {
@@ -385,28 +387,35 @@ void SortJob(void* userData)
         }
         const CellSpan across = CellsCovered(entry.minX, entry.maxX, originX, perCell, columns);
         const CellSpan up = CellsCovered(entry.minY, entry.maxY, originY, perCell, rows);
+        // Entries of another material or texture never share: that is asked first, without a call.
+        const auto sharesWith = [&](const CanvasDrawEntry& other) {
+            return other.materialID == entry.materialID && other.textureID == entry.textureID && CanShareBatch(other, entry);
+        };
+        CanvasDepthGridCell* cells = grid.cells.data();
+        const CanvasDepthGridMember* members = grid.members.data();
+        const uint32_t stamp = grid.stamp;
         int32_t depth = 0;
         for (int32_t row = up.first; row <= up.last; ++row)
             for (int32_t column = across.first; column <= across.last; ++column)
             {
-                const CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
-                if (place.stamp != grid.stamp)
+                const CanvasDepthGridCell& place = cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != stamp)
                     continue;
                 int32_t greatest = -1;
                 bool shares = true;
-                for (int32_t m = place.firstMember; m >= 0; m = grid.members[size_t(m)].next)
+                for (int32_t m = place.firstMember; m >= 0; m = members[m].next)
                 {
-                    const CanvasDepthGridMember& member = grid.members[size_t(m)];
+                    const CanvasDepthGridMember& member = members[m];
                     if (!Overlaps(entry, member))
                         continue;
-                    const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
+                    const CanvasDrawEntry& other = entries[member.entry];
                     if (member.depth > greatest)
                     {
                         greatest = member.depth;
-                        shares = CanShareBatch(other, entry);
+                        shares = sharesWith(other);
                     }
                     else if (member.depth == greatest)
-                        shares = shares && CanShareBatch(other, entry);
+                        shares = shares && sharesWith(other);
                 }
                 if (greatest >= 0)
                     depth = std::max(depth, shares ? greatest : greatest + 1);
@@ -414,9 +423,9 @@ void SortJob(void* userData)
         for (int32_t row = up.first; row <= up.last; ++row)
             for (int32_t column = across.first; column <= across.last; ++column)
             {
-                CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
-                if (place.stamp != grid.stamp)
-                    place = {grid.stamp, -1};
+                CanvasDepthGridCell& place = cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != stamp)
+                    place = {stamp, -1};
                 grid.members.push_back({int32_t(i), depth, place.firstMember, entry.minX, entry.minY, entry.maxX, entry.maxY});
                 place.firstMember = int32_t(grid.members.size() - 1);
             }
