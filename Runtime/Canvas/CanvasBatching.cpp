@@ -145,9 +145,30 @@ void PrefetchMeshRange(const SharedMeshData* data, uint32_t firstIndexByte)
         return;
     if (firstIndexByte / 2 < data->indexBuffer.size())
         __builtin_prefetch(data->indexBuffer.data() + firstIndexByte / 2);
+    // The block's first lines only (a quad's vertices take two), so that the misses in flight
+    // are those that are read.
     if (const uint8_t* bytes = data->vertexData.GetData())
-        for (uint32_t line = 0; line < 4; ++line)
-            __builtin_prefetch(bytes + 64 * line);
+    {
+        const uint8_t* end = bytes + std::min<uint32_t>(data->vertexData.GetDataSize(), 256);
+        for (const uint8_t* line = bytes; line < end; line += 64)
+            __builtin_prefetch(line);
+    }
+}
+
+// Takes or drops the references of the items' mesh records (markers have none), in a pass of its
+// own: each change is a locked instruction, which waits for every load and store before it, so
+// amid the work on the entries, items and vertices it would let only one item's misses be in
+// flight at a time. Here only the records' counts are asked for, well ahead.
+template <class Change>
+void ChangeMeshReferences(const CanvasDrawItem* items, uint32_t count, Change change)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (i + kPrefetchDistance < count && items[i + kPrefetchDistance].meshData)
+            __builtin_prefetch(items[i + kPrefetchDistance].meshData);
+        if (SharedMeshData* data = const_cast<SharedMeshData*>(items[i].meshData))
+            change(*data);
+    }
 }
 
 void PrepareJob(void* userData, unsigned batchIndex)
@@ -164,8 +185,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
     const uint64_t end = batch.start + batch.count;
     for (uint64_t e = batch.start; e < end; ++e)
     {
-        // The element's leading lines (what is read of it) well ahead, and the mesh record that
-        // takes a reference once that element is in.
+        // The element's leading lines (what is read of it) well ahead.
         if (e + 2 * kPrefetchDistance < end)
         {
             const CanvasElement& ahead = job.elements[e + 2 * kPrefetchDistance];
@@ -173,8 +193,6 @@ void PrepareJob(void* userData, unsigned batchIndex)
             for (const char* line = reinterpret_cast<const char*>(&ahead); line < end; line += 64)
                 __builtin_prefetch(line);
         }
-        if (e + kPrefetchDistance < end)
-            PrefetchMeshRecord(job.elements[e + kPrefetchDistance].meshData);
         const CanvasElement& element = job.elements[e];
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
@@ -190,12 +208,12 @@ void PrepareJob(void* userData, unsigned batchIndex)
             else
             {
                 BuildItem(element, subMesh, tint, job.linearColorSpace, items[visible]);
-                element.meshData->Retain();
                 Union(bounds, element.canvasBounds);
             }
             ++visible;
         }
     }
+    ChangeMeshReferences(items, visible, [](SharedMeshData& mesh) { mesh.Retain(); });
     job.visibleCounts[batchIndex] = visible;
     job.batchBounds[batchIndex] = bounds;
 }
@@ -347,10 +365,12 @@ void SortJob(void* userData)
     int32_t maxDepth = 0;
     int32_t base = 0;
     bool inRun = false;
+    const CanvasDrawEntry* entries = data.entries.data();
+    CanvasSortRecord* records = data.sortRecords.data();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const CanvasDrawEntry& entry = data.entries[i];
-        CanvasSortRecord& record = data.sortRecords[i];
+        const CanvasDrawEntry& entry = entries[i];
+        CanvasSortRecord& record = records[i];
         record = {int32_t(i), 0, entry.materialID, uint32_t(entry.textureID)};
         if (!entry.flat || entry.nestedCanvasMarker)
         {
@@ -367,28 +387,35 @@ void SortJob(void* userData)
         }
         const CellSpan across = CellsCovered(entry.minX, entry.maxX, originX, perCell, columns);
         const CellSpan up = CellsCovered(entry.minY, entry.maxY, originY, perCell, rows);
+        // Entries of another material or texture never share: that is asked first, without a call.
+        const auto sharesWith = [&](const CanvasDrawEntry& other) {
+            return other.materialID == entry.materialID && other.textureID == entry.textureID && CanShareBatch(other, entry);
+        };
+        CanvasDepthGridCell* cells = grid.cells.data();
+        const CanvasDepthGridMember* members = grid.members.data();
+        const uint32_t stamp = grid.stamp;
         int32_t depth = 0;
         for (int32_t row = up.first; row <= up.last; ++row)
             for (int32_t column = across.first; column <= across.last; ++column)
             {
-                const CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
-                if (place.stamp != grid.stamp)
+                const CanvasDepthGridCell& place = cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != stamp)
                     continue;
                 int32_t greatest = -1;
                 bool shares = true;
-                for (int32_t m = place.firstMember; m >= 0; m = grid.members[size_t(m)].next)
+                for (int32_t m = place.firstMember; m >= 0; m = members[m].next)
                 {
-                    const CanvasDepthGridMember& member = grid.members[size_t(m)];
+                    const CanvasDepthGridMember& member = members[m];
                     if (!Overlaps(entry, member))
                         continue;
-                    const CanvasDrawEntry& other = data.entries[size_t(member.entry)];
+                    const CanvasDrawEntry& other = entries[member.entry];
                     if (member.depth > greatest)
                     {
                         greatest = member.depth;
-                        shares = CanShareBatch(other, entry);
+                        shares = sharesWith(other);
                     }
                     else if (member.depth == greatest)
-                        shares = shares && CanShareBatch(other, entry);
+                        shares = shares && sharesWith(other);
                 }
                 if (greatest >= 0)
                     depth = std::max(depth, shares ? greatest : greatest + 1);
@@ -396,9 +423,9 @@ void SortJob(void* userData)
         for (int32_t row = up.first; row <= up.last; ++row)
             for (int32_t column = across.first; column <= across.last; ++column)
             {
-                CanvasDepthGridCell& place = grid.cells[size_t(row) * size_t(columns) + size_t(column)];
-                if (place.stamp != grid.stamp)
-                    place = {grid.stamp, -1};
+                CanvasDepthGridCell& place = cells[size_t(row) * size_t(columns) + size_t(column)];
+                if (place.stamp != stamp)
+                    place = {stamp, -1};
                 grid.members.push_back({int32_t(i), depth, place.firstMember, entry.minX, entry.minY, entry.maxX, entry.maxY});
                 place.firstMember = int32_t(grid.members.size() - 1);
             }
@@ -609,28 +636,34 @@ private:
 template <bool kNormals, bool kTangents, bool kColors>
 void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers, bool linear, UIVertex* out)
 {
-    const ChannelReader& positions = readers[CanvasVertexChannels::kPosition];
-    const ChannelReader& normals = readers[CanvasVertexChannels::kNormal];
-    const ChannelReader& colors = readers[CanvasVertexChannels::kColor];
-    const ChannelReader& uv0 = readers[CanvasVertexChannels::kUV0];
-    const ChannelReader& uv1 = readers[CanvasVertexChannels::kUV1];
-    const ChannelReader& tangents = readers[CanvasVertexChannels::kTangent];
-    const Matrix4x4f& m = item.matrix;
+    // Copies, which the stores into the vertices cannot touch, so they stay in registers.
+    const ChannelReader positions = readers[CanvasVertexChannels::kPosition];
+    const ChannelReader normals = readers[CanvasVertexChannels::kNormal];
+    const ChannelReader colors = readers[CanvasVertexChannels::kColor];
+    const ChannelReader uv0 = readers[CanvasVertexChannels::kUV0];
+    const ChannelReader uv1 = readers[CanvasVertexChannels::kUV1];
+    const ChannelReader tangents = readers[CanvasVertexChannels::kTangent];
+    const Matrix4x4f m = item.matrix;
+    const ColorRGBAf itemColor = item.color;
+    const uint32_t firstVertex = item.firstVertex;
+    const uint32_t vertexCount = item.vertexCount;
     const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
     const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
     const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
     const auto tint = [&](const uint8_t color[4]) {
-        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * item.color.r, ToLinear(color[1] / 255.0f, linear) * item.color.g,
-                                    ToLinear(color[2] / 255.0f, linear) * item.color.b, color[3] / 255.0f * item.color.a));
+        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * itemColor.r, ToLinear(color[1] / 255.0f, linear) * itemColor.g,
+                                    ToLinear(color[2] / 255.0f, linear) * itemColor.b, color[3] / 255.0f * itemColor.a));
     };
     const uint8_t white[4] = {255, 255, 255, 255};
     uint8_t lastColor[4] = {255, 255, 255, 255};
     ColorRGBA32 lastTinted = tint(white);
-    for (uint32_t v = 0; v < item.vertexCount; ++v)
+    // Each field is stored straight into the buffer: a vertex built aside and copied whole is read
+    // back in wider pieces than it was written, which stalls every vertex.
+    for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        const uint32_t at = item.firstVertex + v;
-        UIVertex vertex;
+        const uint32_t at = firstVertex + v;
+        UIVertex& vertex = out[v];
         Vector3f position(0.0f, 0.0f, 0.0f);
         positions.Read(at, position);
         vertex.position = m.MultiplyPoint3(position);
@@ -653,26 +686,22 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
             }
         }
         SetUIVertexColor(vertex, lastTinted);
-        uv0.Read(at, vertex.uv0);
-        uv1.Read(at, vertex.uv1);
+        Vector2f uv(0.0f, 0.0f);
+        uv0.Read(at, uv);
+        vertex.uv0 = uv;
+        uv = Vector2f(0.0f, 0.0f);
+        uv1.Read(at, uv);
+        vertex.uv1 = uv;
+        float tangent[4] = {fixedTangent.x, fixedTangent.y, fixedTangent.z, -1.0f};
         if constexpr (kTangents)
         {
-            float tangent[4];
             tangents.Read(at, tangent);
             const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
-            vertex.tangent[0] = t.x;
-            vertex.tangent[1] = t.y;
-            vertex.tangent[2] = t.z;
-            vertex.tangent[3] = tangent[3];
+            tangent[0] = t.x;
+            tangent[1] = t.y;
+            tangent[2] = t.z;
         }
-        else
-        {
-            vertex.tangent[0] = fixedTangent.x;
-            vertex.tangent[1] = fixedTangent.y;
-            vertex.tangent[2] = fixedTangent.z;
-            vertex.tangent[3] = -1.0f;
-        }
-        std::memcpy(static_cast<void*>(out + v), &vertex, sizeof(UIVertex));
+        std::memcpy(vertex.tangent, tangent, sizeof(tangent));
     }
 }
 
@@ -730,17 +759,18 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                                         (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
                 kVertexWriters[variant](item, readers, job.linearColorSpace, out);
                 const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
-                const int32_t offset = int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex);
-                for (uint32_t k = 0; k < item.indexCount; ++k)
-                    output.indices[indicesWritten + k] = uint16_t(int32_t(indices[k]) + offset);
+                const uint16_t offset = uint16_t(int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex));
+                uint16_t* indicesOut = output.indices + indicesWritten;
+                const uint32_t indexCount = item.indexCount;
+                for (uint32_t k = 0; k < indexCount; ++k)
+                    indicesOut[k] = uint16_t(indices[k] + offset);
             }
             written += item.vertexCount;
             indicesWritten += item.indexCount;
-            // Every visible non-marker entry is drawn by exactly one sub-batch, so the items drop the
-            // prepare job's references, each while its record is still at hand.
-            const_cast<SharedMeshData*>(item.meshData)->Release(kMemVertexData);
         }
     }
+    // Then the items drop the prepare job's references.
+    ChangeMeshReferences(data.items.data(), count, [](SharedMeshData& mesh) { mesh.Release(kMemVertexData); });
     job.entryCount = 0;
 }
 
