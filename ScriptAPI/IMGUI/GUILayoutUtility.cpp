@@ -1388,8 +1388,8 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
         GUIUtility::CheckOnGUI();
         sr::ThrowNullReference();
     }
-    // Only a layout event compares; in any other no group does, so this finds nothing. The
-    // content would be the text scratch with this text: one that a script gave an image is not.
+    // Only a layout event's engine answer can keep the entry found here. The content would be
+    // the text scratch with this text: one that a script gave an image is not.
     GUILayoutContainer* group = current()->currentGroup.Get();
     GUILayoutItem* compared = nullptr;
     if (text && !options && group && group->m_Comparing)
@@ -1404,7 +1404,7 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
         &start.settings));
     if (answer == GUILayoutControlStart::OutsidePass)
         sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
-    if (answer == GUILayoutControlStart::KeptSettings)
+    if (answer == GUILayoutControlStart::KeptSettings && compared)
     {
         KeepMeasured(*group, *compared, style, text, compared->m_Measured.settings, nullptr);
         start.kept = true;
@@ -1593,9 +1593,10 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
     const sr::Ref<GUIStyle> style = SkinOfControl().get_label();
     const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false, text, options);
+    // The text scratch holds this control's text whether or not its entry is kept.
+    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     if (start.kept)
         return;
-    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const Rect position =
         GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
     if (start.type == kEventRepaint)
@@ -1606,9 +1607,10 @@ bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
     const sr::Ref<GUIStyle> style = SkinOfControl().get_button();
     const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true, text, options);
+    // The text scratch holds this control's text whether or not its entry is kept.
+    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     if (start.kept)
         return false;
-    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
     const Rect position =
         GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
     if (start.type == kEventLayout)
