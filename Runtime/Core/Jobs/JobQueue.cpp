@@ -1033,12 +1033,15 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         }
         // A waiter sleeps after a short spin (most groups finish within it): a worker waiting on
         // a nested group that spun on took a processor from the threads running its parts. With
-        // nothing left to help, every job of a started group is running elsewhere or ready for a
-        // worker. Jobs waiting behind an unfinished dependency are not, and may become ready when
-        // every worker sleeps in such a wait; without workers a waiter that started another
-        // group leaves that group's other jobs ready when its own group is done. In both cases a
-        // thread other than the main one keeps looking for them.
-        if (!spin.GoesOn() && (mainThread || (m_WorkerCount > 0 && !HasUnfinishedDependency(group))))
+        // nothing left to help, every job of a started group without a dependency is running
+        // elsewhere or ready for a worker. A group with a dependency is not so: its jobs become
+        // ready only after the dependency is marked done (its completer pushes them after that,
+        // waking only workers idle in their loop), and every worker may be asleep in such a
+        // wait. Without workers a waiter that started another group leaves that group's other
+        // jobs ready when its own group is done. In both cases a thread other than the main one
+        // keeps looking for them.
+        if (!spin.GoesOn() &&
+            (mainThread || (m_WorkerCount > 0 && !group->dependency.load(std::memory_order_relaxed))))
             SleepUntilDone(group, version);
         else
             SpinPause();

@@ -700,3 +700,83 @@ TEST(JobQueueConcurrency, WorkerWaitingOnANestedGroupSleepsUntilItCompletes)
     ASSERT_GE(used, 0);
     EXPECT_LT(used, std::chrono::nanoseconds(kHold).count() / 4);
 }
+
+namespace
+{
+// A worker's job schedules a dependant of a group that another thread (no worker) runs itself,
+// then waits on that dependant; the other thread completes the dependency and leaves.
+struct StrandedDependant
+{
+    JobQueue* queue = nullptr;
+    JobFence dependency;
+    std::atomic<bool> outerStarted{false};
+    std::atomic<bool> dependencyStarted{false};
+    std::atomic<bool> dependencyScheduled{false};
+    std::atomic<bool> outerWaiting{false};
+    std::atomic<int> dependantRuns{0};
+};
+
+void HoldUntilTheOuterJobWaits(void* data)
+{
+    auto& state = *static_cast<StrandedDependant*>(data);
+    state.dependencyStarted.store(true);
+    while (!state.outerWaiting.load())
+        std::this_thread::yield();
+    // Long enough for the waiting worker's short spin to run out before the dependency is done.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+}
+
+void CountDependantRun(void* data)
+{
+    static_cast<StrandedDependant*>(data)->dependantRuns.fetch_add(1);
+}
+
+void WaitOnADependantOfTheOtherThreadsGroup(void* data)
+{
+    auto& state = *static_cast<StrandedDependant*>(data);
+    state.outerStarted.store(true);
+    while (!state.dependencyScheduled.load() || !state.dependencyStarted.load())
+        std::this_thread::yield();
+    JobFence dependant;
+    state.queue->ScheduleJobDepends(dependant, &CountDependantRun, &state, state.dependency, kJobStartImmediately);
+    state.outerWaiting.store(true);
+    SyncFence(dependant);
+}
+} // namespace
+
+TEST(JobQueueConcurrency, WorkerWaitingOnADependantRunsItWhenAThreadOtherThanAWorkerCompletesTheDependency)
+{
+    // The only worker waits on the dependant while the other thread runs the dependency itself.
+    // Completing a group marks it done before its dependants' jobs become ready, and making them
+    // ready wakes only workers idle in their loop: a waiter that slept in between, seeing the
+    // dependency done and nothing ready, would leave the dependant unrun once the other thread
+    // is gone. The test thread stays out of the queue for a while (it would run the dependant
+    // itself when it waits), then waits, so a stranded round fails rather than hangs.
+    JobQueue queue(1, "Stress Job Queue", "Stress Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        StrandedDependant state;
+        state.queue = &queue;
+        JobFence outer;
+        queue.ScheduleJob(outer, &WaitOnADependantOfTheOtherThreadsGroup, &state, kJobStartImmediately);
+        while (!state.outerStarted.load())
+            std::this_thread::yield();
+        std::thread other([&] {
+            JobFence dependency;
+            queue.ScheduleJob(dependency, &HoldUntilTheOuterJobWaits, &state, kJobStartImmediately);
+            state.dependency = dependency;
+            state.dependencyScheduled.store(true);
+            SyncFence(dependency);
+        });
+        other.join();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!IsFenceDone(outer) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        const bool doneInTime = IsFenceDone(outer);
+        SyncFence(outer);
+        ASSERT_TRUE(doneInTime) << "round " << round;
+        ASSERT_EQ(state.dependantRuns.load(), 1) << "round " << round;
+    }
+}
