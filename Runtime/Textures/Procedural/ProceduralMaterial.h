@@ -93,6 +93,9 @@ struct ProceduralMaterialInput
     std::vector<ProceduralMaterialEnumItem> enumValues;
     uint32_t flags = kProceduralInputApplyNext;
     std::set<uint32_t> alteredTexturesUID;
+    // Texture sets on the main thread, not stored: a request's copy that differs from the
+    // material's tells that the texture was set while the request ran.
+    uint32_t textureSetCount = 0;
 };
 
 class PixelImage;
@@ -255,9 +258,9 @@ public:
     void RequestRegeneration();
     // "$time" follows the clock at most every m_AnimationUpdateRate milliseconds.
     void UpdateAnimatedTime(float time);
-    // The state of a finished link or generation; input values set meanwhile survive, and
-    // stay marked changed for the next request. The snapshot, destroyed next, is left holding
-    // the material's previous state.
+    // The state of a finished link or generation; input values and image input textures set
+    // meanwhile survive, and stay marked changed for the next request. The snapshot, destroyed
+    // next, is left holding the material's previous state.
     void TakeGeneratedState(ProceduralMaterialData& snapshot);
     // Textures of its own in place of those shared with the clone source.
     void MakeOwnTextures();

@@ -51,6 +51,15 @@ uint32_t OutputLinkedUID(const ProceduralOutputInfo& output)
 {
     return uint32_t(output.m_ProceduralTextureUID);
 }
+
+// The four components alike, NaN alike to NaN: an input holding NaN is no change to itself.
+bool SameComponents(const float a[4], const float b[4])
+{
+    for (int32_t c = 0; c < 4; ++c)
+        if (!(a[c] == b[c] || (std::isnan(a[c]) && std::isnan(b[c]))))
+            return false;
+    return true;
+}
 } // namespace
 
 int32_t GetProceduralInputComponentCount(int32_t internalType)
@@ -392,6 +401,7 @@ void ProceduralMaterial::ApplyInputValue(ProceduralMaterialInput& input, const f
     if (input.type == kTextureInputType)
     {
         input.value.texture.SetInstanceID(textureInstanceID);
+        ++input.textureSetCount;
         size_t rank = 0;
         for (const ProceduralMaterialInput& other : m_Data.m_Inputs)
         {
@@ -484,19 +494,25 @@ void ProceduralMaterial::UpdateAnimatedTime(float time)
 void ProceduralMaterial::TakeGeneratedState(ProceduralMaterialData& snapshot)
 {
     // Exchanged rather than copied: the snapshot is destroyed right after, taking the old state
-    // with it. Each input then gets back, by position, the value the main thread holds; one that
-    // differs from the value generated was set meanwhile and is still to be sent.
+    // with it. Each input then gets back, by position, the value the main thread holds, and each
+    // image input the main thread's texture. An input set meanwhile is still to be sent: a value
+    // that differs from the one generated, or a texture set at all (as a set always marks it).
     m_Data.Swap(snapshot);
     const size_t shared = std::min(snapshot.m_Inputs.size(), m_Data.m_Inputs.size());
     for (size_t i = 0; i < shared; ++i)
     {
         ProceduralMaterialInput& input = m_Data.m_Inputs[i];
-        const ProceduralMaterialValue& current = snapshot.m_Inputs[i].value;
-        const bool setMeanwhile = !std::equal(current.scalar, current.scalar + 4, input.value.scalar) ||
-                                  current.texture.GetInstanceID() != input.value.texture.GetInstanceID();
-        input.value = current;
+        const ProceduralMaterialInput& current = snapshot.m_Inputs[i];
+        const bool setMeanwhile = !SameComponents(current.value.scalar, input.value.scalar) ||
+                                  current.value.texture.GetInstanceID() != input.value.texture.GetInstanceID() ||
+                                  current.textureSetCount != input.textureSetCount;
+        input.value = current.value;
+        input.textureSetCount = current.textureSetCount;
         if (setMeanwhile)
             MarkInputChanged(input);
     }
+    const size_t images = std::min(snapshot.textureInputs.size(), m_Data.textureInputs.size());
+    for (size_t rank = 0; rank < images; ++rank)
+        m_Data.textureInputs[rank].textureInstanceID = snapshot.textureInputs[rank].textureInstanceID;
     m_Data.CopyToTextures();
 }

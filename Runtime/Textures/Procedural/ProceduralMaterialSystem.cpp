@@ -428,6 +428,8 @@ void ProceduralMaterialSystem::ProcessLinkBatch()
         partOutputs += outputs;
     }
     PackProceduralMaterials(part);
+    // Read before posting: the main thread may take and destroy each snapshot once it is posted.
+    const int32_t lastMaterialID = m_LinkBatch.back()->materialInstanceID;
     bool releaseBudget = false;
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
     {
@@ -449,7 +451,7 @@ void ProceduralMaterialSystem::ProcessLinkBatch()
     {
         ProceduralCommand command;
         command.kind = kProceduralCommandQueueReleasingBudget;
-        command.materialInstanceID = m_LinkBatch.back()->materialInstanceID;
+        command.materialInstanceID = lastMaterialID;
         PostToMainThread(command, true);
     }
     m_LinkBatch.clear();

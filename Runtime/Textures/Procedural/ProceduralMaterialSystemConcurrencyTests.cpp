@@ -24,6 +24,7 @@ using namespace proceduraltest;
 
 constexpr int kMaterials = 8;
 constexpr int kRounds = 30;
+constexpr int kLinkBatches = 200;
 
 void RegisterConcurrencyTestClasses(ClassRegistry& registry)
 {
@@ -106,6 +107,30 @@ TEST_P(ProceduralMaterialSystemWaysOfWaiting, RequestsOfManyMaterialsMeetTheThre
         EXPECT_EQ(material->m_PendingCount, 0);
         EXPECT_EQ(OutputTexture(*material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
     }
+}
+
+TEST_F(ProceduralMaterialSystemConcurrency, LinkBatchesMeetAMainThreadTakingTheirResultsAtOnce)
+{
+    // Each step links one material; the main thread steps without pause, so it takes the posted
+    // snapshots (and destroys them) while the thread is still finishing the batch: a read of a
+    // posted snapshot by the thread would race with it.
+    ProceduralMaterialArchive* archive = MakeStoneArchive();
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < kLinkBatches; ++i)
+    {
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (system.IsBusy() && std::chrono::steady_clock::now() < deadline)
+            system.Update(true);
+        ASSERT_FALSE(system.IsBusy());
+    }
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_EQ(material->m_PendingCount, 0);
+        EXPECT_EQ(OutputTexture(*material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
+    }
+    EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
 TEST_F(ProceduralMaterialSystemConcurrency, DestructionEndsEveryWaitOfTheThread)

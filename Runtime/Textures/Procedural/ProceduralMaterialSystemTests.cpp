@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,30 @@ protected:
     {
         const std::vector<uint8_t>& baked = texture.GetBakedData();
         return baked.size() < 4 ? std::vector<uint8_t>() : std::vector<uint8_t>(baked.begin(), baked.begin() + 4);
+    }
+
+    // A 2 x 2 texture of one colour, for an image input.
+    static Texture2D* MakePicture(uint8_t red, uint8_t green, uint8_t blue)
+    {
+        Texture2D* picture = CreateObject<Texture2D>(kMemBaseObject);
+        EXPECT_TRUE(picture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        PaintPicture(*picture, red, green, blue);
+        return picture;
+    }
+    static void PaintPicture(Texture2D& picture, uint8_t red, uint8_t green, uint8_t blue)
+    {
+        ImageReference pixels;
+        ASSERT_TRUE(picture.GetWriteImageReference(pixels, 0, 0));
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            uint8_t* pixel = pixels.data + i * 4;
+            pixel[0] = red, pixel[1] = green, pixel[2] = blue, pixel[3] = 255;
+        }
+    }
+    static void SetPicture(ProceduralMaterial& material, const Texture2D& picture)
+    {
+        const float none[4] = {};
+        material.SetInputValue("picture", none, picture.GetInstanceID());
     }
 
     ObjectModelEnvironment m_Environment{&RegisterSystemTestClasses};
@@ -159,6 +185,70 @@ TEST_F(ProceduralMaterialSystemTest, AValueSetWhileItsRequestRunsSurvivesTheResu
     material->RequestRegeneration();
     System().WaitForAll();
     EXPECT_EQ(FirstPixel(*OutputTexture(*material, 0)), (std::vector<uint8_t>{0, 102, 153, 255}));
+}
+
+TEST_F(ProceduralMaterialSystemTest, ATextureSetWhileItsRequestRunsReachesTheNextImage)
+{
+    Texture2D* first = MakePicture(10, 20, 30);
+    Texture2D* second = MakePicture(40, 50, 60);
+    ProceduralMaterial* material = MakeStoneMaterial(MakeStoneArchive(), {{kPictureOutput, 1}},
+                                                     {MakeStoneColorInput(), MakeStonePictureInput(first->GetInstanceID())},
+                                                     kProceduralLoadGenerate, kProceduralReadable);
+    System().WaitForAll();
+    material->RequestRegeneration();
+    SetPicture(*material, *second);
+    System().WaitForAll();
+    EXPECT_EQ(FirstPixel(*OutputTexture(*material, 0)), (std::vector<uint8_t>{10, 20, 30, 255})) << "the request's";
+    EXPECT_EQ(material->FindInput("picture")->value.texture.GetInstanceID(), second->GetInstanceID());
+    material->RequestRegeneration();
+    System().WaitForAll();
+    EXPECT_EQ(FirstPixel(*OutputTexture(*material, 0)), (std::vector<uint8_t>{40, 50, 60, 255}));
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(ProceduralMaterialSystemTest, WhatIsSetWhileARequestRunsDecidesWhetherTheNextOneComputes)
+{
+    Texture2D* picture = MakePicture(10, 20, 30);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        float redBefore; // set before the request
+        std::optional<float> redMeanwhile;
+        bool pictureMeanwhile; // the same texture, with new pixels
+        bool nextComputes;
+    } cases[] = {
+        {"nothing", 0.5f, std::nullopt, false, false},
+        {"the same value again", 0.5f, 0.5f, false, false},
+        {"another value", 0.5f, 0.7f, false, true},
+        {"the same texture again", 0.5f, std::nullopt, true, true},
+        {"a NaN held throughout", nan, std::nullopt, false, false},
+    };
+    ProceduralMaterialArchive* archive = MakeStoneArchive();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProceduralMaterialInput pictureInput = MakeStonePictureInput(picture->GetInstanceID());
+        pictureInput.alteredTexturesUID = {kPictureOutput};
+        ProceduralMaterial* material = MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
+                                                         {MakeStoneColorInput(), pictureInput});
+        System().WaitForAll();
+        ChangeStoneColor(*material, c.redBefore);
+        material->RequestRegeneration();
+        if (c.redMeanwhile)
+            ChangeStoneColor(*material, *c.redMeanwhile);
+        if (c.pictureMeanwhile)
+        {
+            PaintPicture(*picture, 70, 80, 90);
+            SetPicture(*material, *picture);
+        }
+        System().WaitForAll();
+        const uint32_t before = EngineCounters().outputs;
+        material->RequestRegeneration();
+        System().WaitForAll();
+        EXPECT_EQ(EngineCounters().outputs > before, c.nextComputes);
+        EXPECT_FALSE(material->IsProcessing());
+    }
 }
 
 TEST_F(ProceduralMaterialSystemTest, FortyFiveMaterialsFinishingTogetherUploadOverTwoSteps)
