@@ -46,11 +46,50 @@ struct CodecDialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = JsonCodec::kUnicodeEscapeSuffix;
 };
 
-// Equal texts, compared as bytes: the character traits compare a 16-bit text one ordered
-// character at a time.
-bool SameText(std::u16string_view a, std::u16string_view b)
+// Four code units of a text as one number.
+uint64_t LoadFourUnits(const char16_t* units)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    uint64_t word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// Equal short texts (up to 32 characters), compared four characters at a time and inline: the
+// character traits compare a 16-bit text one ordered character at a time, and a library call
+// costs more than the compare of a key. A last group overlaps the one before it.
+bool SameShortText(std::u16string_view a, std::u16string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size < 4)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    for (size_t i = 0; i + 4 < size; i += 4)
+        if (LoadFourUnits(a.data() + i) != LoadFourUnits(b.data() + i))
+            return false;
+    return LoadFourUnits(a.data() + size - 4) == LoadFourUnits(b.data() + size - 4);
+}
+
+// The hash a short text is looked up by among the texts read last: its length and its first
+// and last four characters (all of them up to eight), read at once instead of one by one; two
+// texts alike there only share a set.
+uint64_t ShortTextHash(std::u16string_view text)
+{
+    const size_t size = text.size();
+    if (size < 4)
+    {
+        uint64_t hash = size;
+        for (const char16_t c : text)
+            hash = (hash << 16) | c;
+        return hash;
+    }
+    const uint64_t last = LoadFourUnits(text.data() + size - 4);
+    return (LoadFourUnits(text.data()) * 0xFF51AFD7ED558CCDu) ^ ((last << 29) | (last >> 35)) ^ size;
 }
 
 // The immutable values a decoding read last, kept so that a value read again is handed out again
@@ -83,9 +122,16 @@ class CodecReader
 public:
     explicit CodecReader(std::u16string_view text) : m_Tokens(text) {}
 
-    sr::Ref<sr::Object> ParseValue()
+    sr::Ref<sr::Object> ParseValue() { return ParseValue(m_Tokens.Peek()); }
+
+    bool Succeeded() const { return m_Success; }
+    size_t Position() const { return m_Tokens.Position(); }
+
+private:
+    // The value whose token `Peek` told, nothing having moved since.
+    sr::Ref<sr::Object> ParseValue(JsonToken token)
     {
-        switch (const JsonToken token = m_Tokens.Peek())
+        switch (token)
         {
         case JsonToken::String:
             return ParseString();
@@ -114,13 +160,9 @@ public:
         }
     }
 
-    bool Succeeded() const { return m_Success; }
-    size_t Position() const { return m_Tokens.Position(); }
-
-private:
     // The members of a container from its open token up to its close token; commas anywhere are
-    // skipped. `readMember` reads one member and answers false on a failure. A container nested
-    // too deep fails where it opens.
+    // skipped. `readMember` reads one member from its peeked first token and answers false on a
+    // failure. A container nested too deep fails where it opens.
     template <class ReadMember>
     bool ParseMembers(JsonToken close, ReadMember&& readMember)
     {
@@ -145,7 +187,7 @@ private:
                 if (token == close)
                     return true;
             }
-            else if (!readMember())
+            else if (!readMember(token))
                 return false;
         }
     }
@@ -156,7 +198,7 @@ private:
     sr::Ref<sr::Object> ParseObject()
     {
         const size_t first = m_Pending.size();
-        const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
+        const bool read = ParseMembers(JsonToken::ObjectClose, [&](JsonToken) {
             sr::Ref<sr::String> key = ParseString();
             if (!key || m_Tokens.Next() != JsonToken::Colon)
             {
@@ -183,8 +225,8 @@ private:
     sr::Ref<sr::Object> ParseArray()
     {
         const size_t first = m_Pending.size();
-        const bool read = ParseMembers(JsonToken::ArrayClose, [&] {
-            sr::Ref<sr::Object> value = ParseValue();
+        const bool read = ParseMembers(JsonToken::ArrayClose, [&](JsonToken first) {
+            sr::Ref<sr::Object> value = ParseValue(first);
             if (!m_Success)
                 return false;
             m_Pending.push_back(std::move(value));
@@ -220,11 +262,8 @@ private:
         constexpr size_t kLongestCached = 32;
         if (read.text.size() > kLongestCached)
             return sr::String::New(read.text);
-        uint64_t hash = read.text.size();
-        for (const char16_t c : read.text)
-            hash = hash * 31 + c;
         return m_RecentTexts.Find(
-            hash, [&](sr::String& text) { return SameText(text.View(), read.text); },
+            ShortTextHash(read.text), [&](sr::String& text) { return SameShortText(text.View(), read.text); },
             [&] { return sr::String::New(read.text); });
     }
 
