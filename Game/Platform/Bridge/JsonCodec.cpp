@@ -1,10 +1,11 @@
 #include "Game/Platform/Bridge/JsonCodec.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "Game/Platform/Runtime/JsonTokenizer.h"
 #include "Game/Platform/Threads/PlatformLog.h"
@@ -54,10 +55,10 @@ uint64_t LoadFourUnits(const char16_t* units)
     return word;
 }
 
-// Equal short texts (up to 32 characters), compared four characters at a time and inline: the
-// character traits compare a 16-bit text one ordered character at a time, and a library call
-// costs more than the compare of a key. A last group overlaps the one before it.
-bool SameShortText(std::u16string_view a, std::u16string_view b)
+// Equal texts, compared four characters at a time and inline: the character traits compare a
+// 16-bit text one ordered character at a time, and a library call costs more than the compare
+// of a key or a number's word. A last group overlaps the one before it.
+bool SameText(std::u16string_view a, std::u16string_view b)
 {
     const size_t size = a.size();
     if (size != b.size())
@@ -75,10 +76,10 @@ bool SameShortText(std::u16string_view a, std::u16string_view b)
     return LoadFourUnits(a.data() + size - 4) == LoadFourUnits(b.data() + size - 4);
 }
 
-// The hash a short text is looked up by among the texts read last: its length and its first
-// and last four characters (all of them up to eight), read at once instead of one by one; two
-// texts alike there only share a set.
-uint64_t ShortTextHash(std::u16string_view text)
+// The hash a text or a number's word is looked up by among those read last: its length and its
+// first and last four characters (all of them up to eight), read at once instead of one by one;
+// two texts alike there only share a set.
+uint64_t TextHash(std::u16string_view text)
 {
     const size_t size = text.size();
     if (size < 4)
@@ -95,25 +96,30 @@ uint64_t ShortTextHash(std::u16string_view text)
 // The immutable values a decoding read last, kept so that a value read again is handed out again
 // instead of being made anew: 64 sets of two places, chosen by the high bits of a mixed hash. A
 // value not found takes its set's first place and moves the one there to the second, so two
-// values that share a set and alternate, as two keys of every record may, are both kept.
-template <class T>
+// values that share a set and alternate, as two keys of every record may, are both kept. Each
+// place may keep a key beside its value, which `matches(value, key)` is also given; a null
+// value (a failed make) is never found.
+template <class T, class Key = std::monostate>
 class RecentValues
 {
 public:
     template <class Matches, class Make>
-    sr::Ref<T> Find(uint64_t hash, Matches&& matches, Make&& make)
+    sr::Ref<T> Find(uint64_t hash, const Key& key, Matches&& matches, Make&& make)
     {
-        sr::Ref<T>* set = &m_Places[((hash * 0x9E3779B97F4A7C15u) >> 58) * 2];
-        for (size_t place = 0; place < 2; ++place)
-            if (set[place] && matches(*set[place]))
-                return set[place];
-        set[1] = std::move(set[0]);
-        set[0] = make();
-        return set[0];
+        const size_t first = size_t((hash * 0x9E3779B97F4A7C15u) >> 58) * 2;
+        for (size_t place = first; place < first + 2; ++place)
+            if (m_Places[place] && matches(*m_Places[place], m_Keys[place]))
+                return m_Places[place];
+        m_Places[first + 1] = std::move(m_Places[first]);
+        m_Keys[first + 1] = m_Keys[first];
+        m_Places[first] = make();
+        m_Keys[first] = key;
+        return m_Places[first];
     }
 
 private:
     sr::Ref<T> m_Places[128];
+    Key m_Keys[128];
 };
 
 // One decoding: the tokens and the success flag.
@@ -263,28 +269,29 @@ private:
         if (read.text.size() > kLongestCached)
             return sr::String::New(read.text);
         return m_RecentTexts.Find(
-            ShortTextHash(read.text), [&](sr::String& text) { return SameShortText(text.View(), read.text); },
+            TextHash(read.text), {}, [&](sr::String& text, std::monostate) { return SameText(text.View(), read.text); },
             [&] { return sr::String::New(read.text); });
     }
 
     // The longest run of number characters as a double; a run that is no number fails the
-    // decoding instead of raising.
+    // decoding instead of raising. Records repeat their numbers as well: a number spelt as one
+    // read before is the same immutable box, found by its word (a view of the decoded text)
+    // before any conversion.
     sr::Ref<sr::Object> ParseNumber()
     {
         m_Tokens.SkipWhiteSpace();
-        double value = 0.0;
         const std::u16string_view word = m_Tokens.ReadWord();
-        if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
-        {
+        sr::Ref<sr::Box<double>> box = m_RecentNumbers.Find(
+            TextHash(word), word, [&](sr::Box<double>&, std::u16string_view kept) { return SameText(kept, word); },
+            [&]() -> sr::Ref<sr::Box<double>> {
+                double value = 0.0;
+                if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
+                    return nullptr;
+                return sr::BoxValue(value);
+            });
+        if (!box)
             m_Success = false;
-            return nullptr;
-        }
-        // Records repeat their numbers as well: a number read before, bit for bit, is the same
-        // immutable box.
-        const uint64_t bits = std::bit_cast<uint64_t>(value);
-        return m_RecentNumbers.Find(
-            bits, [&](sr::Box<double>& box) { return std::bit_cast<uint64_t>(box.value) == bits; },
-            [&] { return sr::BoxValue(value); });
+        return box;
     }
 
     JsonTokenizer<CodecDialect> m_Tokens;
@@ -292,8 +299,8 @@ private:
     std::u16string m_Decoded;
     // The short texts read last, by a hash of their text.
     RecentValues<sr::String> m_RecentTexts;
-    // The numbers read last, by their bits, and the two booleans.
-    RecentValues<sr::Box<double>> m_RecentNumbers;
+    // The numbers read last, by their words, and the two booleans.
+    RecentValues<sr::Box<double>, std::u16string_view> m_RecentNumbers;
     sr::Ref<sr::Box<bool>> m_True;
     sr::Ref<sr::Box<bool>> m_False;
     // The members read of the containers still open, innermost last (an object's as key, value).
