@@ -1,10 +1,11 @@
 #include "Game/Platform/Bridge/JsonCodec.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "Game/Platform/Runtime/JsonTokenizer.h"
 #include "Game/Platform/Threads/PlatformLog.h"
@@ -46,35 +47,79 @@ struct CodecDialect
     static constexpr std::u16string_view kUnicodeEscapeSuffix = JsonCodec::kUnicodeEscapeSuffix;
 };
 
-// Equal texts, compared as bytes: the character traits compare a 16-bit text one ordered
-// character at a time.
+// Four code units of a text as one number.
+uint64_t LoadFourUnits(const char16_t* units)
+{
+    uint64_t word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// Equal texts, compared four characters at a time and inline: the character traits compare a
+// 16-bit text one ordered character at a time, and a library call costs more than the compare
+// of a key or a number's word. A last group overlaps the one before it.
 bool SameText(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size < 4)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    for (size_t i = 0; i + 4 < size; i += 4)
+        if (LoadFourUnits(a.data() + i) != LoadFourUnits(b.data() + i))
+            return false;
+    return LoadFourUnits(a.data() + size - 4) == LoadFourUnits(b.data() + size - 4);
+}
+
+// The hash a text or a number's word is looked up by among those read last: its length and its
+// first and last four characters (all of them up to eight), read at once instead of one by one;
+// two texts alike there only share a set.
+uint64_t TextHash(std::u16string_view text)
+{
+    const size_t size = text.size();
+    if (size < 4)
+    {
+        uint64_t hash = size;
+        for (const char16_t c : text)
+            hash = (hash << 16) | c;
+        return hash;
+    }
+    const uint64_t last = LoadFourUnits(text.data() + size - 4);
+    return (LoadFourUnits(text.data()) * 0xFF51AFD7ED558CCDu) ^ ((last << 29) | (last >> 35)) ^ size;
 }
 
 // The immutable values a decoding read last, kept so that a value read again is handed out again
 // instead of being made anew: 64 sets of two places, chosen by the high bits of a mixed hash. A
 // value not found takes its set's first place and moves the one there to the second, so two
-// values that share a set and alternate, as two keys of every record may, are both kept.
-template <class T>
+// values that share a set and alternate, as two keys of every record may, are both kept. Each
+// place may keep a key beside its value, which `matches(value, key)` is also given; a null
+// value (a failed make) is never found.
+template <class T, class Key = std::monostate>
 class RecentValues
 {
 public:
     template <class Matches, class Make>
-    sr::Ref<T> Find(uint64_t hash, Matches&& matches, Make&& make)
+    sr::Ref<T> Find(uint64_t hash, const Key& key, Matches&& matches, Make&& make)
     {
-        sr::Ref<T>* set = &m_Places[((hash * 0x9E3779B97F4A7C15u) >> 58) * 2];
-        for (size_t place = 0; place < 2; ++place)
-            if (set[place] && matches(*set[place]))
-                return set[place];
-        set[1] = std::move(set[0]);
-        set[0] = make();
-        return set[0];
+        const size_t first = size_t((hash * 0x9E3779B97F4A7C15u) >> 58) * 2;
+        for (size_t place = first; place < first + 2; ++place)
+            if (m_Places[place] && matches(*m_Places[place], m_Keys[place]))
+                return m_Places[place];
+        m_Places[first + 1] = std::move(m_Places[first]);
+        m_Keys[first + 1] = m_Keys[first];
+        m_Places[first] = make();
+        m_Keys[first] = key;
+        return m_Places[first];
     }
 
 private:
     sr::Ref<T> m_Places[128];
+    Key m_Keys[128];
 };
 
 // One decoding: the tokens and the success flag.
@@ -83,9 +128,16 @@ class CodecReader
 public:
     explicit CodecReader(std::u16string_view text) : m_Tokens(text) {}
 
-    sr::Ref<sr::Object> ParseValue()
+    sr::Ref<sr::Object> ParseValue() { return ParseValue(m_Tokens.Peek()); }
+
+    bool Succeeded() const { return m_Success; }
+    size_t Position() const { return m_Tokens.Position(); }
+
+private:
+    // The value whose token `Peek` told, nothing having moved since.
+    sr::Ref<sr::Object> ParseValue(JsonToken token)
     {
-        switch (const JsonToken token = m_Tokens.Peek())
+        switch (token)
         {
         case JsonToken::String:
             return ParseString();
@@ -114,13 +166,9 @@ public:
         }
     }
 
-    bool Succeeded() const { return m_Success; }
-    size_t Position() const { return m_Tokens.Position(); }
-
-private:
     // The members of a container from its open token up to its close token; commas anywhere are
-    // skipped. `readMember` reads one member and answers false on a failure. A container nested
-    // too deep fails where it opens.
+    // skipped. `readMember` reads one member from its peeked first token and answers false on a
+    // failure. A container nested too deep fails where it opens.
     template <class ReadMember>
     bool ParseMembers(JsonToken close, ReadMember&& readMember)
     {
@@ -145,7 +193,7 @@ private:
                 if (token == close)
                     return true;
             }
-            else if (!readMember())
+            else if (!readMember(token))
                 return false;
         }
     }
@@ -156,7 +204,7 @@ private:
     sr::Ref<sr::Object> ParseObject()
     {
         const size_t first = m_Pending.size();
-        const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
+        const bool read = ParseMembers(JsonToken::ObjectClose, [&](JsonToken) {
             sr::Ref<sr::String> key = ParseString();
             if (!key || m_Tokens.Next() != JsonToken::Colon)
             {
@@ -183,8 +231,8 @@ private:
     sr::Ref<sr::Object> ParseArray()
     {
         const size_t first = m_Pending.size();
-        const bool read = ParseMembers(JsonToken::ArrayClose, [&] {
-            sr::Ref<sr::Object> value = ParseValue();
+        const bool read = ParseMembers(JsonToken::ArrayClose, [&](JsonToken first) {
+            sr::Ref<sr::Object> value = ParseValue(first);
             if (!m_Success)
                 return false;
             m_Pending.push_back(std::move(value));
@@ -220,32 +268,30 @@ private:
         constexpr size_t kLongestCached = 32;
         if (read.text.size() > kLongestCached)
             return sr::String::New(read.text);
-        uint64_t hash = read.text.size();
-        for (const char16_t c : read.text)
-            hash = hash * 31 + c;
         return m_RecentTexts.Find(
-            hash, [&](sr::String& text) { return SameText(text.View(), read.text); },
+            TextHash(read.text), {}, [&](sr::String& text, std::monostate) { return SameText(text.View(), read.text); },
             [&] { return sr::String::New(read.text); });
     }
 
     // The longest run of number characters as a double; a run that is no number fails the
-    // decoding instead of raising.
+    // decoding instead of raising. Records repeat their numbers as well: a number spelt as one
+    // read before is the same immutable box, found by its word (a view of the decoded text)
+    // before any conversion.
     sr::Ref<sr::Object> ParseNumber()
     {
         m_Tokens.SkipWhiteSpace();
-        double value = 0.0;
         const std::u16string_view word = m_Tokens.ReadWord();
-        if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
-        {
+        sr::Ref<sr::Box<double>> box = m_RecentNumbers.Find(
+            TextHash(word), word, [&](sr::Box<double>&, std::u16string_view kept) { return SameText(kept, word); },
+            [&]() -> sr::Ref<sr::Box<double>> {
+                double value = 0.0;
+                if (!ParsePlainJsonDecimal(word, value) && !ParseJsonDouble(JsonAsciiWord(word), value))
+                    return nullptr;
+                return sr::BoxValue(value);
+            });
+        if (!box)
             m_Success = false;
-            return nullptr;
-        }
-        // Records repeat their numbers as well: a number read before, bit for bit, is the same
-        // immutable box.
-        const uint64_t bits = std::bit_cast<uint64_t>(value);
-        return m_RecentNumbers.Find(
-            bits, [&](sr::Box<double>& box) { return std::bit_cast<uint64_t>(box.value) == bits; },
-            [&] { return sr::BoxValue(value); });
+        return box;
     }
 
     JsonTokenizer<CodecDialect> m_Tokens;
@@ -253,8 +299,8 @@ private:
     std::u16string m_Decoded;
     // The short texts read last, by a hash of their text.
     RecentValues<sr::String> m_RecentTexts;
-    // The numbers read last, by their bits, and the two booleans.
-    RecentValues<sr::Box<double>> m_RecentNumbers;
+    // The numbers read last, by their words, and the two booleans.
+    RecentValues<sr::Box<double>, std::u16string_view> m_RecentNumbers;
     sr::Ref<sr::Box<bool>> m_True;
     sr::Ref<sr::Box<bool>> m_False;
     // The members read of the containers still open, innermost last (an object's as key, value).

@@ -143,6 +143,36 @@ TEST_F(JsonCodecTest, RepeatedKeysOfManyRecordsEachReadAsWritten)
     }
 }
 
+// Short texts that are alike in their length and in their first and last four characters, as
+// texts a decoding keeps are looked up by, each read as written, whichever of them came first.
+TEST_F(JsonCodecTest, TextsAlikeAtTheirEndsEachReadAsWritten)
+{
+    const std::u16string texts[] = {
+        u"", u"a", u"b", u"ab", u"ba", u"abc", u"abd", u"abcd", u"abce", u"abcde", u"abdde", u"abcdefgh", u"abcdffgh",
+        u"abcdXwxyz", u"abcdYwxyz", u"abcdXXXXXwxyz", u"abcdXXXXYwxyz",
+        std::u16string(u"abcd") + std::u16string(24, u'm') + u"wxyz",
+        std::u16string(u"abcd") + std::u16string(12, u'm') + u"n" + std::u16string(11, u'm') + u"wxyz",
+        std::u16string(u"abcd") + std::u16string(25, u'm') + u"wxyz",
+        std::u16string(u"abcd") + std::u16string(25, u'n') + u"wxyz",
+    };
+    std::u16string text = u"[";
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(texts); ++i)
+            text += u"\"" + texts[round ? std::size(texts) - 1 - i : i] + u"\",";
+    text += u"]";
+    const sr::Ref<sr::ArrayList> read = JsonCodec::DecodeArray(Text(text).Get());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(size_t(read->get_Count()), 2 * std::size(texts));
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(texts); ++i)
+        {
+            const std::u16string& expected = texts[round ? std::size(texts) - 1 - i : i];
+            auto* value = sr::As<sr::String>(read->get_Item(int32_t(round * std::size(texts) + i)).Get());
+            ASSERT_NE(value, nullptr) << round << " " << i;
+            EXPECT_TRUE(value->View() == expected) << round << " " << i;
+        }
+}
+
 // Numbers and booleans that records repeat, among more distinct numbers than a decoding keeps,
 // each read as written: zero and negative zero, and numbers equal in value but not in bits, stay
 // apart.
