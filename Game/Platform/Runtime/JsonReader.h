@@ -120,7 +120,8 @@ private:
         if (text.size() <= kInlineUnits)
         {
             storage[kLengthByte] = uint8_t(text.size());
-            std::memcpy(storage + kInlineStart, text.data(), text.size() * sizeof(char16_t));
+            if (!text.empty()) // an empty view may hold no address, which memcpy may not be given
+                std::memcpy(storage + kInlineStart, text.data(), text.size() * sizeof(char16_t));
         }
         else
             PlaceBlock(storage, text, store);

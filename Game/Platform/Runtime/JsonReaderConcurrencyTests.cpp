@@ -21,8 +21,8 @@ JsonValue ReadDocument(int index)
     return JsonReader::Parse(std::u16string_view(text));
 }
 
-// Each thread takes a whole document, or a copy of a part of one whose document the main thread
-// drops meanwhile, reads it and drops it there.
+// Each thread takes a copy of a part of a document and reads it there; every other thread also
+// takes the whole document, and the main thread drops the documents of the rest meanwhile.
 TEST(JsonReaderConcurrency, ADocumentOrACopiedPartMovesToAnotherThreadAndIsDroppedThere)
 {
     constexpr int kThreads = 8;
@@ -37,20 +37,25 @@ TEST(JsonReaderConcurrency, ADocumentOrACopiedPartMovesToAnotherThreadAndIsDropp
     std::vector<std::u16string> names(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&owners, &names, t, document = std::move(documents[size_t(t)]),
+    {
+        const bool takesDocument = t % 2 == 0;
+        JsonValue document = takesDocument ? std::move(documents[size_t(t)]) : JsonValue();
+        threads.emplace_back([&owners, &names, t, takesDocument, document = std::move(document),
                               part = std::move(parts[size_t(t)])]() mutable {
-            owners[size_t(t)] = document.StringAt(u"owner");
             names[size_t(t)] = part.As<JsonArray>()->front().StringAt(u"name");
+            if (takesDocument)
+                owners[size_t(t)] = document.StringAt(u"owner");
             document = JsonValue();
             part = JsonValue();
         });
-    documents.clear();
+    }
+    documents.clear(); // the odd threads' documents, while those threads read their parts
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
     {
-        EXPECT_EQ(owners[size_t(t)], u"document number " + std::u16string(1, char16_t(u'0' + t)));
         EXPECT_EQ(names[size_t(t)], u"a player's long name a");
+        EXPECT_EQ(owners[size_t(t)], t % 2 == 0 ? u"document number " + std::u16string(1, char16_t(u'0' + t)) : u"");
     }
 }
 
