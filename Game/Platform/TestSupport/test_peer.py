@@ -93,6 +93,18 @@ import struct
 import sys
 
 
+def listening_socket(port):
+    """A loopback listener whose connections send segments of an Ethernet path's size, as a real
+    server's do. Loopback's 64 KiB segments are larger than the client's small receive buffer; once
+    that buffer has filled, the kernel then reopens the window only through zero-window probes,
+    which back off to many seconds, and a stream stalls."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1460)
+    sock.bind(("127.0.0.1", port))
+    return sock
+
+
 class Wire:
     def __init__(self, path):
         with open(path, encoding="utf-8") as f:
@@ -525,7 +537,7 @@ class Peer:
         for name, plan in self.script["listeners"].items():
             def serve(reader, writer, name=name, plan=plan):
                 return self.on_client(reader, writer, name, plan.get("connections", []))
-            server = await asyncio.start_server(serve, "127.0.0.1", plan.get("port", 0))
+            server = await asyncio.start_server(serve, sock=listening_socket(plan.get("port", 0)))
             self.ports[name] = server.sockets[0].getsockname()[1]
             servers.append(server)
         for name, port in self.ports.items():
@@ -559,7 +571,7 @@ class Peer:
             watching = asyncio.ensure_future(watch.run())
             server = None
         else:
-            server = await asyncio.start_server(self.on_client, "127.0.0.1", 0)
+            server = await asyncio.start_server(self.on_client, sock=listening_socket(0))
             port = server.sockets[0].getsockname()[1]
         if not servers:
             print(f"PORT {port}", flush=True)
