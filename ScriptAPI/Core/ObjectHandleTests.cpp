@@ -24,7 +24,10 @@ void SecondDestroy(Object*, float)
 
 TEST(InternalCallSlotTest, AFullNameResolvesAgainstItsShortNameAndFollowsANewRegistrationAndAnUnknownNameRaisesEveryTime)
 {
-    // A slot of its own under the table's name, so the counts belong to this test alone.
+    // A slot of its own under the table's name, so the counts belong to this test alone (and to
+    // this run of it: the counters start again on a repeat).
+    g_FirstDestroyCalls = 0;
+    g_SecondDestroyCalls = 0;
     sr::ICallSlot<void(Object*, float)> destroy{"KolviEngine.Object::Destroy(KolviEngine.Object,System.Single)"};
     sr::RegisterInternalCall("KolviEngine.Object::Destroy", &FirstDestroy);
     for (int i = 0; i < 10; ++i)
