@@ -1165,6 +1165,11 @@ uint32_t GetJobWorkerCount()
     return g_JobQueue ? g_JobQueue->GetWorkerCount() : 0;
 }
 
+int GetJobThreadNumber()
+{
+    return CurrentCacheSlot();
+}
+
 void ScheduleJob(JobFence& slot, JobFunction function, void* userData, int32_t flags)
 {
     g_JobQueue->ScheduleJob(slot, function, userData, flags);

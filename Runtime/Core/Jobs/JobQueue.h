@@ -241,6 +241,11 @@ JobQueue* GetJobQueue();
 bool JobQueueExists();
 // 0 when there is no process-wide queue.
 uint32_t GetJobWorkerCount();
+// The calling thread's number among the threads that use job queues (the number of its record
+// caches): small, kept while the thread lives and then reused (the lowest free one is taken), -1
+// past 64 threads. Work shared out by thread can give each thread the same share frame after
+// frame, so what the share writes stays in that thread's cache.
+int GetJobThreadNumber();
 uint32_t GetDefaultJobWorkerCount();
 
 // The same schedules on the process-wide queue.

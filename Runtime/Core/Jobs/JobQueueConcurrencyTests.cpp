@@ -780,3 +780,33 @@ TEST(JobQueueConcurrency, WorkerWaitingOnADependantRunsItWhenAThreadOtherThanAWo
         ASSERT_EQ(state.dependantRuns.load(), 1) << "round " << round;
     }
 }
+
+// Threads alive at once hold distinct numbers, each its own for its whole life; an ended
+// thread's number goes to the next thread that asks (the lowest free one).
+TEST(JobQueueConcurrency, LiveThreadsHoldDistinctJobThreadNumbersThatEndedThreadsHandOn)
+{
+    constexpr int kThreads = 8;
+    std::vector<int> first(kThreads), last(kThreads);
+    std::atomic<int> arrived{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            first[size_t(i)] = GetJobThreadNumber();
+            arrived.fetch_add(1);
+            while (arrived.load() < kThreads)
+                std::this_thread::yield();
+            last[size_t(i)] = GetJobThreadNumber();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(first, last);
+    std::vector<int> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two live threads share a number";
+    EXPECT_GE(sorted.front(), 0);
+    EXPECT_LT(sorted.back(), 64);
+    int later = -1;
+    std::thread([&] { later = GetJobThreadNumber(); }).join();
+    EXPECT_GE(later, 0);
+    EXPECT_LE(later, sorted.front()) << "the ended threads' numbers are free again";
+}
