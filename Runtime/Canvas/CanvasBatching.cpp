@@ -887,8 +887,19 @@ bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, c
             return false;
         const CanvasElement& element = list.elements[size_t(index)];
         const CanvasElementDraws& draws = kept.elementDraws[size_t(index)];
-        // Visible before exactly when visible now, all else being equal.
-        if ((draws.count > 0) != (element.color.a > 0.0f))
+        // A colour shows or hides all of an element's draws at once: the same number visible
+        // is the same draws.
+        uint32_t visible = 0;
+        const int32_t slots = std::max(element.drawCount, 1);
+        for (int32_t slot = 0; slot < slots; ++slot)
+        {
+            const bool inUse = slot < element.drawCount;
+            visible += IsVisible(element, slot, inUse ? element.materialIDs[slot] : 0, inUse ? element.subMeshes[slot] : kNoSubMesh,
+                                 inputs.notWorldSpace, materials)
+                           ? 1
+                           : 0;
+        }
+        if (visible != draws.count)
             return false;
         if (draws.count == 0)
             continue;
