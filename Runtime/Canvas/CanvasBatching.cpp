@@ -27,7 +27,7 @@ constexpr double kMaxCellsPerFlatEntry = 16.0;
 
 const SubMesh kNoSubMesh{};
 
-bool IsFinite(const MinMaxAABB& box)
+[[gnu::always_inline]] inline bool IsFinite(const MinMaxAABB& box)
 {
     for (int axis = 0; axis < 3; ++axis)
         if (!std::isfinite(box.m_Min[axis]) || !std::isfinite(box.m_Max[axis]))
@@ -54,8 +54,8 @@ public:
         {
             m_Last = materialID;
             m_LastLive = materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
+            m_SawMissing = m_SawMissing || (materialID != 0 && !m_LastLive);
         }
-        m_SawMissing = m_SawMissing || (materialID != 0 && !m_LastLive);
         return m_LastLive;
     }
     // A draw named a material that is not live.
@@ -68,8 +68,9 @@ private:
 };
 
 // The slot's draw is drawn: its sub-mesh (zero past the draw count) and material as the element's.
-// Its mesh record is not read: the element knows which sub-meshes fit their data.
-bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
+// Its mesh record is not read: the element knows which sub-meshes fit their data. Kept inline in
+// the prepare job's loop, which it is most of.
+[[gnu::always_inline]] inline bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
                LiveMaterialCheck& materials)
 {
     if (element.nestedCanvasMarker)
@@ -117,8 +118,8 @@ void BuildEntry(const CanvasElement& element, int32_t materialID, const SubMesh&
     entry.flat = element.flat;
 }
 
-// The element's colour tinted and in the active colour space.
-ColorRGBAf ItemColor(const CanvasElement& element, const ColorRGBAf& tint, bool linear)
+// The element's colour tinted and in the active colour space (inline in the prepare job's loop).
+[[gnu::always_inline]] inline ColorRGBAf ItemColor(const CanvasElement& element, const ColorRGBAf& tint, bool linear)
 {
     return ColorRGBAf(tint.r * ToLinear(element.color.r, linear), tint.g * ToLinear(element.color.g, linear),
                       tint.b * ToLinear(element.color.b, linear), tint.a * element.color.a * element.inheritedAlpha);
@@ -205,8 +206,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
                 __builtin_prefetch(line);
         }
         const CanvasElement& element = job.elements[e];
-        if (draws)
-            draws[e].first = visible;
+        const uint32_t visibleBefore = visible;
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
         {
@@ -226,7 +226,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
             ++visible;
         }
         if (draws)
-            draws[e].count = visible - draws[e].first;
+            draws[e] = {visibleBefore, visible - visibleBefore};
     }
     ChangeMeshReferences(items, visible, [](SharedMeshData& mesh) { mesh.Retain(); });
     job.visibleCounts[batchIndex] = visible;
@@ -577,7 +577,8 @@ public:
         kSlotCount
     };
 
-    void Open(const VertexData& vertices)
+    // Inline in the geometry job's loop.
+    [[gnu::always_inline]] void Open(const VertexData& vertices)
     {
         if (!m_Known || !SameLayout(vertices))
             Learn(vertices);
@@ -729,8 +730,9 @@ constexpr VertexWriter kVertexWriters[8] = {
     &WriteItemVertices<false, true, true>,   &WriteItemVertices<true, true, true>,
 };
 
-// Writes an item's vertices with the writer for the channels its mesh has.
-void WriteItem(CanvasVertexChannels& channels, const CanvasDrawItem& item, bool linear, UIVertex* out)
+// Writes an item's vertices with the writer for the channels its mesh has (inline in the geometry
+// job's loop).
+[[gnu::always_inline]] inline void WriteItem(CanvasVertexChannels& channels, const CanvasDrawItem& item, bool linear, UIVertex* out)
 {
     channels.Open(item.meshData->vertexData);
     const ChannelReader* readers = channels.readers;
@@ -761,10 +763,11 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
     const bool keep = kept.keep && output.vertices && output.indices;
     UIVertex* const vertexTarget = keep ? kept.vertices.data() : reinterpret_cast<UIVertex*>(output.vertices);
     uint16_t* const indexTarget = keep ? kept.indices.data() : output.indices;
-    bool allWritten = true;
     uint32_t written = 0;
     uint32_t indicesWritten = 0;
-    // Where the last item that fitted ends.
+    // Once an item does not fit, no later one does: what was written ends where the first one
+    // that did not fit starts.
+    bool allWritten = true;
     uint32_t writtenEnd = 0;
     uint32_t indicesEnd = 0;
     // The items in sorted order, sub-batch by sub-batch (markers have none). Each item is asked for
@@ -804,19 +807,21 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                     indicesOut[k] = uint16_t(indices[k] + offset);
                 if (keep)
                     kept.itemFirstVertex[size_t(data.sortRecords[place].index)] = written;
-                writtenEnd = written + item.vertexCount;
-                indicesEnd = indicesWritten + item.indexCount;
             }
-            else
+            else if (allWritten)
+            {
                 allWritten = false;
+                writtenEnd = written;
+                indicesEnd = indicesWritten;
+            }
             written += item.vertexCount;
             indicesWritten += item.indexCount;
         }
     }
     if (keep)
     {
-        kept.vertexCount = writtenEnd;
-        kept.indexCount = indicesEnd;
+        kept.vertexCount = allWritten ? written : writtenEnd;
+        kept.indexCount = allWritten ? indicesWritten : indicesEnd;
         CopyKeptGeometry(kept, output);
         kept.complete = allWritten;
     }
