@@ -69,6 +69,7 @@ void CanvasElementList::ReleaseStorage()
     DetachAll();
     handles.shrink_to_fit();
     elements.shrink_to_fit();
+    std::vector<int32_t>().swap(recoloured);
 }
 
 void SetCanvasBounds(CanvasElement& element)
