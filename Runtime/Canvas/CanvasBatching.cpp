@@ -27,7 +27,7 @@ constexpr double kMaxCellsPerFlatEntry = 16.0;
 
 const SubMesh kNoSubMesh{};
 
-bool IsFinite(const MinMaxAABB& box)
+[[gnu::always_inline]] inline bool IsFinite(const MinMaxAABB& box)
 {
     for (int axis = 0; axis < 3; ++axis)
         if (!std::isfinite(box.m_Min[axis]) || !std::isfinite(box.m_Max[axis]))
@@ -54,18 +54,23 @@ public:
         {
             m_Last = materialID;
             m_LastLive = materialID != 0 && LookUpLiveObjectLocked(materialID) != nullptr;
+            m_SawMissing = m_SawMissing || (materialID != 0 && !m_LastLive);
         }
         return m_LastLive;
     }
+    // A draw named a material that is not live.
+    bool SawMissing() const { return m_SawMissing; }
 
 private:
     int32_t m_Last = 0;
     bool m_LastLive = false;
+    bool m_SawMissing = false;
 };
 
 // The slot's draw is drawn: its sub-mesh (zero past the draw count) and material as the element's.
-// Its mesh record is not read: the element knows which sub-meshes fit their data.
-bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
+// Its mesh record is not read: the element knows which sub-meshes fit their data. Kept inline in
+// the prepare job's loop, which it is most of.
+[[gnu::always_inline]] inline bool IsVisible(const CanvasElement& element, int32_t slot, int32_t materialID, const SubMesh& subMesh, bool notWorldSpace,
                LiveMaterialCheck& materials)
 {
     if (element.nestedCanvasMarker)
@@ -113,6 +118,13 @@ void BuildEntry(const CanvasElement& element, int32_t materialID, const SubMesh&
     entry.flat = element.flat;
 }
 
+// The element's colour tinted and in the active colour space (inline in the prepare job's loop).
+[[gnu::always_inline]] inline ColorRGBAf ItemColor(const CanvasElement& element, const ColorRGBAf& tint, bool linear)
+{
+    return ColorRGBAf(tint.r * ToLinear(element.color.r, linear), tint.g * ToLinear(element.color.g, linear),
+                      tint.b * ToLinear(element.color.b, linear), tint.a * element.color.a * element.inheritedAlpha);
+}
+
 void BuildItem(const CanvasElement& element, const SubMesh& subMesh, const ColorRGBAf& tint, bool linear, CanvasDrawItem& item)
 {
     item.meshData = element.meshData;
@@ -121,8 +133,7 @@ void BuildItem(const CanvasElement& element, const SubMesh& subMesh, const Color
     item.firstIndexByte = subMesh.firstByte;
     item.indexCount = subMesh.indexCount;
     item.matrix = element.matrix;
-    item.color = ColorRGBAf(tint.r * ToLinear(element.color.r, linear), tint.g * ToLinear(element.color.g, linear),
-                            tint.b * ToLinear(element.color.b, linear), tint.a * element.color.a * element.inheritedAlpha);
+    item.color = ItemColor(element, tint, linear);
 }
 
 // Every mesh record sits in allocations of its own, so a pass over many entries would wait on
@@ -180,6 +191,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
     CanvasDrawItem* items = data.items.data() + batch.start * kMaxCanvasElementDraws;
     const ColorRGBAf tint = TintOf(job);
     LiveMaterialCheck materials;
+    CanvasElementDraws* draws = data.kept.keep ? data.kept.elementDraws.data() : nullptr;
     uint32_t visible = 0;
     MinMaxAABB bounds;
     const uint64_t end = batch.start + batch.count;
@@ -194,6 +206,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
                 __builtin_prefetch(line);
         }
         const CanvasElement& element = job.elements[e];
+        const uint32_t visibleBefore = visible;
         const int32_t slots = std::max(element.drawCount, 1);
         for (int32_t slot = 0; slot < slots; ++slot)
         {
@@ -212,10 +225,13 @@ void PrepareJob(void* userData, unsigned batchIndex)
             }
             ++visible;
         }
+        if (draws)
+            draws[e] = {visibleBefore, visible - visibleBefore};
     }
     ChangeMeshReferences(items, visible, [](SharedMeshData& mesh) { mesh.Retain(); });
     job.visibleCounts[batchIndex] = visible;
     job.batchBounds[batchIndex] = bounds;
+    job.droppedForMaterial[batchIndex] = materials.SawMissing();
 }
 
 void CombinePrepared(void* userData)
@@ -561,7 +577,8 @@ public:
         kSlotCount
     };
 
-    void Open(const VertexData& vertices)
+    // Inline in the geometry job's loop.
+    [[gnu::always_inline]] void Open(const VertexData& vertices)
     {
         if (!m_Known || !SameLayout(vertices))
             Learn(vertices);
@@ -713,15 +730,46 @@ constexpr VertexWriter kVertexWriters[8] = {
     &WriteItemVertices<false, true, true>,   &WriteItemVertices<true, true, true>,
 };
 
+// Writes an item's vertices with the writer for the channels its mesh has (inline in the geometry
+// job's loop).
+[[gnu::always_inline]] inline void WriteItem(CanvasVertexChannels& channels, const CanvasDrawItem& item, bool linear, UIVertex* out)
+{
+    channels.Open(item.meshData->vertexData);
+    const ChannelReader* readers = channels.readers;
+    const int32_t variant = (readers[CanvasVertexChannels::kNormal].data ? 1 : 0) |
+                            (readers[CanvasVertexChannels::kTangent].data ? 2 : 0) |
+                            (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
+    kVertexWriters[variant](item, readers, linear, out);
+}
+
+// The kept geometry into the mapped buffers, as far as it was written.
+void CopyKeptGeometry(const CanvasKeptGeometry& kept, GeometryJobOutput& output)
+{
+    if (output.vertices)
+        std::memcpy(output.vertices, kept.vertices.data(), size_t(kept.vertexCount) * kCanvasVertexStride);
+    if (output.indices)
+        std::memcpy(output.indices, kept.indices.data(), size_t(kept.indexCount) * 2);
+}
+
 void GeometryJob(GeometryJobOutput& output, void* userData)
 {
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
     CanvasBatchJobState& job = data.job;
+    CanvasKeptGeometry& kept = data.kept;
     SyncFence(job.geometryDependency);
     const uint32_t vertexCapacity = output.vertices ? output.vertexBytes / kCanvasVertexStride : 0;
     const uint32_t indexCapacity = output.indices ? output.indexBytes / 2 : 0;
+    // Kept geometry is written aside with the buffers' capacities and then copied into them.
+    const bool keep = kept.keep && output.vertices && output.indices;
+    UIVertex* const vertexTarget = keep ? kept.vertices.data() : reinterpret_cast<UIVertex*>(output.vertices);
+    uint16_t* const indexTarget = keep ? kept.indices.data() : output.indices;
     uint32_t written = 0;
     uint32_t indicesWritten = 0;
+    // Once an item does not fit, no later one does: what was written ends where the first one
+    // that did not fit starts.
+    bool allWritten = true;
+    uint32_t writtenEnd = 0;
+    uint32_t indicesEnd = 0;
     // The items in sorted order, sub-batch by sub-batch (markers have none). Each item is asked for
     // well ahead, since the sorted order jumps about the item array, and its mesh record once it is
     // in.
@@ -748,36 +796,133 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                 PrefetchMeshRange(ahead.meshData, ahead.firstIndexByte);
             }
             const CanvasDrawItem& item = itemAt(place);
-            const VertexData& source = item.meshData->vertexData;
             if (written + item.vertexCount <= vertexCapacity && indicesWritten + item.indexCount <= indexCapacity)
             {
-                channels.Open(source);
-                UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
-                const ChannelReader* readers = channels.readers;
-                const int32_t variant = (readers[CanvasVertexChannels::kNormal].data ? 1 : 0) |
-                                        (readers[CanvasVertexChannels::kTangent].data ? 2 : 0) |
-                                        (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
-                kVertexWriters[variant](item, readers, job.linearColorSpace, out);
+                WriteItem(channels, item, job.linearColorSpace, vertexTarget + written);
                 const uint16_t* indices = item.meshData->indexBuffer.data() + item.firstIndexByte / 2;
                 const uint16_t offset = uint16_t(int32_t(written) - sub.range.baseVertex - int32_t(item.firstVertex));
-                uint16_t* indicesOut = output.indices + indicesWritten;
+                uint16_t* indicesOut = indexTarget + indicesWritten;
                 const uint32_t indexCount = item.indexCount;
                 for (uint32_t k = 0; k < indexCount; ++k)
                     indicesOut[k] = uint16_t(indices[k] + offset);
+                if (keep)
+                    kept.itemFirstVertex[size_t(data.sortRecords[place].index)] = written;
+            }
+            else if (allWritten)
+            {
+                allWritten = false;
+                writtenEnd = written;
+                indicesEnd = indicesWritten;
             }
             written += item.vertexCount;
             indicesWritten += item.indexCount;
         }
+    }
+    if (keep)
+    {
+        kept.vertexCount = allWritten ? written : writtenEnd;
+        kept.indexCount = allWritten ? indicesWritten : indicesEnd;
+        CopyKeptGeometry(kept, output);
+        kept.complete = allWritten;
     }
     // Then the items drop the prepare job's references.
     ChangeMeshReferences(data.items.data(), count, [](SharedMeshData& mesh) { mesh.Release(kMemVertexData); });
     job.entryCount = 0;
 }
 
+// After colour changes alone: the recoloured items' vertices rewritten in the kept geometry, and
+// all of it into the buffers.
+void RecolourGeometryJob(GeometryJobOutput& output, void* userData)
+{
+    CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
+    CanvasKeptGeometry& kept = data.kept;
+    CanvasVertexChannels channels;
+    for (const uint32_t at : kept.recolouredItems)
+        WriteItem(channels, data.items[at], data.job.linearColorSpace, kept.vertices.data() + kept.itemFirstVertex[at]);
+    CopyKeptGeometry(kept, output);
+    for (const uint32_t at : kept.recolouredItems)
+        const_cast<SharedMeshData*>(data.items[at].meshData)->Release(kMemVertexData);
+}
+
 void GrowBuffer(GfxDevice& device, GfxBuffer* buffer, uint32_t size)
 {
     if (buffer && buffer->size < size)
         device.UpdateBuffer(buffer, kGfxBufferDynamic, 0, size, nullptr);
+}
+
+// Schedules the geometry job that writes this frame's buffers.
+void ScheduleGeometry(CanvasBatchData& data, GfxDevice& device, GeometryJobFunction function)
+{
+    const CanvasGeometryInputs& inputs = data.kept.inputs;
+    data.geometryJob = device.AllocateGeometryJob();
+    GeometryJobDesc desc;
+    desc.handle = data.geometryJob;
+    desc.output = &data.geometryOutput;
+    desc.jobData = &data;
+    desc.vertexBuffer = data.vertexBuffer;
+    desc.vertexSize = inputs.vertexTotal * kCanvasVertexStride;
+    desc.indexBuffer = data.indexBuffer;
+    desc.indexSize = inputs.indexTotal * 2;
+    device.ScheduleGeometryJobs(function, &desc, 1);
+}
+
+// Only the list's recoloured elements changed since the rebuild whose geometry is kept: their
+// items take their new colours and a geometry job rewrites their vertices; the visible draws,
+// their order, the batches and the indices stay. False, with nothing changed, when a whole
+// rebuild is needed: other inputs changed, a recoloured element may appear or vanish (its
+// colour's alpha), or a material drawn or dropped changed its liveness.
+bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device)
+{
+    CanvasKeptGeometry& kept = data.kept;
+    const CanvasBatchJobState& job = data.job;
+    if (!kept.complete || !(kept.inputs == inputs) || list.recoloured.empty() || !data.vertexBuffer || !data.indexBuffer)
+        return false;
+    for (uint32_t b = 0; b < job.prepareBatchCount; ++b)
+        if (job.droppedForMaterial[b])
+            return false;
+    LiveMaterialCheck materials;
+    for (const CanvasBatch& batch : data.batches)
+        if (!batch.nestedCanvasMarker && !materials.IsLive(batch.materialID))
+            return false;
+    const ColorRGBAf tint = TintOf(job);
+    kept.recolouredItems.clear();
+    for (const int32_t index : list.recoloured)
+    {
+        if (index < 0 || uint32_t(index) >= inputs.elementCount)
+            return false;
+        const CanvasElement& element = list.elements[size_t(index)];
+        const CanvasElementDraws& draws = kept.elementDraws[size_t(index)];
+        // A colour shows or hides all of an element's draws at once: the same number visible
+        // is the same draws.
+        uint32_t visible = 0;
+        const int32_t slots = std::max(element.drawCount, 1);
+        for (int32_t slot = 0; slot < slots; ++slot)
+        {
+            const bool inUse = slot < element.drawCount;
+            visible += IsVisible(element, slot, inUse ? element.materialIDs[slot] : 0, inUse ? element.subMeshes[slot] : kNoSubMesh,
+                                 inputs.notWorldSpace, materials)
+                           ? 1
+                           : 0;
+        }
+        if (visible != draws.count)
+            return false;
+        if (draws.count == 0)
+            continue;
+        uint32_t batch = 0;
+        uint32_t first = draws.first;
+        while (job.prepareBatches[batch].start + job.prepareBatches[batch].count <= uint64_t(index))
+            first += job.visibleCounts[batch++];
+        for (uint32_t at = first; at < first + draws.count; ++at)
+        {
+            data.items[at].color = ItemColor(element, tint, job.linearColorSpace);
+            kept.recolouredItems.push_back(at);
+        }
+    }
+    // The geometry job drops these once it is done, as after a whole rebuild.
+    for (const uint32_t at : kept.recolouredItems)
+        const_cast<SharedMeshData*>(data.items[at].meshData)->Retain();
+    ScheduleGeometry(data, device, &RecolourGeometryJob);
+    return true;
 }
 }  // namespace
 
@@ -887,11 +1032,28 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data)
     std::vector<CanvasBatch>().swap(data.batches);
     std::vector<CanvasSubBatch>().swap(data.subBatches);
     data.bounds = MinMaxAABB{};
+    data.kept = CanvasKeptGeometry{};
 }
 
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue)
 {
     WaitForCanvasBatchJobs(data);
+    const CanvasElementList& list = *request.elements;
+    CanvasGeometryInputs inputs;
+    inputs.elements = list.elements.data();
+    inputs.elementCount = std::min<uint32_t>(request.elementCount, uint32_t(list.elements.size()));
+    inputs.contentVersion = list.contentVersion;
+    inputs.vertexTotal = uint32_t(std::max(list.vertexTotal, 0));
+    inputs.indexTotal = uint32_t(std::max(list.indexTotal, 0));
+    inputs.notWorldSpace = request.notWorldSpace;
+    inputs.linearColorSpace = IsActiveColorSpaceLinear();
+    inputs.tint = ColorRGBA32(255, 255, 255, uint8_t(std::clamp(request.canvasAlpha * 255.0f + 0.5f, 0.0f, 255.0f)));
+    inputs.bucketSize = request.bucketSize;
+    inputs.minimumCell = request.minimumCell;
+    inputs.device = &device;
+    if (data.device == &device && ScheduleRecolouring(data, list, inputs, device))
+        return;
+    data.kept.complete = false;
     data.batches.clear();
     data.usedSubBatches = 0;
     data.bounds = MinMaxAABB{};
@@ -900,7 +1062,6 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
         ReleaseCanvasBatchResources(data);
         data.device = &device;
     }
-    const CanvasElementList& list = *request.elements;
     if (!data.vertexDeclaration)
         if (const MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(kCanvasVertexChannels))
             data.vertexDeclaration = format->GetVertexDeclaration(device, kCanvasVertexChannels, nullptr);
@@ -908,21 +1069,32 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
         data.vertexBuffer = device.CreateVertexBuffer();
     if (!data.indexBuffer)
         data.indexBuffer = device.CreateIndexBuffer();
-    const uint32_t vertexTotal = uint32_t(std::max(list.vertexTotal, 0));
-    const uint32_t indexTotal = uint32_t(std::max(list.indexTotal, 0));
+    const uint32_t vertexTotal = inputs.vertexTotal;
+    const uint32_t indexTotal = inputs.indexTotal;
     GrowBuffer(device, data.vertexBuffer, vertexTotal * kCanvasVertexStride);
     GrowBuffer(device, data.indexBuffer, indexTotal * 2);
     if (request.elementCount == 0 || vertexTotal == 0 || indexTotal == 0)
         return;
 
     CanvasBatchJobState& job = data.job;
-    job.elements = list.elements.data();
-    job.elementCount = std::min<uint32_t>(request.elementCount, uint32_t(list.elements.size()));
-    job.notWorldSpace = request.notWorldSpace;
-    job.bucketSize = request.bucketSize;
-    job.minimumCell = request.minimumCell;
-    job.tint = ColorRGBA32(255, 255, 255, uint8_t(std::clamp(request.canvasAlpha * 255.0f + 0.5f, 0.0f, 255.0f)));
-    job.linearColorSpace = IsActiveColorSpaceLinear();
+    job.elements = inputs.elements;
+    job.elementCount = inputs.elementCount;
+    job.notWorldSpace = inputs.notWorldSpace;
+    job.bucketSize = inputs.bucketSize;
+    job.minimumCell = inputs.minimumCell;
+    job.tint = inputs.tint;
+    job.linearColorSpace = inputs.linearColorSpace;
+    // A canvas being recoloured keeps this rebuild's geometry, so that the next recolouring
+    // rewrites only what changed.
+    CanvasKeptGeometry& kept = data.kept;
+    kept.inputs = inputs;
+    kept.keep = !list.recoloured.empty();
+    if (kept.keep)
+    {
+        kept.vertices.resize(vertexTotal);
+        kept.indices.resize(indexTotal);
+        kept.elementDraws.resize(job.elementCount);
+    }
     job.mainTexID = PropertyNameToId("_MainTex");
     job.textureSampleAddID = PropertyNameToId("_TextureSampleAdd");
     job.useClipRectID = PropertyNameToId("_UseClipRect");
@@ -930,6 +1102,8 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
     job.entryCount = 0;
     data.entries.resize(size_t(job.elementCount) * kMaxCanvasElementDraws);
     data.items.resize(data.entries.size());
+    if (kept.keep)
+        kept.itemFirstVertex.resize(data.items.size());
     job.prepareBatchCount = BuildJobBatches(job.prepareBatches, job.elementCount, kMinElementsPerPrepareBatch,
                                             queue ? queue->GetWorkerCount() : 0);
 
@@ -950,14 +1124,5 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
         BuildBatchesJob(&data);
     }
     job.geometryDependency = data.fence;
-    data.geometryJob = device.AllocateGeometryJob();
-    GeometryJobDesc desc;
-    desc.handle = data.geometryJob;
-    desc.output = &data.geometryOutput;
-    desc.jobData = &data;
-    desc.vertexBuffer = data.vertexBuffer;
-    desc.vertexSize = vertexTotal * kCanvasVertexStride;
-    desc.indexBuffer = data.indexBuffer;
-    desc.indexSize = indexTotal * 2;
-    device.ScheduleGeometryJobs(&GeometryJob, &desc, 1);
+    ScheduleGeometry(data, device, &GeometryJob);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/UIVertex.h"
 
 class GfxDevice;
 class JobQueue;
@@ -113,9 +114,11 @@ struct CanvasBatchJobState
     bool linearColorSpace = false;
     JobBatchRecord prepareBatches[kMaxJobBatches] = {};
     uint32_t prepareBatchCount = 0;
-    // Per prepare batch: visible entries and their bounds.
+    // Per prepare batch: visible entries and their bounds, and whether a draw was dropped for a
+    // material that is not live (one that may come back).
     uint32_t visibleCounts[kMaxJobBatches] = {};
     MinMaxAABB batchBounds[kMaxJobBatches];
+    bool droppedForMaterial[kMaxJobBatches] = {};
     uint32_t entryCount = 0;
     MinMaxAABB bounds;
     JobFence geometryDependency;
@@ -159,6 +162,55 @@ struct CanvasDepthGrid
     uint32_t stamp = 0;
 };
 
+// Where an element's visible draws went: the first of its items (counted within its prepare
+// batch) and how many.
+struct CanvasElementDraws
+{
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// What a rebuild's geometry was worked out from, beside the elements themselves.
+struct CanvasGeometryInputs
+{
+    const CanvasElement* elements = nullptr;
+    uint32_t elementCount = 0;
+    uint32_t contentVersion = 0;
+    uint32_t vertexTotal = 0;
+    uint32_t indexTotal = 0;
+    bool notWorldSpace = true;
+    bool linearColorSpace = false;
+    ColorRGBA32 tint{255, 255, 255, 255};
+    float bucketSize = 0.0f;
+    int32_t minimumCell = 0;
+    GfxDevice* device = nullptr;
+
+    bool operator==(const CanvasGeometryInputs&) const = default;
+};
+
+// A canvas's last geometry, kept while its elements are being recoloured. A rebuild after colour
+// changes alone has the same visible draws, order, batches and indices: it rewrites only the
+// recoloured elements' vertices here and hands the whole of it to the device (a buffer is
+// written whole, since mapping it may drop what it held).
+struct CanvasKeptGeometry
+{
+    std::vector<UIVertex> vertices;
+    std::vector<uint16_t> indices;
+    // Per element, filled by the prepare job of a rebuild that keeps its geometry.
+    std::vector<CanvasElementDraws> elementDraws;
+    // Per item (element order): the first vertex it wrote.
+    std::vector<uint32_t> itemFirstVertex;
+    // The items a recolouring rewrites.
+    std::vector<uint32_t> recolouredItems;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    // This rebuild keeps its geometry (set when it is scheduled).
+    bool keep = false;
+    // What is kept is all that the buffers hold (set by the geometry job).
+    bool complete = false;
+    CanvasGeometryInputs inputs;
+};
+
 struct CanvasBatchData
 {
     CanvasBatchData();
@@ -190,6 +242,7 @@ struct CanvasBatchData
     std::vector<CanvasSortRecord> sortScratch;
     CanvasDepthGrid depthGrid;
     GeometryJobOutput geometryOutput;
+    CanvasKeptGeometry kept;
 };
 
 // What one canvas's batching is scheduled with.
@@ -206,7 +259,9 @@ struct CanvasBatchRequest
 
 // Waits for last frame's geometry job, resets the batches, grows the buffers and schedules this
 // frame's jobs on the queue (all of them at once on this thread without one). Nothing is scheduled
-// for no elements, vertices or indices.
+// for no elements, vertices or indices. When only colours changed since a rebuild that kept its
+// geometry, only a geometry job is scheduled: it rewrites the recoloured elements' vertices and
+// writes the buffers from the kept geometry. The caller empties the list's recoloured elements.
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue);
 // Waits for the batch-build fence.
 void SyncCanvasBatchJobs(CanvasBatchData& data);

@@ -1,5 +1,8 @@
-// The batching jobs on worker threads: the same buffers whatever the number of workers.
+// The batching jobs on worker threads: the same buffers whatever the number of workers, and a
+// recolouring's the same as a whole rebuild's.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Runtime/Canvas/CanvasBatchingTestSupport.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
@@ -38,6 +41,34 @@ TEST_F(CanvasBatchingTest, TheJobsWriteTheSameBuffersOnAnyNumberOfWorkers)
     ASSERT_EQ(vertexBytes[0].size(), 5000u * 4u * kCanvasVertexStride);
     EXPECT_TRUE(vertexBytes[0] == vertexBytes[1] && vertexBytes[0] == vertexBytes[2]);
     EXPECT_TRUE(indexBytes[0] == indexBytes[1] && indexBytes[0] == indexBytes[2]);
+}
+
+TEST_F(CanvasBatchingTest, ARecolouringOnWorkersWritesWhatAWholeRebuildWrites)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* textures[2] = {NewTexture(), NewTexture()};
+    std::vector<CanvasRenderer*> renderers;
+    for (int32_t i = 0; i < 3000; ++i)
+        renderers.push_back(&NewQuad(TransformOfCanvas(canvas), Rectf(float(i % 60) * 10.0f, float(i / 60) * 10.0f, 15, 15),
+                                     kWhite, material, textures[i % 2]));
+    JobQueue queue(7, "canvas test", "canvas worker");
+    GetCanvasManager()->SetJobQueue(&queue);
+    Batch(canvas);
+    // The first recolouring keeps its geometry, the second rewrites only its elements'.
+    renderers[3]->SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    Batch(canvas);
+    renderers[10]->SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    renderers[2999]->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 0.5f));
+    const CanvasBatchData& recoloured = Batch(canvas);
+    EXPECT_EQ(recoloured.kept.recolouredItems.size(), 2u);
+    const std::vector<uint8_t> vertexBytes = RecordingGfxDevice::GetBufferBytes(*recoloured.vertexBuffer);
+    const std::vector<uint8_t> indexBytes = RecordingGfxDevice::GetBufferBytes(*recoloured.indexBuffer);
+    canvas.MarkForReorderAndRebuild();
+    const CanvasBatchData& whole = Batch(canvas);
+    EXPECT_TRUE(RecordingGfxDevice::GetBufferBytes(*whole.vertexBuffer) == vertexBytes);
+    EXPECT_TRUE(RecordingGfxDevice::GetBufferBytes(*whole.indexBuffer) == indexBytes);
+    GetCanvasManager()->SetJobQueue(nullptr);
 }
 
 }  // namespace

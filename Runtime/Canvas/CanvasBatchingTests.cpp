@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "Runtime/Canvas/CanvasBatchingTestSupport.h"
@@ -258,6 +259,109 @@ TEST_F(CanvasBatchingTest, ACanvasRebuiltAfterItsContentChangedBatchesLikeANewCa
     EXPECT_EQ(reused.sheetFloats, made.sheetFloats);
     EXPECT_TRUE(reused.vertexBytes == made.vertexBytes);
     EXPECT_TRUE(reused.indexBytes == made.indexBytes);
+}
+
+// A rebuild after colour changes alone rewrites only the recoloured elements' vertices in the
+// geometry kept from the rebuild before: whatever changed, the canvas batches exactly as a whole
+// rebuild of the same content does, and where only colours changed only their items were written.
+TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
+{
+    struct Scene
+    {
+        Canvas* canvas;
+        Material* materials[2];
+        std::vector<CanvasRenderer*> renderers;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+        // Items rewritten by a recolouring; -1 for a whole rebuild.
+        int32_t recolouredItems;
+    };
+    const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+    const Case cases[] = {
+        {"one colour", [&](Scene& scene) { scene.renderers[5]->SetColor(orange); }, 1},
+        {"a renderer with a pop instruction", [&](Scene& scene) { scene.renderers[0]->SetColor(orange); }, 2},
+        {"two renderers, one set twice",
+         [&](Scene& scene) {
+             scene.renderers[2]->SetColor(orange);
+             scene.renderers[7]->SetColor(orange);
+             scene.renderers[2]->SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f));
+         },
+         2},
+        {"a culled element", [&](Scene& scene) { scene.renderers[8]->SetColor(orange); }, 0},
+        {"an element vanishes", [&](Scene& scene) { scene.renderers[4]->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f)); }, -1},
+        {"an element appears", [&](Scene& scene) { scene.renderers[9]->SetColor(orange); }, -1},
+        {"a colour and a move",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             scene.renderers[6]->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
+         },
+         -1},
+        {"a colour and another mesh",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             scene.renderers[6]->SetMesh(&NewQuadMesh(Rectf(0, 0, 90, 20)));
+         },
+         -1},
+        {"a drawn material destroyed",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             Object::DestroySingle(scene.materials[1]);
+         },
+         -1},
+        {"a colour and the canvas's group alpha",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             std::string error;
+             auto* group = static_cast<CanvasGroup*>(
+                 ProduceAndAttachComponent(scene.canvas->GetGameObject(), CanvasGroup::kClassID, error));
+             ASSERT_NE(group, nullptr) << error;
+             group->SetAlpha(0.5f);
+         },
+         -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.canvas = &NewCanvas(Canvas::kRenderModeOverlay);
+        scene.materials[0] = NewMaterial();
+        scene.materials[1] = NewMaterial();
+        Texture2D* textures[3] = {NewTexture(), NewTexture(), NewTexture()};
+        // Overlapping quads: several depths, both materials, three textures; the tenth unseen.
+        for (int32_t i = 0; i < 24; ++i)
+        {
+            const Rectf rect(float(i % 6) * 30.0f, float(i / 6) * 30.0f, 40.0f, 40.0f);
+            const ColorRGBAf color(float(i % 5) / 4.0f, 1.0f, 0.5f, i == 9 ? 0.0f : 1.0f);
+            scene.renderers.push_back(&NewQuad(TransformOfCanvas(*scene.canvas), rect, color,
+                                               scene.materials[i % 7 == 3 ? 1 : 0], textures[i % 3]));
+        }
+        scene.renderers[0]->SetHasPopInstruction(true);
+        scene.renderers[0]->SetPopMaterialCount(1);
+        scene.renderers[0]->SetPopMaterial(scene.materials[0], 0);
+        scene.renderers[8]->SetCull(true);
+        Batch(*scene.canvas);
+        // The first recolouring keeps its geometry.
+        scene.renderers[1]->SetColor(kWhite);
+        Batch(*scene.canvas);
+        c.change(scene);
+        CanvasBatchData& data = Batch(*scene.canvas);
+        if (c.recolouredItems >= 0)
+            EXPECT_EQ(data.kept.recolouredItems.size(), size_t(c.recolouredItems));
+        const BatchingResult recoloured = ResultOf(data);
+        scene.canvas->MarkForReorderAndRebuild();
+        const BatchingResult whole = ResultOf(Batch(*scene.canvas));
+        EXPECT_GT(whole.ranges.size() / 4, 3u);
+        EXPECT_EQ(recoloured.order, whole.order);
+        EXPECT_EQ(recoloured.batches, whole.batches);
+        EXPECT_EQ(recoloured.ranges, whole.ranges);
+        EXPECT_EQ(recoloured.sheetFloats, whole.sheetFloats);
+        EXPECT_TRUE(recoloured.vertexBytes == whole.vertexBytes);
+        EXPECT_TRUE(recoloured.indexBytes == whole.indexBytes);
+        DestroyAllLiveObjects();
+    }
 }
 
 // The batching of many quads against a plain reading of its rules, without a grid: a flat entry

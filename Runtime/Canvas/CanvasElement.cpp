@@ -39,8 +39,20 @@ void CanvasElementList::Detach(CanvasElementHandle& handle)
     Mark(kReorderAndRebuild);
 }
 
+void CanvasElementList::NoteRecoloured(int32_t elementIndex)
+{
+    flags = uint16_t(flags | kRebuildBatches);
+    if (!recoloured.empty() && recoloured.back() == elementIndex)
+        return;
+    if (recoloured.size() < elements.size())
+        recoloured.push_back(elementIndex);
+    else
+        NoteContentChanged();
+}
+
 void CanvasElementList::DetachAll()
 {
+    NoteContentChanged();
     for (CanvasElementHandle* handle : handles)
         if (handle)
             *handle = CanvasElementHandle{};
@@ -57,6 +69,7 @@ void CanvasElementList::ReleaseStorage()
     DetachAll();
     handles.shrink_to_fit();
     elements.shrink_to_fit();
+    std::vector<int32_t>().swap(recoloured);
 }
 
 void SetCanvasBounds(CanvasElement& element)

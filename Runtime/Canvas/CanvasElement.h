@@ -88,8 +88,19 @@ public:
     void ReleaseStorage();
 
     CanvasElement& ElementOf(const CanvasElementHandle& handle) { return elements[size_t(handle.elementIndex)]; }
-    void Mark(uint16_t bits) { flags = uint16_t(flags | bits); }
+    // Every mark changes the elements' content as the batching sees it.
+    void Mark(uint16_t bits)
+    {
+        flags = uint16_t(flags | bits);
+        NoteContentChanged();
+    }
     bool IsMarked(uint16_t bits) const { return (flags & bits) != 0; }
+    // The element's colour, and nothing else of it, was changed: marks a rebuild that may rewrite
+    // only the recoloured elements' vertices.
+    void NoteRecoloured(int32_t elementIndex);
+    // Something of the elements other than a colour changed (or a mesh record they read was
+    // refilled): the next rebuild is a whole one.
+    void NoteContentChanged() { ++contentVersion; }
 
     Matrix4x4f rootMatrix = Matrix4x4f::identity;
     std::vector<CanvasElementHandle*> handles;
@@ -97,6 +108,11 @@ public:
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     uint16_t flags = 0;
+    // Moves on with every change of the elements but a recolouring.
+    uint32_t contentVersion = 0;
+    // The elements recoloured since the last batching (none twice in a row; at most as many as
+    // there are elements, past that the content version moves on instead). The batching empties it.
+    std::vector<int32_t> recoloured;
 };
 
 // Element bounds through the matrix: the box of the eight transformed corners, the rectangle pair

@@ -244,7 +244,10 @@ void CanvasManager::BatchCanvas(Canvas& canvas, bool rectRecomputed, float paren
         }
         request.canvasAlpha = alpha;
         if (GfxDevice* device = CurrentGfxDevice())
+        {
             ScheduleCanvasBatching(canvas.GetBatchData(), request, *device, GetJobQueue());
+            list.recoloured.clear();
+        }
         list.flags = uint16_t(list.flags & ~CanvasElementList::kRebuildBatches);
         canvas.SetBoundsDirtyUpwards();
     }

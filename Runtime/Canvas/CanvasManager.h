@@ -3,6 +3,7 @@
 // canvases with override sorting), the changed canvas renderers of each canvas, and the per-frame
 // hooks the player loop calls. One per process, made when the canvas class initialises. Main thread
 // only.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>

@@ -283,7 +283,13 @@ SharedMeshData& CanvasRenderer::GeometryToRefill()
             }
         // Anyone else keeps what it holds; the renderer goes on with a new record.
         if (waitedForEveryReader && m_MeshData->GetRefCount() == holders)
+        {
+            // The elements' vertices change under them.
+            for (const CanvasElementHandle* handle : {&m_MainHandle, &m_PopHandle})
+                if (handle->IsAttached())
+                    handle->list->NoteContentChanged();
             return *m_MeshData;
+        }
         m_MeshData->Release(kMemVertexData);
     }
     m_MeshData = KV_NEW(SharedMeshData, kMemVertexData);
@@ -531,8 +537,19 @@ void CanvasRenderer::SyncToElements()
         CopyToElement(list.ElementOf(m_PopHandle), true, dirty);
     const uint16_t alwaysRebuild = kDirtyIndex | kDirtyCull | kDirtyMesh | kDirtyLocalBounds | kDirtyColor |
                                    kDirtyGroupAlpha | kDirtyMaterials;
-    if ((dirty & alwaysRebuild) || ((dirty & kDirtyRebuild) && (dirty & kMovedBits)))
+    // A colour alone changes the vertices of this renderer's elements and nothing else the
+    // batching works out.
+    const uint16_t copied = uint16_t(dirty & ~(kDirtyForced | kDirtyRebuild));
+    if (copied == kDirtyColor)
+    {
+        list.NoteRecoloured(m_MainHandle.elementIndex);
+        if (m_PopHandle.IsAttached() && m_PopHandle.list == &list)
+            list.NoteRecoloured(m_PopHandle.elementIndex);
+    }
+    else if ((dirty & alwaysRebuild) || ((dirty & kDirtyRebuild) && (dirty & kMovedBits)))
         list.Mark(CanvasElementList::kRebuildBatches);
+    else if (copied != 0)
+        list.NoteContentChanged();
     m_Dirty = 0;
 }
 

@@ -1,6 +1,6 @@
 // A canvas rebuilt after one colour change (1,000 and 10,000 quads, four textures) beside its peer,
-// a plain loop that writes the same transformed vertices and indices; and a frame in which nothing
-// changed.
+// a plain loop that writes the same transformed vertices and indices; a whole rebuild after one
+// quad moved; and a frame in which nothing changed.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -26,6 +26,22 @@ void BM_CanvasRebuildAfterOneColourChange(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_CanvasRebuildAfterOneColourChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A whole rebuild: one quad moved, which changes what the sort and the batches see.
+void BM_CanvasRebuildAfterOneMove(benchmark::State& state)
+{
+    CanvasScene scene(int32_t(state.range(0)));
+    Transform& moved = *scene.renderers[0]->GetGameObject().QueryTransform();
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x > 0.5f ? 0.0f : 1.0f;
+        moved.SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        scene.Frame();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CanvasRebuildAfterOneMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The peer: every quad's four vertices carried through its matrix with its colour, and its six
 // indices, written in order.
