@@ -417,8 +417,8 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     Inputs inputs;
     GUIStyle& style = *m_Style.Get();
     inputs.style = &style;
-    const GUIStyleLayoutSettings settings = style.GetLayoutSettings();
-    const GUILayoutOffsets margin = GUILayoutOffsets::Of(*m_GroupMargin);
+    const GUIStyleLayoutSettings settings = GroupSettings(style, false);
+    const GUILayoutOffsets margin = GUILayoutOffsets::Of(settings.margin);
     const GUILayoutOffsets padding = GUILayoutOffsets::Of(settings.padding);
     const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
     const auto whole = [](int32_t value) { return uint32_t(value); };
@@ -434,17 +434,25 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     return inputs;
 }
 
+GUIStyleLayoutSettings GUILayoutContainer::GroupSettings(GUIStyle& style, bool resetMargin)
+{
+    GUIStyleLayoutSettings settings;
+    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(style.m_Native, m_GroupMargin.Get(),
+                                                                                resetMargin, &settings);
+    return settings;
+}
+
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
 {
-    const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
-    TakeStyleSettings(style, settings);
     if (!m_GroupMargin)
-        return; // the base constructor's empty style: the margin is made zero right after
+    {
+        // The base constructor's empty style: the margin is made zero right after.
+        TakeStyleSettings(style, style->GetLayoutSettings());
+        return;
+    }
+    const GUIStyleLayoutSettings settings = GroupSettings(*style, true);
+    TakeStyleSettings(style, settings);
     m_Margins = GUILayoutOffsets::Of(settings.margin);
-    m_GroupMargin->set_left(m_Margins.left);
-    m_GroupMargin->set_right(m_Margins.right);
-    m_GroupMargin->set_top(m_Margins.top);
-    m_GroupMargin->set_bottom(m_Margins.bottom);
 }
 
 // A script may have changed the group margin since the style was set.
@@ -990,6 +998,14 @@ void Recycle(GUILayoutItem* entry)
     }
 }
 
+// Every layout event starts its group stack over: popped rather than cleared, so the stack keeps its
+// room (a clear gives it back, and the pushes of every layout event would make it again).
+void EmptyGroupStack(GUILayoutCache& in)
+{
+    while (in.groupStack->Count() > 0)
+        in.groupStack->Pop();
+}
+
 // The layout event builds the tree anew: a new top group on an emptied stack, new windows. The old
 // tree's entries become spares for the new one.
 sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
@@ -999,7 +1015,7 @@ sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
     sr::Ref<GUILayoutContainer> oldWindows = std::move(cache.windows);
     in.currentGroup = nullptr;
     in.windows = nullptr;
-    in.groupStack->Clear();
+    EmptyGroupStack(in);
     Recycle(oldTop.Get());
     Recycle(oldWindows.Get());
     const sr::Ref<GUILayoutContainer> top = GUILayoutUtility::NewGroup();
@@ -1029,7 +1045,7 @@ bool ResumeTree(GUILayoutCache& cache)
         return false;
     in.currentGroup = cache.currentGroup;
     in.windows = cache.windows;
-    in.groupStack->Clear();
+    EmptyGroupStack(in);
     in.groupStack->Push(cache.currentGroup);
     for (GUILayoutContainer* group : {top, windows})
     {

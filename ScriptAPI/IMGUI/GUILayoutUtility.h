@@ -177,6 +177,9 @@ public:
         bool operator==(const Inputs&) const = default;
     };
     Inputs ReadInputs();
+    // The style's layout settings with the group margin for the style's margin, in one engine
+    // call; resetMargin first gives the group margin the style's.
+    GUIStyleLayoutSettings GroupSettings(GUIStyle& style, bool resetMargin);
 
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
     // The next entry of a non-layout event; ArgumentException past the last one.

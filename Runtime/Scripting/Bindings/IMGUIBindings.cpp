@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
@@ -735,6 +736,29 @@ int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEn
     if (button)
         GetButtonControlID(*state, nullptr);
     return int32_t(answer);
+}
+
+// A layout group's settings: its style's, but for the margin, which is the group's own (a group
+// passes its children's margins outward in its place). Asked to reset, the group margin first takes
+// the style's, as it does when the group takes a style. One call where the style's settings and
+// the group margin's four sides would take five; every group of a layout event asks twice.
+void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(sr::IntPtr style,
+                                                                         KolviEngine::RectOffset* margin, bool reset,
+                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
+{
+    const ::GUIStyle& record = RequireStyleRecord(style);
+    ::RectOffset* own = BlockOfHandle<::RectOffset>(margin);
+    if (!own)
+        RaiseNullReferenceException("%s", "GetRef");
+    KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
+    if (reset)
+        *own = record.margin;
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    WriteLayoutSettings(record, dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0, out);
+    out.margin[0] = own->m_Left;
+    out.margin[1] = own->m_Right;
+    out.margin[2] = own->m_Top;
+    out.margin[3] = own->m_Bottom;
 }
 
 // Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so
