@@ -313,7 +313,7 @@ bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vec
            (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
-bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+[[gnu::always_inline]] inline bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                               const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     if (m_Style.Get() != (style ? style : GUIStyle::none()))
@@ -493,10 +493,8 @@ void GUILayoutContainer::ApplyOptions(GUILayoutConstraints* options)
     });
 }
 
-GUILayoutItem& GUILayoutContainer::GetNext()
+void GUILayoutContainer::ThrowPastLastEntry() const
 {
-    if (m_Cursor < entries->Count())
-        return *(*entries)[m_Cursor++];
     sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.pastLastEntry, m_Cursor, entries->Count(),
                        Event::current()->get_rawType());
 }
@@ -1106,7 +1104,8 @@ void NoteInputs(GUILayoutContainer& group)
 }
 
 // Keeps the last event's entry at this place, given the new values in place when only they differ.
-void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
+// Inlined with the comparison: every kept control of a layout event comes here.
+[[gnu::always_inline]] inline void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
               float maxHeight, GUIStyle* style, const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     ++group.m_Compared;
@@ -1161,7 +1160,7 @@ Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content,
 
 // The last event's entry at this place while the group agrees, when it is a plain one nothing
 // else holds; null otherwise.
-GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
+[[gnu::always_inline]] inline GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
 {
     if (!group.m_Comparing || group.m_Compared >= group.entries->Count())
         return nullptr;
@@ -1170,7 +1169,7 @@ GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
 }
 
 // Keeps the compared entry, which measured this text under these settings, as AddEntry would keep it.
-void KeepMeasured(GUILayoutContainer& group, GUILayoutItem& next, GUIStyle* style, sr::String* text,
+[[gnu::always_inline]] inline void KeepMeasured(GUILayoutContainer& group, GUILayoutItem& next, GUIStyle* style, sr::String* text,
                   const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     const Vector2 size = next.m_Measured.size;

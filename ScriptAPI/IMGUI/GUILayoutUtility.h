@@ -182,8 +182,14 @@ public:
     GUIStyleLayoutSettings GroupSettings(GUIStyle& style, bool resetMargin);
 
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
-    // The next entry of a non-layout event; ArgumentException past the last one.
-    GUILayoutItem& GetNext();
+    // The next entry of a non-layout event; ArgumentException past the last one. Inline: every
+    // control of every other event asks.
+    GUILayoutItem& GetNext()
+    {
+        if (m_Cursor < entries->Count())
+            return *(*entries)[m_Cursor++];
+        ThrowPastLastEntry();
+    }
     void ResetCursor() { m_Cursor = 0; }
     // Back to the state of a new group: no entries, no style, vertical (a reused group; the
     // constructor too, so both start alike).
@@ -233,6 +239,7 @@ public:
     struct Axis;
 
 private:
+    [[noreturn]] void ThrowPastLastEntry() const;
     // Every setting but the style's and the group margin.
     void ResetAllButStyle();
     void CalcAxis(const Axis& axis);
