@@ -890,15 +890,12 @@ void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
 
 // GUILayoutUtility
 
-// Made once and held for the program; the pointer is kept apart since every control asks for it.
-GUILayoutCache* GUILayoutUtility::current()
+GUILayoutCache* GUILayoutUtility::MakeCurrent()
 {
-    static GUILayoutCache* const cache = [] {
-        static sr::StaticRef<GUILayoutCache> held;
-        held = sr::New<GUILayoutCache>();
-        return held.Get();
-    }();
-    return cache;
+    static sr::StaticRef<GUILayoutCache> held;
+    held = sr::New<GUILayoutCache>();
+    s_Current = held.Get();
+    return s_Current;
 }
 
 namespace {

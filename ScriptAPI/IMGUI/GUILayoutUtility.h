@@ -351,13 +351,16 @@ public:
     static Rect Internal_GetWindowRect(int32_t windowID);
     static void Internal_MoveWindow(int32_t windowID, const Rect& rect);
 
-    // The cache in use; its fields are those of the selected cache.
-    static GUILayoutCache* current();
+    // The cache in use; its fields are those of the selected cache. Made on first use and held for
+    // the program; inline, since every control asks for it.
+    static GUILayoutCache* current() { return s_Current ? s_Current : MakeCurrent(); }
     // A new style on first use; every read turns its stretch width off.
     static GUIStyle* spaceStyle();
     static bool IsSpace(GUIStyle* style);
 
 private:
+    static GUILayoutCache* MakeCurrent();
+    static inline GUILayoutCache* s_Current = nullptr;
     // A behaviour's tree over the screen, limited to the tree's own maximum when asked.
     static void LayoutTree(bool limitToTree);
 };
