@@ -44,10 +44,9 @@ void RequireDisplay(int32_t display)
         RaiseArgumentException("Display index %d is outside 0 to %d", display, kGUIDisplayCount - 1);
 }
 
-// The GUI state an event is filtered through; null without the GUI module.
-const DisplayGUIState* StateOfRecord(const InputEvent& record)
+// The GUI state an event is filtered through; null without the GUI module (a null dispatcher).
+const DisplayGUIState* StateOfRecord(const InputEvent& record, OnGUIDispatcher* dispatcher)
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     if (!dispatcher || record.displayIndex < 0 || record.displayIndex >= kGUIDisplayCount)
         return nullptr;
     return &dispatcher->GetState(record.displayIndex);
@@ -62,14 +61,22 @@ DisplayGUIState& RequireCurrentState()
 }
 
 // The current display's state while a pass runs on it (depth above 0), else null; the dispatcher
-// is looked up and the state read once, for every control of every pass asks.
-DisplayGUIState* CurrentStateInPass()
+// is looked up by the caller and the state read once, for every control of every pass asks.
+DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     if (!dispatcher)
         return nullptr;
     DisplayGUIState& state = dispatcher->GetCurrentState();
     return state.onGUIDepth > 0 ? &state : nullptr;
+}
+
+// The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
+// in every control's first question.
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+{
+    const InputEvent& record = RequireRecord(event);
+    const DisplayGUIState* state = StateOfRecord(record, dispatcher);
+    return state ? GetEventType(*state, record) : int32_t(record.type);
 }
 
 } // namespace
@@ -110,15 +117,13 @@ int32_t ICALL_Event_get_rawType(KolviEngine::Event* self)
 
 int32_t ICALL_Event_get_type(KolviEngine::Event* self)
 {
-    const InputEvent& record = RequireRecord(self);
-    const DisplayGUIState* state = StateOfRecord(record);
-    return state ? GetEventType(*state, record) : int32_t(record.type);
+    return EventTypeOf(self, FindOnGUIDispatcher());
 }
 
 int32_t ICALL_Event_GetTypeForControl(KolviEngine::Event* self, int32_t controlId)
 {
     const InputEvent& record = RequireRecord(self);
-    const DisplayGUIState* state = StateOfRecord(record);
+    const DisplayGUIState* state = StateOfRecord(record, FindOnGUIDispatcher());
     return state ? GetEventTypeForControl(*state, record, controlId) : int32_t(record.type);
 }
 
@@ -700,9 +705,10 @@ int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 // event's type as get_type reads it; one call instead of two for every control of a pass.
 bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Event* event, int32_t* type)
 {
-    if (!CurrentStateInPass())
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    if (!CurrentStateInPass(dispatcher))
         return false;
-    *RequireNonNull(type) = ICALL_Event_get_type(event);
+    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
     return true;
 }
 
@@ -719,10 +725,11 @@ int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEn
                                                                          KolviEngine::GUIStyleLayoutSettings* settings)
 {
     using Answer = KolviEngine::GUILayoutControlStart;
-    DisplayGUIState* state = CurrentStateInPass();
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    DisplayGUIState* state = CurrentStateInPass(dispatcher);
     if (!state)
         return int32_t(Answer::OutsidePass);
-    *RequireNonNull(type) = ICALL_Event_get_type(event);
+    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
     if (*type != kGUILayout)
         return int32_t(Answer::InPass);
     const ::GUIStyle& record = RequireStyleRecord(style);
