@@ -313,18 +313,6 @@ bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vec
            (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
-[[gnu::always_inline]] inline bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                              const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
-{
-    if (m_Style.Get() != (style ? style : GUIStyle::none()))
-        return false;
-    // What Reinitialize would set: the style's stretch, then the options.
-    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
-    if (options)
-        ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(settings.margin);
-}
-
 // GUILayoutContainer
 
 // The fields one axis of the passes reads and writes. "Along" is the group's own direction.
@@ -1100,13 +1088,29 @@ void NoteInputs(GUILayoutContainer& group)
     TreeChanged();
 }
 
+// Whether a plain entry made with these would lay out as this one did: the same style, sizes,
+// stretch and margin (the passes change none of them in a plain entry). The settings are the
+// style's (or the empty style's for null) as they stand.
+[[gnu::always_inline]] inline bool HasInputs(const GUILayoutItem& entry, float minWidth, float maxWidth,
+                                             float minHeight, float maxHeight, GUIStyle* style,
+                                             const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
+{
+    if (entry.m_Style.Get() != (style ? style : GUIStyle::none()))
+        return false;
+    // What Reinitialize would set: the style's stretch, then the options.
+    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
+    if (options)
+        ApplyOptionsTo(sizes, options);
+    return SameSizes(sizes, entry.Sizes()) && entry.m_Margins == GUILayoutOffsets::Of(settings.margin);
+}
+
 // Keeps the last event's entry at this place, given the new values in place when only they differ.
 // Inlined with the comparison: every kept control of a layout event comes here.
 [[gnu::always_inline]] inline void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
               float maxHeight, GUIStyle* style, const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     ++group.m_Compared;
-    if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
+    if (!HasInputs(next, minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
     {
         next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
         TreeChanged();

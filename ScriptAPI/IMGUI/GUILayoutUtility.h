@@ -101,11 +101,6 @@ public:
     // Back to the state of a new entry with these sizes, style and options (a reused entry).
     void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                       GUILayoutConstraints* options);
-    // Whether a plain entry made with these would lay out as this one did: the same style, sizes,
-    // stretch and margin (the passes change none of them in a plain entry). The settings are the
-    // style's (or the empty style's for null) as they stand.
-    bool HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                   const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options);
     GUILayoutSizes Sizes() const;
     void SetSizes(const GUILayoutSizes& sizes);
 
