@@ -1428,10 +1428,7 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     return start;
 }
 
-namespace {
-
-// The layout event's part of ReserveRectInPass, kept out of line so the other events' path stays short.
-[[gnu::noinline]] void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
+void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
                                             GUIStyle* style, GUILayoutConstraints* options)
 {
     GUILayoutContainer& group = *GUILayoutUtility::current()->currentGroup;
@@ -1462,21 +1459,6 @@ namespace {
     sr::String* text = content ? content->m_Text.Get() : nullptr;
     if (entry.m_MeasuredText.Get() != text)
         entry.m_MeasuredText = text;
-}
-
-} // namespace
-
-Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
-                                         GUIStyle* style, GUILayoutConstraints* options)
-{
-    if (type == kEventLayout)
-    {
-        ReserveInLayoutEvent(settings, content, style, options);
-        return GUILayoutItem::kDummyRect;
-    }
-    if (type == kEventUsed)
-        return GUILayoutItem::kDummyRect;
-    return current()->currentGroup->GetNext().rect;
 }
 
 Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,

@@ -10,6 +10,7 @@
 #include "Host/ScriptRuntime/ClassLib/Containers.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
@@ -323,9 +324,20 @@ public:
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     // The same for a caller that has checked it runs in a GUI pass and read the event's type then,
-    // and in a layout event the style's settings (the facade's controls).
+    // and in a layout event the style's settings (the facade's controls). Inline: every control of
+    // every other event only takes its entry's rectangle.
     static Rect ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
-                                  GUIStyle* style, GUILayoutConstraints* options);
+                                  GUIStyle* style, GUILayoutConstraints* options)
+    {
+        if (type == kEventLayout)
+        {
+            ReserveInLayoutEvent(settings, content, style, options);
+            return GUILayoutItem::kDummyRect;
+        }
+        if (type == kEventUsed)
+            return GUILayoutItem::kDummyRect;
+        return current()->currentGroup->GetNext().rect;
+    }
     // What a facade control asks first, in one engine call: the pass check (ArgumentException
     // outside one) and the event's type; in a layout event also the style's settings, and for a
     // button its control id, which is all a button does in that event. For a control of a text
@@ -354,6 +366,8 @@ public:
     static bool IsSpace(GUIStyle* style);
 
 private:
+    static void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content, GUIStyle* style,
+                                     GUILayoutConstraints* options);
     static GUILayoutCache* MakeCurrent();
     static inline GUILayoutCache* s_Current = nullptr;
     // A behaviour's tree over the screen, limited to the tree's own maximum when asked.
