@@ -26,19 +26,22 @@ struct ScratchContents
     sr::StaticRef<GUIContent> none;
 };
 
-ScratchContents& Scratch()
+ScratchContents* g_Scratch = nullptr;
+
+[[gnu::noinline]] ScratchContents& MakeScratch()
 {
-    static ScratchContents& contents = [] () -> ScratchContents& {
-        // Script objects it holds outlive static destruction.
-        ScratchContents& made = *new ScratchContents;
-        made.text = sr::New<GUIContent>();
-        made.image = sr::New<GUIContent>();
-        made.textImage = sr::New<GUIContent>();
-        made.none = sr::New<GUIContent>(sr::String::Empty().Get());
-        return made;
-    }();
-    return contents;
+    // Script objects it holds outlive static destruction.
+    ScratchContents& made = *new ScratchContents;
+    made.text = sr::New<GUIContent>();
+    made.image = sr::New<GUIContent>();
+    made.textImage = sr::New<GUIContent>();
+    made.none = sr::New<GUIContent>(sr::String::Empty().Get());
+    g_Scratch = &made;
+    return made;
 }
+
+// Made on first use; a read of a pointer after that, inlined since every control asks.
+ScratchContents& Scratch() { return g_Scratch ? *g_Scratch : MakeScratch(); }
 
 } // namespace
 

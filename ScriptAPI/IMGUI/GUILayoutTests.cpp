@@ -94,6 +94,32 @@ TEST_F(LayoutGroupTest, FacingMarginsGiveTheLargerGapAndAPlainGroupPassesTheOute
     EXPECT_EQ(third.x - second.get_xMax(), 2.0f) << "max(1, 2)";
 }
 
+// A group's settings are its style's but for the margin, which is the group's own; asked to reset,
+// the group margin first takes the style's, as when the group takes the style.
+TEST_F(LayoutGroupTest, AGroupsSettingsAreItsStylesWithTheGroupMarginWhichAResetGivesTheStylesMargin)
+{
+    using KolviEngine::GUILayoutOffsets;
+    const sr::Ref<GUIStyle> style = StyleWithMargin(2, 3);
+    style->get_padding()->set_top(6);
+    style->set_fixedWidth(40);
+    const sr::Ref<GUILayoutContainer> group = sr::New<GUILayoutContainer>();
+    KolviEngine::RectOffset& margin = *group->m_GroupMargin;
+    margin.set_left(9);
+    margin.set_bottom(7);
+
+    KolviEngine::GUIStyleLayoutSettings expected = style->GetLayoutSettings();
+    const int32_t groupSides[4] = {9, 0, 0, 7};
+    std::memcpy(expected.margin, groupSides, sizeof groupSides);
+    EXPECT_TRUE(group->GroupSettings(*style, false) == expected) << "the style's, with the group margin";
+    EXPECT_EQ(GUILayoutOffsets::Of(margin), GUILayoutOffsets::Of(groupSides)) << "not reset";
+
+    EXPECT_TRUE(group->GroupSettings(*style, true) == style->GetLayoutSettings()) << "the style's own margin";
+    EXPECT_EQ(GUILayoutOffsets::Of(margin), (GUILayoutOffsets{2, 3, 0, 0}));
+
+    group->m_GroupMargin = nullptr;
+    EXPECT_EQ(RaisedMessage([&] { group->GroupSettings(*style, false); }, "System.NullReferenceException"), "GetRef");
+}
+
 TEST_F(LayoutGroupTest, PlacementRoundsHalfToEvenAndTheRunningPositionKeepsTheUnroundedSizes)
 {
     sr::Ref<GUILayoutContainer> row = sr::New<GUILayoutContainer>();

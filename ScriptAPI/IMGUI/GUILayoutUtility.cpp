@@ -313,18 +313,6 @@ bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vec
            (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
-bool GUILayoutItem::HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                              const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
-{
-    if (m_Style.Get() != (style ? style : GUIStyle::none()))
-        return false;
-    // What Reinitialize would set: the style's stretch, then the options.
-    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
-    if (options)
-        ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, Sizes()) && m_Margins == GUILayoutOffsets::Of(settings.margin);
-}
-
 // GUILayoutContainer
 
 // The fields one axis of the passes reads and writes. "Along" is the group's own direction.
@@ -417,8 +405,8 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     Inputs inputs;
     GUIStyle& style = *m_Style.Get();
     inputs.style = &style;
-    const GUIStyleLayoutSettings settings = style.GetLayoutSettings();
-    const GUILayoutOffsets margin = GUILayoutOffsets::Of(*m_GroupMargin);
+    const GUIStyleLayoutSettings settings = GroupSettings(style, false);
+    const GUILayoutOffsets margin = GUILayoutOffsets::Of(settings.margin);
     const GUILayoutOffsets padding = GUILayoutOffsets::Of(settings.padding);
     const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
     const auto whole = [](int32_t value) { return uint32_t(value); };
@@ -434,17 +422,25 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
     return inputs;
 }
 
+GUIStyleLayoutSettings GUILayoutContainer::GroupSettings(GUIStyle& style, bool resetMargin)
+{
+    GUIStyleLayoutSettings settings;
+    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(style.m_Native, m_GroupMargin.Get(),
+                                                                                resetMargin, &settings);
+    return settings;
+}
+
 void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
 {
-    const GUIStyleLayoutSettings settings = style->GetLayoutSettings();
-    TakeStyleSettings(style, settings);
     if (!m_GroupMargin)
-        return; // the base constructor's empty style: the margin is made zero right after
+    {
+        // The base constructor's empty style: the margin is made zero right after.
+        TakeStyleSettings(style, style->GetLayoutSettings());
+        return;
+    }
+    const GUIStyleLayoutSettings settings = GroupSettings(*style, true);
+    TakeStyleSettings(style, settings);
     m_Margins = GUILayoutOffsets::Of(settings.margin);
-    m_GroupMargin->set_left(m_Margins.left);
-    m_GroupMargin->set_right(m_Margins.right);
-    m_GroupMargin->set_top(m_Margins.top);
-    m_GroupMargin->set_bottom(m_Margins.bottom);
 }
 
 // A script may have changed the group margin since the style was set.
@@ -485,10 +481,8 @@ void GUILayoutContainer::ApplyOptions(GUILayoutConstraints* options)
     });
 }
 
-GUILayoutItem& GUILayoutContainer::GetNext()
+void GUILayoutContainer::ThrowPastLastEntry() const
 {
-    if (m_Cursor < entries->Count())
-        return *(*entries)[m_Cursor++];
     sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.pastLastEntry, m_Cursor, entries->Count(),
                        Event::current()->get_rawType());
 }
@@ -884,15 +878,12 @@ void GUILayoutCache::CopyFrom(const GUILayoutCache& other)
 
 // GUILayoutUtility
 
-// Made once and held for the program; the pointer is kept apart since every control asks for it.
-GUILayoutCache* GUILayoutUtility::current()
+GUILayoutCache* GUILayoutUtility::MakeCurrent()
 {
-    static GUILayoutCache* const cache = [] {
-        static sr::StaticRef<GUILayoutCache> held;
-        held = sr::New<GUILayoutCache>();
-        return held.Get();
-    }();
-    return cache;
+    static sr::StaticRef<GUILayoutCache> held;
+    held = sr::New<GUILayoutCache>();
+    s_Current = held.Get();
+    return s_Current;
 }
 
 namespace {
@@ -990,6 +981,14 @@ void Recycle(GUILayoutItem* entry)
     }
 }
 
+// Every layout event starts its group stack over: popped rather than cleared, so the stack keeps its
+// room (a clear gives it back, and the pushes of every layout event would make it again).
+void EmptyGroupStack(GUILayoutCache& in)
+{
+    while (in.groupStack->Count() > 0)
+        in.groupStack->Pop();
+}
+
 // The layout event builds the tree anew: a new top group on an emptied stack, new windows. The old
 // tree's entries become spares for the new one.
 sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
@@ -999,7 +998,7 @@ sr::Ref<GUILayoutContainer> RestartTree(GUILayoutCache& cache)
     sr::Ref<GUILayoutContainer> oldWindows = std::move(cache.windows);
     in.currentGroup = nullptr;
     in.windows = nullptr;
-    in.groupStack->Clear();
+    EmptyGroupStack(in);
     Recycle(oldTop.Get());
     Recycle(oldWindows.Get());
     const sr::Ref<GUILayoutContainer> top = GUILayoutUtility::NewGroup();
@@ -1029,7 +1028,7 @@ bool ResumeTree(GUILayoutCache& cache)
         return false;
     in.currentGroup = cache.currentGroup;
     in.windows = cache.windows;
-    in.groupStack->Clear();
+    EmptyGroupStack(in);
     in.groupStack->Push(cache.currentGroup);
     for (GUILayoutContainer* group : {top, windows})
     {
@@ -1089,12 +1088,29 @@ void NoteInputs(GUILayoutContainer& group)
     TreeChanged();
 }
 
+// Whether a plain entry made with these would lay out as this one did: the same style, sizes,
+// stretch and margin (the passes change none of them in a plain entry). The settings are the
+// style's (or the empty style's for null) as they stand.
+[[gnu::always_inline]] inline bool HasInputs(const GUILayoutItem& entry, float minWidth, float maxWidth,
+                                             float minHeight, float maxHeight, GUIStyle* style,
+                                             const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
+{
+    if (entry.m_Style.Get() != (style ? style : GUIStyle::none()))
+        return false;
+    // What Reinitialize would set: the style's stretch, then the options.
+    GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
+    if (options)
+        ApplyOptionsTo(sizes, options);
+    return SameSizes(sizes, entry.Sizes()) && entry.m_Margins == GUILayoutOffsets::Of(settings.margin);
+}
+
 // Keeps the last event's entry at this place, given the new values in place when only they differ.
-void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
+// Inlined with the comparison: every kept control of a layout event comes here.
+[[gnu::always_inline]] inline void KeepNext(GUILayoutContainer& group, GUILayoutItem& next, float minWidth, float maxWidth, float minHeight,
               float maxHeight, GUIStyle* style, const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     ++group.m_Compared;
-    if (!next.HasInputs(minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
+    if (!HasInputs(next, minWidth, maxWidth, minHeight, maxHeight, style, settings, options))
     {
         next.Reinitialize(minWidth, maxWidth, minHeight, maxHeight, style, options);
         TreeChanged();
@@ -1145,7 +1161,7 @@ Vector2 KeptOrMeasuredSize(const GUILayoutContainer& group, GUIContent* content,
 
 // The last event's entry at this place while the group agrees, when it is a plain one nothing
 // else holds; null otherwise.
-GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
+[[gnu::always_inline]] inline GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
 {
     if (!group.m_Comparing || group.m_Compared >= group.entries->Count())
         return nullptr;
@@ -1154,7 +1170,7 @@ GUILayoutItem* ComparedEntry(GUILayoutContainer& group)
 }
 
 // Keeps the compared entry, which measured this text under these settings, as AddEntry would keep it.
-void KeepMeasured(GUILayoutContainer& group, GUILayoutItem& next, GUIStyle* style, sr::String* text,
+[[gnu::always_inline]] inline void KeepMeasured(GUILayoutContainer& group, GUILayoutItem& next, GUIStyle* style, sr::String* text,
                   const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options)
 {
     const Vector2 size = next.m_Measured.size;
@@ -1412,10 +1428,7 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     return start;
 }
 
-namespace {
-
-// The layout event's part of ReserveRectInPass, kept out of line so the other events' path stays short.
-[[gnu::noinline]] void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
+void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
                                             GUIStyle* style, GUILayoutConstraints* options)
 {
     GUILayoutContainer& group = *GUILayoutUtility::current()->currentGroup;
@@ -1446,21 +1459,6 @@ namespace {
     sr::String* text = content ? content->m_Text.Get() : nullptr;
     if (entry.m_MeasuredText.Get() != text)
         entry.m_MeasuredText = text;
-}
-
-} // namespace
-
-Rect GUILayoutUtility::ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
-                                         GUIStyle* style, GUILayoutConstraints* options)
-{
-    if (type == kEventLayout)
-    {
-        ReserveInLayoutEvent(settings, content, style, options);
-        return GUILayoutItem::kDummyRect;
-    }
-    if (type == kEventUsed)
-        return GUILayoutItem::kDummyRect;
-    return current()->currentGroup->GetNext().rect;
 }
 
 Rect GUILayoutUtility::ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,

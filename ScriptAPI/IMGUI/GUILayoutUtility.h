@@ -10,6 +10,7 @@
 #include "Host/ScriptRuntime/ClassLib/Containers.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/IMGUI/EventTypes.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
@@ -101,11 +102,6 @@ public:
     // Back to the state of a new entry with these sizes, style and options (a reused entry).
     void Reinitialize(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                       GUILayoutConstraints* options);
-    // Whether a plain entry made with these would lay out as this one did: the same style, sizes,
-    // stretch and margin (the passes change none of them in a plain entry). The settings are the
-    // style's (or the empty style's for null) as they stand.
-    bool HasInputs(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                   const GUIStyleLayoutSettings& settings, GUILayoutConstraints* options);
     GUILayoutSizes Sizes() const;
     void SetSizes(const GUILayoutSizes& sizes);
 
@@ -177,10 +173,19 @@ public:
         bool operator==(const Inputs&) const = default;
     };
     Inputs ReadInputs();
+    // The style's layout settings with the group margin for the style's margin, in one engine
+    // call; resetMargin first gives the group margin the style's.
+    GUIStyleLayoutSettings GroupSettings(GUIStyle& style, bool resetMargin);
 
     void Add(GUILayoutItem* entry) { entries->Add(sr::Ref<GUILayoutItem>(entry)); }
-    // The next entry of a non-layout event; ArgumentException past the last one.
-    GUILayoutItem& GetNext();
+    // The next entry of a non-layout event; ArgumentException past the last one. Inline: every
+    // control of every other event asks.
+    GUILayoutItem& GetNext()
+    {
+        if (m_Cursor < entries->Count())
+            return *(*entries)[m_Cursor++];
+        ThrowPastLastEntry();
+    }
     void ResetCursor() { m_Cursor = 0; }
     // Back to the state of a new group: no entries, no style, vertical (a reused group; the
     // constructor too, so both start alike).
@@ -230,6 +235,7 @@ public:
     struct Axis;
 
 private:
+    [[noreturn]] void ThrowPastLastEntry() const;
     // Every setting but the style's and the group margin.
     void ResetAllButStyle();
     void CalcAxis(const Axis& axis);
@@ -318,9 +324,20 @@ public:
     static Rect GetRect(float width, float height, GUIStyle* style, GUILayoutConstraints* options);
     static Rect ReserveRect(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options);
     // The same for a caller that has checked it runs in a GUI pass and read the event's type then,
-    // and in a layout event the style's settings (the facade's controls).
+    // and in a layout event the style's settings (the facade's controls). Inline: every control of
+    // every other event only takes its entry's rectangle.
     static Rect ReserveRectInPass(int32_t type, const GUIStyleLayoutSettings& settings, GUIContent* content,
-                                  GUIStyle* style, GUILayoutConstraints* options);
+                                  GUIStyle* style, GUILayoutConstraints* options)
+    {
+        if (type == kEventLayout)
+        {
+            ReserveInLayoutEvent(settings, content, style, options);
+            return GUILayoutItem::kDummyRect;
+        }
+        if (type == kEventUsed)
+            return GUILayoutItem::kDummyRect;
+        return current()->currentGroup->GetNext().rect;
+    }
     // What a facade control asks first, in one engine call: the pass check (ArgumentException
     // outside one) and the event's type; in a layout event also the style's settings, and for a
     // button its control id, which is all a button does in that event. For a control of a text
@@ -341,13 +358,18 @@ public:
     static Rect Internal_GetWindowRect(int32_t windowID);
     static void Internal_MoveWindow(int32_t windowID, const Rect& rect);
 
-    // The cache in use; its fields are those of the selected cache.
-    static GUILayoutCache* current();
+    // The cache in use; its fields are those of the selected cache. Made on first use and held for
+    // the program; inline, since every control asks for it.
+    static GUILayoutCache* current() { return s_Current ? s_Current : MakeCurrent(); }
     // A new style on first use; every read turns its stretch width off.
     static GUIStyle* spaceStyle();
     static bool IsSpace(GUIStyle* style);
 
 private:
+    static void ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content, GUIStyle* style,
+                                     GUILayoutConstraints* options);
+    static GUILayoutCache* MakeCurrent();
+    static inline GUILayoutCache* s_Current = nullptr;
     // A behaviour's tree over the screen, limited to the tree's own maximum when asked.
     static void LayoutTree(bool limitToTree);
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Behaviours/DefaultGUISkin.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
@@ -43,10 +44,9 @@ void RequireDisplay(int32_t display)
         RaiseArgumentException("Display index %d is outside 0 to %d", display, kGUIDisplayCount - 1);
 }
 
-// The GUI state an event is filtered through; null without the GUI module.
-const DisplayGUIState* StateOfRecord(const InputEvent& record)
+// The GUI state an event is filtered through; null without the GUI module (a null dispatcher).
+const DisplayGUIState* StateOfRecord(const InputEvent& record, OnGUIDispatcher* dispatcher)
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     if (!dispatcher || record.displayIndex < 0 || record.displayIndex >= kGUIDisplayCount)
         return nullptr;
     return &dispatcher->GetState(record.displayIndex);
@@ -61,14 +61,22 @@ DisplayGUIState& RequireCurrentState()
 }
 
 // The current display's state while a pass runs on it (depth above 0), else null; the dispatcher
-// is looked up and the state read once, for every control of every pass asks.
-DisplayGUIState* CurrentStateInPass()
+// is looked up by the caller and the state read once, for every control of every pass asks.
+DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
 {
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     if (!dispatcher)
         return nullptr;
     DisplayGUIState& state = dispatcher->GetCurrentState();
     return state.onGUIDepth > 0 ? &state : nullptr;
+}
+
+// The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
+// in every control's first question.
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+{
+    const InputEvent& record = RequireRecord(event);
+    const DisplayGUIState* state = StateOfRecord(record, dispatcher);
+    return state ? GetEventType(*state, record) : int32_t(record.type);
 }
 
 } // namespace
@@ -109,15 +117,13 @@ int32_t ICALL_Event_get_rawType(KolviEngine::Event* self)
 
 int32_t ICALL_Event_get_type(KolviEngine::Event* self)
 {
-    const InputEvent& record = RequireRecord(self);
-    const DisplayGUIState* state = StateOfRecord(record);
-    return state ? GetEventType(*state, record) : int32_t(record.type);
+    return EventTypeOf(self, FindOnGUIDispatcher());
 }
 
 int32_t ICALL_Event_GetTypeForControl(KolviEngine::Event* self, int32_t controlId)
 {
     const InputEvent& record = RequireRecord(self);
-    const DisplayGUIState* state = StateOfRecord(record);
+    const DisplayGUIState* state = StateOfRecord(record, FindOnGUIDispatcher());
     return state ? GetEventTypeForControl(*state, record, controlId) : int32_t(record.type);
 }
 
@@ -699,9 +705,10 @@ int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
 // event's type as get_type reads it; one call instead of two for every control of a pass.
 bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Event* event, int32_t* type)
 {
-    if (!CurrentStateInPass())
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    if (!CurrentStateInPass(dispatcher))
         return false;
-    *RequireNonNull(type) = ICALL_Event_get_type(event);
+    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
     return true;
 }
 
@@ -718,10 +725,11 @@ int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEn
                                                                          KolviEngine::GUIStyleLayoutSettings* settings)
 {
     using Answer = KolviEngine::GUILayoutControlStart;
-    DisplayGUIState* state = CurrentStateInPass();
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    DisplayGUIState* state = CurrentStateInPass(dispatcher);
     if (!state)
         return int32_t(Answer::OutsidePass);
-    *RequireNonNull(type) = ICALL_Event_get_type(event);
+    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
     if (*type != kGUILayout)
         return int32_t(Answer::InPass);
     const ::GUIStyle& record = RequireStyleRecord(style);
@@ -735,6 +743,29 @@ int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEn
     if (button)
         GetButtonControlID(*state, nullptr);
     return int32_t(answer);
+}
+
+// A layout group's settings: its style's, but for the margin, which is the group's own (a group
+// passes its children's margins outward in its place). Asked to reset, the group margin first takes
+// the style's, as it does when the group takes a style. One call where the style's settings and
+// the group margin's four sides would take five; every group of a layout event asks twice.
+void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(sr::IntPtr style,
+                                                                         KolviEngine::RectOffset* margin, bool reset,
+                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
+{
+    const ::GUIStyle& record = RequireStyleRecord(style);
+    ::RectOffset* own = BlockOfHandle<::RectOffset>(margin);
+    if (!own)
+        RaiseNullReferenceException("%s", "GetRef");
+    KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
+    if (reset)
+        *own = record.margin;
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    WriteLayoutSettings(record, dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0, out);
+    out.margin[0] = own->m_Left;
+    out.margin[1] = own->m_Right;
+    out.margin[2] = own->m_Top;
+    out.margin[3] = own->m_Bottom;
 }
 
 // Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so

@@ -52,7 +52,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 865u);
+    EXPECT_EQ(std::size(kTableRows), 866u);
     EXPECT_EQ(classes.size(), 115u);
     EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
@@ -76,7 +76,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"CanvasRenderer", 22}, {"Collider", 4}, {"Collider2D", 1}, {"Component", 11}, {"Coroutine", 1},
         {"CullingGroup", 2}, {"DebugLogHandler", 2}, {"Event", 14}, {"Experimental.Director.DirectorPlayer", 1},
         {"Experimental.Director.Playable", 21}, {"Font", 6}, {"GameObject", 23}, {"Gizmos", 8}, {"GL", 1},
-        {"Gradient", 2}, {"GUI", 5}, {"GUIClip", 2}, {"GUILayer", 1}, {"GUILayoutUtility", 3}, {"GUISettings", 1},
+        {"Gradient", 2}, {"GUI", 5}, {"GUIClip", 2}, {"GUILayer", 1}, {"GUILayoutUtility", 4}, {"GUISettings", 1},
         {"GUIStyle", 54}, {"GUIStyleState", 5}, {"GUIText", 2}, {"GUITexture", 3}, {"GUIUtility", 13},
         {"Hash128", 1}, {"Input", 19}, {"iOS.ADBannerView", 1}, {"iOS.ADInterstitialAd", 1}, {"iOS.Device", 1},
         {"iOS.LocalNotification", 25}, {"iOS.RemoteNotification", 6}, {"Joint", 3}, {"LayerMask", 1},
@@ -109,7 +109,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
     const std::map<std::string, int> expected = {{"plain", 390},        {"get_", 205},          {"set_", 112},
-                                                 {"INTERNAL_CALL_", 91}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
+                                                 {"INTERNAL_CALL_", 92}, {"INTERNAL_get_", 38}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }
 
