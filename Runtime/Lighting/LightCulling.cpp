@@ -88,11 +88,11 @@ void AppendDirectionalActiveLight(const SharedLightData& light, ActiveLights& ac
     record.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
 }
 
-float DistanceOutsidePlanes(const Vector3f& point, const SceneCullingParameters& parameters)
+float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int32_t count)
 {
     float outside = 0.0f;
-    for (int32_t i = 0; i < parameters.cullingPlaneCount; ++i)
-        outside = std::max(outside, -parameters.cullingPlanes[i].GetDistanceToPoint(point));
+    for (int32_t i = 0; i < count; ++i)
+        outside = std::max(outside, -planes[i].GetDistanceToPoint(point));
     return outside;
 }
 
@@ -117,26 +117,37 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     LightCullingOutput& output = *job.output;
     const int32_t first = int32_t(batch.start);
     const int32_t end = int32_t(batch.start + batch.count);
+    const SharedLightData* const* lights = job.lights;
     // The settings line and the placement's position line of each light, fetched all at once: a
     // light last read on another processor then misses once for the batch, not light after light.
     for (int32_t i = first; i < end; ++i)
     {
-        __builtin_prefetch(&job.lights[i]->m_Type);
-        __builtin_prefetch(&job.lights[i]->m_LocalToWorld.m_Data[12]);
+        __builtin_prefetch(&lights[i]->m_Type);
+        __builtin_prefetch(&lights[i]->m_LocalToWorld.m_Data[12]);
     }
+    // The planes and the arrays in locals: the byte stores below may alias anything, so members
+    // read through the job would be read again for every light.
+    const SceneCullingParameters& parameters = *job.parameters;
+    const int32_t planeCount = parameters.cullingPlaneCount;
+    Plane planes[SceneCullingParameters::kMaxCullingPlanes];
+    std::copy_n(parameters.cullingPlanes, planeCount, planes);
+    const Vector4f* spheres = job.spheres;
+    uint8_t* kinds = output.kinds.data();
+    LightRectangle* rectangles = output.rectangles.data();
+    float* fades = output.fades.data();
     // Counted here and stored once: the batches' counters share cache lines.
     int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)
     {
-        const Vector4f& sphere = job.spheres[i];
+        const Vector4f& sphere = spheres[i];
         const float radius = sphere.w;
-        const float outsideBy = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), *job.parameters);
-        const bool spot = job.lights[i]->m_Type == kLightSpot;
+        const float outsideBy = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), planes, planeCount);
+        const bool spot = lights[i]->m_Type == kLightSpot;
         uint8_t kind = kLightCullDropped;
         if (outsideBy < radius)
         {
-            const LightRectangle rect = ComputeLightRectangle(*job.lights[i], *job.parameters);
-            output.rectangles[size_t(i)] = rect;
+            const LightRectangle rect = ComputeLightRectangle(*lights[i], parameters);
+            rectangles[i] = rect;
             if (!rect.hasRectangle)
                 kind = spot ? kLightCullUnprojectedSpot : kLightCullUnprojectedPoint;
             else if (rect.width > kMinRectangleSize && rect.height > kMinRectangleSize)
@@ -144,34 +155,36 @@ void CullLightBatch(void* userData, unsigned batchIndex)
         }
         else if (outsideBy < 2.0f * radius)
         {
-            output.fades[size_t(i)] = 1.0f - (outsideBy - radius) / radius;
+            fades[i] = 1.0f - (outsideBy - radius) / radius;
             kind = spot ? kLightCullOutsideSpot : kLightCullOutsidePoint;
         }
-        output.kinds[size_t(i)] = kind;
+        kinds[i] = kind;
         if (kind != kLightCullDropped)
             ++runCounts[kind];
     }
     int32_t next[kLightCullKindCount];
     for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += runCounts[kind++])
         next[kind] = start;
+    ActiveLight* records = output.records.data();
     for (int32_t i = first; i < end; ++i)
     {
-        const uint8_t kind = output.kinds[size_t(i)];
+        const uint8_t kind = kinds[i];
         if (kind == kLightCullDropped)
             continue;
         const bool inView = kind == kLightCullInViewSpot || kind == kLightCullInViewPoint;
         const bool faded = kind == kLightCullOutsideSpot || kind == kLightCullOutsidePoint;
-        const LightRectangle& rect = output.rectangles[size_t(i)];
-        const SharedLightData& light = *job.lights[i];
-        ActiveLight& record = output.records[size_t(next[kind]++)];
-        record = ActiveLight();
+        const LightRectangle& rect = rectangles[i];
+        const SharedLightData& light = *lights[i];
+        // Not cleared first: every field is stored below, and clearing cost a string store per light.
+        ActiveLight& record = records[next[kind]++];
+        record.shadowedLight = nullptr;
         SetSharedActiveLightFields(light, record);
         record.lightIndex = i;
         record.visible = inView;
         record.offScreen = !inView;
         record.screenRect = inView ? Rectf(rect.x, rect.y, rect.width, rect.height) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-        record.fade = faded ? output.fades[size_t(i)] : 1.0f;
-        FillLocalActiveLight(record, light, job.spheres[i], *job.parameters);
+        record.fade = faded ? fades[i] : 1.0f;
+        FillLocalActiveLight(record, light, spheres[i], parameters);
     }
     std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batchIndex]);
 }
