@@ -125,4 +125,47 @@ TEST(LightingEffectsConcurrency, GeometryJobsFillTheSharedChunkAsOneLoopWould)
     ASSERT_GE(recorded.vertices.size(), expected.size() * sizeof(EffectVertex));
     EXPECT_EQ(std::memcmp(recorded.vertices.data(), expected.data(), expected.size() * sizeof(EffectVertex)), 0);
 }
+// One batch of the counting test: how often it ran, and where its output began.
+struct CountedBatch
+{
+    std::atomic<int32_t> runs{0};
+    std::atomic<uint8_t*> vertices{nullptr};
+};
+void CountBatch(GeometryJobOutput& output, void* jobData)
+{
+    auto& batch = *static_cast<CountedBatch*>(jobData);
+    batch.runs.fetch_add(1, std::memory_order_relaxed);
+    batch.vertices.store(output.vertices, std::memory_order_relaxed);
+}
+
+TEST(LightingEffectsConcurrency, EveryBatchRunsOnceAtItsPlaceWhateverTheCountAgainstTheThreads)
+{
+    // Four workers and the waiting thread take shares of the batches: fewer batches than
+    // threads, as many, and counts that do not divide evenly. Equal bytes would hide a batch
+    // written twice, so the batches count their runs.
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    for (const int32_t count : {1, 3, 5, 6, 9, 17, 64})
+    {
+        std::vector<CountedBatch> batches(static_cast<size_t>(count));
+        std::vector<void*> jobData;
+        std::vector<uint32_t> vertexCounts;
+        for (int32_t b = 0; b < count; ++b)
+        {
+            jobData.push_back(&batches[size_t(b)]);
+            vertexCounts.push_back(uint32_t(b % 3 + 1));
+        }
+        DynamicVBOChunkHandle chunk;
+        RunEffectGeometryJobs(device, &CountBatch, jobData.data(), vertexCounts.data(), count, kPrimitiveTriangleStrip,
+                              chunk);
+        ASSERT_NE(batches[0].vertices.load(), nullptr) << count;
+        uint8_t* expected = batches[0].vertices.load();
+        for (int32_t b = 0; b < count; ++b)
+        {
+            EXPECT_EQ(batches[size_t(b)].runs.load(), 1) << "batch " << b << " of " << count;
+            EXPECT_EQ(batches[size_t(b)].vertices.load(), expected) << "batch " << b << " of " << count;
+            expected += vertexCounts[size_t(b)] * sizeof(EffectVertex);
+        }
+    }
+}
 } // namespace effectsconcurrency

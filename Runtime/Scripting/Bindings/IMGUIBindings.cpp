@@ -758,10 +758,10 @@ void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(sr::In
     if (!own)
         RaiseNullReferenceException("%s", "GetRef");
     KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
-    if (reset)
-        *own = record.margin;
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     WriteLayoutSettings(record, dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0, out);
+    if (reset)
+        *own = record.margin;
     out.margin[0] = own->m_Left;
     out.margin[1] = own->m_Right;
     out.margin[2] = own->m_Top;
