@@ -66,11 +66,6 @@ sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
     return Check() ? Invoke(&local) : nullptr;
 }
 
-ScriptingInvocation::ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName)
-    : ScriptingInvocationNoArgs(cls ? sr::FindMethod(cls, methodName, -1, 0) : nullptr)
-{
-}
-
 ScriptingInvocation::ScriptingInvocation(const char* assemblyFile, const char* ns, const char* className,
                                          const char* methodName)
     : ScriptingInvocation(FindScriptingClass(assemblyFile, ns, className), methodName)

@@ -133,7 +133,11 @@ public:
         : ScriptingInvocation(cls, std::string_view(methodName))
     {
     }
-    ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName);
+    // Inline, so that a call by name builds its record around the look-up in the caller.
+    ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName)
+        : ScriptingInvocationNoArgs(cls ? sr::FindMethod(cls, methodName, -1, 0) : nullptr)
+    {
+    }
     ScriptingInvocation(sr::Object* target, const char* methodName)
         : ScriptingInvocation(target->GetClass(), std::string_view(methodName))
     {

@@ -607,13 +607,16 @@ template <class Word>
 // and the name's length and outer bytes. Only look-ups through built classes are kept: a built
 // class's methods never change, so a place whose class, count and flags match and whose method
 // has the very name asked for holds the walk's answer. Engine code looking a method up by name on
-// every call then compares one name instead of walking the class.
+// every call then compares one name instead of walking the class. A short name is kept in the
+// place itself, so that a kept answer is checked without reaching the method and its name.
 struct FoundMethod
 {
     const ClassInfo* cls;
     const MethodInfo* method;
     int32_t parameterCount;
     int32_t flags;
+    uint32_t nameLength;
+    char name[kShortMethodName]; // the first nameLength bytes when nameLength <= kShortMethodName
 };
 constexpr size_t kFoundMethodPlaces = 64;
 constinit thread_local std::array<FoundMethod, kFoundMethodPlaces> tl_FoundMethods{};
@@ -658,7 +661,7 @@ bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view 
                int32_t flags)
 {
     return place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
-           place.method->nameLength == name.size();
+           place.nameLength == name.size();
 }
 
 // Out of line, so that a kept answer of a short name is taken without the walk's set-up; a long
@@ -672,7 +675,11 @@ bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view 
     bool throughBuiltClasses = false;
     const MethodInfo* method = WalkForMethod(cls, name, parameterCount, flags, throughBuiltClasses);
     if (method && throughBuiltClasses)
-        place = {cls, method, parameterCount, flags};
+    {
+        place = {cls, method, parameterCount, flags, uint32_t(name.size()), {}};
+        if (name.size() <= kShortMethodName)
+            std::memcpy(place.name, name.data(), name.size());
+    }
     return method;
 }
 
@@ -682,7 +689,7 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
 {
     FoundMethod& place = FoundMethodPlace(cls, name);
     if (name.size() <= kShortMethodName && IsKeptFor(place, cls, name, parameterCount, flags) &&
-        SameMethodName(place.method->name, name))
+        SameMethodName(place.name, name))
         return place.method;
     return WalkAndKeep(place, cls, name, parameterCount, flags);
 }
