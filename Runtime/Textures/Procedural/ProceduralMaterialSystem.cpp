@@ -122,7 +122,7 @@ void ProceduralMaterialSystem::WaitForWork()
     // yield hands the whole slice away; alone on one processor, or on the one the main thread
     // was last seen on (other processes took the spare one), watching would only keep the main
     // thread out, so it sleeps at once.
-    const bool watch = m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
+    const bool watch = WatchesMainThread();
     for (int32_t spin = 0; watch && spin < kWorkSpinCount; ++spin)
     {
         if (m_WorkSemaphore.TryWait())
@@ -130,6 +130,11 @@ void ProceduralMaterialSystem::WaitForWork()
         SpinPause();
     }
     m_WorkSemaphore.WaitForSignal();
+}
+
+bool ProceduralMaterialSystem::WatchesMainThread() const
+{
+    return m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
 }
 
 void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
@@ -203,14 +208,25 @@ void ProceduralMaterialSystem::AppendToMainList(const ProceduralCommand& command
 
 bool ProceduralMaterialSystem::LockResultList()
 {
+    // The main thread holds the lock only while it carries out posted results: running on
+    // another processor it lets go within the watch, so the thread sleeps only when it must.
     int32_t expected = 0;
+    bool watch = true;
     while (!m_ResultListLock.compare_exchange_strong(expected, 1))
     {
         if (m_Thread.IsQuitSignaled())
             return false;
+        expected = 0;
+        if (watch && WatchesMainThread())
+        {
+            for (int32_t spin = 0; spin < kWorkSpinCount && m_ResultListLock.load(std::memory_order_relaxed) != 0;
+                 ++spin)
+                SpinPause();
+            watch = false;
+            continue;
+        }
         m_LockWaiter.store(1);
         m_HandshakeSemaphore.WaitForSignal();
-        expected = 0;
     }
     return true;
 }
@@ -221,6 +237,7 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
         return;
     m_PendingCommands.fetch_add(1);
     m_ResultList.push_back(command);
+    m_ResultsPosted.store(1, std::memory_order_release);
     if (takeLock)
         UnlockResultList();
 }
@@ -234,16 +251,20 @@ void ProceduralMaterialSystem::Update(bool skipAnimated)
         AppendToMainList(command);
     }
 
+    // The lock is taken only for posted results, so a step with nothing to take never holds the
+    // thread's post back.
     int32_t unlocked = 0;
-    if (m_ResultListLock.compare_exchange_strong(unlocked, 1))
+    if (m_ResultsPosted.load(std::memory_order_acquire) != 0 && m_ResultListLock.compare_exchange_strong(unlocked, 1))
     {
+        m_ResultsPosted.store(0, std::memory_order_relaxed);
         // Commands carried out here queue more work on the main list only.
         ProcessCommands(m_ResultList);
         UnlockResultList();
-        int32_t waiting = 1;
-        if (m_LockWaiter.compare_exchange_strong(waiting, 0))
-            m_HandshakeSemaphore.Signal();
     }
+    // A thread that found the lock taken sleeps until a step after the holder let go.
+    int32_t waiting = 1;
+    if (m_LockWaiter.load(std::memory_order_relaxed) != 0 && m_LockWaiter.compare_exchange_strong(waiting, 0))
+        m_HandshakeSemaphore.Signal();
 
     int32_t idle = 0;
     if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
