@@ -244,7 +244,9 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
 
 void ProceduralMaterialSystem::Update(bool skipAnimated)
 {
-    if (m_LinkRequests.exchange(0) > 0)
+    // The shared words are read before they are written, so a step with nothing to do takes no
+    // cache line away from the generation thread.
+    if (m_LinkRequests.load(std::memory_order_relaxed) > 0 && m_LinkRequests.exchange(0) > 0)
     {
         ProceduralCommand command;
         command.kind = kProceduralCommandLinkBatch;
@@ -616,7 +618,7 @@ void ProceduralMaterialSystem::RequestTextureInput(int32_t materialInstanceID, i
 void ProceduralMaterialSystem::ServeTextureInputRequest()
 {
     int32_t requested = 1;
-    if (!m_RequestFlag.compare_exchange_strong(requested, 0))
+    if (m_RequestFlag.load(std::memory_order_relaxed) == 0 || !m_RequestFlag.compare_exchange_strong(requested, 0))
         return;
     PixelImage& image = *m_RequestImage;
     auto* texture = dynamic_cast<Texture2D*>(DereferenceInstanceID(m_RequestTextureID));
