@@ -89,6 +89,7 @@ ProceduralMaterialSystem::~ProceduralMaterialSystem()
     DropCommands(m_ResultList);
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
         DestroySnapshot(snapshot);
+    DestroySnapshot(m_SpareSnapshot);
     for (auto& [material, images] : m_ReadyImages)
         for (auto& entry : images)
             OnFree(entry.second.pixels);
@@ -342,7 +343,11 @@ void ProceduralMaterialSystem::UploadReadyImages()
 
 ProceduralMaterialData* ProceduralMaterialSystem::MakeSnapshot(ProceduralMaterial& material)
 {
-    auto* snapshot = KV_NEW(ProceduralMaterialData, kMemProceduralMaterialKit);
+    // The last integrated snapshot's blocks take the copy: a regenerating material allocates
+    // nothing for its next request.
+    ProceduralMaterialData* snapshot = std::exchange(m_SpareSnapshot, nullptr);
+    if (!snapshot)
+        snapshot = KV_NEW(ProceduralMaterialData, kMemProceduralMaterialKit);
     snapshot->CopyFromMaterial(material);
     return snapshot;
 }
@@ -534,7 +539,13 @@ ProceduralMaterial* ProceduralMaterialSystem::IntegrateSnapshot(ProceduralMateri
     auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(snapshot->materialInstanceID));
     if (material)
         material->TakeGeneratedState(*snapshot);
-    DestroySnapshot(snapshot);
+    // The state it took back goes as with a destroyed snapshot; its blocks are kept for the next.
+    snapshot->ReleaseReferences();
+    snapshot->textureInputs.clear();
+    if (m_SpareSnapshot)
+        DestroySnapshot(snapshot);
+    else
+        m_SpareSnapshot = snapshot;
     return material;
 }
 

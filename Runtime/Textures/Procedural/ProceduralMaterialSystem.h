@@ -195,6 +195,8 @@ private:
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialData*> m_LinkBatch;
     ProceduralMaterialData* m_CurrentSnapshot = nullptr;
+    // Main thread: the last integrated snapshot, without references, for the next MakeSnapshot.
+    ProceduralMaterialData* m_SpareSnapshot = nullptr;
     ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
     ReadyImageMap m_ReadyImages{ReadyImageMap::allocator_type(kMemProceduralMaterialKit)};
     std::atomic<int32_t> m_ReadyImageCount{0};
