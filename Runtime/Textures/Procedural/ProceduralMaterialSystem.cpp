@@ -89,6 +89,7 @@ ProceduralMaterialSystem::~ProceduralMaterialSystem()
     DropCommands(m_ResultList);
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
         DestroySnapshot(snapshot);
+    DestroySnapshot(m_SpareSnapshot);
     for (auto& [material, images] : m_ReadyImages)
         for (auto& entry : images)
             OnFree(entry.second.pixels);
@@ -122,7 +123,7 @@ void ProceduralMaterialSystem::WaitForWork()
     // yield hands the whole slice away; alone on one processor, or on the one the main thread
     // was last seen on (other processes took the spare one), watching would only keep the main
     // thread out, so it sleeps at once.
-    const bool watch = m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
+    const bool watch = WatchesMainThread();
     for (int32_t spin = 0; watch && spin < kWorkSpinCount; ++spin)
     {
         if (m_WorkSemaphore.TryWait())
@@ -130,6 +131,11 @@ void ProceduralMaterialSystem::WaitForWork()
         SpinPause();
     }
     m_WorkSemaphore.WaitForSignal();
+}
+
+bool ProceduralMaterialSystem::WatchesMainThread() const
+{
+    return m_SpinForWork && sched_getcpu() != m_MainProcessor.load(std::memory_order_relaxed);
 }
 
 void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
@@ -203,14 +209,25 @@ void ProceduralMaterialSystem::AppendToMainList(const ProceduralCommand& command
 
 bool ProceduralMaterialSystem::LockResultList()
 {
+    // The main thread holds the lock only while it carries out posted results: running on
+    // another processor it lets go within the watch, so the thread sleeps only when it must.
     int32_t expected = 0;
+    bool watch = true;
     while (!m_ResultListLock.compare_exchange_strong(expected, 1))
     {
         if (m_Thread.IsQuitSignaled())
             return false;
+        expected = 0;
+        if (watch && WatchesMainThread())
+        {
+            for (int32_t spin = 0; spin < kWorkSpinCount && m_ResultListLock.load(std::memory_order_relaxed) != 0;
+                 ++spin)
+                SpinPause();
+            watch = false;
+            continue;
+        }
         m_LockWaiter.store(1);
         m_HandshakeSemaphore.WaitForSignal();
-        expected = 0;
     }
     return true;
 }
@@ -221,29 +238,36 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
         return;
     m_PendingCommands.fetch_add(1);
     m_ResultList.push_back(command);
+    m_ResultsPosted.store(1, std::memory_order_release);
     if (takeLock)
         UnlockResultList();
 }
 
 void ProceduralMaterialSystem::Update(bool skipAnimated)
 {
-    if (m_LinkRequests.exchange(0) > 0)
+    // The shared words are read before they are written, so a step with nothing to do takes no
+    // cache line away from the generation thread.
+    if (m_LinkRequests.load(std::memory_order_relaxed) > 0 && m_LinkRequests.exchange(0) > 0)
     {
         ProceduralCommand command;
         command.kind = kProceduralCommandLinkBatch;
         AppendToMainList(command);
     }
 
+    // The lock is taken only for posted results, so a step with nothing to take never holds the
+    // thread's post back.
     int32_t unlocked = 0;
-    if (m_ResultListLock.compare_exchange_strong(unlocked, 1))
+    if (m_ResultsPosted.load(std::memory_order_acquire) != 0 && m_ResultListLock.compare_exchange_strong(unlocked, 1))
     {
+        m_ResultsPosted.store(0, std::memory_order_relaxed);
         // Commands carried out here queue more work on the main list only.
         ProcessCommands(m_ResultList);
         UnlockResultList();
-        int32_t waiting = 1;
-        if (m_LockWaiter.compare_exchange_strong(waiting, 0))
-            m_HandshakeSemaphore.Signal();
     }
+    // A thread that found the lock taken sleeps until a step after the holder let go.
+    int32_t waiting = 1;
+    if (m_LockWaiter.load(std::memory_order_relaxed) != 0 && m_LockWaiter.compare_exchange_strong(waiting, 0))
+        m_HandshakeSemaphore.Signal();
 
     int32_t idle = 0;
     if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
@@ -319,7 +343,11 @@ void ProceduralMaterialSystem::UploadReadyImages()
 
 ProceduralMaterialData* ProceduralMaterialSystem::MakeSnapshot(ProceduralMaterial& material)
 {
-    auto* snapshot = KV_NEW(ProceduralMaterialData, kMemProceduralMaterialKit);
+    // The last integrated snapshot's blocks take the copy: a regenerating material allocates
+    // nothing for its next request.
+    ProceduralMaterialData* snapshot = std::exchange(m_SpareSnapshot, nullptr);
+    if (!snapshot)
+        snapshot = KV_NEW(ProceduralMaterialData, kMemProceduralMaterialKit);
     snapshot->CopyFromMaterial(material);
     return snapshot;
 }
@@ -511,7 +539,13 @@ ProceduralMaterial* ProceduralMaterialSystem::IntegrateSnapshot(ProceduralMateri
     auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(snapshot->materialInstanceID));
     if (material)
         material->TakeGeneratedState(*snapshot);
-    DestroySnapshot(snapshot);
+    // The state it took back goes as with a destroyed snapshot; its blocks are kept for the next.
+    snapshot->ReleaseReferences();
+    snapshot->textureInputs.clear();
+    if (m_SpareSnapshot)
+        DestroySnapshot(snapshot);
+    else
+        m_SpareSnapshot = snapshot;
     return material;
 }
 
@@ -595,7 +629,7 @@ void ProceduralMaterialSystem::RequestTextureInput(int32_t materialInstanceID, i
 void ProceduralMaterialSystem::ServeTextureInputRequest()
 {
     int32_t requested = 1;
-    if (!m_RequestFlag.compare_exchange_strong(requested, 0))
+    if (m_RequestFlag.load(std::memory_order_relaxed) == 0 || !m_RequestFlag.compare_exchange_strong(requested, 0))
         return;
     PixelImage& image = *m_RequestImage;
     auto* texture = dynamic_cast<Texture2D*>(DereferenceInstanceID(m_RequestTextureID));

@@ -148,6 +148,9 @@ public:
 private:
     static void* ThreadMain(void* system);
     void WaitForWork();
+    // Whether a wait of the thread watches before it sleeps: with a processor to spare and the
+    // main thread last seen on another one.
+    bool WatchesMainThread() const;
     void ProcessCommands(std::vector<ProceduralCommand>& list);
     void Execute(ProceduralCommand& command);
     void AppendToMainList(const ProceduralCommand& command);
@@ -186,10 +189,14 @@ private:
     std::vector<ProceduralCommand> m_ThreadList;
     std::vector<ProceduralCommand> m_ResultList;
     std::atomic<int32_t> m_ResultListLock{0};
+    // Set with each post, cleared by the main thread when it takes the list (both under the lock).
+    std::atomic<int32_t> m_ResultsPosted{0};
     std::atomic<int32_t> m_LockWaiter{0};
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialData*> m_LinkBatch;
     ProceduralMaterialData* m_CurrentSnapshot = nullptr;
+    // Main thread: the last integrated snapshot, without references, for the next MakeSnapshot.
+    ProceduralMaterialData* m_SpareSnapshot = nullptr;
     ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
     ReadyImageMap m_ReadyImages{ReadyImageMap::allocator_type(kMemProceduralMaterialKit)};
     std::atomic<int32_t> m_ReadyImageCount{0};
