@@ -868,9 +868,10 @@ void ScheduleGeometry(CanvasBatchData& data, GfxDevice& device, GeometryJobFunct
 
 // Only the list's recoloured elements changed since the rebuild whose geometry is kept: their
 // items take their new colours and a geometry job rewrites their vertices; the visible draws,
-// their order, the batches and the indices stay. False, with nothing changed, when a whole
-// rebuild is needed: other inputs changed, a recoloured element may appear or vanish (its
-// colour's alpha), or a material drawn or dropped changed its liveness.
+// their order, the batches and the indices stay. False when a whole rebuild is needed: other
+// inputs changed, a recoloured element may appear or vanish (its colour's alpha), or a material
+// drawn or dropped changed its liveness. Elements looked at before a later one failed may have
+// given their items new colours already; the whole rebuild builds every item anew.
 bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device)
 {
     CanvasKeptGeometry& kept = data.kept;
@@ -885,7 +886,6 @@ bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, c
         if (!batch.nestedCanvasMarker && !materials.IsLive(batch.materialID))
             return false;
     const ColorRGBAf tint = TintOf(job);
-    kept.recolouredItems.clear();
     for (const int32_t index : list.recoloured)
     {
         if (index < 0 || uint32_t(index) >= inputs.elementCount)
@@ -1038,6 +1038,8 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data)
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue)
 {
     WaitForCanvasBatchJobs(data);
+    // Only a recolouring names the items it rewrites.
+    data.kept.recolouredItems.clear();
     const CanvasElementList& list = *request.elements;
     CanvasGeometryInputs inputs;
     inputs.elements = list.elements.data();

@@ -290,7 +290,12 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
              scene.renderers[2]->SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f));
          },
          2},
-        {"a culled element", [&](Scene& scene) { scene.renderers[8]->SetColor(orange); }, 0},
+        {"a culled element and a drawn one",
+         [&](Scene& scene) {
+             scene.renderers[8]->SetColor(orange);
+             scene.renderers[5]->SetColor(orange);
+         },
+         1},
         {"an element vanishes", [&](Scene& scene) { scene.renderers[4]->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f)); }, -1},
         {"an element appears", [&](Scene& scene) { scene.renderers[9]->SetColor(orange); }, -1},
         {"a colour and a move",
