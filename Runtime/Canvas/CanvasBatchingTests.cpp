@@ -311,6 +311,17 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
              scene.renderers[6]->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
          },
          -1},
+        {"a colour and a sibling order change",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             scene.renderers[20]->GetGameObject().QueryTransform()->SetSiblingIndex(0);
+             // The re-ordering itself moves the content version on.
+             const CanvasElementList& list = scene.canvas->GetElementList();
+             const uint32_t before = list.contentVersion;
+             scene.canvas->ReorderElements();
+             EXPECT_NE(list.contentVersion, before);
+         },
+         -1},
         {"a colour and another mesh",
          [&](Scene& scene) {
              scene.renderers[5]->SetColor(orange);
