@@ -529,7 +529,6 @@ void Canvas::ReorderElements()
     int32_t counter = 0;
     const_cast<Canvas&>(GetSortingRoot()).NumberDepths(counter);
     m_Elements.flags = uint16_t((m_Elements.flags & ~CanvasElementList::kReorderElements) | CanvasElementList::kRebuildBatches);
-    m_Elements.NoteContentChanged();
 }
 
 void Canvas::UpdateTopCanvasRect(bool place)

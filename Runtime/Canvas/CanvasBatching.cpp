@@ -88,6 +88,23 @@ private:
     return materials.IsLive(materialID);
 }
 
+// Calls draw(materialID, subMesh) for each of the element's visible draws, slot by slot (one slot
+// past no draw, for a marker). Inline in the prepare job's loop.
+template <class Draw>
+[[gnu::always_inline]] inline void ForEachVisibleDraw(const CanvasElement& element, bool notWorldSpace, LiveMaterialCheck& materials,
+                                                      Draw draw)
+{
+    const int32_t slots = std::max(element.drawCount, 1);
+    for (int32_t slot = 0; slot < slots; ++slot)
+    {
+        const bool inUse = slot < element.drawCount;
+        const int32_t materialID = inUse ? element.materialIDs[slot] : 0;
+        const SubMesh& subMesh = inUse ? element.subMeshes[slot] : kNoSubMesh;
+        if (IsVisible(element, slot, materialID, subMesh, notWorldSpace, materials))
+            draw(materialID, subMesh);
+    }
+}
+
 float ToLinear(float value, bool linear)
 {
     return linear ? GammaToLinearSpace(value) : value;
@@ -207,14 +224,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
         }
         const CanvasElement& element = job.elements[e];
         const uint32_t visibleBefore = visible;
-        const int32_t slots = std::max(element.drawCount, 1);
-        for (int32_t slot = 0; slot < slots; ++slot)
-        {
-            const bool inUse = slot < element.drawCount;
-            const int32_t materialID = inUse ? element.materialIDs[slot] : 0;
-            const SubMesh& subMesh = inUse ? element.subMeshes[slot] : kNoSubMesh;
-            if (!IsVisible(element, slot, materialID, subMesh, job.notWorldSpace, materials))
-                continue;
+        ForEachVisibleDraw(element, job.notWorldSpace, materials, [&](int32_t materialID, const SubMesh& subMesh) {
             BuildEntry(element, materialID, subMesh, entries[visible]);
             if (element.nestedCanvasMarker)
                 items[visible] = CanvasDrawItem{};
@@ -224,7 +234,7 @@ void PrepareJob(void* userData, unsigned batchIndex)
                 Union(bounds, element.canvasBounds);
             }
             ++visible;
-        }
+        });
         if (draws)
             draws[e] = {visibleBefore, visible - visibleBefore};
     }
@@ -868,9 +878,10 @@ void ScheduleGeometry(CanvasBatchData& data, GfxDevice& device, GeometryJobFunct
 
 // Only the list's recoloured elements changed since the rebuild whose geometry is kept: their
 // items take their new colours and a geometry job rewrites their vertices; the visible draws,
-// their order, the batches and the indices stay. False, with nothing changed, when a whole
-// rebuild is needed: other inputs changed, a recoloured element may appear or vanish (its
-// colour's alpha), or a material drawn or dropped changed its liveness.
+// their order, the batches and the indices stay. False when a whole rebuild is needed: other
+// inputs changed, a recoloured element may appear or vanish (its colour's alpha), or a material
+// drawn or dropped changed its liveness. Elements looked at before a later one failed may have
+// given their items new colours already; the whole rebuild builds every item anew.
 bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device)
 {
     CanvasKeptGeometry& kept = data.kept;
@@ -885,7 +896,6 @@ bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, c
         if (!batch.nestedCanvasMarker && !materials.IsLive(batch.materialID))
             return false;
     const ColorRGBAf tint = TintOf(job);
-    kept.recolouredItems.clear();
     for (const int32_t index : list.recoloured)
     {
         if (index < 0 || uint32_t(index) >= inputs.elementCount)
@@ -895,15 +905,7 @@ bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, c
         // A colour shows or hides all of an element's draws at once: the same number visible
         // is the same draws.
         uint32_t visible = 0;
-        const int32_t slots = std::max(element.drawCount, 1);
-        for (int32_t slot = 0; slot < slots; ++slot)
-        {
-            const bool inUse = slot < element.drawCount;
-            visible += IsVisible(element, slot, inUse ? element.materialIDs[slot] : 0, inUse ? element.subMeshes[slot] : kNoSubMesh,
-                                 inputs.notWorldSpace, materials)
-                           ? 1
-                           : 0;
-        }
+        ForEachVisibleDraw(element, inputs.notWorldSpace, materials, [&](int32_t, const SubMesh&) { ++visible; });
         if (visible != draws.count)
             return false;
         if (draws.count == 0)
@@ -1038,6 +1040,8 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data)
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue)
 {
     WaitForCanvasBatchJobs(data);
+    // Only a recolouring names the items it rewrites.
+    data.kept.recolouredItems.clear();
     const CanvasElementList& list = *request.elements;
     CanvasGeometryInputs inputs;
     inputs.elements = list.elements.data();

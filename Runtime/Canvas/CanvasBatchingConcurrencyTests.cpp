@@ -49,9 +49,12 @@ TEST_F(CanvasBatchingTest, ARecolouringOnWorkersWritesWhatAWholeRebuildWrites)
     Material* material = NewMaterial();
     Texture2D* textures[2] = {NewTexture(), NewTexture()};
     std::vector<CanvasRenderer*> renderers;
+    // Some quads of the first prepare batch are unseen, so later batches' items start before
+    // their elements' places.
     for (int32_t i = 0; i < 3000; ++i)
         renderers.push_back(&NewQuad(TransformOfCanvas(canvas), Rectf(float(i % 60) * 10.0f, float(i / 60) * 10.0f, 15, 15),
-                                     kWhite, material, textures[i % 2]));
+                                     i < 500 && i % 50 == 7 ? ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f) : kWhite, material,
+                                     textures[i % 2]));
     JobQueue queue(7, "canvas test", "canvas worker");
     GetCanvasManager()->SetJobQueue(&queue);
     Batch(canvas);

@@ -278,8 +278,15 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
         std::function<void(Scene&)> change;
         // Items rewritten by a recolouring; -1 for a whole rebuild.
         int32_t recolouredItems;
+        // Run before the rebuild that keeps the geometry.
+        std::function<void(Scene&)> before = nullptr;
+        // The whole rebuild compared with keeps the elements as they are (an inactive renderer's
+        // stays until a re-ordering).
+        bool wholeKeepsOrder = false;
     };
     const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+    // A material identifier that a material takes again after the one first made under it went.
+    constexpr int32_t kComingBackMaterialID = 424242;
     const Case cases[] = {
         {"one colour", [&](Scene& scene) { scene.renderers[5]->SetColor(orange); }, 1},
         {"a renderer with a pop instruction", [&](Scene& scene) { scene.renderers[0]->SetColor(orange); }, 2},
@@ -290,13 +297,29 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
              scene.renderers[2]->SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f));
          },
          2},
-        {"a culled element", [&](Scene& scene) { scene.renderers[8]->SetColor(orange); }, 0},
+        {"a culled element and a drawn one",
+         [&](Scene& scene) {
+             scene.renderers[8]->SetColor(orange);
+             scene.renderers[5]->SetColor(orange);
+         },
+         1},
         {"an element vanishes", [&](Scene& scene) { scene.renderers[4]->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f)); }, -1},
         {"an element appears", [&](Scene& scene) { scene.renderers[9]->SetColor(orange); }, -1},
         {"a colour and a move",
          [&](Scene& scene) {
              scene.renderers[5]->SetColor(orange);
              scene.renderers[6]->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
+         },
+         -1},
+        {"a colour and a sibling order change",
+         [&](Scene& scene) {
+             scene.renderers[5]->SetColor(orange);
+             scene.renderers[20]->GetGameObject().QueryTransform()->SetSiblingIndex(0);
+             // The re-ordering itself moves the content version on.
+             const CanvasElementList& list = scene.canvas->GetElementList();
+             const uint32_t before = list.contentVersion;
+             scene.canvas->ReorderElements();
+             EXPECT_NE(list.contentVersion, before);
          },
          -1},
         {"a colour and another mesh",
@@ -321,6 +344,41 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
              group->SetAlpha(0.5f);
          },
          -1},
+        {"a colour while an inactive renderer's mesh is refilled in place",
+         [&](Scene& scene) {
+             Mesh& mesh = NewQuadMesh(Rectf(0, 30, 40, 40));
+             const float uvs[] = {1, 1, 1, 0, 0, 0, 0, 1};
+             mesh.SetUVs(0, uvs, 2, 4);
+             scene.renderers[6]->SetMesh(&mesh);
+             scene.renderers[5]->SetColor(orange);
+         },
+         -1, [&](Scene& scene) { scene.renderers[6]->GetGameObject().SetActive(false); }, true},
+        {"a colour and moved bits alone, as a canvas's move leaves them",
+         [&](Scene& scene) {
+             scene.renderers[24]->SetCanvasMoved();
+             scene.renderers[24]->GetGameObject().QueryTransform()->GetParent()->SetLocalPosition(Vector3f(7.0f, 3.0f, 0.0f));
+             scene.renderers[5]->SetColor(orange);
+         },
+         -1,
+         [&](Scene& scene) {
+             Transform& group = *CreateGameObject("Group", {"RectTransform"}).QueryTransform();
+             group.SetParent(&TransformOfCanvas(*scene.canvas));
+             scene.renderers.push_back(&NewQuad(group, Rectf(10, 10, 40, 40), kWhite, scene.materials[0], nullptr));
+             // Attached, so that the next rebuild is a recolouring's again.
+             Batch(*scene.canvas);
+         }},
+        {"a colour and a dropped draw's material live again",
+         [&](Scene& scene) {
+             ASSERT_NE(CreateObject<Material>(kMemBaseObject, kCreateObjectDefault, kComingBackMaterialID), nullptr);
+             scene.renderers[5]->SetColor(orange);
+         },
+         -1,
+         [&](Scene& scene) {
+             Material* material = CreateObject<Material>(kMemBaseObject, kCreateObjectDefault, kComingBackMaterialID);
+             ASSERT_NE(material, nullptr);
+             scene.renderers[11]->SetMaterial(material, 0);
+             Object::DestroySingle(material);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -343,6 +401,8 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
         scene.renderers[0]->SetPopMaterial(scene.materials[0], 0);
         scene.renderers[8]->SetCull(true);
         Batch(*scene.canvas);
+        if (c.before)
+            c.before(scene);
         // The first recolouring keeps its geometry.
         scene.renderers[1]->SetColor(kWhite);
         Batch(*scene.canvas);
@@ -351,7 +411,10 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
         if (c.recolouredItems >= 0)
             EXPECT_EQ(data.kept.recolouredItems.size(), size_t(c.recolouredItems));
         const BatchingResult recoloured = ResultOf(data);
-        scene.canvas->MarkForReorderAndRebuild();
+        if (c.wholeKeepsOrder)
+            scene.canvas->GetElementList().Mark(CanvasElementList::kRebuildBatches);
+        else
+            scene.canvas->MarkForReorderAndRebuild();
         const BatchingResult whole = ResultOf(Batch(*scene.canvas));
         EXPECT_GT(whole.ranges.size() / 4, 3u);
         EXPECT_EQ(recoloured.order, whole.order);
