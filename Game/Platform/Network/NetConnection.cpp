@@ -377,9 +377,20 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
     {
         {
             std::unique_lock lock(link->gate->mutex);
-            link->senderWaiting = true;
-            link->gate->changed.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
-            link->senderWaiting = false;
+            const auto ready = [&] { return !link->outgoing.empty() || !link->open || link->closing; };
+            if (!ready())
+            {
+                link->senderWaiting = true;
+                link->gate->changed.wait(lock, ready);
+                link->senderWaiting = false;
+                // The thread that woke this one is often queuing a burst. It gets the processor
+                // back once, so the burst leaves in one write: on a shared processor the woken
+                // sender would otherwise run after every send and write one message a wake.
+                // Nothing wakes the sender meanwhile; it looks at the queue again below.
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
             if (!link->open)
                 return;
             if (link->outgoing.empty())
