@@ -493,8 +493,8 @@ void ProceduralMaterial::UpdateAnimatedTime(float time)
 
 void ProceduralMaterial::TakeGeneratedState(ProceduralMaterialData& snapshot)
 {
-    // Exchanged rather than copied: the snapshot is destroyed right after, taking the old state
-    // with it. Each input then gets back, by position, the value the main thread holds, and each
+    // Exchanged rather than copied: the snapshot's references and image inputs are dropped right
+    // after, taking the old ones with them; its blocks are kept for the next request. Each input then gets back, by position, the value the main thread holds, and each
     // image input the main thread's texture. An input set meanwhile is still to be sent: a value
     // that differs from the one generated, or a texture set at all (as a set always marks it).
     m_Data.Swap(snapshot);

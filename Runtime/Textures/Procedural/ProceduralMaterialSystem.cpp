@@ -47,6 +47,20 @@ kit::MemoryBudget MakeBudgetRecord(uint64_t bytes)
     record.bytes = bytes;
     return record;
 }
+
+// Watches for about kWorkSpinCount pauses, less than a sleep and a wake cost; true as soon as
+// ready() does.
+template <class Ready>
+bool WatchBeforeSleep(Ready ready)
+{
+    for (int32_t spin = 0; spin < ProceduralMaterialSystem::kWorkSpinCount; ++spin)
+    {
+        if (ready())
+            return true;
+        SpinPause();
+    }
+    return false;
+}
 } // namespace
 
 ProceduralMaterialSystem::ProceduralMaterialSystem()
@@ -77,7 +91,8 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
 ProceduralMaterialSystem::~ProceduralMaterialSystem()
 {
     // Every wait of the thread returns on quit: the work wait, the result-list lock and a
-    // texture-input request.
+    // texture-input request. The handshake gets one signal and an earlier wait may have taken
+    // it, so each handshake wait looks at the quit flag before it sleeps.
     m_Thread.SignalQuit();
     m_WorkSemaphore.Signal();
     m_HandshakeSemaphore.Signal();
@@ -123,13 +138,8 @@ void ProceduralMaterialSystem::WaitForWork()
     // yield hands the whole slice away; alone on one processor, or on the one the main thread
     // was last seen on (other processes took the spare one), watching would only keep the main
     // thread out, so it sleeps at once.
-    const bool watch = WatchesMainThread();
-    for (int32_t spin = 0; watch && spin < kWorkSpinCount; ++spin)
-    {
-        if (m_WorkSemaphore.TryWait())
-            return;
-        SpinPause();
-    }
+    if (WatchesMainThread() && WatchBeforeSleep([this] { return m_WorkSemaphore.TryWait(); }))
+        return;
     m_WorkSemaphore.WaitForSignal();
 }
 
@@ -210,7 +220,8 @@ void ProceduralMaterialSystem::AppendToMainList(const ProceduralCommand& command
 bool ProceduralMaterialSystem::LockResultList()
 {
     // The main thread holds the lock only while it carries out posted results: running on
-    // another processor it lets go within the watch, so the thread sleeps only when it must.
+    // another processor it usually lets go within the watch, so the thread seldom sleeps; a step
+    // carrying out a large link batch can hold it longer.
     int32_t expected = 0;
     bool watch = true;
     while (!m_ResultListLock.compare_exchange_strong(expected, 1))
@@ -220,9 +231,7 @@ bool ProceduralMaterialSystem::LockResultList()
         expected = 0;
         if (watch && WatchesMainThread())
         {
-            for (int32_t spin = 0; spin < kWorkSpinCount && m_ResultListLock.load(std::memory_order_relaxed) != 0;
-                 ++spin)
-                SpinPause();
+            WatchBeforeSleep([this] { return m_ResultListLock.load(std::memory_order_relaxed) == 0; });
             watch = false;
             continue;
         }
@@ -235,7 +244,10 @@ bool ProceduralMaterialSystem::LockResultList()
 void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command, bool takeLock)
 {
     if (takeLock && !LockResultList())
+    {
+        DropCommand(command);
         return;
+    }
     m_PendingCommands.fetch_add(1);
     m_ResultList.push_back(command);
     m_ResultsPosted.store(1, std::memory_order_release);
@@ -245,8 +257,9 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
 
 void ProceduralMaterialSystem::Update(bool skipAnimated)
 {
-    // The shared words are read before they are written, so a step with nothing to do takes no
-    // cache line away from the generation thread.
+    // The shared words are read before they are written: an idle step writes nothing, so the
+    // lines of the lock words (which m_LinkRequests shares) and of the request flag stay where the
+    // generation thread last wrote them.
     if (m_LinkRequests.load(std::memory_order_relaxed) > 0 && m_LinkRequests.exchange(0) > 0)
     {
         ProceduralCommand command;
@@ -358,16 +371,19 @@ void ProceduralMaterialSystem::DestroySnapshot(ProceduralMaterialData* snapshot)
         KV_DELETE(snapshot, kMemProceduralMaterialKit);
 }
 
+void ProceduralMaterialSystem::DropCommand(const ProceduralCommand& command)
+{
+    DestroySnapshot(command.snapshot);
+    if (command.kind == kProceduralCommandImage)
+        OnFree(command.image.pixels);
+    else if (command.kind == kProceduralCommandReleaseHandle)
+        kit::HandleRelease(command.handle);
+}
+
 void ProceduralMaterialSystem::DropCommands(std::vector<ProceduralCommand>& list)
 {
-    for (ProceduralCommand& command : list)
-    {
-        DestroySnapshot(command.snapshot);
-        if (command.kind == kProceduralCommandImage)
-            OnFree(command.image.pixels);
-        else if (command.kind == kProceduralCommandReleaseHandle)
-            kit::HandleRelease(command.handle);
-    }
+    for (const ProceduralCommand& command : list)
+        DropCommand(command);
     list.clear();
 }
 
@@ -456,7 +472,8 @@ void ProceduralMaterialSystem::ProcessLinkBatch()
         partOutputs += outputs;
     }
     PackProceduralMaterials(part);
-    // Read before posting: the main thread may take and destroy each snapshot once it is posted.
+    // Read before posting: once posted, a snapshot is the main thread's, which may take it and
+    // reuse or destroy it at once (a post refused on quit destroys it).
     const int32_t lastMaterialID = m_LinkBatch.back()->materialInstanceID;
     bool releaseBudget = false;
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
@@ -617,11 +634,14 @@ void ProceduralMaterialSystem::ReportError(const char* text, int32_t materialIns
 void ProceduralMaterialSystem::RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID,
                                                    PixelImage* image)
 {
+    // After quit nobody answers: the image stays as it is. A quit signalled after this look
+    // wakes the wait; the request is then given up.
+    if (m_Thread.IsQuitSignaled())
+        return;
     m_RequestMaterialID = materialInstanceID;
     m_RequestTextureID = textureInstanceID;
     m_RequestImage = image;
     m_RequestFlag.store(1);
-    // A quit wakes this wait too; the request is then given up.
     m_HandshakeSemaphore.WaitForSignal();
     m_RequestFlag.store(0);
 }

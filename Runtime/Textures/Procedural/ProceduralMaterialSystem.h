@@ -72,8 +72,9 @@ public:
 
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
-    // Looks at the work semaphore before the thread sleeps on it (about 10 microseconds), with a
-    // processor to spare and the main thread last seen on another one.
+    // How many pauses (about 10 microseconds) a wait of the thread watches before it sleeps, with
+    // a processor to spare and the main thread last seen on another one: the work semaphore, and
+    // the result-list lock while the main thread holds it.
     static constexpr int32_t kWorkSpinCount = 300;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
@@ -154,7 +155,8 @@ private:
     void ProcessCommands(std::vector<ProceduralCommand>& list);
     void Execute(ProceduralCommand& command);
     void AppendToMainList(const ProceduralCommand& command);
-    // Appends to the result list; with takeLock between taking and releasing the result-list lock.
+    // Appends to the result list; with takeLock between taking and releasing the result-list lock
+    // (on quit, when the lock cannot be had, the command is dropped).
     void PostToMainThread(const ProceduralCommand& command, bool takeLock);
     // False only when the system is being destroyed.
     bool LockResultList();
@@ -168,7 +170,8 @@ private:
     void UploadReadyImages();
     ProceduralMaterialData* MakeSnapshot(ProceduralMaterial& material);
     static void DestroySnapshot(ProceduralMaterialData* snapshot);
-    // What a dropped command owns: its snapshot or its image.
+    // What a dropped command owns: its snapshot, its image or its handle.
+    static void DropCommand(const ProceduralCommand& command);
     static void DropCommands(std::vector<ProceduralCommand>& list);
 
     // The kit's callbacks, on the generation thread inside a start.

@@ -133,6 +133,8 @@ TEST_F(ProceduralMaterialSystemTest, MaterialsQueuedInOneFrameAreLinkedInOneBatc
     }
     EXPECT_EQ(CountGeneratedUploads(), 3u);
     EXPECT_FALSE(System().IsBusy());
+    EXPECT_EQ(archive->GetPackageData()->GetRefCount(), 1 + int32_t(materials.size()))
+        << "the kept snapshot holds no reference";
 }
 
 TEST_F(ProceduralMaterialSystemTest, ABatchPastTheKitsOutputLimitIsLinkedInParts)
