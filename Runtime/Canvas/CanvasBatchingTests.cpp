@@ -423,6 +423,8 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
         EXPECT_EQ(recoloured.sheetFloats, whole.sheetFloats);
         EXPECT_TRUE(recoloured.vertexBytes == whole.vertexBytes);
         EXPECT_TRUE(recoloured.indexBytes == whole.indexBytes);
+        // Hierarchies first: a case's canvas group tells the renderers below it when it goes.
+        DestroyRootHierarchies();
         DestroyAllLiveObjects();
     }
 }
