@@ -103,15 +103,6 @@ std::optional<NetMessage> NetMessage::Parse(Bytes bytes)
     return message;
 }
 
-NetMessage NetMessage::FromFrame(const MessageHeader& header, Bytes frame)
-{
-    NetMessage message;
-    message.m_Header = header;
-    message.m_Buffer = std::move(frame);
-    message.m_HasPayload = message.BufferLength() == header.Size && message.BufferLength() > HeaderSize;
-    return message;
-}
-
 std::span<const uint8_t> NetMessage::Payload() const
 {
     if (!m_HasPayload)

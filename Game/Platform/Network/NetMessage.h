@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace GamePlatform
@@ -186,7 +187,14 @@ public:
     static std::optional<NetMessage> Parse(Bytes bytes);
     // The same for a frame whose header was read already, as a reader that cut the frame by its
     // Size has it: no second look at the header, and no log line (the caller checks the length).
-    static NetMessage FromFrame(const MessageHeader& header, Bytes frame);
+    static NetMessage FromFrame(const MessageHeader& header, Bytes&& frame)
+    {
+        NetMessage message;
+        message.m_Header = header;
+        message.m_Buffer = std::move(frame);
+        message.m_HasPayload = message.BufferLength() == header.Size && message.BufferLength() > HeaderSize;
+        return message;
+    }
 
     int32_t MainId() const { return m_Header.MainId; }
     int32_t SubId() const { return m_Header.SubId; }
