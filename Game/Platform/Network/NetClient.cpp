@@ -29,7 +29,7 @@ public:
     void Deliver(NetMessage message) override
     {
         if (!m_Client.AnswerHeartbeat(message))
-            m_Framed.push_back(ClientEvent{std::move(message), false});
+            m_Framed.emplace_back().message.emplace(std::move(message));
     }
     void Flush() { m_Client.m_Queue.DeliverAll(m_Framed); }
 

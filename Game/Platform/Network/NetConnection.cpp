@@ -14,11 +14,15 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <new>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace GamePlatform
 {
@@ -49,9 +53,37 @@ std::string DescribeClient(int32_t kind, std::string_view what)
     return "client " + std::to_string(kind) + ": " + std::string(what);
 }
 
+// Send-queue storage whose growth leaves the new bytes unset: every byte added is copied over at
+// once, so the zero-fill of a plain byte vector would only be work thrown away on each send.
+template<typename T>
+struct UnfilledAllocator : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template<typename U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept
+    {
+    }
+    template<typename U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using SendBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
 // Appends both runs with one growth of the queue (whose room at least doubles when it grows, so
 // a burst of small sends grows it a few times).
-void AppendBytes(Bytes& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
+void AppendBytes(SendBytes& queue, std::span<const uint8_t> first, std::span<const uint8_t> second)
 {
     const size_t start = queue.size();
     queue.resize(start + first.size() + second.size());
@@ -116,7 +148,7 @@ struct NetConnection::Link
     std::atomic<bool> lossReported{false};
     // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
-    Bytes outgoing; // every byte queued and not yet taken by the sender, in order
+    SendBytes outgoing; // every byte queued and not yet taken by the sender, in order
     int sendFlags = MSG_NOSIGNAL; // set before the sender starts
     std::thread receiver;
     std::thread sender;
@@ -372,7 +404,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
         return true;
     };
-    Bytes batch;
+    SendBytes batch;
     for (;;)
     {
         {
@@ -431,7 +463,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         batch.clear();
         // A burst's storage is not kept past the next one.
         if (batch.capacity() > kKeptSendBytes)
-            Bytes().swap(batch);
+            SendBytes().swap(batch);
     }
 }
 

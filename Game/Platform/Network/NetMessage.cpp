@@ -95,15 +95,11 @@ std::optional<NetMessage> NetMessage::Parse(Bytes bytes)
     auto header = MessageSerializer::BytesToStruct<MessageHeader>(bytes);
     if (!header)
         return std::nullopt;
-    NetMessage message;
-    message.m_Header = *header;
-    message.m_Buffer = std::move(bytes);
+    NetMessage message = FromFrame(*header, std::move(bytes));
     if (message.BufferLength() != header->Size)
         WriteLog(LogLevel::Info, "NetMessage",
                  "header size " + std::to_string(header->Size) + " differs from the " +
                      std::to_string(message.BufferLength()) + " bytes received");
-    else
-        message.m_HasPayload = message.BufferLength() > HeaderSize;
     return message;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace GamePlatform
@@ -184,6 +185,16 @@ public:
     // Takes the bytes of one whole received message. Nothing when fewer than a header's bytes are
     // given; a length that differs from the header's Size logs a line and leaves no payload.
     static std::optional<NetMessage> Parse(Bytes bytes);
+    // The same for a frame whose header was read already, as a reader that cut the frame by its
+    // Size has it: no second look at the header, and no log line (the caller checks the length).
+    static NetMessage FromFrame(const MessageHeader& header, Bytes&& frame)
+    {
+        NetMessage message;
+        message.m_Header = header;
+        message.m_Buffer = std::move(frame);
+        message.m_HasPayload = message.BufferLength() == header.Size && message.BufferLength() > HeaderSize;
+        return message;
+    }
 
     int32_t MainId() const { return m_Header.MainId; }
     int32_t SubId() const { return m_Header.SubId; }

@@ -59,12 +59,12 @@ FrameStep MessageReader::Process()
         return FrameStep::Incomplete;
     Bytes bytes = m_Buffers.Take(static_cast<size_t>(header.Size));
     m_Buffer.Read(bytes.data(), header.Size);
-    auto message = NetMessage::Parse(std::move(bytes));
+    NetMessage message = NetMessage::FromFrame(header, std::move(bytes));
     if (IsLogWanted(LogLevel::Trace))
         WriteLog(LogLevel::Trace, "MessageReader",
                  "client " + std::to_string(m_Kind) + " framed " + std::to_string(header.MainId) + "/" +
                      std::to_string(header.SubId) + ", " + std::to_string(header.Size) + " bytes");
-    m_Sink.Deliver(std::move(*message));
+    m_Sink.Deliver(std::move(message));
     return FrameStep::Delivered;
 }
 

@@ -132,7 +132,9 @@ private:
         const int32_t r = std::clamp(n, 0, m_Count);
         const int32_t firstRun = std::min(r, Capacity() - m_Head);
         std::memcpy(destination, m_Items.data() + m_Head, sizeof(T) * static_cast<size_t>(firstRun));
-        std::memcpy(destination + firstRun, m_Items.data(), sizeof(T) * static_cast<size_t>(r - firstRun));
+        // Most copies end before the array does: they take no second call.
+        if (firstRun < r)
+            std::memcpy(destination + firstRun, m_Items.data(), sizeof(T) * static_cast<size_t>(r - firstRun));
         return r;
     }
 
