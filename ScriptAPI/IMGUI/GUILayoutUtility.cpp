@@ -186,8 +186,10 @@ void GUILayoutItem::Reinitialize(float minWidth, float maxWidth, float minHeight
 
 void GUILayoutItem::set_style(GUIStyle* style)
 {
-    m_Style = style ? style : GUIStyle::none();
-    ApplyStyleSettings(m_Style.Get());
+    GUIStyle* taken = style ? style : GUIStyle::none();
+    if (m_Style.Get() != taken) // a kept entry mostly keeps its style: no count up and down
+        m_Style = taken;
+    ApplyStyleSettings(taken);
 }
 
 sr::Ref<RectOffset> GUILayoutItem::get_margin() { return m_Style->get_margin(); }
@@ -212,7 +214,8 @@ void GUILayoutItem::TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSetti
 {
     stretchWidth = StretchesWidth(settings);
     stretchHeight = StretchesHeight(settings);
-    m_Style = style;
+    if (m_Style.Get() != style) // set_style has just set it
+        m_Style = style;
 }
 
 namespace {
@@ -1298,11 +1301,12 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-// The type is the current event's, as the caller has just read it.
-sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
-                                        GUILayoutConstraints* options, const sr::ClassInfo& groupType)
+// The type is the current event's, as the caller has just read it. The group stack holds the group
+// opened, so it comes back as a plain reference: no count up and down for every group of a pass.
+GUILayoutContainer& OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
+                                GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
-    sr::Ref<GUILayoutContainer> group;
+    GUILayoutContainer* group = nullptr; // held by the parent's entries
     if (type == kEventLayout && parent.m_Comparing)
     {
         // The last event's group at this place, when it is a plain one, is kept with its entries
@@ -1313,7 +1317,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILay
             if (next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1))
             {
                 ++parent.m_Compared;
-                group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
+                group = static_cast<GUILayoutContainer*>(&next);
                 group->ResetSettings(style);
                 group->ApplyOptions(options);
                 group->m_Comparing = true;
@@ -1328,23 +1332,31 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILay
         if (type == kEventUsed)
             if (GUILayoutContainer* top = TreeTop())
                 top->m_LaidOut = false;
-        group = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
-        group->set_style(style);
-        group->ApplyOptions(options);
-        parent.Add(group.Get());
+        const sr::Ref<GUILayoutContainer> made = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
+        made->set_style(style);
+        made->ApplyOptions(options);
+        parent.Add(made.Get());
+        group = made.Get();
     }
     else if (!group)
     {
         GUILayoutItem& next = parent.GetNext();
         if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
             sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
-        group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
+        group = static_cast<GUILayoutContainer*>(&next);
         group->ResetCursor();
     }
     group->m_OwnPosition = &parent == in.windows.Get();
-    in.groupStack->Push(group);
+    in.groupStack->Push(sr::Ref<GUILayoutContainer>(group));
     in.currentGroup = group;
-    return group;
+    return *group;
+}
+
+// A group opened in the current group, of the current event.
+GUILayoutContainer& OpenInCurrentGroup(GUIStyle* style, GUILayoutConstraints* options, const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
 }
 
 void CloseGroupIn(int32_t type, GUILayoutCache& in)
@@ -1363,8 +1375,7 @@ void CloseGroupIn(int32_t type, GUILayoutCache& in)
 sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
                                                                   const sr::ClassInfo& groupType)
 {
-    GUILayoutCache& in = *current();
-    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
+    return sr::Ref<GUILayoutContainer>(&OpenInCurrentGroup(style, options, groupType));
 }
 
 void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
@@ -1659,11 +1670,10 @@ void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
 
 void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
-    const sr::Ref<GUILayoutContainer> group =
-        GUILayoutUtility::OpenLayoutContainer(style, options, *PlainGroupClass());
-    group->isVertical = false;
+    GUILayoutContainer& group = OpenInCurrentGroup(style, options, *PlainGroupClass());
+    group.isVertical = false;
     if (style != GUIStyle::none() || content != GUIContent::none())
-        GUI::Box(group->rect, content, style);
+        GUI::Box(group.rect, content, style);
 }
 
 void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
@@ -1675,15 +1685,15 @@ void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle*
 {
     const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
     GUILayoutCache& in = *GUILayoutUtility::current();
-    const sr::Ref<GUILayoutContainer> area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
+    GUILayoutContainer& area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
     if (type == kEventLayout)
     {
-        area->resetCoords = true;
-        area->minWidth = area->maxWidth = screenRect.width;
-        area->minHeight = area->maxHeight = screenRect.height;
-        area->rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area->rect.get_xMax(), area->rect.get_yMax());
+        area.resetCoords = true;
+        area.minWidth = area.maxWidth = screenRect.width;
+        area.minHeight = area.maxHeight = screenRect.height;
+        area.rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area.rect.get_xMax(), area.rect.get_yMax());
     }
-    GUI::BeginGroup(area->rect, content, style);
+    GUI::BeginGroup(area.rect, content, style);
 }
 
 void GUILayout::EndArea()
