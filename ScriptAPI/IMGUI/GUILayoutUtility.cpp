@@ -372,9 +372,15 @@ void GUILayoutContainer::ResetToEmpty()
 void GUILayoutContainer::ResetSettings()
 {
     ResetAllButStyle();
-    // The empty style's stretch settings; its margin is not copied, the group's is zeroed.
-    GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
-    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
+    // The empty style's stretch settings; its margin is not copied, the group's is zeroed (a
+    // script may have given the empty style a margin). Read with the group margin in one call,
+    // which is mostly zero already: every layout event resets its top group and windows.
+    GUIStyle* none = GUIStyle::none();
+    const GUIStyleLayoutSettings settings = GroupSettings(*none, false);
+    TakeStyleSettings(none, settings);
+    if (GUILayoutOffsets::Of(settings.margin) == GUILayoutOffsets{})
+        return;
+    m_GroupMargin->set_left(0);
     m_GroupMargin->set_right(0);
     m_GroupMargin->set_top(0);
     m_GroupMargin->set_bottom(0);
