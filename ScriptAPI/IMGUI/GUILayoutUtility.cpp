@@ -71,13 +71,14 @@ constexpr const char* kSliderSampleText = "Mj";
 int32_t CurrentEventType() { return Event::s_Current->get_type(); }
 
 // The plain entry and group classes, compared with every entry's in a layout event: looked up once
-// rather than through the class's build check at each comparison.
-const sr::ClassInfo* PlainEntryClass()
+// rather than through the class's build check at each comparison, and inlined (every control and
+// group of every pass asks).
+[[gnu::always_inline]] inline const sr::ClassInfo* PlainEntryClass()
 {
     static const sr::ClassInfo* const plain = &GUILayoutItem::Class();
     return plain;
 }
-const sr::ClassInfo* PlainGroupClass()
+[[gnu::always_inline]] inline const sr::ClassInfo* PlainGroupClass()
 {
     static const sr::ClassInfo* const plain = &GUILayoutContainer::Class();
     return plain;
