@@ -1670,15 +1670,23 @@ void GUILayout::FlexibleSpace()
     GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::spaceStyle(), options.Get());
 }
 
-void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
-{
-    BeginHorizontal(GUIContent::none(), GUIStyle::none(), options);
-}
+namespace {
 
-void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+GUILayoutContainer& OpenHorizontal(GUIStyle* style, GUILayoutConstraints* options)
 {
     GUILayoutContainer& group = OpenInCurrentGroup(style, options, *PlainGroupClass());
     group.isVertical = false;
+    return group;
+}
+
+} // namespace
+
+// Without a style or a content there is no box to draw: the common row opens its group alone.
+void GUILayout::BeginHorizontal(GUILayoutConstraints* options) { OpenHorizontal(GUIStyle::none(), options); }
+
+void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
+{
+    GUILayoutContainer& group = OpenHorizontal(style, options);
     if (style != GUIStyle::none() || content != GUIContent::none())
         GUI::Box(group.rect, content, style);
 }
