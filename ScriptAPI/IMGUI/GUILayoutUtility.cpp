@@ -1695,7 +1695,9 @@ void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
 
 void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
 
-// The pass check reads the event's type, which nothing until the engine's group changes.
+// The pass check reads the event's type, which nothing until the engine's group changes; the
+// engine's group is then opened without checking again (nothing between leaves the pass), and so
+// is it closed.
 void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
 {
     const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
@@ -1708,7 +1710,7 @@ void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle*
         area.minHeight = area.maxHeight = screenRect.height;
         area.rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area.rect.get_xMax(), area.rect.get_yMax());
     }
-    GUI::BeginGroup(area.rect, content, style);
+    GUI::DoBeginGroup(area.rect, content, style);
 }
 
 void GUILayout::EndArea()
@@ -1717,7 +1719,7 @@ void GUILayout::EndArea()
     if (type == kEventUsed)
         return;
     CloseGroupIn(type, *GUILayoutUtility::current());
-    GUI::EndGroup();
+    GUI::DoEndGroup();
 }
 
 } // namespace KolviEngine
