@@ -40,6 +40,12 @@ bool Contains(const Rectf& r, const Vector2f& p)
 {
     return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
 }
+
+// A point already through the inverse GUI matrix, in the clip's local coordinates.
+Vector2f LocalTo(const GUIClipRecord& clip, const Vector2f& p)
+{
+    return Vector2f(p.x - clip.clipRect.x - clip.scrollOffset.x, p.y - clip.clipRect.y - clip.scrollOffset.y);
+}
 } // namespace
 
 GUIClipState::GUIClipState() { m_Projection.projection = m_Projection.clipTextureMatrix = Matrix4x4f::identity; }
@@ -171,18 +177,18 @@ Vector2f GUIClipState::ToLocal(const Vector2f& point) const
 {
     if (m_Clips.empty())
         return Vector2f(0.0f, 0.0f);
-    const GUIClipRecord& top = m_Clips.back();
-    const Vector2f p = TransformPoint(m_InverseMatrix, point);
-    return Vector2f(p.x - top.clipRect.x - top.scrollOffset.x, p.y - top.clipRect.y - top.scrollOffset.y);
+    return LocalTo(m_Clips.back(), TransformPoint(m_InverseMatrix, point));
 }
 
 void GUIClipState::ApplyTopClip(InputEvent& event)
 {
     const GUIClipRecord& clip = m_Clips.back();
-    const Vector2f mouse = ToLocal(m_AbsoluteMouse);
+    // The mouse through the inverse matrix once, for its local position and the inside test.
+    const Vector2f unscaled = TransformPoint(m_InverseMatrix, m_AbsoluteMouse);
+    const Vector2f mouse = LocalTo(clip, unscaled);
     event.mousePosition[0] = mouse.x;
     event.mousePosition[1] = mouse.y;
-    m_MouseInside = Contains(clip.clipRect, TransformPoint(m_InverseMatrix, m_AbsoluteMouse)) ? 1 : 0;
+    m_MouseInside = Contains(clip.clipRect, unscaled) ? 1 : 0;
     // A wheel's delta is a scroll amount, not a movement, so it is never made local.
     if (event.type != kEventScrollWheel)
     {

@@ -112,16 +112,6 @@ int32_t GetNextControlID(DisplayGUIState& state, int32_t hint, int32_t focus, co
     return id;
 }
 
-int32_t GetEventType(const DisplayGUIState& state, const InputEvent& event)
-{
-    const int32_t t = int32_t(event.type);
-    if (state.enabled == 0)
-        return (t == kGUIRepaint || t == kGUILayout || t == kGUIUsed) ? t : kGUIIgnore;
-    if (!state.clip.IsMouseInside() && (t == kGUIMouseDown || t == kGUIMouseUp || t == 9 || t == 10 || t == 16))
-        return kGUIIgnore;
-    return t;
-}
-
 int32_t GetEventTypeForControl(const DisplayGUIState& state, const InputEvent& event, int32_t id)
 {
     const int32_t hot = state.shared->hotControl;

@@ -67,17 +67,18 @@ constexpr int32_t kFlexibleSpaceWeight = 10000;
 constexpr const char* kSliderSampleText = "Mj";
 
 // Read through the current event itself: every control asks, and a copied reference would cost a
-// count up and down each time.
-int32_t CurrentEventType() { return Event::s_Current->get_type(); }
+// count up and down each time. The engine call is made here, inline (Event::get_type's own).
+int32_t CurrentEventType() { return InternalCalls::Event_get_type(&*Event::s_Current); }
 
 // The plain entry and group classes, compared with every entry's in a layout event: looked up once
-// rather than through the class's build check at each comparison.
-const sr::ClassInfo* PlainEntryClass()
+// rather than through the class's build check at each comparison, and inlined (every control and
+// group of every pass asks).
+[[gnu::always_inline]] inline const sr::ClassInfo* PlainEntryClass()
 {
     static const sr::ClassInfo* const plain = &GUILayoutItem::Class();
     return plain;
 }
-const sr::ClassInfo* PlainGroupClass()
+[[gnu::always_inline]] inline const sr::ClassInfo* PlainGroupClass()
 {
     static const sr::ClassInfo* const plain = &GUILayoutContainer::Class();
     return plain;
@@ -186,8 +187,10 @@ void GUILayoutItem::Reinitialize(float minWidth, float maxWidth, float minHeight
 
 void GUILayoutItem::set_style(GUIStyle* style)
 {
-    m_Style = style ? style : GUIStyle::none();
-    ApplyStyleSettings(m_Style.Get());
+    GUIStyle* taken = style ? style : GUIStyle::none();
+    if (m_Style.Get() != taken) // a kept entry mostly keeps its style: no count up and down
+        m_Style = taken;
+    ApplyStyleSettings(taken);
 }
 
 sr::Ref<RectOffset> GUILayoutItem::get_margin() { return m_Style->get_margin(); }
@@ -212,7 +215,8 @@ void GUILayoutItem::TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSetti
 {
     stretchWidth = StretchesWidth(settings);
     stretchHeight = StretchesHeight(settings);
-    m_Style = style;
+    if (m_Style.Get() != style) // set_style has just set it
+        m_Style = style;
 }
 
 namespace {
@@ -369,9 +373,15 @@ void GUILayoutContainer::ResetToEmpty()
 void GUILayoutContainer::ResetSettings()
 {
     ResetAllButStyle();
-    // The empty style's stretch settings; its margin is not copied, the group's is zeroed.
-    GUILayoutItem::ApplyStyleSettings(GUIStyle::none());
-    m_GroupMargin->set_left(0); // a script may have given the empty style a margin
+    // The empty style's stretch settings; its margin is not copied, the group's is zeroed (a
+    // script may have given the empty style a margin). Read with the group margin in one call,
+    // which is mostly zero already: every layout event resets its top group and windows.
+    GUIStyle* none = GUIStyle::none();
+    const GUIStyleLayoutSettings settings = GroupSettings(*none, false);
+    TakeStyleSettings(none, settings);
+    if (GUILayoutOffsets::Of(settings.margin) == GUILayoutOffsets{})
+        return;
+    m_GroupMargin->set_left(0);
     m_GroupMargin->set_right(0);
     m_GroupMargin->set_top(0);
     m_GroupMargin->set_bottom(0);
@@ -1298,11 +1308,12 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-// The type is the current event's, as the caller has just read it.
-sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
-                                        GUILayoutConstraints* options, const sr::ClassInfo& groupType)
+// The type is the current event's, as the caller has just read it. The group stack holds the group
+// opened, so it comes back as a plain reference: no count up and down for every group of a pass.
+GUILayoutContainer& OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
+                                GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
-    sr::Ref<GUILayoutContainer> group;
+    GUILayoutContainer* group = nullptr; // held by the parent's entries
     if (type == kEventLayout && parent.m_Comparing)
     {
         // The last event's group at this place, when it is a plain one, is kept with its entries
@@ -1313,7 +1324,7 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILay
             if (next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1))
             {
                 ++parent.m_Compared;
-                group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
+                group = static_cast<GUILayoutContainer*>(&next);
                 group->ResetSettings(style);
                 group->ApplyOptions(options);
                 group->m_Comparing = true;
@@ -1328,23 +1339,31 @@ sr::Ref<GUILayoutContainer> OpenGroupIn(int32_t type, GUILayoutCache& in, GUILay
         if (type == kEventUsed)
             if (GUILayoutContainer* top = TreeTop())
                 top->m_LaidOut = false;
-        group = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
-        group->set_style(style);
-        group->ApplyOptions(options);
-        parent.Add(group.Get());
+        const sr::Ref<GUILayoutContainer> made = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
+        made->set_style(style);
+        made->ApplyOptions(options);
+        parent.Add(made.Get());
+        group = made.Get();
     }
     else if (!group)
     {
         GUILayoutItem& next = parent.GetNext();
         if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
             sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
-        group = sr::Ref<GUILayoutContainer>(static_cast<GUILayoutContainer*>(&next));
+        group = static_cast<GUILayoutContainer*>(&next);
         group->ResetCursor();
     }
     group->m_OwnPosition = &parent == in.windows.Get();
-    in.groupStack->Push(group);
+    in.groupStack->Push(sr::Ref<GUILayoutContainer>(group));
     in.currentGroup = group;
-    return group;
+    return *group;
+}
+
+// A group opened in the current group, of the current event.
+GUILayoutContainer& OpenInCurrentGroup(GUIStyle* style, GUILayoutConstraints* options, const sr::ClassInfo& groupType)
+{
+    GUILayoutCache& in = *GUILayoutUtility::current();
+    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
 }
 
 void CloseGroupIn(int32_t type, GUILayoutCache& in)
@@ -1363,8 +1382,7 @@ void CloseGroupIn(int32_t type, GUILayoutCache& in)
 sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* style, GUILayoutConstraints* options,
                                                                   const sr::ClassInfo& groupType)
 {
-    GUILayoutCache& in = *current();
-    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
+    return sr::Ref<GUILayoutContainer>(&OpenInCurrentGroup(style, options, groupType));
 }
 
 void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
@@ -1652,38 +1670,47 @@ void GUILayout::FlexibleSpace()
     GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::spaceStyle(), options.Get());
 }
 
-void GUILayout::BeginHorizontal(GUILayoutConstraints* options)
+namespace {
+
+GUILayoutContainer& OpenHorizontal(GUIStyle* style, GUILayoutConstraints* options)
 {
-    BeginHorizontal(GUIContent::none(), GUIStyle::none(), options);
+    GUILayoutContainer& group = OpenInCurrentGroup(style, options, *PlainGroupClass());
+    group.isVertical = false;
+    return group;
 }
+
+} // namespace
+
+// Without a style or a content there is no box to draw: the common row opens its group alone.
+void GUILayout::BeginHorizontal(GUILayoutConstraints* options) { OpenHorizontal(GUIStyle::none(), options); }
 
 void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, GUILayoutConstraints* options)
 {
-    const sr::Ref<GUILayoutContainer> group =
-        GUILayoutUtility::OpenLayoutContainer(style, options, *PlainGroupClass());
-    group->isVertical = false;
+    GUILayoutContainer& group = OpenHorizontal(style, options);
     if (style != GUIStyle::none() || content != GUIContent::none())
-        GUI::Box(group->rect, content, style);
+        GUI::Box(group.rect, content, style);
 }
 
 void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutContainer(); }
 
 void GUILayout::BeginArea(const Rect& screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
 
-// The pass check reads the event's type, which nothing until the engine's group changes.
+// The pass check reads the event's type, which nothing until the engine's group changes; the
+// engine's group is then opened without checking again (nothing between leaves the pass), and so
+// is it closed.
 void GUILayout::BeginArea(const Rect& screenRect, GUIContent* content, GUIStyle* style)
 {
     const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
     GUILayoutCache& in = *GUILayoutUtility::current();
-    const sr::Ref<GUILayoutContainer> area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
+    GUILayoutContainer& area = OpenGroupIn(type, in, *in.windows, style, nullptr, *PlainGroupClass());
     if (type == kEventLayout)
     {
-        area->resetCoords = true;
-        area->minWidth = area->maxWidth = screenRect.width;
-        area->minHeight = area->maxHeight = screenRect.height;
-        area->rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area->rect.get_xMax(), area->rect.get_yMax());
+        area.resetCoords = true;
+        area.minWidth = area.maxWidth = screenRect.width;
+        area.minHeight = area.maxHeight = screenRect.height;
+        area.rect = Rect::MinMaxRect(screenRect.x, screenRect.y, area.rect.get_xMax(), area.rect.get_yMax());
     }
-    GUI::BeginGroup(area->rect, content, style);
+    GUI::DoBeginGroup(area.rect, content, style);
 }
 
 void GUILayout::EndArea()
@@ -1692,7 +1719,7 @@ void GUILayout::EndArea()
     if (type == kEventUsed)
         return;
     CloseGroupIn(type, *GUILayoutUtility::current());
-    GUI::EndGroup();
+    GUI::DoEndGroup();
 }
 
 } // namespace KolviEngine

@@ -514,6 +514,11 @@ void GUI::BeginGroup(const Rect& position) { BeginGroup(position, GUIContent::no
 void GUI::BeginGroup(const Rect& position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
+    DoBeginGroup(position, content, style);
+}
+
+void GUI::DoBeginGroup(const Rect& position, GUIContent* content, GUIStyle* style)
+{
     const int32_t id = GUIUtility::GetControlID(s_BeginGroupHash, FocusType::Native, position);
     if (content != GUIContent::none() || style != GUIStyle::none())
     {
@@ -529,7 +534,9 @@ void GUI::BeginGroup(const Rect& position, GUIContent* content, GUIStyle* style)
 void GUI::EndGroup()
 {
     GUIUtility::CheckOnGUI();
-    GUIClip::Pop();
+    DoEndGroup();
 }
+
+void GUI::DoEndGroup() { GUIClip::Pop(); }
 
 } // namespace KolviEngine

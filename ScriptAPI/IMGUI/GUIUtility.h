@@ -168,6 +168,9 @@ public:
     static void BeginGroup(const Rect& position);
     static void BeginGroup(const Rect& position, GUIContent* content, GUIStyle* style);
     static void EndGroup();
+    // The group and its end without the check, for a layout area that has just made it.
+    static void DoBeginGroup(const Rect& position, GUIContent* content, GUIStyle* style);
+    static void DoEndGroup();
 
     static inline float s_ScrollStepSize = 10;
     static inline int32_t s_ScrollControlId = 0;
