@@ -7,14 +7,66 @@
 #include "Game/Platform/Network/NetMessage.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace GamePlatform
 {
-using MessageHandler = std::function<void(const NetMessage& message)>;
+// A message's handler. Dispatch calls a fresh copy of it each time, so a callable that is
+// trivially copyable and fits kInlineBytes (a lambda of a few pointers, a plain function) is
+// kept inside, where that copy is a copy of bytes; any other callable is kept in a
+// std::function. Empty when made from nothing, nullptr, a null function pointer or an empty
+// std::function.
+class MessageHandler
+{
+public:
+    static constexpr size_t kInlineBytes = 32;
+
+    MessageHandler() = default;
+    MessageHandler(std::nullptr_t) {}
+    template<class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, MessageHandler> && std::is_invocable_v<std::decay_t<F>&, const NetMessage&>)
+    MessageHandler(F&& callable)
+    {
+        using Callable = std::decay_t<F>;
+        if constexpr (std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= kInlineBytes &&
+                      alignof(Callable) <= alignof(std::max_align_t))
+        {
+            if constexpr (std::is_pointer_v<Callable>)
+                if (callable == nullptr)
+                    return;
+            ::new (static_cast<void*>(m_Inline)) Callable(std::forward<F>(callable));
+            m_Call = [](const MessageHandler& self, const NetMessage& message) {
+                (*std::launder(reinterpret_cast<Callable*>(self.m_Inline)))(message);
+            };
+        }
+        else
+        {
+            m_Other = std::forward<F>(callable);
+            if (m_Other)
+                m_Call = [](const MessageHandler& self, const NetMessage& message) { self.m_Other(message); };
+        }
+    }
+
+    explicit operator bool() const { return m_Call != nullptr; }
+    void operator()(const NetMessage& message) const
+    {
+        if (!m_Call)
+            throw std::bad_function_call();
+        m_Call(*this, message);
+    }
+
+private:
+    // Like std::function, a call may change the state of the callable it holds.
+    alignas(std::max_align_t) mutable std::byte m_Inline[kInlineBytes]{};
+    void (*m_Call)(const MessageHandler& self, const NetMessage& message) = nullptr;
+    std::function<void(const NetMessage&)> m_Other;
+};
 
 struct MessageKey
 {
