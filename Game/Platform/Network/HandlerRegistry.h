@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -41,30 +42,32 @@ public:
                 if (callable == nullptr)
                     return;
             ::new (static_cast<void*>(m_Inline)) Callable(std::forward<F>(callable));
-            m_Call = [](const MessageHandler& self, const NetMessage& message) {
-                (*std::launder(reinterpret_cast<Callable*>(self.m_Inline)))(message);
+            m_CallInline = [](std::byte* copy, const NetMessage& message) {
+                (*std::launder(reinterpret_cast<Callable*>(copy)))(message);
             };
         }
         else
-        {
             m_Other = std::forward<F>(callable);
-            if (m_Other)
-                m_Call = [](const MessageHandler& self, const NetMessage& message) { self.m_Other(message); };
-        }
     }
 
-    explicit operator bool() const { return m_Call != nullptr; }
-    void operator()(const NetMessage& message) const
+    explicit operator bool() const { return m_CallInline != nullptr || static_cast<bool>(m_Other); }
+    // Calls a copy made for this call alone, so state a call leaves in the captures never
+    // reaches the next call, and the handler may be replaced or dropped while the call runs.
+    void CallCopy(const NetMessage& message) const
     {
-        if (!m_Call)
-            throw std::bad_function_call();
-        m_Call(*this, message);
+        if (m_CallInline)
+        {
+            alignas(std::max_align_t) std::byte copy[kInlineBytes];
+            std::memcpy(copy, m_Inline, kInlineBytes);
+            m_CallInline(copy, message);
+        }
+        else
+            std::function<void(const NetMessage&)>{m_Other}(message);
     }
 
 private:
-    // Like std::function, a call may change the state of the callable it holds.
-    alignas(std::max_align_t) mutable std::byte m_Inline[kInlineBytes]{};
-    void (*m_Call)(const MessageHandler& self, const NetMessage& message) = nullptr;
+    alignas(std::max_align_t) std::byte m_Inline[kInlineBytes]{};
+    void (*m_CallInline)(std::byte* copy, const NetMessage& message) = nullptr;
     std::function<void(const NetMessage&)> m_Other;
 };
 
