@@ -77,12 +77,12 @@ FrameStep MessageReader::Process()
         return FrameStep::Incomplete;
     Bytes bytes = m_Buffers.Take(static_cast<size_t>(header.Size));
     m_Buffer.Read(bytes.data(), header.Size);
-    NetMessage message = NetMessage::FromFrame(header, std::move(bytes));
     if (IsLogWanted(LogLevel::Trace))
         WriteLog(LogLevel::Trace, "MessageReader",
                  "client " + std::to_string(m_Kind) + " framed " + std::to_string(header.MainId) + "/" +
                      std::to_string(header.SubId) + ", " + std::to_string(header.Size) + " bytes");
-    m_Sink.Deliver(std::move(message));
+    // Made straight in the sink's argument, so the message is not moved on the way.
+    m_Sink.Deliver(NetMessage::FromFrame(header, std::move(bytes)));
     return FrameStep::Delivered;
 }
 
