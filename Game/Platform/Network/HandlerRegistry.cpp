@@ -116,9 +116,9 @@ void HandlerRegistry::Dispatch(const NetMessage& message, LastFound& last) const
             FindHandler(key, last);
         // Each call gets its own copy, as a handler's state in its captures never carries from
         // one message to the next.
-        if (MessageHandler handler = last.handler)
+        if (last.handler)
         {
-            handler(message);
+            last.handler.CallCopy(message);
             return;
         }
         WriteLog(LogLevel::Info, kRegistryTag, "no handler for " + key.ToString());

@@ -7,14 +7,69 @@
 #include "Game/Platform/Network/NetMessage.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace GamePlatform
 {
-using MessageHandler = std::function<void(const NetMessage& message)>;
+// A message's handler. Dispatch calls a fresh copy of it each time, so a callable that is
+// trivially copyable and fits kInlineBytes (a lambda of a few pointers, a plain function) is
+// kept inside, where that copy is a copy of bytes; any other callable is kept in a
+// std::function. Empty when made from nothing, nullptr, a null function pointer or an empty
+// std::function.
+class MessageHandler
+{
+public:
+    static constexpr size_t kInlineBytes = 32;
+
+    MessageHandler() = default;
+    MessageHandler(std::nullptr_t) {}
+    template<class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, MessageHandler> && std::is_invocable_v<std::decay_t<F>&, const NetMessage&>)
+    MessageHandler(F&& callable)
+    {
+        using Callable = std::decay_t<F>;
+        if constexpr (std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= kInlineBytes &&
+                      alignof(Callable) <= alignof(std::max_align_t))
+        {
+            if constexpr (std::is_pointer_v<Callable>)
+                if (callable == nullptr)
+                    return;
+            ::new (static_cast<void*>(m_Inline)) Callable(std::forward<F>(callable));
+            m_CallInline = [](std::byte* copy, const NetMessage& message) {
+                (*std::launder(reinterpret_cast<Callable*>(copy)))(message);
+            };
+        }
+        else
+            m_Other = std::forward<F>(callable);
+    }
+
+    explicit operator bool() const { return m_CallInline != nullptr || static_cast<bool>(m_Other); }
+    // Calls a copy made for this call alone, so state a call leaves in the captures never
+    // reaches the next call, and the handler may be replaced or dropped while the call runs.
+    void CallCopy(const NetMessage& message) const
+    {
+        if (m_CallInline)
+        {
+            alignas(std::max_align_t) std::byte copy[kInlineBytes];
+            std::memcpy(copy, m_Inline, kInlineBytes);
+            m_CallInline(copy, message);
+        }
+        else
+            std::function<void(const NetMessage&)>{m_Other}(message);
+    }
+
+private:
+    alignas(std::max_align_t) std::byte m_Inline[kInlineBytes]{};
+    void (*m_CallInline)(std::byte* copy, const NetMessage& message) = nullptr;
+    std::function<void(const NetMessage&)> m_Other;
+};
 
 struct MessageKey
 {

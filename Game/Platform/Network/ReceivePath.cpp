@@ -2,6 +2,8 @@
 
 #include "Game/Platform/Threads/PlatformLog.h"
 
+#include <algorithm>
+
 namespace GamePlatform
 {
 Bytes MessageBufferPool::Take(size_t size)
@@ -26,6 +28,22 @@ void MessageBufferPool::GiveBack(std::vector<Bytes>& buffers)
 {
     {
         std::lock_guard lock(m_Mutex);
+        // An empty list takes all of them by a swap when every one is kept, so the usual return
+        // of a pump moves no buffer; `buffers` then holds the empty list's storage.
+        if (m_Returned.empty())
+        {
+            size_t kept = 0;
+            const bool all = std::ranges::all_of(buffers, [&kept](const Bytes& bytes) {
+                const size_t capacity = bytes.capacity();
+                kept += capacity;
+                return capacity != 0 && capacity <= kLargestKept && kept <= kKeptBytes;
+            });
+            if (all)
+            {
+                m_Returned.swap(buffers);
+                m_ReturnedBytes = kept;
+            }
+        }
         for (Bytes& bytes : buffers)
         {
             const size_t capacity = bytes.capacity();
@@ -59,12 +77,12 @@ FrameStep MessageReader::Process()
         return FrameStep::Incomplete;
     Bytes bytes = m_Buffers.Take(static_cast<size_t>(header.Size));
     m_Buffer.Read(bytes.data(), header.Size);
-    NetMessage message = NetMessage::FromFrame(header, std::move(bytes));
     if (IsLogWanted(LogLevel::Trace))
         WriteLog(LogLevel::Trace, "MessageReader",
                  "client " + std::to_string(m_Kind) + " framed " + std::to_string(header.MainId) + "/" +
                      std::to_string(header.SubId) + ", " + std::to_string(header.Size) + " bytes");
-    m_Sink.Deliver(std::move(message));
+    // Made straight in the sink's argument, so the message is not moved on the way.
+    m_Sink.Deliver(NetMessage::FromFrame(header, std::move(bytes)));
     return FrameStep::Delivered;
 }
 

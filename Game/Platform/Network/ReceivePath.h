@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace GamePlatform
@@ -130,6 +131,7 @@ public:
         const size_t count = batch.size();
         std::lock_guard lock(m_EventsMutex);
         MoveAll(batch, m_Events);
+        m_EventsBytes += bytes;
         m_Count.fetch_add(count, std::memory_order_acq_rel);
     }
     void DeliverConnectionChange(bool connected)
@@ -143,15 +145,13 @@ public:
     void DequeueAll(std::vector<ClientEvent>& out)
     {
         const size_t before = out.size();
+        size_t bytes;
         {
             std::lock_guard lock(m_EventsMutex);
             MoveAll(m_Events, out);
+            bytes = std::exchange(m_EventsBytes, 0);
             m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
         }
-        size_t bytes = 0;
-        for (size_t i = before; i < out.size(); ++i)
-            if (out[i].message)
-                bytes += static_cast<size_t>(out[i].message->BufferLength());
         m_WaitingBytes.fetch_sub(bytes, std::memory_order_acq_rel);
         // Taken once after the change, so a receive thread about to wait either sees it or is
         // waiting already when the notification comes.
@@ -211,6 +211,7 @@ private:
 
     std::mutex m_EventsMutex;
     std::vector<ClientEvent> m_Events;
+    size_t m_EventsBytes = 0; // of the messages in m_Events, under its lock
     std::atomic<size_t> m_Count{0};
     mutable std::mutex m_RoomMutex;
     std::condition_variable m_RoomChanged;
