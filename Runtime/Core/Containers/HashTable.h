@@ -280,12 +280,14 @@ private:
         {
             if (UsesPrefixWindow(position))
             {
-                const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(key, Keys::kEmptyKey) & kPrefixPathPairs;
-                if (stops != 0)
-                {
-                    position += uint32_t(__builtin_ctz(stops)) / 2;
-                    return m_Keys[position] == key ? position : kAbsent;
-                }
+                // A key is in one bucket at most, and no empty bucket lies before it on its path,
+                // so a match is the answer; only without one do empty buckets need a look.
+                const PrefixWindow window(m_Keys.data() + position);
+                const uint32_t found = window.Matching(key, key) & kPrefixPathPairs;
+                if (found != 0)
+                    return position + uint32_t(__builtin_ctz(found)) / 2;
+                if ((window.Matching(Keys::kEmptyKey, Keys::kEmptyKey) & kPrefixPathPairs) != 0)
+                    return kAbsent;
                 position += kPrefixLastOffset;
                 step = kPrefixLength;
             }
