@@ -28,8 +28,9 @@
 // Probes: most paths end within their first four buckets (offsets 0, 1, 3 and 6 from home), so
 // in tables of up to 65,536 buckets, where those fit in a window of eight keys before the end of
 // the buckets, 32-bit keys are compared four at once and the first bucket that ends the walk is
-// taken from a bit mask; the loop, whose exit after one, two or three buckets a processor
-// mispredicts often, only goes on past the fourth. Buckets visited and their order are the same
+// taken from a bit mask (a lookup matches the key alone first, then the empty buckets); the
+// loop, whose exit after one, two or three buckets a processor mispredicts often, only goes on
+// past the fourth. Buckets visited and their order are the same
 // either way. Larger tables keep the loop: there a probe waits on memory, and the window's
 // second cache line would cost more than the mispredictions.
 //
