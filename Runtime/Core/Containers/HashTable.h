@@ -28,8 +28,9 @@
 // Probes: most paths end within their first four buckets (offsets 0, 1, 3 and 6 from home), so
 // in tables of up to 65,536 buckets, where those fit in a window of eight keys before the end of
 // the buckets, 32-bit keys are compared four at once and the first bucket that ends the walk is
-// taken from a bit mask; the loop, whose exit after one, two or three buckets a processor
-// mispredicts often, only goes on past the fourth. Buckets visited and their order are the same
+// taken from a bit mask (a lookup matches the key alone first, then the empty buckets); the
+// loop, whose exit after one, two or three buckets a processor mispredicts often, only goes on
+// past the fourth. Buckets visited and their order are the same
 // either way. Larger tables keep the loop: there a probe waits on memory, and the window's
 // second cache line would cost more than the mispredictions.
 //
@@ -280,12 +281,14 @@ private:
         {
             if (UsesPrefixWindow(position))
             {
-                const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(key, Keys::kEmptyKey) & kPrefixPathPairs;
-                if (stops != 0)
-                {
-                    position += uint32_t(__builtin_ctz(stops)) / 2;
-                    return m_Keys[position] == key ? position : kAbsent;
-                }
+                // A key is in one bucket at most, and no empty bucket lies before it on its path,
+                // so a match is the answer; only without one do empty buckets need a look.
+                const PrefixWindow window(m_Keys.data() + position);
+                const uint32_t found = window.Matching(key, key) & kPrefixPathPairs;
+                if (found != 0)
+                    return position + uint32_t(__builtin_ctz(found)) / 2;
+                if ((window.Matching(Keys::kEmptyKey, Keys::kEmptyKey) & kPrefixPathPairs) != 0)
+                    return kAbsent;
                 position += kPrefixLastOffset;
                 step = kPrefixLength;
             }
@@ -326,6 +329,29 @@ private:
         for (; IsLive(m_Keys[position]); position = (position + step++) & mask)
             m_ProbedPast[position / 32] |= 1u << (position % 32);
         return position;
+    }
+
+    // Bit i: the i-th of the kScanGroup keys from keys is live (a cache line of 32-bit keys at
+    // once; the bucket count, a power of two of at least 32, is a multiple of it).
+    static constexpr uint32_t kScanGroup = kComparesFourAtOnce ? 16 : 1;
+    static uint32_t LiveInGroup(const Key* keys)
+    {
+#if defined(__SSE2__)
+        if constexpr (kComparesFourAtOnce)
+        {
+            const __m128i empty = _mm_set1_epi32(int32_t(Keys::kEmptyKey));
+            const __m128i deleted = _mm_set1_epi32(int32_t(Keys::kDeletedKey));
+            __m128i free[4];
+            for (int quarter = 0; quarter < 4; ++quarter)
+            {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys) + quarter);
+                free[quarter] = _mm_or_si128(_mm_cmpeq_epi32(four, empty), _mm_cmpeq_epi32(four, deleted));
+            }
+            const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(free[0], free[1]), _mm_packs_epi32(free[2], free[3]));
+            return ~uint32_t(_mm_movemask_epi8(packed)) & 0xffffu;
+        }
+#endif
+        return IsLive(keys[0]);
     }
 
     void SetThresholds()
@@ -379,19 +405,24 @@ private:
         dynamic_array<uint32_t> probedPast(label);
         if (!AllocateBuckets(keys, values, probedPast, count))
             return false;
+        // The old buckets are read a group at a time: most are free, and a test a bucket would
+        // be mispredicted often. Keys still go in bucket order, each to the first empty bucket
+        // of its path.
         const uint32_t mask = count - 1;
-        for (uint32_t from = 0; from < BucketCount(); ++from)
+        for (uint32_t group = 0; group < BucketCount(); group += kScanGroup)
         {
-            const Key key = m_Keys[from];
-            if (!IsLive(key))
-                continue;
-            const uint32_t home = Keys::Hash(key) & mask;
-            uint32_t position = home;
-            for (uint32_t step = 1; keys[position] != Keys::kEmptyKey; ++step)
-                position = (position + step) & mask;
-            MarkProbedPast(probedPast, home, position, mask);
-            keys[position] = key;
-            values[position] = m_Values[from];
+            for (uint32_t live = LiveInGroup(m_Keys.data() + group); live != 0; live &= live - 1)
+            {
+                const uint32_t from = group + uint32_t(__builtin_ctz(live));
+                const Key key = m_Keys[from];
+                const uint32_t home = Keys::Hash(key) & mask;
+                uint32_t position = home;
+                for (uint32_t step = 1; keys[position] != Keys::kEmptyKey; ++step)
+                    position = (position + step) & mask;
+                MarkProbedPast(probedPast, home, position, mask);
+                keys[position] = key;
+                values[position] = m_Values[from];
+            }
         }
         m_Keys.swap(keys);
         m_Values.swap(values);

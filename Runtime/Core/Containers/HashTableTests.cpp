@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -187,4 +188,54 @@ TEST(HashTable, ChurnAgreesWithAnOrderedMap)
     for (const auto& bucket : table)
         EXPECT_TRUE(visited.emplace(bucket.key, bucket.value).second);
     EXPECT_EQ(visited, reference);
+}
+
+namespace
+{
+std::vector<int32_t> ListedKeys(const IntTable& table)
+{
+    std::vector<int32_t> keys;
+    for (const auto& bucket : table)
+        keys.push_back(bucket.key);
+    return keys;
+}
+} // namespace
+
+// The order in which the map lists its entries depends on where a rehash puts each key: the
+// first empty bucket of its path, the keys taken in the old bucket order, before the insert that
+// ran it places its own key. So after each grow and shrink, a fresh table of the new size given
+// the same keys in that order must list them identically.
+TEST(HashTable, ARehashPlacesTheKeysAsInsertsInTheOldBucketOrderWould)
+{
+    IntTable table(kMemBaseObject);
+    std::deque<int32_t> live;
+    int32_t next = -12;
+    int rehashes = 0;
+    // Run-time identifiers in steps of -2: the oldest retired, while the live count first grows
+    // (two inserts a step) and then falls (three erases a step), so erased buckets are present.
+    for (int step = 0; step < 3000; ++step)
+    {
+        const bool growing = step < 1500;
+        for (int erase = 0; erase < (growing ? 1 : 3) && !live.empty(); ++erase)
+        {
+            table.Erase(live.front());
+            live.pop_front();
+        }
+        for (int insert = 0; insert < (growing ? 2 : 1); ++insert, next -= 2)
+        {
+            const std::vector<int32_t> before = ListedKeys(table);
+            const uint32_t bucketCount = table.BucketCount();
+            ASSERT_TRUE(table.Insert(next, next).second);
+            live.push_back(next);
+            if (table.BucketCount() == bucketCount)
+                continue;
+            ++rehashes;
+            IntTable expected(kMemBaseObject, table.BucketCount());
+            for (int32_t key : before)
+                expected.Insert(key, key);
+            expected.Insert(next, next);
+            ASSERT_EQ(ListedKeys(table), ListedKeys(expected)) << "step " << step << ", " << table.BucketCount() << " buckets";
+        }
+    }
+    EXPECT_GE(rehashes, 10) << "grows and shrinks both ran";
 }
