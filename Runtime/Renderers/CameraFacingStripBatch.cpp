@@ -12,22 +12,19 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: where its vertices go, then the copies the job works on, then the points.
-// Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
-// work; the chunk's job frees the blocks.
+// One strip's record: the copies its batch works on, then the points. Records lie one after the
+// other in blocks, so an allocation does not outweigh a strip's own work; the batch frees the
+// blocks once the job is done.
 struct alignas(16) LineStripJobRecord
 {
-    GeometryJobOutput output;
     Matrix4x4f objectToWorld;
     LineParameters parameters;
     bool worldSpace = true;
     uint32_t pointCount = 0;
-    // Where the strip's vertices start within the chunk.
-    uint32_t byteOffset = 0;
 
     Vector3f* Points() { return reinterpret_cast<Vector3f*>(this + 1); }
 };
-static_assert(sizeof(LineStripJobRecord) == 288);
+static_assert(sizeof(LineStripJobRecord) == 256);
 
 namespace
 {
@@ -40,40 +37,18 @@ size_t AlignedRecordSize(uint32_t pointCount)
     return (GetStripJobRecordSize(pointCount) + kAlign - 1) / kAlign * kAlign;
 }
 
-void BuildStripOfRecord(void* userData, unsigned index)
+// One strip of the chunk's job, a batch of the shared chunk runner.
+void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 {
-    LineStripJobRecord& record = *static_cast<StripChunkJob*>(userData)->records[index];
+    LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
     Vector3f* points = record.Points();
     if (!record.worldSpace)
         for (uint32_t i = 0; i < record.pointCount; ++i)
             points[i] = record.objectToWorld.MultiplyPoint3(points[i]);
     MinMaxAABB unusedBounds;
-    record.parameters.outVertices = reinterpret_cast<StripVertex*>(record.output.vertices);
+    record.parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
     record.parameters.outBounds = &unusedBounds;
     BuildCameraFacingStrip(record.parameters, points, record.pointCount);
-}
-
-// The chunk's one geometry job. Its strips are built by one parallel group, so the waking
-// counts every strip job at once (one job per strip group used to wake a single worker, and the
-// waiting thread ran the rest). Without output (no chunk) it only frees the records.
-void RunStripChunkJob(GeometryJobOutput& output, void* jobData)
-{
-    auto& job = *static_cast<StripChunkJob*>(jobData);
-    if (output.vertices)
-    {
-        for (LineStripJobRecord* record : job.records)
-        {
-            record->output.vertices = output.vertices + record->byteOffset;
-            record->output.vertexBytes = 2 * kStripVertexStride * record->pointCount;
-        }
-        RunGeometryJobParts(&BuildStripOfRecord, &job, static_cast<int32_t>(job.records.size()));
-    }
-    for (LineStripJobRecord* record : job.records)
-        record->~LineStripJobRecord();
-    for (void* block : job.blocks)
-        KV_FREE(kMemTempJobAlloc, block);
-    job.records.clear();
-    job.blocks.clear();
 }
 } // namespace
 
@@ -87,7 +62,8 @@ CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapa
       m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
     const size_t capacity = size_t(std::max(stripCapacity, 0));
-    m_Job.records.reserve(capacity);
+    m_Records.reserve(capacity);
+    m_VertexCounts.reserve(capacity);
     m_Strips.reserve(capacity);
     m_Prototype->parameters.worldToCamera = camera.GetWorldToCameraMatrix();
     m_Prototype->parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
@@ -110,12 +86,11 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
         m_BlockNext = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
         m_BlockEnd = m_BlockNext + blockSize;
-        m_Job.blocks.push_back(m_BlockNext);
+        m_Blocks.push_back(m_BlockNext);
     }
     // One copy of the camera's part, then the strip's own fields: the record is written once.
     auto* record = new (m_BlockNext) LineStripJobRecord(*m_Prototype);
     m_BlockNext += recordSize;
-    record->byteOffset = m_ByteOffset;
     record->worldSpace = objectToWorld == nullptr;
     record->pointCount = pointCount;
     if (objectToWorld)
@@ -126,7 +101,8 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     record->parameters.startWidth = parameters.startWidth;
     record->parameters.endWidth = parameters.endWidth;
     record->parameters.gradient = parameters.gradient;
-    m_Job.records.push_back(record);
+    m_Records.push_back(record);
+    m_VertexCounts.push_back(2 * pointCount);
 
     strip.offset = m_ByteOffset;
     strip.view = m_WorldToClip;
@@ -138,20 +114,20 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
 
 void CameraFacingStripBatch::Build()
 {
-    if (m_Job.records.empty())
+    if (m_Records.empty())
         return;
-    GeometryJobOutput output;
-    GeometryJobDesc job;
-    job.handle = m_Device.AllocateGeometryJob();
-    job.output = &output;
-    job.jobData = &m_Job;
-    job.vertexStride = kStripVertexStride;
-    job.vertexCount = m_ByteOffset / kStripVertexStride;
     DynamicVBOChunkHandle chunk;
-    m_Device.ScheduleDynamicVBOGeometryJobs(&RunStripChunkJob, &job, 1, kPrimitiveTriangleStrip, chunk);
+    RunGeometryJobBatches(m_Device, &BuildStripOfRecord, m_Records.data(), m_VertexCounts.data(),
+                          int32_t(m_Records.size()), kStripVertexStride, kPrimitiveTriangleStrip, chunk);
     for (CachedStrip* strip : m_Strips)
         strip->chunk = chunk;
-    m_Device.SyncGeometryJob(job.handle);
+    for (void* record : m_Records)
+        static_cast<LineStripJobRecord*>(record)->~LineStripJobRecord();
+    for (void* block : m_Blocks)
+        KV_FREE(kMemTempJobAlloc, block);
+    m_Records.clear();
+    m_VertexCounts.clear();
+    m_Blocks.clear();
     m_Strips.clear();
     m_ByteOffset = 0;
     m_BlockNext = m_BlockEnd = nullptr;

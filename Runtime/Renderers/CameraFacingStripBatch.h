@@ -1,9 +1,9 @@
 #pragma once
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
-// strip of one camera into one dynamic-buffer chunk through one geometry job (its strips built by
-// one parallel group on the workers, from records laid in shared blocks), and the draw of strip
-// ranges from that chunk. Main thread; the jobs work on copies.
+// strip of one camera into one dynamic-buffer chunk through one geometry job (its strips the
+// batches of RunGeometryJobBatches, spread over the workers, from records laid in shared blocks),
+// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,14 +18,6 @@ class GfxDevice;
 class ShaderPropertySheet;
 struct ChannelAssignments;
 struct LineStripJobRecord;
-
-// What the chunk's job works on: the strips' records in chunk order and the blocks they lie in,
-// which the job frees.
-struct StripChunkJob
-{
-    std::vector<LineStripJobRecord*> records;
-    std::vector<void*> blocks;
-};
 
 struct CachedStrip
 {
@@ -64,7 +56,11 @@ private:
     Matrix4x4f m_WorldToClip;
     uint32_t m_CullingMask;
     uint32_t m_ByteOffset = 0;
-    StripChunkJob m_Job;
+    // The strips' records in chunk order (the job's batches), their vertex counts and the blocks
+    // the records lie in.
+    std::vector<void*> m_Records;
+    std::vector<uint32_t> m_VertexCounts;
+    std::vector<void*> m_Blocks;
     std::vector<CachedStrip*> m_Strips;
     // The free part of the last block.
     uint8_t* m_BlockNext = nullptr;
