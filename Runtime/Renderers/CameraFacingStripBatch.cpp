@@ -12,29 +12,44 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: the copies its batch works on, then the points. Records lie one after the
-// other in blocks, so an allocation does not outweigh a strip's own work; the batch frees the
-// blocks once the job is done.
+// One strip's record: the strip's own part of its parameters, then (for points in the object's
+// space) the object-to-world matrix, then the points. The camera's matrices are the batch's, in
+// one place for all records, so the main thread writes a few dozen bytes and the points per strip.
+// Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
+// work; the batch frees the blocks once the job is done.
 struct alignas(16) LineStripJobRecord
 {
-    Matrix4x4f objectToWorld;
-    LineParameters parameters;
-    bool worldSpace = true;
+    // The batch's parameters holding the camera's matrices.
+    const LineParameters* camera = nullptr;
     uint32_t pointCount = 0;
+    bool worldSpace = true;
+    bool gradient = false;
+    ColorRGBA32 colorTable[5] = {};
+    ColorRGBA32 startColor;
+    ColorRGBA32 endColor;
+    float startWidth = 1.0f;
+    float endWidth = 1.0f;
 
-    Vector3f* Points() { return reinterpret_cast<Vector3f*>(this + 1); }
+    Matrix4x4f& ObjectToWorld() { return *reinterpret_cast<Matrix4x4f*>(this + 1); }
+    Vector3f* Points()
+    {
+        return reinterpret_cast<Vector3f*>(reinterpret_cast<uint8_t*>(this + 1) + (worldSpace ? 0 : sizeof(Matrix4x4f)));
+    }
 };
-static_assert(sizeof(LineStripJobRecord) == 256);
+static_assert(sizeof(LineStripJobRecord) == 64 && sizeof(Matrix4x4f) % alignof(LineStripJobRecord) == 0);
 
 namespace
 {
 // A block of records; a strip larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
 
-size_t AlignedRecordSize(uint32_t pointCount)
+// The record's size for a strip of pointCount points, up to the next record.
+size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace)
 {
     constexpr size_t kAlign = alignof(LineStripJobRecord);
-    return (GetStripJobRecordSize(pointCount) + kAlign - 1) / kAlign * kAlign;
+    const size_t size = sizeof(LineStripJobRecord) + (worldSpace ? 0 : sizeof(Matrix4x4f)) +
+                        size_t(pointCount) * sizeof(Vector3f);
+    return (size + kAlign - 1) / kAlign * kAlign;
 }
 
 // One strip of the chunk's job, a batch of the shared chunk runner.
@@ -43,30 +58,35 @@ void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
     LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
     Vector3f* points = record.Points();
     if (!record.worldSpace)
+    {
+        const Matrix4x4f& objectToWorld = record.ObjectToWorld();
         for (uint32_t i = 0; i < record.pointCount; ++i)
-            points[i] = record.objectToWorld.MultiplyPoint3(points[i]);
+            points[i] = objectToWorld.MultiplyPoint3(points[i]);
+    }
+    LineParameters parameters = *record.camera;
+    std::copy(std::begin(record.colorTable), std::end(record.colorTable), parameters.colorTable);
+    parameters.startColor = record.startColor;
+    parameters.endColor = record.endColor;
+    parameters.startWidth = record.startWidth;
+    parameters.endWidth = record.endWidth;
+    parameters.gradient = record.gradient;
     MinMaxAABB unusedBounds;
-    record.parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
-    record.parameters.outBounds = &unusedBounds;
-    BuildCameraFacingStrip(record.parameters, points, record.pointCount);
+    parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
+    parameters.outBounds = &unusedBounds;
+    BuildCameraFacingStrip(parameters, points, record.pointCount);
 }
 } // namespace
 
-size_t GetStripJobRecordSize(uint32_t pointCount)
-{
-    return sizeof(LineStripJobRecord) + size_t(pointCount) * sizeof(Vector3f);
-}
-
 CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity)
-    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Prototype(new LineStripJobRecord),
+    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Camera(new LineParameters),
       m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
     const size_t capacity = size_t(std::max(stripCapacity, 0));
     m_Records.reserve(capacity);
     m_VertexCounts.reserve(capacity);
     m_Strips.reserve(capacity);
-    m_Prototype->parameters.worldToCamera = camera.GetWorldToCameraMatrix();
-    m_Prototype->parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
+    m_Camera->worldToCamera = camera.GetWorldToCameraMatrix();
+    m_Camera->cameraToWorld = camera.GetCameraToWorldMatrix();
 }
 
 CameraFacingStripBatch::~CameraFacingStripBatch() = default;
@@ -80,7 +100,7 @@ bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
                                       const Matrix4x4f* objectToWorld)
 {
-    const size_t recordSize = AlignedRecordSize(pointCount);
+    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr);
     if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
@@ -88,19 +108,19 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
         m_BlockEnd = m_BlockNext + blockSize;
         m_Blocks.push_back(m_BlockNext);
     }
-    // One copy of the camera's part, then the strip's own fields: the record is written once.
-    auto* record = new (m_BlockNext) LineStripJobRecord(*m_Prototype);
+    auto* record = new (m_BlockNext) LineStripJobRecord;
     m_BlockNext += recordSize;
-    record->worldSpace = objectToWorld == nullptr;
+    record->camera = m_Camera.get();
     record->pointCount = pointCount;
+    record->worldSpace = objectToWorld == nullptr;
+    record->gradient = parameters.gradient;
+    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->colorTable);
+    record->startColor = parameters.startColor;
+    record->endColor = parameters.endColor;
+    record->startWidth = parameters.startWidth;
+    record->endWidth = parameters.endWidth;
     if (objectToWorld)
-        record->objectToWorld = *objectToWorld;
-    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->parameters.colorTable);
-    record->parameters.startColor = parameters.startColor;
-    record->parameters.endColor = parameters.endColor;
-    record->parameters.startWidth = parameters.startWidth;
-    record->parameters.endWidth = parameters.endWidth;
-    record->parameters.gradient = parameters.gradient;
+        record->ObjectToWorld() = *objectToWorld;
     m_Records.push_back(record);
     m_VertexCounts.push_back(2 * pointCount);
 

@@ -51,8 +51,8 @@ public:
 private:
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
-    // A record with the camera's matrices, copied into every strip's record.
-    std::unique_ptr<LineStripJobRecord> m_Prototype;
+    // The camera's matrices, which every strip's record refers to.
+    std::unique_ptr<LineParameters> m_Camera;
     Matrix4x4f m_WorldToClip;
     uint32_t m_CullingMask;
     uint32_t m_ByteOffset = 0;
@@ -66,9 +66,6 @@ private:
     uint8_t* m_BlockNext = nullptr;
     uint8_t* m_BlockEnd = nullptr;
 };
-
-// The job record's size for a strip of pointCount points.
-size_t GetStripJobRecordSize(uint32_t pointCount);
 
 // The draw of several strips of one chunk: one range each (stride 24, the strip's offset, the
 // given vertex count), all in one draw from the first strip's chunk with the world matrix at
