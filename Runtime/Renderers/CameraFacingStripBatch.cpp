@@ -13,14 +13,17 @@
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
 // One strip's record: the strip's own part of its parameters, then (for points in the object's
-// space) the object-to-world matrix, then the points. The camera's matrices are the batch's, in
-// one place for all records, so the main thread writes a few dozen bytes and the points per strip.
+// space) the object-to-world matrix, then the points (the caller's copy, or their place in the
+// world when the job reads them from the caller's source). The camera's matrices are the batch's,
+// in one place for all records, so the main thread writes a few dozen bytes per strip.
 // Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
 // work; the batch frees the blocks once the job is done.
 struct alignas(16) LineStripJobRecord
 {
     // The batch's parameters holding the camera's matrices.
     const LineParameters* camera = nullptr;
+    // Where the job reads the points, when not from the record.
+    const Vector3f* source = nullptr;
     uint32_t pointCount = 0;
     bool worldSpace = true;
     bool gradient = false;
@@ -43,12 +46,13 @@ namespace
 // A block of records; a strip larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
 
-// The record's size for a strip of pointCount points, up to the next record.
-size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace)
+// The record's size for a strip of pointCount points, up to the next record: world-space points
+// read from a source need no room.
+size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace, bool hasSource)
 {
     constexpr size_t kAlign = alignof(LineStripJobRecord);
     const size_t size = sizeof(LineStripJobRecord) + (worldSpace ? 0 : sizeof(Matrix4x4f)) +
-                        size_t(pointCount) * sizeof(Vector3f);
+                        (worldSpace && hasSource ? 0 : size_t(pointCount) * sizeof(Vector3f));
     return (size + kAlign - 1) / kAlign * kAlign;
 }
 
@@ -56,12 +60,14 @@ size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace)
 void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 {
     LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
-    Vector3f* points = record.Points();
+    const Vector3f* points = record.source ? record.source : record.Points();
     if (!record.worldSpace)
     {
         const Matrix4x4f& objectToWorld = record.ObjectToWorld();
+        Vector3f* world = record.Points();
         for (uint32_t i = 0; i < record.pointCount; ++i)
-            points[i] = objectToWorld.MultiplyPoint3(points[i]);
+            world[i] = objectToWorld.MultiplyPoint3(points[i]);
+        points = world;
     }
     LineParameters parameters = *record.camera;
     std::copy(std::begin(record.colorTable), std::end(record.colorTable), parameters.colorTable);
@@ -98,9 +104,9 @@ bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 }
 
 Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                                      const Matrix4x4f* objectToWorld)
+                                      const Matrix4x4f* objectToWorld, const Vector3f* source)
 {
-    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr);
+    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr);
     if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
@@ -111,6 +117,7 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     auto* record = new (m_BlockNext) LineStripJobRecord;
     m_BlockNext += recordSize;
     record->camera = m_Camera.get();
+    record->source = source;
     record->pointCount = pointCount;
     record->worldSpace = objectToWorld == nullptr;
     record->gradient = parameters.gradient;
@@ -129,7 +136,7 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     strip.mask = m_CullingMask;
     m_Strips.push_back(&strip);
     m_ByteOffset += 2 * kStripVertexStride * pointCount;
-    return record->Points();
+    return source ? nullptr : record->Points();
 }
 
 void CameraFacingStripBatch::Build()

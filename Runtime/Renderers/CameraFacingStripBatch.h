@@ -3,7 +3,8 @@
 // its last strip lies and for which camera view, the preparation pass that builds every stale
 // strip of one camera into one dynamic-buffer chunk through one geometry job (its strips the
 // batches of RunGeometryJobBatches, spread over the workers, from records laid in shared blocks),
-// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies.
+// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies, or on the
+// caller's points while the main thread waits for them.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,11 +41,13 @@ public:
 
     // The strip's chunk is still valid and it was built for this camera's view (bitwise).
     bool IsCurrent(const CachedStrip& strip) const;
-    // Queues a strip of pointCount points; answers where the caller writes the points. The
-    // parameters' colours, widths and gradient flag are copied, the camera matrices are the
-    // batch's. With objectToWorld the job moves the points into the world first.
+    // Queues a strip of pointCount points. Without a source it answers where the caller writes
+    // the points; with one the job reads them there (Build waits for the job, so they only have to
+    // stay as they are until Build returns) and the answer is null. The parameters' colours,
+    // widths and gradient flag are copied, the camera matrices are the batch's. With objectToWorld
+    // (copied) the job moves the points into the world first.
     Vector3f* Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                  const Matrix4x4f* objectToWorld);
+                  const Matrix4x4f* objectToWorld, const Vector3f* source);
     // Runs the job into one chunk, hands it to every queued strip and waits for the job.
     void Build();
 
