@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <numeric>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -63,6 +65,95 @@ void RunGeometryJobParts(JobForEachFunction function, void* userData, int32_t co
     }
     for (int32_t i = 0; i < count; ++i)
         function(userData, unsigned(i));
+}
+
+namespace
+{
+// The batches one thread writes first: a run of consecutive batches, taken one at a time from
+// the front by its thread and then by any thread that has finished its own. Each on a cache line
+// of its own, as threads take from their own.
+struct alignas(64) GeometryBatchShare
+{
+    std::atomic<int32_t> next{0};
+    int32_t end = 0;
+};
+
+// The chunk's one geometry job and what its batches write.
+struct GeometryBatchJob
+{
+    GeometryJobFunction function = nullptr;
+    void* const* batches = nullptr;
+    std::vector<GeometryJobOutput> outputs;
+    std::vector<GeometryBatchShare> shares;
+};
+
+// One taker of the chunk's batches: its thread's own share first (the thread's number picks it,
+// so frame after frame a thread writes the same part of the buffer, which then stays in its
+// cache instead of coming over from the thread that wrote it last), then what the others left.
+void RunGeometryBatchShares(void* userData, unsigned)
+{
+    auto& job = *static_cast<GeometryBatchJob*>(userData);
+    const int32_t shareCount = static_cast<int32_t>(job.shares.size());
+    const int number = GetJobThreadNumber();
+    const int32_t home = number < 0 ? 0 : number % shareCount;
+    for (int32_t i = 0; i < shareCount; ++i)
+    {
+        GeometryBatchShare& share = job.shares[size_t((home + i) % shareCount)];
+        for (int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed); batch < share.end;
+             batch = share.next.fetch_add(1, std::memory_order_relaxed))
+            job.function(job.outputs[size_t(batch)], job.batches[batch]);
+    }
+}
+
+// Runs the batches as one parallel group of a taker per thread, so the waking counts all of
+// them at once (a geometry job per batch woke a single worker, and the waiting thread ran the
+// rest).
+void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
+{
+    auto& job = *static_cast<GeometryBatchJob*>(jobData);
+    if (!output.vertices)
+        return;
+    for (GeometryJobOutput& batchOutput : job.outputs)
+    {
+        batchOutput.vertices = output.vertices;
+        output.vertices += batchOutput.vertexBytes;
+    }
+    RunGeometryJobParts(&RunGeometryBatchShares, &job, static_cast<int32_t>(job.shares.size()));
+}
+} // namespace
+
+void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
+                           const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
+                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+{
+    chunk = {};
+    if (count <= 0)
+        return;
+    GeometryBatchJob job;
+    job.function = function;
+    job.batches = batches;
+    job.outputs.resize(static_cast<size_t>(count));
+    // A share for each thread that can take batches: the workers and the waiting thread.
+    const int32_t shareCount = std::min(count, static_cast<int32_t>(GetJobWorkerCount()) + 1);
+    job.shares = std::vector<GeometryBatchShare>(static_cast<size_t>(shareCount));
+    for (int32_t i = 0; i < shareCount; ++i)
+    {
+        job.shares[size_t(i)].next.store(int32_t(int64_t(count) * i / shareCount), std::memory_order_relaxed);
+        job.shares[size_t(i)].end = int32_t(int64_t(count) * (i + 1) / shareCount);
+    }
+    GeometryJobDesc desc;
+    desc.vertexStride = vertexStride;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        job.outputs[size_t(i)].vertexBytes = vertexCounts[i] * vertexStride;
+        desc.vertexCount += vertexCounts[i];
+    }
+    GeometryJobOutput output;
+    desc.handle = device.AllocateGeometryJob();
+    desc.output = &output;
+    desc.jobData = &job;
+    device.ScheduleDynamicVBOGeometryJobs(&RunGeometryBatchJob, &desc, 1, topology, chunk);
+    device.SyncGeometryJob(desc.handle);
 }
 
 namespace

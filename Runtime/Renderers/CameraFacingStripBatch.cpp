@@ -12,85 +12,87 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: where its vertices go, then the copies the job works on, then the points.
+// One strip's record: the strip's own part of its parameters, then (for points in the object's
+// space) the object-to-world matrix, then the points (the caller's copy, or their place in the
+// world when the job reads them from the caller's source). The camera's matrices are the batch's,
+// in one place for all records, so the main thread writes a few dozen bytes per strip.
 // Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
-// work; the chunk's job frees the blocks.
+// work; the batch frees the blocks once the job is done.
 struct alignas(16) LineStripJobRecord
 {
-    GeometryJobOutput output;
-    Matrix4x4f objectToWorld;
-    LineParameters parameters;
-    bool worldSpace = true;
+    // The batch's parameters holding the camera's matrices.
+    const LineParameters* camera = nullptr;
+    // Where the job reads the points, when not from the record.
+    const Vector3f* source = nullptr;
     uint32_t pointCount = 0;
-    // Where the strip's vertices start within the chunk.
-    uint32_t byteOffset = 0;
+    bool worldSpace = true;
+    bool gradient = false;
+    ColorRGBA32 colorTable[5] = {};
+    ColorRGBA32 startColor;
+    ColorRGBA32 endColor;
+    float startWidth = 1.0f;
+    float endWidth = 1.0f;
 
-    Vector3f* Points() { return reinterpret_cast<Vector3f*>(this + 1); }
+    Matrix4x4f& ObjectToWorld() { return *reinterpret_cast<Matrix4x4f*>(this + 1); }
+    Vector3f* Points()
+    {
+        return reinterpret_cast<Vector3f*>(reinterpret_cast<uint8_t*>(this + 1) + (worldSpace ? 0 : sizeof(Matrix4x4f)));
+    }
 };
-static_assert(sizeof(LineStripJobRecord) == 288);
+static_assert(sizeof(LineStripJobRecord) == 64 && sizeof(Matrix4x4f) % alignof(LineStripJobRecord) == 0);
 
 namespace
 {
 // A block of records; a strip larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
 
-size_t AlignedRecordSize(uint32_t pointCount)
+// The record's size for a strip of pointCount points, up to the next record: world-space points
+// read from a source need no room.
+size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace, bool hasSource)
 {
     constexpr size_t kAlign = alignof(LineStripJobRecord);
-    return (GetStripJobRecordSize(pointCount) + kAlign - 1) / kAlign * kAlign;
+    const size_t size = sizeof(LineStripJobRecord) + (worldSpace ? 0 : sizeof(Matrix4x4f)) +
+                        (worldSpace && hasSource ? 0 : size_t(pointCount) * sizeof(Vector3f));
+    return (size + kAlign - 1) / kAlign * kAlign;
 }
 
-void BuildStripOfRecord(void* userData, unsigned index)
+// One strip of the chunk's job, a batch of the shared chunk runner.
+void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 {
-    LineStripJobRecord& record = *static_cast<StripChunkJob*>(userData)->records[index];
-    Vector3f* points = record.Points();
+    LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
+    const Vector3f* points = record.source ? record.source : record.Points();
     if (!record.worldSpace)
-        for (uint32_t i = 0; i < record.pointCount; ++i)
-            points[i] = record.objectToWorld.MultiplyPoint3(points[i]);
-    MinMaxAABB unusedBounds;
-    record.parameters.outVertices = reinterpret_cast<StripVertex*>(record.output.vertices);
-    record.parameters.outBounds = &unusedBounds;
-    BuildCameraFacingStrip(record.parameters, points, record.pointCount);
-}
-
-// The chunk's one geometry job. Its strips are built by one parallel group, so the waking
-// counts every strip job at once (one job per strip group used to wake a single worker, and the
-// waiting thread ran the rest). Without output (no chunk) it only frees the records.
-void RunStripChunkJob(GeometryJobOutput& output, void* jobData)
-{
-    auto& job = *static_cast<StripChunkJob*>(jobData);
-    if (output.vertices)
     {
-        for (LineStripJobRecord* record : job.records)
-        {
-            record->output.vertices = output.vertices + record->byteOffset;
-            record->output.vertexBytes = 2 * kStripVertexStride * record->pointCount;
-        }
-        RunGeometryJobParts(&BuildStripOfRecord, &job, static_cast<int32_t>(job.records.size()));
+        const Matrix4x4f& objectToWorld = record.ObjectToWorld();
+        Vector3f* world = record.Points();
+        for (uint32_t i = 0; i < record.pointCount; ++i)
+            world[i] = objectToWorld.MultiplyPoint3(points[i]);
+        points = world;
     }
-    for (LineStripJobRecord* record : job.records)
-        record->~LineStripJobRecord();
-    for (void* block : job.blocks)
-        KV_FREE(kMemTempJobAlloc, block);
-    job.records.clear();
-    job.blocks.clear();
+    LineParameters parameters = *record.camera;
+    std::copy(std::begin(record.colorTable), std::end(record.colorTable), parameters.colorTable);
+    parameters.startColor = record.startColor;
+    parameters.endColor = record.endColor;
+    parameters.startWidth = record.startWidth;
+    parameters.endWidth = record.endWidth;
+    parameters.gradient = record.gradient;
+    MinMaxAABB unusedBounds;
+    parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
+    parameters.outBounds = &unusedBounds;
+    BuildCameraFacingStrip(parameters, points, record.pointCount);
 }
 } // namespace
 
-size_t GetStripJobRecordSize(uint32_t pointCount)
-{
-    return sizeof(LineStripJobRecord) + size_t(pointCount) * sizeof(Vector3f);
-}
-
 CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity)
-    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Prototype(new LineStripJobRecord),
+    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Camera(new LineParameters),
       m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
     const size_t capacity = size_t(std::max(stripCapacity, 0));
-    m_Job.records.reserve(capacity);
+    m_Records.reserve(capacity);
+    m_VertexCounts.reserve(capacity);
     m_Strips.reserve(capacity);
-    m_Prototype->parameters.worldToCamera = camera.GetWorldToCameraMatrix();
-    m_Prototype->parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
+    m_Camera->worldToCamera = camera.GetWorldToCameraMatrix();
+    m_Camera->cameraToWorld = camera.GetCameraToWorldMatrix();
 }
 
 CameraFacingStripBatch::~CameraFacingStripBatch() = default;
@@ -102,56 +104,57 @@ bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 }
 
 Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                                      const Matrix4x4f* objectToWorld)
+                                      const Matrix4x4f* objectToWorld, const Vector3f* source)
 {
-    const size_t recordSize = AlignedRecordSize(pointCount);
+    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr);
     if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
         m_BlockNext = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
         m_BlockEnd = m_BlockNext + blockSize;
-        m_Job.blocks.push_back(m_BlockNext);
+        m_Blocks.push_back(m_BlockNext);
     }
-    // One copy of the camera's part, then the strip's own fields: the record is written once.
-    auto* record = new (m_BlockNext) LineStripJobRecord(*m_Prototype);
+    auto* record = new (m_BlockNext) LineStripJobRecord;
     m_BlockNext += recordSize;
-    record->byteOffset = m_ByteOffset;
-    record->worldSpace = objectToWorld == nullptr;
+    record->camera = m_Camera.get();
+    record->source = source;
     record->pointCount = pointCount;
+    record->worldSpace = objectToWorld == nullptr;
+    record->gradient = parameters.gradient;
+    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->colorTable);
+    record->startColor = parameters.startColor;
+    record->endColor = parameters.endColor;
+    record->startWidth = parameters.startWidth;
+    record->endWidth = parameters.endWidth;
     if (objectToWorld)
-        record->objectToWorld = *objectToWorld;
-    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->parameters.colorTable);
-    record->parameters.startColor = parameters.startColor;
-    record->parameters.endColor = parameters.endColor;
-    record->parameters.startWidth = parameters.startWidth;
-    record->parameters.endWidth = parameters.endWidth;
-    record->parameters.gradient = parameters.gradient;
-    m_Job.records.push_back(record);
+        record->ObjectToWorld() = *objectToWorld;
+    m_Records.push_back(record);
+    m_VertexCounts.push_back(2 * pointCount);
 
     strip.offset = m_ByteOffset;
     strip.view = m_WorldToClip;
     strip.mask = m_CullingMask;
     m_Strips.push_back(&strip);
     m_ByteOffset += 2 * kStripVertexStride * pointCount;
-    return record->Points();
+    return source ? nullptr : record->Points();
 }
 
 void CameraFacingStripBatch::Build()
 {
-    if (m_Job.records.empty())
+    if (m_Records.empty())
         return;
-    GeometryJobOutput output;
-    GeometryJobDesc job;
-    job.handle = m_Device.AllocateGeometryJob();
-    job.output = &output;
-    job.jobData = &m_Job;
-    job.vertexStride = kStripVertexStride;
-    job.vertexCount = m_ByteOffset / kStripVertexStride;
     DynamicVBOChunkHandle chunk;
-    m_Device.ScheduleDynamicVBOGeometryJobs(&RunStripChunkJob, &job, 1, kPrimitiveTriangleStrip, chunk);
+    RunGeometryJobBatches(m_Device, &BuildStripOfRecord, m_Records.data(), m_VertexCounts.data(),
+                          int32_t(m_Records.size()), kStripVertexStride, kPrimitiveTriangleStrip, chunk);
     for (CachedStrip* strip : m_Strips)
         strip->chunk = chunk;
-    m_Device.SyncGeometryJob(job.handle);
+    for (void* record : m_Records)
+        static_cast<LineStripJobRecord*>(record)->~LineStripJobRecord();
+    for (void* block : m_Blocks)
+        KV_FREE(kMemTempJobAlloc, block);
+    m_Records.clear();
+    m_VertexCounts.clear();
+    m_Blocks.clear();
     m_Strips.clear();
     m_ByteOffset = 0;
     m_BlockNext = m_BlockEnd = nullptr;

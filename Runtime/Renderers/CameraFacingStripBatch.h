@@ -1,9 +1,10 @@
 #pragma once
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
-// strip of one camera into one dynamic-buffer chunk through one geometry job (its strips built by
-// one parallel group on the workers, from records laid in shared blocks), and the draw of strip
-// ranges from that chunk. Main thread; the jobs work on copies.
+// strip of one camera into one dynamic-buffer chunk through one geometry job (its strips the
+// batches of RunGeometryJobBatches, spread over the workers, from records laid in shared blocks),
+// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies, or on the
+// caller's points while the main thread waits for them.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,14 +19,6 @@ class GfxDevice;
 class ShaderPropertySheet;
 struct ChannelAssignments;
 struct LineStripJobRecord;
-
-// What the chunk's job works on: the strips' records in chunk order and the blocks they lie in,
-// which the job frees.
-struct StripChunkJob
-{
-    std::vector<LineStripJobRecord*> records;
-    std::vector<void*> blocks;
-};
 
 struct CachedStrip
 {
@@ -48,31 +41,34 @@ public:
 
     // The strip's chunk is still valid and it was built for this camera's view (bitwise).
     bool IsCurrent(const CachedStrip& strip) const;
-    // Queues a strip of pointCount points; answers where the caller writes the points. The
-    // parameters' colours, widths and gradient flag are copied, the camera matrices are the
-    // batch's. With objectToWorld the job moves the points into the world first.
+    // Queues a strip of pointCount points. Without a source it answers where the caller writes
+    // the points; with one the job reads them there (Build waits for the job, so they only have to
+    // stay as they are until Build returns) and the answer is null. The parameters' colours,
+    // widths and gradient flag are copied, the camera matrices are the batch's. With objectToWorld
+    // (copied) the job moves the points into the world first.
     Vector3f* Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                  const Matrix4x4f* objectToWorld);
+                  const Matrix4x4f* objectToWorld, const Vector3f* source);
     // Runs the job into one chunk, hands it to every queued strip and waits for the job.
     void Build();
 
 private:
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
-    // A record with the camera's matrices, copied into every strip's record.
-    std::unique_ptr<LineStripJobRecord> m_Prototype;
+    // The camera's matrices, which every strip's record refers to.
+    std::unique_ptr<LineParameters> m_Camera;
     Matrix4x4f m_WorldToClip;
     uint32_t m_CullingMask;
     uint32_t m_ByteOffset = 0;
-    StripChunkJob m_Job;
+    // The strips' records in chunk order (the job's batches), their vertex counts and the blocks
+    // the records lie in.
+    std::vector<void*> m_Records;
+    std::vector<uint32_t> m_VertexCounts;
+    std::vector<void*> m_Blocks;
     std::vector<CachedStrip*> m_Strips;
     // The free part of the last block.
     uint8_t* m_BlockNext = nullptr;
     uint8_t* m_BlockEnd = nullptr;
 };
-
-// The job record's size for a strip of pointCount points.
-size_t GetStripJobRecordSize(uint32_t pointCount);
 
 // The draw of several strips of one chunk: one range each (stride 24, the strip's offset, the
 // given vertex count), all in one draw from the first strip's chunk with the world matrix at

@@ -1,7 +1,5 @@
 #include "Runtime/Renderers/LineRenderer.h"
 
-#include <cstring>
-
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
@@ -127,9 +125,9 @@ void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera&
     CameraFacingStripBatch batch(camera, count);
     for (int32_t i = 0; i < count; ++i)
     {
-        // Renderers and their points lie anywhere in memory, and the copies below are all this
-        // thread does before the workers can start: the renderer's fields are fetched a few
-        // renderers ahead, its points half as far (their address is in the renderer).
+        // Renderers lie anywhere in memory, and reading them is all this thread does before the
+        // workers can start: the renderer's fields are fetched a few renderers ahead. The points
+        // are the job's to read (Build waits for it), so this thread never touches them.
         if (i + kPrefetchDistance < count)
         {
             const auto& ahead = static_cast<const LineRenderer&>(*renderers[i + kPrefetchDistance]);
@@ -139,23 +137,12 @@ void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera&
             __builtin_prefetch(&ahead.m_Strip, 1);
             __builtin_prefetch(&ahead.m_Strip.mask, 1);
         }
-        if (i + kPrefetchDistance / 2 < count)
-        {
-            const std::vector<Vector3f>& points =
-                static_cast<const LineRenderer&>(*renderers[i + kPrefetchDistance / 2]).m_Positions;
-            if (!points.empty())
-            {
-                __builtin_prefetch(points.data());
-                __builtin_prefetch(&points.back());
-            }
-        }
         auto& line = static_cast<LineRenderer&>(*renderers[i]);
         const uint32_t pointCount = uint32_t(line.m_Positions.size());
         if (batch.IsCurrent(line.m_Strip) || pointCount < 2)
             continue;
         const Matrix4x4f* objectToWorld = line.m_UseWorldSpace ? nullptr : &line.GetTransformInfo().worldMatrix;
-        Vector3f* points = batch.Add(line.m_Strip, pointCount, line.m_Parameters, objectToWorld);
-        std::memcpy(points, line.m_Positions.data(), size_t(pointCount) * sizeof(Vector3f));
+        batch.Add(line.m_Strip, pointCount, line.m_Parameters, objectToWorld, line.m_Positions.data());
     }
     batch.Build();
 }
