@@ -411,11 +411,9 @@ void* JobQueue::WorkerLoop(void* data)
                 // worker goes on at once with the next one, so such tickets never pile up.
                 idleRounds = 0;
                 yieldRounds = -1;
-                job = queue.StartPendingGroup(pending, spinning);
+                job = queue.StartPendingGroup(pending);
                 if (!job)
                     continue;
-                // A claim that hands back a job has taken this worker off the awake ones.
-                spinning = false;
             }
         }
         if (job)
@@ -772,7 +770,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
     return fence;
 }
 
-Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag, bool claimerAwake)
+Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag)
 {
     AtomicWord128 state = LoadState(group);
     while (IsWaitingToStart(state, pendingTag))
@@ -787,9 +785,6 @@ Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag, bool claimerAwake)
                          group->dependencyVersion.load(std::memory_order_relaxed));
             return nullptr;
         }
-        // The claimer runs the first job: the wake-ups for the rest must not count it as awake.
-        if (claimerAwake)
-            StopSpinning();
         if (Job* rest = first->GetNextJob())
             PushReady(rest, group->lastJob, group->jobCount - 1);
         return first;
@@ -851,7 +846,7 @@ bool JobQueue::StartOnePendingGroup()
     AtomicNode* node = m_PendingGroups.Dequeue();
     if (!node)
         return false;
-    if (Job* first = StartPendingGroup(node, false))
+    if (Job* first = StartPendingGroup(node))
         ExecuteJob(first);
     return true;
 }
@@ -862,14 +857,14 @@ JobQueue::Ticket JobQueue::ReadTicket(AtomicNode* node)
             uint32_t(reinterpret_cast<uintptr_t>(node->GetData(kTicketTagPayload)))};
 }
 
-Job* JobQueue::StartPendingGroup(AtomicNode* node, bool claimerAwake)
+Job* JobQueue::StartPendingGroup(AtomicNode* node)
 {
     // The dequeued node is the queue's old dummy carrying the ticket; it is free at once. The
     // record may have been reused meanwhile: its tag then differs from the ticket's, and records
     // live as long as the queue, so reading it is safe.
     const Ticket ticket = ReadTicket(node);
     RecycleTicket(node);
-    return Claim(ticket.group, ticket.pendingTag, claimerAwake);
+    return Claim(ticket.group, ticket.pendingTag);
 }
 
 void JobQueue::NoteClaimedWhileQueued()
@@ -1017,7 +1012,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
     // This waiter claims the group (or another thread has), while its ticket may still be queued.
     NoteClaimedWhileQueued();
     const bool pending = group->kind.load(std::memory_order_relaxed) == kJobStartByWorker;
-    if (Job* first = Claim(group, version - 2, false))
+    if (Job* first = Claim(group, version - 2))
     {
         ExecuteJob(first);
         // The scheduling thread usually waits at once, so its group's ticket is then mostly at the

@@ -159,18 +159,16 @@ private:
     void RecycleJob(Job* job);
     // Takes a group whose jobs wait to be started. Behind an unfinished dependency the jobs queue
     // there; otherwise all but the first become ready and the first is handed back for this thread
-    // to run. Null when the claim failed or nothing is to run here. A claimer counted among the
-    // awake workers (claimerAwake) leaves them before the others become ready, so the wake-ups
-    // for those count the workers left to take them; when it hands back a job, it has left.
-    Job* Claim(JobGroup* group, uint32_t pendingTag, bool claimerAwake);
+    // to run. Null when the claim failed or nothing is to run here.
+    Job* Claim(JobGroup* group, uint32_t pendingTag);
     void ReleaseChain(Job* first, Job* last, uint32_t count, JobGroup* dependency, uint32_t dependencyVersion);
     // count: the jobs from first to last, for the wake-ups.
     void PushReady(Job* first, Job* last, uint32_t count);
     bool ExecuteOneReadyJob();
     bool StartOnePendingGroup();
     // Recycles a ticket taken from the pending queue and claims its group when that use has not
-    // started yet; the job to run here, or null. claimerAwake as for Claim.
-    Job* StartPendingGroup(AtomicNode* node, bool claimerAwake);
+    // started yet; the job to run here, or null.
+    Job* StartPendingGroup(AtomicNode* node);
     // Without workers nobody else takes the tickets of groups their waiters started off the
     // pending queue: before a group is queued, the claimed tickets at the front are recycled.
     void ReclaimClaimedPendingNodes();
