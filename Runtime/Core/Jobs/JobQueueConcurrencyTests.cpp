@@ -513,52 +513,73 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
     // The schedule itself sends the wake-ups, before any woken worker runs: the sleepers are
     // counted right after it returns. Jobs behind an unfinished dependency are not ready: their
     // group wakes only the worker that queues them behind it.
+    // A group left to the workers shows them only its ticket until the worker that took it has
+    // made the other jobs ready. When that worker loses its processor meanwhile, the others it
+    // was woken with may end their spin and sleep again before the count is read (its push then
+    // wakes them once more), so the reading shows more sleepers than the schedule left: such a
+    // case is tried again from all asleep. A schedule that wakes too few shows it in every try,
+    // one that wakes too many in any. Jobs started at once are all ready before the wake-ups, so
+    // each woken worker holds one and the first reading counts.
     constexpr uint32_t kQueueWorkers = 4;
+    constexpr int kTries = 10;
     struct Case
     {
         const char* name;
         int32_t jobs;
         bool parallel;
         bool behindRunningGroup;
+        int32_t flags;
         uint32_t woken;
     };
     const Case cases[] = {
-        {"one job", 1, false, false, 1},
-        {"two jobs", 2, false, false, 2},
-        {"three jobs", 3, false, false, 3},
-        {"more jobs than workers", 7, false, false, 4},
-        {"parallel job over 100 items", 100, true, false, 4},
-        {"three jobs behind a running group", 3, false, true, 2},
+        {"one job", 1, false, false, kJobStartByWorker, 1},
+        {"two jobs", 2, false, false, kJobStartByWorker, 2},
+        {"three jobs", 3, false, false, kJobStartByWorker, 3},
+        {"more jobs than workers", 7, false, false, kJobStartByWorker, 4},
+        {"parallel job over 100 items", 100, true, false, kJobStartByWorker, 4},
+        {"three jobs behind a running group", 3, false, true, kJobStartByWorker, 2},
+        {"two jobs started at once", 2, false, false, kJobStartImmediately, 2},
+        {"more jobs than workers started at once", 7, false, false, kJobStartImmediately, 4},
+        {"parallel job over 100 items started at once", 100, true, false, kJobStartImmediately, 4},
     };
     JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << c.name;
-        WorkerGate gate;
-        JobFence running;
-        if (c.behindRunningGroup)
+        const uint32_t expected = kQueueWorkers - c.woken;
+        const bool mayResleep = c.flags == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
+        uint32_t sleeping = 0;
+        for (int attempt = 0; attempt < kTries; ++attempt)
         {
-            queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (gate.started.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+            ASSERT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << c.name;
+            WorkerGate gate;
+            JobFence running;
+            if (c.behindRunningGroup)
+            {
+                queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (gate.started.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
+            JobFence fence;
+            std::vector<JobListEntry> entries(size_t(c.jobs), JobListEntry{&HoldWorkerUntilGateOpens, &gate});
+            if (c.parallel)
+                queue.ScheduleParallelJobDepends(fence, &HoldWorkerUntilGateOpensAt, &gate, c.jobs, nullptr, running,
+                                                 c.flags);
+            else
+                queue.ScheduleJobListDepends(fence, entries.data(), c.jobs, running, c.flags);
+            sleeping = queue.GetSleepingWorkerCount();
+            gate.open.store(true);
+            SyncFence(running);
+            SyncFence(fence);
+            if (!mayResleep || sleeping <= expected)
+                break;
         }
-        JobFence fence;
-        std::vector<JobListEntry> entries(size_t(c.jobs), JobListEntry{&HoldWorkerUntilGateOpens, &gate});
-        if (c.parallel)
-            queue.ScheduleParallelJobDepends(fence, &HoldWorkerUntilGateOpensAt, &gate, c.jobs, nullptr, running);
-        else
-            queue.ScheduleJobListDepends(fence, entries.data(), c.jobs, running);
-        const uint32_t sleeping = queue.GetSleepingWorkerCount();
-        gate.open.store(true);
-        SyncFence(running);
-        SyncFence(fence);
         // Jobs behind a running group wake at most the one worker that queues them; a worker still
         // counted as awake when they are queued takes that part instead, and then none is woken.
         if (c.behindRunningGroup)
-            EXPECT_GE(sleeping, kQueueWorkers - c.woken) << c.name;
+            EXPECT_GE(sleeping, expected) << c.name;
         else
-            EXPECT_EQ(sleeping, kQueueWorkers - c.woken) << c.name;
+            EXPECT_EQ(sleeping, expected) << c.name;
     }
 }
 
