@@ -215,7 +215,7 @@ void GUILayoutItem::TakeStyleSettings(GUIStyle* style, const GUIStyleLayoutSetti
 {
     stretchWidth = StretchesWidth(settings);
     stretchHeight = StretchesHeight(settings);
-    if (m_Style.Get() != style) // set_style has just set it
+    if (m_Style.Get() != style) // mostly the style it has already
         m_Style = style;
 }
 

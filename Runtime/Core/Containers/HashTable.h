@@ -203,7 +203,7 @@ private:
     }
 
 #if defined(__SSE2__)
-    static constexpr bool kComparesFourAtOnce = sizeof(Key) == 4;
+    static constexpr bool kComparesFourAtOnce = sizeof(Key) == 4 && std::is_integral_v<Key>;
 #else
     static constexpr bool kComparesFourAtOnce = false;
 #endif
