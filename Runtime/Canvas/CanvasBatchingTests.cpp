@@ -409,7 +409,9 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
         c.change(scene);
         CanvasBatchData& data = Batch(*scene.canvas);
         if (c.recolouredItems >= 0)
+        {
             EXPECT_EQ(data.kept.recolouredItems.size(), size_t(c.recolouredItems));
+        }
         const BatchingResult recoloured = ResultOf(data);
         if (c.wholeKeepsOrder)
             scene.canvas->GetElementList().Mark(CanvasElementList::kRebuildBatches);
@@ -844,7 +846,9 @@ TEST_F(CanvasBatchingTest, ASubMeshWhoseIndicesLeaveItsVertexRangeIsNotDrawnAndT
         EXPECT_EQ(element.meshData, kept) << "refilled in place, first index " << step.firstIndex;
         ASSERT_EQ(data.usedSubBatches, step.subBatches) << "first index " << step.firstIndex;
         if (step.subBatches > 0)
+        {
             EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
+        }
     }
 }
 

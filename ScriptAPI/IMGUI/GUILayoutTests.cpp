@@ -395,7 +395,7 @@ TEST_F(LayoutPassTest, TheLayoutControlStartKeepsEqualSettingsAndWritesAnyOther)
             Settings kept = current;
             c.keep(kept);
             Settings out;
-            std::memset(&out, 0x5a, sizeof out);
+            std::memset(static_cast<void*>(&out), 0x5a, sizeof out); // a pattern no field holds
             const Settings untouched = out;
             EXPECT_EQ(start(c.given ? &kept : nullptr, out), c.answer);
             EXPECT_TRUE(out == (c.written ? current : untouched));
