@@ -996,7 +996,7 @@ void Recycle(GUILayoutItem* entry)
 void EmptyGroupStack(GUILayoutCache& in)
 {
     while (in.groupStack->Count() > 0)
-        in.groupStack->Pop();
+        in.groupStack->Drop();
 }
 
 // The layout event builds the tree anew: a new top group on an emptied stack, new windows. The old
@@ -1373,7 +1373,7 @@ void CloseGroupIn(int32_t type, GUILayoutCache& in)
         FinishComparing(*in.currentGroup);
         NoteInputs(*in.currentGroup);
     }
-    in.groupStack->Pop();
+    in.groupStack->Drop();
     in.currentGroup = in.groupStack->Peek();
 }
 
