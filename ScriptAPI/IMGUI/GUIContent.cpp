@@ -4,6 +4,7 @@
 
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/InternalCalls.h"
 
 namespace KolviEngine {
@@ -72,12 +73,17 @@ void ClearTooltip(GUIContent& scratch)
 
 } // namespace
 
-sr::Ref<GUIContent> GUIContent::Temp(sr::String* text)
+GUIContent* TempTextContent(sr::String* text)
 {
     GUIContent* scratch = Scratch().text.Get();
     scratch->m_Text = text;
     ClearTooltip(*scratch);
-    return sr::Ref<GUIContent>(scratch);
+    return scratch;
+}
+
+sr::Ref<GUIContent> GUIContent::Temp(sr::String* text)
+{
+    return sr::Ref<GUIContent>(TempTextContent(text));
 }
 
 sr::Ref<GUIContent> GUIContent::Temp(Texture* image)

@@ -996,7 +996,7 @@ void Recycle(GUILayoutItem* entry)
 void EmptyGroupStack(GUILayoutCache& in)
 {
     while (in.groupStack->Count() > 0)
-        in.groupStack->Pop();
+        in.groupStack->Drop();
 }
 
 // The layout event builds the tree anew: a new top group on an emptied stack, new windows. The old
@@ -1373,7 +1373,7 @@ void CloseGroupIn(int32_t type, GUILayoutCache& in)
         FinishComparing(*in.currentGroup);
         NoteInputs(*in.currentGroup);
     }
-    in.groupStack->Pop();
+    in.groupStack->Drop();
     in.currentGroup = in.groupStack->Peek();
 }
 
@@ -1610,13 +1610,13 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
     const sr::Ref<GUIStyle> style = SkinOfControl().get_label();
     const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
-    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
+    GUIContent* const content = TempTextContent(text);
     if (start.kept)
         return;
     const Rect position =
-        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style.Get(), options);
     if (start.type == kEventRepaint)
-        GUI::DoLabel(position, content.Get(), style.Get());
+        GUI::DoLabel(position, content, style.Get());
 }
 
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
@@ -1624,14 +1624,14 @@ bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
     const sr::Ref<GUIStyle> style = SkinOfControl().get_button();
     const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
-    const sr::Ref<GUIContent> content = GUIContent::Temp(text);
+    GUIContent* const content = TempTextContent(text);
     if (start.kept)
         return false;
     const Rect position =
-        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content.Get(), style.Get(), options);
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style.Get(), options);
     if (start.type == kEventLayout)
         return false;
-    return GUI::DoButton(position, content.Get(), style.Get());
+    return GUI::DoButton(position, content, style.Get());
 }
 
 float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)
@@ -1644,7 +1644,7 @@ float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue
     if (!sample)
         sample = sr::String::FromUtf8(kSliderSampleText);
     const Rect position = GUILayoutUtility::ReserveRectInPass(
-        start.type, start.settings, GUIContent::Temp(sample.Get()).Get(), slider.Get(), options);
+        start.type, start.settings, TempTextContent(sample.Get()), slider.Get(), options);
     return GUI::HorizontalSlider(position, value, leftValue, rightValue, slider.Get(), thumb.Get());
 }
 

@@ -323,7 +323,7 @@ void GUIStyle::Draw(const Rect& position, bool isHover, bool isActive, bool on, 
 void GUIStyle::Draw(const Rect& position, sr::String* text, bool isHover, bool isActive, bool on,
                     bool hasKeyboardFocus)
 {
-    Draw(position, GUIContent::Temp(text).Get(), isHover, isActive, on, hasKeyboardFocus);
+    Draw(position, TempTextContent(text), isHover, isActive, on, hasKeyboardFocus);
 }
 
 void GUIStyle::Draw(const Rect& position, Texture* image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)

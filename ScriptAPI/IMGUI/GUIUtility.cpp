@@ -353,7 +353,7 @@ void GUI::InternalRepaintEditorWindow() { InternalCalls::GUI_InternalRepaintEdit
 void GUI::Label(const Rect& position, sr::String* text)
 {
     const sr::Ref<GUISkin> skin = s_Skin;
-    Label(position, GUIContent::Temp(text).Get(), skin->get_label().Get());
+    Label(position, TempTextContent(text), skin->get_label().Get());
 }
 
 void GUI::Label(const Rect& position, GUIContent* content, GUIStyle* style)
@@ -379,7 +379,7 @@ void GUI::Box(const Rect& position, GUIContent* content, GUIStyle* style)
 bool GUI::Button(const Rect& position, sr::String* text)
 {
     GUIUtility::CheckOnGUI();
-    return Button(position, GUIContent::Temp(text).Get(), s_Skin->get_button().Get());
+    return Button(position, TempTextContent(text), s_Skin->get_button().Get());
 }
 
 bool GUI::Button(const Rect& position, GUIContent* content, GUIStyle* style)

@@ -184,6 +184,10 @@ public:
     static const int32_t s_BeginGroupHash;
 };
 
+// The text scratch of GUIContent::Temp, filled as Temp fills it and handed out as it is: the scratch
+// lives as long as the program, so a control that uses it at once needs no counted handle.
+GUIContent* TempTextContent(sr::String* text);
+
 // The three styles a vertical scrollbar looks up by its own style's name and these suffixes.
 inline constexpr const char* kScrollbarThumbSuffix = "Thumb";
 inline constexpr const char* kScrollbarUpButtonSuffix = "UpButton";

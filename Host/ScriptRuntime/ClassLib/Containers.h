@@ -72,10 +72,15 @@ public:
         m_Items.pop_back();
         return value;
     }
+    // Pop for a caller that does not want the value: it is dropped, not copied out.
+    void Drop()
+    {
+        ThrowIfEmpty();
+        m_Items.pop_back();
+    }
     T Peek() const
     {
-        if (m_Items.empty())
-            Throw<InvalidOperationException>("Stack empty.");
+        ThrowIfEmpty();
         return m_Items.back();
     }
     void Clear() { ClearMember(m_Items); }
@@ -84,6 +89,11 @@ public:
     auto end() { return m_Items.rend(); }
 
 private:
+    void ThrowIfEmpty() const
+    {
+        if (m_Items.empty())
+            Throw<InvalidOperationException>("Stack empty.");
+    }
     friend class ClassBuilder<Stack>;
     static void Reflect(ClassBuilder<Stack>& b)
     {
