@@ -1,6 +1,5 @@
 #include "Game/Platform/Threads/PlatformLog.h"
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -20,9 +19,6 @@ std::shared_ptr<const LogSink>& CurrentSink()
     static std::shared_ptr<const LogSink> sink;
     return sink;
 }
-// With no sink only errors are wanted (they go to the standard error stream), so callers skip
-// building the lines nobody takes.
-std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Error)};
 } // namespace
 
 LogSink SetLogSink(LogSink sink, LogLevel lowest)
@@ -30,13 +26,8 @@ LogSink SetLogSink(LogSink sink, LogLevel lowest)
     std::lock_guard lock(SinkMutex());
     std::shared_ptr<const LogSink> previous = std::move(CurrentSink());
     CurrentSink() = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
-    g_LowestWantedLevel.store(static_cast<int>(CurrentSink() ? lowest : LogLevel::Error), std::memory_order_relaxed);
+    Detail::g_LowestWantedLevel.store(static_cast<int>(CurrentSink() ? lowest : LogLevel::Error), std::memory_order_relaxed);
     return previous ? *previous : LogSink();
-}
-
-bool IsLogWanted(LogLevel level)
-{
-    return static_cast<int>(level) >= g_LowestWantedLevel.load(std::memory_order_relaxed);
 }
 
 void WriteLog(LogLevel level, std::string_view tag, std::string_view text)
