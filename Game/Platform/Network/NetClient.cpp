@@ -28,14 +28,19 @@ public:
     explicit ReceiveSink(NetClient& client) : m_Client(client) {}
     void Deliver(NetMessage message) override
     {
-        if (!m_Client.AnswerHeartbeat(message))
-            m_Framed.emplace_back().message.emplace(std::move(message));
+        if (m_Client.AnswerHeartbeat(message))
+            return;
+        const size_t bytes = static_cast<size_t>(message.BufferLength());
+        m_Framed.emplace_back().message.emplace(std::move(message));
+        m_FramedBytes += bytes;
     }
-    void Flush() { m_Client.m_Queue.DeliverAll(m_Framed); }
+    void Flush() { m_Client.m_Queue.DeliverAll(m_Framed, std::exchange(m_FramedBytes, 0)); }
 
 private:
     NetClient& m_Client;
-    std::vector<ClientEvent> m_Framed; // receive thread only
+    // Receive thread only: the messages held and the bytes of their buffers.
+    std::vector<ClientEvent> m_Framed;
+    size_t m_FramedBytes = 0;
 };
 
 NetClient::NetClient(ClientKind kind, NetClientSettings settings)

@@ -2,6 +2,7 @@
 
 #include "Game/Platform/Threads/ManagedThread.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Game/Platform/Threads/ShortLock.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -100,10 +101,11 @@ void AppendBytes(SendBytes& queue, std::span<const uint8_t> first, std::span<con
 // after its connection was disposed keeps the lock it writes under.
 struct NetConnection::SendGate
 {
-    std::mutex mutex;
+    // Taken once a message queued: a short lock costs a send far less than a mutex.
+    ShortLock mutex;
     // Senders wait on it; a send wakes them after letting go of the lock, so a woken sender does
     // not meet the lock still held.
-    std::condition_variable changed;
+    ShortLockCondition changed;
     Link* current = nullptr;
 };
 
@@ -127,7 +129,7 @@ struct NetConnection::Link
         if (open.exchange(false))
             ::shutdown(fd, SHUT_RDWR);
         std::lock_guard lock(gate->mutex);
-        gate->changed.notify_all();
+        gate->changed.NotifyAll();
     }
 
     const int fd;
@@ -413,7 +415,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             if (!ready())
             {
                 link->senderWaiting = true;
-                link->gate->changed.wait(lock, ready);
+                link->gate->changed.Wait(lock, ready);
                 link->senderWaiting = false;
                 // The thread that woke this one is often queuing a burst. It gets the processor
                 // back once, so the burst leaves in one write: on a shared processor the woken
@@ -495,7 +497,7 @@ void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_
     }
     // A closing link's sender may wait on the same gate: every waiter looks.
     if (wake)
-        m_SendGate->changed.notify_all();
+        m_SendGate->changed.NotifyAll();
     if (queued)
         return;
     WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(length) + " bytes dropped"));
@@ -534,7 +536,7 @@ void NetConnection::Close()
                 link->closeDeadline = std::chrono::steady_clock::now() + m_ConnectLimit;
                 link->closing = true;
             }
-            m_SendGate->changed.notify_all();
+            m_SendGate->changed.NotifyAll();
             // The reading stops at once: nothing more of this link reaches the client.
             ::shutdown(link->fd, SHUT_RD);
         }

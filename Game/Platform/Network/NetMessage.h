@@ -189,11 +189,8 @@ public:
     // Size has it: no second look at the header, and no log line (the caller checks the length).
     static NetMessage FromFrame(const MessageHeader& header, Bytes&& frame)
     {
-        NetMessage message;
-        message.m_Header = header;
-        message.m_Buffer = std::move(frame);
-        message.m_HasPayload = message.BufferLength() == header.Size && message.BufferLength() > HeaderSize;
-        return message;
+        const bool hasPayload = static_cast<int32_t>(frame.size()) == header.Size && header.Size > HeaderSize;
+        return NetMessage(std::move(frame), header, hasPayload);
     }
 
     int32_t MainId() const { return m_Header.MainId; }
@@ -211,6 +208,12 @@ public:
     int32_t PayloadLength() const { return m_HasPayload ? BufferLength() - HeaderSize : -1; }
 
 private:
+    // The buffer is moved straight into place: no empty one is made first and swapped away.
+    NetMessage(Bytes&& buffer, const MessageHeader& header, bool hasPayload)
+        : m_Buffer(std::move(buffer)), m_Header(header), m_HasPayload(hasPayload)
+    {
+    }
+
     Bytes m_Buffer;
     MessageHeader m_Header;
     bool m_HasPayload = false;

@@ -6,10 +6,10 @@
 
 namespace GamePlatform
 {
-Bytes MessageBufferPool::Take(size_t size)
+Bytes MessageBufferPool::TakeFromReturned(size_t size)
 {
     // The flag spares a lock per message while nothing was given back.
-    if (m_Ready.empty() && m_AnyReturned.load(std::memory_order_relaxed))
+    if (m_AnyReturned.load(std::memory_order_relaxed))
     {
         std::lock_guard lock(m_Mutex);
         m_Ready.swap(m_Returned);
@@ -18,10 +18,7 @@ Bytes MessageBufferPool::Take(size_t size)
     }
     if (m_Ready.empty())
         return Bytes(size);
-    Bytes bytes = std::move(m_Ready.back());
-    m_Ready.pop_back();
-    bytes.resize(size);
-    return bytes;
+    return Take(size);
 }
 
 void MessageBufferPool::GiveBack(std::vector<Bytes>& buffers)

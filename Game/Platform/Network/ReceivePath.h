@@ -61,12 +61,25 @@ public:
     // Larger buffers go back to the heap: a rare long frame would hold most of the room.
     static constexpr size_t kLargestKept = size_t(64) << 10;
 
-    // A buffer of `size` bytes; a kept one holds what its last message left.
-    Bytes Take(size_t size);
+    // A buffer of `size` bytes; a kept one holds what its last message left. Inline, as the
+    // reader takes one a message; the refill from the given-back list is the call.
+    Bytes Take(size_t size)
+    {
+        if (m_Ready.empty())
+            return TakeFromReturned(size);
+        Bytes bytes = std::move(m_Ready.back());
+        m_Ready.pop_back();
+        bytes.resize(size);
+        return bytes;
+    }
     // Keeps what fits of `buffers` and empties the list.
     void GiveBack(std::vector<Bytes>& buffers);
 
 private:
+    // Take with an empty list of its own: it takes the given-back list, or makes a new buffer
+    // when nothing was given back.
+    Bytes TakeFromReturned(size_t size);
+
     std::vector<Bytes> m_Ready; // the taking thread's
     std::mutex m_Mutex;
     std::vector<Bytes> m_Returned;
@@ -115,17 +128,14 @@ class MessageQueue
 {
 public:
     // Receive thread: moves the messages of `batch` to the back of the queue, in order, and
-    // empties the list.
-    void DeliverAll(std::vector<ClientEvent>& batch)
+    // empties the list. `bytes` is the sum of their buffer lengths, which the framing thread
+    // counts as it adds them, so the batch is not walked again here.
+    void DeliverAll(std::vector<ClientEvent>& batch, size_t bytes)
     {
         if (batch.empty())
             return;
         // Counted before they are queued, so a pump that takes them never counts below zero. Only
         // the receive thread adds, and it is the one that waits, so adding needs no lock.
-        size_t bytes = 0;
-        for (const ClientEvent& event : batch)
-            if (event.message)
-                bytes += static_cast<size_t>(event.message->BufferLength());
         m_WaitingBytes.fetch_add(bytes, std::memory_order_acq_rel);
         // The count changes under the list's lock, so it never runs ahead of or behind the list.
         const size_t count = batch.size();

@@ -129,6 +129,13 @@ private:
 
     int32_t CopyOut(T* destination, int32_t n) const
     {
+        // A request held whole in one run copies n elements, so where the caller's n is a
+        // constant (a message header's peek) the copy is a few moves instead of a run-time loop.
+        if (n >= 0 && n <= m_Count && n <= Capacity() - m_Head)
+        {
+            std::memcpy(destination, m_Items.data() + m_Head, sizeof(T) * static_cast<size_t>(n));
+            return n;
+        }
         const int32_t r = std::clamp(n, 0, m_Count);
         const int32_t firstRun = std::min(r, Capacity() - m_Head);
         std::memcpy(destination, m_Items.data() + m_Head, sizeof(T) * static_cast<size_t>(firstRun));

@@ -1,6 +1,7 @@
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/RunGate.h"
+#include "Game/Platform/Threads/ShortLock.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace GamePlatform
 {
@@ -190,6 +194,69 @@ TEST(RunGateConcurrencyTests, QuitEndsAWaitingWorker)
     gate.OnApplicationQuit();
     EXPECT_TRUE(worker->JoinFor(kGenerousWait));
     EXPECT_FALSE(through);
+}
+
+TEST(ShortLockConcurrencyTests, ThreadsThatMeetOnTheLockEachMakeEveryChangeAlone)
+{
+    // Plain counters changed only under the lock: a lost update (or, under the thread sanitizer,
+    // a race) shows a lock that let two threads in at once. The threads outnumber a small
+    // machine's processors, so holders are preempted and waiters sleep on the lock.
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    ShortLock lock;
+    int64_t total = 0;
+    std::vector<int> perThread(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                std::lock_guard guard(lock);
+                ++total;
+                ++perThread[static_cast<size_t>(t)];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(int64_t(kThreads) * kRounds, total);
+    EXPECT_EQ(std::vector<int>(kThreads, kRounds), perThread);
+}
+
+TEST(ShortLockConcurrencyTests, AWaiterSleepsUntilItsConditionIsMetAndSeesTheChangesMadeBeforeIt)
+{
+    // The holder keeps the lock long enough for the waiter to stop spinning and sleep on it; the
+    // waiter then sleeps on the condition, which is met and notified only after the lock is
+    // given back, and once more before a change that does not meet it.
+    ShortLock lock;
+    ShortLockCondition changed;
+    int value = 0;
+    bool waiterReady = false;
+    std::unique_lock held(lock);
+    std::thread waiter([&] {
+        {
+            std::lock_guard guard(lock);
+            waiterReady = true;
+        }
+        changed.NotifyAll();
+        std::unique_lock guard(lock);
+        changed.Wait(guard, [&] { return value >= 7; });
+        value *= 10;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(waiterReady);
+    changed.Wait(held, [&] { return waiterReady; });
+    value = 3;
+    held.unlock();
+    changed.NotifyAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held.lock();
+    EXPECT_EQ(3, value);
+    value = 7;
+    held.unlock();
+    changed.NotifyAll();
+    waiter.join();
+    held.lock();
+    EXPECT_EQ(70, value);
 }
 } // namespace
 } // namespace GamePlatform
