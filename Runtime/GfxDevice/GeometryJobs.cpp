@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -78,12 +79,17 @@ enum GeometryBatchChunkState : int32_t
 
 // The chunk's one geometry job and what its batches write. The takers are scheduled before the
 // device is asked for the chunk, so the workers wake while the chunk is made; the job publishes
-// the batches' outputs through chunkState.
+// the chunk's vertices through chunkState. Each batch's output is made where it is written, from
+// its first vertex and count, so nothing per batch is laid out on the way to the takers.
 struct GeometryBatchJob
 {
     GeometryJobFunction function = nullptr;
     void* const* batches = nullptr;
-    std::vector<GeometryJobOutput> outputs;
+    const uint32_t* vertexCounts = nullptr;
+    uint32_t vertexStride = 0;
+    // Batch i's first vertex in the chunk.
+    std::unique_ptr<uint32_t[]> firstVertices;
+    uint8_t* vertices = nullptr;
     std::vector<GeometryBatchShare> shares;
     std::atomic<int32_t> chunkState{kGeometryBatchChunkPending};
     // The thread that schedules the takers and publishes the chunk (or waits for the one that does).
@@ -104,7 +110,12 @@ void RunGeometryBatchShares(GeometryBatchJob& job)
         GeometryBatchShare& share = job.shares[size_t((home + i) % shareCount)];
         for (int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed); batch < share.end;
              batch = share.next.fetch_add(1, std::memory_order_relaxed))
-            job.function(job.outputs[size_t(batch)], job.batches[batch]);
+        {
+            GeometryJobOutput output;
+            output.vertices = job.vertices + uint64_t(job.firstVertices[size_t(batch)]) * job.vertexStride;
+            output.vertexBytes = job.vertexCounts[batch] * job.vertexStride;
+            job.function(output, job.batches[batch]);
+        }
     }
 }
 
@@ -144,18 +155,12 @@ void RunGeometryBatchTaker(void* userData, unsigned)
         RunGeometryBatchShares(job);
 }
 
-// Lays the batches' outputs over the chunk, publishes them to the takers, takes batches itself
-// and waits for the takers, so the chunk is released only when all batches are written.
+// Publishes the chunk's vertices to the takers, takes batches itself and waits for the takers,
+// so the chunk is released only when all batches are written.
 void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
 {
     auto& job = *static_cast<GeometryBatchJob*>(jobData);
-    uint8_t* vertices = output.vertices;
-    if (vertices)
-        for (GeometryJobOutput& batchOutput : job.outputs)
-        {
-            batchOutput.vertices = vertices;
-            vertices += batchOutput.vertexBytes;
-        }
+    job.vertices = output.vertices;
     job.chunkState.store(output.vertices ? kGeometryBatchChunkReady : kGeometryBatchNoChunk,
                          std::memory_order_release);
     if (output.vertices)
@@ -175,7 +180,9 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
     GeometryBatchJob job;
     job.function = function;
     job.batches = batches;
-    job.outputs.resize(static_cast<size_t>(count));
+    job.vertexCounts = vertexCounts;
+    job.vertexStride = vertexStride;
+    job.firstVertices.reset(new uint32_t[size_t(count)]);
     // A share for each thread that can take batches: the workers and the waiting thread.
     const int32_t shareCount = std::min(count, static_cast<int32_t>(GetJobWorkerCount()) + 1);
     job.shares = std::vector<GeometryBatchShare>(static_cast<size_t>(shareCount));
@@ -188,7 +195,7 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
     desc.vertexStride = vertexStride;
     for (int32_t i = 0; i < count; ++i)
     {
-        job.outputs[size_t(i)].vertexBytes = vertexCounts[i] * vertexStride;
+        job.firstVertices[size_t(i)] = desc.vertexCount;
         desc.vertexCount += vertexCounts[i];
     }
     // The takers first: the workers wake while the device makes the chunk, instead of after it.
