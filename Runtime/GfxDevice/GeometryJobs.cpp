@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <numeric>
+#include <thread>
 
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 GeometryJobHandle GeometryJobHandleAllocator::Allocate()
@@ -54,19 +58,6 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
-void RunGeometryJobParts(JobForEachFunction function, void* userData, int32_t count)
-{
-    if (JobQueueExists() && count > 1)
-    {
-        JobFence fence;
-        ScheduleParallelJob(fence, function, userData, count, nullptr);
-        SyncFence(fence);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        function(userData, unsigned(i));
-}
-
 namespace
 {
 // The batches one thread writes first: a run of consecutive batches, taken one at a time from
@@ -78,21 +69,39 @@ struct alignas(64) GeometryBatchShare
     int32_t end = 0;
 };
 
-// The chunk's one geometry job and what its batches write.
+// Where the chunk's vertices stand for the takers.
+enum GeometryBatchChunkState : int32_t
+{
+    kGeometryBatchChunkPending = 0,
+    kGeometryBatchChunkReady = 1,
+    kGeometryBatchNoChunk = 2,
+};
+
+// The chunk's one geometry job and what its batches write. The takers are scheduled before the
+// device is asked for the chunk, so the workers wake while the chunk is made; the job publishes
+// the chunk's vertices through chunkState. Each batch's output is made where it is written, from
+// its first vertex and count, so nothing per batch is laid out on the way to the takers.
 struct GeometryBatchJob
 {
     GeometryJobFunction function = nullptr;
     void* const* batches = nullptr;
-    std::vector<GeometryJobOutput> outputs;
+    const uint32_t* vertexCounts = nullptr;
+    uint32_t vertexStride = 0;
+    // Batch i's first vertex in the chunk.
+    std::unique_ptr<uint32_t[]> firstVertices;
+    uint8_t* vertices = nullptr;
     std::vector<GeometryBatchShare> shares;
+    std::atomic<int32_t> chunkState{kGeometryBatchChunkPending};
+    // The thread that schedules the takers and publishes the chunk (or waits for the one that does).
+    int schedulingThread = -1;
+    JobFence takers;
 };
 
-// One taker of the chunk's batches: its thread's own share first (the thread's number picks it,
-// so frame after frame a thread writes the same part of the buffer, which then stays in its
-// cache instead of coming over from the thread that wrote it last), then what the others left.
-void RunGeometryBatchShares(void* userData, unsigned)
+// Takes batches: the thread's own share first (the thread's number picks it, so frame after
+// frame a thread writes the same part of the buffer, which then stays in its cache instead of
+// coming over from the thread that wrote it last), then what the others left.
+void RunGeometryBatchShares(GeometryBatchJob& job)
 {
-    auto& job = *static_cast<GeometryBatchJob*>(userData);
     const int32_t shareCount = static_cast<int32_t>(job.shares.size());
     const int number = GetJobThreadNumber();
     const int32_t home = number < 0 ? 0 : number % shareCount;
@@ -101,24 +110,63 @@ void RunGeometryBatchShares(void* userData, unsigned)
         GeometryBatchShare& share = job.shares[size_t((home + i) % shareCount)];
         for (int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed); batch < share.end;
              batch = share.next.fetch_add(1, std::memory_order_relaxed))
-            job.function(job.outputs[size_t(batch)], job.batches[batch]);
+        {
+            GeometryJobOutput output;
+            output.vertices = job.vertices + uint64_t(job.firstVertices[size_t(batch)]) * job.vertexStride;
+            output.vertexBytes = job.vertexCounts[batch] * job.vertexStride;
+            job.function(output, job.batches[batch]);
+        }
     }
 }
 
-// Runs the batches as one parallel group of a taker per thread, so the waking counts all of
-// them at once (a geometry job per batch woke a single worker, and the waiting thread ran the
-// rest).
+// How long a taker waits for the chunk before it leaves its share to the others: about as long as
+// an idle worker pauses for new work, so a chunk that takes long holds no processor for long.
+constexpr std::chrono::microseconds kGeometryBatchChunkWait{50};
+
+// One taker of the parallel group: waits for the chunk, then takes batches. On the scheduling
+// thread it does not wait, as that thread is the one that publishes the chunk (or waits for the
+// thread that does); the job takes what the takers left once it has published.
+void RunGeometryBatchTaker(void* userData, unsigned)
+{
+    auto& job = *static_cast<GeometryBatchJob*>(userData);
+    int32_t state = job.chunkState.load(std::memory_order_acquire);
+    if (state == kGeometryBatchChunkPending && GetJobThreadNumber() == job.schedulingThread)
+        return;
+    std::chrono::steady_clock::time_point deadline;
+    for (uint32_t round = 1; state == kGeometryBatchChunkPending; ++round)
+    {
+        // The clock is read every 64 rounds; the processor is offered every 256, for the thread
+        // that makes the chunk.
+        if (round % 64 == 0)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (round == 64)
+                deadline = now + kGeometryBatchChunkWait;
+            else if (now > deadline)
+                return;
+        }
+        if (round % 256 == 0)
+            std::this_thread::yield();
+        else
+            SpinPause();
+        state = job.chunkState.load(std::memory_order_acquire);
+    }
+    if (state == kGeometryBatchChunkReady)
+        RunGeometryBatchShares(job);
+}
+
+// Publishes the chunk's vertices to the takers, takes batches itself and waits for the takers,
+// so the chunk is released only when all batches are written.
 void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
 {
     auto& job = *static_cast<GeometryBatchJob*>(jobData);
-    if (!output.vertices)
-        return;
-    for (GeometryJobOutput& batchOutput : job.outputs)
-    {
-        batchOutput.vertices = output.vertices;
-        output.vertices += batchOutput.vertexBytes;
-    }
-    RunGeometryJobParts(&RunGeometryBatchShares, &job, static_cast<int32_t>(job.shares.size()));
+    job.vertices = output.vertices;
+    job.chunkState.store(output.vertices ? kGeometryBatchChunkReady : kGeometryBatchNoChunk,
+                         std::memory_order_release);
+    if (output.vertices)
+        RunGeometryBatchShares(job);
+    JobFence takers = job.takers;
+    SyncFence(takers);
 }
 } // namespace
 
@@ -132,7 +180,9 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
     GeometryBatchJob job;
     job.function = function;
     job.batches = batches;
-    job.outputs.resize(static_cast<size_t>(count));
+    job.vertexCounts = vertexCounts;
+    job.vertexStride = vertexStride;
+    job.firstVertices.reset(new uint32_t[size_t(count)]);
     // A share for each thread that can take batches: the workers and the waiting thread.
     const int32_t shareCount = std::min(count, static_cast<int32_t>(GetJobWorkerCount()) + 1);
     job.shares = std::vector<GeometryBatchShare>(static_cast<size_t>(shareCount));
@@ -145,15 +195,24 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
     desc.vertexStride = vertexStride;
     for (int32_t i = 0; i < count; ++i)
     {
-        job.outputs[size_t(i)].vertexBytes = vertexCounts[i] * vertexStride;
+        job.firstVertices[size_t(i)] = desc.vertexCount;
         desc.vertexCount += vertexCounts[i];
     }
+    // The takers first: the workers wake while the device makes the chunk, instead of after it.
+    // A share count above one means there are workers, so a job queue.
+    job.schedulingThread = GetJobThreadNumber();
+    if (shareCount > 1)
+        ScheduleParallelJob(job.takers, &RunGeometryBatchTaker, &job, shareCount, nullptr);
     GeometryJobOutput output;
     desc.handle = device.AllocateGeometryJob();
     desc.output = &output;
     desc.jobData = &job;
     device.ScheduleDynamicVBOGeometryJobs(&RunGeometryBatchJob, &desc, 1, topology, chunk);
     device.SyncGeometryJob(desc.handle);
+    // A device that had nothing to write ran no job: the takers are let go here.
+    if (job.chunkState.load(std::memory_order_acquire) == kGeometryBatchChunkPending)
+        job.chunkState.store(kGeometryBatchNoChunk, std::memory_order_release);
+    SyncFence(job.takers);
 }
 
 namespace

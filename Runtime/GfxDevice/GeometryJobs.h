@@ -96,14 +96,11 @@ struct GeometryJobTable
 // The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
 uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
 
-// Runs a geometry job's `count` parts and returns when all are done: as one parallel group where
-// a job queue exists (the waking counts every part at once), else one after another here.
-void RunGeometryJobParts(JobForEachFunction function, void* userData, int32_t count);
-
 // Runs the batches over one chunk of the device's dynamic buffer (batch i writes vertexCounts[i]
 // vertices of vertexStride bytes, right after batch i - 1) in one geometry job, and waits for it.
-// The job's batches run as one parallel group of a taker per thread, each thread writing its own
-// share of consecutive batches first, then taking what the others left. The chunk comes back
+// The batches are taken by a parallel group of a taker per thread, scheduled before the chunk is
+// asked for (the workers wake meanwhile) and waiting for the job to publish it; each thread writes
+// its own share of consecutive batches first, then takes what the others left. The chunk comes back
 // null when the buffer gave no space; the batches then do not run. The caller keeps the batches
 // and frees them after the call.
 void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
