@@ -132,9 +132,9 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     Plane planes[SceneCullingParameters::kMaxCullingPlanes];
     std::copy_n(parameters.cullingPlanes, planeCount, planes);
     const Vector4f* spheres = job.spheres;
-    uint8_t* kinds = output.kinds.data();
-    LightRectangle* rectangles = output.rectangles.data();
-    float* fades = output.fades.data();
+    uint8_t* kinds = output.kinds;
+    LightRectangle* rectangles = output.rectangles;
+    float* fades = output.fades;
     // Counted here and stored once: the batches' counters share cache lines.
     int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)
@@ -165,7 +165,7 @@ void CullLightBatch(void* userData, unsigned batchIndex)
     int32_t next[kLightCullKindCount];
     for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += runCounts[kind++])
         next[kind] = start;
-    ActiveLight* records = output.records.data();
+    ActiveLight* records = output.records;
     for (int32_t i = first; i < end; ++i)
     {
         const uint8_t kind = kinds[i];
@@ -415,14 +415,23 @@ Light* FindBrightestDirectionalLight(bool usableOnly)
     return main >= 0 ? candidates[size_t(main)] : nullptr;
 }
 
-void LightCullingOutput::Resize(int32_t count)
+void LightCullingOutput::Resize(int32_t lightCount)
 {
-    const size_t size = size_t(std::max(count, 0));
-    records.resize_uninitialized(size);
-    kinds.resize_uninitialized(size);
-    rectangles.resize_uninitialized(size);
-    fades.resize_uninitialized(size);
+    static_assert(alignof(ActiveLight) >= alignof(LightRectangle) && alignof(LightRectangle) >= alignof(float));
+    const size_t size = size_t(std::max(lightCount, 0));
+    const size_t tailBytes = size * (sizeof(LightRectangle) + sizeof(float) + sizeof(uint8_t));
+    count = 0;
     batchCount = 0;
+    if (!block.resize_uninitialized(size + (tailBytes + sizeof(ActiveLight) - 1) / sizeof(ActiveLight)))
+    {
+        KV_LOG_ERROR("Out of memory for the culled lights' records");
+        return;
+    }
+    records = block.data();
+    rectangles = reinterpret_cast<LightRectangle*>(records + size);
+    fades = reinterpret_cast<float*>(rectangles + size);
+    kinds = reinterpret_cast<uint8_t*>(fades + size);
+    count = int32_t(size);
 }
 
 void CollectLightData(const LightManager& manager, dynamic_array<const SharedLightData*>& out)
@@ -485,6 +494,7 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
 {
     outFence = JobFence();
     output.Resize(count);
+    count = output.count;
     if (count <= 0)
         return;
     auto* job = static_cast<LightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LightCullJob), 16));
@@ -573,7 +583,7 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     ActiveLight* out = active.lights.data() + at;
     const ActiveLight* runs[kMaxJobBatches];
     for (int32_t b = 0; b < output.batchCount; ++b)
-        runs[b] = output.records.data() + output.batchStarts[b];
+        runs[b] = output.records + output.batchStarts[b];
     for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
     {
         for (int32_t b = 0; b < output.batchCount; ++b)

@@ -163,14 +163,17 @@ enum LightCullKind : uint8_t
 // order, so that appending them copies runs. Lives until the fence is done.
 struct LightCullingOutput
 {
-    // Sized for count local lights.
+    // Sized for count local lights, in one allocation: the records, then the rectangles, fades
+    // and kinds in the room after them.
     void Resize(int32_t count);
 
-    dynamic_array<ActiveLight> records{kMemTempJobAlloc};
+    ActiveLight* records = nullptr;
     // By light index, what the batch found before it made the records.
-    dynamic_array<uint8_t> kinds = dynamic_array<uint8_t>(kMemTempJobAlloc);
-    dynamic_array<LightRectangle> rectangles{kMemTempJobAlloc};
-    dynamic_array<float> fades = dynamic_array<float>(kMemTempJobAlloc);
+    LightRectangle* rectangles = nullptr;
+    float* fades = nullptr;
+    uint8_t* kinds = nullptr;
+    int32_t count = 0;
+    dynamic_array<ActiveLight> block{kMemTempJobAlloc};
     int32_t batchCount = 0;
     int32_t batchStarts[kMaxJobBatches] = {};
     int32_t runCounts[kMaxJobBatches][kLightCullKindCount] = {};
