@@ -296,8 +296,9 @@ int32_t JobQueue::CountingSemaphore::Signal(int32_t count)
         if (next <= old)
             return 0;
     } while (!__atomic_compare_exchange_n(&m_Count, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED));
-    for (int32_t sleeper = old; sleeper < std::min(next, 0); ++sleeper)
-        m_Semaphore.Signal();
+    // Every sleeper the count takes off is woken, all in one signal.
+    if (old < 0)
+        m_Semaphore.Signal(uint32_t(std::min(next, 0) - old));
     return next - old;
 }
 

@@ -1,45 +1,101 @@
 #include "Runtime/Core/Threads/DispatchSemaphore.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace
+{
+constexpr uint64_t kCountMask = 0xffffffffu;
+constexpr uint64_t kOneSleeper = uint64_t(1) << 32;
+
+uint32_t CountOf(uint64_t state)
+{
+    return uint32_t(state & kCountMask);
+}
+
+uint32_t SleepersOf(uint64_t state)
+{
+    return uint32_t(state >> 32);
+}
+
+// The futex is the state's low half, where the count lives.
+uint32_t* CountWord(std::atomic<uint64_t>& state)
+{
+    static_assert(std::endian::native == std::endian::little, "the count must be the state's first word");
+    static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t));
+    return reinterpret_cast<uint32_t*>(&state);
+}
+} // namespace
 
 void DispatchSemaphore::Create(DispatchSemaphore*& slot)
 {
     slot = KV_NEW(DispatchSemaphore, kMemThread);
-    // A process-private semaphore with count 0 cannot be refused.
-    if (slot)
-        sem_init(&slot->m_Semaphore, 0, 0);
 }
 
 void DispatchSemaphore::Destroy(DispatchSemaphore*& slot)
 {
     if (!slot)
         return;
-    sem_destroy(&slot->m_Semaphore);
     KV_DELETE(slot, kMemThread);
     slot = nullptr;
 }
 
 void DispatchSemaphore::Wait(DispatchSemaphore* semaphore)
 {
-    // A signal handler interrupting the wait does not end it.
-    while (sem_wait(&semaphore->m_Semaphore) != 0 && errno == EINTR)
+    if (TryWait(semaphore))
+        return;
+    std::atomic<uint64_t>& state = semaphore->m_State;
+    // Registered as a sleeper in the same word as the count: a signal either comes first, and
+    // the registration sees its count, or sees the sleeper and wakes it (a futex wait on a count
+    // that is no longer 0 returns at once).
+    uint64_t seen = state.fetch_add(kOneSleeper, std::memory_order_relaxed) + kOneSleeper;
+    for (;;)
     {
+        if (CountOf(seen) == 0)
+        {
+            // Woken, interrupted by a signal handler or spuriously: the count decides.
+            syscall(SYS_futex, CountWord(state), FUTEX_WAIT_PRIVATE, 0u, nullptr, nullptr, 0);
+            seen = state.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (state.compare_exchange_weak(seen, seen - 1 - kOneSleeper, std::memory_order_acquire,
+                                        std::memory_order_relaxed))
+            return;
     }
 }
 
 bool DispatchSemaphore::TryWait(DispatchSemaphore* semaphore)
 {
-    while (sem_trywait(&semaphore->m_Semaphore) != 0)
+    uint64_t seen = semaphore->m_State.load(std::memory_order_relaxed);
+    while (CountOf(seen) > 0)
     {
-        if (errno != EINTR)
-            return false;
+        if (semaphore->m_State.compare_exchange_weak(seen, seen - 1, std::memory_order_acquire,
+                                                     std::memory_order_relaxed))
+            return true;
     }
-    return true;
+    return false;
 }
 
-void DispatchSemaphore::Signal(DispatchSemaphore* semaphore)
+void DispatchSemaphore::Signal(DispatchSemaphore* semaphore, uint32_t count)
 {
-    sem_post(&semaphore->m_Semaphore);
+    std::atomic<uint64_t>& state = semaphore->m_State;
+    uint64_t seen = state.load(std::memory_order_relaxed);
+    uint32_t added;
+    do
+    {
+        added = std::min(count, kMaxCount - CountOf(seen));
+        if (added == 0)
+            return;
+    } while (!state.compare_exchange_weak(seen, seen + added, std::memory_order_release, std::memory_order_relaxed));
+    // More wakes than sleepers are harmless, fewer would strand units while threads sleep.
+    const uint32_t waking = std::min(added, SleepersOf(seen));
+    if (waking > 0)
+        syscall(SYS_futex, CountWord(state), FUTEX_WAKE_PRIVATE, int(std::min(waking, uint32_t(INT_MAX))), nullptr,
+                nullptr, 0);
 }

@@ -14,7 +14,8 @@ public:
 
     void WaitForSignal() { DispatchSemaphore::Wait(m_Semaphore); }
     bool TryWait() { return DispatchSemaphore::TryWait(m_Semaphore); }
-    void Signal() { DispatchSemaphore::Signal(m_Semaphore); }
+    // Leaves count signals (none for 0), waking that many sleepers at once.
+    void Signal(uint32_t count = 1) { DispatchSemaphore::Signal(m_Semaphore, count); }
 
 private:
     DispatchSemaphore* m_Semaphore = nullptr;

@@ -318,6 +318,57 @@ TEST(SemaphoreTest, TryWaitTakesOnlySignalsAlreadyGiven)
     EXPECT_FALSE(semaphore.TryWait());
 }
 
+// One signal of n units lets exactly n of the sleepers through: five threads sleep, a signal of 3
+// passes three and leaves nothing, a signal of 2 passes the rest. Units given before anyone
+// waits are all kept, and a signal of none gives nothing.
+TEST(SemaphoreConcurrencyTest, OneSignalOfSeveralUnitsWakesThatManySleepersAndKeepsTheCount)
+{
+    constexpr int kSleepers = 5;
+    struct Table
+    {
+        Semaphore semaphore;
+        std::atomic<int> waiting{0};
+        std::atomic<int> passed{0};
+    } table;
+    Thread sleepers[kSleepers];
+    for (Thread& sleeper : sleepers)
+        sleeper.Run(
+            [](void* data) -> void* {
+                Table* t = static_cast<Table*>(data);
+                t->waiting.fetch_add(1);
+                t->semaphore.WaitForSignal();
+                t->passed.fetch_add(1);
+                return nullptr;
+            },
+            &table);
+    while (table.waiting.load() < kSleepers)
+        Thread::Sleep(0.001);
+    // Time for all of them to get into the kernel's wait.
+    Thread::Sleep(0.05);
+    EXPECT_EQ(0, table.passed.load());
+
+    table.semaphore.Signal(3);
+    while (table.passed.load() < 3)
+        Thread::Sleep(0.001);
+    EXPECT_FALSE(table.semaphore.TryWait()) << "the three units went to three sleepers";
+    EXPECT_EQ(3, table.passed.load());
+    table.semaphore.Signal(2);
+    for (Thread& sleeper : sleepers)
+        sleeper.WaitForExit();
+    EXPECT_EQ(kSleepers, table.passed.load());
+    EXPECT_FALSE(table.semaphore.TryWait());
+
+    table.semaphore.Signal(3);
+    table.semaphore.Signal(0);
+    for (int unit = 0; unit < 3; ++unit)
+        EXPECT_TRUE(table.semaphore.TryWait()) << "unit " << unit;
+    EXPECT_FALSE(table.semaphore.TryWait());
+    table.semaphore.Signal(2);
+    table.semaphore.WaitForSignal();
+    table.semaphore.WaitForSignal();
+    EXPECT_FALSE(table.semaphore.TryWait());
+}
+
 // Two threads take turns on one counter, each waking the other: every turn sees the other's
 // write, so the semaphores order the plain memory between them.
 TEST(SemaphoreConcurrencyTest, PingPongOrdersTheTurnsOfTwoThreads)
