@@ -136,8 +136,10 @@ private:
             std::memcpy(destination, m_Items.data() + m_Head, sizeof(T) * static_cast<size_t>(n));
             return n;
         }
-        const int32_t r = std::clamp(n, 0, m_Count);
-        const int32_t firstRun = std::min(r, Capacity() - m_Head);
+        // The count is never negative and the head never passes the capacity; the floors say so
+        // to the compiler's size checks.
+        const int32_t r = std::clamp(n, 0, std::max(m_Count, 0));
+        const int32_t firstRun = std::min(r, std::max(Capacity() - m_Head, 0));
         std::memcpy(destination, m_Items.data() + m_Head, sizeof(T) * static_cast<size_t>(firstRun));
         // Most copies end before the array does: they take no second call.
         if (firstRun < r)

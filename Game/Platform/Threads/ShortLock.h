@@ -17,6 +17,8 @@ namespace GamePlatform
 {
 namespace Detail
 {
+// The platform layer includes only the script runtime and the script API, so it calls the kernel
+// itself rather than through the engine's thread primitives.
 // Sleeps while the word holds `expected` (returns at once when it does not); may wake spuriously.
 inline void FutexWait(std::atomic<uint32_t>& word, uint32_t expected)
 {

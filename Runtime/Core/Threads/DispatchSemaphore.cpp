@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Futex.h"
 
 namespace
 {
@@ -60,7 +57,7 @@ void DispatchSemaphore::Wait(DispatchSemaphore* semaphore)
         if (CountOf(seen) == 0)
         {
             // Woken, interrupted by a signal handler or spuriously: the count decides.
-            syscall(SYS_futex, CountWord(state), FUTEX_WAIT_PRIVATE, 0u, nullptr, nullptr, 0);
+            FutexWait(CountWord(state), 0);
             seen = state.load(std::memory_order_relaxed);
             continue;
         }
@@ -96,6 +93,5 @@ void DispatchSemaphore::Signal(DispatchSemaphore* semaphore, uint32_t count)
     // More wakes than sleepers are harmless, fewer would strand units while threads sleep.
     const uint32_t waking = std::min(added, SleepersOf(seen));
     if (waking > 0)
-        syscall(SYS_futex, CountWord(state), FUTEX_WAKE_PRIVATE, int(std::min(waking, uint32_t(INT_MAX))), nullptr,
-                nullptr, 0);
+        FutexWake(CountWord(state), waking);
 }
