@@ -1,12 +1,15 @@
 #include "Runtime/Renderers/CameraFacingStripBatch.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
@@ -45,6 +48,15 @@ namespace
 {
 // A block of records; a strip larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
+// Strips' vertices lie at 32-bit byte offsets in their chunk, as its draw ranges give them.
+constexpr uint64_t kMaxStripChunkBytes = UINT32_MAX;
+
+void LogRefusedStrip(const char* reason, uint32_t pointCount)
+{
+    char message[128];
+    std::snprintf(message, sizeof(message), "A line of %" PRIu32 " points is not drawn: %s", pointCount, reason);
+    KV_LOG_ERROR(message);
+}
 
 // The record's size for a strip of pointCount points, up to the next record: world-space points
 // read from a source need no room.
@@ -103,14 +115,29 @@ bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
            std::memcmp(strip.view.m_Data, m_WorldToClip.m_Data, sizeof(m_WorldToClip.m_Data)) == 0;
 }
 
-Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                                      const Matrix4x4f* objectToWorld, const Vector3f* source)
+LineStripJobRecord* CameraFacingStripBatch::Queue(CachedStrip& strip, uint32_t pointCount,
+                                                  const LineParameters& parameters, const Matrix4x4f* objectToWorld,
+                                                  const Vector3f* source)
 {
+    const uint64_t stripBytes = uint64_t(2) * kStripVertexStride * pointCount;
+    if (m_ByteOffset + stripBytes > kMaxStripChunkBytes)
+    {
+        LogRefusedStrip("its vertices do not fit in one chunk", pointCount);
+        strip.chunk = {};
+        return nullptr;
+    }
     const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr);
     if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
-        m_BlockNext = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
+        auto* block = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
+        if (!block)
+        {
+            LogRefusedStrip("out of memory for its points", pointCount);
+            strip.chunk = {};
+            return nullptr;
+        }
+        m_BlockNext = block;
         m_BlockEnd = m_BlockNext + blockSize;
         m_Blocks.push_back(m_BlockNext);
     }
@@ -135,8 +162,21 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     strip.view = m_WorldToClip;
     strip.mask = m_CullingMask;
     m_Strips.push_back(&strip);
-    m_ByteOffset += 2 * kStripVertexStride * pointCount;
-    return source ? nullptr : record->Points();
+    m_ByteOffset += uint32_t(stripBytes);
+    return record;
+}
+
+bool CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+                                 const Matrix4x4f* objectToWorld, const Vector3f* source)
+{
+    return Queue(strip, pointCount, parameters, objectToWorld, source) != nullptr;
+}
+
+Vector3f* CameraFacingStripBatch::AddToFill(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+                                            const Matrix4x4f* objectToWorld)
+{
+    LineStripJobRecord* record = Queue(strip, pointCount, parameters, objectToWorld, nullptr);
+    return record ? record->Points() : nullptr;
 }
 
 void CameraFacingStripBatch::Build()
@@ -167,6 +207,8 @@ CameraFacingStripDraw::CameraFacingStripDraw() : m_Device(GetGfxDevice())
 
 void CameraFacingStripDraw::Add(const CachedStrip& strip, uint32_t vertexCount, const ShaderPropertySheet* sheet)
 {
+    if (strip.chunk.IsNull())
+        return;
     if (m_Ranges.empty())
         m_Chunk = strip.chunk;
     if (sheet)

@@ -41,17 +41,24 @@ public:
 
     // The strip's chunk is still valid and it was built for this camera's view (bitwise).
     bool IsCurrent(const CachedStrip& strip) const;
-    // Queues a strip of pointCount points. Without a source it answers where the caller writes
-    // the points; with one the job reads them there (Build waits for the job, so they only have to
-    // stay as they are until Build returns) and the answer is null. The parameters' colours,
-    // widths and gradient flag are copied, the camera matrices are the batch's. With objectToWorld
-    // (copied) the job moves the points into the world first.
-    Vector3f* Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
-                  const Matrix4x4f* objectToWorld, const Vector3f* source);
+    // Queues a strip of pointCount points that the job reads from source (Build waits for the job,
+    // so they only have to stay as they are until Build returns). The parameters' colours, widths
+    // and gradient flag are copied, the camera matrices are the batch's. With objectToWorld
+    // (copied) the job moves the points into the world first. A strip that does not fit (its
+    // vertices would end past the chunk's 32-bit byte offsets, or its record gets no memory) is
+    // refused with an error: false, and the strip's chunk is cleared so it draws nothing.
+    bool Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+             const Matrix4x4f* objectToWorld, const Vector3f* source);
+    // The same for points the caller writes: the room for them, or null when refused.
+    Vector3f* AddToFill(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+                        const Matrix4x4f* objectToWorld);
     // Runs the job into one chunk, hands it to every queued strip and waits for the job.
     void Build();
 
 private:
+    LineStripJobRecord* Queue(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+                              const Matrix4x4f* objectToWorld, const Vector3f* source);
+
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
     // The camera's matrices, which every strip's record refers to.
@@ -77,6 +84,7 @@ class CameraFacingStripDraw
 {
 public:
     CameraFacingStripDraw();
+    // A strip without a chunk (refused when it was queued) is left out.
     void Add(const CachedStrip& strip, uint32_t vertexCount, const ShaderPropertySheet* sheet);
     // Nothing without strips or when the chunk is no longer valid.
     void Draw(const ChannelAssignments& channels);

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/CameraFacingStripBatch.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -244,6 +246,56 @@ TEST_F(LineRendererTest, LongStripsSpreadOverSeveralJobsStillLandAtTheirOffsets)
         EXPECT_NEAR(std::fabs(first.position.y - float(10 * line)), 0.5f, 1e-4f) << "line " << line;
         EXPECT_NEAR(last.position.x, 299.0f, 1e-3f) << "line " << line;
     }
+}
+
+TEST_F(LineRendererTest, AStripEndingPastTheChunksByteOffsetsIsRefusedUnreadAndDrawsNothingWhileTheOthersDraw)
+{
+    // 48 bytes a point: the first count whose vertices end past 4 GiB, alone and after a strip.
+    constexpr uint32_t kTooLong = uint32_t(UINT32_MAX / (2 * kStripVertexStride)) + 1;
+    Camera& camera = NewCamera(Vector3f(0, 0, -10));
+    const Vector3f points[2] = {{0, 0, 0}, {1, 0, 0}};
+    LineParameters parameters;
+    CachedStrip kept;
+    CachedStrip refused;
+    CachedStrip refusedToFill;
+    CachedStrip refusedAfterOthers;
+    refused.chunk.chunkId = 7; // an earlier frame's chunk, which the refusal clears
+    LogCapture log;
+    {
+        CameraFacingStripBatch batch(camera, 4);
+        EXPECT_TRUE(batch.Add(kept, 2, parameters, nullptr, points));
+        // The points are never read: the source is two points long.
+        EXPECT_FALSE(batch.Add(refused, kTooLong, parameters, nullptr, points));
+        EXPECT_EQ(batch.AddToFill(refusedToFill, kTooLong, parameters, nullptr), nullptr);
+        EXPECT_FALSE(batch.Add(refusedAfterOthers, kTooLong - 2, parameters, nullptr, points))
+            << "the strip fits alone but not after the first one";
+        batch.Build();
+    }
+    EXPECT_TRUE(refused.chunk.IsNull());
+    EXPECT_TRUE(refusedToFill.chunk.IsNull());
+    EXPECT_TRUE(refusedAfterOthers.chunk.IsNull());
+    ASSERT_FALSE(kept.chunk.IsNull());
+    const std::string expected =
+        "A line of " + std::to_string(kTooLong) + " points is not drawn: its vertices do not fit in one chunk";
+    EXPECT_EQ(log.CountMessage(expected), 2u);
+    ASSERT_EQ(VBO().GetChunks().size(), 1u);
+    EXPECT_EQ(VBO().GetChunks()[0].verticesWritten, 4u) << "only the kept strip is written";
+
+    // Drawn together, the refused strips add no range, even first.
+    ChannelAssignments channels;
+    channels.Bind(0, 0);
+    {
+        CameraFacingStripDraw draw;
+        draw.Add(refused, 2 * kTooLong, nullptr);
+        draw.Add(kept, 4, nullptr);
+        draw.Add(refusedToFill, 2 * kTooLong, nullptr);
+        draw.Draw(channels);
+    }
+    const RecordedDynamicVBOChunk& chunk = VBO().GetChunks()[0];
+    EXPECT_EQ(chunk.drawCount, 1u);
+    ASSERT_EQ(chunk.drawRanges.size(), 1u);
+    EXPECT_EQ(chunk.drawRanges[0].vertexCount, 4u);
+    EXPECT_EQ(chunk.drawRanges[0].firstVertex, 0u);
 }
 
 TEST_F(LineRendererTest, FewerThanTwoPointsBuildAndDrawNothing)

@@ -177,7 +177,9 @@ void PrepareTrailRenderers(BaseRenderer* const* renderers, int32_t count, Camera
         std::copy(std::begin(trail.m_Colors.colors), std::end(trail.m_Colors.colors), parameters.colorTable);
         parameters.gradient = true;
         // The object's position, then the ring from newest to oldest.
-        Vector3f* points = batch.Add(trail.m_Strip, uint32_t(trail.m_Count) + 1, parameters, nullptr, nullptr);
+        Vector3f* points = batch.AddToFill(trail.m_Strip, uint32_t(trail.m_Count) + 1, parameters, nullptr);
+        if (!points)
+            continue;
         points[0] = transform->GetPosition();
         const size_t ringSize = trail.m_Points.size();
         for (int32_t k = 0; k < trail.m_Count; ++k)
