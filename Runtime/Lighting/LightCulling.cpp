@@ -425,6 +425,10 @@ void LightCullingOutput::Resize(int32_t lightCount)
     if (!block.resize_uninitialized(size + (tailBytes + sizeof(ActiveLight) - 1) / sizeof(ActiveLight)))
     {
         KV_LOG_ERROR("Out of memory for the culled lights' records");
+        records = nullptr;
+        rectangles = nullptr;
+        fades = nullptr;
+        kinds = nullptr;
         return;
     }
     records = block.data();

@@ -168,4 +168,27 @@ TEST(LightingEffectsConcurrency, EveryBatchRunsOnceAtItsPlaceWhateverTheCountAga
         }
     }
 }
+TEST(LightingEffectsConcurrency, WithoutAChunkNoBatchRunsAndTheWaitingTakersAreLetGo)
+{
+    // The takers start before the device is asked for the chunk; a refused chunk must release
+    // them without a batch run, frame after frame, and the next chunk must serve them again.
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    constexpr int32_t kCount = 17;
+    for (const bool refused : {true, true, false})
+    {
+        std::vector<CountedBatch> batches(static_cast<size_t>(kCount));
+        std::vector<void*> jobData;
+        std::vector<uint32_t> vertexCounts(static_cast<size_t>(kCount), 2u);
+        for (CountedBatch& batch : batches)
+            jobData.push_back(&batch);
+        device.GetRecordingDynamicVBO().refuseChunks = refused;
+        DynamicVBOChunkHandle chunk;
+        RunEffectGeometryJobs(device, &CountBatch, jobData.data(), vertexCounts.data(), kCount,
+                              kPrimitiveTriangleStrip, chunk);
+        EXPECT_EQ(chunk.IsNull(), refused);
+        for (int32_t b = 0; b < kCount; ++b)
+            EXPECT_EQ(batches[size_t(b)].runs.load(), refused ? 0 : 1) << "batch " << b << (refused ? " refused" : "");
+    }
+}
 } // namespace effectsconcurrency

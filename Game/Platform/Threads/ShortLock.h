@@ -1,5 +1,6 @@
 #pragma once
-// A lock for sections of a few dozen instructions taken on a hot path (one per message sent),
+// A lock for short sections taken on a hot path (one per message sent; a section may still grow
+// a buffer now and then, which a waiter rides out asleep),
 // and the condition its waiters sleep on. Free, the lock costs one compare-and-swap to take and
 // one exchange to give back, both inline, where a system mutex costs two calls of some thirty
 // instructions each. A thread that finds it held spins a little, then sleeps on the lock's word
