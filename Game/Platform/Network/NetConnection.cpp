@@ -42,7 +42,8 @@ namespace
 constexpr std::string_view kConnectionTag = "NetConnection";
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
-// The sender keeps the storage of a batch up to this size for the next one.
+// The sender keeps the storage of a batch up to this size for the next one, and larger storage
+// while the bursts written from it fill at least half of it.
 constexpr size_t kKeptSendBytes = size_t(256) << 10;
 
 thread_local const void* t_CurrentLink = nullptr;
@@ -462,9 +463,12 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             if (sent < batch.size() && mustStopWriting())
                 return;
         }
+        const size_t written = batch.size();
         batch.clear();
-        // A burst's storage is not kept past the next one.
-        if (batch.capacity() > kKeptSendBytes)
+        // Large storage let go after every burst would make a stream of large bursts regrow the
+        // queue each time, the queuing thread faulting in fresh pages for every byte it queues;
+        // kept only while it is used, it goes with the first burst that fills less than half.
+        if (batch.capacity() > kKeptSendBytes && written < batch.capacity() / 2)
             SendBytes().swap(batch);
     }
 }

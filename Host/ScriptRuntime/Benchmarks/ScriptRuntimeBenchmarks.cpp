@@ -97,6 +97,24 @@ void UniformEntryPoint(benchmark::State& state)
 }
 BENCHMARK(UniformEntryPoint);
 
+// The method found once, its int stored through the value entry point (no box), as the engine's
+// script invocation takes a value result.
+void ValueEntryPoint(benchmark::State& state)
+{
+    Ref<Small> object = New<Small>();
+    const MethodInfo* step = FindMethod(&Small::Class(), "Step", 1, 0);
+    int32_t value = 1;
+    void* args[] = {&value};
+    Object* exception = nullptr;
+    int32_t result = 0;
+    for (auto _ : state)
+    {
+        step->invokeValue(step, object.Get(), args, &result, &exception);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(ValueEntryPoint);
+
 // The same without a result to box: the entry point's own cost.
 void UniformEntryPointNoResult(benchmark::State& state)
 {
@@ -137,6 +155,22 @@ void FindByNameAndInvoke(benchmark::State& state)
     }
 }
 BENCHMARK(FindByNameAndInvoke);
+
+void FindByNameAndInvokeValue(benchmark::State& state)
+{
+    Ref<Small> object = New<Small>();
+    int32_t value = 1;
+    void* args[] = {&value};
+    Object* exception = nullptr;
+    int32_t result = 0;
+    for (auto _ : state)
+    {
+        const MethodInfo* step = FindMethod(object->GetClass(), "Step", 1, 0);
+        step->invokeValue(step, object.Get(), args, &result, &exception);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(FindByNameAndInvokeValue);
 
 void PlainFunctionPointer(benchmark::State& state)
 {
