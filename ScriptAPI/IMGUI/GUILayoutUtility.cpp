@@ -1638,6 +1638,12 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
         return;
+    if (start.type != kEventLayout && start.type != kEventRepaint)
+    {
+        // Nothing is measured or drawn: the entry's rectangle is taken and no script code runs.
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style, options);
+        return;
+    }
     const sr::Ref<GUIStyle> held(style);
     const Rect position = GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style, options);
     if (start.type == kEventRepaint)
