@@ -921,15 +921,32 @@ bool GUILayoutUtility::IsSpace(GUIStyle* style) { return style && style == Store
 
 sr::Ref<GUILayoutCache> GUILayoutUtility::SelectLayoutCache(int32_t id, bool isWindow)
 {
-    sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* stored = StoredCaches(isWindow);
-    sr::Ref<GUILayoutCache> cache;
-    if (!stored->TryGetValue(id, cache))
+    return sr::Ref<GUILayoutCache>(&SelectCache(id, isWindow));
+}
+
+// Every pass selects its behaviour's cache at its start and again at its end, mostly the one it
+// selected last: that one is not looked up again. The stored caches are never removed, so a cache
+// found for a key stays the key's, held by its table.
+GUILayoutCache& GUILayoutUtility::SelectCache(int32_t id, bool isWindow)
+{
+    static GUILayoutCache* lastSelected = nullptr;
+    static int32_t lastID = 0;
+    static bool lastIsWindow = false;
+    if (!lastSelected || lastID != id || lastIsWindow != isWindow)
     {
-        cache = sr::New<GUILayoutCache>();
-        stored->Set(id, cache);
+        sr::Dictionary<int32_t, sr::Ref<GUILayoutCache>>* stored = StoredCaches(isWindow);
+        sr::Ref<GUILayoutCache> cache;
+        if (!stored->TryGetValue(id, cache))
+        {
+            cache = sr::New<GUILayoutCache>();
+            stored->Set(id, cache);
+        }
+        lastSelected = cache.Get();
+        lastID = id;
+        lastIsWindow = isWindow;
     }
-    current()->CopyFrom(*cache);
-    return cache;
+    current()->CopyFrom(*lastSelected);
+    return *lastSelected;
 }
 
 namespace {
@@ -963,9 +980,12 @@ sr::Ref<T> TakeLast(sr::List<sr::Ref<T>>& list)
 }
 
 // Whether nothing but these holders references the entry, so no script can see it change.
+// The count is read in place (GetReferenceCount's own relaxed load, without a call): every kept
+// control and group of a layout event asks.
 bool HeldOnlyBy(GUILayoutItem& entry, int32_t holders)
 {
-    return sr::GetReferenceCount(&entry) == holders && (sr::PrefixOf(&entry)->flags & sr::kObjectHasWeak) == 0;
+    const sr::ObjectPrefix& prefix = *sr::PrefixOf(&entry);
+    return prefix.count.load(std::memory_order_relaxed) == holders && (prefix.flags & sr::kObjectHasWeak) == 0;
 }
 
 // An entry of an old tree that only its one holder references and of a plain class goes to the
@@ -1227,9 +1247,9 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::NewGroup()
 
 void GUILayoutUtility::Begin(int32_t instanceID)
 {
-    const sr::Ref<GUILayoutCache> cache = SelectLayoutCache(instanceID, false);
-    if (CurrentEventType() == kEventLayout && !ResumeTree(*cache))
-        RestartTree(*cache);
+    GUILayoutCache& cache = SelectCache(instanceID, false);
+    if (CurrentEventType() == kEventLayout && !ResumeTree(cache))
+        RestartTree(cache);
 }
 
 void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutConstraints* options)
@@ -1553,7 +1573,7 @@ void GUIUtility::EndGUI(int32_t layoutType)
             else if (layoutType == 2)
                 GUILayoutUtility::LayoutFullScreen();
         }
-        GUILayoutUtility::SelectLayoutCache(s_OriginalID, false);
+        GUILayoutUtility::SelectCache(s_OriginalID, false);
         GUIContent::ClearStaticCache();
     }
     catch (...)
@@ -1605,33 +1625,44 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 // them leaves the pass or changes the event. The engine's label draws in a repaint and does
 // nothing else in any event, so it is called in repaints only; a button's layout event is done by
 // its first call.
+//
+// The style is the skin's until the control holds it: no script code runs in the control's start
+// or in a kept entry's layout event, so a kept control counts no reference. Measuring and drawing
+// text may run the font's rebuilt callback, which may replace the skin's style: from there the
+// control holds its own.
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
-    const sr::Ref<GUIStyle> style = SkinOfControl().get_label();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), false, text, options);
+    GUIStyle* const style = SkinOfControl().m_Label.Get();
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, false, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
         return;
-    const Rect position =
-        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style.Get(), options);
+    if (start.type != kEventLayout && start.type != kEventRepaint)
+    {
+        // Nothing is measured or drawn: the entry's rectangle is taken and no script code runs.
+        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style, options);
+        return;
+    }
+    const sr::Ref<GUIStyle> held(style);
+    const Rect position = GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style, options);
     if (start.type == kEventRepaint)
-        GUI::DoLabel(position, content, style.Get());
+        GUI::DoLabel(position, content, style);
 }
 
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
-    const sr::Ref<GUIStyle> style = SkinOfControl().get_button();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style.Get(), true, text, options);
+    GUIStyle* const style = SkinOfControl().m_Button.Get();
+    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, true, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
         return false;
-    const Rect position =
-        GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style.Get(), options);
+    const sr::Ref<GUIStyle> held(style);
+    const Rect position = GUILayoutUtility::ReserveRectInPass(start.type, start.settings, content, style, options);
     if (start.type == kEventLayout)
         return false;
-    return GUI::DoButton(position, content, style.Get());
+    return GUI::DoButton(position, content, style);
 }
 
 float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutConstraints* options)

@@ -304,6 +304,8 @@ class GUILayoutUtility : public sr::Object
     KV_CLASS(GUILayoutUtility, sr::Object)
 public:
     static sr::Ref<GUILayoutCache> SelectLayoutCache(int32_t id, bool isWindow);
+    // The same for a caller that needs no reference of its own: the cache's table holds it.
+    static GUILayoutCache& SelectCache(int32_t id, bool isWindow);
     static void Begin(int32_t instanceID);
     static void BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutConstraints* options);
     static void Layout();
