@@ -714,13 +714,27 @@ void ProceduralMaterialSystem::ServeTextureInputRequest()
 void ProceduralMaterialSystem::WaitForAll()
 {
     m_Waiting = true;
+    const bool onMainThread = CurrentThreadIsMainThread();
     while (IsBusy())
     {
-        if (CurrentThreadIsMainThread())
+        if (onMainThread)
             Update(false);
+        // What the thread owes next (its results, a texture-input request, the end of a fence
+        // wait) usually comes within microseconds: with a processor to spare the waiter watches
+        // for it and sleeps a millisecond only after the watch, as the thread does.
+        if (m_SpinForWork &&
+            WatchBeforeSleep([this, onMainThread] { return !IsBusy() || (onMainThread && HasStepWork()); }))
+            continue;
         Thread::Sleep(0.001);
     }
     m_Waiting = false;
+}
+
+bool ProceduralMaterialSystem::HasStepWork() const
+{
+    return m_ResultsPosted.load(std::memory_order_relaxed) != 0 || m_RequestFlag.load(std::memory_order_relaxed) != 0 ||
+           m_LockWaiter.load(std::memory_order_relaxed) != 0 || !m_ReadyImages.empty() ||
+           (!m_MainList.empty() && m_ThreadBusy.load(std::memory_order_relaxed) == 0);
 }
 
 bool ProceduralMaterialSystem::IsBusy() const

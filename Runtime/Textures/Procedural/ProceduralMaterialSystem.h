@@ -154,6 +154,9 @@ private:
     // Whether a wait of the thread watches before it sleeps: with a processor to spare and the
     // main thread last seen on another one.
     bool WatchesMainThread() const;
+    // Main thread: whether a step has something to do now (posted results, a request or a waiting
+    // post of the thread, images left to upload, a list the idle thread can take).
+    bool HasStepWork() const;
     void ProcessCommands(std::vector<ProceduralCommand>& list);
     void Execute(ProceduralCommand& command);
     void AppendToMainList(const ProceduralCommand& command);
