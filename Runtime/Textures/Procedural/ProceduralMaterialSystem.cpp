@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -48,18 +49,43 @@ kit::MemoryBudget MakeBudgetRecord(uint64_t bytes)
     return record;
 }
 
-// Watches for about kWorkSpinCount pauses, less than a sleep and a wake cost; true as soon as
-// ready() does.
+// The watches are measured in time, not in pauses: a pause takes from a few to over a hundred
+// cycles depending on the processor. They read the system's monotonic clock, never the
+// installable engine clock, which a test may stop.
+int64_t WatchClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A gap this long between two clock readings means the watcher lost its processor: the machine is
+// busy, and the thread that took it may be the one it waits for, so it sleeps instead.
+constexpr int64_t kPreemptedNanoseconds = 20000;
+// The clock is read every few pauses, first some pauses in, so a watch that ends at once reads it
+// never.
+constexpr int32_t kClockReadRounds = 8;
+
+// Watches for ProceduralMaterialSystem::kWatchNanoseconds, or until the watcher is preempted;
+// true as soon as ready() does.
 template <class Ready>
 bool WatchBeforeSleep(Ready ready)
 {
-    for (int32_t spin = 0; spin < ProceduralMaterialSystem::kWorkSpinCount; ++spin)
+    int64_t start = 0;
+    int64_t lastReading = 0;
+    for (int32_t round = 1;; ++round)
     {
         if (ready())
             return true;
         SpinPause();
+        if (round % kClockReadRounds != 0)
+            continue;
+        const int64_t now = WatchClockNanoseconds();
+        if (round == kClockReadRounds)
+            start = lastReading = now;
+        if (now - start >= ProceduralMaterialSystem::kWatchNanoseconds || now - lastReading >= kPreemptedNanoseconds)
+            return false;
+        lastReading = now;
     }
-    return false;
 }
 } // namespace
 
@@ -133,11 +159,11 @@ void* ProceduralMaterialSystem::ThreadMain(void* userData)
 void ProceduralMaterialSystem::WaitForWork()
 {
     // Back-to-back steps (loading) hand the next list over a few microseconds after the results,
-    // less than a sleep and a wake cost: with a processor to spare the thread watches the
-    // semaphore that long. It never yields, since on a processor shared with other processes a
-    // yield hands the whole slice away; alone on one processor, or on the one the main thread
-    // was last seen on (other processes took the spare one), watching would only keep the main
-    // thread out, so it sleeps at once.
+    // longer when the main thread was preempted meanwhile, and still less than a sleep and a wake
+    // cost: with a processor to spare the thread watches the semaphore that long. It never yields,
+    // since on a processor shared with other processes a yield hands the whole slice away; alone
+    // on one processor, or on the one the main thread was last seen on (other processes took the
+    // spare one), watching would only keep the main thread out, so it sleeps at once.
     if (WatchesMainThread() && WatchBeforeSleep([this] { return m_WorkSemaphore.TryWait(); }))
         return;
     m_WorkSemaphore.WaitForSignal();
@@ -688,13 +714,27 @@ void ProceduralMaterialSystem::ServeTextureInputRequest()
 void ProceduralMaterialSystem::WaitForAll()
 {
     m_Waiting = true;
+    const bool onMainThread = CurrentThreadIsMainThread();
     while (IsBusy())
     {
-        if (CurrentThreadIsMainThread())
+        if (onMainThread)
             Update(false);
+        // What the thread owes next (its results, a texture-input request, the end of a fence
+        // wait) usually comes within microseconds: with a processor to spare the waiter watches
+        // for it and sleeps a millisecond only after the watch, as the thread does.
+        if (m_SpinForWork &&
+            WatchBeforeSleep([this, onMainThread] { return !IsBusy() || (onMainThread && HasStepWork()); }))
+            continue;
         Thread::Sleep(0.001);
     }
     m_Waiting = false;
+}
+
+bool ProceduralMaterialSystem::HasStepWork() const
+{
+    return m_ResultsPosted.load(std::memory_order_relaxed) != 0 || m_RequestFlag.load(std::memory_order_relaxed) != 0 ||
+           m_LockWaiter.load(std::memory_order_relaxed) != 0 || !m_ReadyImages.empty() ||
+           (!m_MainList.empty() && m_ThreadBusy.load(std::memory_order_relaxed) == 0);
 }
 
 bool ProceduralMaterialSystem::IsBusy() const

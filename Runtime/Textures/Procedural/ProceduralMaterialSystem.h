@@ -72,10 +72,12 @@ public:
 
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
-    // How many pauses (about 10 microseconds) a wait of the thread watches before it sleeps, with
-    // a processor to spare and the main thread last seen on another one: the work semaphore, and
-    // the result-list lock while the main thread holds it.
-    static constexpr int32_t kWorkSpinCount = 300;
+    // How long a wait of the thread watches before it sleeps, with a processor to spare and the
+    // main thread last seen on another one: the work semaphore, and the result-list lock while the
+    // main thread holds it. Longer than the main thread's turn-around between two back-to-back
+    // steps, also when it loses its processor for a moment, and shorter than what a sleep and a
+    // wake cost under a hypervisor (the waker's system call and the sleeper's late start).
+    static constexpr int64_t kWatchNanoseconds = 50000;
     static constexpr const char* kThreadName = "KolviProceduralThread";
 
     ProceduralMaterialSystem();
@@ -152,6 +154,9 @@ private:
     // Whether a wait of the thread watches before it sleeps: with a processor to spare and the
     // main thread last seen on another one.
     bool WatchesMainThread() const;
+    // Main thread: whether a step has something to do now (posted results, a request or a waiting
+    // post of the thread, images left to upload, a list the idle thread can take).
+    bool HasStepWork() const;
     void ProcessCommands(std::vector<ProceduralCommand>& list);
     void Execute(ProceduralCommand& command);
     void AppendToMainList(const ProceduralCommand& command);

@@ -109,6 +109,32 @@ TEST_P(ProceduralMaterialSystemWaysOfWaiting, RequestsOfManyMaterialsMeetTheThre
     }
 }
 
+TEST_P(ProceduralMaterialSystemWaysOfWaiting, WaitForAllMeetsEachRequestOfTheThreadWhileItWatches)
+{
+    // Every round waits at once: the waiting main thread meets the thread's texture-input requests,
+    // its posted results and its fence waits as they come, watching for them or sleeping.
+    ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
+    Texture2D* picture = MakePicture();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < kMaterials; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
+                                              {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
+                                              kProceduralLoadGenerate, kProceduralReadable));
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ProceduralMaterial& material = *materials[size_t(round % kMaterials)];
+        ChangeStoneColor(material, float(round % 10) / 10.0f);
+        material.RequestRegeneration();
+        system.WaitForAll();
+        ASSERT_FALSE(system.IsBusy());
+        EXPECT_EQ(material.m_PendingCount, 0);
+        EXPECT_EQ(OutputTexture(material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
+    }
+    EXPECT_EQ(system.GetReadyImageCount(), 0);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST_F(ProceduralMaterialSystemConcurrency, LinkBatchesMeetAMainThreadTakingTheirResultsAtOnce)
 {
     // Each step links one material; the main thread steps without pause, so it takes the posted
