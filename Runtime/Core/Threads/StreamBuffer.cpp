@@ -173,6 +173,8 @@ void StreamBuffer::PublishReads()
     m_PublishedReadTotal.store(m_Reader.base + m_Reader.position, std::memory_order_release);
     PublisherBarrier();
     Wake(m_WriterSync);
+    if (m_Mode == kModeThreaded)
+        PrefetchForReading();
 }
 
 // Two lines at the distance, where both lie in the space freed to the writer: a command is
@@ -192,6 +194,17 @@ void StreamBuffer::PrefetchForWriting() const
     __builtin_prefetch(address, 1, 3);
     __builtin_prefetch(address + kLineBytes, 1, 3);
 #endif
+}
+
+// Two lines at the distance, only where they lie before the reader's limit: those are written
+// and published, while a line past it may still be the writer's, which would have to take it back.
+void StreamBuffer::PrefetchForReading() const
+{
+    const int32_t line = (m_Reader.position + kReadAheadBytes) & ~(kLineBytes - 1);
+    if (line + 2 * kLineBytes > m_Reader.limit)
+        return;
+    __builtin_prefetch(m_Buffer + line, 0, 3);
+    __builtin_prefetch(m_Buffer + line + kLineBytes, 0, 3);
 }
 
 void StreamBuffer::Wake(SideSync& side)

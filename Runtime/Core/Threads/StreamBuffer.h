@@ -60,6 +60,10 @@ public:
     // read on the reader's core, and one may take longer to arrive than a few commands take to
     // write, far longer when the two cores share no cache.
     static constexpr int32_t kPrefetchBytes = 4096;
+    // The reader asks for the published lines this far past its position at each publish: each
+    // comes from the writer's core, which may take several commands' worth of replay when the
+    // two cores share no cache, and the reader otherwise meets them one by one.
+    static constexpr int32_t kReadAheadBytes = 2048;
 
     // (user data, true before the side sleeps / false after it wakes).
     using WaitNotification = void (*)(void* userData, bool waiting);
@@ -204,6 +208,8 @@ private:
     static void Wake(SideSync& side);
     // Asks for the lines kPrefetchBytes past the writer's position, where they are free to write.
     void PrefetchForWriting() const;
+    // Asks for the lines kReadAheadBytes past the reader's position where they are published.
+    void PrefetchForReading() const;
     void ResetSettings();
 
     Mode m_Mode = kModeReadOnly;
