@@ -53,10 +53,12 @@ std::string SpacedNumbers(Numbers... numbers)
     static_assert((std::is_integral_v<Numbers> && ...));
     std::array<char, sizeof...(Numbers) * 21> text; // a sign and 20 digits at most, then a space
     char* end = text.data();
+    char* const last = text.data() + text.size();
     const auto put = [&](auto number) {
-        if (end != text.data())
+        // The room is always there; the test against its end lets the compiler see it too.
+        if (end != text.data() && end != last)
             *end++ = ' ';
-        end = std::to_chars(end, text.data() + text.size(), number).ptr;
+        end = std::to_chars(end, last, number).ptr;
     };
     (put(numbers), ...);
     return std::string(text.data(), end);
