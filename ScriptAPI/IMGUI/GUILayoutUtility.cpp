@@ -980,12 +980,9 @@ sr::Ref<T> TakeLast(sr::List<sr::Ref<T>>& list)
 }
 
 // Whether nothing but these holders references the entry, so no script can see it change.
-// The count is read in place (GetReferenceCount's own relaxed load, without a call): every kept
-// control and group of a layout event asks.
 bool HeldOnlyBy(GUILayoutItem& entry, int32_t holders)
 {
-    const sr::ObjectPrefix& prefix = *sr::PrefixOf(&entry);
-    return prefix.count.load(std::memory_order_relaxed) == holders && (prefix.flags & sr::kObjectHasWeak) == 0;
+    return sr::GetReferenceCount(&entry) == holders && (sr::PrefixOf(&entry)->flags & sr::kObjectHasWeak) == 0;
 }
 
 // An entry of an old tree that only its one holder references and of a plain class goes to the

@@ -581,11 +581,6 @@ void ReleaseLastReference(Object* object) noexcept
     DestroyObject(object);
 }
 
-int32_t GetReferenceCount(const Object* object) noexcept
-{
-    return PrefixOf(object)->count.load(std::memory_order_relaxed);
-}
-
 void MakeImmortal(Object* object) noexcept
 {
     PrefixOf(object)->count.fetch_add(kImmortalCount, std::memory_order_relaxed);

@@ -98,7 +98,10 @@ inline void Release(Object* object) noexcept
         ReleaseLastReference(object);
 }
 
-int32_t GetReferenceCount(const Object* object) noexcept;
+inline int32_t GetReferenceCount(const Object* object) noexcept
+{
+    return PrefixOf(object)->count.load(std::memory_order_relaxed);
+}
 // The class library's GC.SuppressFinalize: the object's finaliser will not run.
 void SuppressFinalize(Object* object) noexcept;
 void MakeImmortal(Object* object) noexcept;
