@@ -73,19 +73,28 @@ protected:
         CreateProceduralMaterialSystem();
     }
     ~ProceduralMaterialSystemWaysOfWaiting() override { SetProcessorCountOverride(0); }
+
+    // kMaterials readable materials of one archive, each with a colour and a picture output and a
+    // texture input, so the thread asks the main thread for the picture's pixels.
+    std::vector<ProceduralMaterial*> MakeMaterialsWithAPictureInput()
+    {
+        ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
+        Texture2D* picture = MakePicture();
+        std::vector<ProceduralMaterial*> materials;
+        for (int i = 0; i < kMaterials; ++i)
+            materials.push_back(
+                MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
+                                  {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
+                                  kProceduralLoadGenerate, kProceduralReadable));
+        return materials;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(ProcessorCounts, ProceduralMaterialSystemWaysOfWaiting, ::testing::Values(2, 1));
 
 TEST_P(ProceduralMaterialSystemWaysOfWaiting, RequestsOfManyMaterialsMeetTheThreadWithoutLosingAny)
 {
-    ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
-    Texture2D* picture = MakePicture();
-    std::vector<ProceduralMaterial*> materials;
-    for (int i = 0; i < kMaterials; ++i)
-        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
-                                              {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
-                                              kProceduralLoadGenerate, kProceduralReadable));
+    const std::vector<ProceduralMaterial*> materials = MakeMaterialsWithAPictureInput();
     ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
     for (int round = 0; round < kRounds; ++round)
     {
@@ -113,13 +122,7 @@ TEST_P(ProceduralMaterialSystemWaysOfWaiting, WaitForAllMeetsEachRequestOfTheThr
 {
     // Every round waits at once: the waiting main thread meets the thread's texture-input requests,
     // its posted results and its fence waits as they come, watching for them or sleeping.
-    ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
-    Texture2D* picture = MakePicture();
-    std::vector<ProceduralMaterial*> materials;
-    for (int i = 0; i < kMaterials; ++i)
-        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
-                                              {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
-                                              kProceduralLoadGenerate, kProceduralReadable));
+    const std::vector<ProceduralMaterial*> materials = MakeMaterialsWithAPictureInput();
     ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
     for (int round = 0; round < kRounds; ++round)
     {
