@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <thread>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
@@ -71,10 +71,7 @@ constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 // A pending-queue ticket names the group and the tag of the use it was queued for.
 constexpr int kTicketTagPayload = 1;
-// The idle spins are measured in time, not rounds: a pause takes from a few to over a hundred
-// cycles depending on the processor, and a spinner that lost its processor for a while has spent
-// its spin. They read the system's monotonic clock, never the installable engine clock, which a
-// test may stop.
+// The idle spins are measured in time (IdleSpin), not rounds.
 // A waiting main thread spins this long before it sleeps: most groups finish within it, and a
 // sleeper's wake-up costs the finishing worker a system call and the waiter its latency.
 constexpr int64_t kWaitSpinNanoseconds = 50000;
@@ -85,12 +82,9 @@ constexpr int64_t kWaitSpinNanoseconds = 50000;
 // often tens of them before it runs), while between the bursts of frames the workers leave the
 // processors to the threads that have work.
 constexpr int64_t kWorkerSpinNanoseconds = 50000;
-// A gap this long between two clock readings of a pausing worker means it lost its processor: the
-// machine is busy, and the thread that took it is often the one about to schedule work or to
-// finish the group it waits for, so the worker stops pausing and goes on to yield.
-constexpr int64_t kPreemptedNanoseconds = 20000;
-// The clock is read every few pause rounds.
-constexpr int kClockReadRounds = 8;
+// A pausing worker that IdleSpin finds preempted stops pausing and goes on to yield: the thread
+// that took its processor is often the one about to schedule work or to finish the group it waits
+// for.
 // Every so many rounds (some microseconds) a pausing worker offers its processor once: on a quiet
 // machine the yield returns at once, on a busy one another thread runs meanwhile, the clock jumps
 // and the pause ends, so the pausing does not keep threads with work off the processors.
@@ -115,39 +109,6 @@ bool ShouldPollPending(int idleRounds)
 }
 
 JobQueue* g_JobQueue = nullptr;
-
-int64_t IdleClockNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Says whether a spin goes on: within its length and not preempted since the last reading. The
-// clock is first read some rounds in, so that a wait that ends at once (most do) reads it never.
-class IdleSpin
-{
-public:
-    explicit IdleSpin(int64_t length) : m_Length(length) {}
-
-    void Start() { m_Rounds = 0; }
-    bool GoesOn()
-    {
-        if (++m_Rounds % kClockReadRounds != 0)
-            return true;
-        const int64_t now = IdleClockNanoseconds();
-        if (m_Rounds == kClockReadRounds)
-            m_Start = m_LastReading = now;
-        const bool goesOn = now - m_Start < m_Length && now - m_LastReading < kPreemptedNanoseconds;
-        m_LastReading = now;
-        return goesOn;
-    }
-
-private:
-    int64_t m_Length;
-    int64_t m_Start = 0;
-    int64_t m_LastReading = 0;
-    int m_Rounds = 0;
-};
 
 AtomicWord128 LoadState(JobGroup* group)
 {

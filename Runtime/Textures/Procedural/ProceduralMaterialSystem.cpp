@@ -3,13 +3,13 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -49,43 +49,20 @@ kit::MemoryBudget MakeBudgetRecord(uint64_t bytes)
     return record;
 }
 
-// The watches are measured in time, not in pauses: a pause takes from a few to over a hundred
-// cycles depending on the processor. They read the system's monotonic clock, never the
-// installable engine clock, which a test may stop.
-int64_t WatchClockNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A gap this long between two clock readings means the watcher lost its processor: the machine is
-// busy, and the thread that took it may be the one it waits for, so it sleeps instead.
-constexpr int64_t kPreemptedNanoseconds = 20000;
-// The clock is read every few pauses, first some pauses in, so a watch that ends at once reads it
-// never.
-constexpr int32_t kClockReadRounds = 8;
-
-// Watches for ProceduralMaterialSystem::kWatchNanoseconds, or until the watcher is preempted;
-// true as soon as ready() does.
+// Watches for ProceduralMaterialSystem::kWatchNanoseconds (a spin measured in time), or until the
+// watcher is preempted, when the thread that took its processor may be the one it waits for, so it
+// sleeps instead; true as soon as ready() does.
 template <class Ready>
 bool WatchBeforeSleep(Ready ready)
 {
-    int64_t start = 0;
-    int64_t lastReading = 0;
-    for (int32_t round = 1;; ++round)
+    IdleSpin watch(ProceduralMaterialSystem::kWatchNanoseconds);
+    while (!ready())
     {
-        if (ready())
-            return true;
         SpinPause();
-        if (round % kClockReadRounds != 0)
-            continue;
-        const int64_t now = WatchClockNanoseconds();
-        if (round == kClockReadRounds)
-            start = lastReading = now;
-        if (now - start >= ProceduralMaterialSystem::kWatchNanoseconds || now - lastReading >= kPreemptedNanoseconds)
+        if (!watch.GoesOn())
             return false;
-        lastReading = now;
     }
+    return true;
 }
 } // namespace
 
