@@ -141,6 +141,9 @@ void DirectVirtualCallNoResult(benchmark::State& state)
 }
 BENCHMARK(DirectVirtualCallNoResult);
 
+// The name looked up on every call and the int boxed by the uniform entry point: what a caller
+// that takes the box pays. The engine's own by-name calls take the value entry point (the next
+// benchmark, and the int calls by name of the scripting bridge benchmarks), which make no box.
 void FindByNameAndInvoke(benchmark::State& state)
 {
     Ref<Small> object = New<Small>();
