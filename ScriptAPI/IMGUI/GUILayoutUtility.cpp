@@ -1430,9 +1430,15 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
                              content, style, options);
 }
 
-GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
-                                                             GUILayoutConstraints* options)
+namespace {
+
+// GUILayoutUtility::BeginControl's body, inlined into the label and the button: every control of
+// every pass starts here.
+[[gnu::always_inline]] inline GUILayoutUtility::ControlStart StartControl(GUIStyle* style, bool button,
+                                                                         sr::String* text,
+                                                                         GUILayoutConstraints* options)
 {
+    using ControlStart = GUILayoutUtility::ControlStart;
     Event* event = Event::s_Current.Get();
     if (!event || !style)
     {
@@ -1441,7 +1447,7 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     }
     // Only a layout event's engine answer can keep the entry found here. The content would be
     // the text scratch with this text: one that a script gave an image is not.
-    GUILayoutContainer* group = current()->currentGroup.Get();
+    GUILayoutContainer* group = GUILayoutUtility::current()->currentGroup.Get();
     GUILayoutItem* compared = nullptr;
     if (text && !options && group && group->m_Comparing)
     {
@@ -1461,6 +1467,14 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
         start.kept = true;
     }
     return start;
+}
+
+} // namespace
+
+GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
+                                                             GUILayoutConstraints* options)
+{
+    return StartControl(style, button, text, options);
 }
 
 void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
@@ -1630,7 +1644,7 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
     GUIStyle* const style = SkinOfControl().m_Label.Get();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, false, text, options);
+    const GUILayoutUtility::ControlStart start = StartControl(style, false, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
@@ -1650,7 +1664,7 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
     GUIStyle* const style = SkinOfControl().m_Button.Get();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, true, text, options);
+    const GUILayoutUtility::ControlStart start = StartControl(style, true, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
