@@ -303,18 +303,19 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
     SetSizes(sizes);
 }
 
+// Inline: every label and button of a text in a repeated layout event asks (only this file does).
+inline bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
+{
+    return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
+           m_Measured.constraint.y == constraint.y &&
+           (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
+}
+
 bool GUILayoutItem::HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
                                 const Vector2& constraint) const
 {
     return content && !content->m_Image && HasMeasuredText(style, content->m_Text.Get(), constraint) &&
            m_Measured.settings == settings;
-}
-
-bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
-{
-    return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
-           m_Measured.constraint.y == constraint.y &&
-           (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
 // GUILayoutContainer
