@@ -63,13 +63,11 @@ DisplayGUIState& RequireCurrentState()
 }
 
 // The current display's state while a pass runs on it (depth above 0), else null; the dispatcher
-// is looked up by the caller and the state read once, for every control of every pass asks.
+// is looked up by the caller and keeps the answer as passes begin and end, for every control of
+// every pass asks.
 DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
 {
-    if (!dispatcher)
-        return nullptr;
-    DisplayGUIState& state = dispatcher->GetCurrentState();
-    return state.onGUIDepth > 0 ? &state : nullptr;
+    return dispatcher ? dispatcher->GetCurrentStateInPass() : nullptr;
 }
 
 // The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
