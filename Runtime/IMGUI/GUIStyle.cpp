@@ -12,10 +12,10 @@
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::TextMeshGenerator;
 
-namespace
-{
 int32_t g_DefaultFontOverride = 0;
 
+namespace
+{
 float Round(float v) { return std::floor(v + 0.5f); }
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
@@ -122,9 +122,8 @@ Vector2f ScaledToHeight(Vector2f image, float height) { return Vector2f(image.x 
 
 void SetDefaultGUIFont(int32_t fontInstanceID) { g_DefaultFontOverride = fontInstanceID; }
 
-// Most styles have no font of their own and there is rarely an override: an empty reference is not
-// looked up (each measure, draw and layout read asks).
-Font* GetOwnOrDefaultFont(const GUIStyle& style)
+// An empty reference is not looked up (each measure, draw and layout read asks).
+Font* FindOwnOrDefaultFont(const GUIStyle& style)
 {
     if (style.font.GetInstanceID() != 0)
         if (Font* own = style.font)

@@ -66,8 +66,18 @@ struct GUIContent
 // Overrides the built-in font for styles without a font of their own (0: none).
 void SetDefaultGUIFont(int32_t fontInstanceID);
 TextRenderingPrivate::Font* GetEffectiveFont(const GUIStyle& style);
+// The default override's instance id (0: none); only SetDefaultGUIFont writes it.
+extern int32_t g_DefaultFontOverride;
 // The style's own font, else the default override; null when the built-in font is the one taken.
-TextRenderingPrivate::Font* GetOwnOrDefaultFont(const GUIStyle& style);
+TextRenderingPrivate::Font* FindOwnOrDefaultFont(const GUIStyle& style);
+// Most styles have no font of their own and there is rarely an override: that answer is inline, for
+// the layout settings of every control of every layout event read the font.
+inline TextRenderingPrivate::Font* GetOwnOrDefaultFont(const GUIStyle& style)
+{
+    if (style.font.GetInstanceID() == 0 && g_DefaultFontOverride == 0)
+        return nullptr;
+    return FindOwnOrDefaultFont(style);
+}
 
 const GUIStyleState& SelectStyleState(const GUIStyle& style, bool isHover, bool isActive, bool on,
                                       bool hasKeyboardFocus, bool enabled);

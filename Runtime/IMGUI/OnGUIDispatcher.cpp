@@ -31,6 +31,24 @@ OnGUIDispatcher::OnGUIDispatcher()
     }
 }
 
+void OnGUIDispatcher::PushDisplay(int32_t display)
+{
+    m_DisplayStack.push_back(display);
+    NoteCurrentStateInPass();
+}
+
+void OnGUIDispatcher::PopDisplay()
+{
+    m_DisplayStack.pop_back();
+    NoteCurrentStateInPass();
+}
+
+void OnGUIDispatcher::NoteCurrentStateInPass()
+{
+    DisplayGUIState& state = GetCurrentState();
+    m_CurrentStateInPass = state.onGUIDepth > 0 ? &state : nullptr;
+}
+
 void OnGUIDispatcher::SetTargetSize(float width, float height)
 {
     for (auto& state : m_States)
@@ -124,7 +142,7 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
     *state.currentEvent = event;
     // Read afresh each time: a pass may install another record as the display's current event.
     const auto current = [&state]() -> InputEvent& { return *state.currentEvent; };
-    m_DisplayStack.push_back(d);
+    PushDisplay(d);
     LoadFocus(d, state);
     state.pixelsPerPoint = 1.0f;
 
@@ -132,7 +150,7 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
     {
         StoreFocus(d, state);
         m_MouseUsed = false;
-        m_DisplayStack.pop_back();
+        PopDisplay();
         return;
     }
 
@@ -195,7 +213,7 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
     StoreFocus(d, state);
     m_MouseUsed = state.mouseUsed != 0;
     event.type = current().type;
-    m_DisplayStack.pop_back();
+    PopDisplay();
 }
 
 bool OnGUIDispatcher::RunOnGUI(int32_t display, IOnGUIBehaviour& behaviour, int32_t layout, int32_t skinMode)
@@ -203,6 +221,7 @@ bool OnGUIDispatcher::RunOnGUI(int32_t display, IOnGUIBehaviour& behaviour, int3
     DisplayGUIState& state = GetState(display);
     state.clip.ResetClips(*state.currentEvent);
     BeginOnGUI(state, behaviour.GetControlIDList());
+    NoteCurrentStateInPass();
     try
     {
         behaviour.BeginGUI(display, skinMode, layout);
@@ -214,6 +233,7 @@ bool OnGUIDispatcher::RunOnGUI(int32_t display, IOnGUIBehaviour& behaviour, int3
         const bool accepted = behaviour.EndGUIFromException(exception);
         state.clip.ClearClips();
         EndOnGUI(state);
+        NoteCurrentStateInPass();
         if (!accepted)
         {
             std::string message = "OnGUI raised an exception";
@@ -235,6 +255,7 @@ bool OnGUIDispatcher::RunOnGUI(int32_t display, IOnGUIBehaviour& behaviour, int3
     }
     behaviour.EndGUI(layout);
     EndOnGUI(state);
+    NoteCurrentStateInPass();
     state.clip.EndClips(*state.currentEvent);
     return state.currentEvent->type == kGUIUsed;
 }

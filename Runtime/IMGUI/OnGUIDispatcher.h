@@ -47,6 +47,10 @@ public:
     // The display of the event being dispatched (0 outside dispatch).
     int32_t GetCurrentDisplay() const { return m_DisplayStack.empty() ? 0 : m_DisplayStack.back(); }
     DisplayGUIState& GetCurrentState() { return GetState(GetCurrentDisplay()); }
+    // The current state while a pass runs on it (depth above 0), else null. Noted whenever the
+    // display stack or a pass's depth moves, which only DispatchEvent and RunOnGUI do: every
+    // layout control's start asks.
+    DisplayGUIState* GetCurrentStateInPass() const { return m_CurrentStateInPass; }
     GUISharedControlState& GetSharedState() { return m_Shared; }
     bool GetMouseUsed() const { return m_MouseUsed; }
     float GetLastInputTime(int32_t display) const { return m_LastInputTime[size_t(display)]; }
@@ -64,6 +68,9 @@ private:
     void LoadFocus(int32_t display, DisplayGUIState& state);
     void StoreFocus(int32_t display, DisplayGUIState& state);
     void SortCallList();
+    void PushDisplay(int32_t display);
+    void PopDisplay();
+    void NoteCurrentStateInPass();
 
     GUISharedControlState m_Shared;
     std::array<std::unique_ptr<DisplayGUIState>, kGUIDisplayCount> m_States;
@@ -74,6 +81,7 @@ private:
     std::vector<ControlIDList*> m_FocusLists;
     std::vector<size_t> m_UsedPositions;
     std::vector<int32_t> m_DisplayStack;
+    DisplayGUIState* m_CurrentStateInPass = nullptr;
     bool m_MouseUsed = false;
     std::array<float, kGUIDisplayCount> m_LastInputTime{};
     std::array<InputEvent, kGUIDisplayCount> m_LastEvent;

@@ -311,3 +311,46 @@ TEST_F(DispatcherFixture, RepaintUsesTheLatestQueuedEventOfItsDisplay)
     EXPECT_GE(dispatcher.GetLastInputTime(1), 0.0f);
 }
 } // namespace
+
+// The state the dispatcher notes for a pass's checks is the one a fresh look gives at every step:
+// the current display's while a pass runs on it, through a nested dispatch to another display and
+// back, and null outside passes and for a pass on a display that is not the current one.
+TEST_F(DispatcherFixture, TheStateInPassFollowsTheDisplayStackAndThePassesDepth)
+{
+    const auto fresh = [this]() -> DisplayGUIState* {
+        DisplayGUIState& state = dispatcher.GetCurrentState();
+        return state.onGUIDepth > 0 ? &state : nullptr;
+    };
+    std::vector<std::pair<DisplayGUIState*, DisplayGUIState*>> seen; // noted, fresh
+    const auto note = [&] { seen.emplace_back(dispatcher.GetCurrentStateInPass(), fresh()); };
+    RecordingBehaviour outer(dispatcher, calls, "outer", false, 1u << 0);
+    RecordingBehaviour inner(dispatcher, calls, "inner", false, 1u << 1);
+    RecordingBehaviour aside(dispatcher, calls, "aside", false, 0);
+    inner.body = [&](DisplayGUIState&) { note(); };
+    aside.body = [&](DisplayGUIState&) { note(); };
+    outer.body = [&](DisplayGUIState&) {
+        note();
+        InputEvent nested = Event(kGUIKeyDown, 1);
+        dispatcher.DispatchEvent(nested, false);
+        note();
+    };
+    dispatcher.AddBehaviour(outer);
+    dispatcher.AddBehaviour(inner);
+    note();
+    InputEvent key = Event(kGUIKeyDown, 0);
+    dispatcher.DispatchEvent(key, true);
+    note();
+    dispatcher.RunOnGUI(2, aside, 0, 0);
+    note();
+
+    const std::vector<std::pair<DisplayGUIState*, DisplayGUIState*>> expected = {
+        {nullptr, nullptr},
+        {&dispatcher.GetState(0), &dispatcher.GetState(0)},
+        {&dispatcher.GetState(1), &dispatcher.GetState(1)},
+        {&dispatcher.GetState(0), &dispatcher.GetState(0)},
+        {nullptr, nullptr},
+        {nullptr, nullptr}, // display 2's pass while display 0 is current
+        {nullptr, nullptr},
+    };
+    EXPECT_EQ(seen, expected);
+}

@@ -372,8 +372,10 @@ TEST_F(LayoutPassTest, TheLayoutControlStartKeepsEqualSettingsAndWritesAnyOther)
     const std::vector<Case> cases = {
         {"none", [](Settings&) {}, true, layout, Answer::KeptSettings, false},
         {"none kept", [](Settings&) {}, false, layout, Answer::InPass, true},
-        {"a margin side", [](Settings& k) { k.margin[3] += 1; }, true, layout, Answer::InPass, true},
-        {"a padding side", [](Settings& k) { k.padding[0] += 1; }, true, layout, Answer::InPass, true},
+        {"a margin's first side", [](Settings& k) { k.margin[0] += 1; }, true, layout, Answer::InPass, true},
+        {"a margin's last side", [](Settings& k) { k.margin[3] += 1; }, true, layout, Answer::InPass, true},
+        {"a padding's first side", [](Settings& k) { k.padding[0] += 1; }, true, layout, Answer::InPass, true},
+        {"a padding's last side", [](Settings& k) { k.padding[3] += 1; }, true, layout, Answer::InPass, true},
         {"the fixed height", [](Settings& k) { k.fixedHeight = 1; }, true, layout, Answer::InPass, true},
         {"a signed zero", [](Settings& k) { k.fixedWidth = -0.0f; }, true, layout, Answer::InPass, true},
         {"word wrap", [](Settings& k) { k.wordWrap = !k.wordWrap; }, true, layout, Answer::InPass, true},

@@ -303,18 +303,19 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
     SetSizes(sizes);
 }
 
+// Inline: every label and button of a text in a repeated layout event asks (only this file does).
+inline bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
+{
+    return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
+           m_Measured.constraint.y == constraint.y &&
+           (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
+}
+
 bool GUILayoutItem::HasMeasured(GUIStyle* style, GUIContent* content, const GUIStyleLayoutSettings& settings,
                                 const Vector2& constraint) const
 {
     return content && !content->m_Image && HasMeasuredText(style, content->m_Text.Get(), constraint) &&
            m_Measured.settings == settings;
-}
-
-bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
-{
-    return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
-           m_Measured.constraint.y == constraint.y &&
-           (m_MeasuredText.Get() == text || sr::StringEquals(m_MeasuredText.Get(), text));
 }
 
 // GUILayoutContainer
@@ -1430,9 +1431,15 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
                              content, style, options);
 }
 
-GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
-                                                             GUILayoutConstraints* options)
+namespace {
+
+// GUILayoutUtility::BeginControl's body, inlined into the label and the button: every control of
+// every pass starts here.
+[[gnu::always_inline]] inline GUILayoutUtility::ControlStart StartControl(GUIStyle* style, bool button,
+                                                                         sr::String* text,
+                                                                         GUILayoutConstraints* options)
 {
+    using ControlStart = GUILayoutUtility::ControlStart;
     Event* event = Event::s_Current.Get();
     if (!event || !style)
     {
@@ -1441,7 +1448,7 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
     }
     // Only a layout event's engine answer can keep the entry found here. The content would be
     // the text scratch with this text: one that a script gave an image is not.
-    GUILayoutContainer* group = current()->currentGroup.Get();
+    GUILayoutContainer* group = GUILayoutUtility::current()->currentGroup.Get();
     GUILayoutItem* compared = nullptr;
     if (text && !options && group && group->m_Comparing)
     {
@@ -1461,6 +1468,14 @@ GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, b
         start.kept = true;
     }
     return start;
+}
+
+} // namespace
+
+GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
+                                                             GUILayoutConstraints* options)
+{
+    return StartControl(style, button, text, options);
 }
 
 void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
@@ -1630,7 +1645,7 @@ sr::Ref<GUILayoutConstraint> GUILayout::ExpandHeight(bool expand)
 void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 {
     GUIStyle* const style = SkinOfControl().m_Label.Get();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, false, text, options);
+    const GUILayoutUtility::ControlStart start = StartControl(style, false, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)
@@ -1650,7 +1665,7 @@ void GUILayout::Label(sr::String* text, GUILayoutConstraints* options)
 bool GUILayout::Button(sr::String* text, GUILayoutConstraints* options)
 {
     GUIStyle* const style = SkinOfControl().m_Button.Get();
-    const GUILayoutUtility::ControlStart start = GUILayoutUtility::BeginControl(style, true, text, options);
+    const GUILayoutUtility::ControlStart start = StartControl(style, true, text, options);
     // The text scratch holds this control's text whether or not its entry is kept.
     GUIContent* const content = TempTextContent(text);
     if (start.kept)

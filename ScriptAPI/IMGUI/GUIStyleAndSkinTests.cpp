@@ -227,12 +227,15 @@ TEST_F(GUIStyleTest, ALayoutEntryKeepsItsMeasuredSizeUntilItsStyleTextOrFontChan
     auto font = sr::Ref<KolviEngine::Font>(static_cast<KolviEngine::Font*>(ToScriptObject(&texttest::MakeGridFont())));
     sr::Ref<sr::String> text = Text("Coins");
     sr::Ref<KolviEngine::Texture2D> image;
+    sr::Ref<GUISkin> skin; // the pass's skin when set: its font is the default one
     // One frame: the measures it made and whether the key event's rectangle has the size the
     // style gives the content now.
     const auto frame = [&] {
         const int before = MeasureCall::calls;
         bool sized = false;
         RunPasses([&] {
+            if (skin)
+                KolviEngine::GUI::set_skin(skin.Get());
             const sr::Ref<KolviEngine::GUIContent> content =
                 image ? KolviEngine::GUIContent::Temp(image.Get()) : KolviEngine::GUIContent::Temp(text.Get());
             const KolviEngine::Rect rect = KolviEngine::GUILayoutUtility::GetRect(content.Get(), style.Get(), nullptr);
@@ -261,6 +264,9 @@ TEST_F(GUIStyleTest, ALayoutEntryKeepsItsMeasuredSizeUntilItsStyleTextOrFontChan
         {"the anchor", [&] { style->set_alignment(KolviEngine::TextAnchor(4)); }, 1},
         {"a fixed width", [&] { style->set_fixedWidth(90); }, 1},
         {"the font taken away", [&] { style->set_font(nullptr); }, 1},
+        {"a skin without a font", [&] { skin = KolviEngine::ScriptableObject::CreateInstance<GUISkin>(); }, 0},
+        {"the skin's font, the default one", [&] { skin->set_font(font.Get()); }, 1},
+        {"the default font taken away", [&] { skin->set_font(nullptr); }, 1},
         {"an image content, never kept", [&] { image = sr::New<KolviEngine::Texture2D>(4, 3); }, 1},
         {"the same image", [] {}, 1},
     };

@@ -2,7 +2,9 @@
 // GUI class's engine-run controls over the immediate-mode GUI's per-display states. An event's record is an InputEvent the script object's m_Native holds from
 // Init to Cleanup; made current, it is the record every dispatch of its display writes into.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -61,13 +63,11 @@ DisplayGUIState& RequireCurrentState()
 }
 
 // The current display's state while a pass runs on it (depth above 0), else null; the dispatcher
-// is looked up by the caller and the state read once, for every control of every pass asks.
+// is looked up by the caller and keeps the answer as passes begin and end, for every control of
+// every pass asks.
 DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
 {
-    if (!dispatcher)
-        return nullptr;
-    DisplayGUIState& state = dispatcher->GetCurrentState();
-    return state.onGUIDepth > 0 ? &state : nullptr;
+    return dispatcher ? dispatcher->GetCurrentStateInPass() : nullptr;
 }
 
 // The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
@@ -410,14 +410,9 @@ void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint, Setting
     each(settings.stretchHeight, style.stretchHeight);
     each(settings.wordWrap, style.wordWrap);
     each(settings.imagePosition, KolviEngine::ImagePosition(style.imagePosition));
-    const auto sides = [&each](auto& out, const ::RectOffset& offset) {
-        each(out[0], offset.m_Left);
-        each(out[1], offset.m_Right);
-        each(out[2], offset.m_Top);
-        each(out[3], offset.m_Bottom);
-    };
-    sides(settings.margin, style.margin);
-    sides(settings.padding, style.padding);
+    // Each offset whole: the copy's four sides are in the record's order.
+    each(settings.margin, style.margin);
+    each(settings.padding, style.padding);
     // 0 stands for the built-in font, which is not loaded for this.
     const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
     each(settings.measuringFontID, font ? font->GetInstanceID() : 0);
@@ -428,24 +423,39 @@ void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint, Setting
     each(settings.pixelsPerPoint, pixelsPerPoint);
 }
 
+static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Right) == 4 &&
+              offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12 &&
+              sizeof(KolviEngine::GUIStyleLayoutSettings::margin) == sizeof(::RectOffset));
+
 void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, KolviEngine::GUIStyleLayoutSettings& settings)
 {
-    ForEachLayoutSetting(style, pixelsPerPoint, settings, [](auto& field, auto value) {
-        field = std::remove_reference_t<decltype(field)>(value);
+    ForEachLayoutSetting(style, pixelsPerPoint, settings, [](auto& field, const auto& value) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        if constexpr (std::is_array_v<Field>)
+            std::memcpy(field, &value, sizeof(field));
+        else
+            field = Field(value);
     });
 }
 
 // Bit for bit, as the copy's own equality compares; every field is compared, without a branch each.
 bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const KolviEngine::GUIStyleLayoutSettings& kept)
 {
-    uint32_t differs = 0;
-    ForEachLayoutSetting(style, pixelsPerPoint, kept, [&differs](const auto& field, auto value) {
+    uint64_t differs = 0;
+    ForEachLayoutSetting(style, pixelsPerPoint, kept, [&differs](const auto& field, const auto& value) {
         using Field = std::remove_cvref_t<decltype(field)>;
-        const Field converted = Field(value);
-        if constexpr (sizeof(Field) == sizeof(uint32_t))
-            differs |= std::bit_cast<uint32_t>(field) ^ std::bit_cast<uint32_t>(converted);
+        if constexpr (std::is_array_v<Field>)
+        {
+            // Two sides a word.
+            uint64_t words[2][2];
+            std::memcpy(words[0], field, sizeof(field));
+            std::memcpy(words[1], &value, sizeof(field));
+            differs |= (words[0][0] ^ words[1][0]) | (words[0][1] ^ words[1][1]);
+        }
+        else if constexpr (sizeof(Field) == sizeof(uint32_t))
+            differs |= std::bit_cast<uint32_t>(field) ^ std::bit_cast<uint32_t>(Field(value));
         else
-            differs |= uint32_t(field != converted);
+            differs |= uint32_t(field != Field(value));
     });
     return differs == 0;
 }
