@@ -15,34 +15,37 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: the strip's own part of its parameters, then (for points in the object's
-// space) the object-to-world matrix, then the points (the caller's copy, or their place in the
-// world when the job reads them from the caller's source). The camera's matrices are the batch's,
-// in one place for all records, so the main thread writes a few dozen bytes per strip.
+// One strip's record: where the job reads the strip's parameters, points and object-to-world
+// matrix, then room for what the batch keeps itself: a copy of the parameters when the caller's
+// do not stay, and the points when the caller writes them or when the job moves points in the
+// object's space into the world. The camera's matrices are the batch's, in one place for all
+// records, and what the caller keeps is read where it lies, so the main thread writes a few
+// pointers per strip and never reads the parameters or the points.
 // Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
 // work; the batch frees the blocks once the job is done.
 struct alignas(16) LineStripJobRecord
 {
     // The batch's parameters holding the camera's matrices.
     const LineParameters* camera = nullptr;
+    // The strip's colours, widths and gradient flag.
+    const LineParameters* style = nullptr;
     // Where the job reads the points, when not from the record.
     const Vector3f* source = nullptr;
+    // Null for points in the world.
+    const Matrix4x4f* objectToWorld = nullptr;
     uint32_t pointCount = 0;
-    bool worldSpace = true;
-    bool gradient = false;
-    ColorRGBA32 colorTable[5] = {};
-    ColorRGBA32 startColor;
-    ColorRGBA32 endColor;
-    float startWidth = 1.0f;
-    float endWidth = 1.0f;
+    // Whether the room after the record starts with a copy of the parameters.
+    bool copiedStyle = false;
 
-    Matrix4x4f& ObjectToWorld() { return *reinterpret_cast<Matrix4x4f*>(this + 1); }
+    LineParameters& CopiedStyle() { return *reinterpret_cast<LineParameters*>(this + 1); }
     Vector3f* Points()
     {
-        return reinterpret_cast<Vector3f*>(reinterpret_cast<uint8_t*>(this + 1) + (worldSpace ? 0 : sizeof(Matrix4x4f)));
+        return reinterpret_cast<Vector3f*>(reinterpret_cast<uint8_t*>(this + 1) +
+                                           (copiedStyle ? sizeof(LineParameters) : 0));
     }
 };
-static_assert(sizeof(LineStripJobRecord) == 64 && sizeof(Matrix4x4f) % alignof(LineStripJobRecord) == 0);
+static_assert(sizeof(LineStripJobRecord) == 48 && alignof(LineParameters) <= alignof(LineStripJobRecord) &&
+              sizeof(LineParameters) % alignof(Vector3f) == 0);
 
 namespace
 {
@@ -60,10 +63,10 @@ void LogRefusedStrip(const char* reason, uint32_t pointCount)
 
 // The record's size for a strip of pointCount points, up to the next record: world-space points
 // read from a source need no room.
-size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace, bool hasSource)
+size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace, bool hasSource, bool copiedStyle)
 {
     constexpr size_t kAlign = alignof(LineStripJobRecord);
-    const size_t size = sizeof(LineStripJobRecord) + (worldSpace ? 0 : sizeof(Matrix4x4f)) +
+    const size_t size = sizeof(LineStripJobRecord) + (copiedStyle ? sizeof(LineParameters) : 0) +
                         (worldSpace && hasSource ? 0 : size_t(pointCount) * sizeof(Vector3f));
     return (size + kAlign - 1) / kAlign * kAlign;
 }
@@ -73,21 +76,22 @@ void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 {
     LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
     const Vector3f* points = record.source ? record.source : record.Points();
-    if (!record.worldSpace)
+    if (record.objectToWorld)
     {
-        const Matrix4x4f& objectToWorld = record.ObjectToWorld();
+        const Matrix4x4f& objectToWorld = *record.objectToWorld;
         Vector3f* world = record.Points();
         for (uint32_t i = 0; i < record.pointCount; ++i)
             world[i] = objectToWorld.MultiplyPoint3(points[i]);
         points = world;
     }
+    const LineParameters& style = *record.style;
     LineParameters parameters = *record.camera;
-    std::copy(std::begin(record.colorTable), std::end(record.colorTable), parameters.colorTable);
-    parameters.startColor = record.startColor;
-    parameters.endColor = record.endColor;
-    parameters.startWidth = record.startWidth;
-    parameters.endWidth = record.endWidth;
-    parameters.gradient = record.gradient;
+    std::copy(std::begin(style.colorTable), std::end(style.colorTable), parameters.colorTable);
+    parameters.startColor = style.startColor;
+    parameters.endColor = style.endColor;
+    parameters.startWidth = style.startWidth;
+    parameters.endWidth = style.endWidth;
+    parameters.gradient = style.gradient;
     MinMaxAABB unusedBounds;
     parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
     parameters.outBounds = &unusedBounds;
@@ -96,7 +100,7 @@ void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 } // namespace
 
 CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity)
-    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Camera(new LineParameters),
+    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Run(stripCapacity), m_Camera(new LineParameters),
       m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
 {
     const size_t capacity = size_t(std::max(stripCapacity, 0));
@@ -126,7 +130,9 @@ LineStripJobRecord* CameraFacingStripBatch::Queue(CachedStrip& strip, uint32_t p
         strip.chunk = {};
         return nullptr;
     }
-    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr);
+    // Parameters the caller fills for this call only are copied; a source's stay with it.
+    const bool copiedStyle = source == nullptr;
+    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr, copiedStyle);
     if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
     {
         const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
@@ -145,16 +151,10 @@ LineStripJobRecord* CameraFacingStripBatch::Queue(CachedStrip& strip, uint32_t p
     m_BlockNext += recordSize;
     record->camera = m_Camera.get();
     record->source = source;
+    record->objectToWorld = objectToWorld;
     record->pointCount = pointCount;
-    record->worldSpace = objectToWorld == nullptr;
-    record->gradient = parameters.gradient;
-    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->colorTable);
-    record->startColor = parameters.startColor;
-    record->endColor = parameters.endColor;
-    record->startWidth = parameters.startWidth;
-    record->endWidth = parameters.endWidth;
-    if (objectToWorld)
-        record->ObjectToWorld() = *objectToWorld;
+    record->copiedStyle = copiedStyle;
+    record->style = copiedStyle ? new (&record->CopiedStyle()) LineParameters(parameters) : &parameters;
     m_Records.push_back(record);
     m_VertexCounts.push_back(2 * pointCount);
 
@@ -184,12 +184,17 @@ void CameraFacingStripBatch::Build()
     if (m_Records.empty())
         return;
     DynamicVBOChunkHandle chunk;
-    RunGeometryJobBatches(m_Device, &BuildStripOfRecord, m_Records.data(), m_VertexCounts.data(),
-                          int32_t(m_Records.size()), kStripVertexStride, kPrimitiveTriangleStrip, chunk);
+    m_Run.Run(m_Device, &BuildStripOfRecord, m_Records.data(), m_VertexCounts.data(), int32_t(m_Records.size()),
+              kStripVertexStride, kPrimitiveTriangleStrip, chunk);
     for (CachedStrip* strip : m_Strips)
         strip->chunk = chunk;
     for (void* record : m_Records)
-        static_cast<LineStripJobRecord*>(record)->~LineStripJobRecord();
+    {
+        auto& strip = *static_cast<LineStripJobRecord*>(record);
+        if (strip.copiedStyle)
+            strip.CopiedStyle().~LineParameters();
+        strip.~LineStripJobRecord();
+    }
     for (void* block : m_Blocks)
         KV_FREE(kMemTempJobAlloc, block);
     m_Records.clear();

@@ -2,9 +2,9 @@
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
 // strip of one camera into one dynamic-buffer chunk through one geometry job (its strips the
-// batches of RunGeometryJobBatches, spread over the workers, from records laid in shared blocks),
-// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies, or on the
-// caller's points while the main thread waits for them.
+// batches of a GeometryJobBatchRun, spread over the workers, from records laid in shared blocks),
+// and the draw of strip ranges from that chunk. Main thread; the jobs work on copies, or on what
+// the caller keeps while the main thread waits for them.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,7 +33,8 @@ struct CachedStrip
 class CameraFacingStripBatch
 {
 public:
-    // Room for stripCapacity strips is taken at once, so queueing them does not reallocate.
+    // Room for stripCapacity strips is taken at once, so queueing them does not reallocate, and the
+    // workers that will build them are woken now, while the strips are queued.
     CameraFacingStripBatch(Camera& camera, int32_t stripCapacity);
     ~CameraFacingStripBatch();
     CameraFacingStripBatch(const CameraFacingStripBatch&) = delete;
@@ -41,18 +42,21 @@ public:
 
     // The strip's chunk is still valid and it was built for this camera's view (bitwise).
     bool IsCurrent(const CachedStrip& strip) const;
-    // Queues a strip of pointCount points that the job reads from source (Build waits for the job,
-    // so they only have to stay as they are until Build returns). The parameters' colours, widths
-    // and gradient flag are copied, the camera matrices are the batch's. With objectToWorld
-    // (copied) the job moves the points into the world first. A strip that does not fit (its
-    // vertices would end past the chunk's 32-bit byte offsets, or its record gets no memory) is
-    // refused with an error: false, and the strip's chunk is cleared so it draws nothing.
+    // Queues a strip of pointCount points that the job reads from source, with the colours, widths
+    // and gradient flag of parameters and, when given, objectToWorld to move the points into the
+    // world first; the job reads all three where they lie (Build waits for the job, so they only
+    // have to stay as they are until Build returns). The camera matrices are the batch's. A strip
+    // that does not fit (its vertices would end past the chunk's 32-bit byte offsets, or its
+    // record gets no memory) is refused with an error: false, and the strip's chunk is cleared so
+    // it draws nothing.
     bool Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
              const Matrix4x4f* objectToWorld, const Vector3f* source);
-    // The same for points the caller writes: the room for them, or null when refused.
+    // The same for points the caller writes: the room for them, or null when refused. The
+    // parameters are copied.
     Vector3f* AddToFill(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
                         const Matrix4x4f* objectToWorld);
-    // Runs the job into one chunk, hands it to every queued strip and waits for the job.
+    // Runs the job into one chunk, hands it to every queued strip and waits for the job. Once per
+    // batch.
     void Build();
 
 private:
@@ -61,6 +65,7 @@ private:
 
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
+    GeometryJobBatchRun m_Run;
     // The camera's matrices, which every strip's record refers to.
     std::unique_ptr<LineParameters> m_Camera;
     Matrix4x4f m_WorldToClip;
