@@ -2,7 +2,7 @@
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
 // strip of one camera into one dynamic-buffer chunk through one geometry job (its strips the
-// batches of a GeometryJobBatchRun, spread over the workers, from records laid in shared blocks),
+// batches of a GeometryJobBatchRun, spread over the workers, from records a preparation keeps),
 // and the draw of strip ranges from that chunk. Main thread; the jobs work on copies, or on what
 // the caller keeps while the main thread waits for them.
 #include <cstdint>
@@ -30,12 +30,36 @@ struct CachedStrip
     uint32_t mask = 0;
 };
 
+// The records of a preparation's batches, kept from one call to the next: the same renderers queue
+// the same records frame after frame, and a batch rewrites a record only where it changed, so the
+// main thread leaves shared the cache lines the workers read the last time. Main thread; a
+// preparation keeps one for all its calls.
+struct CameraFacingStripRecords
+{
+    CameraFacingStripRecords();
+    ~CameraFacingStripRecords();
+    CameraFacingStripRecords(const CameraFacingStripRecords&) = delete;
+    CameraFacingStripRecords& operator=(const CameraFacingStripRecords&) = delete;
+
+    // The camera's matrices, which every record refers to.
+    std::unique_ptr<LineParameters> camera;
+    // In chunk order: the records, the job's batches (their addresses), the vertex counts and the
+    // strips they are built for.
+    std::vector<LineStripJobRecord> records;
+    std::vector<void*> batches;
+    std::vector<uint32_t> vertexCounts;
+    std::vector<CachedStrip*> strips;
+    // Held by a batch; a batch made while another holds it keeps records of its own.
+    bool held = false;
+};
+
 class CameraFacingStripBatch
 {
 public:
     // Room for stripCapacity strips is taken at once, so queueing them does not reallocate, and the
-    // workers that will build them are woken now, while the strips are queued.
-    CameraFacingStripBatch(Camera& camera, int32_t stripCapacity);
+    // workers that will build them are woken now, while the strips are queued. With kept, the
+    // batch's records are those (unless another batch holds them), else its own.
+    CameraFacingStripBatch(Camera& camera, int32_t stripCapacity, CameraFacingStripRecords* kept = nullptr);
     ~CameraFacingStripBatch();
     CameraFacingStripBatch(const CameraFacingStripBatch&) = delete;
     CameraFacingStripBatch& operator=(const CameraFacingStripBatch&) = delete;
@@ -66,17 +90,15 @@ private:
     GfxDevice& m_Device;
     const DynamicVBO* m_VBO;
     GeometryJobBatchRun m_Run;
-    // The camera's matrices, which every strip's record refers to.
-    std::unique_ptr<LineParameters> m_Camera;
+    std::unique_ptr<CameraFacingStripRecords> m_OwnRecords;
+    CameraFacingStripRecords& m_Kept;
     Matrix4x4f m_WorldToClip;
     uint32_t m_CullingMask;
     uint32_t m_ByteOffset = 0;
-    // The strips' records in chunk order (the job's batches), their vertex counts and the blocks
-    // the records lie in.
-    std::vector<void*> m_Records;
-    std::vector<uint32_t> m_VertexCounts;
+    // Strips queued so far: the first of the kept records.
+    int32_t m_Count = 0;
+    // The blocks of room for points (and copied parameters) the records point into.
     std::vector<void*> m_Blocks;
-    std::vector<CachedStrip*> m_Strips;
     // The free part of the last block.
     uint8_t* m_BlockNext = nullptr;
     uint8_t* m_BlockEnd = nullptr;

@@ -122,7 +122,9 @@ void LineRenderer::UpdateTransformInfo()
 
 void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    CameraFacingStripBatch batch(camera, count);
+    // Kept from call to call (main thread), so the same lines rewrite almost nothing of them.
+    static CameraFacingStripRecords kept;
+    CameraFacingStripBatch batch(camera, count, &kept);
     for (int32_t i = 0; i < count; ++i)
     {
         // Renderers lie anywhere in memory, and reading them is all this thread does before the
