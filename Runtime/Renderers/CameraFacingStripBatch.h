@@ -70,8 +70,8 @@ public:
     // and gradient flag of parameters and, when given, objectToWorld to move the points into the
     // world first; the job reads all three where they lie (Build waits for the job, so they only
     // have to stay as they are until Build returns). The camera matrices are the batch's. A strip
-    // that does not fit (its vertices would end past the chunk's 32-bit byte offsets, or its
-    // record gets no memory) is refused with an error: false, and the strip's chunk is cleared so
+    // that does not fit (its vertices would end past the chunk's 32-bit byte offsets, or the room
+    // it needs gets no memory) is refused with an error: false, and the strip's chunk is cleared so
     // it draws nothing.
     bool Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
              const Matrix4x4f* objectToWorld, const Vector3f* source);
