@@ -58,8 +58,6 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
-namespace
-{
 // The batches one thread writes first: a run of consecutive batches, taken one at a time from
 // the front by its thread and then by any thread that has finished its own. Each on a cache line
 // of its own, as threads take from their own.
@@ -77,10 +75,11 @@ enum GeometryBatchChunkState : int32_t
     kGeometryBatchNoChunk = 2,
 };
 
-// The chunk's one geometry job and what its batches write. The takers are scheduled before the
-// device is asked for the chunk, so the workers wake while the chunk is made; the job publishes
-// the chunk's vertices through chunkState. Each batch's output is made where it is written, from
-// its first vertex and count, so nothing per batch is laid out on the way to the takers.
+// The chunk's one geometry job and what its batches write. The takers are scheduled when the run
+// is made, so the workers wake while the caller lays out its batches and the device makes the
+// chunk; the job publishes the chunk's vertices through chunkState. Each batch's output is made
+// where it is written, from its first vertex and count, so nothing per batch is laid out on the
+// way to the takers.
 struct GeometryBatchJob
 {
     GeometryJobFunction function = nullptr;
@@ -92,11 +91,18 @@ struct GeometryBatchJob
     uint8_t* vertices = nullptr;
     std::vector<GeometryBatchShare> shares;
     std::atomic<int32_t> chunkState{kGeometryBatchChunkPending};
+    // Takers that stopped waiting before the chunk came: the job schedules as many again.
+    std::atomic<int32_t> takersGone{0};
+    // The takers scheduled: the workers and the scheduling thread, or 1 for none.
+    int32_t takerCount = 1;
     // The thread that schedules the takers and publishes the chunk (or waits for the one that does).
     int schedulingThread = -1;
     JobFence takers;
+    JobFence replacements;
 };
 
+namespace
+{
 // Takes batches: the thread's own share first (the thread's number picks it, so frame after
 // frame a thread writes the same part of the buffer, which then stays in its cache instead of
 // coming over from the thread that wrote it last), then what the others left.
@@ -125,7 +131,10 @@ constexpr std::chrono::microseconds kGeometryBatchChunkWait{50};
 
 // One taker of the parallel group: waits for the chunk, then takes batches. On the scheduling
 // thread it does not wait, as that thread is the one that publishes the chunk (or waits for the
-// thread that does); the job takes what the takers left once it has published.
+// thread that does); the job takes what the takers left once it has published. A taker that gives
+// up counts itself gone before it looks at the chunk a last time, and the job reads that count
+// after it has published (both in one total order), so either the taker sees the chunk or the
+// job replaces it.
 void RunGeometryBatchTaker(void* userData, unsigned)
 {
     auto& job = *static_cast<GeometryBatchJob*>(userData);
@@ -143,7 +152,11 @@ void RunGeometryBatchTaker(void* userData, unsigned)
             if (round == 64)
                 deadline = now + kGeometryBatchChunkWait;
             else if (now > deadline)
-                return;
+            {
+                job.takersGone.fetch_add(1, std::memory_order_seq_cst);
+                state = job.chunkState.load(std::memory_order_seq_cst);
+                break;
+            }
         }
         if (round % 256 == 0)
             std::this_thread::yield();
@@ -155,36 +168,68 @@ void RunGeometryBatchTaker(void* userData, unsigned)
         RunGeometryBatchShares(job);
 }
 
-// Publishes the chunk's vertices to the takers, takes batches itself and waits for the takers,
-// so the chunk is released only when all batches are written.
+// Publishes the chunk's vertices to the takers, replaces the takers that gave up, takes batches
+// itself and waits for the takers, so the chunk is released only when all batches are written.
 void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
 {
     auto& job = *static_cast<GeometryBatchJob*>(jobData);
     job.vertices = output.vertices;
     job.chunkState.store(output.vertices ? kGeometryBatchChunkReady : kGeometryBatchNoChunk,
-                         std::memory_order_release);
+                         std::memory_order_seq_cst);
     if (output.vertices)
+    {
+        const int32_t gone = job.takersGone.load(std::memory_order_seq_cst);
+        if (gone > 0)
+            ScheduleParallelJob(job.replacements, &RunGeometryBatchTaker, &job, gone, nullptr);
         RunGeometryBatchShares(job);
+    }
     JobFence takers = job.takers;
     SyncFence(takers);
+    JobFence replacements = job.replacements;
+    SyncFence(replacements);
+}
+
+// Lets waiting takers go when no chunk was published, and waits for every taker.
+void ReleaseGeometryBatchTakers(GeometryBatchJob& job)
+{
+    if (job.chunkState.load(std::memory_order_acquire) == kGeometryBatchChunkPending)
+        job.chunkState.store(kGeometryBatchNoChunk, std::memory_order_release);
+    SyncFence(job.takers);
 }
 } // namespace
 
-void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
-                           const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
-                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount) : m_Job(new GeometryBatchJob)
+{
+    // A taker for each thread that can take batches: the workers and the scheduling thread.
+    m_Job->takerCount = std::min(std::max(expectedCount, 1), static_cast<int32_t>(GetJobWorkerCount()) + 1);
+    m_Job->schedulingThread = GetJobThreadNumber();
+    // More than one taker means there are workers, so a job queue.
+    if (m_Job->takerCount > 1)
+        ScheduleParallelJob(m_Job->takers, &RunGeometryBatchTaker, m_Job.get(), m_Job->takerCount, nullptr);
+}
+
+GeometryJobBatchRun::~GeometryJobBatchRun()
+{
+    ReleaseGeometryBatchTakers(*m_Job);
+}
+
+void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, void* const* batches,
+                              const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
+                              GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
     chunk = {};
+    GeometryBatchJob& job = *m_Job;
     if (count <= 0)
+    {
+        ReleaseGeometryBatchTakers(job);
         return;
-    GeometryBatchJob job;
+    }
     job.function = function;
     job.batches = batches;
     job.vertexCounts = vertexCounts;
     job.vertexStride = vertexStride;
     job.firstVertices.reset(new uint32_t[size_t(count)]);
-    // A share for each thread that can take batches: the workers and the waiting thread.
-    const int32_t shareCount = std::min(count, static_cast<int32_t>(GetJobWorkerCount()) + 1);
+    const int32_t shareCount = std::min(count, job.takerCount);
     job.shares = std::vector<GeometryBatchShare>(static_cast<size_t>(shareCount));
     for (int32_t i = 0; i < shareCount; ++i)
     {
@@ -198,11 +243,6 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
         job.firstVertices[size_t(i)] = desc.vertexCount;
         desc.vertexCount += vertexCounts[i];
     }
-    // The takers first: the workers wake while the device makes the chunk, instead of after it.
-    // A share count above one means there are workers, so a job queue.
-    job.schedulingThread = GetJobThreadNumber();
-    if (shareCount > 1)
-        ScheduleParallelJob(job.takers, &RunGeometryBatchTaker, &job, shareCount, nullptr);
     GeometryJobOutput output;
     desc.handle = device.AllocateGeometryJob();
     desc.output = &output;
@@ -210,9 +250,15 @@ void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void
     device.ScheduleDynamicVBOGeometryJobs(&RunGeometryBatchJob, &desc, 1, topology, chunk);
     device.SyncGeometryJob(desc.handle);
     // A device that had nothing to write ran no job: the takers are let go here.
-    if (job.chunkState.load(std::memory_order_acquire) == kGeometryBatchChunkPending)
-        job.chunkState.store(kGeometryBatchNoChunk, std::memory_order_release);
-    SyncFence(job.takers);
+    ReleaseGeometryBatchTakers(job);
+}
+
+void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
+                           const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
+                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+{
+    GeometryJobBatchRun run(count);
+    run.Run(device, function, batches, vertexCounts, count, vertexStride, topology, chunk);
 }
 
 namespace

@@ -4,6 +4,7 @@
 // synchronises the job or the frame ends.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobQueue.h"
@@ -96,13 +97,35 @@ struct GeometryJobTable
 // The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
 uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
 
-// Runs the batches over one chunk of the device's dynamic buffer (batch i writes vertexCounts[i]
+struct GeometryBatchJob;
+
+// Runs batches over one chunk of the device's dynamic buffer (batch i writes vertexCounts[i]
 // vertices of vertexStride bytes, right after batch i - 1) in one geometry job, and waits for it.
-// The batches are taken by a parallel group of a taker per thread, scheduled before the chunk is
-// asked for (the workers wake meanwhile) and waiting for the job to publish it; each thread writes
-// its own share of consecutive batches first, then takes what the others left. The chunk comes back
-// null when the buffer gave no space; the batches then do not run. The caller keeps the batches
-// and frees them after the call.
+// The batches are taken by a parallel group of a taker per thread, scheduled when the run is made:
+// a caller that makes the run before it lays out its batches has the workers wake meanwhile. The
+// takers wait for the job to publish the chunk; each thread writes its own share of consecutive
+// batches first, then takes what the others left. A taker that gave up waiting before the chunk
+// came is replaced when it comes. Main thread.
+class GeometryJobBatchRun
+{
+public:
+    // Takers for up to expectedCount batches (none for fewer than two, or without workers).
+    explicit GeometryJobBatchRun(int32_t expectedCount);
+    // Lets the takers go when the batches never ran.
+    ~GeometryJobBatchRun();
+    GeometryJobBatchRun(const GeometryJobBatchRun&) = delete;
+    GeometryJobBatchRun& operator=(const GeometryJobBatchRun&) = delete;
+
+    // Once per run. The chunk comes back null when the buffer gave no space; the batches then do
+    // not run. The caller keeps the batches and frees them after the call.
+    void Run(GfxDevice& device, GeometryJobFunction function, void* const* batches, const uint32_t* vertexCounts,
+             int32_t count, uint32_t vertexStride, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
+
+private:
+    std::unique_ptr<GeometryBatchJob> m_Job;
+};
+
+// A GeometryJobBatchRun made for the batches and run at once.
 void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
                            GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);

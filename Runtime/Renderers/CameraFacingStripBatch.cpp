@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -15,38 +16,38 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's record: the strip's own part of its parameters, then (for points in the object's
-// space) the object-to-world matrix, then the points (the caller's copy, or their place in the
-// world when the job reads them from the caller's source). The camera's matrices are the batch's,
-// in one place for all records, so the main thread writes a few dozen bytes per strip.
-// Records lie one after the other in blocks, so an allocation does not outweigh a strip's own
-// work; the batch frees the blocks once the job is done.
+// One strip's record: where the job reads the strip's parameters, points and object-to-world
+// matrix, and the room the batch took for what it keeps itself (a copy of the parameters when the
+// caller's do not stay, the points when the caller writes them or when the job moves points in the
+// object's space into the world). The camera's matrices are the batch's, in one place for all
+// records, and what the caller keeps is read where it lies, so the main thread writes a few
+// pointers per strip, and only those that changed since the records were last used, and never
+// reads the parameters or the points.
 struct alignas(16) LineStripJobRecord
 {
-    // The batch's parameters holding the camera's matrices.
+    // The parameters holding the camera's matrices.
     const LineParameters* camera = nullptr;
-    // Where the job reads the points, when not from the record.
+    // The strip's colours, widths and gradient flag.
+    const LineParameters* style = nullptr;
+    // Where the job reads the points, when not from the room.
     const Vector3f* source = nullptr;
+    // Null for points in the world.
+    const Matrix4x4f* objectToWorld = nullptr;
+    // Room for pointCount points, or null.
+    Vector3f* room = nullptr;
     uint32_t pointCount = 0;
-    bool worldSpace = true;
-    bool gradient = false;
-    ColorRGBA32 colorTable[5] = {};
-    ColorRGBA32 startColor;
-    ColorRGBA32 endColor;
-    float startWidth = 1.0f;
-    float endWidth = 1.0f;
-
-    Matrix4x4f& ObjectToWorld() { return *reinterpret_cast<Matrix4x4f*>(this + 1); }
-    Vector3f* Points()
-    {
-        return reinterpret_cast<Vector3f*>(reinterpret_cast<uint8_t*>(this + 1) + (worldSpace ? 0 : sizeof(Matrix4x4f)));
-    }
 };
-static_assert(sizeof(LineStripJobRecord) == 64 && sizeof(Matrix4x4f) % alignof(LineStripJobRecord) == 0);
+static_assert(sizeof(LineStripJobRecord) == 48 && std::is_trivially_destructible_v<LineStripJobRecord> &&
+              std::is_trivially_destructible_v<LineParameters> && alignof(LineParameters) <= alignof(std::max_align_t));
+
+CameraFacingStripRecords::CameraFacingStripRecords() : camera(new LineParameters) {}
+
+CameraFacingStripRecords::~CameraFacingStripRecords() = default;
 
 namespace
 {
-// A block of records; a strip larger than that gets a block of its own size.
+// Room for points lies in blocks, so an allocation does not outweigh a strip's own work; a strip
+// larger than that gets a block of its own size.
 constexpr size_t kStripJobBlockBytes = 32 * 1024;
 // Strips' vertices lie at 32-bit byte offsets in their chunk, as its draw ranges give them.
 constexpr uint64_t kMaxStripChunkBytes = UINT32_MAX;
@@ -58,36 +59,41 @@ void LogRefusedStrip(const char* reason, uint32_t pointCount)
     KV_LOG_ERROR(message);
 }
 
-// The record's size for a strip of pointCount points, up to the next record: world-space points
-// read from a source need no room.
-size_t AlignedRecordSize(uint32_t pointCount, bool worldSpace, bool hasSource)
+// Writes value unless the field holds it already, so the field's cache line stays shared with the
+// threads that read it.
+template <class T>
+void KeepOrWrite(T& field, const T& value)
 {
-    constexpr size_t kAlign = alignof(LineStripJobRecord);
-    const size_t size = sizeof(LineStripJobRecord) + (worldSpace ? 0 : sizeof(Matrix4x4f)) +
-                        (worldSpace && hasSource ? 0 : size_t(pointCount) * sizeof(Vector3f));
-    return (size + kAlign - 1) / kAlign * kAlign;
+    if (!(field == value))
+        field = value;
+}
+
+void KeepOrWrite(Matrix4x4f& field, const Matrix4x4f& value)
+{
+    if (std::memcmp(field.m_Data, value.m_Data, sizeof(value.m_Data)) != 0)
+        field = value;
 }
 
 // One strip of the chunk's job, a batch of the shared chunk runner.
 void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 {
-    LineStripJobRecord& record = *static_cast<LineStripJobRecord*>(batch);
-    const Vector3f* points = record.source ? record.source : record.Points();
-    if (!record.worldSpace)
+    const LineStripJobRecord& record = *static_cast<const LineStripJobRecord*>(batch);
+    const Vector3f* points = record.source ? record.source : record.room;
+    if (record.objectToWorld)
     {
-        const Matrix4x4f& objectToWorld = record.ObjectToWorld();
-        Vector3f* world = record.Points();
+        const Matrix4x4f& objectToWorld = *record.objectToWorld;
         for (uint32_t i = 0; i < record.pointCount; ++i)
-            world[i] = objectToWorld.MultiplyPoint3(points[i]);
-        points = world;
+            record.room[i] = objectToWorld.MultiplyPoint3(points[i]);
+        points = record.room;
     }
+    const LineParameters& style = *record.style;
     LineParameters parameters = *record.camera;
-    std::copy(std::begin(record.colorTable), std::end(record.colorTable), parameters.colorTable);
-    parameters.startColor = record.startColor;
-    parameters.endColor = record.endColor;
-    parameters.startWidth = record.startWidth;
-    parameters.endWidth = record.endWidth;
-    parameters.gradient = record.gradient;
+    std::copy(std::begin(style.colorTable), std::end(style.colorTable), parameters.colorTable);
+    parameters.startColor = style.startColor;
+    parameters.endColor = style.endColor;
+    parameters.startWidth = style.startWidth;
+    parameters.endWidth = style.endWidth;
+    parameters.gradient = style.gradient;
     MinMaxAABB unusedBounds;
     parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
     parameters.outBounds = &unusedBounds;
@@ -95,19 +101,29 @@ void BuildStripOfRecord(GeometryJobOutput& output, void* batch)
 }
 } // namespace
 
-CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity)
-    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Camera(new LineParameters),
-      m_WorldToClip(camera.GetWorldToClipMatrix()), m_CullingMask(camera.GetCullingMask())
+CameraFacingStripBatch::CameraFacingStripBatch(Camera& camera, int32_t stripCapacity, CameraFacingStripRecords* kept)
+    : m_Device(GetGfxDevice()), m_VBO(m_Device.GetDynamicVBO()), m_Run(stripCapacity),
+      m_OwnRecords(kept && !kept->held ? nullptr : new CameraFacingStripRecords),
+      m_Kept(m_OwnRecords ? *m_OwnRecords : *kept), m_WorldToClip(camera.GetWorldToClipMatrix()),
+      m_CullingMask(camera.GetCullingMask())
 {
+    m_Kept.held = true;
     const size_t capacity = size_t(std::max(stripCapacity, 0));
-    m_Records.reserve(capacity);
-    m_VertexCounts.reserve(capacity);
-    m_Strips.reserve(capacity);
-    m_Camera->worldToCamera = camera.GetWorldToCameraMatrix();
-    m_Camera->cameraToWorld = camera.GetCameraToWorldMatrix();
+    if (m_Kept.records.size() < capacity)
+    {
+        m_Kept.records.resize(capacity);
+        m_Kept.batches.resize(capacity);
+        m_Kept.vertexCounts.resize(capacity);
+        m_Kept.strips.resize(capacity);
+    }
+    KeepOrWrite(m_Kept.camera->worldToCamera, camera.GetWorldToCameraMatrix());
+    KeepOrWrite(m_Kept.camera->cameraToWorld, camera.GetCameraToWorldMatrix());
 }
 
-CameraFacingStripBatch::~CameraFacingStripBatch() = default;
+CameraFacingStripBatch::~CameraFacingStripBatch()
+{
+    m_Kept.held = false;
+}
 
 bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 {
@@ -126,44 +142,68 @@ LineStripJobRecord* CameraFacingStripBatch::Queue(CachedStrip& strip, uint32_t p
         strip.chunk = {};
         return nullptr;
     }
-    const size_t recordSize = AlignedRecordSize(pointCount, objectToWorld == nullptr, source != nullptr);
-    if (size_t(m_BlockEnd - m_BlockNext) < recordSize)
+    // Parameters the caller fills for this call only are copied, and so are its points; points in
+    // the object's space need room for their place in the world.
+    const bool copiedStyle = source == nullptr;
+    const size_t roomSize = (copiedStyle ? sizeof(LineParameters) : 0) +
+                            (objectToWorld || !source ? size_t(pointCount) * sizeof(Vector3f) : 0);
+    uint8_t* room = nullptr;
+    if (roomSize != 0)
     {
-        const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
-        auto* block = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
-        if (!block)
+        constexpr size_t kAlign = alignof(std::max_align_t);
+        const size_t alignedSize = (roomSize + kAlign - 1) / kAlign * kAlign;
+        if (size_t(m_BlockEnd - m_BlockNext) < alignedSize)
         {
-            LogRefusedStrip("out of memory for its points", pointCount);
-            strip.chunk = {};
-            return nullptr;
+            const size_t blockSize = std::max(kStripJobBlockBytes, alignedSize);
+            auto* block = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, kAlign));
+            if (!block)
+            {
+                LogRefusedStrip("out of memory for its points", pointCount);
+                strip.chunk = {};
+                return nullptr;
+            }
+            m_BlockNext = block;
+            m_BlockEnd = m_BlockNext + blockSize;
+            m_Blocks.push_back(m_BlockNext);
         }
-        m_BlockNext = block;
-        m_BlockEnd = m_BlockNext + blockSize;
-        m_Blocks.push_back(m_BlockNext);
+        room = m_BlockNext;
+        m_BlockNext += alignedSize;
     }
-    auto* record = new (m_BlockNext) LineStripJobRecord;
-    m_BlockNext += recordSize;
-    record->camera = m_Camera.get();
-    record->source = source;
-    record->pointCount = pointCount;
-    record->worldSpace = objectToWorld == nullptr;
-    record->gradient = parameters.gradient;
-    std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->colorTable);
-    record->startColor = parameters.startColor;
-    record->endColor = parameters.endColor;
-    record->startWidth = parameters.startWidth;
-    record->endWidth = parameters.endWidth;
-    if (objectToWorld)
-        record->ObjectToWorld() = *objectToWorld;
-    m_Records.push_back(record);
-    m_VertexCounts.push_back(2 * pointCount);
+    if (size_t(m_Count) == m_Kept.records.size())
+    {
+        // More strips than the batch was made for: the records move, so every batch address
+        // is written again.
+        const size_t grown = std::max<size_t>(16, m_Kept.records.size() * 2);
+        m_Kept.records.resize(grown);
+        m_Kept.batches.resize(grown);
+        m_Kept.vertexCounts.resize(grown);
+        m_Kept.strips.resize(grown);
+        for (size_t moved = 0; moved < size_t(m_Count); ++moved)
+            m_Kept.batches[moved] = &m_Kept.records[moved];
+    }
+    const size_t index = size_t(m_Count++);
+    LineStripJobRecord& record = m_Kept.records[index];
+    KeepOrWrite(record.camera, static_cast<const LineParameters*>(m_Kept.camera.get()));
+    KeepOrWrite(record.source, source);
+    KeepOrWrite(record.objectToWorld, objectToWorld);
+    KeepOrWrite(record.pointCount, pointCount);
+    if (copiedStyle)
+    {
+        record.style = new (room) LineParameters(parameters);
+        room += sizeof(LineParameters);
+    }
+    else
+        KeepOrWrite(record.style, &parameters);
+    KeepOrWrite(record.room, reinterpret_cast<Vector3f*>(room));
+    KeepOrWrite(m_Kept.batches[index], static_cast<void*>(&record));
+    KeepOrWrite(m_Kept.vertexCounts[index], 2 * pointCount);
+    KeepOrWrite(m_Kept.strips[index], &strip);
 
-    strip.offset = m_ByteOffset;
-    strip.view = m_WorldToClip;
-    strip.mask = m_CullingMask;
-    m_Strips.push_back(&strip);
+    KeepOrWrite(strip.offset, m_ByteOffset);
+    KeepOrWrite(strip.view, m_WorldToClip);
+    KeepOrWrite(strip.mask, m_CullingMask);
     m_ByteOffset += uint32_t(stripBytes);
-    return record;
+    return &record;
 }
 
 bool CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
@@ -176,26 +216,22 @@ Vector3f* CameraFacingStripBatch::AddToFill(CachedStrip& strip, uint32_t pointCo
                                             const Matrix4x4f* objectToWorld)
 {
     LineStripJobRecord* record = Queue(strip, pointCount, parameters, objectToWorld, nullptr);
-    return record ? record->Points() : nullptr;
+    return record ? record->room : nullptr;
 }
 
 void CameraFacingStripBatch::Build()
 {
-    if (m_Records.empty())
+    if (m_Count == 0)
         return;
     DynamicVBOChunkHandle chunk;
-    RunGeometryJobBatches(m_Device, &BuildStripOfRecord, m_Records.data(), m_VertexCounts.data(),
-                          int32_t(m_Records.size()), kStripVertexStride, kPrimitiveTriangleStrip, chunk);
-    for (CachedStrip* strip : m_Strips)
-        strip->chunk = chunk;
-    for (void* record : m_Records)
-        static_cast<LineStripJobRecord*>(record)->~LineStripJobRecord();
+    m_Run.Run(m_Device, &BuildStripOfRecord, m_Kept.batches.data(), m_Kept.vertexCounts.data(), m_Count,
+              kStripVertexStride, kPrimitiveTriangleStrip, chunk);
+    for (int32_t i = 0; i < m_Count; ++i)
+        m_Kept.strips[size_t(i)]->chunk = chunk;
     for (void* block : m_Blocks)
         KV_FREE(kMemTempJobAlloc, block);
-    m_Records.clear();
-    m_VertexCounts.clear();
     m_Blocks.clear();
-    m_Strips.clear();
+    m_Count = 0;
     m_ByteOffset = 0;
     m_BlockNext = m_BlockEnd = nullptr;
 }

@@ -122,17 +122,19 @@ void LineRenderer::UpdateTransformInfo()
 
 void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    CameraFacingStripBatch batch(camera, count);
+    // Kept from call to call (main thread), so the same lines rewrite almost nothing of them.
+    static CameraFacingStripRecords kept;
+    CameraFacingStripBatch batch(camera, count, &kept);
     for (int32_t i = 0; i < count; ++i)
     {
         // Renderers lie anywhere in memory, and reading them is all this thread does before the
-        // workers can start: the renderer's fields are fetched a few renderers ahead. The points
-        // are the job's to read (Build waits for it), so this thread never touches them.
+        // workers can start: the renderer's fields are fetched a few renderers ahead. The
+        // parameters and the points are the job's to read (Build waits for it), so this thread
+        // never touches them.
         if (i + kPrefetchDistance < count)
         {
             const auto& ahead = static_cast<const LineRenderer&>(*renderers[i + kPrefetchDistance]);
             __builtin_prefetch(&ahead.m_UseWorldSpace);
-            __builtin_prefetch(&ahead.m_Parameters.startWidth);
             __builtin_prefetch(&ahead.m_Positions);
             __builtin_prefetch(&ahead.m_Strip, 1);
             __builtin_prefetch(&ahead.m_Strip.mask, 1);

@@ -4,8 +4,8 @@
 // camera: after culling, PrepareLineRenderers writes every visible line's strip into one chunk of
 // the dynamic vertex buffer through geometry jobs and each renderer remembers where its strip lies
 // and for which view; drawing then only issues ranges of that chunk. The cached fields are written
-// on the main thread; the jobs work on copies, and on the line's own points while
-// PrepareLineRenderers waits for them.
+// on the main thread; the jobs work on copies, and on the line's own parameters, points and world
+// matrix while PrepareLineRenderers waits for them.
 #include <cstdint>
 #include <vector>
 

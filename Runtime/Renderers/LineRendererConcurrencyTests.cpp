@@ -1,7 +1,10 @@
 // Line strips built by geometry jobs on four real workers: once the preparation returns, the chunk
-// holds exactly what the same lines build without workers, lines in local space included.
+// holds exactly what the same lines build without workers, lines in local space included, also
+// when the strips are queued long after the workers were woken.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -32,18 +35,34 @@ void RegisterLineConcurrencyClasses(ClassRegistry& registry)
     RegisterRendererClasses(registry);
 }
 
-std::vector<uint8_t> PrepareOnFreshDevice(const std::vector<BaseRenderer*>& lines, Camera& camera)
+// The chunks' bytes of one preparation on a fresh device: a new frame, so every strip is stale
+// and all of them are built again.
+template <class Prepare>
+std::vector<uint8_t> BuildOnFreshDevice(const Prepare& prepare)
 {
-    // A new frame: every strip is stale, so all of them are built again.
     AdvanceDynamicVBOFrame();
     auto* device = new RecordingGfxDevice(kGfxRendererOpenGLES3x);
     SetGfxDevice(device);
-    PrepareLineRenderers(lines.data(), int32_t(lines.size()), camera);
+    prepare();
     std::vector<uint8_t> bytes;
     for (const RecordedDynamicVBOChunk& chunk : device->GetRecordingDynamicVBO().GetChunks())
         bytes.insert(bytes.end(), chunk.vertices.begin(), chunk.vertices.end());
     DestroyGfxDevice();
     return bytes;
+}
+
+std::vector<uint8_t> PrepareOnFreshDevice(const std::vector<BaseRenderer*>& lines, Camera& camera)
+{
+    return BuildOnFreshDevice([&] { PrepareLineRenderers(lines.data(), int32_t(lines.size()), camera); });
+}
+
+Camera& NewCamera()
+{
+    Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
+    holder.QueryTransform()->SetPosition(Vector3f(3, 20, -40));
+    Camera& camera = *holder.QueryComponent<Camera>();
+    camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return camera;
 }
 } // namespace
 
@@ -65,10 +84,7 @@ TEST(LineRendererConcurrency, StripsBuiltOnFourWorkersMatchTheInlineBuild)
         renderer.SetPositions(std::move(points));
         lines.push_back(&renderer);
     }
-    Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
-    holder.QueryTransform()->SetPosition(Vector3f(3, 20, -40));
-    Camera& camera = *holder.QueryComponent<Camera>();
-    camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Camera& camera = NewCamera();
 
     const std::vector<uint8_t> inlineBytes = PrepareOnFreshDevice(lines, camera);
     SetProcessorCountOverride(5);
@@ -79,6 +95,54 @@ TEST(LineRendererConcurrency, StripsBuiltOnFourWorkersMatchTheInlineBuild)
     SetProcessorCountOverride(0);
     ASSERT_FALSE(inlineBytes.empty());
     EXPECT_EQ(workerBytes, inlineBytes);
+    DestroyAllLiveObjects();
+    CleanupFastPropertyNames();
+}
+
+TEST(LineRendererConcurrency, StripsQueuedLongAfterTheWorkersWokeAreBuiltAsInline)
+{
+    // The batch wakes the workers when it is made. Strips queued after the workers stopped
+    // waiting for them are taken by workers scheduled again once the chunk is there; a batch that
+    // builds nothing lets its woken workers go.
+    ObjectModelEnvironment environment(&RegisterLineConcurrencyClasses);
+    InitializeFastPropertyNames();
+    Camera& camera = NewCamera();
+    constexpr size_t kStrips = 300;
+    std::vector<std::vector<Vector3f>> points(kStrips);
+    std::vector<LineParameters> parameters(kStrips);
+    std::vector<CachedStrip> strips(kStrips);
+    Matrix4x4f objectToWorld = Matrix4x4f::identity;
+    objectToWorld.SetTranslate(Vector3f(2, -1, 3));
+    for (size_t strip = 0; strip < kStrips; ++strip)
+    {
+        for (size_t i = 0; i < 2 + strip % 11; ++i)
+            points[strip].emplace_back(float(i), float(strip / 10) + float(i % 3), float(strip % 10));
+        parameters[strip].startWidth = 0.1f * float(strip % 5);
+        parameters[strip].startColor = ColorRGBA32(uint8_t(strip), 0, 255, 255);
+    }
+    const auto queueAfter = [&](std::chrono::microseconds pause) {
+        CameraFacingStripBatch batch(camera, int32_t(kStrips));
+        std::this_thread::sleep_for(pause);
+        for (size_t strip = 0; strip < kStrips; ++strip)
+            ASSERT_TRUE(batch.Add(strips[strip], uint32_t(points[strip].size()), parameters[strip],
+                                  strip % 2 ? &objectToWorld : nullptr, points[strip].data()));
+        batch.Build();
+    };
+    const std::vector<uint8_t> inlineBytes = BuildOnFreshDevice([&] { queueAfter(std::chrono::microseconds(0)); });
+
+    SetProcessorCountOverride(5);
+    CreateJobQueue("LineJobs", "Line Worker");
+    ASSERT_EQ(GetJobWorkerCount(), 4u);
+    EXPECT_TRUE(BuildOnFreshDevice([&] {
+                    CameraFacingStripBatch batch(camera, int32_t(kStrips));
+                    batch.Build();
+                }).empty());
+    // Far longer than a woken worker waits for the chunk.
+    const std::vector<uint8_t> lateBytes = BuildOnFreshDevice([&] { queueAfter(std::chrono::milliseconds(2)); });
+    DestroyJobQueue();
+    SetProcessorCountOverride(0);
+    ASSERT_FALSE(inlineBytes.empty());
+    EXPECT_EQ(lateBytes, inlineBytes);
     DestroyAllLiveObjects();
     CleanupFastPropertyNames();
 }

@@ -310,3 +310,78 @@ TEST_F(LineRendererTest, FewerThanTwoPointsBuildAndDrawNothing)
     EXPECT_TRUE(VBO().GetChunks().empty());
 }
 } // namespace
+
+namespace
+{
+// What BuildCameraFacingStrip makes of the line for the camera, the line's points in the world.
+std::vector<StripVertex> ExpectedStrip(const LineRenderer& line, Camera& camera)
+{
+    LineParameters parameters;
+    parameters.worldToCamera = camera.GetWorldToCameraMatrix();
+    parameters.cameraToWorld = camera.GetCameraToWorldMatrix();
+    parameters.startWidth = line.GetStartWidth();
+    parameters.endWidth = line.GetEndWidth();
+    parameters.startColor = line.GetStartColor();
+    parameters.endColor = line.GetEndColor();
+    std::vector<StripVertex> vertices(2 * line.GetPositions().size());
+    MinMaxAABB bounds;
+    parameters.outVertices = vertices.data();
+    parameters.outBounds = &bounds;
+    BuildCameraFacingStrip(parameters, line.GetPositions().data(), uint32_t(line.GetPositions().size()));
+    return vertices;
+}
+} // namespace
+
+TEST_F(LineRendererTest, APreparationAfterTheLinesChangedBuildsWhatTheyAreNow)
+{
+    // The preparation keeps its records from one call to the next and rewrites what changed:
+    // the points, widths and space of a line, the order and number of lines, and the camera.
+    Camera& first = NewCamera(Vector3f(0, 0, -10));
+    Camera& second = NewCamera(Vector3f(3, 1, -12));
+    LineRenderer& a = NewLine({{0, 0, 0}, {1, 0, 0}});
+    LineRenderer& b = NewLine({{0, 1, 0}, {0, 2, 0}, {1, 2, 0}}, false);
+    LineRenderer& c = NewLine({{2, 0, 0}, {2, 0, 1}});
+    LineRenderer& d = NewLine({{4, 0, 0}, {4, 1, 1}, {5, 1, 1}, {5, 2, 2}});
+    Prepare({&a, &b, &c}, first);
+    a.SetPositions({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    a.SetWidths(2, 0.5f);
+    b.SetUseWorldSpace(true);
+    Prepare({&d, &c, &a, &b}, second);
+    const RecordedDynamicVBOChunk& chunk = VBO().GetChunks().back();
+    for (const LineRenderer* line : {&a, &b, &c, &d})
+    {
+        const std::vector<StripVertex> expected = ExpectedStrip(*line, second);
+        const uint32_t offset = line->GetCachedStrip().offset;
+        ASSERT_LE(offset + expected.size() * sizeof(StripVertex), chunk.vertices.size());
+        EXPECT_EQ(std::memcmp(chunk.vertices.data() + offset, expected.data(), expected.size() * sizeof(StripVertex)), 0)
+            << "line with " << line->GetPositions().size() << " points";
+    }
+}
+
+TEST_F(LineRendererTest, ABatchGivenMoreStripsThanItWasMadeForBuildsThemAll)
+{
+    Camera& camera = NewCamera(Vector3f(0, 0, -10));
+    std::vector<LineRenderer*> lines;
+    for (int32_t line = 0; line < 5; ++line)
+        lines.push_back(&NewLine({{0, float(line), 0}, {1, float(line), 0}, {1, float(line), 1}}));
+    std::vector<CachedStrip> strips(lines.size());
+    const LineParameters parameters;
+    for (LineRenderer* line : lines)
+        line->SetColors(parameters.startColor, parameters.endColor);
+    {
+        CameraFacingStripBatch batch(camera, 1);
+        for (size_t line = 0; line < lines.size(); ++line)
+            ASSERT_TRUE(batch.Add(strips[line], 3, parameters, nullptr, lines[line]->GetPositions().data()));
+        batch.Build();
+    }
+    const RecordedDynamicVBOChunk& chunk = VBO().GetChunks().back();
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        const std::vector<StripVertex> expected = ExpectedStrip(*lines[line], camera);
+        ASSERT_FALSE(strips[line].chunk.IsNull());
+        EXPECT_EQ(std::memcmp(chunk.vertices.data() + strips[line].offset, expected.data(),
+                              expected.size() * sizeof(StripVertex)),
+                  0)
+            << "line " << line;
+    }
+}

@@ -164,7 +164,9 @@ void TrailRenderer::UpdateTransformInfo()
 
 void PrepareTrailRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    CameraFacingStripBatch batch(camera, count);
+    // Kept from call to call (main thread), so the same trails rewrite almost nothing of them.
+    static CameraFacingStripRecords kept;
+    CameraFacingStripBatch batch(camera, count, &kept);
     for (int32_t i = 0; i < count; ++i)
     {
         auto& trail = static_cast<TrailRenderer&>(*renderers[i]);
