@@ -1,8 +1,8 @@
 #pragma once
 // The ring of enabled lights and the lights one camera renders: gathering the usable ones,
 // ranking the directional ones for the main light, and culling spot and point lights against the
-// camera's planes on job workers. Main thread, except the cull jobs, which touch only their own
-// slices and the lights' records through their reference counts.
+// camera's planes on job workers. Main thread, except the cull jobs, which write only their own
+// batches' kinds, rectangles, fades and counts.
 #include <atomic>
 #include <cstdint>
 #include <thread>
