@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Lighting/Light.h"
 
@@ -96,28 +98,32 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int32_t 
     return outside;
 }
 
-struct LightCullJob
+enum LightBatchState : uint8_t
 {
-    const SceneCullingParameters* parameters;
-    const SharedLightData* const* lights;
-    const Vector4f* spheres;
-    LightCullingOutput* output;
-    uint32_t batchCount;
-    JobBatchRecord batches[kMaxJobBatches];
+    kLightBatchWaiting,
+    kLightBatchCulling,
+    kLightBatchCulled,
 };
+
+// The record maker waits this long at most for a batch another thread culls, without one
+// finishing meanwhile; then the list building makes that batch's records.
+constexpr int64_t kRecordWaitNanoseconds = 50000;
 
 void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
                           const SceneCullingParameters& parameters);
 
-// First what each light of the batch is, then its record in its kind's run of the batch's slice.
-void CullLightBatch(void* userData, unsigned batchIndex)
+bool ClaimLightBatch(LightCullingOutput& output, int32_t batch)
 {
-    const LightCullJob& job = *static_cast<const LightCullJob*>(userData);
-    const JobBatchRecord& batch = job.batches[batchIndex];
-    LightCullingOutput& output = *job.output;
-    const int32_t first = int32_t(batch.start);
-    const int32_t end = int32_t(batch.start + batch.count);
-    const SharedLightData* const* lights = job.lights;
+    uint8_t waiting = kLightBatchWaiting;
+    return output.batchStates[batch].compare_exchange_strong(waiting, kLightBatchCulling, std::memory_order_relaxed);
+}
+
+// What each light of the batch is, with its rectangle or fade, and how many of each kind.
+void ClassifyLightBatch(LightCullingOutput& output, int32_t batch)
+{
+    const int32_t first = output.batchStarts[batch];
+    const int32_t end = output.batchStarts[batch + 1];
+    const SharedLightData* const* lights = output.lights;
     // The settings line and the placement's position line of each light, fetched all at once: a
     // light last read on another processor then misses once for the batch, not light after light.
     for (int32_t i = first; i < end; ++i)
@@ -126,12 +132,12 @@ void CullLightBatch(void* userData, unsigned batchIndex)
         __builtin_prefetch(&lights[i]->m_LocalToWorld.m_Data[12]);
     }
     // The planes and the arrays in locals: the byte stores below may alias anything, so members
-    // read through the job would be read again for every light.
-    const SceneCullingParameters& parameters = *job.parameters;
+    // read through the output would be read again for every light.
+    const SceneCullingParameters& parameters = *output.parameters;
     const int32_t planeCount = parameters.cullingPlaneCount;
     Plane planes[SceneCullingParameters::kMaxCullingPlanes];
     std::copy_n(parameters.cullingPlanes, planeCount, planes);
-    const Vector4f* spheres = job.spheres;
+    const Vector4f* spheres = output.spheres;
     uint8_t* kinds = output.kinds;
     LightRectangle* rectangles = output.rectangles;
     float* fades = output.fades;
@@ -162,10 +168,23 @@ void CullLightBatch(void* userData, unsigned batchIndex)
         if (kind != kLightCullDropped)
             ++runCounts[kind];
     }
-    int32_t next[kLightCullKindCount];
-    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += runCounts[kind++])
-        next[kind] = start;
-    ActiveLight* records = output.records;
+    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batch]);
+    output.batchStates[batch].store(kLightBatchCulled, std::memory_order_release);
+}
+
+// The records of a culled batch's listed lights in its kinds' runs of its slice, each taking its
+// light's reference.
+void MakeBatchRecords(LightCullingOutput& output, int32_t batch)
+{
+    const int32_t first = output.batchStarts[batch];
+    const int32_t end = output.batchStarts[batch + 1];
+    const SharedLightData* const* lights = output.lights;
+    const Vector4f* spheres = output.spheres;
+    const SceneCullingParameters& parameters = *output.parameters;
+    const uint8_t* kinds = output.kinds;
+    ActiveLight* next[kLightCullKindCount];
+    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += output.runCounts[batch][kind++])
+        next[kind] = output.records + start;
     for (int32_t i = first; i < end; ++i)
     {
         const uint8_t kind = kinds[i];
@@ -173,31 +192,76 @@ void CullLightBatch(void* userData, unsigned batchIndex)
             continue;
         const bool inView = kind == kLightCullInViewSpot || kind == kLightCullInViewPoint;
         const bool faded = kind == kLightCullOutsideSpot || kind == kLightCullOutsidePoint;
-        const LightRectangle& rect = rectangles[i];
+        const LightRectangle& rect = output.rectangles[i];
         const SharedLightData& light = *lights[i];
         // Not cleared first: every field is stored below, and clearing cost a string store per light.
-        ActiveLight& record = records[next[kind]++];
+        ActiveLight& record = *next[kind]++;
         record.shadowedLight = nullptr;
         SetSharedActiveLightFields(light, record);
         record.lightIndex = i;
         record.visible = inView;
         record.offScreen = !inView;
         record.screenRect = inView ? Rectf(rect.x, rect.y, rect.width, rect.height) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-        record.fade = faded ? fades[i] : 1.0f;
+        record.fade = faded ? output.fades[i] : 1.0f;
         FillLocalActiveLight(record, light, spheres[i], parameters);
     }
-    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batchIndex]);
+    // After the records: each reference waits for the stores before it.
+    for (int32_t i = first; i < end; ++i)
+        if (kinds[i] != kLightCullDropped)
+            const_cast<SharedLightData*>(lights[i])->Retain();
+    output.batchRecordsMade[batch] = true;
 }
 
-// After every batch: keeps where each batch's runs are and frees the job.
-void CombineLightBatches(void* userData)
+// The record maker's share while it waits on the cull: every batch's records as soon as the batch
+// is culled, culling itself those no other thread has started. Leaves to the list building a
+// batch still culled elsewhere after a short spin.
+void MakeRecordsAsBatchesFinish(LightCullingOutput& output)
 {
-    LightCullJob& job = *static_cast<LightCullJob*>(userData);
-    LightCullingOutput& output = *job.output;
-    output.batchCount = int32_t(job.batchCount);
-    for (uint32_t b = 0; b < job.batchCount; ++b)
-        output.batchStarts[b] = int32_t(job.batches[b].start);
-    KV_FREE(kMemTempJobAlloc, &job);
+    output.recordMakerStarted = true;
+    IdleSpin spin(kRecordWaitNanoseconds);
+    for (;;)
+    {
+        // Records first, so that they keep up with the workers; a batch no one has started only
+        // when there are none to make.
+        bool waiting = false;
+        int32_t unstarted = -1;
+        for (int32_t batch = 0; batch < output.batchCount; ++batch)
+        {
+            if (output.batchRecordsMade[batch])
+                continue;
+            const uint8_t state = output.batchStates[batch].load(std::memory_order_acquire);
+            if (state == kLightBatchCulled)
+            {
+                MakeBatchRecords(output, batch);
+                spin.Start();
+                continue;
+            }
+            waiting = true;
+            if (state == kLightBatchWaiting && unstarted < 0)
+                unstarted = batch;
+        }
+        if (unstarted >= 0 && ClaimLightBatch(output, unstarted))
+        {
+            ClassifyLightBatch(output, unstarted);
+            spin.Start();
+            continue;
+        }
+        if (!waiting || !spin.GoesOn())
+            return;
+        SpinPause();
+    }
+}
+
+// One batch for whichever thread the queue hands it to, unless another took it first; on the
+// record maker, the records of every batch after it.
+void CullLightBatch(void* userData, unsigned batchIndex)
+{
+    LightCullingOutput& output = *static_cast<LightCullingOutput*>(userData);
+    if (ClaimLightBatch(output, int32_t(batchIndex)))
+        ClassifyLightBatch(output, int32_t(batchIndex));
+    // Only the record maker reads its flag: the id first.
+    if (std::this_thread::get_id() == output.recordMaker && !output.recordMakerStarted)
+        MakeRecordsAsBatchesFinish(output);
 }
 
 float ViewDepth(const Vector3f& point, const SceneCullingParameters& parameters)
@@ -415,9 +479,28 @@ Light* FindBrightestDirectionalLight(bool usableOnly)
     return main >= 0 ? candidates[size_t(main)] : nullptr;
 }
 
+LightCullingOutput::~LightCullingOutput()
+{
+    ReleaseUnlistedRecords();
+}
+
+void LightCullingOutput::ReleaseUnlistedRecords()
+{
+    for (int32_t batch = 0; batch < batchCount; ++batch)
+    {
+        if (!batchRecordsMade[batch])
+            continue;
+        batchRecordsMade[batch] = false;
+        for (int32_t i = batchStarts[batch]; i < batchStarts[batch + 1]; ++i)
+            if (kinds[i] != kLightCullDropped)
+                const_cast<SharedLightData*>(lights[i])->ReleaseReference();
+    }
+}
+
 void LightCullingOutput::Resize(int32_t lightCount)
 {
     static_assert(alignof(ActiveLight) >= alignof(LightRectangle) && alignof(LightRectangle) >= alignof(float));
+    ReleaseUnlistedRecords();
     const size_t size = size_t(std::max(lightCount, 0));
     const size_t tailBytes = size * (sizeof(LightRectangle) + sizeof(float) + sizeof(uint8_t));
     count = 0;
@@ -501,21 +584,30 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     count = output.count;
     if (count <= 0)
         return;
-    auto* job = static_cast<LightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LightCullJob), 16));
-    *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}};
-    job->batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
-                                      queue != nullptr ? queue->GetWorkerCount() : 0);
+    output.parameters = &parameters;
+    output.lights = lights;
+    output.spheres = spheres;
+    output.recordMaker = std::this_thread::get_id();
+    output.recordMakerStarted = false;
+    JobBatchRecord batches[kMaxJobBatches];
+    const uint32_t batchCount = BuildJobBatches(batches, uint64_t(count), kMinLightsPerCullBatch,
+                                                queue != nullptr ? queue->GetWorkerCount() : 0);
+    output.batchCount = int32_t(batchCount);
+    for (uint32_t b = 0; b < batchCount; ++b)
+    {
+        output.batchStarts[b] = int32_t(batches[b].start);
+        output.batchStates[b].store(kLightBatchWaiting, std::memory_order_relaxed);
+        output.batchRecordsMade[b] = false;
+    }
+    output.batchStarts[batchCount] = count;
     // One batch gains nothing from a worker: scheduling and waiting cost more than its lights.
-    if (queue == nullptr || job->batchCount == 1)
+    if (queue == nullptr || batchCount == 1)
     {
         SyncFence(dependency);
-        for (uint32_t i = 0; i < job->batchCount; ++i)
-            CullLightBatch(job, i);
-        CombineLightBatches(job);
+        CullLightBatch(&output, 0);
         return;
     }
-    queue->ScheduleParallelJobDepends(outFence, &CullLightBatch, job, int32_t(job->batchCount), &CombineLightBatches,
-                                      dependency);
+    queue->ScheduleParallelJobDepends(outFence, &CullLightBatch, &output, int32_t(batchCount), nullptr, dependency);
 }
 
 LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters)
@@ -569,6 +661,9 @@ LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCu
 void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, LightCullingOutput& output,
                           ActiveLights& active)
 {
+    for (int32_t b = 0; b < output.batchCount; ++b)
+        if (!output.batchRecordsMade[b])
+            MakeBatchRecords(output, b);
     int32_t counts[kLightCullKindCount] = {};
     for (int32_t b = 0; b < output.batchCount; ++b)
         for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
@@ -581,23 +676,24 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     for (const int32_t count : counts)
         listed += count;
     // The records are copied in runs (each kind's run of each batch, kind after kind) into room
-    // made once; each batch's next run starts where its last one ended.
+    // made once; each batch's next run starts where its last one ended. Their references go with
+    // them to the list.
     const size_t at = active.lights.size();
     active.lights.resize_uninitialized(at + size_t(listed));
     ActiveLight* out = active.lights.data() + at;
     const ActiveLight* runs[kMaxJobBatches];
     for (int32_t b = 0; b < output.batchCount; ++b)
+    {
         runs[b] = output.records + output.batchStarts[b];
+        output.batchRecordsMade[b] = false;
+    }
     for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
     {
         for (int32_t b = 0; b < output.batchCount; ++b)
         {
             const int32_t count = output.runCounts[b][kind];
-            const ActiveLight* run = runs[b];
-            out = std::copy_n(run, count, out);
-            for (int32_t i = 0; i < count; ++i)
-                run[i].light->Retain();
-            runs[b] = run + count;
+            out = std::copy_n(runs[b], count, out);
+            runs[b] += count;
         }
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The ring of enabled lights and the lights one camera renders: gathering the usable ones,
 // ranking the directional ones for the main light, and culling spot and point lights against the
-// camera's planes on job workers. Main thread, except the cull jobs, which touch only their own
-// slices and the lights' records through their reference counts.
+// camera's planes on job workers. Main thread, except the cull jobs, which write only their own
+// batches' kinds, rectangles, fades and counts.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Jobs/JobBatches.h"
@@ -158,25 +160,47 @@ enum LightCullKind : uint8_t
     kLightCullDropped = kLightCullKindCount,
 };
 
-// What the cull jobs write. Each batch makes the records of its listed lights (without the
-// reference a record holds once appended) in its own slice of records, grouped by kind in append
-// order, so that appending them copies runs. Lives until the fence is done.
+// What the cull writes. Each batch finds by light index what each light is, with its rectangle or
+// fade, and counts its kinds; the scheduling thread makes the records of the listed lights (each
+// taking its light's reference) in the batch's slice, grouped by kind in append order, as batches
+// finish, so that appending them copies runs from that thread's own cache. Lives, with the lights,
+// spheres and culling parameters given to the cull, until the records are appended; references of
+// records never appended are released when it is resized or destroyed.
 struct LightCullingOutput
 {
+    LightCullingOutput() = default;
+    LightCullingOutput(const LightCullingOutput&) = delete;
+    LightCullingOutput& operator=(const LightCullingOutput&) = delete;
+    ~LightCullingOutput();
+
     // Sized for count local lights, in one allocation: the records, then the rectangles, fades
     // and kinds in the room after them.
     void Resize(int32_t count);
+    // The references of the records made and not appended.
+    void ReleaseUnlistedRecords();
 
     ActiveLight* records = nullptr;
-    // By light index, what the batch found before it made the records.
+    // By light index, what the batch found.
     LightRectangle* rectangles = nullptr;
     float* fades = nullptr;
     uint8_t* kinds = nullptr;
     int32_t count = 0;
     dynamic_array<ActiveLight> block{kMemTempJobAlloc};
+    // What the cull was given.
+    const SceneCullingParameters* parameters = nullptr;
+    const SharedLightData* const* lights = nullptr;
+    const Vector4f* spheres = nullptr;
+    // The thread that makes the records: the one that scheduled the cull and then waits on it.
+    std::thread::id recordMaker;
+    bool recordMakerStarted = false;
     int32_t batchCount = 0;
-    int32_t batchStarts[kMaxJobBatches] = {};
+    // Where each batch starts, then the end of the last.
+    int32_t batchStarts[kMaxJobBatches + 1] = {};
     int32_t runCounts[kMaxJobBatches][kLightCullKindCount] = {};
+    // Each batch's cull: not started, running, done (its kinds and counts written).
+    std::atomic<uint8_t> batchStates[kMaxJobBatches] = {};
+    // Whose records are made; only the thread making them writes these.
+    bool batchRecordsMade[kMaxJobBatches] = {};
 };
 
 // The usable lights of the given ones for a camera of the given culling mask: no area lights, no
@@ -192,13 +216,15 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
 // Tests the local lights' spheres against the culling planes in batches of at least 64 on the
 // queue's workers (inline without a queue or with one batch): in view within one radius (with its screen
-// rectangle), outside with a fade within two; the jobs also make each listed light's active-light
-// record. The lights, spheres and output must live until the fence is done.
+// rectangle), outside with a fade within two; the scheduling thread, waiting on the fence, makes
+// each listed light's active-light record as batches finish. The parameters, lights, spheres and
+// output must live until AddLocalActiveLights.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
                           LightCullingOutput& output, JobQueue* queue);
-// Appends the records the cull made (spot lights then point lights in view, then those outside),
-// each taking its light's reference, and sets their counts. After the culling fence.
+// Appends the records of the lights the cull listed (spot lights then point lights in view, then
+// those outside), each holding its light's reference, and sets their counts; makes first those the
+// scheduling thread did not. After the culling fence.
 void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
                           LightCullingOutput& output, ActiveLights& active);
 // The screen rectangle of a spot or point light for the camera's world-to-clip matrix, near plane

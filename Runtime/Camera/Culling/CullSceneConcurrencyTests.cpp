@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -120,7 +122,7 @@ TEST(CullSceneOnWorkers, LocalLightsAreCulledInBatches)
 TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull)
 {
     // Lights all around the camera, some crossing its near plane: on 4 workers each listed light's
-    // record (made by the cull jobs) and its place match a plain cull written here: spot then point
+    // record (made by the scheduling thread as the cull jobs finish) and its place match a plain cull written here: spot then point
     // lights in view with a rectangle, then those outside within two radii followed by those in
     // view whose volume projects to nothing (fade 1); rectangles of at most 1e-5 dropped.
     JobQueue queue(4, "Cull Job Queue", "Cull Worker");
@@ -218,6 +220,87 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
         }
         for (ActiveLight& record : active.lights)
             record.light->ReleaseReference();
+    }
+    for (SharedLightData* light : owned)
+        light->ReleaseReference();
+}
+
+TEST(CullSceneOnWorkers, CulledRecordsHoldOneReferenceEachUntilAppendedOrDropped)
+{
+    // The scheduling thread makes the records while it waits on the fence, and takes their
+    // references then; the list building makes those it did not. Whoever made them, each listed
+    // light ends with one reference in the list, and a cull never appended gives its back.
+    JobQueue queue(4, "Cull Job Queue", "Cull Worker");
+    const SceneCullingParameters parameters = PerspectiveLightCullingView();
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> across(-60.0f, 60.0f), depth(1.0f, 90.0f), range(1.0f, 4.0f);
+    std::vector<SharedLightData*> owned;
+    std::vector<const SharedLightData*> data;
+    for (int32_t i = 0; i < 512; ++i)
+    {
+        SharedLightData* light = KV_NEW(SharedLightData, kMemRenderer);
+        light->m_Range = range(random);
+        light->m_LocalToWorld.SetTranslate(Vector3f(across(random), across(random), depth(random)));
+        owned.push_back(light);
+        data.push_back(light);
+    }
+    GatheredLights gathered;
+    GatherLights(data.data(), int32_t(data.size()), ~0u, gathered);
+    const auto schedule = [&](LightCullingOutput& output, JobFence& fence) {
+        ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
+                             int32_t(gathered.local.size()), output, &queue);
+    };
+    const auto everyCountIsOne = [&] {
+        return std::all_of(owned.begin(), owned.end(), [](const SharedLightData* light) { return light->GetRefCount() == 1; });
+    };
+    struct Case
+    {
+        const char* name;
+        // The scheduling thread waits this long before the fence, so the workers cull alone.
+        int32_t delayMicroseconds;
+        bool scheduleTwice;
+        bool append;
+    };
+    const Case cases[] = {
+        {"waited on at once, appended", 0, false, true},
+        {"waited on late, appended", 2000, false, true},
+        {"scheduled twice, appended", 0, true, true},
+        {"waited on at once, dropped", 0, false, false},
+        {"waited on late, dropped", 2000, false, false},
+    };
+    size_t expectedListed = 0;
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 10; ++round)
+        {
+            {
+                LightCullingOutput output;
+                ActiveLights active;
+                JobFence fence;
+                schedule(output, fence);
+                if (c.scheduleTwice)
+                {
+                    SyncFence(fence);
+                    schedule(output, fence);
+                }
+                if (c.delayMicroseconds > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(c.delayMicroseconds));
+                SyncFence(fence);
+                if (c.append)
+                {
+                    AddLocalActiveLights(parameters, gathered, output, active);
+                    if (expectedListed == 0)
+                        expectedListed = active.lights.size();
+                    ASSERT_GT(active.lights.size(), 100u) << c.name;
+                    EXPECT_EQ(active.lights.size(), expectedListed) << c.name;
+                    for (const ActiveLight& record : active.lights)
+                        EXPECT_EQ(record.light->GetRefCount(), 2) << c.name << " light " << record.lightIndex;
+                    for (ActiveLight& record : active.lights)
+                        record.light->ReleaseReference();
+                }
+            }
+            EXPECT_TRUE(everyCountIsOne()) << c.name << " round " << round;
+        }
     }
     for (SharedLightData* light : owned)
         light->ReleaseReference();
