@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -75,7 +76,7 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
     }
     else
     {
-        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnMalloc));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnImageMalloc));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackFree, reinterpret_cast<void*>(&OnFree));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImage, reinterpret_cast<void*>(&OnInputImage));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImageLock,
@@ -108,6 +109,7 @@ ProceduralMaterialSystem::~ProceduralMaterialSystem()
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
         DestroySnapshot(snapshot);
     DestroySnapshot(m_SpareSnapshot);
+    ReleaseSpareImage();
     for (auto& [material, images] : m_ReadyImages)
         for (auto& entry : images)
             OnFree(entry.second.pixels);
@@ -143,6 +145,8 @@ void ProceduralMaterialSystem::WaitForWork()
     // spare one), watching would only keep the main thread out, so it sleeps at once.
     if (WatchesMainThread() && WatchBeforeSleep([this] { return m_WorkSemaphore.TryWait(); }))
         return;
+    // An idle thread holds no image block.
+    ReleaseSpareImage();
     m_WorkSemaphore.WaitForSignal();
 }
 
@@ -204,6 +208,7 @@ void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
         case kProceduralCommandWaitForFence:
             if (IsGfxDevice())
                 GetGfxDevice().WaitOnCPUFence(command.value);
+            KeepSpareImage(command.image);
             m_FenceCount.fetch_sub(1);
             break;
         case kProceduralCommandGenerationDone:
@@ -319,6 +324,9 @@ void ProceduralMaterialSystem::UpdateAnimatedMaterials()
 
 void ProceduralMaterialSystem::UploadReadyImages()
 {
+    // One uploaded image's block goes back to the thread with the step's fence, once the device
+    // has taken it, for the thread's next image.
+    kit::ImageData handedBack{};
     const size_t count = std::min(m_ReadyImages.size(), size_t(kMaxUploadsPerUpdate));
     for (size_t i = 0; i < count; ++i)
     {
@@ -329,7 +337,11 @@ void ProceduralMaterialSystem::UploadReadyImages()
             for (auto& [textureInstanceID, image] : lowest->second)
             {
                 if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
+                {
                     texture->UploadGeneratedImage(image);
+                    if (!handedBack.pixels && ReusableImageBytes(image) > 0)
+                        handedBack = std::exchange(image, kit::ImageData{});
+                }
                 m_ReadyImageCount.fetch_sub(1);
             }
             if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
@@ -353,8 +365,10 @@ void ProceduralMaterialSystem::UploadReadyImages()
         ProceduralCommand command;
         command.kind = kProceduralCommandWaitForFence;
         command.value = IsGfxDevice() ? GetGfxDevice().InsertCPUFence() : 0;
+        command.image = std::exchange(handedBack, kit::ImageData{});
         AppendToMainList(command);
     }
+    OnFree(handedBack.pixels);
 }
 
 ProceduralMaterialData* ProceduralMaterialSystem::MakeSnapshot(ProceduralMaterial& material)
@@ -377,7 +391,7 @@ void ProceduralMaterialSystem::DestroySnapshot(ProceduralMaterialData* snapshot)
 void ProceduralMaterialSystem::DropCommand(const ProceduralCommand& command)
 {
     DestroySnapshot(command.snapshot);
-    if (command.kind == kProceduralCommandImage)
+    if (command.kind == kProceduralCommandImage || command.kind == kProceduralCommandWaitForFence)
         OnFree(command.image.pixels);
     else if (command.kind == kProceduralCommandReleaseHandle)
         kit::HandleRelease(command.handle);
@@ -841,6 +855,41 @@ void ProceduralMaterialSystem::OnFree(void* block)
 {
     if (block)
         KV_FREE(kMemProceduralMaterialKit, block);
+}
+
+size_t ProceduralMaterialSystem::ReusableImageBytes(const kit::ImageData& image)
+{
+    // The upload read this many bytes, so the block holds at least as many.
+    if (!image.pixels || image.pixelFormat != kit::kFormatRGBA8 || image.levelCount == 0)
+        return 0;
+    return size_t(CalculateImageMipMapSize64(image.width, image.height, kTexFormatRGBA32, image.levelCount));
+}
+
+void* ProceduralMaterialSystem::OnImageMalloc(size_t bytes, size_t alignment)
+{
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.load(std::memory_order_relaxed);
+    if (system && system->m_SpareImage && bytes <= system->m_SpareImageBytes && alignment != 0 &&
+        reinterpret_cast<uintptr_t>(system->m_SpareImage) % alignment == 0)
+        return std::exchange(system->m_SpareImage, nullptr);
+    return OnMalloc(bytes, alignment);
+}
+
+void ProceduralMaterialSystem::KeepSpareImage(const kit::ImageData& image)
+{
+    const size_t bytes = ReusableImageBytes(image);
+    if (bytes == 0)
+    {
+        OnFree(image.pixels);
+        return;
+    }
+    ReleaseSpareImage();
+    m_SpareImage = image.pixels;
+    m_SpareImageBytes = bytes;
+}
+
+void ProceduralMaterialSystem::ReleaseSpareImage()
+{
+    OnFree(std::exchange(m_SpareImage, nullptr));
 }
 
 ProceduralMaterialSystem* GetProceduralMaterialSystemPtr()
