@@ -110,9 +110,8 @@ ProceduralMaterialSystem::~ProceduralMaterialSystem()
         DestroySnapshot(snapshot);
     DestroySnapshot(m_SpareSnapshot);
     ReleaseSpareImage();
-    for (auto& [material, images] : m_ReadyImages)
-        for (auto& entry : images)
-            OnFree(entry.second.pixels);
+    for (const ReadyImage& ready : m_ReadyImages)
+        OnFree(ready.image.pixels);
     {
         MutexLock lock(m_TextureInputUsersLock);
         m_TextureInputUsers.clear();
@@ -200,10 +199,13 @@ void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
         case kProceduralCommandReleaseHandle: kit::HandleRelease(command.handle); break;
         case kProceduralCommandTakeState: IntegrateSnapshot(command.snapshot); break;
         case kProceduralCommandImage:
-            m_ReadyImages
-                .try_emplace(command.materialInstanceID, ReadyImageList::allocator_type(kMemProceduralMaterialKit))
-                .first->second.emplace_back(command.textureInstanceID, command.image);
+        {
+            const auto after = std::upper_bound(
+                m_ReadyImages.begin(), m_ReadyImages.end(), command.materialInstanceID,
+                [](int32_t materialInstanceID, const ReadyImage& ready) { return materialInstanceID < ready.materialInstanceID; });
+            m_ReadyImages.insert(after, ReadyImage{command.materialInstanceID, command.textureInstanceID, command.image});
             m_ReadyImageCount.fetch_add(1);
+        }
             break;
         case kProceduralCommandWaitForFence:
             if (IsGfxDevice())
@@ -327,16 +329,22 @@ void ProceduralMaterialSystem::UploadReadyImages()
     // One uploaded image's block goes back to the thread with the step's fence, once the device
     // has taken it, for the thread's next image.
     kit::ImageData handedBack{};
-    const size_t count = std::min(m_ReadyImages.size(), size_t(kMaxUploadsPerUpdate));
-    for (size_t i = 0; i < count; ++i)
+    // The lowest materials first, all images of a material in the same step.
+    int32_t materials = 0;
+    size_t taken = 0;
+    while (taken < m_ReadyImages.size() && materials < kMaxUploadsPerUpdate)
     {
-        auto lowest = m_ReadyImages.begin();
-        if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
+        const int32_t materialInstanceID = m_ReadyImages[taken].materialInstanceID;
+        size_t end = taken;
+        while (end < m_ReadyImages.size() && m_ReadyImages[end].materialInstanceID == materialInstanceID)
+            ++end;
+        if (auto* material = LookUpLive<ProceduralMaterial>(materialInstanceID))
         {
             // A gone texture's image is dropped; every image's pixels are freed after the counts.
-            for (auto& [textureInstanceID, image] : lowest->second)
+            for (size_t i = taken; i < end; ++i)
             {
-                if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
+                kit::ImageData& image = m_ReadyImages[i].image;
+                if (auto* texture = LookUpLive<ProceduralTexture>(m_ReadyImages[i].textureInstanceID))
                 {
                     texture->UploadGeneratedImage(image);
                     if (!handedBack.pixels && ReusableImageBytes(image) > 0)
@@ -353,12 +361,16 @@ void ProceduralMaterialSystem::UploadReadyImages()
             --material->m_PendingCount;
         }
         else
-            m_ReadyImageCount.fetch_sub(int32_t(lowest->second.size()));
-        for (auto& entry : lowest->second)
-            OnFree(entry.second.pixels);
-        m_ReadyImages.erase(lowest);
+            m_ReadyImageCount.fetch_sub(int32_t(end - taken));
+        for (size_t i = taken; i < end; ++i)
+            OnFree(m_ReadyImages[i].image.pixels);
+        taken = end;
+        ++materials;
     }
-    if (count > 0 && m_ReadyImageCount.load() == 0)
+    m_ReadyImages.erase(m_ReadyImages.begin(), m_ReadyImages.begin() + std::ptrdiff_t(taken));
+    if (m_ReadyImages.empty() && m_ReadyImages.capacity() > kKeptListCapacity)
+        ReadyImageList(m_ReadyImages.get_allocator()).swap(m_ReadyImages);
+    if (materials > 0 && m_ReadyImageCount.load() == 0)
     {
         // The thread waits until the device has taken the last upload.
         m_FenceCount.fetch_add(1);

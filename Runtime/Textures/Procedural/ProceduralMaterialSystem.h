@@ -65,10 +65,15 @@ public:
     // nodes come back from its own block cache.
     using OutputTable = std::map<uint32_t, ProceduralOutputInfo, std::less<uint32_t>,
                                  stl_allocator<std::pair<const uint32_t, ProceduralOutputInfo>>>;
-    using ReadyImage = std::pair<int32_t, ProceduralMaterialKit::ImageData>;
+    struct ReadyImage
+    {
+        int32_t materialInstanceID = 0;
+        int32_t textureInstanceID = 0;
+        ProceduralMaterialKit::ImageData image{};
+    };
+    // Ordered by material, each material's images in the order they came: one flat list, so a
+    // finished request allocates nothing for its images once the list has grown.
     using ReadyImageList = std::vector<ReadyImage, stl_allocator<ReadyImage>>;
-    using ReadyImageMap = std::map<int32_t, ReadyImageList, std::less<int32_t>,
-                                   stl_allocator<std::pair<const int32_t, ReadyImageList>>>;
 
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
@@ -221,7 +226,7 @@ private:
     // before the thread sleeps).
     void* m_SpareImage = nullptr;
     size_t m_SpareImageBytes = 0;
-    ReadyImageMap m_ReadyImages{ReadyImageMap::allocator_type(kMemProceduralMaterialKit)};
+    ReadyImageList m_ReadyImages{ReadyImageList::allocator_type(kMemProceduralMaterialKit)};
     std::atomic<int32_t> m_ReadyImageCount{0};
     std::atomic<int32_t> m_FenceCount{0};
     int32_t m_RequestMaterialID = 0;
