@@ -326,6 +326,8 @@ void ProceduralMaterialSystem::UpdateAnimatedMaterials()
 
 void ProceduralMaterialSystem::UploadReadyImages()
 {
+    if (m_ReadyImages.empty())
+        return;
     // One uploaded image's block goes back to the thread with the step's fence, once the device
     // has taken it, for the thread's next image.
     kit::ImageData handedBack{};
