@@ -206,6 +206,8 @@ struct ProceduralMaterialData
         // Under the procedural label: each request's nodes come back from the thread's own cache.
         std::set<uint32_t, std::less<uint32_t>, stl_allocator<uint32_t>> outputsToRender{
             stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
+        // The linked UIDs the first pass pushed, pushed again as the hint.
+        std::vector<uint32_t, stl_allocator<uint32_t>> pushedUIDs{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
     };
     bool ApplyInputs(int32_t pass, Request& request);
     bool ApplyOutputs(int32_t pass, Request& request, bool changed);

@@ -272,17 +272,23 @@ bool ProceduralMaterialData::ApplyOutputs(int32_t pass, Request& request, bool c
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
     if (!system)
         return changed;
-    ProceduralMaterialSystem::OutputTable& table = system->GetOutputTable();
-    table.clear();
-    std::vector<uint32_t, stl_allocator<uint32_t>> uids{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
-    for (const ProceduralOutputInfo& output : outputs)
+    // The hint pass pushes what the first one selected: the outputs to render and the cached ones
+    // stay as they are between the passes.
+    std::vector<uint32_t, stl_allocator<uint32_t>>& uids = request.pushedUIDs;
+    if (pass == 0)
     {
-        const uint32_t packageUID = OutputPackageUID(output);
-        if (output.textureInstanceID == 0 || !request.outputsToRender.count(packageUID) ||
-            request.cachedOutputs.count(packageUID))
-            continue;
-        table[OutputLinkedUID(output)] = output;
-        uids.push_back(OutputLinkedUID(output));
+        ProceduralMaterialSystem::OutputTable& table = system->GetOutputTable();
+        table.clear();
+        uids.clear();
+        for (const ProceduralOutputInfo& output : outputs)
+        {
+            const uint32_t packageUID = OutputPackageUID(output);
+            if (output.textureInstanceID == 0 || !request.outputsToRender.count(packageUID) ||
+                request.cachedOutputs.count(packageUID))
+                continue;
+            table[OutputLinkedUID(output)] = output;
+            uids.push_back(OutputLinkedUID(output));
+        }
     }
     if (uids.empty())
     {

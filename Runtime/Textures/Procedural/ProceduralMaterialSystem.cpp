@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -75,7 +76,7 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
     }
     else
     {
-        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnMalloc));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnImageMalloc));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackFree, reinterpret_cast<void*>(&OnFree));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImage, reinterpret_cast<void*>(&OnInputImage));
         kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImageLock,
@@ -108,9 +109,9 @@ ProceduralMaterialSystem::~ProceduralMaterialSystem()
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
         DestroySnapshot(snapshot);
     DestroySnapshot(m_SpareSnapshot);
-    for (auto& [material, images] : m_ReadyImages)
-        for (auto& entry : images)
-            OnFree(entry.second.pixels);
+    ReleaseSpareImage();
+    for (const ReadyImage& ready : m_ReadyImages)
+        OnFree(ready.image.pixels);
     {
         MutexLock lock(m_TextureInputUsersLock);
         m_TextureInputUsers.clear();
@@ -143,6 +144,8 @@ void ProceduralMaterialSystem::WaitForWork()
     // spare one), watching would only keep the main thread out, so it sleeps at once.
     if (WatchesMainThread() && WatchBeforeSleep([this] { return m_WorkSemaphore.TryWait(); }))
         return;
+    // An idle thread holds no image block.
+    ReleaseSpareImage();
     m_WorkSemaphore.WaitForSignal();
 }
 
@@ -196,14 +199,18 @@ void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
         case kProceduralCommandReleaseHandle: kit::HandleRelease(command.handle); break;
         case kProceduralCommandTakeState: IntegrateSnapshot(command.snapshot); break;
         case kProceduralCommandImage:
-            m_ReadyImages
-                .try_emplace(command.materialInstanceID, ReadyImageList::allocator_type(kMemProceduralMaterialKit))
-                .first->second.emplace_back(command.textureInstanceID, command.image);
+        {
+            const auto after = std::upper_bound(
+                m_ReadyImages.begin(), m_ReadyImages.end(), command.materialInstanceID,
+                [](int32_t materialInstanceID, const ReadyImage& ready) { return materialInstanceID < ready.materialInstanceID; });
+            m_ReadyImages.insert(after, ReadyImage{command.materialInstanceID, command.textureInstanceID, command.image});
             m_ReadyImageCount.fetch_add(1);
+        }
             break;
         case kProceduralCommandWaitForFence:
             if (IsGfxDevice())
                 GetGfxDevice().WaitOnCPUFence(command.value);
+            KeepSpareImage(command.image);
             m_FenceCount.fetch_sub(1);
             break;
         case kProceduralCommandGenerationDone:
@@ -319,17 +326,32 @@ void ProceduralMaterialSystem::UpdateAnimatedMaterials()
 
 void ProceduralMaterialSystem::UploadReadyImages()
 {
-    const size_t count = std::min(m_ReadyImages.size(), size_t(kMaxUploadsPerUpdate));
-    for (size_t i = 0; i < count; ++i)
+    if (m_ReadyImages.empty())
+        return;
+    // One uploaded image's block goes back to the thread with the step's fence, once the device
+    // has taken it, for the thread's next image.
+    kit::ImageData handedBack{};
+    // The lowest materials first, all images of a material in the same step.
+    int32_t materials = 0;
+    size_t taken = 0;
+    while (taken < m_ReadyImages.size() && materials < kMaxUploadsPerUpdate)
     {
-        auto lowest = m_ReadyImages.begin();
-        if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
+        const int32_t materialInstanceID = m_ReadyImages[taken].materialInstanceID;
+        size_t end = taken;
+        while (end < m_ReadyImages.size() && m_ReadyImages[end].materialInstanceID == materialInstanceID)
+            ++end;
+        if (auto* material = LookUpLive<ProceduralMaterial>(materialInstanceID))
         {
             // A gone texture's image is dropped; every image's pixels are freed after the counts.
-            for (auto& [textureInstanceID, image] : lowest->second)
+            for (size_t i = taken; i < end; ++i)
             {
-                if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
+                kit::ImageData& image = m_ReadyImages[i].image;
+                if (auto* texture = LookUpLive<ProceduralTexture>(m_ReadyImages[i].textureInstanceID))
+                {
                     texture->UploadGeneratedImage(image);
+                    if (!handedBack.pixels && ReusableImageBytes(image) > 0)
+                        handedBack = std::exchange(image, kit::ImageData{});
+                }
                 m_ReadyImageCount.fetch_sub(1);
             }
             if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
@@ -341,20 +363,26 @@ void ProceduralMaterialSystem::UploadReadyImages()
             --material->m_PendingCount;
         }
         else
-            m_ReadyImageCount.fetch_sub(int32_t(lowest->second.size()));
-        for (auto& entry : lowest->second)
-            OnFree(entry.second.pixels);
-        m_ReadyImages.erase(lowest);
+            m_ReadyImageCount.fetch_sub(int32_t(end - taken));
+        for (size_t i = taken; i < end; ++i)
+            OnFree(m_ReadyImages[i].image.pixels);
+        taken = end;
+        ++materials;
     }
-    if (count > 0 && m_ReadyImageCount.load() == 0)
+    m_ReadyImages.erase(m_ReadyImages.begin(), m_ReadyImages.begin() + std::ptrdiff_t(taken));
+    if (m_ReadyImages.empty() && m_ReadyImages.capacity() > kKeptListCapacity)
+        ReadyImageList(m_ReadyImages.get_allocator()).swap(m_ReadyImages);
+    if (materials > 0 && m_ReadyImageCount.load() == 0)
     {
         // The thread waits until the device has taken the last upload.
         m_FenceCount.fetch_add(1);
         ProceduralCommand command;
         command.kind = kProceduralCommandWaitForFence;
         command.value = IsGfxDevice() ? GetGfxDevice().InsertCPUFence() : 0;
+        command.image = std::exchange(handedBack, kit::ImageData{});
         AppendToMainList(command);
     }
+    OnFree(handedBack.pixels);
 }
 
 ProceduralMaterialData* ProceduralMaterialSystem::MakeSnapshot(ProceduralMaterial& material)
@@ -377,7 +405,7 @@ void ProceduralMaterialSystem::DestroySnapshot(ProceduralMaterialData* snapshot)
 void ProceduralMaterialSystem::DropCommand(const ProceduralCommand& command)
 {
     DestroySnapshot(command.snapshot);
-    if (command.kind == kProceduralCommandImage)
+    if (command.kind == kProceduralCommandImage || command.kind == kProceduralCommandWaitForFence)
         OnFree(command.image.pixels);
     else if (command.kind == kProceduralCommandReleaseHandle)
         kit::HandleRelease(command.handle);
@@ -841,6 +869,41 @@ void ProceduralMaterialSystem::OnFree(void* block)
 {
     if (block)
         KV_FREE(kMemProceduralMaterialKit, block);
+}
+
+size_t ProceduralMaterialSystem::ReusableImageBytes(const kit::ImageData& image)
+{
+    // The upload read this many bytes, so the block holds at least as many.
+    if (!image.pixels || image.pixelFormat != kit::kFormatRGBA8 || image.levelCount == 0)
+        return 0;
+    return size_t(CalculateImageMipMapSize64(image.width, image.height, kTexFormatRGBA32, image.levelCount));
+}
+
+void* ProceduralMaterialSystem::OnImageMalloc(size_t bytes, size_t alignment)
+{
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.load(std::memory_order_relaxed);
+    if (system && system->m_SpareImage && bytes <= system->m_SpareImageBytes && alignment != 0 &&
+        reinterpret_cast<uintptr_t>(system->m_SpareImage) % alignment == 0)
+        return std::exchange(system->m_SpareImage, nullptr);
+    return OnMalloc(bytes, alignment);
+}
+
+void ProceduralMaterialSystem::KeepSpareImage(const kit::ImageData& image)
+{
+    const size_t bytes = ReusableImageBytes(image);
+    if (bytes == 0)
+    {
+        OnFree(image.pixels);
+        return;
+    }
+    ReleaseSpareImage();
+    m_SpareImage = image.pixels;
+    m_SpareImageBytes = bytes;
+}
+
+void ProceduralMaterialSystem::ReleaseSpareImage()
+{
+    OnFree(std::exchange(m_SpareImage, nullptr));
 }
 
 ProceduralMaterialSystem* GetProceduralMaterialSystemPtr()

@@ -65,10 +65,15 @@ public:
     // nodes come back from its own block cache.
     using OutputTable = std::map<uint32_t, ProceduralOutputInfo, std::less<uint32_t>,
                                  stl_allocator<std::pair<const uint32_t, ProceduralOutputInfo>>>;
-    using ReadyImage = std::pair<int32_t, ProceduralMaterialKit::ImageData>;
+    struct ReadyImage
+    {
+        int32_t materialInstanceID = 0;
+        int32_t textureInstanceID = 0;
+        ProceduralMaterialKit::ImageData image{};
+    };
+    // Ordered by material, each material's images in the order they came: one flat list, so a
+    // finished request allocates nothing for its images once the list has grown.
     using ReadyImageList = std::vector<ReadyImage, stl_allocator<ReadyImage>>;
-    using ReadyImageMap = std::map<int32_t, ReadyImageList, std::less<int32_t>,
-                                   stl_allocator<std::pair<const int32_t, ReadyImageList>>>;
 
     static constexpr int32_t kMaxUploadsPerUpdate = 40;
     static constexpr size_t kKeptListCapacity = 32;
@@ -137,6 +142,9 @@ public:
     // The engine's allocation callbacks: blocks of the procedural label, null (logged) when short.
     static void* OnMalloc(size_t bytes, size_t alignment);
     static void OnFree(void* block);
+    // The bytes an uploaded image's block is known to hold when it can be given back to the thread
+    // for a later image (RGBA8 with a known chain); 0 when it cannot.
+    static size_t ReusableImageBytes(const ProceduralMaterialKit::ImageData& image);
 
     // What tests look at.
     const Thread& GetThread() const { return m_Thread; }
@@ -179,7 +187,14 @@ private:
     static void DropCommand(const ProceduralCommand& command);
     static void DropCommands(std::vector<ProceduralCommand>& list);
 
+    // Generation thread: keeps an uploaded image's block, handed back with the fence after its
+    // upload, for the next image that fits (the one kept before is freed).
+    void KeepSpareImage(const ProceduralMaterialKit::ImageData& image);
+    void ReleaseSpareImage();
+
     // The kit's callbacks, on the generation thread inside a start.
+    // The kit's image allocations: the spare block when it is large enough, else OnMalloc.
+    static void* OnImageMalloc(size_t bytes, size_t alignment);
     static void OnOutputComputed(ProceduralMaterialKit::Handle* handle, uint32_t outputIndex, size_t, void* system);
     static void OnBudgetExceeded(ProceduralMaterialKit::Handle* handle, ProceduralMaterialKit::MemoryBudget* budget);
     static void OnInputImage(ProceduralMaterialKit::Handle* handle, void* system, uint32_t inputIndex,
@@ -206,7 +221,12 @@ private:
     // Main thread: the last integrated snapshot, without references, for the next MakeSnapshot.
     ProceduralMaterialData* m_SpareSnapshot = nullptr;
     ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
-    ReadyImageMap m_ReadyImages{ReadyImageMap::allocator_type(kMemProceduralMaterialKit)};
+    // Generation thread: the block of the last uploaded image, kept while requests follow each
+    // other, so a regenerating material's image reuses it instead of a new block a request (freed
+    // before the thread sleeps).
+    void* m_SpareImage = nullptr;
+    size_t m_SpareImageBytes = 0;
+    ReadyImageList m_ReadyImages{ReadyImageList::allocator_type(kMemProceduralMaterialKit)};
     std::atomic<int32_t> m_ReadyImageCount{0};
     std::atomic<int32_t> m_FenceCount{0};
     int32_t m_RequestMaterialID = 0;

@@ -138,6 +138,37 @@ TEST_P(ProceduralMaterialSystemWaysOfWaiting, WaitForAllMeetsEachRequestOfTheThr
     EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
+TEST_P(ProceduralMaterialSystemWaysOfWaiting, BackToBackRequestsEachShowTheColourAskedFor)
+{
+    // Steps without pause, as a player regenerating every frame: each image may reuse the block of
+    // the image uploaded before it, handed back to the thread with the fence.
+    ProceduralMaterialArchive* archive = MakeStoneArchive();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 2; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}}, {MakeStoneColorInput()},
+                                              kProceduralLoadGenerate, kProceduralReadable));
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    system.WaitForAll();
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ProceduralMaterial& material = *materials[size_t(round % 2)];
+        const float red = float(round % 10) / 10.0f;
+        ChangeStoneColor(material, red);
+        material.RequestRegeneration();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (material.IsProcessing() && std::chrono::steady_clock::now() < deadline)
+            system.Update(true);
+        ASSERT_FALSE(material.IsProcessing());
+        const std::vector<uint8_t>& baked = OutputTexture(material, 0)->GetBakedData();
+        ASSERT_GE(baked.size(), 4u);
+        EXPECT_NEAR(baked[0], red * 255.0f, 1.0f) << "round " << round;
+        EXPECT_EQ(baked[3], 255);
+    }
+    system.WaitForAll();
+    EXPECT_FALSE(system.IsBusy());
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST_F(ProceduralMaterialSystemConcurrency, LinkBatchesMeetAMainThreadTakingTheirResultsAtOnce)
 {
     // Each step links one material; the main thread steps without pause, so it takes the posted
