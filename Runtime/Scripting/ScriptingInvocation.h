@@ -129,16 +129,17 @@ public:
     ScriptingInvocation() = default;
     explicit ScriptingInvocation(const sr::MethodInfo* method) : ScriptingInvocationNoArgs(method) {}
     // Inline, so that the length of a literal name is known where it is written.
-    ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)
+    [[gnu::always_inline]] ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)
         : ScriptingInvocation(cls, std::string_view(methodName))
     {
     }
-    // Inline, so that a call by name builds its record around the look-up in the caller.
-    ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName)
+    // Inline, so that a call by name builds its record around the look-up in the caller, where a
+    // literal name folds into the look-up's check of its kept answer.
+    [[gnu::always_inline]] ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName)
         : ScriptingInvocationNoArgs(cls ? sr::FindMethod(cls, methodName, -1, 0) : nullptr)
     {
     }
-    ScriptingInvocation(sr::Object* target, const char* methodName)
+    [[gnu::always_inline]] ScriptingInvocation(sr::Object* target, const char* methodName)
         : ScriptingInvocation(target->GetClass(), std::string_view(methodName))
     {
         object = target;

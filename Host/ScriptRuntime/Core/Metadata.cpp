@@ -571,63 +571,6 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute)
 
 namespace {
 
-constexpr size_t kShortMethodName = 16; // compared in place; longer names through memcmp
-
-template <class Word>
-[[gnu::always_inline]] inline Word LoadWord(const char* bytes)
-{
-    Word word;
-    std::memcpy(&word, bytes, sizeof(Word));
-    return word;
-}
-
-// `stored` has at least name.size() bytes. A short name is compared as two words a side that
-// overlap where the name is shorter than both (reading no byte past either name), which rejects
-// or accepts in a few instructions whatever the length.
-[[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
-{
-    const size_t size = name.size();
-    const char* asked = name.data();
-    if (size >= 8)
-    {
-        if (size > kShortMethodName)
-            return std::memcmp(stored, asked, size) == 0;
-        return LoadWord<uint64_t>(stored) == LoadWord<uint64_t>(asked) &&
-               LoadWord<uint64_t>(stored + size - 8) == LoadWord<uint64_t>(asked + size - 8);
-    }
-    if (size >= 4)
-        return LoadWord<uint32_t>(stored) == LoadWord<uint32_t>(asked) &&
-               LoadWord<uint32_t>(stored + size - 4) == LoadWord<uint32_t>(asked + size - 4);
-    if (size == 0)
-        return true;
-    return stored[0] == asked[0] && stored[size / 2] == asked[size / 2] && stored[size - 1] == asked[size - 1];
-}
-
-// The calling thread's last look-ups by name that found a method, in places chosen by the class
-// and the name's length and outer bytes. Only look-ups through built classes are kept: a built
-// class's methods never change, so a place whose class, count and flags match and whose method
-// has the very name asked for holds the walk's answer. Engine code looking a method up by name on
-// every call then compares one name instead of walking the class. A short name is kept in the
-// place itself, so that a kept answer is checked without reaching the method and its name.
-struct FoundMethod
-{
-    const ClassInfo* cls;
-    const MethodInfo* method;
-    int32_t parameterCount;
-    int32_t flags;
-    uint32_t nameLength;
-    char name[kShortMethodName]; // the first nameLength bytes when nameLength <= kShortMethodName
-};
-constexpr size_t kFoundMethodPlaces = 64;
-constinit thread_local std::array<FoundMethod, kFoundMethodPlaces> tl_FoundMethods{};
-
-FoundMethod& FoundMethodPlace(const ClassInfo* cls, std::string_view name)
-{
-    const size_t mixed = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (name.size() * 0x9E37u) ^
-                         (name.empty() ? 0u : (uint8_t(name.front()) << 3) ^ (uint8_t(name.back()) << 9));
-    return tl_FoundMethods[(mixed ^ (mixed >> 7)) % kFoundMethodPlaces];
-}
-
 const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags,
                                 bool& throughBuiltClasses)
 {
@@ -639,7 +582,7 @@ const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int
         {
             // Length and the name's outer words reject most candidates; the usual short names
             // are compared in place rather than through a call to memcmp.
-            if (method->nameLength != name.size() || !SameMethodName(method->name, name) ||
+            if (method->nameLength != name.size() || !detail::SameMethodName(method->name, name) ||
                 (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))
                 continue;
@@ -657,15 +600,10 @@ const MethodInfo* WalkForMethod(const ClassInfo* cls, std::string_view name, int
     return nullptr;
 }
 
-bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view name, int32_t parameterCount,
-               int32_t flags)
-{
-    return place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
-           place.nameLength == name.size();
-}
+} // namespace
 
-// Out of line, so that a kept answer of a short name is taken without the walk's set-up; a long
-// name is compared here.
+namespace detail {
+
 [[gnu::noinline]] const MethodInfo* WalkAndKeep(FoundMethod& place, const ClassInfo* cls, std::string_view name,
                                                 int32_t parameterCount, int32_t flags)
 {
@@ -683,16 +621,7 @@ bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view 
     return method;
 }
 
-} // namespace
-
-const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
-{
-    FoundMethod& place = FoundMethodPlace(cls, name);
-    if (name.size() <= kShortMethodName && IsKeptFor(place, cls, name, parameterCount, flags) &&
-        SameMethodName(place.name, name))
-        return place.method;
-    return WalkAndKeep(place, cls, name, parameterCount, flags);
-}
+} // namespace detail
 
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)
 {

@@ -2,8 +2,10 @@
 // Runtime metadata: classes, fields, methods, images and the domain, and the queries the
 // engine makes of them (lookup by namespace and name, methods by name and parameter count,
 // subclass tests through an ancestor display).
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -166,7 +168,90 @@ enum FindMethodFlags : int32_t
     kFindSkipWithParameters = 4,
     kFindDeclaredOnly = 8,
 };
-const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags);
+namespace detail {
+
+constexpr size_t kShortMethodName = 16; // compared in place; longer names through memcmp
+
+template <class Word>
+[[gnu::always_inline]] inline Word LoadWord(const char* bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof(Word));
+    return word;
+}
+
+// `stored` has at least name.size() bytes. A short name is compared as two words a side that
+// overlap where the name is shorter than both (reading no byte past either name), which rejects
+// or accepts in a few instructions whatever the length.
+[[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
+{
+    const size_t size = name.size();
+    const char* asked = name.data();
+    if (size >= 8)
+    {
+        if (size > kShortMethodName)
+            return std::memcmp(stored, asked, size) == 0;
+        return LoadWord<uint64_t>(stored) == LoadWord<uint64_t>(asked) &&
+               LoadWord<uint64_t>(stored + size - 8) == LoadWord<uint64_t>(asked + size - 8);
+    }
+    if (size >= 4)
+        return LoadWord<uint32_t>(stored) == LoadWord<uint32_t>(asked) &&
+               LoadWord<uint32_t>(stored + size - 4) == LoadWord<uint32_t>(asked + size - 4);
+    if (size == 0)
+        return true;
+    return stored[0] == asked[0] && stored[size / 2] == asked[size / 2] && stored[size - 1] == asked[size - 1];
+}
+
+// The calling thread's last look-ups by name that found a method, in places chosen by the class
+// and the name's length and outer bytes. Only look-ups through built classes are kept: a built
+// class's methods never change, so a place whose class, count and flags match and whose method
+// has the very name asked for holds the walk's answer. Engine code looking a method up by name on
+// every call then compares one name instead of walking the class. A short name is kept in the
+// place itself, so that a kept answer is checked without reaching the method and its name.
+struct FoundMethod
+{
+    const ClassInfo* cls;
+    const MethodInfo* method;
+    int32_t parameterCount;
+    int32_t flags;
+    uint32_t nameLength;
+    char name[kShortMethodName]; // the first nameLength bytes when nameLength <= kShortMethodName
+};
+constexpr size_t kFoundMethodPlaces = 64;
+inline constinit thread_local std::array<FoundMethod, kFoundMethodPlaces> tl_FoundMethods{};
+
+inline FoundMethod& FoundMethodPlace(const ClassInfo* cls, std::string_view name)
+{
+    const size_t mixed = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (name.size() * 0x9E37u) ^
+                         (name.empty() ? 0u : (uint8_t(name.front()) << 3) ^ (uint8_t(name.back()) << 9));
+    return tl_FoundMethods[(mixed ^ (mixed >> 7)) % kFoundMethodPlaces];
+}
+
+inline bool IsKeptFor(const FoundMethod& place, const ClassInfo* cls, std::string_view name, int32_t parameterCount,
+                      int32_t flags)
+{
+    return place.cls == cls && cls && place.parameterCount == parameterCount && place.flags == flags &&
+           place.nameLength == name.size();
+}
+
+// The walk through the class and its parents, keeping a found answer in the place; a long name's
+// kept answer is compared here.
+const MethodInfo* WalkAndKeep(FoundMethod& place, const ClassInfo* cls, std::string_view name, int32_t parameterCount,
+                              int32_t flags);
+
+} // namespace detail
+
+// Inlined into every caller, so that a constant name folds into the kept answer's check (its
+// length, place and words are known where it is called); the walk's set-up stays out of line.
+[[gnu::always_inline]] inline const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name,
+                                                          int32_t parameterCount, int32_t flags)
+{
+    detail::FoundMethod& place = detail::FoundMethodPlace(cls, name);
+    if (name.size() <= detail::kShortMethodName && detail::IsKeptFor(place, cls, name, parameterCount, flags) &&
+        detail::SameMethodName(place.name, name))
+        return place.method;
+    return detail::WalkAndKeep(place, cls, name, parameterCount, flags);
+}
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name);
 // For an interface method: the method itself when the object's class implements its
 // interface (its invoker makes the virtual call); for a class method, the most derived
