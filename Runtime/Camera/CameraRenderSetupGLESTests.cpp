@@ -70,6 +70,9 @@ protected:
     {
         TextureDeviceTest::SetUp();
         InitializeShaderKeywords();
+        // The set-up writes the billboard camera vectors through the built-in name tables, which
+        // a test before this one may have cleaned up.
+        InitializeBuiltinShaderParamNames();
         GetCameraManager().SetDisplaySize(Vector2f(float(kTargetSize), float(kTargetSize)));
     }
     void TearDown() override
