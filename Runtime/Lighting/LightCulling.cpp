@@ -11,6 +11,7 @@
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace
@@ -491,9 +492,12 @@ void LightCullingOutput::ReleaseUnlistedRecords()
         if (!batchRecordsMade[batch])
             continue;
         batchRecordsMade[batch] = false;
-        for (int32_t i = batchStarts[batch]; i < batchStarts[batch + 1]; ++i)
-            if (kinds[i] != kLightCullDropped)
-                const_cast<SharedLightData*>(lights[i])->ReleaseReference();
+        // Through the records' own pointers: the caller's light array may be gone by now.
+        int32_t made = 0;
+        for (const int32_t count : runCounts[batch])
+            made += count;
+        for (const ActiveLight* record = records + batchStarts[batch]; made > 0; ++record, --made)
+            record->light->ReleaseReference();
     }
 }
 
@@ -668,10 +672,6 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     for (int32_t b = 0; b < output.batchCount; ++b)
         for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
             counts[kind] += output.runCounts[b][kind];
-    active.visibleSpotCount = counts[kLightCullInViewSpot];
-    active.visiblePointCount = counts[kLightCullInViewPoint];
-    active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
-    active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
     int32_t listed = 0;
     for (const int32_t count : counts)
         listed += count;
@@ -679,7 +679,17 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     // made once; each batch's next run starts where its last one ended. Their references go with
     // them to the list.
     const size_t at = active.lights.size();
-    active.lights.resize_uninitialized(at + size_t(listed));
+    // Without room nothing is appended; the records keep their references until the output
+    // releases them.
+    if (!active.lights.resize_uninitialized(at + size_t(listed)))
+    {
+        KV_LOG_ERROR(FormatString("Could not make room for %d culled lights", listed));
+        return;
+    }
+    active.visibleSpotCount = counts[kLightCullInViewSpot];
+    active.visiblePointCount = counts[kLightCullInViewPoint];
+    active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
+    active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
     ActiveLight* out = active.lights.data() + at;
     const ActiveLight* runs[kMaxJobBatches];
     for (int32_t b = 0; b < output.batchCount; ++b)

@@ -246,9 +246,9 @@ TEST(CullSceneOnWorkers, CulledRecordsHoldOneReferenceEachUntilAppendedOrDropped
     }
     GatheredLights gathered;
     GatherLights(data.data(), int32_t(data.size()), ~0u, gathered);
-    const auto schedule = [&](LightCullingOutput& output, JobFence& fence) {
+    const auto schedule = [&](LightCullingOutput& output, JobFence& fence, bool onWorkers) {
         ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
-                             int32_t(gathered.local.size()), output, &queue);
+                             int32_t(gathered.local.size()), output, onWorkers ? &queue : nullptr);
     };
     const auto everyCountIsOne = [&] {
         return std::all_of(owned.begin(), owned.end(), [](const SharedLightData* light) { return light->GetRefCount() == 1; });
@@ -260,6 +260,8 @@ TEST(CullSceneOnWorkers, CulledRecordsHoldOneReferenceEachUntilAppendedOrDropped
         int32_t delayMicroseconds;
         bool scheduleTwice;
         bool append;
+        // Without a queue the scheduling thread culls and makes every record itself.
+        bool onWorkers = true;
     };
     const Case cases[] = {
         {"waited on at once, appended", 0, false, true},
@@ -267,6 +269,8 @@ TEST(CullSceneOnWorkers, CulledRecordsHoldOneReferenceEachUntilAppendedOrDropped
         {"scheduled twice, appended", 0, true, true},
         {"waited on at once, dropped", 0, false, false},
         {"waited on late, dropped", 2000, false, false},
+        {"inline, appended", 0, false, true, false},
+        {"inline, dropped", 0, false, false, false},
     };
     size_t expectedListed = 0;
     for (const Case& c : cases)
@@ -277,11 +281,11 @@ TEST(CullSceneOnWorkers, CulledRecordsHoldOneReferenceEachUntilAppendedOrDropped
                 LightCullingOutput output;
                 ActiveLights active;
                 JobFence fence;
-                schedule(output, fence);
+                schedule(output, fence, c.onWorkers);
                 if (c.scheduleTwice)
                 {
                     SyncFence(fence);
-                    schedule(output, fence);
+                    schedule(output, fence, c.onWorkers);
                 }
                 if (c.delayMicroseconds > 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(c.delayMicroseconds));

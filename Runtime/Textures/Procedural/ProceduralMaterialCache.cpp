@@ -111,8 +111,12 @@ bool ProceduralMaterialData::ReadCacheFile(std::string& filePath, ProceduralImag
         file.GetLength() != uint64_t(header.compressedSize) + kProceduralCacheHeaderSize)
         return false;
     const uint64_t pixelSize = GetProceduralCachePixelSize(header, output.textureFormat);
+    // The header's own kit format must account for the block as the writer checked: an uploaded
+    // image's block is handed back to the thread for reuse by the size its header gives.
+    const ProceduralMaterialKit::ImageData described{nullptr, header.width, header.height, header.pixelFormat,
+                                                     header.channelOrder, header.levelCount, 0};
     Lz4Compressor compressor;
-    if (pixelSize == 0 || header.uncompressedSize != pixelSize ||
+    if (pixelSize == 0 || header.uncompressedSize != pixelSize || KitImageByteCount(described) != pixelSize ||
         header.compressedSize > compressor.GetMaxCompressedSize(header.uncompressedSize) ||
         header.uncompressedSize > GetMaxDecodedSize(kCompressionLz4, header.compressedSize))
         return false;

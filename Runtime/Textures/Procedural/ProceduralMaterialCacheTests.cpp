@@ -221,6 +221,7 @@ TEST_F(ProceduralMaterialCacheTest, ABadFileIsDeletedAndDroppedFromTheList)
         {"zero compressed size", [](std::vector<uint8_t>& b) { SetWord(b, 12, 0); b.resize(20); }},
         {"more levels than the chain", [](std::vector<uint8_t>& b) { b[10] = 8; }},
         {"unknown kit format", [](std::vector<uint8_t>& b) { b[8] = 2; }},
+        {"kit format of another size than the block", [](std::vector<uint8_t>& b) { b[8] = 7; }},
         {"zero width", [](std::vector<uint8_t>& b) { b[4] = 0; b[5] = 0; }},
         {"block that decodes short", [](std::vector<uint8_t>& b) { b[20] ^= 0xF0; }},
     };
