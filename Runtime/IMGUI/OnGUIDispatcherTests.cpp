@@ -313,8 +313,8 @@ TEST_F(DispatcherFixture, RepaintUsesTheLatestQueuedEventOfItsDisplay)
 } // namespace
 
 // The state the dispatcher notes for a pass's checks is the one a fresh look gives at every step:
-// the current display's while a pass runs on it, through a nested dispatch to another display and
-// back, and null outside passes and for a pass on a display that is not the current one.
+// the current display's while a pass runs on it, through a nested dispatch to another display (whose
+// pass throws) and back, and null outside passes and for a pass on a display that is not the current one.
 TEST_F(DispatcherFixture, TheStateInPassFollowsTheDisplayStackAndThePassesDepth)
 {
     const auto fresh = [this]() -> DisplayGUIState* {
@@ -326,7 +326,12 @@ TEST_F(DispatcherFixture, TheStateInPassFollowsTheDisplayStackAndThePassesDepth)
     RecordingBehaviour outer(dispatcher, calls, "outer", false, 1u << 0);
     RecordingBehaviour inner(dispatcher, calls, "inner", false, 1u << 1);
     RecordingBehaviour aside(dispatcher, calls, "aside", false, 0);
-    inner.body = [&](DisplayGUIState&) { note(); };
+    // The nested pass ends by a throw: the note is made again on that way out too.
+    inner.acceptExceptions = true;
+    inner.body = [&](DisplayGUIState&) {
+        note();
+        throw std::runtime_error("leave the nested pass");
+    };
     aside.body = [&](DisplayGUIState&) { note(); };
     outer.body = [&](DisplayGUIState&) {
         note();
