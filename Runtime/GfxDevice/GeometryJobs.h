@@ -101,11 +101,11 @@ struct GeometryBatchJob;
 
 // Runs batches over one chunk of the device's dynamic buffer (batch i writes vertexCounts[i]
 // vertices of vertexStride bytes, right after batch i - 1) in one geometry job, and waits for it.
-// The batches are taken by a parallel group of a taker per thread, scheduled when the run is made:
-// a caller that makes the run before it lays out its batches has the workers wake meanwhile. The
-// takers wait for the job to publish the chunk; each thread writes its own share of consecutive
-// batches first, then takes what the others left. A taker that gave up waiting before the chunk
-// came is replaced when it comes. Main thread.
+// The batches are taken by the calling thread and a taker per worker, started when the run is made
+// (a caller that makes it before it lays out its batches has the workers take them meanwhile) and
+// waiting for the chunk, published as the device hands it out; each thread writes its own share of
+// consecutive batches first, then takes what the others left, and the run waits until every batch
+// is written. A taker that gave up waiting before the chunk came is replaced then. Main thread.
 class GeometryJobBatchRun
 {
 public:
