@@ -58,62 +58,12 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
-// The batches one thread writes first: a run of consecutive batches, taken one at a time from
-// the front by its thread and then by any thread that has finished its own. Each on a cache line
-// of its own, as threads take from their own.
-struct alignas(64) GeometryBatchShare
-{
-    std::atomic<int32_t> next{0};
-    int32_t begin = 0;
-    int32_t end = 0;
-    // Where batch begin's vertices start in the chunk.
-    uint32_t firstVertex = 0;
-};
-
-// Most shares a run cuts its batches into: one for each thread up to that many (more threads start
-// on the shares by their numbers modulo this, which costs locality only). Kept in the job, as
-// allocating them cost the main thread ~0.45 us before the takers could start.
-constexpr int32_t kMaxGeometryBatchShares = 16;
-
 // Where the chunk's vertices stand for the takers.
 enum GeometryBatchChunkState : int32_t
 {
     kGeometryBatchChunkPending = 0,
     kGeometryBatchChunkReady = 1,
     kGeometryBatchNoChunk = 2,
-};
-
-// What a run's threads share. The takers are started when the run is made, so the workers take
-// them while the caller lays out its batches and the device makes the chunk; the scheduling thread
-// publishes the chunk's vertices through chunkState as soon as the device hands them out, replaces
-// the takers that gave up, takes batches itself and waits for the written count. Each batch's
-// output is made where it is written, from its share's first vertex and the counts before it.
-// What the takers read, what the scheduling thread publishes and what every writer counts are on
-// lines of their own: the publication and the count must not take the read-only fields from the
-// takers' caches. The fences are the scheduling thread's alone.
-struct GeometryBatchJob
-{
-    GeometryJobFunction function = nullptr;
-    void* const* batches = nullptr;
-    const uint32_t* vertexCounts = nullptr;
-    uint32_t vertexStride = 0;
-    int32_t batchCount = 0;
-    int32_t shareCount = 0;
-    // The threads that take batches: the takers (one per worker) and the scheduling thread.
-    int32_t threadCount = 1;
-    // The thread that makes the run, publishes the chunk and waits for the batches.
-    int schedulingThread = -1;
-    GeometryBatchShare shares[kMaxGeometryBatchShares];
-    alignas(64) uint8_t* vertices = nullptr;
-    std::atomic<int32_t> chunkState{kGeometryBatchChunkPending};
-    // Takers that stopped waiting before the chunk came: as many are scheduled again.
-    std::atomic<int32_t> takersGone{0};
-    // Batches written, each thread's added once it has found no batch left to take (not one by one:
-    // a count bumped for every strip would pass its line between the threads a thousand times a
-    // frame).
-    alignas(64) std::atomic<int32_t> batchesWritten{0};
-    alignas(64) JobFence takers;
-    JobFence replacements;
 };
 
 namespace
@@ -249,9 +199,9 @@ void ReleaseGeometryBatchTakers(GeometryBatchJob& job)
 }
 } // namespace
 
-GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount) : m_Job(new GeometryBatchJob)
+GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount)
 {
-    GeometryBatchJob& job = *m_Job;
+    GeometryBatchJob& job = m_Job;
     // A thread for each batch at most: the workers and the scheduling thread.
     job.threadCount = std::min(std::max(expectedCount, 1), static_cast<int32_t>(GetJobWorkerCount()) + 1);
     job.schedulingThread = GetJobThreadNumber();
@@ -265,7 +215,7 @@ GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount) : m_Job(new Geom
 
 GeometryJobBatchRun::~GeometryJobBatchRun()
 {
-    ReleaseGeometryBatchTakers(*m_Job);
+    ReleaseGeometryBatchTakers(m_Job);
 }
 
 void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, void* const* batches,
@@ -273,7 +223,7 @@ void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, v
                               GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
     chunk = {};
-    GeometryBatchJob& job = *m_Job;
+    GeometryBatchJob& job = m_Job;
     if (count <= 0)
     {
         ReleaseGeometryBatchTakers(job);
