@@ -58,7 +58,7 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
-// Where the chunk's vertices stand for the takers.
+// Where the chunk's vertices stand for the takers (GeometryBatchJob::chunkState).
 enum GeometryBatchChunkState : int32_t
 {
     kGeometryBatchChunkPending = 0,
