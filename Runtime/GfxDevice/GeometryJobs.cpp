@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <numeric>
 #include <thread>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/IdleSpin.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 GeometryJobHandle GeometryJobHandleAllocator::Allocate()
@@ -58,16 +58,7 @@ uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
     return stride;
 }
 
-// The batches one thread writes first: a run of consecutive batches, taken one at a time from
-// the front by its thread and then by any thread that has finished its own. Each on a cache line
-// of its own, as threads take from their own.
-struct alignas(64) GeometryBatchShare
-{
-    std::atomic<int32_t> next{0};
-    int32_t end = 0;
-};
-
-// Where the chunk's vertices stand for the takers.
+// Where the chunk's vertices stand for the takers (GeometryBatchJob::chunkState).
 enum GeometryBatchChunkState : int32_t
 {
     kGeometryBatchChunkPending = 0,
@@ -75,88 +66,76 @@ enum GeometryBatchChunkState : int32_t
     kGeometryBatchNoChunk = 2,
 };
 
-// The chunk's one geometry job and what its batches write. The takers are scheduled when the run
-// is made, so the workers wake while the caller lays out its batches and the device makes the
-// chunk; the job publishes the chunk's vertices through chunkState. Each batch's output is made
-// where it is written, from its first vertex and count, so nothing per batch is laid out on the
-// way to the takers.
-struct GeometryBatchJob
-{
-    GeometryJobFunction function = nullptr;
-    void* const* batches = nullptr;
-    const uint32_t* vertexCounts = nullptr;
-    uint32_t vertexStride = 0;
-    // Batch i's first vertex in the chunk.
-    std::unique_ptr<uint32_t[]> firstVertices;
-    uint8_t* vertices = nullptr;
-    std::vector<GeometryBatchShare> shares;
-    std::atomic<int32_t> chunkState{kGeometryBatchChunkPending};
-    // Takers that stopped waiting before the chunk came: the job schedules as many again.
-    std::atomic<int32_t> takersGone{0};
-    // The takers scheduled: the workers and the scheduling thread, or 1 for none.
-    int32_t takerCount = 1;
-    // The thread that schedules the takers and publishes the chunk (or waits for the one that does).
-    int schedulingThread = -1;
-    JobFence takers;
-    JobFence replacements;
-};
-
 namespace
 {
-// Takes batches: the thread's own share first (the thread's number picks it, so frame after
-// frame a thread writes the same part of the buffer, which then stays in its cache instead of
-// coming over from the thread that wrote it last), then what the others left.
-void RunGeometryBatchShares(GeometryBatchJob& job)
+// Takes batches into the vertices: the thread's own share first (the thread's number picks it, so
+// frame after frame a thread writes the same part of the buffer, which then stays in its cache
+// instead of coming over from the thread that wrote it last), then what the others left. A share
+// is looked at before a batch is claimed from it, so a thread passing emptied shares does not take
+// their lines from the threads still writing them.
+void RunGeometryBatchShares(GeometryBatchJob& job, uint8_t* vertices)
 {
-    const int32_t shareCount = static_cast<int32_t>(job.shares.size());
+    const int32_t shareCount = job.shareCount;
     const int number = GetJobThreadNumber();
     const int32_t home = number < 0 ? 0 : number % shareCount;
+    int32_t written = 0;
     for (int32_t i = 0; i < shareCount; ++i)
     {
-        GeometryBatchShare& share = job.shares[size_t((home + i) % shareCount)];
-        for (int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed); batch < share.end;
-             batch = share.next.fetch_add(1, std::memory_order_relaxed))
+        GeometryBatchShare& share = job.shares[(home + i) % shareCount];
+        int32_t counted = share.begin;
+        uint32_t firstVertex = share.firstVertex;
+        while (share.next.load(std::memory_order_relaxed) < share.end)
         {
+            const int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed);
+            if (batch >= share.end)
+                break;
+            for (; counted < batch; ++counted)
+                firstVertex += job.vertexCounts[counted];
             GeometryJobOutput output;
-            output.vertices = job.vertices + uint64_t(job.firstVertices[size_t(batch)]) * job.vertexStride;
+            output.vertices = vertices + uint64_t(firstVertex) * job.vertexStride;
             output.vertexBytes = job.vertexCounts[batch] * job.vertexStride;
             job.function(output, job.batches[batch]);
+            ++written;
         }
     }
+    if (written > 0)
+        job.batchesWritten.fetch_add(written, std::memory_order_release);
 }
 
-// How long a taker waits for the chunk before it leaves its share to the others: about as long as
-// an idle worker pauses for new work, so a chunk that takes long holds no processor for long.
+// How long a taker waits for the chunk before it leaves its share to the others, and how long the
+// scheduling thread waits for the batches other threads are writing before it sleeps on the
+// takers: about as long as an idle worker pauses for new work, so a wait that takes long holds no
+// processor for long.
 constexpr std::chrono::microseconds kGeometryBatchChunkWait{50};
 
-// One taker of the parallel group: waits for the chunk, then takes batches. On the scheduling
-// thread it does not wait, as that thread is the one that publishes the chunk (or waits for the
-// thread that does); the job takes what the takers left once it has published. A taker that gives
-// up counts itself gone before it looks at the chunk a last time, and the job reads that count
-// after it has published (both in one total order), so either the taker sees the chunk or the
-// job replaces it.
+// One taker: waits for the chunk, then takes batches. A taker that gives up (its wait ran out, or
+// it runs on the scheduling thread, which would be waiting for itself) counts itself gone before
+// it looks at the chunk a last time, and the scheduling thread reads that count after it has
+// published (both in one total order), so either the taker sees the chunk or it is replaced.
 void RunGeometryBatchTaker(void* userData, unsigned)
 {
     auto& job = *static_cast<GeometryBatchJob*>(userData);
     int32_t state = job.chunkState.load(std::memory_order_acquire);
-    if (state == kGeometryBatchChunkPending && GetJobThreadNumber() == job.schedulingThread)
-        return;
+    const bool waits = GetJobThreadNumber() != job.schedulingThread;
     std::chrono::steady_clock::time_point deadline;
     for (uint32_t round = 1; state == kGeometryBatchChunkPending; ++round)
     {
         // The clock is read every 64 rounds; the processor is offered every 256, for the thread
         // that makes the chunk.
-        if (round % 64 == 0)
+        bool givesUp = !waits;
+        if (waits && round % 64 == 0)
         {
             const auto now = std::chrono::steady_clock::now();
             if (round == 64)
                 deadline = now + kGeometryBatchChunkWait;
-            else if (now > deadline)
-            {
-                job.takersGone.fetch_add(1, std::memory_order_seq_cst);
-                state = job.chunkState.load(std::memory_order_seq_cst);
-                break;
-            }
+            else
+                givesUp = now > deadline;
+        }
+        if (givesUp)
+        {
+            job.takersGone.fetch_add(1, std::memory_order_seq_cst);
+            state = job.chunkState.load(std::memory_order_seq_cst);
+            break;
         }
         if (round % 256 == 0)
             std::this_thread::yield();
@@ -165,52 +144,78 @@ void RunGeometryBatchTaker(void* userData, unsigned)
         state = job.chunkState.load(std::memory_order_acquire);
     }
     if (state == kGeometryBatchChunkReady)
-        RunGeometryBatchShares(job);
+        RunGeometryBatchShares(job, job.vertices);
 }
 
-// Publishes the chunk's vertices to the takers, replaces the takers that gave up, takes batches
-// itself and waits for the takers, so the chunk is released only when all batches are written.
+// The chunk's one geometry job: takes batches into its output like any thread (a worker that
+// claims it early writes with the others). The scheduling thread waits for the batches before it
+// syncs the job, so the chunk is released only after all of them.
 void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
 {
     auto& job = *static_cast<GeometryBatchJob*>(jobData);
-    job.vertices = output.vertices;
-    job.chunkState.store(output.vertices ? kGeometryBatchChunkReady : kGeometryBatchNoChunk,
-                         std::memory_order_seq_cst);
     if (output.vertices)
+        RunGeometryBatchShares(job, output.vertices);
+}
+
+// Publishes the chunk's vertices (null: none, which lets the takers go) and schedules a taker for
+// each that gave up.
+void PublishGeometryBatchChunk(GeometryBatchJob& job, uint8_t* vertices)
+{
+    job.vertices = vertices;
+    job.chunkState.store(vertices ? kGeometryBatchChunkReady : kGeometryBatchNoChunk, std::memory_order_seq_cst);
+    if (!vertices)
+        return;
+    const int32_t gone = job.takersGone.load(std::memory_order_seq_cst);
+    if (gone > 0)
+        ScheduleParallelJob(job.replacements, &RunGeometryBatchTaker, &job, gone, nullptr, kJobStartImmediately);
+}
+
+// Waits until every batch is written: by the count, which the last writer brings up as it
+// finishes, and, when that takes long (a writer lost its processor), on the takers' groups, which
+// sleeps. Past those only the geometry job can still be writing, and syncing it waits for it.
+void WaitForGeometryBatches(GeometryBatchJob& job)
+{
+    IdleSpin wait(std::chrono::nanoseconds(kGeometryBatchChunkWait).count());
+    wait.Start();
+    while (job.batchesWritten.load(std::memory_order_acquire) < job.batchCount)
     {
-        const int32_t gone = job.takersGone.load(std::memory_order_seq_cst);
-        if (gone > 0)
-            ScheduleParallelJob(job.replacements, &RunGeometryBatchTaker, &job, gone, nullptr);
-        RunGeometryBatchShares(job);
+        if (!wait.GoesOn())
+        {
+            SyncFence(job.takers);
+            SyncFence(job.replacements);
+            return;
+        }
+        SpinPause();
     }
-    JobFence takers = job.takers;
-    SyncFence(takers);
-    JobFence replacements = job.replacements;
-    SyncFence(replacements);
 }
 
 // Lets waiting takers go when no chunk was published, and waits for every taker.
 void ReleaseGeometryBatchTakers(GeometryBatchJob& job)
 {
-    if (job.chunkState.load(std::memory_order_acquire) == kGeometryBatchChunkPending)
-        job.chunkState.store(kGeometryBatchNoChunk, std::memory_order_release);
+    if (job.chunkState.load(std::memory_order_relaxed) == kGeometryBatchChunkPending)
+        job.chunkState.store(kGeometryBatchNoChunk, std::memory_order_seq_cst);
     SyncFence(job.takers);
+    SyncFence(job.replacements);
 }
 } // namespace
 
-GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount) : m_Job(new GeometryBatchJob)
+GeometryJobBatchRun::GeometryJobBatchRun(int32_t expectedCount)
 {
-    // A taker for each thread that can take batches: the workers and the scheduling thread.
-    m_Job->takerCount = std::min(std::max(expectedCount, 1), static_cast<int32_t>(GetJobWorkerCount()) + 1);
-    m_Job->schedulingThread = GetJobThreadNumber();
-    // More than one taker means there are workers, so a job queue.
-    if (m_Job->takerCount > 1)
-        ScheduleParallelJob(m_Job->takers, &RunGeometryBatchTaker, m_Job.get(), m_Job->takerCount, nullptr);
+    GeometryBatchJob& job = m_Job;
+    // A thread for each batch at most: the workers and the scheduling thread.
+    job.threadCount = std::min(std::max(expectedCount, 1), static_cast<int32_t>(GetJobWorkerCount()) + 1);
+    job.schedulingThread = GetJobThreadNumber();
+    // A taker for each worker, started at once (ready for the spinning workers, not queued for one
+    // to start): the scheduling thread takes batches itself. More than one thread means there are
+    // workers, so a job queue.
+    if (job.threadCount > 1)
+        ScheduleParallelJob(job.takers, &RunGeometryBatchTaker, &job, job.threadCount - 1, nullptr,
+                            kJobStartImmediately);
 }
 
 GeometryJobBatchRun::~GeometryJobBatchRun()
 {
-    ReleaseGeometryBatchTakers(*m_Job);
+    ReleaseGeometryBatchTakers(m_Job);
 }
 
 void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, void* const* batches,
@@ -218,7 +223,7 @@ void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, v
                               GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
     chunk = {};
-    GeometryBatchJob& job = *m_Job;
+    GeometryBatchJob& job = m_Job;
     if (count <= 0)
     {
         ReleaseGeometryBatchTakers(job);
@@ -228,28 +233,36 @@ void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, v
     job.batches = batches;
     job.vertexCounts = vertexCounts;
     job.vertexStride = vertexStride;
-    job.firstVertices.reset(new uint32_t[size_t(count)]);
-    const int32_t shareCount = std::min(count, job.takerCount);
-    job.shares = std::vector<GeometryBatchShare>(static_cast<size_t>(shareCount));
-    for (int32_t i = 0; i < shareCount; ++i)
-    {
-        job.shares[size_t(i)].next.store(int32_t(int64_t(count) * i / shareCount), std::memory_order_relaxed);
-        job.shares[size_t(i)].end = int32_t(int64_t(count) * (i + 1) / shareCount);
-    }
+    job.batchCount = count;
+    const int32_t shareCount = std::min({count, job.threadCount, kMaxGeometryBatchShares});
+    job.shareCount = shareCount;
     GeometryJobDesc desc;
     desc.vertexStride = vertexStride;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0, batch = 0; i < shareCount; ++i)
     {
-        job.firstVertices[size_t(i)] = desc.vertexCount;
-        desc.vertexCount += vertexCounts[i];
+        GeometryBatchShare& share = job.shares[i];
+        share.begin = batch;
+        share.end = int32_t(int64_t(count) * (i + 1) / shareCount);
+        share.next.store(share.begin, std::memory_order_relaxed);
+        share.firstVertex = desc.vertexCount;
+        for (; batch < share.end; ++batch)
+            desc.vertexCount += vertexCounts[batch];
     }
     GeometryJobOutput output;
     desc.handle = device.AllocateGeometryJob();
     desc.output = &output;
     desc.jobData = &job;
     device.ScheduleDynamicVBOGeometryJobs(&RunGeometryBatchJob, &desc, 1, topology, chunk);
+    // The job's vertices are the chunk's (its one job starts at offset 0): published here, before
+    // the job is even claimed. A device that gave no chunk (or had nothing to write) lets the
+    // takers go.
+    PublishGeometryBatchChunk(job, chunk.vertices);
+    if (chunk.vertices)
+    {
+        RunGeometryBatchShares(job, chunk.vertices);
+        WaitForGeometryBatches(job);
+    }
     device.SyncGeometryJob(desc.handle);
-    // A device that had nothing to write ran no job: the takers are let go here.
     ReleaseGeometryBatchTakers(job);
 }
 

@@ -2,9 +2,9 @@
 // Geometry jobs: worker jobs that write a frame's rebuilt geometry straight into device buffers.
 // The device maps the buffers, hands the pointers to the jobs and unmaps them when the consumer
 // synchronises the job or the frame ends.
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobQueue.h"
@@ -97,15 +97,64 @@ struct GeometryJobTable
 // The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
 uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
 
-struct GeometryBatchJob;
+// The batches one thread writes first: a run of consecutive batches, taken one at a time from
+// the front by its thread and then by any thread that has finished its own. Each on a cache line
+// of its own, as threads take from their own.
+struct alignas(64) GeometryBatchShare
+{
+    std::atomic<int32_t> next{0};
+    int32_t begin = 0;
+    int32_t end = 0;
+    // Where batch begin's vertices start in the chunk.
+    uint32_t firstVertex = 0;
+};
+
+// Most shares a run cuts its batches into: one for each thread up to that many (more threads start
+// on the shares by their numbers modulo this, which costs locality only). Kept in the job, as
+// allocating them cost the main thread ~0.45 us before the takers could start.
+constexpr int32_t kMaxGeometryBatchShares = 16;
+
+// What a run's threads share. The takers are started when the run is made, so the workers take
+// them while the caller lays out its batches and the device makes the chunk; the scheduling thread
+// publishes the chunk's vertices through chunkState as soon as the device hands them out, replaces
+// the takers that gave up, takes batches itself and waits for the written count. Each batch's
+// output is made where it is written, from its share's first vertex and the counts before it.
+// What the takers read, what the scheduling thread publishes and what every writer counts are on
+// lines of their own: the publication and the count must not take the read-only fields from the
+// takers' caches. The fences are the scheduling thread's alone.
+struct GeometryBatchJob
+{
+    GeometryJobFunction function = nullptr;
+    void* const* batches = nullptr;
+    const uint32_t* vertexCounts = nullptr;
+    uint32_t vertexStride = 0;
+    int32_t batchCount = 0;
+    int32_t shareCount = 0;
+    // The threads that take batches: the takers (one per worker) and the scheduling thread.
+    int32_t threadCount = 1;
+    // The thread that makes the run, publishes the chunk and waits for the batches.
+    int schedulingThread = -1;
+    GeometryBatchShare shares[kMaxGeometryBatchShares];
+    alignas(64) uint8_t* vertices = nullptr;
+    // Pending, ready or none (the runner's states).
+    std::atomic<int32_t> chunkState{0};
+    // Takers that stopped waiting before the chunk came: as many are scheduled again.
+    std::atomic<int32_t> takersGone{0};
+    // Batches written, each thread's added once it has found no batch left to take (not one by one:
+    // a count bumped for every strip would pass its line between the threads a thousand times a
+    // frame).
+    alignas(64) std::atomic<int32_t> batchesWritten{0};
+    alignas(64) JobFence takers;
+    JobFence replacements;
+};
 
 // Runs batches over one chunk of the device's dynamic buffer (batch i writes vertexCounts[i]
 // vertices of vertexStride bytes, right after batch i - 1) in one geometry job, and waits for it.
-// The batches are taken by a parallel group of a taker per thread, scheduled when the run is made:
-// a caller that makes the run before it lays out its batches has the workers wake meanwhile. The
-// takers wait for the job to publish the chunk; each thread writes its own share of consecutive
-// batches first, then takes what the others left. A taker that gave up waiting before the chunk
-// came is replaced when it comes. Main thread.
+// The batches are taken by the calling thread and a taker per worker, started when the run is made
+// (a caller that makes it before it lays out its batches has the workers take them meanwhile) and
+// waiting for the chunk, published as the device hands it out; each thread writes its own share of
+// consecutive batches first, then takes what the others left, and the run waits until every batch
+// is written. A taker that gave up waiting before the chunk came is replaced then. Main thread.
 class GeometryJobBatchRun
 {
 public:
@@ -122,7 +171,7 @@ public:
              int32_t count, uint32_t vertexStride, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
 
 private:
-    std::unique_ptr<GeometryBatchJob> m_Job;
+    GeometryBatchJob m_Job;
 };
 
 // A GeometryJobBatchRun made for the batches and run at once.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -189,6 +190,56 @@ TEST(LightingEffectsConcurrency, WithoutAChunkNoBatchRunsAndTheWaitingTakersAreL
         EXPECT_EQ(chunk.IsNull(), refused);
         for (int32_t b = 0; b < kCount; ++b)
             EXPECT_EQ(batches[size_t(b)].runs.load(), refused ? 0 : 1) << "batch " << b << (refused ? " refused" : "");
+    }
+}
+TEST(LightingEffectsConcurrency, ATakerRunByTheSchedulingThreadBeforeTheChunkIsReplaced)
+{
+    // Every worker is held while the run's takers start, so the scheduling thread runs one itself,
+    // as it may when it waits for anything before the run: that taker must not wait for the chunk
+    // only this thread can publish, and every batch must still run once at its place.
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    struct Hold
+    {
+        std::atomic<bool> held{true};
+        std::atomic<uint32_t> holding{0};
+    } hold;
+    JobFence holders;
+    ScheduleParallelJob(
+        holders,
+        [](void* data, unsigned) {
+            auto& hold = *static_cast<Hold*>(data);
+            hold.holding.fetch_add(1);
+            while (hold.held.load())
+                std::this_thread::yield();
+        },
+        &hold, int32_t(GetJobWorkerCount()), nullptr, kJobStartImmediately);
+    while (hold.holding.load() < GetJobWorkerCount())
+        std::this_thread::yield();
+    constexpr int32_t kCount = 17;
+    std::vector<CountedBatch> batches(static_cast<size_t>(kCount));
+    std::vector<void*> jobData;
+    std::vector<uint32_t> vertexCounts;
+    for (int32_t b = 0; b < kCount; ++b)
+    {
+        jobData.push_back(&batches[size_t(b)]);
+        vertexCounts.push_back(uint32_t(b % 3 + 1));
+    }
+    GeometryJobBatchRun run(kCount);
+    ASSERT_TRUE(ExecuteOneJobQueueItem()) << "a taker was ready for this thread";
+    hold.held.store(false);
+    SyncFence(holders);
+    DynamicVBOChunkHandle chunk;
+    run.Run(device, &CountBatch, jobData.data(), vertexCounts.data(), kCount, uint32_t(sizeof(EffectVertex)),
+            kPrimitiveTriangleStrip, chunk);
+    ASSERT_FALSE(chunk.IsNull());
+    uint8_t* expected = batches[0].vertices.load();
+    ASSERT_NE(expected, nullptr);
+    for (int32_t b = 0; b < kCount; ++b)
+    {
+        EXPECT_EQ(batches[size_t(b)].runs.load(), 1) << "batch " << b;
+        EXPECT_EQ(batches[size_t(b)].vertices.load(), expected) << "batch " << b;
+        expected += vertexCounts[size_t(b)] * sizeof(EffectVertex);
     }
 }
 } // namespace effectsconcurrency
