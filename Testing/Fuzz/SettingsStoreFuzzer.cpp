@@ -28,7 +28,10 @@ void ReadEntries(const uint8_t* data, size_t size)
         {
             if (at >= size)
                 return;
-            const size_t length = std::min<size_t>(data[at++], size - at);
+            // The length byte first, then what is left after it: in one call the two could be
+            // read in either order, and the length could then claim a byte past the input.
+            const size_t declared = data[at++];
+            const size_t length = std::min(declared, size - at);
             PreferencesDouble::Entries()[key] = std::string(reinterpret_cast<const char*>(data + at), length);
             at += length;
             continue;
