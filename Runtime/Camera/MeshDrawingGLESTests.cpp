@@ -113,6 +113,30 @@ TEST_F(MeshDrawingGLESTest, AClearOfHalfTheTargetDrawsTheClearQuadOverThatHalfOn
     ExpectPixelNear(At(kSize - 1, kSize - 1), Pixel{0, 255, 0, 255});
 }
 
+// Asks for the clear shader before the built-in resources are listed, as a drawing test without
+// them may have done earlier in the same process.
+class ClearShaderAskedEarlyGLESTest : public MeshDrawingGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        DestroyBuiltinResources();
+        EXPECT_EQ(Shader::GetClearShader(), nullptr);
+        MeshDrawingGLESTest::SetUp();
+    }
+};
+
+TEST_F(ClearShaderAskedEarlyGLESTest, AnAskBeforeTheBuiltinResourcesAreListedStillFindsTheirClearShader)
+{
+    ASSERT_NE(Shader::GetClearShader(), nullptr);
+    m_Drawing.Clear(1.0f);
+    Device().SetViewport(GfxRect{0, 0, kSize / 2, kSize});
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, red, 1.0f, 0);
+    ExpectPixelNear(At(1, kSize / 2), kRed);
+    ExpectPixelNear(At(kSize - 1, kSize / 2), kBlue);
+}
+
 TEST_F(MeshDrawingGLESTest, AClearShaderOfAnotherPassCountDrawsNoQuad)
 {
     ShaderLang::SubShader& clear = *Shader::GetClearShader()->GetRuntimeShader()->GetActiveSubShader();

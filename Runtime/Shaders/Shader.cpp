@@ -122,7 +122,11 @@ Shader::~Shader()
     if (s_ErrorShader == this)
         s_ErrorShader = nullptr;
     if (s_ClearShader == this)
+    {
+        // Built-in resources loaded again hold a new clear shader: the next ask looks it up.
         s_ClearShader = nullptr;
+        s_ClearShaderLookedUp = false;
+    }
 }
 
 template <class TransferFunction>
@@ -299,11 +303,13 @@ Shader* Shader::GetDefault()
 
 Shader* Shader::GetClearShader()
 {
-    if (!s_ClearShaderLookedUp)
+    // Only the answer of a built list is kept: an ask before the built-in resources are listed finds
+    // nothing yet, and the clear shader they list later must still be found.
+    BuiltinResources* resources = GetBuiltinResources();
+    if (!s_ClearShaderLookedUp && resources && resources->IsAvailable())
     {
         s_ClearShaderLookedUp = true;
-        BuiltinResources* resources = GetBuiltinResources();
-        s_ClearShader = resources ? dynamic_cast<Shader*>(resources->GetResource(kClassID_Shader, kClearShaderName)) : nullptr;
+        s_ClearShader = dynamic_cast<Shader*>(resources->GetResource(kClassID_Shader, kClearShaderName));
     }
     return s_ClearShader;
 }
