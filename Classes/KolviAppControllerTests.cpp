@@ -318,7 +318,8 @@ TEST(KolviAppController, ARegisteredSubclassNamedAtLoadTimeBecomesTheDelegate)
     std::string error;
     auto usual = uikit::Application::CreateWithDelegateClass(g_AppControllerClassName, error);
     ASSERT_NE(usual, nullptr) << error;
-    EXPECT_EQ(typeid(usual->Delegate()), typeid(KolviAppController));
+    const auto& delegate = usual->Delegate();
+    EXPECT_EQ(typeid(delegate), typeid(KolviAppController));
     EXPECT_EQ(KolviAppController::Shared(), &usual->Delegate());
     usual.reset();
     EXPECT_EQ(KolviAppController::Shared(), nullptr);

@@ -538,7 +538,7 @@ private:
     bool IsRetained(const void* address) const
     {
         const auto& r = m_RecentlyRetained;
-        return (r[0] == address) | (r[1] == address) | (r[2] == address) | (r[3] == address);
+        return (int(r[0] == address) | int(r[1] == address) | int(r[2] == address) | int(r[3] == address)) != 0;
     }
 
     // The packed calls: the first m_Used words of the storage.

@@ -52,7 +52,8 @@ TEST(UTF16String, CopiesOwnTheirUnits)
     UTF16String assigned("other");
     assigned = copy;
     EXPECT_EQ(u"script", Units(assigned));
-    assigned = assigned;
+    const UTF16String& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(u"script", Units(assigned));
 
     const UTF16String emptyCopy(UTF16String{});

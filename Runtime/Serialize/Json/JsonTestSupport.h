@@ -55,8 +55,7 @@ JsonValue WriteJsonMember(T value, uint32_t metaFlags = 0, uint32_t transferFlag
     JsonValue root = JsonObject();
     JsonWriteTransfer writer(root, transferFlags);
     writer.Transfer(value, "v", metaFlags);
-    const auto member = root.FindMember("v");
-    return member == root.MemberEnd() ? JsonValue() : JsonValue(member->value, TestJsonAllocator());
+    return root.HasMember("v") ? JsonValue(root["v"], TestJsonAllocator()) : JsonValue();
 }
 
 template <class... Values>
