@@ -640,6 +640,7 @@ struct PanelShape
     bool wrappedEntry = false;
     GUIStyle* entryStyle = nullptr;
     GUIStyle* rowStyle = nullptr; // the empty style when null
+    int32_t rowPaddingInside = 0;  // given the row style's left padding between the row's start and end
     std::vector<std::string> labels; // a row of measured labels in the skin's label style
     bool labelOption = false;        // Width(90) on the first label
     GUIStyle* labelRowStyle = nullptr; // the labels' row's, the empty style when null
@@ -708,6 +709,8 @@ protected:
         const sr::Ref<GUILayoutContainer> row = GUILayoutUtility::OpenLayoutContainer(
             m_Shape.rowStyle ? m_Shape.rowStyle : GUIStyle::none(), nullptr, GUILayoutContainer::Class());
         row->isVertical = m_Shape.rowVertical;
+        if (m_Shape.rowPaddingInside != 0)
+            m_Shape.rowStyle->get_padding()->set_left(m_Shape.rowPaddingInside);
         for (size_t i = 0; i < m_Shape.widths.size(); ++i)
         {
             sr::Ref<KolviEngine::GUILayoutConstraints> options;
@@ -893,6 +896,18 @@ TEST_F(LayoutCacheTest, AFrameWhoseLabelsChangeIsLaidOutAsATreeBuiltForItWould)
         {"the label style's fixed width", [&] { m_Skin->get_label()->set_fixedWidth(33); return base; }, true, 0},
         {"a label's option", [&] { PanelShape s = base; s.labelOption = true; return s; }, true, 2},
         {"the labels' row's style", [&] { PanelShape s = base; s.labelRowStyle = paddedRow.Get(); return s; }, true, 3},
+    });
+}
+
+// A group's end reads its style's settings as they stand then: a change a script makes between the
+// group's start and its end lays the tree out again in that very frame.
+TEST_F(LayoutCacheTest, AGroupsStyleChangedInsideTheGroupIsLaidOutAsATreeBuiltForIt)
+{
+    const sr::Ref<GUIStyle> rowStyle = sr::New<GUIStyle>();
+    PanelShape base;
+    base.rowStyle = rowStyle.Get();
+    ExpectEachLaidOutAsATreeBuiltForIt(base, {
+        {"the row's padding, inside the row", [&] { PanelShape s = base; s.rowPaddingInside = 7; return s; }, true},
     });
 }
 

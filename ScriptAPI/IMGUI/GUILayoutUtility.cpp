@@ -304,7 +304,8 @@ void GUILayoutItem::ApplyOptions(GUILayoutConstraints* options)
 }
 
 // Inline: every label and button of a text in a repeated layout event asks (only this file does).
-inline bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text, const Vector2& constraint) const
+[[gnu::always_inline]] inline bool GUILayoutItem::HasMeasuredText(GUIStyle* style, sr::String* text,
+                                                                  const Vector2& constraint) const
 {
     return m_Measured.taken && m_Style.Get() == style && m_Measured.constraint.x == constraint.x &&
            m_Measured.constraint.y == constraint.y &&
@@ -388,10 +389,10 @@ void GUILayoutContainer::ResetSettings()
     m_GroupMargin->set_bottom(0);
 }
 
-void GUILayoutContainer::ResetSettings(GUIStyle* style)
+void GUILayoutContainer::ResetSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings)
 {
     ResetAllButStyle();
-    set_style(style);
+    TakeGroupSettings(style ? style : GUIStyle::none(), settings);
 }
 
 void GUILayoutContainer::ResetAllButStyle()
@@ -411,12 +412,12 @@ void GUILayoutContainer::ResetAllButStyle()
     m_OwnPosition = false;
 }
 
-GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
+GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs() { return ReadInputs(GroupSettings(*m_Style.Get(), false)); }
+
+GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs(const GUIStyleLayoutSettings& settings)
 {
     Inputs inputs;
-    GUIStyle& style = *m_Style.Get();
-    inputs.style = &style;
-    const GUIStyleLayoutSettings settings = GroupSettings(style, false);
+    inputs.style = m_Style.Get();
     const GUILayoutOffsets margin = GUILayoutOffsets::Of(settings.margin);
     const GUILayoutOffsets padding = GUILayoutOffsets::Of(settings.padding);
     const auto word = [](float value) { return std::bit_cast<uint32_t>(value); };
@@ -436,8 +437,9 @@ GUILayoutContainer::Inputs GUILayoutContainer::ReadInputs()
 GUIStyleLayoutSettings GUILayoutContainer::GroupSettings(GUIStyle& style, bool resetMargin)
 {
     GUIStyleLayoutSettings settings;
-    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(style.m_Native, m_GroupMargin.Get(),
-                                                                                resetMargin, &settings);
+    InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(nullptr, style.m_Native,
+                                                                                m_GroupMargin.Get(), resetMargin,
+                                                                                &settings);
     return settings;
 }
 
@@ -449,7 +451,11 @@ void GUILayoutContainer::ApplyStyleSettings(GUIStyle* style)
         TakeStyleSettings(style, style->GetLayoutSettings());
         return;
     }
-    const GUIStyleLayoutSettings settings = GroupSettings(*style, true);
+    TakeGroupSettings(style, GroupSettings(*style, true));
+}
+
+void GUILayoutContainer::TakeGroupSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings)
+{
     TakeStyleSettings(style, settings);
     m_Margins = GUILayoutOffsets::Of(settings.margin);
 }
@@ -980,8 +986,9 @@ sr::Ref<T> TakeLast(sr::List<sr::Ref<T>>& list)
     return taken;
 }
 
-// Whether nothing but these holders references the entry, so no script can see it change.
-bool HeldOnlyBy(GUILayoutItem& entry, int32_t holders)
+// Whether nothing but these holders references the entry, so no script can see it change. Inline:
+// every kept entry and group of a layout event asks.
+[[gnu::always_inline]] inline bool HeldOnlyBy(GUILayoutItem& entry, int32_t holders)
 {
     return sr::GetReferenceCount(&entry) == holders && (sr::PrefixOf(&entry)->flags & sr::kObjectHasWeak) == 0;
 }
@@ -1107,9 +1114,10 @@ void FinishComparing(GUILayoutContainer& group)
 }
 
 // The group's inputs as they stand, noted for the next layout event; a change relays the tree out.
-void NoteInputs(GUILayoutContainer& group)
+// The group's settings when the caller has just read them, else null.
+void NoteInputs(GUILayoutContainer& group, const GUIStyleLayoutSettings* known = nullptr)
 {
-    const GUILayoutContainer::Inputs inputs = group.ReadInputs();
+    const GUILayoutContainer::Inputs inputs = known ? group.ReadInputs(*known) : group.ReadInputs();
     if (inputs == group.m_LastInputs)
         return;
     group.m_LastInputs = inputs;
@@ -1326,32 +1334,68 @@ void GUILayoutUtility::LayoutOneContainer(GUILayoutContainer* group)
 
 namespace {
 
-// The type is the current event's, as the caller has just read it. The group stack holds the group
-// opened, so it comes back as a plain reference: no count up and down for every group of a pass.
+// The last layout event's group at this place, when the parent still compares, a plain group is
+// asked for and the one there is plain and held by its parent alone: a layout event keeps it.
+[[gnu::always_inline]] inline GUILayoutContainer* KeptGroup(GUILayoutContainer& parent, const sr::ClassInfo& groupType)
+{
+    if (!parent.m_Comparing || &groupType != PlainGroupClass() || parent.m_Compared >= parent.entries->Count())
+        return nullptr;
+    GUILayoutItem& next = *(*parent.entries)[parent.m_Compared];
+    return next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1) ? static_cast<GUILayoutContainer*>(&next)
+                                                                         : nullptr;
+}
+
+// The current event's type and, in a layout event, the settings of this group in this style (a
+// null style is the empty one) as GroupSettings answers them, in one engine call. Asked for a group
+// that compares, or is about to: only a layout event compares, so the settings mostly come along.
+[[gnu::always_inline]] inline int32_t GroupEventType(GUILayoutContainer& group, GUIStyle* style, bool resetMargin,
+                                                    GUIStyleLayoutSettings& settings)
+{
+    Event* event = Event::s_Current.Get();
+    if (!event)
+        return CurrentEventType(); // raises as get_type does
+    return InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(
+        event, (style ? style : GUIStyle::none())->m_Native, group.m_GroupMargin.Get(), resetMargin, &settings);
+}
+
+// The group opened becomes the current one. The group stack holds it, so it comes back as a plain
+// reference: no count up and down for every group of a pass.
+[[gnu::always_inline]] inline GUILayoutContainer& EnterGroup(GUILayoutCache& in, GUILayoutContainer& parent,
+                                                             GUILayoutContainer& group)
+{
+    group.m_OwnPosition = &parent == in.windows.Get();
+    in.groupStack->Push(sr::Ref<GUILayoutContainer>(&group));
+    in.currentGroup = &group;
+    return group;
+}
+
+// The layout event keeps KeptGroup's answer: it starts over as a new group would, with its entries
+// (and its rectangle, which stands if nothing changes). The settings are its style's as
+// GroupSettings(style, true) answers them.
+[[gnu::always_inline]] inline GUILayoutContainer& KeepGroup(GUILayoutCache& in, GUILayoutContainer& parent,
+                                                            GUILayoutContainer& group, GUIStyle* style,
+                                                            GUILayoutConstraints* options,
+                                                            const GUIStyleLayoutSettings& settings)
+{
+    ++parent.m_Compared;
+    group.ResetSettings(style, settings);
+    group.ApplyOptions(options);
+    group.m_Comparing = true;
+    return EnterGroup(in, parent, group);
+}
+
+// The type is the current event's, as the caller has just read it.
 GUILayoutContainer& OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutContainer& parent, GUIStyle* style,
                                 GUILayoutConstraints* options, const sr::ClassInfo& groupType)
 {
-    GUILayoutContainer* group = nullptr; // held by the parent's entries
     if (type == kEventLayout && parent.m_Comparing)
     {
-        // The last event's group at this place, when it is a plain one, is kept with its entries
-        // (and its rectangle, which stands if nothing changes); it starts over as a new group would.
-        if (&groupType == PlainGroupClass() && parent.m_Compared < parent.entries->Count())
-        {
-            GUILayoutItem& next = *(*parent.entries)[parent.m_Compared];
-            if (next.GetClass() == PlainGroupClass() && HeldOnlyBy(next, 1))
-            {
-                ++parent.m_Compared;
-                group = static_cast<GUILayoutContainer*>(&next);
-                group->ResetSettings(style);
-                group->ApplyOptions(options);
-                group->m_Comparing = true;
-            }
-        }
-        if (!group)
-            StopComparing(parent);
+        if (GUILayoutContainer* kept = KeptGroup(parent, groupType))
+            return KeepGroup(in, parent, *kept, style, options,
+                             kept->GroupSettings(style ? *style : *GUIStyle::none(), true));
+        StopComparing(parent);
     }
-    if (!group && (type == kEventLayout || type == kEventUsed))
+    if (type == kEventLayout || type == kEventUsed)
     {
         // A group a used event adds was never laid out: the next layout event builds the tree anew.
         if (type == kEventUsed)
@@ -1360,36 +1404,44 @@ GUILayoutContainer& OpenGroupIn(int32_t type, GUILayoutCache& in, GUILayoutConta
         const sr::Ref<GUILayoutContainer> made = GUILayoutUtility::CreateLayoutContainerOfType(groupType);
         made->set_style(style);
         made->ApplyOptions(options);
-        parent.Add(made.Get());
-        group = made.Get();
+        parent.Add(made.Get()); // the parent's entries hold it from here
+        return EnterGroup(in, parent, *made);
     }
-    else if (!group)
-    {
-        GUILayoutItem& next = parent.GetNext();
-        if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
-            sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
-        group = static_cast<GUILayoutContainer*>(&next);
-        group->ResetCursor();
-    }
-    group->m_OwnPosition = &parent == in.windows.Get();
-    in.groupStack->Push(sr::Ref<GUILayoutContainer>(group));
-    in.currentGroup = group;
-    return *group;
+    GUILayoutItem& next = parent.GetNext();
+    if (next.GetClass() != PlainGroupClass() && !sr::IsSubclassOf(next.GetClass(), PlainGroupClass()))
+        sr::ThrowFormatted(sr::ArgumentException::Class(), kGUILayoutTexts.groupMismatch, type);
+    auto& group = static_cast<GUILayoutContainer&>(next);
+    group.ResetCursor();
+    return EnterGroup(in, parent, group);
 }
 
-// A group opened in the current group, of the current event.
-GUILayoutContainer& OpenInCurrentGroup(GUIStyle* style, GUILayoutConstraints* options, const sr::ClassInfo& groupType)
+// A group opened in the current group, of the current event: a group a layout event would keep
+// has its settings come with the event's type. Inlined: every group of every pass but an area
+// opens here.
+[[gnu::always_inline]] inline GUILayoutContainer& OpenInCurrentGroup(GUIStyle* style, GUILayoutConstraints* options,
+                                                                     const sr::ClassInfo& groupType)
 {
     GUILayoutCache& in = *GUILayoutUtility::current();
-    return OpenGroupIn(CurrentEventType(), in, *in.currentGroup, style, options, groupType);
+    GUILayoutContainer& parent = *in.currentGroup;
+    if (GUILayoutContainer* kept = KeptGroup(parent, groupType))
+    {
+        GUIStyleLayoutSettings settings;
+        const int32_t type = GroupEventType(*kept, style, true, settings);
+        if (type == kEventLayout)
+            return KeepGroup(in, parent, *kept, style, options, settings);
+        return OpenGroupIn(type, in, parent, style, options, groupType);
+    }
+    return OpenGroupIn(CurrentEventType(), in, parent, style, options, groupType);
 }
 
-void CloseGroupIn(int32_t type, GUILayoutCache& in)
+// The group's settings (GroupSettings(style, false)) when the caller has read them with the type,
+// else null.
+[[gnu::always_inline]] inline void CloseGroupIn(int32_t type, GUILayoutCache& in, const GUIStyleLayoutSettings* known)
 {
     if (type == kEventLayout)
     {
         FinishComparing(*in.currentGroup);
-        NoteInputs(*in.currentGroup);
+        NoteInputs(*in.currentGroup, known);
     }
     in.groupStack->Drop();
     in.currentGroup = in.groupStack->Peek();
@@ -1403,7 +1455,19 @@ sr::Ref<GUILayoutContainer> GUILayoutUtility::OpenLayoutContainer(GUIStyle* styl
     return sr::Ref<GUILayoutContainer>(&OpenInCurrentGroup(style, options, groupType));
 }
 
-void GUILayoutUtility::CloseLayoutContainer() { CloseGroupIn(CurrentEventType(), *current()); }
+// A group that compares (kept by a layout event) has its settings come with the event's type.
+void GUILayoutUtility::CloseLayoutContainer()
+{
+    GUILayoutCache& in = *current();
+    GUILayoutContainer& group = *in.currentGroup;
+    if (!group.m_Comparing)
+    {
+        CloseGroupIn(CurrentEventType(), in, nullptr);
+        return;
+    }
+    GUIStyleLayoutSettings settings;
+    CloseGroupIn(GroupEventType(group, group.m_Style.Get(), false, settings), in, &settings);
+}
 
 sr::Ref<GUILayoutContainer> GUILayoutUtility::CreateLayoutContainerOfType(const sr::ClassInfo& groupType)
 {
@@ -1761,7 +1825,7 @@ void GUILayout::EndArea()
     const int32_t type = GUIUtility::CheckOnGUIAndGetEventType();
     if (type == kEventUsed)
         return;
-    CloseGroupIn(type, *GUILayoutUtility::current());
+    CloseGroupIn(type, *GUILayoutUtility::current(), nullptr);
     GUI::DoEndGroup();
 }
 

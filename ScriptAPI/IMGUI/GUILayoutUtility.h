@@ -173,6 +173,8 @@ public:
         bool operator==(const Inputs&) const = default;
     };
     Inputs ReadInputs();
+    // The same from the settings GroupSettings(style, false) answers, read by the caller.
+    Inputs ReadInputs(const GUIStyleLayoutSettings& settings);
     // The style's layout settings with the group margin for the style's margin, in one engine
     // call; resetMargin first gives the group margin the style's.
     GUIStyleLayoutSettings GroupSettings(GUIStyle& style, bool resetMargin);
@@ -193,8 +195,9 @@ public:
     // The same but for the entries and the rectangle: a group of the last layout event, kept while
     // the new event asks for the same entries.
     void ResetSettings();
-    // As ResetSettings followed by set_style(style), with the style's settings read once.
-    void ResetSettings(GUIStyle* style);
+    // As ResetSettings followed by set_style(style), from the settings GroupSettings(style, true)
+    // answers, read by the caller (a null style is the empty one).
+    void ResetSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings);
 
     sr::Ref<sr::List<sr::Ref<GUILayoutItem>>> entries;
     bool isVertical;
@@ -236,6 +239,8 @@ public:
 
 private:
     [[noreturn]] void ThrowPastLastEntry() const;
+    // The style and the group margin from settings GroupSettings(style, true) answered.
+    void TakeGroupSettings(GUIStyle* style, const GUIStyleLayoutSettings& settings);
     // Every setting but the style's and the group margin.
     void ResetAllButStyle();
     void CalcAxis(const Axis& axis);

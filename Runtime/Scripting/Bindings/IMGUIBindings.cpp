@@ -402,7 +402,8 @@ namespace {
 // list for writing a copy and for comparing one. The scale is the current display's, which the
 // caller has at hand (0 outside the GUI module).
 template <class Settings, class Each>
-void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint, Settings& settings, Each each)
+[[gnu::always_inline]] inline void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint,
+                                                        Settings& settings, Each each)
 {
     each(settings.fixedWidth, style.fixedWidth);
     each(settings.fixedHeight, style.fixedHeight);
@@ -427,7 +428,9 @@ static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Ri
               offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12 &&
               sizeof(KolviEngine::GUIStyleLayoutSettings::margin) == sizeof(::RectOffset));
 
-void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, KolviEngine::GUIStyleLayoutSettings& settings)
+// Inline: each control and group start of a layout event writes them.
+[[gnu::always_inline]] inline void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint,
+                                                       KolviEngine::GUIStyleLayoutSettings& settings)
 {
     ForEachLayoutSetting(style, pixelsPerPoint, settings, [](auto& field, const auto& value) {
         using Field = std::remove_reference_t<decltype(field)>;
@@ -757,18 +760,28 @@ int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEn
 
 // A layout group's settings: its style's, but for the margin, which is the group's own (a group
 // passes its children's margins outward in its place). Asked to reset, the group margin first takes
-// the style's, as it does when the group takes a style. One call where the style's settings and
-// the group margin's four sides would take five; every group of a layout event asks twice.
-void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(sr::IntPtr style,
-                                                                         KolviEngine::RectOffset* margin, bool reset,
-                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
+// the style's, as it does when the group takes a style. One call where the style's settings and the
+// group margin's four sides would take five. Given an event, the answer is its type as get_type
+// reads it and the settings are written in a layout event only: a group that a layout event keeps
+// reads both in one call at its start and again at its end (a script may use the event or change
+// the style in between). Without one they are written whatever the event, and the answer is the
+// layout type.
+int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(
+    KolviEngine::Event* event, sr::IntPtr style, KolviEngine::RectOffset* margin, bool reset,
+    KolviEngine::GUIStyleLayoutSettings* settings)
 {
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    if (event)
+    {
+        const int32_t type = EventTypeOf(event, dispatcher);
+        if (type != kGUILayout)
+            return type;
+    }
     const ::GUIStyle& record = RequireStyleRecord(style);
     ::RectOffset* own = BlockOfHandle<::RectOffset>(margin);
     if (!own)
         RaiseNullReferenceException("%s", "GetRef");
     KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
-    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     WriteLayoutSettings(record, dispatcher ? dispatcher->GetCurrentState().pixelsPerPoint : 0, out);
     if (reset)
         *own = record.margin;
@@ -776,6 +789,7 @@ void ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_GetGroupLayoutSettings(sr::In
     out.margin[1] = own->m_Right;
     out.margin[2] = own->m_Top;
     out.margin[3] = own->m_Bottom;
+    return kGUILayout;
 }
 
 // Every skin mode gets the one built-in skin; null when it cannot be loaded or is no GUISkin, so
