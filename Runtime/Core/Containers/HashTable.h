@@ -23,7 +23,7 @@
 // so a table of a thousand live identifiers keeps its keys in the first-level cache. A
 // lookup passes deleted buckets without noting them. An insert first looks the key up the same
 // way, then walks the path again to the first deleted or empty bucket, setting the probed-past
-// bits as it goes.
+// bits as it goes (in a window table, one window does both; see Probes).
 //
 // Probes: most paths end within their first four buckets (offsets 0, 1, 3 and 6 from home), so
 // in tables of up to 65,536 buckets, where those fit in a window of eight keys before the end of
@@ -33,10 +33,18 @@
 // past the fourth. Buckets visited and their order are the same
 // either way. Larger tables keep the loop: there a probe waits on memory, and the window's
 // second cache line would cost more than the mispredictions.
+// An insert's window answers both of its questions: an empty bucket among the four (and no key)
+// means the key is absent, and then the first deleted or empty one of the four is where it goes
+// and the path's buckets before it get their bits in one or. Only the rest (no empty bucket
+// among the four, a table to rehash or shrink first) takes the lookup and the walk; the insert
+// is inlined and the preparation is out of line.
 //
 // Counters: the grow and sparse thresholds are kept beside the bucket count, so an insert's
 // and an erase's tests are one compare each; a rehash's work is out of line.
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -139,24 +147,41 @@ public:
     // Adds key -> value unless the key is present; answers the stored value and whether it
     // was added. A reserved key, or a table that cannot grow when it must, adds nothing
     // (null, false).
-    std::pair<Value*, bool> Insert(Key key, const Value& value)
+    [[gnu::always_inline]] std::pair<Value*, bool> Insert(Key key, const Value& value)
     {
         if (!IsLive(key))
             return {nullptr, false};
         const uint32_t hash = Keys::Hash(key);
+        if constexpr (kComparesFourAtOnce)
+        {
+            const uint32_t home = hash & BucketMask();
+            if (UsesPrefixWindow(home))
+            {
+                // One window answers the presence test and, when one of the four buckets is empty
+                // (then the key is absent), where the key goes: the first free bucket of the four.
+                const PrefixWindow window(m_Keys.data() + home);
+                const uint32_t found = window.Matching(key, key) & kPrefixPathPairs;
+                if (found != 0)
+                    return {&m_Values[home + uint32_t(__builtin_ctz(found)) / 2], false};
+                const uint32_t empty = window.Matching(Keys::kEmptyKey, Keys::kEmptyKey) & kPrefixPathPairs;
+                // A table to prepare first (about once in thousands of inserts under churn) takes
+                // the walk below.
+                if (empty != 0 && !NeedsPreparation())
+                {
+                    const uint32_t deleted = window.Matching(Keys::kDeletedKey, Keys::kDeletedKey) & kPrefixPathPairs;
+                    const uint32_t offset = uint32_t(__builtin_ctz(empty | deleted)) / 2;
+                    MarkProbedPastBefore(home, offset);
+                    return {Place(home + offset, key, value), true};
+                }
+            }
+        }
         const uint32_t present = FindPositionOfHash(key, hash);
         if (present != kAbsent)
             return {&m_Values[present], false};
-        if (NeedsPreparation())
-            PrepareForInsert();
-        if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
+        if (NeedsPreparation() && !PrepareForInsert())
             return {nullptr, false};
-        const uint32_t position = ClaimFreeBucket(hash);
-        m_DeletedCount -= m_Keys[position] == Keys::kDeletedKey;
-        m_Keys[position] = key;
-        m_Values[position] = value;
-        ++m_LiveCount;
-        return {&m_Values[position], true};
+        const uint32_t mask = BucketMask();
+        return {Place(ClaimFreeBucket(m_Keys, m_ProbedPast, hash & mask, mask), key, value), true};
     }
 
     bool Erase(Key key)
@@ -185,21 +210,21 @@ private:
     static constexpr uint32_t kAbsent = ~0u;
 
     static bool IsLive(Key key) { return key != Keys::kEmptyKey && key != Keys::kDeletedKey; }
+    // A position is below the bucket count, never kAbsent; saying so spares the callers' test of
+    // a found position.
+    static uint32_t Found(uint32_t position)
+    {
+        if (position == kAbsent)
+            __builtin_unreachable();
+        return position;
+    }
     uint32_t BucketMask() const { return BucketCount() - 1; }
 
     // Empty buckets, none probed past.
     static bool AllocateBuckets(dynamic_array<Key>& keys, dynamic_array<Value>& values, dynamic_array<uint32_t>& probedPast,
                                 uint32_t count)
     {
-        return keys.resize(count, Keys::kEmptyKey) && values.resize(count, Value()) && probedPast.resize(count / 32, 0u);
-    }
-
-    // Sets the probed-past bit of every bucket on the probe path from home up to, not
-    // including, position.
-    static void MarkProbedPast(dynamic_array<uint32_t>& probedPast, uint32_t home, uint32_t position, uint32_t mask)
-    {
-        for (uint32_t at = home, step = 1; at != position; at = (at + step++) & mask)
-            probedPast[at / 32] |= 1u << (at % 32);
+        return keys.resize(count, Keys::kEmptyKey) && values.resize(count, Value()) && probedPast.resize(count / 32 + 1, 0u);
     }
 
 #if defined(__SSE2__)
@@ -252,16 +277,26 @@ private:
     };
 #endif
 
-    // Sets the probed-past bits of the buckets at position + i for each bit i of offsets (below
-    // 2^7; the buckets are inside the table). They span at most two words; an empty upper half
-    // is or-ed into the first word, a no-op, so no branch decides it.
-    void MarkProbedPastRun(uint32_t position, uint32_t offsets)
+    // Path offsets below each offset up to the last of the four, as bits (offset i is bit i).
+    static constexpr std::array<uint8_t, kPrefixLastOffset + 1> kPrefixPathBefore = [] {
+        std::array<uint8_t, kPrefixLastOffset + 1> before{};
+        for (uint32_t offset = 0; offset < before.size(); ++offset)
+            before[offset] = uint8_t(kPrefixPath & ((1u << offset) - 1));
+        return before;
+    }();
+
+    // Sets the probed-past bits of the path's buckets before home + offset (one of the four's
+    // offsets; home is a window home, so they are inside the table). They lie within 4 bits of
+    // home, so one 32-bit or at home's byte sets them (on x86, where the window is used, byte
+    // b holds bits 8b to 8b + 7; the bits' array has a word to spare for the last homes).
+    void MarkProbedPastBefore(uint32_t home, uint32_t offset)
     {
-        uint32_t* const words = m_ProbedPast.data() + position / 32;
-        const uint64_t run = uint64_t(offsets) << (position % 32);
-        words[0] |= uint32_t(run);
-        const uint32_t upper = uint32_t(run >> 32);
-        words[upper != 0] |= upper;
+        static_assert(std::endian::native == std::endian::little);
+        unsigned char* const bytes = reinterpret_cast<unsigned char*>(m_ProbedPast.data()) + home / 8;
+        uint32_t bits;
+        std::memcpy(&bits, bytes, sizeof bits);
+        bits |= uint32_t(kPrefixPathBefore[offset]) << (home % 8);
+        std::memcpy(bytes, &bits, sizeof bits);
     }
 
     // The key's bucket, else kAbsent. A lookup only needs to know where the key is, so it passes
@@ -286,7 +321,7 @@ private:
                 const PrefixWindow window(m_Keys.data() + position);
                 const uint32_t found = window.Matching(key, key) & kPrefixPathPairs;
                 if (found != 0)
-                    return position + uint32_t(__builtin_ctz(found)) / 2;
+                    return Found(position + uint32_t(__builtin_ctz(found)) / 2);
                 if ((window.Matching(Keys::kEmptyKey, Keys::kEmptyKey) & kPrefixPathPairs) != 0)
                     return kAbsent;
                 position += kPrefixLastOffset;
@@ -297,38 +332,31 @@ private:
         {
             const Key stored = m_Keys[position];
             if (stored == key)
-                return position;
+                return Found(position);
             if (stored == Keys::kEmptyKey)
                 return kAbsent;
             position = (position + step) & mask;
         }
     }
 
-    // Where an absent key with this hash goes: the first deleted or empty bucket on its probe
-    // path. Every bucket the path passes on the way gets its probed-past bit, in the same walk.
-    uint32_t ClaimFreeBucket(uint32_t hash)
+    // The first deleted or empty bucket on the path from home. Every bucket the path passes on
+    // the way gets its probed-past bit, in the same walk.
+    static uint32_t ClaimFreeBucket(const dynamic_array<Key>& keys, dynamic_array<uint32_t>& probedPast, uint32_t home, uint32_t mask)
     {
-        const uint32_t mask = BucketMask();
-        uint32_t position = hash & mask;
-        uint32_t step = 1;
-        if constexpr (kComparesFourAtOnce)
-        {
-            if (UsesPrefixWindow(position))
-            {
-                const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(Keys::kEmptyKey, Keys::kDeletedKey) & kPrefixPathPairs;
-                // The first free bucket of the four (the window's last key when none is free); the
-                // path's buckets before it are live, and passed.
-                const uint32_t offset = uint32_t(__builtin_ctz(stops | 1u << 2 * (kPrefixWindow - 1))) / 2;
-                MarkProbedPastRun(position, kPrefixPath & ((1u << offset) - 1));
-                if (offset < kPrefixWindow - 1)
-                    return position + offset;
-                position += kPrefixLastOffset;
-                step = kPrefixLength;
-            }
-        }
-        for (; IsLive(m_Keys[position]); position = (position + step++) & mask)
-            m_ProbedPast[position / 32] |= 1u << (position % 32);
+        uint32_t position = home;
+        for (uint32_t step = 1; IsLive(keys[position]); position = (position + step++) & mask)
+            probedPast[position / 32] |= 1u << (position % 32);
         return position;
+    }
+
+    // Stores key -> value in a free bucket.
+    Value* Place(uint32_t position, Key key, const Value& value)
+    {
+        m_DeletedCount -= m_Keys[position] == Keys::kDeletedKey;
+        m_Keys[position] = key;
+        m_Values[position] = value;
+        ++m_LiveCount;
+        return &m_Values[position];
     }
 
     // Bit i: the i-th of the kScanGroup keys from keys is live (a cache line of 32-bit keys at
@@ -369,10 +397,10 @@ private:
     // A pending shrink, or an insert that would take live + deleted past half the buckets.
     bool NeedsPreparation() const { return m_ShrinkPending || m_LiveCount + m_DeletedCount >= m_GrowAt; }
 
-    // Applies a pending shrink, then grows when needed; true when the buckets changed.
+    // Applies a pending shrink, then grows when needed; false when the table is left without
+    // room for one more entry (only a grow that could not allocate leaves it so).
     [[gnu::noinline]] bool PrepareForInsert()
     {
-        bool rehashed = false;
         if (m_ShrinkPending)
         {
             m_ShrinkPending = false;
@@ -381,7 +409,7 @@ private:
                 uint32_t count = BucketCount() / 2;
                 while (count > kMinimumBucketCount && IsSparse(count))
                     count /= 2;
-                rehashed = Rehash(count);
+                Rehash(count);
             }
         }
         if (m_LiveCount + m_DeletedCount + 1 > BucketCount() / 2)
@@ -391,20 +419,20 @@ private:
                 count *= 2;
             if (uint64_t(m_LiveCount + 1) * 5 > uint64_t(count) * 2)
                 count *= 2;
-            rehashed = Rehash(count) || rehashed;
+            Rehash(count);
         }
-        return rehashed;
+        return m_LiveCount + m_DeletedCount + 1 < BucketCount();
     }
 
-    // On allocation failure the table stays as it was (false).
-    bool Rehash(uint32_t count)
+    // On allocation failure the table stays as it was.
+    void Rehash(uint32_t count)
     {
         const MemoryLabel label = m_Keys.get_memory_label();
         dynamic_array<Key> keys(label);
         dynamic_array<Value> values(label);
         dynamic_array<uint32_t> probedPast(label);
         if (!AllocateBuckets(keys, values, probedPast, count))
-            return false;
+            return;
         // The old buckets are read a group at a time: most are free, and a test a bucket would
         // be mispredicted often. Keys still go in bucket order, each to the first empty bucket
         // of its path.
@@ -415,11 +443,7 @@ private:
             {
                 const uint32_t from = group + uint32_t(__builtin_ctz(live));
                 const Key key = m_Keys[from];
-                const uint32_t home = Keys::Hash(key) & mask;
-                uint32_t position = home;
-                for (uint32_t step = 1; keys[position] != Keys::kEmptyKey; ++step)
-                    position = (position + step) & mask;
-                MarkProbedPast(probedPast, home, position, mask);
+                const uint32_t position = ClaimFreeBucket(keys, probedPast, Keys::Hash(key) & mask, mask);
                 keys[position] = key;
                 values[position] = m_Values[from];
             }
@@ -429,7 +453,6 @@ private:
         m_ProbedPast.swap(probedPast);
         m_DeletedCount = 0;
         SetThresholds();
-        return true;
     }
 
     // Keys and values in two arrays of the bucket count: a probe reads only keys, so more of

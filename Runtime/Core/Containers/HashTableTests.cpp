@@ -239,3 +239,42 @@ TEST(HashTable, ARehashPlacesTheKeysAsInsertsInTheOldBucketOrderWould)
     }
     EXPECT_GE(rehashes, 10) << "grows and shrinks both ran";
 }
+
+// An insert takes the first deleted or empty bucket of its path, and the buckets it passed keep
+// a key beyond them findable after they are erased. Homes at the start, in the middle, at the
+// last home whose first four buckets are compared at once and past it, where the path wraps.
+TEST(HashTable, AnInsertTakesTheFirstFreeBucketOfItsPathWhereverItsHomeIs)
+{
+    // The smallest table, which no erase shrinks.
+    constexpr uint32_t kBuckets = IntTable::kMinimumBucketCount;
+    for (const uint32_t home : {0u, 11u, kBuckets - 8, kBuckets - 7, kBuckets - 1})
+    {
+        std::vector<int32_t> keys;
+        for (int32_t key = 0; keys.size() < 4; ++key)
+            if ((JenkinsHash32(uint32_t(key)) & (kBuckets - 1)) == home)
+                keys.push_back(key);
+        IntTable table(kMemBaseObject, kBuckets);
+        for (int32_t key : keys)
+            ASSERT_TRUE(table.Insert(key, key).second) << home;
+        // The first two erased: each was passed by a later insert, so the third and fourth are
+        // still found beyond them.
+        ASSERT_TRUE(table.Erase(keys[0]));
+        ASSERT_TRUE(table.Erase(keys[1]));
+        EXPECT_EQ(*table.Find(keys[2]), keys[2]) << home;
+        EXPECT_EQ(*table.Find(keys[3]), keys[3]) << home;
+        // The next key of that home goes to the first of the two freed buckets, its home; the
+        // others stay third and fourth on the path (offsets 3 and 6), and iteration lists
+        // buckets in order.
+        int32_t next = keys.back() + 1;
+        while ((JenkinsHash32(uint32_t(next)) & (kBuckets - 1)) != home)
+            ++next;
+        ASSERT_TRUE(table.Insert(next, next).second);
+        std::map<uint32_t, int32_t> byBucket{
+            {home, next}, {(home + 3) & (kBuckets - 1), keys[2]}, {(home + 6) & (kBuckets - 1), keys[3]}};
+        std::vector<int32_t> expected;
+        for (const auto& [bucket, key] : byBucket)
+            expected.push_back(key);
+        EXPECT_EQ(ListedKeys(table), expected) << home;
+        EXPECT_EQ(table.Size(), 3u);
+    }
+}
