@@ -357,8 +357,9 @@ void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
     bool spinning = false;
-    // Rounds since the worker last had work (for the pending queue's polling), and since its
-    // pause ended; the pause starts on the first round without work.
+    // Rounds since the worker last had work (for the pending queue's polling; a ticket of a group
+    // claimed elsewhere sets them to the longest poll), and since its pause ended; the pause
+    // starts on the first round without work.
     int idleRounds = 0;
     int yieldRounds = -1;
     IdleSpin pause(kWorkerSpinNanoseconds);
@@ -369,13 +370,19 @@ void* JobQueue::WorkerLoop(void* data)
         {
             if (AtomicNode* pending = queue.m_PendingGroups.Dequeue())
             {
-                // A ticket of a group someone else has claimed meanwhile is only recycled; the
-                // worker goes on at once with the next one, so such tickets never pile up.
-                idleRounds = 0;
                 yieldRounds = -1;
                 job = queue.StartPendingGroup(pending);
                 if (!job)
+                {
+                    // A ticket of a group someone else has claimed meanwhile is only recycled; the
+                    // worker looks again at once, so such tickets never pile up. Groups keep
+                    // coming, so it stays awake (its pause starts again), but their waiters run
+                    // them: it goes on looking only every kLongestPendingPoll rounds, as each look
+                    // takes a waiter's ticket and the queue's words out of the waiter's cache.
+                    idleRounds = int(kLongestPendingPoll);
+                    pause.Start();
                     continue;
+                }
             }
         }
         if (job)
@@ -961,9 +968,9 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
 {
     if (IsGroupDone(group, version))
         return;
-    const bool mainThread = CurrentThreadIsMainThread();
     if (group->kind.load(std::memory_order_relaxed) == kJobMainThreadOnly)
     {
+        const bool mainThread = CurrentThreadIsMainThread();
         while (!IsGroupDone(group, version))
         {
             if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob())
@@ -976,13 +983,18 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
     const bool pending = group->kind.load(std::memory_order_relaxed) == kJobStartByWorker;
     if (Job* first = Claim(group, version - 2))
     {
-        ExecuteJob(first);
         // The scheduling thread usually waits at once, so its group's ticket is then mostly at the
         // front of the pending queue: taking it off here brings the ticket back to this
-        // thread's cache for its next schedule instead of leaving it to a worker.
+        // thread's cache for its next schedule instead of leaving it to a worker. Taken before
+        // the job runs, it is not left for a spinning worker to find and take from this cache.
         if (pending)
             TakeClaimedFrontNode();
+        ExecuteJob(first);
+        // Mostly the group's only job: the wait ends here.
+        if (IsGroupDone(group, version))
+            return;
     }
+    const bool mainThread = CurrentThreadIsMainThread();
     IdleSpin spin(kWaitSpinNanoseconds);
     while (!IsGroupDone(group, version))
     {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <pthread.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -548,9 +549,12 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
         const uint32_t expected = kQueueWorkers - c.woken;
         const bool mayResleep = c.flags == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
         uint32_t sleeping = 0;
+        // Every try's reading, for the message: a real miscount reads the same in every try.
+        std::string readings;
         for (int attempt = 0; attempt < kTries; ++attempt)
         {
-            ASSERT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << c.name;
+            ASSERT_TRUE(AllWorkersAsleepWithin10Seconds(queue))
+                << c.name << "; sleepers: " << queue.GetSleepingWorkerCount() << "; read before: " << readings;
             WorkerGate gate;
             JobFence running;
             if (c.behindRunningGroup)
@@ -569,6 +573,7 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
                 queue.ScheduleJobListDepends(fence, entries.data(), c.jobs, running, c.flags);
             sleeping = queue.GetSleepingWorkerCount();
             gate.open.store(true);
+            readings += std::to_string(sleeping) + " ";
             SyncFence(running);
             SyncFence(fence);
             if (!mayResleep || sleeping <= expected)
@@ -577,9 +582,9 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
         // Jobs behind a running group wake at most the one worker that queues them; a worker still
         // counted as awake when they are queued takes that part instead, and then none is woken.
         if (c.behindRunningGroup)
-            EXPECT_GE(sleeping, expected) << c.name;
+            EXPECT_GE(sleeping, expected) << c.name << "; sleepers read: " << readings;
         else
-            EXPECT_EQ(sleeping, expected) << c.name;
+            EXPECT_EQ(sleeping, expected) << c.name << "; sleepers read: " << readings;
     }
 }
 
