@@ -61,10 +61,9 @@ struct ProceduralCommand
 class ProceduralMaterialSystem
 {
 public:
-    // The tables filled for every request allocate under the procedural label, so a thread's
-    // nodes come back from its own block cache.
-    using OutputTable = std::map<uint32_t, ProceduralOutputInfo, std::less<uint32_t>,
-                                 stl_allocator<std::pair<const uint32_t, ProceduralOutputInfo>>>;
+    // The outputs a request pushed, one for each linked UID: cleared for every request, never
+    // freed, so a request allocates nothing for it once it has grown.
+    using OutputTable = std::vector<ProceduralOutputInfo, stl_allocator<ProceduralOutputInfo>>;
     struct ReadyImage
     {
         int32_t materialInstanceID = 0;
@@ -133,6 +132,8 @@ public:
     void SetCurrentImages(const ProceduralImageMap& images);
     ProceduralImageMap& GetCurrentImages() { return m_CurrentImages; }
     OutputTable& GetOutputTable() { return m_OutputTable; }
+    // The output table's entry of the linked UID; null when it has none.
+    ProceduralOutputInfo* FindTableOutput(uint32_t linkedUID);
 
     // Null when the kit refused the context.
     ProceduralMaterialKit::Context* GetEngineContext() const { return m_EngineContext; }
@@ -221,6 +222,8 @@ private:
     // Main thread: the last integrated snapshot, without references, for the next MakeSnapshot.
     ProceduralMaterialData* m_SpareSnapshot = nullptr;
     ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
+    // Generation thread: the decisions of the request it runs, kept for the next one.
+    ProceduralMaterialData::Request m_Request;
     // Generation thread: the block of the last uploaded image, kept while requests follow each
     // other, so a regenerating material's image reuses it instead of a new block a request (freed
     // before the thread sleeps).
