@@ -268,8 +268,7 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
 void ProceduralMaterialSystem::Update(bool skipAnimated)
 {
     // The shared words are read before they are written: an idle step writes nothing, so the
-    // lines of the lock words (which m_LinkRequests shares) and of the request flag stay where the
-    // generation thread last wrote them.
+    // signal words' line stays where the generation thread last wrote it.
     if (m_LinkRequests.load(std::memory_order_relaxed) > 0 && m_LinkRequests.exchange(0) > 0)
     {
         ProceduralCommand command;
