@@ -192,23 +192,28 @@ struct ProceduralMaterialData
     void Swap(ProceduralMaterialData& other);
     // A snapshot of the material's state; each output is present when its texture resolves.
     void CopyFromMaterial(ProceduralMaterial& material);
+    // What one request decides between its passes (generation thread). The system keeps one for
+    // every request: cleared, never freed, so a request allocates nothing once its lists have grown.
+    struct Request
+    {
+        std::set<uint32_t> cachedOutputs;
+        // The package UIDs to render, sorted and unique, under the procedural label.
+        std::vector<uint32_t, stl_allocator<uint32_t>> outputsToRender{
+            stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
+        // The linked UIDs the first pass pushed, pushed again as the hint.
+        std::vector<uint32_t, stl_allocator<uint32_t>> pushedUIDs{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
+
+        void Clear();
+        void AddOutputToRender(uint32_t packageUID);
+        bool RendersOutput(uint32_t packageUID) const;
+    };
     // One request on the generation thread: true when a computation ran, every output came from
     // the cache, or the snapshot is broken.
-    bool Generate(ProceduralImageMap& images);
+    bool Generate(ProceduralImageMap& images, Request& request);
     void ReleaseTextureInputImages();
     // Every output whose texture is a procedural texture takes its record.
     void CopyToTextures();
 
-    // What one request decides between its passes (generation thread).
-    struct Request
-    {
-        std::set<uint32_t> cachedOutputs;
-        // Under the procedural label: each request's nodes come back from the thread's own cache.
-        std::set<uint32_t, std::less<uint32_t>, stl_allocator<uint32_t>> outputsToRender{
-            stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
-        // The linked UIDs the first pass pushed, pushed again as the hint.
-        std::vector<uint32_t, stl_allocator<uint32_t>> pushedUIDs{stl_allocator<uint32_t>(kMemProceduralMaterialKit)};
-    };
     bool ApplyInputs(int32_t pass, Request& request);
     bool ApplyOutputs(int32_t pass, Request& request, bool changed);
 };

@@ -153,11 +153,30 @@ void ProceduralMaterialData::CopyToTextures()
 
 // ---- One request, on the generation thread.
 
-bool ProceduralMaterialData::Generate(ProceduralImageMap& images)
+void ProceduralMaterialData::Request::Clear()
+{
+    cachedOutputs.clear();
+    outputsToRender.clear();
+    pushedUIDs.clear();
+}
+
+void ProceduralMaterialData::Request::AddOutputToRender(uint32_t packageUID)
+{
+    const auto at = std::lower_bound(outputsToRender.begin(), outputsToRender.end(), packageUID);
+    if (at == outputsToRender.end() || *at != packageUID)
+        outputsToRender.insert(at, packageUID);
+}
+
+bool ProceduralMaterialData::Request::RendersOutput(uint32_t packageUID) const
+{
+    return std::binary_search(outputsToRender.begin(), outputsToRender.end(), packageUID);
+}
+
+bool ProceduralMaterialData::Generate(ProceduralImageMap& images, Request& request)
 {
     if (m_Flags & kProceduralBroken)
         return true;
-    Request request;
+    request.Clear();
     if (LoadCachedOutputs(images, request.cachedOutputs))
     {
         for (ProceduralMaterialInput& input : m_Inputs)
@@ -172,13 +191,14 @@ bool ProceduralMaterialData::Generate(ProceduralImageMap& images)
     if (system)
         system->SetActiveLinkedData(linked);
     const bool regenerateAll = (m_Flags & kProceduralRegenerateAll) != 0;
-    m_Flags &= ~uint32_t(kProceduralRegenerateAll);
+    if (regenerateAll)
+        m_Flags &= ~uint32_t(kProceduralRegenerateAll);
     const bool readable = (m_Flags & kProceduralReadable) != 0;
 
     bool changed = ApplyInputs(0, request);
     if (regenerateAll || readable)
         for (const ProceduralOutputInfo& output : outputs)
-            request.outputsToRender.insert(OutputPackageUID(output));
+            request.AddOutputToRender(OutputPackageUID(output));
     changed = ApplyOutputs(0, request, changed);
     changed = ApplyInputs(1, request) || changed;
     changed = ApplyOutputs(1, request, changed);
@@ -240,7 +260,8 @@ bool ProceduralMaterialData::ApplyInputs(int32_t pass, Request& request)
                 if (result != kit::kOk)
                     Report("Failed to apply procedural material input", *this, uint32_t(result));
             }
-            request.outputsToRender.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
+            for (const uint32_t packageUID : input.alteredTexturesUID)
+                request.AddOutputToRender(packageUID);
         }
         else
         {
@@ -254,7 +275,10 @@ bool ProceduralMaterialData::ApplyInputs(int32_t pass, Request& request)
                 changed = true;
                 input.flags &= ~uint32_t(kProceduralInputChanged);
             }
-            input.flags &= ~uint32_t(kProceduralInputApplyNext);
+            // Written only when set: an input left as it was keeps its line clean for the main
+            // thread, which reads the snapshot back.
+            if (input.flags & kProceduralInputApplyNext)
+                input.flags &= ~uint32_t(kProceduralInputApplyNext);
         }
     }
     return changed;
@@ -266,7 +290,7 @@ bool ProceduralMaterialData::ApplyOutputs(int32_t pass, Request& request, bool c
         for (const ProceduralOutputInfo& output : outputs)
             if (output.textureInstanceID != 0 && !output.present)
             {
-                request.outputsToRender.insert(OutputPackageUID(output));
+                request.AddOutputToRender(OutputPackageUID(output));
                 changed = true;
             }
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
@@ -283,10 +307,14 @@ bool ProceduralMaterialData::ApplyOutputs(int32_t pass, Request& request, bool c
         for (const ProceduralOutputInfo& output : outputs)
         {
             const uint32_t packageUID = OutputPackageUID(output);
-            if (output.textureInstanceID == 0 || !request.outputsToRender.count(packageUID) ||
+            if (output.textureInstanceID == 0 || !request.RendersOutput(packageUID) ||
                 request.cachedOutputs.count(packageUID))
                 continue;
-            table[OutputLinkedUID(output)] = output;
+            // A later output of the same linked UID takes its entry.
+            if (ProceduralOutputInfo* same = system->FindTableOutput(OutputLinkedUID(output)))
+                *same = output;
+            else
+                table.push_back(output);
             uids.push_back(OutputLinkedUID(output));
         }
     }

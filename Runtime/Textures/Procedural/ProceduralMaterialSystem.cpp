@@ -268,8 +268,7 @@ void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command
 void ProceduralMaterialSystem::Update(bool skipAnimated)
 {
     // The shared words are read before they are written: an idle step writes nothing, so the
-    // lines of the lock words (which m_LinkRequests shares) and of the request flag stay where the
-    // generation thread last wrote them.
+    // signal words' line stays where the generation thread last wrote it.
     if (m_LinkRequests.load(std::memory_order_relaxed) > 0 && m_LinkRequests.exchange(0) > 0)
     {
         ProceduralCommand command;
@@ -537,7 +536,7 @@ void ProceduralMaterialSystem::RunGeneration(ProceduralMaterialData* snapshot)
 {
     m_CurrentSnapshot = snapshot;
     m_CurrentImages.clear();
-    const bool generated = snapshot->Generate(m_CurrentImages);
+    const bool generated = snapshot->Generate(m_CurrentImages, m_Request);
     if (!LockResultList())
     {
         for (auto& entry : m_CurrentImages)
@@ -807,6 +806,15 @@ void ProceduralMaterialSystem::SetActiveLinkedData(ProceduralMaterialLinkedData*
     m_BudgetHolder.store(linkedData);
 }
 
+ProceduralOutputInfo* ProceduralMaterialSystem::FindTableOutput(uint32_t linkedUID)
+{
+    const auto found =
+        std::find_if(m_OutputTable.begin(), m_OutputTable.end(), [linkedUID](const ProceduralOutputInfo& output) {
+            return uint32_t(output.m_ProceduralTextureUID) == linkedUID;
+        });
+    return found == m_OutputTable.end() ? nullptr : &*found;
+}
+
 size_t ProceduralMaterialSystem::CountMainListCommands(int32_t kind) const
 {
     return size_t(std::count_if(m_MainList.begin(), m_MainList.end(),
@@ -819,10 +827,10 @@ void ProceduralMaterialSystem::OnOutputComputed(kit::Handle* handle, uint32_t ou
     kit::OutputDescription description{};
     if (kit::HandleGetOutputDescription(handle, outputIndex, &description) != kit::kOk)
         return;
-    const auto found = system.m_OutputTable.find(description.uid);
-    if (found == system.m_OutputTable.end() || !system.m_CurrentSnapshot)
+    const ProceduralOutputInfo* output = system.FindTableOutput(description.uid);
+    if (!output || !system.m_CurrentSnapshot)
         return;
-    kit::ImageData& image = system.m_CurrentImages[found->second.textureInstanceID];
+    kit::ImageData& image = system.m_CurrentImages[output->textureInstanceID];
     if (image.pixels)
         OnFree(image.pixels);
     image = kit::ImageData{};

@@ -61,10 +61,9 @@ struct ProceduralCommand
 class ProceduralMaterialSystem
 {
 public:
-    // The tables filled for every request allocate under the procedural label, so a thread's
-    // nodes come back from its own block cache.
-    using OutputTable = std::map<uint32_t, ProceduralOutputInfo, std::less<uint32_t>,
-                                 stl_allocator<std::pair<const uint32_t, ProceduralOutputInfo>>>;
+    // The outputs a request pushed, one for each linked UID: cleared for every request, never
+    // freed, so a request allocates nothing for it once it has grown.
+    using OutputTable = std::vector<ProceduralOutputInfo, stl_allocator<ProceduralOutputInfo>>;
     struct ReadyImage
     {
         int32_t materialInstanceID = 0;
@@ -133,6 +132,8 @@ public:
     void SetCurrentImages(const ProceduralImageMap& images);
     ProceduralImageMap& GetCurrentImages() { return m_CurrentImages; }
     OutputTable& GetOutputTable() { return m_OutputTable; }
+    // The output table's entry of the linked UID; null when it has none.
+    ProceduralOutputInfo* FindTableOutput(uint32_t linkedUID);
 
     // Null when the kit refused the context.
     ProceduralMaterialKit::Context* GetEngineContext() const { return m_EngineContext; }
@@ -201,47 +202,66 @@ private:
                              const ProceduralMaterialKit::ImageData** image, size_t);
     static const ProceduralMaterialKit::ImageData* OnInputImageLock(const ProceduralMaterialKit::ImageData* image);
 
+    // The members come in groups by who writes them, each group on cache lines of its own: the
+    // main thread's step reads its own words and the signal words every frame, so what the
+    // generation thread writes while it runs a request never takes a line the step keeps reading,
+    // and the thread never waits for a line the step holds.
+    static constexpr size_t kCacheLine = 64;
+
+    // Set up once, then only read.
     ProceduralMaterialKit::Context* m_EngineContext = nullptr;
-    std::atomic<uint32_t> m_LoadCounter{0};
-    OutputTable m_OutputTable{OutputTable::allocator_type(kMemProceduralMaterialKit)};
     Semaphore m_WorkSemaphore;
     Semaphore m_HandshakeSemaphore;
-    std::atomic<int32_t> m_PendingCommands{0};
-    std::atomic<int32_t> m_ThreadBusy{0};
-    std::vector<ProceduralCommand> m_MainList;
-    std::vector<ProceduralCommand> m_ThreadList;
-    std::vector<ProceduralCommand> m_ResultList;
-    std::atomic<int32_t> m_ResultListLock{0};
+    Thread m_Thread;
+    bool m_SpinForWork = false;
+
+    // The signal words, read by every step; the generation thread writes them only to post its
+    // results, ask for a texture input or wait for the lock.
+    alignas(kCacheLine) std::atomic<int32_t> m_ResultListLock{0};
     // Set with each post, cleared by the main thread when it takes the list (both under the lock).
     std::atomic<int32_t> m_ResultsPosted{0};
     std::atomic<int32_t> m_LockWaiter{0};
-    std::atomic<int32_t> m_LinkRequests{0};
-    std::vector<ProceduralMaterialData*> m_LinkBatch;
-    ProceduralMaterialData* m_CurrentSnapshot = nullptr;
-    // Main thread: the last integrated snapshot, without references, for the next MakeSnapshot.
-    ProceduralMaterialData* m_SpareSnapshot = nullptr;
-    ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
-    // Generation thread: the block of the last uploaded image, kept while requests follow each
-    // other, so a regenerating material's image reuses it instead of a new block a request (freed
-    // before the thread sleeps).
-    void* m_SpareImage = nullptr;
-    size_t m_SpareImageBytes = 0;
-    ReadyImageList m_ReadyImages{ReadyImageList::allocator_type(kMemProceduralMaterialKit)};
-    std::atomic<int32_t> m_ReadyImageCount{0};
-    std::atomic<int32_t> m_FenceCount{0};
+    std::atomic<int32_t> m_RequestFlag{0};
     int32_t m_RequestMaterialID = 0;
     int32_t m_RequestTextureID = 0;
     PixelImage* m_RequestImage = nullptr;
-    std::atomic<int32_t> m_RequestFlag{0};
-    std::vector<int32_t> m_Animated;
-    std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
-    Thread m_Thread;
-    bool m_SpinForWork = false;
+    std::vector<ProceduralCommand> m_ResultList;
+
+    // The counts both threads change a few times a request, which no step polls.
+    alignas(kCacheLine) std::atomic<int32_t> m_PendingCommands{0};
+    std::atomic<int32_t> m_ThreadBusy{0};
+    std::atomic<int32_t> m_FenceCount{0};
     // The processor the main thread last handed a list over on.
     std::atomic<int32_t> m_MainProcessor{-1};
+    std::atomic<uint32_t> m_LoadCounter{0};
+
+    // Main thread.
+    alignas(kCacheLine) std::vector<ProceduralCommand> m_MainList;
+    ReadyImageList m_ReadyImages{ReadyImageList::allocator_type(kMemProceduralMaterialKit)};
+    std::atomic<int32_t> m_ReadyImageCount{0};
+    std::atomic<int32_t> m_LinkRequests{0};
     bool m_Waiting = false;
+    // The last integrated snapshot, without references, for the next MakeSnapshot.
+    ProceduralMaterialData* m_SpareSnapshot = nullptr;
+    std::vector<int32_t> m_Animated;
+
+    // Generation thread.
+    alignas(kCacheLine) std::vector<ProceduralCommand> m_ThreadList;
+    ProceduralMaterialData* m_CurrentSnapshot = nullptr;
+    std::vector<ProceduralMaterialData*> m_LinkBatch;
+    // The block of the last uploaded image, kept while requests follow each other, so a
+    // regenerating material's image reuses it instead of a new block a request (freed before the
+    // thread sleeps).
+    void* m_SpareImage = nullptr;
+    size_t m_SpareImageBytes = 0;
+    std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
+    ProceduralImageMap m_CurrentImages{ProceduralImageMap::allocator_type(kMemProceduralMaterialKit)};
+    OutputTable m_OutputTable{OutputTable::allocator_type(kMemProceduralMaterialKit)};
+    // The decisions of the request it runs, kept for the next one.
+    ProceduralMaterialData::Request m_Request;
+
     // The generation thread may forget a handle while the main thread reads or fills the users.
-    mutable Mutex m_TextureInputUsersLock;
+    alignas(kCacheLine) mutable Mutex m_TextureInputUsersLock;
     std::map<ProceduralMaterialKit::Handle*, std::set<int32_t>> m_TextureInputUsers;
 };
 
