@@ -97,39 +97,28 @@ void SeekGeometryBatchPart(const GeometryBatchJob& job, GeometryBatchCursor& at,
     }
 }
 
-// Writes parts [begin, end): one call of the batch function for the parts of each batch.
-void WriteGeometryBatchParts(const GeometryBatchJob& job, uint8_t* vertices, GeometryBatchCursor& at, int32_t begin,
-                             int32_t end)
+// Calls the batch function for the part, which lies in the cursor's batch.
+void WriteGeometryBatchPart(const GeometryBatchJob& job, uint8_t* vertices, const GeometryBatchCursor& at,
+                            int32_t part)
 {
-    for (int32_t part = begin; part < end;)
-    {
-        SeekGeometryBatchPart(job, at, part);
-        const int32_t batchEnd = std::min(end, at.firstPart + at.partCount);
-        const uint32_t batchVertices = job.vertexCounts[at.batch];
-        uint32_t firstVertex = 0;
-        uint32_t endVertex = batchVertices;
-        if (job.partVertexCount != 0)
-        {
-            firstVertex = uint32_t(part - at.firstPart) * job.partVertexCount;
-            endVertex = uint32_t(std::min<uint64_t>(uint64_t(batchEnd - at.firstPart) * job.partVertexCount, batchVertices));
-        }
-        GeometryJobOutput output;
-        output.vertices = vertices + uint64_t(at.firstVertex + firstVertex) * job.vertexStride;
-        output.vertexBytes = (endVertex - firstVertex) * job.vertexStride;
-        output.firstVertex = firstVertex;
-        job.function(output, job.batches[at.batch]);
-        part = batchEnd;
-    }
+    const uint32_t batchVertices = job.vertexCounts[at.batch];
+    const uint32_t firstVertex = uint32_t(part - at.firstPart) * job.partVertexCount;
+    const uint32_t partVertices =
+        job.partVertexCount == 0 ? batchVertices : std::min(job.partVertexCount, batchVertices - firstVertex);
+    GeometryJobOutput output;
+    output.vertices = vertices + uint64_t(at.firstVertex + firstVertex) * job.vertexStride;
+    output.vertexBytes = partVertices * job.vertexStride;
+    output.firstVertex = firstVertex;
+    job.function(output, job.batches[at.batch]);
 }
 
-// Takes parts into the vertices: the thread's own share first, from its front, half of what is
-// left at a time (the thread's number picks it, so frame after frame a thread writes the same part
-// of the buffer, which then stays in its cache instead of coming over from the thread that wrote it
-// last), then what the others left, one part at a time from their backs: a part taken from
-// another share is one its owner would have written last, and each take leaves the owner half of
-// what is left, so a slow owner is helped without its next parts moving. A share is looked at
-// before a part is claimed from it, so a thread passing emptied shares does not take their lines
-// from the threads still writing them.
+// Takes parts into the vertices, one at a time: the thread's own share first, from its front (the
+// thread's number picks it, so frame after frame a thread writes the same part of the buffer, which
+// then stays in its cache instead of coming over from the thread that wrote it last), then what
+// the others left, from their backs: a part taken from another share is one its owner would have
+// written last, so the owner's next parts stay its own. A share is looked at before a part is
+// claimed from it, so a thread passing emptied shares does not take their lines from the threads
+// still writing them.
 void RunGeometryBatchShares(GeometryBatchJob& job, uint8_t* vertices)
 {
     const int32_t shareCount = job.shareCount;
@@ -141,23 +130,19 @@ void RunGeometryBatchShares(GeometryBatchJob& job, uint8_t* vertices)
         GeometryBatchShare& share = job.shares[(home + i) % shareCount];
         const bool fromFront = i == 0;
         const int64_t size = share.end - share.begin;
+        const auto allTaken = [size](uint64_t taken) {
+            return int64_t(uint32_t(taken)) + int64_t(taken >> 32) >= size;
+        };
         GeometryBatchCursor at = fromFront ? share.first : share.last;
-        for (uint64_t taken = share.taken.load(std::memory_order_relaxed);;
-             taken = share.taken.load(std::memory_order_relaxed))
+        while (!allTaken(share.taken.load(std::memory_order_relaxed)))
         {
-            const int64_t left = size - int64_t(uint32_t(taken)) - int64_t(taken >> 32);
-            if (left <= 0)
+            const uint64_t taken = share.taken.fetch_add(fromFront ? 1 : uint64_t(1) << 32, std::memory_order_relaxed);
+            if (allTaken(taken))
                 break;
-            const int32_t want = fromFront ? int32_t(std::max<int64_t>(left / job.threadCount, 1)) : 1;
-            taken = share.taken.fetch_add(fromFront ? uint64_t(want) : uint64_t(1) << 32, std::memory_order_relaxed);
-            const int32_t front = int32_t(uint32_t(taken));
-            const int32_t back = int32_t(taken >> 32);
-            const int32_t got = std::min<int32_t>(want, int32_t(size) - front - back);
-            if (got <= 0)
-                break;
-            const int32_t begin = fromFront ? share.begin + front : share.end - back - 1;
-            WriteGeometryBatchParts(job, vertices, at, begin, begin + got);
-            written += got;
+            const int32_t part = fromFront ? share.begin + int32_t(uint32_t(taken)) : share.end - 1 - int32_t(taken >> 32);
+            SeekGeometryBatchPart(job, at, part);
+            WriteGeometryBatchPart(job, vertices, at, part);
+            ++written;
         }
     }
     if (written > 0)

@@ -114,9 +114,9 @@ struct GeometryBatchCursor
 };
 
 // The parts one thread writes first: a run of consecutive parts of the batches (a batch is one
-// part, or several of a run's part size), taken from the front by its thread, half of what is
-// left at a time, and one at a time from the back by any thread that has finished its own. Each
-// on a cache line of its own, as threads take from their own.
+// part, or several of a run's part size), taken one at a time from the front by its thread and
+// from the back by any thread that has finished its own. Each on a cache line of its own, as
+// threads take from their own.
 struct alignas(64) GeometryBatchShare
 {
     // The parts taken from the front (low half) and from the back (high half): one word, so a
