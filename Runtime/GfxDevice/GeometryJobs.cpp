@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <numeric>
 #include <thread>
 
@@ -68,11 +69,56 @@ enum GeometryBatchChunkState : int32_t
 
 namespace
 {
-// Takes batches into the vertices: the thread's own share first (the thread's number picks it, so
-// frame after frame a thread writes the same part of the buffer, which then stays in its cache
-// instead of coming over from the thread that wrote it last), then what the others left. A share
-// is looked at before a batch is claimed from it, so a thread passing emptied shares does not take
-// their lines from the threads still writing them.
+// The parts a batch of this many vertices is written in: one, or one per part vertex count
+// begun (a batch without vertices is still called once).
+int32_t GetGeometryBatchPartCount(uint32_t vertexCount, uint32_t partVertexCount)
+{
+    if (partVertexCount == 0 || vertexCount == 0)
+        return 1;
+    return int32_t((vertexCount - 1) / partVertexCount + 1);
+}
+
+// Moves the cursor to the part's batch, forward or back.
+void SeekGeometryBatchPart(const GeometryBatchJob& job, GeometryBatchCursor& at, int32_t part)
+{
+    while (part >= at.firstPart + at.partCount)
+    {
+        at.firstPart += at.partCount;
+        at.firstVertex += job.vertexCounts[at.batch];
+        ++at.batch;
+        at.partCount = GetGeometryBatchPartCount(job.vertexCounts[at.batch], job.partVertexCount);
+    }
+    while (part < at.firstPart)
+    {
+        --at.batch;
+        at.partCount = GetGeometryBatchPartCount(job.vertexCounts[at.batch], job.partVertexCount);
+        at.firstPart -= at.partCount;
+        at.firstVertex -= job.vertexCounts[at.batch];
+    }
+}
+
+// Calls the batch function for the part, which lies in the cursor's batch.
+void WriteGeometryBatchPart(const GeometryBatchJob& job, uint8_t* vertices, const GeometryBatchCursor& at,
+                            int32_t part)
+{
+    const uint32_t batchVertices = job.vertexCounts[at.batch];
+    const uint32_t firstVertex = uint32_t(part - at.firstPart) * job.partVertexCount;
+    const uint32_t partVertices =
+        job.partVertexCount == 0 ? batchVertices : std::min(job.partVertexCount, batchVertices - firstVertex);
+    GeometryJobOutput output;
+    output.vertices = vertices + uint64_t(at.firstVertex + firstVertex) * job.vertexStride;
+    output.vertexBytes = partVertices * job.vertexStride;
+    output.firstVertex = firstVertex;
+    job.function(output, job.batches[at.batch]);
+}
+
+// Takes parts into the vertices, one at a time: the thread's own share first, from its front (the
+// thread's number picks it, so frame after frame a thread writes the same part of the buffer, which
+// then stays in its cache instead of coming over from the thread that wrote it last), then what
+// the others left, from their backs: a part taken from another share is one its owner would have
+// written last, so the owner's next parts stay its own. A share is looked at before a part is
+// claimed from it, so a thread passing emptied shares does not take their lines from the threads
+// still writing them.
 void RunGeometryBatchShares(GeometryBatchJob& job, uint8_t* vertices)
 {
     const int32_t shareCount = job.shareCount;
@@ -82,24 +128,25 @@ void RunGeometryBatchShares(GeometryBatchJob& job, uint8_t* vertices)
     for (int32_t i = 0; i < shareCount; ++i)
     {
         GeometryBatchShare& share = job.shares[(home + i) % shareCount];
-        int32_t counted = share.begin;
-        uint32_t firstVertex = share.firstVertex;
-        while (share.next.load(std::memory_order_relaxed) < share.end)
+        const bool fromFront = i == 0;
+        const int64_t size = share.end - share.begin;
+        const auto allTaken = [size](uint64_t taken) {
+            return int64_t(uint32_t(taken)) + int64_t(taken >> 32) >= size;
+        };
+        GeometryBatchCursor at = fromFront ? share.first : share.last;
+        while (!allTaken(share.taken.load(std::memory_order_relaxed)))
         {
-            const int32_t batch = share.next.fetch_add(1, std::memory_order_relaxed);
-            if (batch >= share.end)
+            const uint64_t taken = share.taken.fetch_add(fromFront ? 1 : uint64_t(1) << 32, std::memory_order_relaxed);
+            if (allTaken(taken))
                 break;
-            for (; counted < batch; ++counted)
-                firstVertex += job.vertexCounts[counted];
-            GeometryJobOutput output;
-            output.vertices = vertices + uint64_t(firstVertex) * job.vertexStride;
-            output.vertexBytes = job.vertexCounts[batch] * job.vertexStride;
-            job.function(output, job.batches[batch]);
+            const int32_t part = fromFront ? share.begin + int32_t(uint32_t(taken)) : share.end - 1 - int32_t(taken >> 32);
+            SeekGeometryBatchPart(job, at, part);
+            WriteGeometryBatchPart(job, vertices, at, part);
             ++written;
         }
     }
     if (written > 0)
-        job.batchesWritten.fetch_add(written, std::memory_order_release);
+        job.partsWritten.fetch_add(written, std::memory_order_release);
 }
 
 // How long a taker waits for the chunk before it leaves its share to the others, and how long the
@@ -147,16 +194,6 @@ void RunGeometryBatchTaker(void* userData, unsigned)
         RunGeometryBatchShares(job, job.vertices);
 }
 
-// The chunk's one geometry job: takes batches into its output like any thread (a worker that
-// claims it early writes with the others). The scheduling thread waits for the batches before it
-// syncs the job, so the chunk is released only after all of them.
-void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
-{
-    auto& job = *static_cast<GeometryBatchJob*>(jobData);
-    if (output.vertices)
-        RunGeometryBatchShares(job, output.vertices);
-}
-
 // Publishes the chunk's vertices (null: none, which lets the takers go) and schedules a taker for
 // each that gave up.
 void PublishGeometryBatchChunk(GeometryBatchJob& job, uint8_t* vertices)
@@ -170,14 +207,14 @@ void PublishGeometryBatchChunk(GeometryBatchJob& job, uint8_t* vertices)
         ScheduleParallelJob(job.replacements, &RunGeometryBatchTaker, &job, gone, nullptr, kJobStartImmediately);
 }
 
-// Waits until every batch is written: by the count, which the last writer brings up as it
+// Waits until every part is written: by the count, which the last writer brings up as it
 // finishes, and, when that takes long (a writer lost its processor), on the takers' groups, which
 // sleeps. Past those only the geometry job can still be writing, and syncing it waits for it.
 void WaitForGeometryBatches(GeometryBatchJob& job)
 {
     IdleSpin wait(std::chrono::nanoseconds(kGeometryBatchChunkWait).count());
     wait.Start();
-    while (job.batchesWritten.load(std::memory_order_acquire) < job.batchCount)
+    while (job.partsWritten.load(std::memory_order_acquire) < job.partCount)
     {
         if (!wait.GoesOn())
         {
@@ -187,6 +224,19 @@ void WaitForGeometryBatches(GeometryBatchJob& job)
         }
         SpinPause();
     }
+}
+
+// The chunk's one geometry job, which the device runs on the scheduling thread as soon as it has
+// handed out the chunk: publishes its vertices (none when it gave no chunk), takes parts like any
+// thread and waits until every part is written, so the chunk is released only after all of them.
+void RunGeometryBatchJob(GeometryJobOutput& output, void* jobData)
+{
+    auto& job = *static_cast<GeometryBatchJob*>(jobData);
+    PublishGeometryBatchChunk(job, output.vertices);
+    if (!output.vertices)
+        return;
+    RunGeometryBatchShares(job, output.vertices);
+    WaitForGeometryBatches(job);
 }
 
 // Lets waiting takers go when no chunk was published, and waits for every taker.
@@ -220,7 +270,7 @@ GeometryJobBatchRun::~GeometryJobBatchRun()
 
 void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                               const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
-                              GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+                              GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk, uint32_t partVertexCount)
 {
     chunk = {};
     GeometryBatchJob& job = m_Job;
@@ -229,49 +279,66 @@ void GeometryJobBatchRun::Run(GfxDevice& device, GeometryJobFunction function, v
         ReleaseGeometryBatchTakers(job);
         return;
     }
+    // Parts past what a count holds (a part size far below the vertex counts) write whole batches.
+    int64_t partCount = count;
+    if (partVertexCount != 0)
+    {
+        partCount = 0;
+        for (int32_t batch = 0; batch < count; ++batch)
+            partCount += GetGeometryBatchPartCount(vertexCounts[batch], partVertexCount);
+        if (partCount > std::numeric_limits<int32_t>::max())
+        {
+            partVertexCount = 0;
+            partCount = count;
+        }
+    }
     job.function = function;
     job.batches = batches;
     job.vertexCounts = vertexCounts;
     job.vertexStride = vertexStride;
-    job.batchCount = count;
-    const int32_t shareCount = std::min({count, job.threadCount, kMaxGeometryBatchShares});
+    job.partVertexCount = partVertexCount;
+    job.partCount = int32_t(partCount);
+    const int32_t shareCount = std::min({job.partCount, job.threadCount, kMaxGeometryBatchShares});
     job.shareCount = shareCount;
-    GeometryJobDesc desc;
-    desc.vertexStride = vertexStride;
-    for (int32_t i = 0, batch = 0; i < shareCount; ++i)
+    for (int32_t i = 0; i < shareCount; ++i)
     {
         GeometryBatchShare& share = job.shares[i];
-        share.begin = batch;
-        share.end = int32_t(int64_t(count) * (i + 1) / shareCount);
-        share.next.store(share.begin, std::memory_order_relaxed);
-        share.firstVertex = desc.vertexCount;
-        for (; batch < share.end; ++batch)
-            desc.vertexCount += vertexCounts[batch];
+        share.begin = int32_t(partCount * i / shareCount);
+        share.end = int32_t(partCount * (i + 1) / shareCount);
+        share.taken.store(0, std::memory_order_relaxed);
+    }
+    // Each share's first and last parts are found in their batches, the batches walked once.
+    GeometryJobDesc desc;
+    desc.vertexStride = vertexStride;
+    for (int32_t batch = 0, firstPart = 0, first = 0, last = 0; batch < count; ++batch)
+    {
+        const GeometryBatchCursor at{batch, firstPart, GetGeometryBatchPartCount(vertexCounts[batch], partVertexCount),
+                                     desc.vertexCount};
+        firstPart += at.partCount;
+        for (; first < shareCount && job.shares[first].begin < firstPart; ++first)
+            job.shares[first].first = at;
+        for (; last < shareCount && job.shares[last].end <= firstPart; ++last)
+            job.shares[last].last = at;
+        desc.vertexCount += vertexCounts[batch];
     }
     GeometryJobOutput output;
     desc.handle = device.AllocateGeometryJob();
     desc.output = &output;
     desc.jobData = &job;
+    // The job runs inside this call, so the chunk is published as soon as the device has it and
+    // no worker has to claim the job; a device that had nothing to write lets the takers go here.
+    desc.runsOnCallingThread = true;
     device.ScheduleDynamicVBOGeometryJobs(&RunGeometryBatchJob, &desc, 1, topology, chunk);
-    // The job's vertices are the chunk's (its one job starts at offset 0): published here, before
-    // the job is even claimed. A device that gave no chunk (or had nothing to write) lets the
-    // takers go.
-    PublishGeometryBatchChunk(job, chunk.vertices);
-    if (chunk.vertices)
-    {
-        RunGeometryBatchShares(job, chunk.vertices);
-        WaitForGeometryBatches(job);
-    }
     device.SyncGeometryJob(desc.handle);
     ReleaseGeometryBatchTakers(job);
 }
 
 void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
-                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk, uint32_t partVertexCount)
 {
     GeometryJobBatchRun run(count);
-    run.Run(device, function, batches, vertexCounts, count, vertexStride, topology, chunk);
+    run.Run(device, function, batches, vertexCounts, count, vertexStride, topology, chunk, partVertexCount);
 }
 
 namespace
@@ -282,10 +349,11 @@ void RunGeometryJobEntry(void* userData)
     entry.function(*entry.output, entry.jobData);
 }
 
-// Runs the job on a worker when the job system is up, else at once on this thread.
-void StartGeometryJob(GeometryJobEntry& entry)
+// Runs the job on a worker when the job system is up and the job does not run on the calling
+// thread, else at once on this thread.
+void StartGeometryJob(GeometryJobEntry& entry, bool runsOnCallingThread)
 {
-    if (JobQueueExists())
+    if (JobQueueExists() && !runsOnCallingThread)
         ScheduleJob(entry.fence, RunGeometryJobEntry, &entry);
     else
         RunGeometryJobEntry(&entry);
@@ -328,7 +396,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const Geometr
         entry.function = function;
         entry.output = job.output;
         entry.jobData = job.jobData;
-        StartGeometryJob(entry);
+        StartGeometryJob(entry, job.runsOnCallingThread);
     }
 }
 
@@ -387,7 +455,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, con
         entry.function = function;
         entry.output = job.output;
         entry.jobData = job.jobData;
-        StartGeometryJob(entry);
+        StartGeometryJob(entry, job.runsOnCallingThread);
     }
 }
 

@@ -44,6 +44,9 @@ struct GeometryJobOutput
     uint16_t* indices = nullptr;
     uint32_t vertexBytes = 0;
     uint32_t indexBytes = 0;
+    // Where vertices stands among its batch's vertices: a batch the runner writes in parts is
+    // called once per part, each writing vertexBytes from here on. 0 for a batch written whole.
+    uint32_t firstVertex = 0;
 };
 
 using GeometryJobFunction = void (*)(GeometryJobOutput& output, void* jobData);
@@ -64,6 +67,9 @@ struct GeometryJobDesc
     uint32_t vertexStride = 0;
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    // Run by the calling thread inside the scheduling call, not by a worker: for a job that shares
+    // its work out to workers itself, which would otherwise first wait for one to claim it.
+    bool runsOnCallingThread = false;
 };
 
 struct GeometryJobEntry
@@ -97,16 +103,30 @@ struct GeometryJobTable
 // The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
 uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
 
-// The batches one thread writes first: a run of consecutive batches, taken one at a time from
-// the front by its thread and then by any thread that has finished its own. Each on a cache line
-// of its own, as threads take from their own.
+// A batch among the parts: the batch, its first part, its part count and where its vertices
+// start in the chunk.
+struct GeometryBatchCursor
+{
+    int32_t batch = 0;
+    int32_t firstPart = 0;
+    int32_t partCount = 1;
+    uint32_t firstVertex = 0;
+};
+
+// The parts one thread writes first: a run of consecutive parts of the batches (a batch is one
+// part, or several of a run's part size), taken one at a time from the front by its thread and
+// from the back by any thread that has finished its own. Each on a cache line of its own, as
+// threads take from their own.
 struct alignas(64) GeometryBatchShare
 {
-    std::atomic<int32_t> next{0};
+    // The parts taken from the front (low half) and from the back (high half): one word, so a
+    // part is taken once whichever end reaches it.
+    std::atomic<uint64_t> taken{0};
     int32_t begin = 0;
     int32_t end = 0;
-    // Where batch begin's vertices start in the chunk.
-    uint32_t firstVertex = 0;
+    // Parts begin and end - 1.
+    GeometryBatchCursor first;
+    GeometryBatchCursor last;
 };
 
 // Most shares a run cuts its batches into: one for each thread up to that many (more threads start
@@ -128,7 +148,9 @@ struct GeometryBatchJob
     void* const* batches = nullptr;
     const uint32_t* vertexCounts = nullptr;
     uint32_t vertexStride = 0;
-    int32_t batchCount = 0;
+    // Vertices of a part; 0: every batch is one part.
+    uint32_t partVertexCount = 0;
+    int32_t partCount = 0;
     int32_t shareCount = 0;
     // The threads that take batches: the takers (one per worker) and the scheduling thread.
     int32_t threadCount = 1;
@@ -140,10 +162,10 @@ struct GeometryBatchJob
     std::atomic<int32_t> chunkState{0};
     // Takers that stopped waiting before the chunk came: as many are scheduled again.
     std::atomic<int32_t> takersGone{0};
-    // Batches written, each thread's added once it has found no batch left to take (not one by one:
+    // Parts written, each thread's added once it has found no part left to take (not one by one:
     // a count bumped for every strip would pass its line between the threads a thousand times a
     // frame).
-    alignas(64) std::atomic<int32_t> batchesWritten{0};
+    alignas(64) std::atomic<int32_t> partsWritten{0};
     alignas(64) JobFence takers;
     JobFence replacements;
 };
@@ -154,7 +176,11 @@ struct GeometryBatchJob
 // (a caller that makes it before it lays out its batches has the workers take them meanwhile) and
 // waiting for the chunk, published as the device hands it out; each thread writes its own share of
 // consecutive batches first, then takes what the others left, and the run waits until every batch
-// is written. A taker that gave up waiting before the chunk came is replaced then. Main thread.
+// is written. A taker that gave up waiting before the chunk came is replaced then. With a part
+// vertex count, a batch whose function can start at any multiple of it (a batch of equal items of
+// which that is a whole number) is written in parts of that many vertices (the last the rest),
+// each by a call of its own that may run on any thread: the shares then come out even even when
+// the batches are few and large. Main thread.
 class GeometryJobBatchRun
 {
 public:
@@ -166,9 +192,11 @@ public:
     GeometryJobBatchRun& operator=(const GeometryJobBatchRun&) = delete;
 
     // Once per run. The chunk comes back null when the buffer gave no space; the batches then do
-    // not run. The caller keeps the batches and frees them after the call.
+    // not run. The caller keeps the batches and frees them after the call. A part vertex count of
+    // 0 writes every batch whole.
     void Run(GfxDevice& device, GeometryJobFunction function, void* const* batches, const uint32_t* vertexCounts,
-             int32_t count, uint32_t vertexStride, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
+             int32_t count, uint32_t vertexStride, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk,
+             uint32_t partVertexCount = 0);
 
 private:
     GeometryBatchJob m_Job;
@@ -177,4 +205,4 @@ private:
 // A GeometryJobBatchRun made for the batches and run at once.
 void RunGeometryJobBatches(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, uint32_t vertexStride,
-                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
+                           GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk, uint32_t partVertexCount = 0);

@@ -34,8 +34,8 @@ ColorRGBA32 ToEffectColorSpace(ColorRGBA32 color, bool linear)
 
 void RunEffectGeometryJobs(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, GfxPrimitiveType topology,
-                           DynamicVBOChunkHandle& chunk)
+                           DynamicVBOChunkHandle& chunk, uint32_t partVertexCount)
 {
     RunGeometryJobBatches(device, function, batches, vertexCounts, count, uint32_t(sizeof(EffectVertex)), topology,
-                          chunk);
+                          chunk, partVertexCount);
 }

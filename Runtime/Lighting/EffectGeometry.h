@@ -34,7 +34,8 @@ ColorRGBA32 ToEffectColorSpace(ColorRGBA32 color, bool linear);
 // RunGeometryJobBatches with the effect vertex: the batches over the shared chunk (each writes
 // vertexCounts[i] vertices, one after the other) in one geometry job whose batches spread over
 // the workers, and waits for it. The chunk comes back null when the buffer gave no space; the
-// jobs then do not run. The caller keeps the batches and frees them after the call.
+// jobs then do not run. The caller keeps the batches and frees them after the call. With a part
+// vertex count the batches are written in parts of that many vertices.
 void RunEffectGeometryJobs(GfxDevice& device, GeometryJobFunction function, void* const* batches,
                            const uint32_t* vertexCounts, int32_t count, GfxPrimitiveType topology,
-                           DynamicVBOChunkHandle& chunk);
+                           DynamicVBOChunkHandle& chunk, uint32_t partVertexCount = 0);

@@ -34,11 +34,21 @@ PPtr<Material> s_HaloMaterial;
 void HaloGeometryJob(GeometryJobOutput& output, void* jobData)
 {
     const HaloBatch& batch = *static_cast<const HaloBatch*>(jobData);
-    if (!output.vertices || output.vertexBytes < batch.count * HaloManager::kVerticesPerHalo * sizeof(EffectVertex))
+    const uint32_t first = output.firstVertex / HaloManager::kVerticesPerHalo;
+    if (!output.vertices || output.firstVertex % HaloManager::kVerticesPerHalo != 0 || first >= uint32_t(batch.count))
         return;
+    const uint32_t held = output.vertexBytes / uint32_t(HaloManager::kVerticesPerHalo * sizeof(EffectVertex));
+    const int32_t end = int32_t(std::min(uint32_t(batch.count), first + held));
     auto* vertices = reinterpret_cast<EffectVertex*>(output.vertices);
-    for (int32_t i = 0; i < batch.count; ++i)
-        HaloManager::WriteHaloVertices(batch.halos[i], batch.linear, vertices + i * HaloManager::kVerticesPerHalo);
+    for (int32_t i = int32_t(first); i < end; ++i, vertices += HaloManager::kVerticesPerHalo)
+        HaloManager::WriteHaloVertices(batch.halos[i], batch.linear, vertices);
+}
+
+void RunHaloGeometryJobs(GfxDevice& device, void* const* batches, const uint32_t* vertexCounts, int32_t count,
+                         DynamicVBOChunkHandle& chunk)
+{
+    RunEffectGeometryJobs(device, &HaloGeometryJob, batches, vertexCounts, count, kPrimitiveTriangleStrip, chunk,
+                          HaloManager::kHalosPerPart * HaloManager::kVerticesPerHalo);
 }
 
 int32_t HaloManager::AddHalo()
@@ -164,8 +174,7 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&
     }
     GfxDevice& device = GetGfxDevice();
     DynamicVBOChunkHandle chunk;
-    RunEffectGeometryJobs(device, &HaloGeometryJob, jobData.data(), vertexCounts.data(), batchCount,
-                          kPrimitiveTriangleStrip, chunk);
+    RunHaloGeometryJobs(device, jobData.data(), vertexCounts.data(), batchCount, chunk);
     DynamicVBO* vbo = device.GetDynamicVBO();
     if (chunk.IsNull() || !vbo)
         return;

@@ -34,6 +34,9 @@ public:
     static constexpr int32_t kRenderQueue = 3000;
     static constexpr int32_t kHalosPerJob = 64;
     static constexpr uint32_t kVerticesPerHalo = 21;
+    // A batch is written in parts of this many halos, so 16 batches of 64 spread evenly over a
+    // few threads instead of leaving one thread a batch more than the others.
+    static constexpr uint32_t kHalosPerPart = 32;
 
     // Appends a record and returns its identifier: the last record's plus 1, or 1.
     int32_t AddHalo();
@@ -66,8 +69,12 @@ struct HaloBatch
     bool linear = false;
     HaloRecord halos[HaloManager::kHalosPerJob];
 };
-// Writes the batch's 21 vertices per halo; nothing when the output is missing or too small.
+// Writes the batch's 21 vertices per halo for the halos its output holds whole, from the halo
+// the output's first vertex begins; nothing when the output is missing or does not begin a halo.
 void HaloGeometryJob(GeometryJobOutput& output, void* jobData);
+// The halo batches through RunEffectGeometryJobs, written in parts of kHalosPerPart halos.
+void RunHaloGeometryJobs(GfxDevice& device, void* const* batches, const uint32_t* vertexCounts, int32_t count,
+                         DynamicVBOChunkHandle& chunk);
 
 // Made by the camera manager's start-up (and registered as its render-queue hook at 3000) and
 // freed by its clean-up; null outside.

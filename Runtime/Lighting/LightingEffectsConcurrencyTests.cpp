@@ -242,4 +242,145 @@ TEST(LightingEffectsConcurrency, ATakerRunByTheSchedulingThreadBeforeTheChunkIsR
         expected += vertexCounts[size_t(b)] * sizeof(EffectVertex);
     }
 }
+// Each vertex a part call writes: its batch and its index within the batch.
+struct PartVertex
+{
+    uint32_t batch;
+    uint32_t index;
+    uint8_t unused[16];
+};
+static_assert(sizeof(PartVertex) == sizeof(EffectVertex));
+struct PartBatch
+{
+    uint32_t number = 0;
+    uint32_t partVertexCount = 0;
+    std::atomic<uint32_t>* verticesWritten = nullptr;
+    std::atomic<int32_t>* misplacedCalls = nullptr;
+};
+void WritePartVertices(GeometryJobOutput& output, void* jobData)
+{
+    const auto& batch = *static_cast<const PartBatch*>(jobData);
+    if (batch.partVertexCount != 0 && output.firstVertex % batch.partVertexCount != 0)
+        batch.misplacedCalls->fetch_add(1, std::memory_order_relaxed);
+    auto* vertices = reinterpret_cast<PartVertex*>(output.vertices);
+    const uint32_t count = output.vertexBytes / uint32_t(sizeof(PartVertex));
+    for (uint32_t i = 0; i < count; ++i)
+        vertices[i] = PartVertex{batch.number, output.firstVertex + i, {}};
+    batch.verticesWritten->fetch_add(count, std::memory_order_relaxed);
+}
+
+TEST(LightingEffectsConcurrency, BatchesWrittenInPartsPutEveryVertexOnceWhereTheWholeBatchWould)
+{
+    // Parts that divide the batches, that do not, batches smaller than a part, one part per
+    // batch, and more parts than threads or fewer: every vertex must come out once, at its place,
+    // from a call that starts at a part boundary.
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    struct Case
+    {
+        std::vector<uint32_t> vertexCounts;
+        uint32_t partVertexCount;
+    };
+    const Case cases[] = {
+        {{64, 64, 64, 64, 64, 64, 64, 64, 13}, 16}, {{100, 7, 300, 1, 250}, 32}, {{5, 9, 2}, 10},
+        {{40, 40, 40, 40, 40, 40, 40}, 40},         {{1000}, 21},                {{3, 0, 8, 0, 4}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertexCounts.size() << " batches, parts of " << c.partVertexCount);
+        std::atomic<uint32_t> verticesWritten{0};
+        std::atomic<int32_t> misplacedCalls{0};
+        std::vector<PartBatch> batches(c.vertexCounts.size());
+        std::vector<void*> jobData;
+        uint32_t total = 0;
+        for (size_t b = 0; b < batches.size(); ++b)
+        {
+            batches[b] = PartBatch{uint32_t(b), c.partVertexCount, &verticesWritten, &misplacedCalls};
+            jobData.push_back(&batches[b]);
+            total += c.vertexCounts[b];
+        }
+        DynamicVBOChunkHandle chunk;
+        RunEffectGeometryJobs(device, &WritePartVertices, jobData.data(), c.vertexCounts.data(),
+                              int32_t(batches.size()), kPrimitiveTriangleStrip, chunk, c.partVertexCount);
+        ASSERT_FALSE(chunk.IsNull());
+        EXPECT_EQ(verticesWritten.load(), total) << "no vertex written twice or left out";
+        EXPECT_EQ(misplacedCalls.load(), 0);
+        const std::vector<uint8_t, UninitialisedAllocator<uint8_t>>& bytes =
+            device.GetRecordingDynamicVBO().GetChunks().back().vertices;
+        ASSERT_GE(bytes.size(), size_t(total) * sizeof(PartVertex));
+        const auto* written = reinterpret_cast<const PartVertex*>(bytes.data());
+        for (uint32_t b = 0, at = 0; b < c.vertexCounts.size(); ++b)
+            for (uint32_t i = 0; i < c.vertexCounts[b]; ++i, ++at)
+            {
+                ASSERT_EQ(written[at].batch, b) << "vertex " << at;
+                ASSERT_EQ(written[at].index, i) << "vertex " << at;
+            }
+    }
+}
+
+TEST(LightingEffectsConcurrency, HaloJobsInPartsFillTheChunkAsOneLoopWould)
+{
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    // Batches of 64 and a last one that ends inside a part, as the manager packs 1,000 halos.
+    std::vector<HaloBatch> batches(16);
+    std::vector<void*> jobData;
+    std::vector<uint32_t> vertexCounts;
+    std::vector<EffectVertex> expected;
+    for (size_t b = 0; b < batches.size(); ++b)
+    {
+        HaloBatch& batch = batches[b];
+        batch.count = b + 1 == batches.size() ? 40 : HaloManager::kHalosPerJob;
+        for (int32_t i = 0; i < batch.count; ++i)
+        {
+            const int32_t n = int32_t(b) * HaloManager::kHalosPerJob + i;
+            batch.halos[i].viewPosition = Vector3f(float(n % 13), float(n % 7), -6.0f - float(n % 9));
+            batch.halos[i].size = 0.5f + float(n % 4);
+            batch.halos[i].color = ColorRGBA32(uint8_t(n), uint8_t(n * 7), 200, 255);
+            expected.resize(expected.size() + HaloManager::kVerticesPerHalo);
+            HaloManager::WriteHaloVertices(batch.halos[i], false,
+                                           expected.data() + expected.size() - HaloManager::kVerticesPerHalo);
+        }
+        jobData.push_back(&batch);
+        vertexCounts.push_back(uint32_t(batch.count) * HaloManager::kVerticesPerHalo);
+    }
+    DynamicVBOChunkHandle chunk;
+    RunHaloGeometryJobs(device, jobData.data(), vertexCounts.data(), int32_t(batches.size()), chunk);
+    ASSERT_FALSE(chunk.IsNull());
+    const RecordedDynamicVBOChunk& recorded = device.GetRecordingDynamicVBO().GetChunks().back();
+    EXPECT_TRUE(recorded.released);
+    ASSERT_GE(recorded.vertices.size(), expected.size() * sizeof(EffectVertex));
+    EXPECT_EQ(std::memcmp(recorded.vertices.data(), expected.data(), expected.size() * sizeof(EffectVertex)), 0);
+}
+
+TEST(LightingEffectsConcurrency, AJobThatRunsOnTheCallingThreadIsDoneWhenItIsScheduled)
+{
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    struct Ran
+    {
+        std::thread::id thread;
+        int32_t runs = 0;
+    } ran;
+    GeometryJobOutput output;
+    GeometryJobDesc desc;
+    desc.handle = device.AllocateGeometryJob();
+    desc.output = &output;
+    desc.jobData = &ran;
+    desc.vertexStride = 8;
+    desc.vertexCount = 4;
+    desc.runsOnCallingThread = true;
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobs(
+        [](GeometryJobOutput&, void* data) {
+            auto& ran = *static_cast<Ran*>(data);
+            ran.thread = std::this_thread::get_id();
+            ++ran.runs;
+        },
+        &desc, 1, kPrimitiveTriangleStrip, chunk);
+    EXPECT_EQ(ran.runs, 1);
+    EXPECT_EQ(ran.thread, std::this_thread::get_id());
+    device.SyncGeometryJob(desc.handle);
+    EXPECT_TRUE(device.GetRecordingDynamicVBO().GetChunks().back().released);
+}
 } // namespace effectsconcurrency

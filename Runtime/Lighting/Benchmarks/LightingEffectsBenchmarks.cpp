@@ -106,8 +106,7 @@ void BM_HaloGeometryJobs(benchmark::State& state)
     for (auto _ : state)
     {
         DynamicVBOChunkHandle chunk;
-        RunEffectGeometryJobs(device, &HaloGeometryJob, jobData.data(), vertexCounts.data(), int32_t(batches.size()),
-                              kPrimitiveTriangleStrip, chunk);
+        RunHaloGeometryJobs(device, jobData.data(), vertexCounts.data(), int32_t(batches.size()), chunk);
         benchmark::DoNotOptimize(chunk.vertices);
         state.PauseTiming();
         device.GetRecordingDynamicVBO().EndFrame(AdvanceDynamicVBOFrame());
