@@ -622,8 +622,12 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     output.parameters = &parameters;
     output.lights = lights;
     output.spheres = spheres;
-    // A whole number of minimum batches, so that every batch's results start on a cache line.
-    const int32_t perBatch = (count + kMaxLightCullBatches - 1) / kMaxLightCullBatches;
+    const int32_t workers = queue != nullptr ? int32_t(queue->GetWorkerCount()) : 0;
+    const int32_t helpers =
+        count > kLightsPerCullWorker ? std::min(workers, (count + kLightsPerCullWorker - 1) / kLightsPerCullWorker) : 0;
+    // On the calling thread alone, one batch: split, it measured slower. Shared, a whole number of
+    // minimum batches, so that every batch's results start on a cache line.
+    const int32_t perBatch = helpers == 0 ? count : (count + kMaxLightCullBatches - 1) / kMaxLightCullBatches;
     output.batchSize = (perBatch + kMinLightCullBatchSize - 1) / kMinLightCullBatchSize * kMinLightCullBatchSize;
     output.batchSize = std::max(output.batchSize, kMinLightCullBatchSize);
     output.batchCount = (count + output.batchSize - 1) / output.batchSize;
@@ -635,9 +639,6 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
         output.batches[b].culled.store(0, std::memory_order_relaxed);
         output.batches[b].recordsMade = false;
     }
-    const int32_t workers = queue != nullptr ? int32_t(queue->GetWorkerCount()) : 0;
-    const int32_t helpers =
-        count > kLightsPerCullWorker ? std::min(workers, (count + kLightsPerCullWorker - 1) / kLightsPerCullWorker) : 0;
     if (helpers == 0)
     {
         SyncFence(dependency);

@@ -233,8 +233,8 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 // equals, never render mode 2) then the others in order, and sets the counts and shadows flag.
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
 // Tests the local lights' spheres against the culling planes in batches of 16 or more, taken by a
-// worker for every 64 lights and by the scheduling thread while it waits on the fence (inline
-// without a queue or for 64 lights or fewer): in view within one radius (with its screen
+// worker for every 64 lights and by the scheduling thread while it waits on the fence (inline, as
+// one batch, without a queue or for 64 lights or fewer): in view within one radius (with its screen
 // rectangle), outside with a fade within two; the scheduling thread makes each listed light's
 // active-light record as batches finish. The parameters, lights, spheres and output must live until
 // AddLocalActiveLights.
