@@ -105,7 +105,7 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int32_t 
 }
 
 // The record maker waits this long at most for a batch another thread culls, without one
-// finishing meanwhile; then it sleeps until the workers are done.
+// finishing meanwhile; then the list building makes that batch's records.
 constexpr int64_t kRecordWaitNanoseconds = 50000;
 
 void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
@@ -627,9 +627,10 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
         count > kLightsPerCullWorker ? std::min(workers, (count + kLightsPerCullWorker - 1) / kLightsPerCullWorker) : 0;
     // On the calling thread alone, one batch: split, it measured slower. Shared, a whole number of
     // minimum batches, so that every batch's results start on a cache line.
-    const int32_t perBatch = helpers == 0 ? count : (count + kMaxLightCullBatches - 1) / kMaxLightCullBatches;
-    output.batchSize = (perBatch + kMinLightCullBatchSize - 1) / kMinLightCullBatchSize * kMinLightCullBatchSize;
-    output.batchSize = std::max(output.batchSize, kMinLightCullBatchSize);
+    const int32_t perBatch = (count + kMaxLightCullBatches - 1) / kMaxLightCullBatches;
+    output.batchSize = helpers == 0 ? count
+                                    : std::max(kMinLightCullBatchSize, (perBatch + kMinLightCullBatchSize - 1) /
+                                                                           kMinLightCullBatchSize * kMinLightCullBatchSize);
     output.batchCount = (count + output.batchSize - 1) / output.batchSize;
     output.nextBatch.store(0, std::memory_order_relaxed);
     output.recordMaker = std::this_thread::get_id();
