@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
-#include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/IdleSpin.h"
@@ -19,8 +19,13 @@ namespace
 constexpr float kMinUsableIntensity = 0.001f;
 constexpr float kMinPointRange = 1e-8f;
 constexpr float kMinSpotRangeAndAngle = 0.001f;
-// A batch of fewer lights than this costs more to hand to a worker than to cull.
-constexpr uint64_t kMinLightsPerCullBatch = 64;
+// About a microsecond of culling: small enough that the last batches, taken by whichever thread
+// is free, end close together, large enough that taking one costs little beside it.
+constexpr int32_t kMinLightCullBatchSize = 16;
+static_assert(kMinLightCullBatchSize * sizeof(LightCullResult) % 64 == 0, "batches' results on lines of their own");
+// Fewer lights than this for each worker cost more to hand out than to cull: a worker for each
+// so many lights, and none for so few.
+constexpr int32_t kLightsPerCullWorker = 64;
 constexpr float kMinRectangleSize = 1e-5f;
 constexpr float kMinClipW = 1e-7f;
 constexpr float kMainLightShadowFactor = 16.0f;
@@ -99,13 +104,6 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int32_t 
     return outside;
 }
 
-enum LightBatchState : uint8_t
-{
-    kLightBatchWaiting,
-    kLightBatchCulling,
-    kLightBatchCulled,
-};
-
 // The record maker waits this long at most for a batch another thread culls, without one
 // finishing meanwhile; then the list building makes that batch's records.
 constexpr int64_t kRecordWaitNanoseconds = 50000;
@@ -113,17 +111,21 @@ constexpr int64_t kRecordWaitNanoseconds = 50000;
 void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
                           const SceneCullingParameters& parameters);
 
-bool ClaimLightBatch(LightCullingOutput& output, int32_t batch)
+int32_t LightBatchStart(const LightCullingOutput& output, int32_t batch)
 {
-    uint8_t waiting = kLightBatchWaiting;
-    return output.batchStates[batch].compare_exchange_strong(waiting, kLightBatchCulling, std::memory_order_relaxed);
+    return batch * output.batchSize;
+}
+
+int32_t LightBatchEnd(const LightCullingOutput& output, int32_t batch)
+{
+    return std::min(output.count, (batch + 1) * output.batchSize);
 }
 
 // What each light of the batch is, with its rectangle or fade, and how many of each kind.
 void ClassifyLightBatch(LightCullingOutput& output, int32_t batch)
 {
-    const int32_t first = output.batchStarts[batch];
-    const int32_t end = output.batchStarts[batch + 1];
+    const int32_t first = LightBatchStart(output, batch);
+    const int32_t end = LightBatchEnd(output, batch);
     const SharedLightData* const* lights = output.lights;
     // The settings line and the placement's position line of each light, fetched all at once: a
     // light last read on another processor then misses once for the batch, not light after light.
@@ -139,10 +141,9 @@ void ClassifyLightBatch(LightCullingOutput& output, int32_t batch)
     Plane planes[SceneCullingParameters::kMaxCullingPlanes];
     std::copy_n(parameters.cullingPlanes, planeCount, planes);
     const Vector4f* spheres = output.spheres;
-    uint8_t* kinds = output.kinds;
-    LightRectangle* rectangles = output.rectangles;
-    float* fades = output.fades;
-    // Counted here and stored once: the batches' counters share cache lines.
+    LightCullResult* results = output.results;
+    LightCullBatch& state = output.batches[batch];
+    // Counted here and stored once.
     int32_t runCounts[kLightCullKindCount] = {};
     for (int32_t i = first; i < end; ++i)
     {
@@ -154,7 +155,7 @@ void ClassifyLightBatch(LightCullingOutput& output, int32_t batch)
         if (outsideBy < radius)
         {
             const LightRectangle rect = ComputeLightRectangle(*lights[i], parameters);
-            rectangles[i] = rect;
+            results[i].screenRect = Rectf(rect.x, rect.y, rect.width, rect.height);
             if (!rect.hasRectangle)
                 kind = spot ? kLightCullUnprojectedSpot : kLightCullUnprojectedPoint;
             else if (rect.width > kMinRectangleSize && rect.height > kMinRectangleSize)
@@ -162,38 +163,53 @@ void ClassifyLightBatch(LightCullingOutput& output, int32_t batch)
         }
         else if (outsideBy < 2.0f * radius)
         {
-            fades[i] = 1.0f - (outsideBy - radius) / radius;
+            results[i].fade = 1.0f - (outsideBy - radius) / radius;
             kind = spot ? kLightCullOutsideSpot : kLightCullOutsidePoint;
         }
-        kinds[i] = kind;
+        results[i].kind = kind;
         if (kind != kLightCullDropped)
             ++runCounts[kind];
     }
-    std::copy_n(runCounts, int32_t(kLightCullKindCount), output.runCounts[batch]);
-    output.batchStates[batch].store(kLightBatchCulled, std::memory_order_release);
+    std::copy_n(runCounts, int32_t(kLightCullKindCount), state.runCounts);
+    state.culled.store(1, std::memory_order_release);
+}
+
+// Takes the next batch nobody has taken and culls it; false when none is left.
+bool CullNextLightBatch(LightCullingOutput& output)
+{
+    // Looked at first, so that a thread finding none left does not take the counter's line from
+    // the threads still counting.
+    if (output.nextBatch.load(std::memory_order_relaxed) >= output.batchCount)
+        return false;
+    const int32_t batch = output.nextBatch.fetch_add(1, std::memory_order_relaxed);
+    if (batch >= output.batchCount)
+        return false;
+    ClassifyLightBatch(output, batch);
+    return true;
 }
 
 // The records of a culled batch's listed lights in its kinds' runs of its slice, each taking its
 // light's reference.
 void MakeBatchRecords(LightCullingOutput& output, int32_t batch)
 {
-    const int32_t first = output.batchStarts[batch];
-    const int32_t end = output.batchStarts[batch + 1];
+    const int32_t first = LightBatchStart(output, batch);
+    const int32_t end = LightBatchEnd(output, batch);
     const SharedLightData* const* lights = output.lights;
     const Vector4f* spheres = output.spheres;
     const SceneCullingParameters& parameters = *output.parameters;
-    const uint8_t* kinds = output.kinds;
+    const LightCullResult* results = output.results;
+    LightCullBatch& state = output.batches[batch];
     ActiveLight* next[kLightCullKindCount];
-    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += output.runCounts[batch][kind++])
+    for (int32_t kind = 0, start = first; kind < kLightCullKindCount; start += state.runCounts[kind++])
         next[kind] = output.records + start;
     for (int32_t i = first; i < end; ++i)
     {
-        const uint8_t kind = kinds[i];
+        const LightCullResult& result = results[i];
+        const uint8_t kind = result.kind;
         if (kind == kLightCullDropped)
             continue;
         const bool inView = kind == kLightCullInViewSpot || kind == kLightCullInViewPoint;
         const bool faded = kind == kLightCullOutsideSpot || kind == kLightCullOutsidePoint;
-        const LightRectangle& rect = output.rectangles[i];
         const SharedLightData& light = *lights[i];
         // Not cleared first: every field is stored below, and clearing cost a string store per light.
         ActiveLight& record = *next[kind]++;
@@ -202,67 +218,83 @@ void MakeBatchRecords(LightCullingOutput& output, int32_t batch)
         record.lightIndex = i;
         record.visible = inView;
         record.offScreen = !inView;
-        record.screenRect = inView ? Rectf(rect.x, rect.y, rect.width, rect.height) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-        record.fade = faded ? output.fades[i] : 1.0f;
+        record.screenRect = inView ? result.screenRect : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        record.fade = faded ? result.fade : 1.0f;
         FillLocalActiveLight(record, light, spheres[i], parameters);
     }
     // After the records: each reference waits for the stores before it.
     for (int32_t i = first; i < end; ++i)
-        if (kinds[i] != kLightCullDropped)
+        if (results[i].kind != kLightCullDropped)
             const_cast<SharedLightData*>(lights[i])->Retain();
-    output.batchRecordsMade[batch] = true;
+    state.recordsMade = true;
+}
+
+// The records of the batches culled so far; whether any batch is still being culled.
+bool MakeRecordsOfCulledBatches(LightCullingOutput& output, int32_t& firstUnmade, bool& made)
+{
+    // The culled batches' results were written on other processors: asked for all at once, they
+    // come over together instead of batch after batch.
+    int32_t culled[kMaxLightCullBatches];
+    int32_t culledCount = 0;
+    bool culling = false;
+    for (int32_t batch = firstUnmade; batch < output.batchCount; ++batch)
+    {
+        if (output.batches[batch].recordsMade)
+            continue;
+        if (output.batches[batch].culled.load(std::memory_order_acquire))
+        {
+            culled[culledCount++] = batch;
+            const char* end = reinterpret_cast<const char*>(output.results + LightBatchEnd(output, batch));
+            for (const char* line = reinterpret_cast<const char*>(output.results + LightBatchStart(output, batch));
+                 line < end; line += 64)
+                __builtin_prefetch(line);
+        }
+        else
+            culling = true;
+        if (!culling)
+            firstUnmade = batch + 1;
+    }
+    for (int32_t i = 0; i < culledCount; ++i)
+        MakeBatchRecords(output, culled[i]);
+    made = culledCount > 0;
+    return culling;
 }
 
 // The record maker's share while it waits on the cull: every batch's records as soon as the batch
-// is culled, culling itself those no other thread has started. Leaves to the list building a
-// batch still culled elsewhere after a short spin.
+// is culled, culling itself the batches nobody has taken when it has none to make. Leaves to the
+// list building a batch still culled elsewhere after a short spin.
 void MakeRecordsAsBatchesFinish(LightCullingOutput& output)
 {
     output.recordMakerStarted = true;
     IdleSpin spin(kRecordWaitNanoseconds);
+    int32_t firstUnmade = 0;
     for (;;)
     {
-        // Records first, so that they keep up with the workers; a batch no one has started only
-        // when there are none to make.
-        bool waiting = false;
-        int32_t unstarted = -1;
-        for (int32_t batch = 0; batch < output.batchCount; ++batch)
+        bool made = false;
+        const bool culling = MakeRecordsOfCulledBatches(output, firstUnmade, made);
+        if (made || CullNextLightBatch(output))
         {
-            if (output.batchRecordsMade[batch])
-                continue;
-            const uint8_t state = output.batchStates[batch].load(std::memory_order_acquire);
-            if (state == kLightBatchCulled)
-            {
-                MakeBatchRecords(output, batch);
-                spin.Start();
-                continue;
-            }
-            waiting = true;
-            if (state == kLightBatchWaiting && unstarted < 0)
-                unstarted = batch;
-        }
-        if (unstarted >= 0 && ClaimLightBatch(output, unstarted))
-        {
-            ClassifyLightBatch(output, unstarted);
             spin.Start();
             continue;
         }
-        if (!waiting || !spin.GoesOn())
+        if (!culling || !spin.GoesOn())
             return;
         SpinPause();
     }
 }
 
-// One batch for whichever thread the queue hands it to, unless another took it first; on the
-// record maker, the records of every batch after it.
-void CullLightBatch(void* userData, unsigned batchIndex)
+// Batches until none is left, for whichever thread the queue hands the job to; on the record
+// maker, its records as well.
+void CullLightBatches(void* userData, unsigned)
 {
     LightCullingOutput& output = *static_cast<LightCullingOutput*>(userData);
-    if (ClaimLightBatch(output, int32_t(batchIndex)))
-        ClassifyLightBatch(output, int32_t(batchIndex));
     // Only the record maker reads its flag: the id first.
     if (std::this_thread::get_id() == output.recordMaker && !output.recordMakerStarted)
         MakeRecordsAsBatchesFinish(output);
+    else
+        while (CullNextLightBatch(output))
+        {
+        }
 }
 
 float ViewDepth(const Vector3f& point, const SceneCullingParameters& parameters)
@@ -489,39 +521,38 @@ void LightCullingOutput::ReleaseUnlistedRecords()
 {
     for (int32_t batch = 0; batch < batchCount; ++batch)
     {
-        if (!batchRecordsMade[batch])
+        if (!batches[batch].recordsMade)
             continue;
-        batchRecordsMade[batch] = false;
+        batches[batch].recordsMade = false;
         // Through the records' own pointers: the caller's light array may be gone by now.
         int32_t made = 0;
-        for (const int32_t count : runCounts[batch])
+        for (const int32_t count : batches[batch].runCounts)
             made += count;
-        for (const ActiveLight* record = records + batchStarts[batch]; made > 0; ++record, --made)
+        for (const ActiveLight* record = records + LightBatchStart(*this, batch); made > 0; ++record, --made)
             record->light->ReleaseReference();
     }
 }
 
 void LightCullingOutput::Resize(int32_t lightCount)
 {
-    static_assert(alignof(ActiveLight) >= alignof(LightRectangle) && alignof(LightRectangle) >= alignof(float));
+    constexpr size_t kCacheLine = 64;
+    static_assert(alignof(ActiveLight) >= alignof(LightCullResult));
     ReleaseUnlistedRecords();
     const size_t size = size_t(std::max(lightCount, 0));
-    const size_t tailBytes = size * (sizeof(LightRectangle) + sizeof(float) + sizeof(uint8_t));
+    // Room to start the results on a cache line.
+    const size_t resultBytes = size * sizeof(LightCullResult) + kCacheLine;
     count = 0;
     batchCount = 0;
-    if (!block.resize_uninitialized(size + (tailBytes + sizeof(ActiveLight) - 1) / sizeof(ActiveLight)))
+    if (!block.resize_uninitialized(size + (resultBytes + sizeof(ActiveLight) - 1) / sizeof(ActiveLight)))
     {
         KV_LOG_ERROR("Out of memory for the culled lights' records");
         records = nullptr;
-        rectangles = nullptr;
-        fades = nullptr;
-        kinds = nullptr;
+        results = nullptr;
         return;
     }
     records = block.data();
-    rectangles = reinterpret_cast<LightRectangle*>(records + size);
-    fades = reinterpret_cast<float*>(rectangles + size);
-    kinds = reinterpret_cast<uint8_t*>(fades + size);
+    const uintptr_t resultsStart = reinterpret_cast<uintptr_t>(records + size);
+    results = reinterpret_cast<LightCullResult*>((resultsStart + kCacheLine - 1) & ~uintptr_t(kCacheLine - 1));
     count = int32_t(size);
 }
 
@@ -591,27 +622,35 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
     output.parameters = &parameters;
     output.lights = lights;
     output.spheres = spheres;
+    const int32_t workers = queue != nullptr ? int32_t(queue->GetWorkerCount()) : 0;
+    const int32_t helpers =
+        count > kLightsPerCullWorker ? std::min(workers, (count + kLightsPerCullWorker - 1) / kLightsPerCullWorker) : 0;
+    // On the calling thread alone, one batch: split, it measured slower. Shared, a whole number of
+    // minimum batches, so that every batch's results start on a cache line.
+    const int32_t perBatch = (count + kMaxLightCullBatches - 1) / kMaxLightCullBatches;
+    output.batchSize = helpers == 0 ? count
+                                    : std::max(kMinLightCullBatchSize, (perBatch + kMinLightCullBatchSize - 1) /
+                                                                           kMinLightCullBatchSize * kMinLightCullBatchSize);
+    output.batchCount = (count + output.batchSize - 1) / output.batchSize;
+    output.nextBatch.store(0, std::memory_order_relaxed);
     output.recordMaker = std::this_thread::get_id();
     output.recordMakerStarted = false;
-    JobBatchRecord batches[kMaxJobBatches];
-    const uint32_t batchCount = BuildJobBatches(batches, uint64_t(count), kMinLightsPerCullBatch,
-                                                queue != nullptr ? queue->GetWorkerCount() : 0);
-    output.batchCount = int32_t(batchCount);
-    for (uint32_t b = 0; b < batchCount; ++b)
+    for (int32_t b = 0; b < output.batchCount; ++b)
     {
-        output.batchStarts[b] = int32_t(batches[b].start);
-        output.batchStates[b].store(kLightBatchWaiting, std::memory_order_relaxed);
-        output.batchRecordsMade[b] = false;
+        output.batches[b].culled.store(0, std::memory_order_relaxed);
+        output.batches[b].recordsMade = false;
     }
-    output.batchStarts[batchCount] = count;
-    // One batch gains nothing from a worker: scheduling and waiting cost more than its lights.
-    if (queue == nullptr || batchCount == 1)
+    if (helpers == 0)
     {
         SyncFence(dependency);
-        CullLightBatch(&output, 0);
+        MakeRecordsAsBatchesFinish(output);
         return;
     }
-    queue->ScheduleParallelJobDepends(outFence, &CullLightBatch, &output, int32_t(batchCount), nullptr, dependency);
+    // A job for each helping worker and one for the waiting thread, straight among the ready jobs,
+    // where spinning workers look every round (the queue of groups to start is looked at only
+    // every so many rounds).
+    queue->ScheduleParallelJobDepends(outFence, &CullLightBatches, &output, helpers + 1, nullptr, dependency,
+                                      kJobStartImmediately);
 }
 
 LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters)
@@ -666,12 +705,12 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
                           ActiveLights& active)
 {
     for (int32_t b = 0; b < output.batchCount; ++b)
-        if (!output.batchRecordsMade[b])
+        if (!output.batches[b].recordsMade)
             MakeBatchRecords(output, b);
     int32_t counts[kLightCullKindCount] = {};
     for (int32_t b = 0; b < output.batchCount; ++b)
         for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
-            counts[kind] += output.runCounts[b][kind];
+            counts[kind] += output.batches[b].runCounts[kind];
     int32_t listed = 0;
     for (const int32_t count : counts)
         listed += count;
@@ -691,17 +730,17 @@ void AddLocalActiveLights(const SceneCullingParameters&, const GatheredLights&, 
     active.offScreenSpotCount = counts[kLightCullOutsideSpot] + counts[kLightCullUnprojectedSpot];
     active.offScreenPointCount = counts[kLightCullOutsidePoint] + counts[kLightCullUnprojectedPoint];
     ActiveLight* out = active.lights.data() + at;
-    const ActiveLight* runs[kMaxJobBatches];
+    const ActiveLight* runs[kMaxLightCullBatches];
     for (int32_t b = 0; b < output.batchCount; ++b)
     {
-        runs[b] = output.records + output.batchStarts[b];
-        output.batchRecordsMade[b] = false;
+        runs[b] = output.records + LightBatchStart(output, b);
+        output.batches[b].recordsMade = false;
     }
     for (int32_t kind = 0; kind < kLightCullKindCount; ++kind)
     {
         for (int32_t b = 0; b < output.batchCount; ++b)
         {
-            const int32_t count = output.runCounts[b][kind];
+            const int32_t count = output.batches[b].runCounts[kind];
             out = std::copy_n(runs[b], count, out);
             runs[b] += count;
         }

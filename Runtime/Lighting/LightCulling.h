@@ -2,13 +2,12 @@
 // The ring of enabled lights and the lights one camera renders: gathering the usable ones,
 // ranking the directional ones for the main light, and culling spot and point lights against the
 // camera's planes on job workers. Main thread, except the cull jobs, which write only their own
-// batches' kinds, rectangles, fades and counts.
+// batches' results and counts.
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
-#include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -160,12 +159,35 @@ enum LightCullKind : uint8_t
     kLightCullDropped = kLightCullKindCount,
 };
 
+// What a cull batch found of one light: its kind, with its rectangle in view or its fade outside.
+struct LightCullResult
+{
+    Rectf screenRect;
+    float fade;
+    uint8_t kind;
+};
+
+// Most batches one cull is split into.
+constexpr int32_t kMaxLightCullBatches = 64;
+
+// One cull batch's state, on a cache line of its own: the thread that culls the batch writes it
+// while other threads cull theirs.
+struct alignas(64) LightCullBatch
+{
+    // The batch's results and counts are written.
+    std::atomic<uint8_t> culled{0};
+    // Only the thread making the records writes this.
+    bool recordsMade = false;
+    int32_t runCounts[kLightCullKindCount] = {};
+};
+
 // What the cull writes. Each batch finds by light index what each light is, with its rectangle or
-// fade, and counts its kinds; the scheduling thread makes the records of the listed lights (each
-// taking its light's reference) in the batch's slice, grouped by kind in append order, as batches
-// finish, so that appending them copies runs from that thread's own cache. Lives, with the lights,
-// spheres and culling parameters given to the cull, until the records are appended; references of
-// records never appended are released when it is resized or destroyed.
+// fade, and counts its kinds; the scheduling thread, while it waits on the fence, makes the records
+// of the listed lights (each taking its light's reference) in the batch's slice, grouped by kind in
+// append order, as batches finish, so that appending them copies runs from that thread's own
+// cache. Lives, with the lights, spheres and culling parameters given to the cull, until the
+// records are appended; references of records never appended are released when it is resized or
+// destroyed.
 struct LightCullingOutput
 {
     LightCullingOutput() = default;
@@ -173,34 +195,30 @@ struct LightCullingOutput
     LightCullingOutput& operator=(const LightCullingOutput&) = delete;
     ~LightCullingOutput();
 
-    // Sized for count local lights, in one allocation: the records, then the rectangles, fades
-    // and kinds in the room after them.
+    // Sized for count local lights, in one allocation: the records, then the results from the
+    // next cache line on.
     void Resize(int32_t count);
     // The references of the records made and not appended.
     void ReleaseUnlistedRecords();
 
     ActiveLight* records = nullptr;
-    // By light index, what the batch found.
-    LightRectangle* rectangles = nullptr;
-    float* fades = nullptr;
-    uint8_t* kinds = nullptr;
+    // By light index; each batch's start on a cache line of its own.
+    LightCullResult* results = nullptr;
     int32_t count = 0;
     dynamic_array<ActiveLight> block{kMemTempJobAlloc};
     // What the cull was given.
     const SceneCullingParameters* parameters = nullptr;
     const SharedLightData* const* lights = nullptr;
     const Vector4f* spheres = nullptr;
+    int32_t batchCount = 0;
+    // Each batch's lights but the last's, which ends at count.
+    int32_t batchSize = 0;
     // The thread that makes the records: the one that scheduled the cull and then waits on it.
     std::thread::id recordMaker;
     bool recordMakerStarted = false;
-    int32_t batchCount = 0;
-    // Where each batch starts, then the end of the last.
-    int32_t batchStarts[kMaxJobBatches + 1] = {};
-    int32_t runCounts[kMaxJobBatches][kLightCullKindCount] = {};
-    // Each batch's cull: not started, running, done (its kinds and counts written).
-    std::atomic<uint8_t> batchStates[kMaxJobBatches] = {};
-    // Whose records are made; only the thread making them writes these.
-    bool batchRecordsMade[kMaxJobBatches] = {};
+    // The next batch nobody has taken: each thread culls the batches it takes from here.
+    alignas(64) std::atomic<int32_t> nextBatch{0};
+    LightCullBatch batches[kMaxLightCullBatches];
 };
 
 // The usable lights of the given ones for a camera of the given culling mask: no area lights, no
@@ -214,11 +232,12 @@ void CollectLightData(const LightManager& manager, dynamic_array<const SharedLig
 // Appends the main light (the greatest luminance, 16 times that with shadows, the first of
 // equals, never render mode 2) then the others in order, and sets the counts and shadows flag.
 void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
-// Tests the local lights' spheres against the culling planes in batches of at least 64 on the
-// queue's workers (inline without a queue or with one batch): in view within one radius (with its screen
-// rectangle), outside with a fade within two; the scheduling thread, waiting on the fence, makes
-// each listed light's active-light record as batches finish. The parameters, lights, spheres and
-// output must live until AddLocalActiveLights.
+// Tests the local lights' spheres against the culling planes in batches of 16 or more, taken by a
+// worker for every 64 lights and by the scheduling thread while it waits on the fence (inline, as
+// one batch, without a queue or for 64 lights or fewer): in view within one radius (with its screen
+// rectangle), outside with a fade within two; the scheduling thread makes each listed light's
+// active-light record as batches finish. The parameters, lights, spheres and output must live until
+// AddLocalActiveLights.
 void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                           const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
                           LightCullingOutput& output, JobQueue* queue);
