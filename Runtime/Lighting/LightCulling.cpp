@@ -244,10 +244,11 @@ bool MakeRecordsOfCulledBatches(LightCullingOutput& output, int32_t& firstUnmade
         if (output.batches[batch].culled.load(std::memory_order_acquire))
         {
             culled[culledCount++] = batch;
-            const char* end = reinterpret_cast<const char*>(output.results + LightBatchEnd(output, batch));
-            for (const char* line = reinterpret_cast<const char*>(output.results + LightBatchStart(output, batch));
-                 line < end; line += 64)
-                __builtin_prefetch(line);
+            const char* start = reinterpret_cast<const char*>(output.results + LightBatchStart(output, batch));
+            const size_t bytes = size_t(LightBatchEnd(output, batch) - LightBatchStart(output, batch)) *
+                                 sizeof(*output.results);
+            for (size_t offset = 0; offset < bytes; offset += 64)
+                __builtin_prefetch(start + offset);
         }
         else
             culling = true;
@@ -646,9 +647,10 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
         MakeRecordsAsBatchesFinish(output);
         return;
     }
-    // A job for each helping worker and one for the waiting thread, straight among the ready jobs,
-    // where spinning workers look every round (the queue of groups to start is looked at only
-    // every so many rounds).
+    // A job for each helping worker and one more, straight among the ready jobs, where spinning
+    // workers look every round (the queue of groups to start is looked at only every so many
+    // rounds). The scheduling thread makes records only if it takes a job while it waits on the
+    // fence; when the workers took them all, AddLocalActiveLights makes every record.
     queue->ScheduleParallelJobDepends(outFence, &CullLightBatches, &output, helpers + 1, nullptr, dependency,
                                       kJobStartImmediately);
 }

@@ -182,10 +182,10 @@ struct alignas(64) LightCullBatch
 };
 
 // What the cull writes. Each batch finds by light index what each light is, with its rectangle or
-// fade, and counts its kinds; the scheduling thread, while it waits on the fence, makes the records
-// of the listed lights (each taking its light's reference) in the batch's slice, grouped by kind in
-// append order, as batches finish, so that appending them copies runs from that thread's own
-// cache. Lives, with the lights, spheres and culling parameters given to the cull, until the
+// fade, and counts its kinds; the scheduling thread, when it takes a job while it waits on the
+// fence (otherwise `AddLocalActiveLights`), makes the records of the listed lights (each taking
+// its light's reference) in the batch's slice, grouped by kind in append order, as batches finish,
+// so that appending them copies runs from that thread's own cache. Lives, with the lights, spheres and culling parameters given to the cull, until the
 // records are appended; references of records never appended are released when it is resized or
 // destroyed.
 struct LightCullingOutput

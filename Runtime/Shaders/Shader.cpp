@@ -305,8 +305,10 @@ Shader* Shader::GetClearShader()
 {
     // Only the answer of a built list is kept: an ask before the built-in resources are listed finds
     // nothing yet, and the clear shader they list later must still be found.
+    if (s_ClearShaderLookedUp)
+        return s_ClearShader;
     BuiltinResources* resources = GetBuiltinResources();
-    if (!s_ClearShaderLookedUp && resources && resources->IsAvailable())
+    if (resources && resources->IsAvailable())
     {
         s_ClearShaderLookedUp = true;
         s_ClearShader = dynamic_cast<Shader*>(resources->GetResource(kClassID_Shader, kClearShaderName));

@@ -122,7 +122,7 @@ TEST(CullSceneOnWorkers, LocalLightsAreCulledInBatches)
 TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull)
 {
     // Lights all around the camera, some crossing its near plane: on 4 workers each listed light's
-    // record (made by the scheduling thread as the cull jobs finish) and its place match a plain cull written here: spot then point
+    // record (made as the cull jobs finish, or by AddLocalActiveLights) and its place match a plain cull written here: spot then point
     // lights in view with a rectangle, then those outside within two radii followed by those in
     // view whose volume projects to nothing (fade 1); rectangles of at most 1e-5 dropped.
     JobQueue queue(4, "Cull Job Queue", "Cull Worker");
@@ -131,7 +131,7 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
     std::uniform_real_distribution<float> across(-8.0f, 8.0f), depth(-3.0f, 30.0f), range(0.5f, 6.0f), angle(10.0f, 120.0f);
     std::vector<SharedLightData*> owned;
     std::vector<const SharedLightData*> data;
-    for (int32_t i = 0; i < 700; ++i)
+    for (int32_t i = 0; i < 5000; ++i)
     {
         SharedLightData* light = KV_NEW(SharedLightData, kMemRenderer);
         light->m_Type = i % 3 == 0 ? kLightSpot : kLightPoint;
@@ -146,80 +146,89 @@ TEST(CullSceneOnWorkers, RandomSpotAndPointLightsAreListedInTheOrderOfAPlainCull
         owned.push_back(light);
         data.push_back(light);
     }
-    GatheredLights gathered;
-    GatherLights(data.data(), int32_t(data.size()), ~0u, gathered);
+    // Counts around the batch and job sizes: one batch on the calling thread, the first count
+    // with helpers, many batches, past 1,024 lights, and batches larger than 16.
+    for (const int32_t count : {64, 65, 700, 1025, 5000})
+    {
+        SCOPED_TRACE(count);
+        GatheredLights gathered;
+        GatherLights(data.data(), count, ~0u, gathered);
 
-    struct Expected
-    {
-        int32_t index;
-        float fade;
-        LightRectangle rect;
-    };
-    std::vector<Expected> inView[2], outside[2], unprojected[2];
-    for (int32_t i = 0; i < int32_t(gathered.local.size()); ++i)
-    {
-        const Vector4f& sphere = gathered.localSpheres[size_t(i)];
-        float outsideBy = 0.0f;
-        for (int32_t p = 0; p < parameters.cullingPlaneCount; ++p)
-            outsideBy = std::max(outsideBy, -parameters.cullingPlanes[p].GetDistanceToPoint(Vector3f(sphere.x, sphere.y, sphere.z)));
-        const int32_t kind = gathered.local[size_t(i)]->m_Type == kLightSpot ? 0 : 1;
-        if (outsideBy < sphere.w)
+        struct Expected
         {
-            const LightRectangle rect = ComputeLightRectangle(*gathered.local[size_t(i)], parameters);
-            if (!rect.hasRectangle)
-                unprojected[kind].push_back({i, 1.0f, rect});
-            else if (rect.width > 1e-5f && rect.height > 1e-5f)
-                inView[kind].push_back({i, 1.0f, rect});
-        }
-        else if (outsideBy < 2.0f * sphere.w)
-            outside[kind].push_back({i, 1.0f - (outsideBy - sphere.w) / sphere.w, {}});
-    }
-    std::vector<Expected> order;
-    for (int32_t kind = 0; kind < 2; ++kind)
-        order.insert(order.end(), inView[kind].begin(), inView[kind].end());
-    const size_t inViewCount = order.size();
-    for (int32_t kind = 0; kind < 2; ++kind)
-    {
-        order.insert(order.end(), outside[kind].begin(), outside[kind].end());
-        order.insert(order.end(), unprojected[kind].begin(), unprojected[kind].end());
-    }
-    ASSERT_GT(inView[0].size(), 10u);
-    ASSERT_GT(inView[1].size(), 10u);
-    ASSERT_GT(outside[0].size() + outside[1].size(), 10u);
-    ASSERT_GT(unprojected[0].size(), 0u);
-
-    for (int round = 0; round < 20; ++round)
-    {
-        LightCullingOutput output;
-        ActiveLights active;
-        JobFence fence;
-        ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
-                             int32_t(gathered.local.size()), output, &queue);
-        SyncFence(fence);
-        AddLocalActiveLights(parameters, gathered, output, active);
-        ASSERT_EQ(active.lights.size(), order.size()) << "round " << round;
-        EXPECT_EQ(active.visibleSpotCount, int32_t(inView[0].size()));
-        EXPECT_EQ(active.visiblePointCount, int32_t(inView[1].size()));
-        EXPECT_EQ(active.offScreenSpotCount, int32_t(outside[0].size() + unprojected[0].size()));
-        EXPECT_EQ(active.offScreenPointCount, int32_t(outside[1].size() + unprojected[1].size()));
-        for (size_t k = 0; k < order.size(); ++k)
+            int32_t index;
+            float fade;
+            LightRectangle rect;
+        };
+        std::vector<Expected> inView[2], outside[2], unprojected[2];
+        for (int32_t i = 0; i < int32_t(gathered.local.size()); ++i)
         {
-            const ActiveLight& record = active.lights[k];
-            EXPECT_EQ(record.lightIndex, order[k].index) << k;
-            EXPECT_EQ(record.light, gathered.local[size_t(order[k].index)]) << k;
-            EXPECT_EQ(record.offScreen, k >= inViewCount) << k;
-            EXPECT_FLOAT_EQ(record.fade, order[k].fade) << k;
-            if (k < inViewCount)
+            const Vector4f& sphere = gathered.localSpheres[size_t(i)];
+            float outsideBy = 0.0f;
+            for (int32_t p = 0; p < parameters.cullingPlaneCount; ++p)
+                outsideBy = std::max(outsideBy, -parameters.cullingPlanes[p].GetDistanceToPoint(Vector3f(sphere.x, sphere.y, sphere.z)));
+            const int32_t kind = gathered.local[size_t(i)]->m_Type == kLightSpot ? 0 : 1;
+            if (outsideBy < sphere.w)
             {
-                EXPECT_FLOAT_EQ(record.screenRect.x, order[k].rect.x) << k;
-                EXPECT_FLOAT_EQ(record.screenRect.width, order[k].rect.width) << k;
-                EXPECT_FLOAT_EQ(record.screenRect.height, order[k].rect.height) << k;
+                const LightRectangle rect = ComputeLightRectangle(*gathered.local[size_t(i)], parameters);
+                if (!rect.hasRectangle)
+                    unprojected[kind].push_back({i, 1.0f, rect});
+                else if (rect.width > 1e-5f && rect.height > 1e-5f)
+                    inView[kind].push_back({i, 1.0f, rect});
             }
-            // Each listed light holds one reference more than the test's own.
-            EXPECT_EQ(record.light->GetRefCount(), 2) << k;
+            else if (outsideBy < 2.0f * sphere.w)
+                outside[kind].push_back({i, 1.0f - (outsideBy - sphere.w) / sphere.w, {}});
         }
-        for (ActiveLight& record : active.lights)
-            record.light->ReleaseReference();
+        std::vector<Expected> order;
+        for (int32_t kind = 0; kind < 2; ++kind)
+            order.insert(order.end(), inView[kind].begin(), inView[kind].end());
+        const size_t inViewCount = order.size();
+        for (int32_t kind = 0; kind < 2; ++kind)
+        {
+            order.insert(order.end(), outside[kind].begin(), outside[kind].end());
+            order.insert(order.end(), unprojected[kind].begin(), unprojected[kind].end());
+        }
+        if (count >= 700)
+        {
+            ASSERT_GT(inView[0].size(), 10u);
+            ASSERT_GT(inView[1].size(), 10u);
+            ASSERT_GT(outside[0].size() + outside[1].size(), 10u);
+            ASSERT_GT(unprojected[0].size(), 0u);
+        }
+
+        for (int round = 0; round < (count == 700 ? 20 : 5); ++round)
+        {
+            LightCullingOutput output;
+            ActiveLights active;
+            JobFence fence;
+            ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
+                                 int32_t(gathered.local.size()), output, &queue);
+            SyncFence(fence);
+            AddLocalActiveLights(parameters, gathered, output, active);
+            ASSERT_EQ(active.lights.size(), order.size()) << "round " << round;
+            EXPECT_EQ(active.visibleSpotCount, int32_t(inView[0].size()));
+            EXPECT_EQ(active.visiblePointCount, int32_t(inView[1].size()));
+            EXPECT_EQ(active.offScreenSpotCount, int32_t(outside[0].size() + unprojected[0].size()));
+            EXPECT_EQ(active.offScreenPointCount, int32_t(outside[1].size() + unprojected[1].size()));
+            for (size_t k = 0; k < order.size(); ++k)
+            {
+                const ActiveLight& record = active.lights[k];
+                EXPECT_EQ(record.lightIndex, order[k].index) << k;
+                EXPECT_EQ(record.light, gathered.local[size_t(order[k].index)]) << k;
+                EXPECT_EQ(record.offScreen, k >= inViewCount) << k;
+                EXPECT_FLOAT_EQ(record.fade, order[k].fade) << k;
+                if (k < inViewCount)
+                {
+                    EXPECT_FLOAT_EQ(record.screenRect.x, order[k].rect.x) << k;
+                    EXPECT_FLOAT_EQ(record.screenRect.width, order[k].rect.width) << k;
+                    EXPECT_FLOAT_EQ(record.screenRect.height, order[k].rect.height) << k;
+                }
+                // Each listed light holds one reference more than the test's own.
+                EXPECT_EQ(record.light->GetRefCount(), 2) << k;
+            }
+            for (ActiveLight& record : active.lights)
+                record.light->ReleaseReference();
+        }
     }
     for (SharedLightData* light : owned)
         light->ReleaseReference();

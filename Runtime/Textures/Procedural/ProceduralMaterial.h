@@ -193,9 +193,10 @@ struct ProceduralMaterialData
     // A snapshot of the material's state; each output is present when its texture resolves.
     void CopyFromMaterial(ProceduralMaterial& material);
     // What one request decides between its passes (generation thread). The system keeps one for
-    // every request: cleared, never freed, so a request allocates nothing once its lists have grown.
+    // every request: cleared, never freed, so its lists allocate nothing once they have grown.
     struct Request
     {
+        // Filled only when the cache holds outputs (a set's nodes are freed when it is cleared).
         std::set<uint32_t> cachedOutputs;
         // The package UIDs to render, sorted and unique, under the procedural label.
         std::vector<uint32_t, stl_allocator<uint32_t>> outputsToRender{
