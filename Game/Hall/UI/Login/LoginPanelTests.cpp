@@ -107,6 +107,10 @@ TEST_F(LoginPanelTest, FliesInThenAGuestTapSignsInThroughTheGameListAndLoadsTheL
     EXPECT_EQ(panel->GetLoginMethod(), LoginMethod::Guest);
     ASSERT_TRUE(StepUntil([&] { return !panel->guestButton->IsInteractable(); }));
     const float lockedAt = gameTime;
+    // The lock is timed from the tap, whenever the lobby's load ends (later than the lock on a
+    // loaded machine).
+    ASSERT_TRUE(StepUntil([&] { return panel->guestButton->IsInteractable(); }));
+    EXPECT_NEAR(gameTime - lockedAt, LoginPanel::kButtonLockSeconds, 2 * kFrameSeconds);
     ASSERT_TRUE(StepUntil([&] { return LobbyLoaded(); }));
     EXPECT_EQ(AppRoot::GetState(), AppState::LobbyHome);
     EXPECT_TRUE(panel->IsGameListReceived());
@@ -115,8 +119,6 @@ TEST_F(LoginPanelTest, FliesInThenAGuestTapSignsInThroughTheGameListAndLoadsTheL
     // The exit tween ran: the top is up again and the centre gone.
     EXPECT_FLOAT_EQ(LocalY(top), LoginPanel::kTopHiddenY);
     EXPECT_FLOAT_EQ(panel->centre->get_localScale().x, 0);
-    ASSERT_TRUE(StepUntil([&] { return panel->guestButton->IsInteractable(); }));
-    EXPECT_NEAR(gameTime - lockedAt, LoginPanel::kButtonLockSeconds, 2 * kFrameSeconds);
     EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{"99/0", "100/1", "101/1"}));
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
     // A late second list completion does not play the exit again.
