@@ -1183,23 +1183,24 @@ public:
 // Offsets are left, right, top, bottom.
 struct GUIStyleLayoutSettings
 {
+    // The style record's own fields, in the record's order (the engine copies and compares them as
+    // one block); measuring reads the font size and style, the anchor and rich text.
     float fixedWidth = 0;
     float fixedHeight = 0;
     ImagePosition imagePosition{};
     int32_t margin[4] = {};
     int32_t padding[4] = {};
-    // What measuring reads besides: the font it takes (the style's own, else the default one, by
-    // instance id; 0 for the built-in one), its size and style, the anchor, rich text, and the
-    // current display's scale.
-    int32_t measuringFontID = 0;
     int32_t fontSize = 0;
     int32_t fontStyle = 0;
     int32_t alignment = 0;
-    float pixelsPerPoint = 0;
     bool stretchWidth = false;
     bool stretchHeight = false;
     bool wordWrap = false;
     bool richText = false;
+    // What measuring reads besides: the font it takes (the style's own, else the default one, by
+    // instance id; 0 for the built-in one) and the current display's scale.
+    int32_t measuringFontID = 0;
+    float pixelsPerPoint = 0;
 
     // Bit for bit: a kept measure is taken only for exactly the settings it was made with.
     bool operator==(const GUIStyleLayoutSettings& other) const

@@ -38,21 +38,25 @@ struct GUIStyle
 {
     std::string name;
     GUIStyleState normal, hover, active, focused, onNormal, onHover, onActive, onFocused;
-    RectOffset border, margin, padding, overflow;
+    RectOffset border, overflow;
     PPtr<TextRenderingPrivate::Font> font;
-    int32_t alignment = 0;
-    bool wordWrap = false;
-    bool richText = true;
     int32_t clipping = 0;
-    int32_t imagePosition = kImageLeft;
     Vector2f contentOffset;
     Vector2f clipOffset;
+    // What the layout reads of the record itself, together and in this order (fixedWidth first,
+    // richText last): the script side's copy of a style's layout settings begins with the same
+    // block, so every layout event copies and compares it whole.
     float fixedWidth = 0;
     float fixedHeight = 0;
+    int32_t imagePosition = kImageLeft;
+    RectOffset margin, padding;
     int32_t fontSize = 0;
     int32_t fontStyle = 0;
+    int32_t alignment = 0;
     bool stretchWidth = true;
     bool stretchHeight = false;
+    bool wordWrap = false;
+    bool richText = true;
 };
 
 // What a control shows; the strings are borrowed for the call.

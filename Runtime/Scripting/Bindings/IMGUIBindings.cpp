@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Core/Application/ApplicationState.h"
 #include "Runtime/Core/Services/GUIEventManager.h"
@@ -398,69 +399,81 @@ KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
 
 namespace {
 
-// Each layout setting of a style record beside the field of the script's copy it goes to: one
-// list for writing a copy and for comparing one. The scale is the current display's, which the
-// caller has at hand (0 outside the GUI module).
-template <class Settings, class Each>
-[[gnu::always_inline]] inline void ForEachLayoutSetting(const ::GUIStyle& style, float pixelsPerPoint,
-                                                        Settings& settings, Each each)
+// The record's block of layout fields (fixedWidth to richText) is the head of the script's copy of
+// a style's layout settings, field for field; the copy's last two fields come from outside the
+// record. The scale is the current display's, which the caller has at hand (0 outside the GUI
+// module).
+using LayoutSettings = KolviEngine::GUIStyleLayoutSettings;
+static_assert(std::is_standard_layout_v<::GUIStyle> && std::is_standard_layout_v<LayoutSettings>);
+#define KV_SAME_PLACE(RecordField_, SettingsField_)                                                               \
+    static_assert(offsetof(::GUIStyle, RecordField_) - offsetof(::GUIStyle, fixedWidth) ==                        \
+                      offsetof(LayoutSettings, SettingsField_) &&                                                 \
+                  sizeof(::GUIStyle::RecordField_) == sizeof(LayoutSettings::SettingsField_));
+KV_SAME_PLACE(fixedWidth, fixedWidth)
+KV_SAME_PLACE(fixedHeight, fixedHeight)
+KV_SAME_PLACE(imagePosition, imagePosition)
+KV_SAME_PLACE(margin, margin)
+KV_SAME_PLACE(padding, padding)
+KV_SAME_PLACE(fontSize, fontSize)
+KV_SAME_PLACE(fontStyle, fontStyle)
+KV_SAME_PLACE(alignment, alignment)
+KV_SAME_PLACE(stretchWidth, stretchWidth)
+KV_SAME_PLACE(stretchHeight, stretchHeight)
+KV_SAME_PLACE(wordWrap, wordWrap)
+KV_SAME_PLACE(richText, richText)
+#undef KV_SAME_PLACE
+static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Right) == 4 &&
+              offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12);
+constexpr size_t kLayoutBlockSize = offsetof(LayoutSettings, measuringFontID);
+static_assert(kLayoutBlockSize == offsetof(::GUIStyle, richText) + sizeof(bool) - offsetof(::GUIStyle, fixedWidth) &&
+              kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 8);
+
+const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
 {
-    each(settings.fixedWidth, style.fixedWidth);
-    each(settings.fixedHeight, style.fixedHeight);
-    each(settings.stretchWidth, style.stretchWidth);
-    each(settings.stretchHeight, style.stretchHeight);
-    each(settings.wordWrap, style.wordWrap);
-    each(settings.imagePosition, KolviEngine::ImagePosition(style.imagePosition));
-    // Each offset whole: the copy's four sides are in the record's order.
-    each(settings.margin, style.margin);
-    each(settings.padding, style.padding);
-    // 0 stands for the built-in font, which is not loaded for this.
-    const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
-    each(settings.measuringFontID, font ? font->GetInstanceID() : 0);
-    each(settings.fontSize, style.fontSize);
-    each(settings.fontStyle, style.fontStyle);
-    each(settings.alignment, style.alignment);
-    each(settings.richText, style.richText);
-    each(settings.pixelsPerPoint, pixelsPerPoint);
+    return reinterpret_cast<const uint8_t*>(&style.fixedWidth);
 }
 
-static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Right) == 4 &&
-              offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12 &&
-              sizeof(KolviEngine::GUIStyleLayoutSettings::margin) == sizeof(::RectOffset));
+// 0 stands for the built-in font, which is not loaded for this.
+[[gnu::always_inline]] inline int32_t MeasuringFontID(const ::GUIStyle& style)
+{
+    const TextRenderingPrivate::Font* font = GetOwnOrDefaultFont(style);
+    return font ? font->GetInstanceID() : 0;
+}
 
 // Inline: each control and group start of a layout event writes them.
 [[gnu::always_inline]] inline void WriteLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint,
-                                                       KolviEngine::GUIStyleLayoutSettings& settings)
+                                                       LayoutSettings& settings)
 {
-    ForEachLayoutSetting(style, pixelsPerPoint, settings, [](auto& field, const auto& value) {
-        using Field = std::remove_reference_t<decltype(field)>;
-        if constexpr (std::is_array_v<Field>)
-            std::memcpy(field, &value, sizeof(field));
-        else
-            field = Field(value);
-    });
+    std::memcpy(static_cast<void*>(&settings), LayoutBlockOf(style), kLayoutBlockSize);
+    settings.measuringFontID = MeasuringFontID(style);
+    settings.pixelsPerPoint = pixelsPerPoint;
 }
 
-// Bit for bit, as the copy's own equality compares; every field is compared, without a branch each.
-bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const KolviEngine::GUIStyleLayoutSettings& kept)
+uint64_t WordAt(const uint8_t* bytes, size_t offset)
 {
-    uint64_t differs = 0;
-    ForEachLayoutSetting(style, pixelsPerPoint, kept, [&differs](const auto& field, const auto& value) {
-        using Field = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_array_v<Field>)
-        {
-            // Two sides a word.
-            uint64_t words[2][2];
-            std::memcpy(words[0], field, sizeof(field));
-            std::memcpy(words[1], &value, sizeof(field));
-            differs |= (words[0][0] ^ words[1][0]) | (words[0][1] ^ words[1][1]);
-        }
-        else if constexpr (sizeof(Field) == sizeof(uint32_t))
-            differs |= std::bit_cast<uint32_t>(field) ^ std::bit_cast<uint32_t>(Field(value));
-        else
-            differs |= uint32_t(field != Field(value));
-    });
-    return differs == 0;
+    uint64_t word;
+    std::memcpy(&word, bytes + offset, sizeof word);
+    return word;
+}
+
+// The differing bits of the block a word at a time, the last word ending at the block's end (it
+// may overlap the one before).
+template <size_t... Word>
+[[gnu::always_inline]] inline uint64_t BlockDifference(const uint8_t* a, const uint8_t* b,
+                                                       std::index_sequence<Word...>)
+{
+    constexpr size_t kLast = kLayoutBlockSize - sizeof(uint64_t);
+    return ((WordAt(a, Word * sizeof(uint64_t)) ^ WordAt(b, Word * sizeof(uint64_t))) | ... |
+            (WordAt(a, kLast) ^ WordAt(b, kLast)));
+}
+
+// Bit for bit, as the copy's own equality compares; the block without a branch a field.
+bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const LayoutSettings& kept)
+{
+    const uint64_t differs = BlockDifference(LayoutBlockOf(style), reinterpret_cast<const uint8_t*>(&kept),
+                                             std::make_index_sequence<kLayoutBlockSize / sizeof(uint64_t)>());
+    return differs == 0 && std::bit_cast<uint32_t>(kept.pixelsPerPoint) == std::bit_cast<uint32_t>(pixelsPerPoint) &&
+           kept.measuringFontID == MeasuringFontID(style);
 }
 
 } // namespace
