@@ -4,10 +4,10 @@
 // the main thread, at most one a frame (each Update), first to the persistent and then to the
 // scene listeners of their key. Only Post may be called off the main thread.
 #include <cstdint>
-#include <mutex>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Threads/ShortLock.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -26,8 +26,9 @@ class ListenerList final : public sr::Object
 public:
     bool Add(EventCallback* callback);
     bool Remove(EventCallback* callback);
-    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile; an
-    // error raised by a callback ends the walk and leaves to the caller.
+    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile (or
+    // drop it: nothing of the list is read once the first callback runs); an error raised by a
+    // callback ends the walk and leaves to the caller. The caller holds the event.
     void Invoke(GameEvent* event);
     void Clear() { m_Callbacks.clear(); }
     int32_t Count() const { return static_cast<int32_t>(m_Callbacks.size()); }
@@ -88,11 +89,14 @@ private:
     static void CheckKey(sr::Object* key);
     static bool RemoveFrom(Table& table, sr::Object* key, EventCallback* callback);
     sr::Ref<GameEvent> TakeOldest();
+    // Dispatch of an event the caller holds.
+    void Deliver(GameEvent& event);
     sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> SceneUnloadedHandler();
 
     sr::Ref<Table> m_SceneListeners;
     sr::Ref<Table> m_PersistentListeners;
-    mutable std::mutex m_QueueLock;
+    // Taken for a push or a pop only (the log line is built outside it).
+    mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
 };
 
