@@ -94,6 +94,7 @@ KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
     KV_F(m_SceneListeners).Private();
     KV_F(m_PersistentListeners).Private();
     b.Trace(&EventDispatcher::m_Queue);
+    b.Trace(&EventDispatcher::m_LastKey);
     KV_M(Update);
     KV_M(Awake);
     KV_M(OnDestroy);
@@ -121,6 +122,7 @@ void EventDispatcher::OnDestroy()
 void EventDispatcher::OnSceneUnloaded(KolviEngine::SceneManagement::Scene /*scene*/)
 {
     m_SceneListeners->Clear();
+    ForgetLastKey();
 }
 
 void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
@@ -167,6 +169,7 @@ bool EventDispatcher::AddListener(sr::Object* key, EventCallback* callback, bool
     {
         list = sr::New<ListenerList>();
         table.Add(keyRef, list);
+        ForgetLastKey();
     }
     return list->Add(callback);
 }
@@ -225,17 +228,36 @@ void EventDispatcher::Dispatch(GameEvent* event)
     Deliver(*event);
 }
 
+const EventDispatcher::KeyLists& EventDispatcher::ListsOf(const sr::Ref<sr::Object>& key)
+{
+    if (!key.Get() || key.Get() != m_LastKey.Get())
+    {
+        sr::Ref<ListenerList> list;
+        m_LastLists.persistent = m_PersistentListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+        m_LastLists.scene = m_SceneListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+        m_LastKey = key;
+    }
+    return m_LastLists;
+}
+
+void EventDispatcher::ForgetLastKey()
+{
+    m_LastKey = nullptr;
+    m_LastLists = {};
+}
+
 void EventDispatcher::Deliver(GameEvent& event)
 {
     const sr::Ref<sr::Object> key = event.GetKey();
-    sr::Ref<ListenerList> list;
-    if (m_PersistentListeners->TryGetValue(key, list))
-        list->Invoke(&event);
-    if (m_SceneListeners->TryGetValue(key, list))
+    // Each list is held while it is walked: a listener may clear its table.
+    if (const sr::Ref<ListenerList> persistent(ListsOf(key).persistent); persistent.Get())
+        persistent->Invoke(&event);
+    // Asked again: a persistent listener may have added or dropped lists.
+    if (const sr::Ref<ListenerList> scene(ListsOf(key).scene); scene.Get())
     {
         if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
             LogJoined("Dispatched: ", event.Describe(), kLogTag);
-        list->Invoke(&event);
+        scene->Invoke(&event);
     }
     else if (IsLogWanted())
     {
@@ -247,6 +269,7 @@ void EventDispatcher::Deliver(GameEvent& event)
 void EventDispatcher::ClearListeners()
 {
     m_SceneListeners->Clear();
+    ForgetLastKey();
     ClearQueue();
 }
 
@@ -263,6 +286,7 @@ void EventDispatcher::ClearPersistentListeners()
 {
     LogWithStack("Clearing the persistent listeners", kLogTag);
     m_PersistentListeners->Clear();
+    ForgetLastKey();
 }
 
 void EventDispatcher::ClearAll()

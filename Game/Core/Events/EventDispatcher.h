@@ -91,10 +91,23 @@ private:
     sr::Ref<GameEvent> TakeOldest();
     // Dispatch of an event the caller holds.
     void Deliver(GameEvent& event);
+
+    // A key's list in each table (null where a table has none).
+    struct KeyLists
+    {
+        ListenerList* persistent = nullptr;
+        ListenerList* scene = nullptr;
+    };
+    // The lists of the key looked up last are kept until a table gains or drops a list, so a
+    // run of events of one key (a room's seat updates) looks neither table up again.
+    const KeyLists& ListsOf(const sr::Ref<sr::Object>& key);
+    void ForgetLastKey();
     sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> SceneUnloadedHandler();
 
     sr::Ref<Table> m_SceneListeners;
     sr::Ref<Table> m_PersistentListeners;
+    sr::Ref<sr::Object> m_LastKey; // held, so that its address names no other key meanwhile
+    KeyLists m_LastLists;
     // Taken for a push or a pop only (the log line is built outside it).
     mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
