@@ -249,11 +249,12 @@ void EventDispatcher::ForgetLastKey()
 void EventDispatcher::Deliver(GameEvent& event)
 {
     const sr::Ref<sr::Object> key = event.GetKey();
-    // Each list is held while it is walked: a listener may clear its table.
-    if (const sr::Ref<ListenerList> persistent(ListsOf(key).persistent); persistent.Get())
+    // A list is not held while it is walked: a walk reads nothing of its list once the first
+    // callback runs, and a listener may clear the list's table.
+    if (ListenerList* persistent = ListsOf(key).persistent)
         persistent->Invoke(&event);
     // Asked again: a persistent listener may have added or dropped lists.
-    if (const sr::Ref<ListenerList> scene(ListsOf(key).scene); scene.Get())
+    if (ListenerList* scene = ListsOf(key).scene)
     {
         if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
             LogJoined("Dispatched: ", event.Describe(), kLogTag);

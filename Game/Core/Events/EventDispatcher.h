@@ -26,9 +26,10 @@ class ListenerList final : public sr::Object
 public:
     bool Add(EventCallback* callback);
     bool Remove(EventCallback* callback);
-    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile; an
-    // error raised by a callback ends the walk and leaves to the caller. The caller holds the
-    // event; each callback gets a reference of its own.
+    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile, or
+    // drop it: nothing of the list is read once the first callback runs. An error raised by a
+    // callback ends the walk and leaves to the caller. The caller holds the event; each
+    // callback gets a reference of its own.
     void Invoke(GameEvent* event);
     void Clear() { m_Callbacks.clear(); }
     int32_t Count() const { return static_cast<int32_t>(m_Callbacks.size()); }
