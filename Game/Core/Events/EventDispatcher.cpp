@@ -228,16 +228,12 @@ void EventDispatcher::Dispatch(GameEvent* event)
     Deliver(*event);
 }
 
-const EventDispatcher::KeyLists& EventDispatcher::ListsOf(const sr::Ref<sr::Object>& key)
+void EventDispatcher::LookUpLists(const sr::Ref<sr::Object>& key)
 {
-    if (!key.Get() || key.Get() != m_LastKey.Get())
-    {
-        sr::Ref<ListenerList> list;
-        m_LastLists.persistent = m_PersistentListeners->TryGetValue(key, list) ? list.Get() : nullptr;
-        m_LastLists.scene = m_SceneListeners->TryGetValue(key, list) ? list.Get() : nullptr;
-        m_LastKey = key;
-    }
-    return m_LastLists;
+    sr::Ref<ListenerList> list;
+    m_LastLists.persistent = m_PersistentListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+    m_LastLists.scene = m_SceneListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+    m_LastKey = key;
 }
 
 void EventDispatcher::ForgetLastKey()

@@ -101,7 +101,13 @@ private:
     };
     // The lists of the key looked up last are kept until a table gains or drops a list, so a
     // run of events of one key (a room's seat updates) looks neither table up again.
-    const KeyLists& ListsOf(const sr::Ref<sr::Object>& key);
+    const KeyLists& ListsOf(const sr::Ref<sr::Object>& key)
+    {
+        if (!key.Get() || key.Get() != m_LastKey.Get())
+            LookUpLists(key);
+        return m_LastLists;
+    }
+    void LookUpLists(const sr::Ref<sr::Object>& key);
     void ForgetLastKey();
     sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> SceneUnloadedHandler();
 
