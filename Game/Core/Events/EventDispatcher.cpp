@@ -1,7 +1,10 @@
 #include "Game/Core/Events/EventDispatcher.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -11,6 +14,33 @@
 
 namespace GameCore
 {
+namespace
+{
+// Up to N references copied onto the stack, each held until the copy goes; only the copied
+// slots are ever made or destroyed.
+template<class T, size_t N>
+class StackCopy
+{
+public:
+    template<class Iterator>
+    StackCopy(Iterator first, Iterator last) : m_Count(static_cast<size_t>(last - first))
+    {
+        std::uninitialized_copy(first, last, Slots());
+    }
+    ~StackCopy() { std::destroy_n(Slots(), m_Count); }
+    StackCopy(const StackCopy&) = delete;
+    StackCopy& operator=(const StackCopy&) = delete;
+
+    const sr::Ref<T>& operator[](size_t index) { return Slots()[index]; }
+
+private:
+    sr::Ref<T>* Slots() { return std::launder(reinterpret_cast<sr::Ref<T>*>(m_Storage)); }
+
+    alignas(sr::Ref<T>) std::byte m_Storage[N * sizeof(sr::Ref<T>)];
+    size_t m_Count;
+};
+} // namespace
+
 KV_REFLECT(ListenerList, kCoreNamespace, "ListenerList", kGameAssembly)
 {
     b.Trace(&ListenerList::m_Callbacks);
@@ -44,20 +74,19 @@ bool ListenerList::Remove(EventCallback* callback)
 void ListenerList::Invoke(GameEvent* event)
 {
     // Listeners may add or remove listeners while they run, so the walk is over a copy; the
-    // usual few are copied onto the stack.
+    // usual few are copied onto the stack. Each callback gets its own reference to the event.
     constexpr size_t kStackWalk = 4;
-    const sr::Ref<GameEvent> argument(event);
-    if (m_Callbacks.size() <= kStackWalk)
+    const size_t count = m_Callbacks.size();
+    if (count <= kStackWalk)
     {
-        std::array<sr::Ref<EventCallback>, kStackWalk> walk;
-        std::copy(m_Callbacks.begin(), m_Callbacks.end(), walk.begin());
-        for (size_t i = 0, count = m_Callbacks.size(); i < count; ++i)
-            walk[i]->Invoke(argument);
+        StackCopy<EventCallback, kStackWalk> walk(m_Callbacks.begin(), m_Callbacks.end());
+        for (size_t i = 0; i < count; ++i)
+            walk[i]->Invoke(sr::Ref<GameEvent>(event));
         return;
     }
     const sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
     for (const sr::Ref<EventCallback>& callback : walk)
-        callback->Invoke(argument);
+        callback->Invoke(sr::Ref<GameEvent>(event));
 }
 
 KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
@@ -65,6 +94,7 @@ KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
     KV_F(m_SceneListeners).Private();
     KV_F(m_PersistentListeners).Private();
     b.Trace(&EventDispatcher::m_Queue);
+    b.Trace(&EventDispatcher::m_LastKey);
     KV_M(Update);
     KV_M(Awake);
     KV_M(OnDestroy);
@@ -92,6 +122,7 @@ void EventDispatcher::OnDestroy()
 void EventDispatcher::OnSceneUnloaded(KolviEngine::SceneManagement::Scene /*scene*/)
 {
     m_SceneListeners->Clear();
+    ForgetLastKey();
 }
 
 void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
@@ -138,6 +169,7 @@ bool EventDispatcher::AddListener(sr::Object* key, EventCallback* callback, bool
     {
         list = sr::New<ListenerList>();
         table.Add(keyRef, list);
+        ForgetLastKey();
     }
     return list->Add(callback);
 }
@@ -172,7 +204,7 @@ sr::Ref<GameEvent> EventDispatcher::TakeOldest()
 void EventDispatcher::DispatchOne()
 {
     if (const sr::Ref<GameEvent> event = TakeOldest())
-        Dispatch(event.Get());
+        Deliver(*event);
 }
 
 void EventDispatcher::DispatchAll()
@@ -180,7 +212,7 @@ void EventDispatcher::DispatchAll()
     while (const sr::Ref<GameEvent> event = TakeOldest())
     {
         if (m_PersistentListeners->ContainsKey(event->GetKey()))
-            Dispatch(event.Get());
+            Deliver(*event);
         event->Dispose();
     }
 }
@@ -193,26 +225,48 @@ void EventDispatcher::Dispatch(GameEvent* event)
         return;
     }
     const sr::Ref<GameEvent> held(event);
-    const sr::Ref<sr::Object> key = event->GetKey();
+    Deliver(*event);
+}
+
+void EventDispatcher::LookUpLists(const sr::Ref<sr::Object>& key)
+{
     sr::Ref<ListenerList> list;
-    if (m_PersistentListeners->TryGetValue(key, list))
-        list->Invoke(event);
-    if (m_SceneListeners->TryGetValue(key, list))
+    m_LastLists.persistent = m_PersistentListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+    m_LastLists.scene = m_SceneListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+    m_LastKey = key;
+}
+
+void EventDispatcher::ForgetLastKey()
+{
+    m_LastKey = nullptr;
+    m_LastLists = {};
+}
+
+void EventDispatcher::Deliver(GameEvent& event)
+{
+    const sr::Ref<sr::Object> key = event.GetKey();
+    // A list is not held while it is walked: a walk reads nothing of its list once the first
+    // callback runs, and a listener may clear the list's table.
+    if (ListenerList* persistent = ListsOf(key).persistent)
+        persistent->Invoke(&event);
+    // Asked again: a persistent listener may have added or dropped lists.
+    if (ListenerList* scene = ListsOf(key).scene)
     {
         if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
-            LogJoined("Dispatched: ", event->Describe(), kLogTag);
-        list->Invoke(event);
+            LogJoined("Dispatched: ", event.Describe(), kLogTag);
+        scene->Invoke(&event);
     }
     else if (IsLogWanted())
     {
-        LogJoined("No listener for: ", event->Describe(), kLogTag);
+        LogJoined("No listener for: ", event.Describe(), kLogTag);
     }
-    event->Dispose();
+    event.Dispose();
 }
 
 void EventDispatcher::ClearListeners()
 {
     m_SceneListeners->Clear();
+    ForgetLastKey();
     ClearQueue();
 }
 
@@ -229,6 +283,7 @@ void EventDispatcher::ClearPersistentListeners()
 {
     LogWithStack("Clearing the persistent listeners", kLogTag);
     m_PersistentListeners->Clear();
+    ForgetLastKey();
 }
 
 void EventDispatcher::ClearAll()

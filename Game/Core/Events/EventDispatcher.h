@@ -4,10 +4,10 @@
 // the main thread, at most one a frame (each Update), first to the persistent and then to the
 // scene listeners of their key. Only Post may be called off the main thread.
 #include <cstdint>
-#include <mutex>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Threads/ShortLock.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -26,8 +26,10 @@ class ListenerList final : public sr::Object
 public:
     bool Add(EventCallback* callback);
     bool Remove(EventCallback* callback);
-    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile; an
-    // error raised by a callback ends the walk and leaves to the caller.
+    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile, or
+    // drop it: nothing of the list is read once the first callback runs. An error raised by a
+    // callback ends the walk and leaves to the caller. The caller holds the event; each
+    // callback gets a reference of its own.
     void Invoke(GameEvent* event);
     void Clear() { m_Callbacks.clear(); }
     int32_t Count() const { return static_cast<int32_t>(m_Callbacks.size()); }
@@ -88,11 +90,33 @@ private:
     static void CheckKey(sr::Object* key);
     static bool RemoveFrom(Table& table, sr::Object* key, EventCallback* callback);
     sr::Ref<GameEvent> TakeOldest();
+    // Dispatch of an event the caller holds.
+    void Deliver(GameEvent& event);
+
+    // A key's list in each table (null where a table has none).
+    struct KeyLists
+    {
+        ListenerList* persistent = nullptr;
+        ListenerList* scene = nullptr;
+    };
+    // The lists of the key looked up last are kept until a table gains or drops a list, so a
+    // run of events of one key (a room's seat updates) looks neither table up again.
+    const KeyLists& ListsOf(const sr::Ref<sr::Object>& key)
+    {
+        if (!key.Get() || key.Get() != m_LastKey.Get())
+            LookUpLists(key);
+        return m_LastLists;
+    }
+    void LookUpLists(const sr::Ref<sr::Object>& key);
+    void ForgetLastKey();
     sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> SceneUnloadedHandler();
 
     sr::Ref<Table> m_SceneListeners;
     sr::Ref<Table> m_PersistentListeners;
-    mutable std::mutex m_QueueLock;
+    sr::Ref<sr::Object> m_LastKey; // held, so that its address names no other key meanwhile
+    KeyLists m_LastLists;
+    // Taken for a push or a pop only (the log line is built outside it).
+    mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
 };
 

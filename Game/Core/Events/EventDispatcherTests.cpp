@@ -192,6 +192,40 @@ TEST_F(EventBusTest, RemovingALaterListenerDuringDeliveryStopsItFromTheNextEvent
     EXPECT_EQ(heard, expected);
 }
 
+TEST_F(EventBusTest, AListenerThatEmptiesItsTableDuringDeliveryLetsTheWalkFinishAndTheNextEventFindsNoList)
+{
+    for (const bool persistent : {true, false})
+    {
+        SCOPED_TRACE(persistent ? "persistent" : "scene");
+        bus = sr::New<EventDispatcher>();
+        heard.clear();
+        frame = 0;
+        const sr::Ref<BusProbe> later = MakeProbe("later"), other = MakeProbe("other");
+        const sr::Ref<EventCallback> clearer = EventCallback::FromLambda([this, persistent](sr::Ref<GameEvent> event) {
+            heard.push_back({"clearer", event.Get(), frame});
+            if (persistent)
+                bus->ClearPersistentListeners();
+            else
+                bus->ClearListeners();
+        });
+        bus->AddListener(probeKey.Get(), clearer.Get(), persistent);
+        bus->AddListener(probeKey.Get(), later->Callback().Get(), persistent);
+        bus->AddListener(probeKey.Get(), other->Callback().Get(), !persistent);
+
+        const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1);
+        RunFrames(1);
+        const sr::Ref<ProbeEvent> second = Posted<ProbeEvent>(2);
+        RunFrames(1);
+        // The other table's listener hears the first event before or after the walk that clears.
+        std::vector<Heard> expected = {{"clearer", first.Get(), 1}, {"later", first.Get(), 1}};
+        expected.insert(persistent ? expected.end() : expected.begin(), {"other", first.Get(), 1});
+        expected.push_back({"other", second.Get(), 2});
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(first->Disposals, 1);
+        EXPECT_EQ(second->Disposals, 1);
+    }
+}
+
 TEST_F(EventBusTest, AKeyWhoseCallbacksWereAllRemovedStaysQuietUntilTheSceneListenersAreCleared)
 {
     const sr::Ref<BusProbe> probe = MakeProbe("a");
