@@ -95,6 +95,8 @@ KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
     KV_F(m_PersistentListeners).Private();
     b.Trace(&EventDispatcher::m_Queue);
     b.Trace(&EventDispatcher::m_LastKey);
+    b.Trace(&EventDispatcher::m_LastPersistentList);
+    b.Trace(&EventDispatcher::m_LastSceneList);
     KV_M(Update);
     KV_M(Awake);
     KV_M(OnDestroy);
@@ -230,27 +232,29 @@ void EventDispatcher::Dispatch(GameEvent* event)
 
 void EventDispatcher::LookUpLists(const sr::Ref<sr::Object>& key)
 {
-    sr::Ref<ListenerList> list;
-    m_LastLists.persistent = m_PersistentListeners->TryGetValue(key, list) ? list.Get() : nullptr;
-    m_LastLists.scene = m_SceneListeners->TryGetValue(key, list) ? list.Get() : nullptr;
+    // A table without the key leaves its kept list null.
+    m_PersistentListeners->TryGetValue(key, m_LastPersistentList);
+    m_SceneListeners->TryGetValue(key, m_LastSceneList);
     m_LastKey = key;
 }
 
 void EventDispatcher::ForgetLastKey()
 {
     m_LastKey = nullptr;
-    m_LastLists = {};
+    m_LastPersistentList = nullptr;
+    m_LastSceneList = nullptr;
 }
 
 void EventDispatcher::Deliver(GameEvent& event)
 {
     const sr::Ref<sr::Object> key = event.GetKey();
-    // A list is not held while it is walked: a walk reads nothing of its list once the first
-    // callback runs, and a listener may clear the list's table.
-    if (ListenerList* persistent = ListsOf(key).persistent)
+    // Only the kept reference holds a list while it is walked: a listener may clear the list's
+    // table, which lets the kept reference go, and a walk reads nothing of its list once the first
+    // callback runs.
+    if (ListenerList* persistent = PersistentListOf(key))
         persistent->Invoke(&event);
     // Asked again: a persistent listener may have added or dropped lists.
-    if (ListenerList* scene = ListsOf(key).scene)
+    if (ListenerList* scene = SceneListOf(key))
     {
         if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
             LogJoined("Dispatched: ", event.Describe(), kLogTag);

@@ -93,19 +93,23 @@ private:
     // Dispatch of an event the caller holds.
     void Deliver(GameEvent& event);
 
-    // A key's list in each table (null where a table has none).
-    struct KeyLists
+    // The lists of the key looked up last (null where a table has none) are kept until a table
+    // gains or drops a list, so a run of events of one key (a room's seat updates) looks neither
+    // table up again. They are held: a list a table lets go is never walked from here freed.
+    ListenerList* PersistentListOf(const sr::Ref<sr::Object>& key)
     {
-        ListenerList* persistent = nullptr;
-        ListenerList* scene = nullptr;
-    };
-    // The lists of the key looked up last are kept until a table gains or drops a list, so a
-    // run of events of one key (a room's seat updates) looks neither table up again.
-    const KeyLists& ListsOf(const sr::Ref<sr::Object>& key)
+        LookUpListsOnNewKey(key);
+        return m_LastPersistentList.Get();
+    }
+    ListenerList* SceneListOf(const sr::Ref<sr::Object>& key)
+    {
+        LookUpListsOnNewKey(key);
+        return m_LastSceneList.Get();
+    }
+    void LookUpListsOnNewKey(const sr::Ref<sr::Object>& key)
     {
         if (!key.Get() || key.Get() != m_LastKey.Get())
             LookUpLists(key);
-        return m_LastLists;
     }
     void LookUpLists(const sr::Ref<sr::Object>& key);
     void ForgetLastKey();
@@ -114,7 +118,8 @@ private:
     sr::Ref<Table> m_SceneListeners;
     sr::Ref<Table> m_PersistentListeners;
     sr::Ref<sr::Object> m_LastKey; // held, so that its address names no other key meanwhile
-    KeyLists m_LastLists;
+    sr::Ref<ListenerList> m_LastPersistentList;
+    sr::Ref<ListenerList> m_LastSceneList;
     // Taken for a push or a pop only (the log line is built outside it).
     mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
