@@ -42,9 +42,10 @@ namespace
 constexpr std::string_view kConnectionTag = "NetConnection";
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
-// The sender keeps the storage of a batch up to this size for the next one, and larger storage
-// while the bursts written from it fill at least half of it.
+// The sender keeps the storage of a batch up to this size for the next one; larger storage goes
+// only after this many bursts in a row filled less than half of it.
 constexpr size_t kKeptSendBytes = size_t(256) << 10;
+constexpr int kUnderfilledBurstsToLetGo = 16;
 
 thread_local const void* t_CurrentLink = nullptr;
 
@@ -408,6 +409,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         return true;
     };
     SendBytes batch;
+    int underfilledBursts = 0;
     for (;;)
     {
         {
@@ -465,11 +467,17 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         }
         const size_t written = batch.size();
         batch.clear();
-        // Large storage let go after every burst would make a stream of large bursts regrow the
-        // queue each time, the queuing thread faulting in fresh pages for every byte it queues;
-        // kept only while it is used, it goes with the first burst that fills less than half.
-        if (batch.capacity() > kKeptSendBytes && written < batch.capacity() / 2)
+        // Large storage let go would make a stream of large bursts regrow the queue, the queuing
+        // thread faulting in fresh pages for every byte it queues. Where the sender cuts such a
+        // stream into bursts depends on when it meets the queuing thread, so one burst that fills
+        // little says nothing; only a run of them lets the storage go.
+        if (batch.capacity() <= kKeptSendBytes || written >= batch.capacity() / 2)
+            underfilledBursts = 0;
+        else if (++underfilledBursts >= kUnderfilledBurstsToLetGo)
+        {
             SendBytes().swap(batch);
+            underfilledBursts = 0;
+        }
     }
 }
 
