@@ -46,6 +46,10 @@ constexpr int kConnectPollSliceMs = 20;
 // only after this many bursts in a row filled less than half of it.
 constexpr size_t kKeptSendBytes = size_t(256) << 10;
 constexpr int kUnderfilledBurstsToLetGo = 16;
+// A woken sender lets a burst being queued end before it takes the queue: it looks at most this
+// many times, a yield apart, and no longer once this many bytes are queued.
+constexpr int kBurstLooks = 64;
+constexpr uint64_t kBurstCut = uint64_t(64) << 10;
 
 thread_local const void* t_CurrentLink = nullptr;
 
@@ -153,6 +157,9 @@ struct NetConnection::Link
     // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
     SendBytes outgoing; // every byte queued and not yet taken by the sender, in order
+    // Every byte queued on the link so far; changed under the gate's lock, read by the sender
+    // without it to see whether a burst is still being queued.
+    std::atomic<uint64_t> queuedTotal{0};
     int sendFlags = MSG_NOSIGNAL; // set before the sender starts
     std::thread receiver;
     std::thread sender;
@@ -420,12 +427,25 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                 link->senderWaiting = true;
                 link->gate->changed.Wait(lock, ready);
                 link->senderWaiting = false;
-                // The thread that woke this one is often queuing a burst. It gets the processor
-                // back once, so the burst leaves in one write: on a shared processor the woken
-                // sender would otherwise run after every send and write one message a wake.
-                // Nothing wakes the sender meanwhile; it looks at the queue again below.
+                // The thread that woke this one is often queuing a burst. The sender lets it end
+                // so the burst leaves in one write: taken early, a burst is cut in two writes,
+                // and the queuing thread meets the lock held (on a processor of its own the
+                // sender wakes in the middle of the burst; on a shared one it would run after
+                // every send and write one message a wake). It yields, which hands a shared
+                // processor back to the queuing thread, until a look finds nothing added; a
+                // burst past the cut goes at once, since the socket takes only a part of it at
+                // a time. Nothing wakes the sender meanwhile; it looks at the queue again below.
+                uint64_t seen = link->queuedTotal.load(std::memory_order_relaxed);
+                const uint64_t burstStart = seen - link->outgoing.size();
                 lock.unlock();
-                std::this_thread::yield();
+                for (int look = 0; look < kBurstLooks; ++look)
+                {
+                    std::this_thread::yield();
+                    const uint64_t now = link->queuedTotal.load(std::memory_order_relaxed);
+                    if (now == seen || now - burstStart >= kBurstCut)
+                        break;
+                    seen = now;
+                }
                 lock.lock();
             }
             if (!link->open)
@@ -500,6 +520,7 @@ void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_
         if (link && link->open)
         {
             AppendBytes(link->outgoing, first, second);
+            link->queuedTotal.store(link->queuedTotal.load(std::memory_order_relaxed) + length, std::memory_order_relaxed);
             queued = true;
             // Only a sender waiting on a queue that was empty needs waking: one that is writing,
             // or was woken already, takes these bytes with the next batch, so a burst of sends
