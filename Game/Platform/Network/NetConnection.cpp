@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <new>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -54,6 +55,15 @@ constexpr uint64_t kBurstCut = uint64_t(64) << 10;
 thread_local const void* t_CurrentLink = nullptr;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Times the calling thread was switched away from while it could still run (a yield that ran
+// another thread counts so).
+long InvoluntarySwitches()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
 
 std::string DescribeClient(int32_t kind, std::string_view what)
 {
@@ -438,11 +448,16 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                 uint64_t seen = link->queuedTotal.load(std::memory_order_relaxed);
                 const uint64_t burstStart = seen - link->outgoing.size();
                 lock.unlock();
+                const long switchedBefore = InvoluntarySwitches();
                 for (int look = 0; look < kBurstLooks; ++look)
                 {
                     std::this_thread::yield();
                     const uint64_t now = link->queuedTotal.load(std::memory_order_relaxed);
                     if (now == seen || now - burstStart >= kBurstCut)
+                        break;
+                    // A first yield that ran another thread here: on a shared processor the
+                    // queuing thread ran until it yielded or blocked, so its burst is over.
+                    if (look == 0 && InvoluntarySwitches() != switchedBefore)
                         break;
                     seen = now;
                 }
