@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <new>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -42,13 +43,27 @@ namespace
 constexpr std::string_view kConnectionTag = "NetConnection";
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
-// The sender keeps the storage of a batch up to this size for the next one, and larger storage
-// while the bursts written from it fill at least half of it.
+// The sender keeps the storage of a batch up to this size for the next one; larger storage goes
+// only after this many bursts in a row filled less than half of it.
 constexpr size_t kKeptSendBytes = size_t(256) << 10;
+constexpr int kUnderfilledBurstsToLetGo = 16;
+// A woken sender lets a burst being queued end before it takes the queue: it looks at most this
+// many times, a yield apart, and no longer once this many bytes are queued.
+constexpr int kBurstLooks = 64;
+constexpr uint64_t kBurstCut = uint64_t(64) << 10;
 
 thread_local const void* t_CurrentLink = nullptr;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Times the calling thread was switched away from while it could still run (a yield that ran
+// another thread counts so).
+long InvoluntarySwitches()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
 
 std::string DescribeClient(int32_t kind, std::string_view what)
 {
@@ -152,6 +167,9 @@ struct NetConnection::Link
     // Under the gate's lock.
     bool senderWaiting = false; // the sender waits for a queue that was empty
     SendBytes outgoing; // every byte queued and not yet taken by the sender, in order
+    // Every byte queued on the link so far; changed under the gate's lock, read by the sender
+    // without it to see whether a burst is still being queued.
+    std::atomic<uint64_t> queuedTotal{0};
     int sendFlags = MSG_NOSIGNAL; // set before the sender starts
     std::thread receiver;
     std::thread sender;
@@ -408,6 +426,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         return true;
     };
     SendBytes batch;
+    int underfilledBursts = 0;
     for (;;)
     {
         {
@@ -418,12 +437,30 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                 link->senderWaiting = true;
                 link->gate->changed.Wait(lock, ready);
                 link->senderWaiting = false;
-                // The thread that woke this one is often queuing a burst. It gets the processor
-                // back once, so the burst leaves in one write: on a shared processor the woken
-                // sender would otherwise run after every send and write one message a wake.
-                // Nothing wakes the sender meanwhile; it looks at the queue again below.
+                // The thread that woke this one is often queuing a burst. The sender lets it end
+                // so the burst leaves in one write: taken early, a burst is cut in two writes,
+                // and the queuing thread meets the lock held (on a processor of its own the
+                // sender wakes in the middle of the burst; on a shared one it would run after
+                // every send and write one message a wake). It yields, which hands a shared
+                // processor back to the queuing thread, until a look finds nothing added; a
+                // burst past the cut goes at once, since the socket takes only a part of it at
+                // a time. Nothing wakes the sender meanwhile; it looks at the queue again below.
+                uint64_t seen = link->queuedTotal.load(std::memory_order_relaxed);
+                const uint64_t burstStart = seen - link->outgoing.size();
                 lock.unlock();
-                std::this_thread::yield();
+                const long switchedBefore = InvoluntarySwitches();
+                for (int look = 0; look < kBurstLooks; ++look)
+                {
+                    std::this_thread::yield();
+                    const uint64_t now = link->queuedTotal.load(std::memory_order_relaxed);
+                    if (now == seen || now - burstStart >= kBurstCut)
+                        break;
+                    // A first yield that ran another thread here: on a shared processor the
+                    // queuing thread ran until it yielded or blocked, so its burst is over.
+                    if (look == 0 && InvoluntarySwitches() != switchedBefore)
+                        break;
+                    seen = now;
+                }
                 lock.lock();
             }
             if (!link->open)
@@ -465,11 +502,17 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         }
         const size_t written = batch.size();
         batch.clear();
-        // Large storage let go after every burst would make a stream of large bursts regrow the
-        // queue each time, the queuing thread faulting in fresh pages for every byte it queues;
-        // kept only while it is used, it goes with the first burst that fills less than half.
-        if (batch.capacity() > kKeptSendBytes && written < batch.capacity() / 2)
+        // Large storage let go would make a stream of large bursts regrow the queue, the queuing
+        // thread faulting in fresh pages for every byte it queues. Where the sender cuts such a
+        // stream into bursts depends on when it meets the queuing thread, so one burst that fills
+        // little says nothing; only a run of them lets the storage go.
+        if (batch.capacity() <= kKeptSendBytes || written >= batch.capacity() / 2)
+            underfilledBursts = 0;
+        else if (++underfilledBursts >= kUnderfilledBurstsToLetGo)
+        {
             SendBytes().swap(batch);
+            underfilledBursts = 0;
+        }
     }
 }
 
@@ -492,6 +535,7 @@ void NetConnection::Queue(std::span<const uint8_t> first, std::span<const uint8_
         if (link && link->open)
         {
             AppendBytes(link->outgoing, first, second);
+            link->queuedTotal.store(link->queuedTotal.load(std::memory_order_relaxed) + length, std::memory_order_relaxed);
             queued = true;
             // Only a sender waiting on a queue that was empty needs waking: one that is writing,
             // or was woken already, takes these bytes with the next batch, so a burst of sends
