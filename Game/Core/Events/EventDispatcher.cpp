@@ -39,6 +39,15 @@ private:
     alignas(sr::Ref<T>) std::byte m_Storage[N * sizeof(sr::Ref<T>)];
     size_t m_Count;
 };
+
+// Calls the first `count` callbacks of a walk's copy. It is handed only the copy: a callback may
+// clear the table of the list the copy was made from, which frees the list.
+template<class Walk>
+void CallEach(Walk& walk, size_t count, GameEvent* event)
+{
+    for (size_t i = 0; i < count; ++i)
+        walk[i]->Invoke(sr::Ref<GameEvent>(event));
+}
 } // namespace
 
 KV_REFLECT(ListenerList, kCoreNamespace, "ListenerList", kGameAssembly)
@@ -80,13 +89,11 @@ void ListenerList::Invoke(GameEvent* event)
     if (count <= kStackWalk)
     {
         StackCopy<EventCallback, kStackWalk> walk(m_Callbacks.begin(), m_Callbacks.end());
-        for (size_t i = 0; i < count; ++i)
-            walk[i]->Invoke(sr::Ref<GameEvent>(event));
+        CallEach(walk, count, event);
         return;
     }
-    const sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
-    for (const sr::Ref<EventCallback>& callback : walk)
-        callback->Invoke(sr::Ref<GameEvent>(event));
+    sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
+    CallEach(walk, count, event);
 }
 
 KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)

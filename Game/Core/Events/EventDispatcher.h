@@ -95,7 +95,8 @@ private:
 
     // The lists of the key looked up last (null where a table has none) are kept until a table
     // gains or drops a list, so a run of events of one key (a room's seat updates) looks neither
-    // table up again. They are held: a list a table lets go is never walked from here freed.
+    // table up again. They are held, so a kept list stays alive until the next look-up or a
+    // table's change lets it go.
     ListenerList* PersistentListOf(const sr::Ref<sr::Object>& key)
     {
         LookUpListsOnNewKey(key);
@@ -120,7 +121,7 @@ private:
     sr::Ref<sr::Object> m_LastKey; // held, so that its address names no other key meanwhile
     sr::Ref<ListenerList> m_LastPersistentList;
     sr::Ref<ListenerList> m_LastSceneList;
-    // Taken for a push or a pop only (the log line is built outside it).
+    // Taken only to push, pop, swap out or count the queue (the log line is built outside it).
     mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
 };

@@ -90,6 +90,16 @@ TEST_F(EventDispatcherSceneTest, AReplacingLoadDropsTheOldScenesListenersAndKeep
     EXPECT_EQ(persistentHeard, 2);
 }
 
+TEST_F(EventDispatcherSceneTest, AnUnloadBetweenTwoEventsOfOneKeyDropsTheSceneListenerTheFirstReached)
+{
+    const sr::Ref<SceneListenerProbe> panel = NewPanel("panel");
+    DeliverNotice();
+    UnloadScene(kOldSceneHandle);
+    DeliverNotice();
+    EXPECT_EQ(panel->Heard, 1) << "the listener went with the unloaded scene";
+    EXPECT_EQ(persistentHeard, 2);
+}
+
 TEST_F(EventDispatcherSceneTest, AQuitThatIsHeldKeepsEveryListener)
 {
     // The platform's quit reaches every object, the bus first; a later receiver (the hall's

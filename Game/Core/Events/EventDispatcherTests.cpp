@@ -226,6 +226,53 @@ TEST_F(EventBusTest, AListenerThatEmptiesItsTableDuringDeliveryLetsTheWalkFinish
     }
 }
 
+TEST_F(EventBusTest, AFirstListForTheKeyDeliveredLastIsFoundByTheNextDelivery)
+{
+    struct Case
+    {
+        const char* name;
+        bool addedPersistent;
+        bool addedByTheFirstListenerWhileItHears;
+    };
+    const Case cases[] = {
+        {"a scene list between two events", false, false},
+        {"a persistent list between two events", true, false},
+        {"a scene list added by a persistent listener while it hears", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bus = sr::New<EventDispatcher>();
+        heard.clear();
+        frame = 0;
+        const sr::Ref<BusProbe> added = MakeProbe("added");
+        const sr::Ref<EventCallback> first = EventCallback::FromLambda([this, &c, &added](sr::Ref<GameEvent> event) {
+            heard.push_back({"first", event.Get(), frame});
+            if (c.addedByTheFirstListenerWhileItHears && frame == 1)
+                bus->AddListener(probeKey.Get(), added->Callback().Get(), c.addedPersistent);
+        });
+        // The key's one list is in the table the added listener is not in.
+        bus->AddListener(probeKey.Get(), first.Get(), !c.addedPersistent);
+
+        const sr::Ref<ProbeEvent> one = Posted<ProbeEvent>(1);
+        RunFrames(1);
+        if (!c.addedByTheFirstListenerWhileItHears)
+            bus->AddListener(probeKey.Get(), added->Callback().Get(), c.addedPersistent);
+        const sr::Ref<ProbeEvent> two = Posted<ProbeEvent>(2);
+        RunFrames(1);
+
+        std::vector<Heard> expected = {{"first", one.Get(), 1}};
+        if (c.addedByTheFirstListenerWhileItHears)
+            expected.push_back({"added", one.Get(), 1});
+        // Persistent listeners hear an event first.
+        if (c.addedPersistent)
+            expected.insert(expected.end(), {{"added", two.Get(), 2}, {"first", two.Get(), 2}});
+        else
+            expected.insert(expected.end(), {{"first", two.Get(), 2}, {"added", two.Get(), 2}});
+        EXPECT_EQ(heard, expected);
+    }
+}
+
 TEST_F(EventBusTest, AKeyWhoseCallbacksWereAllRemovedStaysQuietUntilTheSceneListenersAreCleared)
 {
     const sr::Ref<BusProbe> probe = MakeProbe("a");

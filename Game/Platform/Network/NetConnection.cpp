@@ -456,7 +456,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                     if (now == seen || now - burstStart >= kBurstCut)
                         break;
                     // A first yield that ran another thread here: on a shared processor the
-                    // queuing thread ran until it yielded or blocked, so its burst is over.
+                    // queuing thread had the processor meanwhile, so its burst is taken as over.
                     if (look == 0 && InvoluntarySwitches() != switchedBefore)
                         break;
                     seen = now;
@@ -505,8 +505,12 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
         // Large storage let go would make a stream of large bursts regrow the queue, the queuing
         // thread faulting in fresh pages for every byte it queues. Where the sender cuts such a
         // stream into bursts depends on when it meets the queuing thread, so one burst that fills
-        // little says nothing; only a run of them lets the storage go.
-        if (batch.capacity() <= kKeptSendBytes || written >= batch.capacity() / 2)
+        // little says nothing; only a run of them lets the storage go. The batch and the queue
+        // trade storage every burst, so only bursts from large storage count: a small one's
+        // bursts between them neither end nor lengthen the run.
+        if (batch.capacity() <= kKeptSendBytes)
+            continue;
+        if (written >= batch.capacity() / 2)
             underfilledBursts = 0;
         else if (++underfilledBursts >= kUnderfilledBurstsToLetGo)
         {
