@@ -428,9 +428,10 @@ constexpr size_t kLayoutBlockSize = offsetof(LayoutSettings, measuringFontID);
 static_assert(kLayoutBlockSize == offsetof(::GUIStyle, richText) + sizeof(bool) - offsetof(::GUIStyle, fixedWidth) &&
               kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 8);
 
+// Reached through the record's own bytes, since the block spans many fields.
 const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
 {
-    return reinterpret_cast<const uint8_t*>(&style.fixedWidth);
+    return reinterpret_cast<const uint8_t*>(&style) + offsetof(::GUIStyle, fixedWidth);
 }
 
 // 0 stands for the built-in font, which is not loaded for this.
