@@ -647,12 +647,13 @@ void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCu
         MakeRecordsAsBatchesFinish(output);
         return;
     }
-    // A job for each helping worker and one more, straight among the ready jobs, where spinning
-    // workers look every round (the queue of groups to start is looked at only every so many
-    // rounds). The scheduling thread makes records only if it takes a job while it waits on the
-    // fence; when the workers took them all, AddLocalActiveLights makes every record.
+    // A share for each helping worker and one more, all in one shared entry opened at once, where
+    // spinning workers look every round (the queue of groups to start is looked at only every so
+    // many rounds): one publication and one wake-up, not a ready job each popped one after another.
+    // The scheduling thread makes records only if it takes a share while it waits on the fence;
+    // when the workers took them all, AddLocalActiveLights makes every record.
     queue->ScheduleParallelJobDepends(outFence, &CullLightBatches, &output, helpers + 1, nullptr, dependency,
-                                      kJobStartImmediately);
+                                      kJobStartImmediately | kJobSharedEntry);
 }
 
 LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters)

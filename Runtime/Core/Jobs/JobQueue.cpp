@@ -51,6 +51,12 @@ struct JobGroup
     std::atomic<uint32_t> nextIndex{0};
     uint32_t indexCount = 0;
     uint32_t indexChunk = 1;
+    // A shared group's takers (0 for other groups): each holds a unit of the remaining count.
+    uint32_t shareCount = 0;
+    // While open, the share count (high half) and the shares taken (low half) of the use opened
+    // last, in one word: a taker that read the group before its record was reused gets a share of
+    // the use the word holds, or none. Shares stay all taken between uses.
+    std::atomic<uint64_t> shares{0};
     // The batch dispatcher's chain of groups created and not yet started.
     JobGroup* nextUnstarted = nullptr;
     JobQueue* queue = nullptr;
@@ -67,6 +73,8 @@ constexpr uint32_t kHeldFlag = 0x80000000u;
 constexpr uint32_t kJobUnit = 1;
 constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
 constexpr uint32_t kIndexedJob = 0x80000000u;
+// With kIndexedJob: the job opens its group's shared entry.
+constexpr uint32_t kSharedEntryJob = 0x40000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 // A pending-queue ticket names the group and the tag of the use it was queued for.
@@ -200,6 +208,7 @@ Semaphore& ThreadWaiterSemaphore()
 
 int32_t KindOf(int32_t flags)
 {
+    flags &= ~kJobSharedEntry;
     return flags == kJobStartImmediately || flags == kJobMainThreadOnly ? flags : kJobStartByWorker;
 }
 
@@ -366,7 +375,8 @@ void* JobQueue::WorkerLoop(void* data)
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
         Job* job = static_cast<Job*>(queue.m_ReadyJobs.Pop());
-        if (!job && ShouldPollPending(idleRounds))
+        JobGroup* shared = job ? nullptr : queue.ClaimOpenShare();
+        if (!job && !shared && ShouldPollPending(idleRounds))
         {
             if (AtomicNode* pending = queue.m_PendingGroups.Dequeue())
             {
@@ -385,7 +395,7 @@ void* JobQueue::WorkerLoop(void* data)
                 }
             }
         }
-        if (job)
+        if (job || shared)
         {
             idleRounds = 0;
             yieldRounds = -1;
@@ -394,7 +404,10 @@ void* JobQueue::WorkerLoop(void* data)
                 spinning = false;
                 queue.StopSpinning();
             }
-            queue.ExecuteJob(job);
+            if (job)
+                queue.ExecuteJob(job);
+            else
+                queue.RunShares(*shared, 1);
             continue;
         }
         if (idleRounds++ == 0)
@@ -455,7 +468,7 @@ void* JobQueue::WorkerLoop(void* data)
 
 bool JobQueue::HasWork() const
 {
-    return !m_ReadyJobs.IsEmpty() || !m_PendingGroups.IsEmpty();
+    return !m_ReadyJobs.IsEmpty() || HasOpenShares() || !m_PendingGroups.IsEmpty();
 }
 
 void JobQueue::WakeWorkers(uint32_t jobs)
@@ -584,9 +597,10 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     node->SetNext(nullptr);
     group->node = node;
 
-    // A parallel group needs no more jobs than threads can take its indices at once: the workers
-    // and one waiter.
-    const int32_t jobCount = source.list ? count : std::min(count, int32_t(m_WorkerCount) + 1);
+    // A parallel group needs no more takers than threads can take its indices at once: the workers
+    // and one waiter. A shared group's takers are its shares, behind one job that opens them.
+    const int32_t takers = source.list ? count : std::min(count, int32_t(m_WorkerCount) + 1);
+    const int32_t jobCount = source.shared ? 1 : takers;
     Job* first = nullptr;
     Job* last = nullptr;
     for (int32_t i = jobCount - 1; i >= 0; --i)
@@ -614,7 +628,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
         {
             job->forEach = source.forEach;
             job->userData = source.userData;
-            job->index = kIndexedJob;
+            job->index = source.shared ? kIndexedJob | kSharedEntryJob : kIndexedJob;
         }
         job->SetNext(first);
         first = job;
@@ -627,8 +641,9 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     group->combineData = source.userData;
     group->nextIndex.store(0, std::memory_order_relaxed);
     group->indexCount = source.list ? 0 : uint32_t(count);
-    group->indexChunk = ParallelChunk(group->indexCount, uint32_t(jobCount));
-    group->remaining.store(uint32_t(jobCount) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
+    group->indexChunk = ParallelChunk(group->indexCount, uint32_t(takers));
+    group->shareCount = source.shared ? uint32_t(takers) : 0;
+    group->remaining.store(uint32_t(takers) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
     group->dependency.store(dependency.group, std::memory_order_relaxed);
     group->dependencyVersion.store(dependency.version, std::memory_order_relaxed);
     // The tag is kept from the record's last use: it only grows. A free record's state is {null,
@@ -682,7 +697,10 @@ void JobQueue::ScheduleJobs(JobFence& slot, int32_t count, const JobSource& sour
     SyncFence(slot);
     if (count <= 0)
         return;
-    if (JobGroup* group = CreateGroupOrRunInline(count, source, combine, dependency))
+    // Main-thread groups never run on workers, so they share no entry.
+    JobSource made = source;
+    made.shared = source.forEach && (flags & kJobSharedEntry) && KindOf(flags) != kJobMainThreadOnly;
+    if (JobGroup* group = CreateGroupOrRunInline(count, made, combine, dependency))
         slot = ScheduleGroup(group, flags);
 }
 
@@ -708,7 +726,8 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
         m_PendingGroups.Enqueue(ticket);
         // Read while held: once the hold is cleared the group may complete and be reused. Jobs
         // behind an unfinished dependency need only the worker that queues them there.
-        const uint32_t startable = HasUnfinishedDependency(group) ? 1 : group->jobCount;
+        const uint32_t startable =
+            HasUnfinishedDependency(group) ? 1 : std::max(group->jobCount, group->shareCount);
         ClearHeldFlag(group);
         WakeWorkers(startable);
         return fence;
@@ -732,7 +751,10 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
         m_MainThreadGroups.Enqueue(group->node);
         return fence;
     }
-    if (first)
+    // A shared group free to start opens its entry here: one publication and one wake-up for
+    // all its takers. Its opening job then never runs.
+    const bool opened = first && group->shareCount > 0 && !HasUnfinishedDependency(group) && OpenShares(*group, 0);
+    if (first && !opened)
         ReleaseChain(first, group->lastJob, group->jobCount, group->dependency.load(std::memory_order_relaxed),
                      group->dependencyVersion.load(std::memory_order_relaxed));
     ClearHeldFlag(group);
@@ -808,6 +830,90 @@ bool JobQueue::ExecuteOneReadyJob()
         return false;
     ExecuteJob(job);
     return true;
+}
+
+bool JobQueue::OpenShares(JobGroup& group, uint32_t openerShares)
+{
+    if (group.shareCount <= openerShares)
+        return false;
+    for (std::atomic<JobGroup*>& slot : m_SharedGroups)
+    {
+        JobGroup* empty = nullptr;
+        if (!slot.compare_exchange_strong(empty, &group, std::memory_order_relaxed))
+            continue;
+        // The slot before the count: whoever takes the last share then finds the group in it.
+        // Released, so a taker's add sees the group as it was made.
+        group.shares.store(uint64_t(group.shareCount) << 32 | openerShares, std::memory_order_release);
+        WakeWorkers(group.shareCount - openerShares);
+        return true;
+    }
+    return false;
+}
+
+uint32_t JobQueue::ClaimShares(JobGroup& group, uint32_t wanted)
+{
+    // Looked at first: a thread finding none left does not take the word's line from the takers.
+    uint64_t word = group.shares.load(std::memory_order_relaxed);
+    if (uint32_t(word) >= uint32_t(word >> 32))
+        return 0;
+    // One add, no retries; a taker overshoots once at most, so the taken half cannot wrap.
+    word = group.shares.fetch_add(wanted, std::memory_order_acquire);
+    const uint32_t count = uint32_t(word >> 32);
+    const uint32_t taken = uint32_t(word);
+    if (taken >= count)
+        return 0;
+    const uint32_t claimed = std::min(wanted, count - taken);
+    // Its unit is still held, so the group cannot have been reused: it is in its slot.
+    if (taken + claimed == count)
+        CloseShares(group);
+    return claimed;
+}
+
+void JobQueue::CloseShares(JobGroup& group)
+{
+    for (std::atomic<JobGroup*>& slot : m_SharedGroups)
+    {
+        JobGroup* open = &group;
+        if (slot.compare_exchange_strong(open, nullptr, std::memory_order_relaxed))
+            return;
+    }
+}
+
+JobGroup* JobQueue::ClaimOpenShare()
+{
+    for (std::atomic<JobGroup*>& slot : m_SharedGroups)
+    {
+        JobGroup* group = slot.load(std::memory_order_relaxed);
+        if (group && ClaimShares(*group, 1) > 0)
+            return group;
+    }
+    return nullptr;
+}
+
+bool JobQueue::ExecuteOneShare()
+{
+    JobGroup* group = ClaimOpenShare();
+    if (!group)
+        return false;
+    RunShares(*group, 1);
+    return true;
+}
+
+void JobQueue::RunShares(JobGroup& group, uint32_t claimed)
+{
+    RunParallelIndices(group, group.firstJob.forEach, group.firstJob.userData);
+    // Every index is handed out: what a later taker would find is nothing, so the shares left are
+    // taken here, which closes the entry at once.
+    claimed += ClaimShares(group, group.shareCount);
+    FinishUnits(group, claimed);
+}
+
+bool JobQueue::HasOpenShares() const
+{
+    for (const std::atomic<JobGroup*>& slot : m_SharedGroups)
+        if (slot.load(std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 bool JobQueue::StartOnePendingGroup()
@@ -896,22 +1002,32 @@ bool JobQueue::ExecuteOneMainThreadGroup()
 void JobQueue::ExecuteJob(Job* job)
 {
     JobGroup* group = job->group;
+    if (job->index & kSharedEntryJob)
+    {
+        // The opening job lives in its group. With no slot free this thread keeps every share.
+        RunShares(*group, OpenShares(*group, 1) ? 1 : group->shareCount);
+        return;
+    }
     if (job->index & kIndexedJob)
         RunParallelIndices(*group, job->forEach, job->userData);
     else
         job->function(job->userData);
     RecycleJob(job);
+    FinishUnits(*group, kJobUnit);
+}
 
+void JobQueue::FinishUnits(JobGroup& group, uint32_t units)
+{
     // Read before the count drops: once it does, the other jobs may finish and the record be reused.
-    const JobFunction combine = group->combine;
-    uint32_t left = TakeUnits(*group, kJobUnit);
+    const JobFunction combine = group.combine;
+    uint32_t left = TakeUnits(group, units);
     if ((left & kUnitMask) == 1 && combine)
     {
-        combine(group->combineData);
-        left = TakeUnits(*group, kJobUnit);
+        combine(group.combineData);
+        left = TakeUnits(group, kJobUnit);
     }
     if ((left & kUnitMask) == 0)
-        CompleteGroup(group, left == 0);
+        CompleteGroup(&group, left == 0);
 }
 
 void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
@@ -999,7 +1115,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
     while (!IsGroupDone(group, version))
     {
         // Time spent running a job is not idle time: the spin starts again after each one.
-        if ((mainThread && ExecuteOneMainThreadGroup()) || ExecuteOneReadyJob() ||
+        if ((mainThread && ExecuteOneMainThreadGroup()) || ExecuteOneReadyJob() || ExecuteOneShare() ||
             (m_WorkerCount == 0 && StartOnePendingGroup()))
         {
             spin.Start();
@@ -1086,7 +1202,7 @@ void JobQueue::ExecuteMainThreadJobs()
 
 bool JobQueue::ExecuteOneJobQueueItem()
 {
-    return ExecuteOneReadyJob() || StartOnePendingGroup();
+    return ExecuteOneReadyJob() || ExecuteOneShare() || StartOnePendingGroup();
 }
 
 // ---- fences and the process-wide queue ----

@@ -28,12 +28,15 @@ using JobFunction = void (*)(void* userData);
 using JobForEachFunction = void (*)(void* userData, unsigned index);
 
 // Who starts a group: a worker through the pending queue, the scheduling thread at once, or only
-// the main thread's per-frame pass (ExecuteMainThreadJobs).
+// the main thread's per-frame pass (ExecuteMainThreadJobs). kJobSharedEntry may be added to the
+// first two for a parallel group: its takers then find it as one open entry and each takes its
+// share by a counter, instead of one ready job each popped one after another off the ready stack.
 enum JobScheduleFlags : int32_t
 {
     kJobStartByWorker = 0,
     kJobStartImmediately = 1,
     kJobMainThreadOnly = 4,
+    kJobSharedEntry = 8,
 };
 
 struct JobFence
@@ -78,7 +81,8 @@ public:
 
     // Runs at most one group of the main-thread queue; the player loop calls it once a frame.
     void ExecuteMainThreadJobs();
-    // Runs one ready job or starts one pending group; whether it did anything.
+    // Runs one ready job or share of an open group, or starts one pending group; whether it did
+    // anything.
     bool ExecuteOneJobQueueItem();
 
     uint32_t GetWorkerCount() const { return m_WorkerCount; }
@@ -106,6 +110,8 @@ private:
         const JobListEntry* list;
         JobForEachFunction forEach;
         void* userData;
+        // forEach's takers share one entry (kJobSharedEntry).
+        bool shared = false;
     };
     class CountingSemaphore
     {
@@ -165,6 +171,21 @@ private:
     // count: the jobs from first to last, for the wake-ups.
     void PushReady(Job* first, Job* last, uint32_t count);
     bool ExecuteOneReadyJob();
+    // A shared group's entry: opened in a free slot with the opener's own shares already taken,
+    // then woken for the rest; false (nothing opened) with every slot in use or no share left for
+    // others, when the opener keeps them all.
+    bool OpenShares(JobGroup& group, uint32_t openerShares);
+    // Takes up to wanted shares of the group's open use; how many it got. Who takes the last one
+    // closes the entry.
+    uint32_t ClaimShares(JobGroup& group, uint32_t wanted);
+    void CloseShares(JobGroup& group);
+    // A group of an open entry with one share taken for this thread, or null.
+    JobGroup* ClaimOpenShare();
+    bool ExecuteOneShare();
+    // Runs the taken shares: the indices until none is left, then takes the shares nobody has
+    // taken (nothing is left for them) and gives back their units.
+    void RunShares(JobGroup& group, uint32_t claimed);
+    bool HasOpenShares() const;
     bool StartOnePendingGroup();
     // Recycles a ticket taken from the pending queue and claims its group when that use has not
     // started yet; the job to run here, or null.
@@ -179,6 +200,9 @@ private:
     bool ExecuteOneMainThreadGroup();
     // Runs the job, then takes its unit off its group.
     void ExecuteJob(Job* job);
+    // Takes units of finished work off the group: runs the combine when only its unit is left,
+    // and completes the group at none.
+    void FinishUnits(JobGroup& group, uint32_t units);
     void CompleteGroup(JobGroup* group, bool recycle);
     void ClearHeldFlag(JobGroup* group);
     void SleepUntilDone(JobGroup* group, uint32_t version);
@@ -201,6 +225,10 @@ private:
     alignas(kCacheLine) AtomicStack m_FreeTickets;
     alignas(kCacheLine) AtomicStack m_FreeJobs;
     alignas(kCacheLine) CountingSemaphore m_Semaphore;
+    // Shared groups with shares not yet taken, on one line spinning workers read every round: it
+    // changes only when an entry opens or closes.
+    static constexpr int kSharedSlots = 8;
+    alignas(kCacheLine) std::atomic<JobGroup*> m_SharedGroups[kSharedSlots];
     // Workers awake and looking for work: pausing in their spin, or woken and not yet back from
     // the semaphore (the waker counts those for them, so a second schedule does not wake more for
     // the same jobs).

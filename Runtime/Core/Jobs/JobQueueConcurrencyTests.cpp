@@ -668,6 +668,156 @@ TEST(JobQueueConcurrency, GroupOfAsManyLongJobsAsWorkersRunsOnEveryWorkerAtOnce)
 
 namespace
 {
+// A shared group's indices: how often each ran, on which thread, and whether its dependency had
+// finished by then; the combine counts what had not run exactly once.
+struct SharedItems
+{
+    explicit SharedItems(int count) : runs(size_t(count)), threads(size_t(count)) {}
+    std::vector<std::atomic<int>> runs;
+    std::vector<pthread_t> threads;
+    const WorkerGate* dependency = nullptr;
+    std::atomic<int> ranBeforeDependency{0};
+    std::atomic<int> combines{0};
+    std::atomic<int> missedByCombine{-1};
+};
+
+void RunSharedItem(void* data, unsigned index)
+{
+    auto* items = static_cast<SharedItems*>(data);
+    if (items->dependency && !items->dependency->open.load())
+        items->ranBeforeDependency.fetch_add(1);
+    items->threads[index] = pthread_self();
+    items->runs[index].fetch_add(1);
+}
+
+void CheckSharedItemsBeforeCombine(void* data)
+{
+    auto* items = static_cast<SharedItems*>(data);
+    int missed = 0;
+    for (const std::atomic<int>& runs : items->runs)
+        missed += runs.load() == 1 ? 0 : 1;
+    items->missedByCombine.store(missed);
+    items->combines.fetch_add(1);
+}
+} // namespace
+
+// Every index of a shared group runs exactly once and its combine once after them all, however
+// its takers meet it: opened by the scheduler or by whoever starts it, with fewer, as many or more
+// indices than threads, without workers, or behind a running group.
+TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t workers;
+        int count;
+        int32_t start;
+        bool behindRunningGroup;
+    };
+    const Case cases[] = {
+        {"no index", kWorkers, 0, kJobStartImmediately, false},
+        {"one share started at once", kWorkers, 1, kJobStartImmediately, false},
+        {"one share left to the workers", kWorkers, 1, kJobStartByWorker, false},
+        {"a share for every thread", kWorkers, int(kWorkers) + 1, kJobStartImmediately, false},
+        {"more indices than threads left to the workers", kWorkers, 50, kJobStartByWorker, false},
+        {"many indices started at once", kWorkers, 1000, kJobStartImmediately, false},
+        {"behind a running group", kWorkers, 7, kJobStartImmediately, true},
+        {"without workers", 0, 5, kJobStartImmediately, false},
+        {"without workers left to start", 0, 5, kJobStartByWorker, false},
+    };
+    for (const Case& c : cases)
+    {
+        JobQueue queue(c.workers, "Shared Job Queue", "Shared Worker");
+        for (int round = 0; round < kRounds / 4; ++round)
+        {
+            SharedItems items(c.count);
+            WorkerGate gate;
+            JobFence running;
+            if (c.behindRunningGroup)
+            {
+                queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
+                items.dependency = &gate;
+            }
+            JobFence fence;
+            queue.ScheduleParallelJobDepends(fence, &RunSharedItem, &items, c.count, &CheckSharedItemsBeforeCombine,
+                                             running, c.start | kJobSharedEntry);
+            gate.open.store(true);
+            SyncFence(fence);
+            ASSERT_TRUE(IsFenceDone(fence)) << c.name;
+            ASSERT_EQ(items.combines.load(), c.count > 0 ? 1 : 0) << c.name << ", round " << round;
+            if (c.count > 0)
+            {
+                ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
+            }
+            ASSERT_EQ(items.ranBeforeDependency.load(), 0) << c.name << ", round " << round;
+            SyncFence(running);
+        }
+    }
+}
+
+TEST(JobQueueConcurrency, SharedEntryReachesAsManyWorkersAtOnceAsItHasShares)
+{
+    // As for the groups of as many long jobs as workers: each round finds the workers in another
+    // phase of their idling, and a share left unwoken would miss its gathering. The test thread
+    // does not wait while the shares run.
+    constexpr int kQueueWorkers = 4;
+    JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 37 % 600);
+        while (std::chrono::steady_clock::now() < idleUntil)
+            std::this_thread::yield();
+        Gathering gathering;
+        gathering.members = kQueueWorkers;
+        JobFence fence;
+        const int32_t start = round % 2 ? kJobStartImmediately : kJobStartByWorker;
+        queue.ScheduleParallelJob(fence, &GatherItem, &gathering, kQueueWorkers, nullptr, start | kJobSharedEntry);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (gathering.finished.load() < kQueueWorkers && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        const int metInTime = gathering.finished.load() == kQueueWorkers ? gathering.allMet.load() : 0;
+        SyncFence(fence);
+        ASSERT_EQ(metInTime, kQueueWorkers) << "round " << round;
+        for (int i = 0; i < kQueueWorkers; ++i)
+        {
+            EXPECT_FALSE(pthread_equal(gathering.threads[i], pthread_self())) << "round " << round;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(pthread_equal(gathering.threads[i], gathering.threads[j])) << "round " << round;
+        }
+    }
+}
+
+TEST(JobQueueConcurrency, WaiterTakesEveryShareWhileTheWorkersAreBusy)
+{
+    JobQueue queue(kWorkers, "Shared Job Queue", "Shared Worker");
+    for (const int32_t start : {kJobStartImmediately, kJobStartByWorker})
+    {
+        for (int round = 0; round < kRounds / 10; ++round)
+        {
+            WorkerGate gate;
+            JobFence busy;
+            const std::vector<JobListEntry> holds(kWorkers, JobListEntry{&HoldWorkerUntilGateOpens, &gate});
+            queue.ScheduleJobList(busy, holds.data(), int32_t(kWorkers));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gate.started.load() < int(kWorkers) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(gate.started.load(), int(kWorkers)) << "the workers did not all start";
+            SharedItems items(6);
+            JobFence fence;
+            queue.ScheduleParallelJob(fence, &RunSharedItem, &items, 6, &CheckSharedItemsBeforeCombine,
+                                      start | kJobSharedEntry);
+            SyncFence(fence);
+            gate.open.store(true);
+            SyncFence(busy);
+            ASSERT_EQ(items.missedByCombine.load(), 0) << "round " << round;
+            for (const pthread_t thread : items.threads)
+                ASSERT_TRUE(pthread_equal(thread, pthread_self())) << "round " << round;
+        }
+    }
+}
+
+namespace
+{
 int64_t ThreadProcessorNanoseconds()
 {
     timespec now{};
