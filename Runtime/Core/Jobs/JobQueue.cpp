@@ -839,7 +839,8 @@ bool JobQueue::OpenShares(JobGroup& group, uint32_t openerShares)
     for (std::atomic<JobGroup*>& slot : m_SharedGroups)
     {
         JobGroup* empty = nullptr;
-        if (!slot.compare_exchange_strong(empty, &group, std::memory_order_relaxed))
+        // Released: a taker that finds the group in the slot reads a made record.
+        if (!slot.compare_exchange_strong(empty, &group, std::memory_order_release, std::memory_order_relaxed))
             continue;
         // The slot before the count: whoever takes the last share then finds the group in it.
         // Released, so a taker's add sees the group as it was made.
@@ -883,7 +884,7 @@ JobGroup* JobQueue::ClaimOpenShare()
 {
     for (std::atomic<JobGroup*>& slot : m_SharedGroups)
     {
-        JobGroup* group = slot.load(std::memory_order_relaxed);
+        JobGroup* group = slot.load(std::memory_order_acquire);
         if (group && ClaimShares(*group, 1) > 0)
             return group;
     }
