@@ -284,7 +284,7 @@ void MakeRecordsAsBatchesFinish(LightCullingOutput& output)
     }
 }
 
-// Batches until none is left, for whichever thread the queue hands the job to; on the record
+// Batches until none is left, for whichever thread takes a share of the cull; on the record
 // maker, its records as well.
 void CullLightBatches(void* userData, unsigned)
 {
