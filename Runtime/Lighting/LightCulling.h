@@ -182,7 +182,7 @@ struct alignas(64) LightCullBatch
 };
 
 // What the cull writes. Each batch finds by light index what each light is, with its rectangle or
-// fade, and counts its kinds; the scheduling thread, when it takes a job while it waits on the
+// fade, and counts its kinds; the scheduling thread, when it takes a share while it waits on the
 // fence (otherwise `AddLocalActiveLights`), makes the records of the listed lights (each taking
 // its light's reference) in the batch's slice, grouped by kind in append order, as batches finish,
 // so that appending them copies runs from that thread's own cache. Lives, with the lights, spheres and culling parameters given to the cull, until the

@@ -697,10 +697,7 @@ void JobQueue::ScheduleJobs(JobFence& slot, int32_t count, const JobSource& sour
     SyncFence(slot);
     if (count <= 0)
         return;
-    // Main-thread groups never run on workers, so they share no entry.
-    JobSource made = source;
-    made.shared = source.forEach && (flags & kJobSharedEntry) && KindOf(flags) != kJobMainThreadOnly;
-    if (JobGroup* group = CreateGroupOrRunInline(count, made, combine, dependency))
+    if (JobGroup* group = CreateGroupOrRunInline(count, source, combine, dependency))
         slot = ScheduleGroup(group, flags);
 }
 
@@ -1003,21 +1000,23 @@ bool JobQueue::ExecuteOneMainThreadGroup()
 void JobQueue::ExecuteJob(Job* job)
 {
     JobGroup* group = job->group;
-    if (job->index & kSharedEntryJob)
-    {
-        // The opening job lives in its group. With no slot free this thread keeps every share.
-        RunShares(*group, OpenShares(*group, 1) ? 1 : group->shareCount);
-        return;
-    }
     if (job->index & kIndexedJob)
+    {
+        if (job->index & kSharedEntryJob)
+        {
+            // The opening job lives in its group. With no slot free this thread keeps every share.
+            RunShares(*group, OpenShares(*group, 1) ? 1 : group->shareCount);
+            return;
+        }
         RunParallelIndices(*group, job->forEach, job->userData);
+    }
     else
         job->function(job->userData);
     RecycleJob(job);
     FinishUnits(*group, kJobUnit);
 }
 
-void JobQueue::FinishUnits(JobGroup& group, uint32_t units)
+inline void JobQueue::FinishUnits(JobGroup& group, uint32_t units)
 {
     // Read before the count drops: once it does, the other jobs may finish and the record be reused.
     const JobFunction combine = group.combine;
@@ -1193,7 +1192,9 @@ void JobQueue::ScheduleParallelJob(JobFence& slot, JobForEachFunction function, 
 void JobQueue::ScheduleParallelJobDepends(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
                                           JobFunction combine, JobFence dependency, int32_t flags)
 {
-    ScheduleJobs(slot, count, JobSource{nullptr, function, userData}, combine, dependency, flags);
+    // Main-thread groups never run on workers, so they share no entry.
+    const bool shared = (flags & kJobSharedEntry) && KindOf(flags) != kJobMainThreadOnly;
+    ScheduleJobs(slot, count, JobSource{nullptr, function, userData, shared}, combine, dependency, flags);
 }
 
 void JobQueue::ExecuteMainThreadJobs()
