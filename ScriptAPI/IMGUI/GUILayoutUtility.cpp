@@ -1510,6 +1510,9 @@ namespace {
         GUIUtility::CheckOnGUI();
         sr::ThrowNullReference();
     }
+    ControlStart start;
+    start.style = style->m_Native;
+    start.button = button;
     // Only a layout event's engine answer can keep the entry found here. The content would be
     // the text scratch with this text: one that a script gave an image is not.
     GUILayoutContainer* group = GUILayoutUtility::current()->currentGroup.Get();
@@ -1520,10 +1523,9 @@ namespace {
         if (compared && (GUIContent::textScratch()->m_Image || !compared->HasMeasuredText(style, text, Vector2(0, 0))))
             compared = nullptr;
     }
-    ControlStart start;
-    const auto answer = GUILayoutControlStart(InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
-        event, style->m_Native, button, compared ? &compared->m_Measured.settings : nullptr, &start.type,
-        &start.settings));
+    start.compared = compared ? &compared->m_Measured.settings : nullptr;
+    const auto answer =
+        GUILayoutControlStart(InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, &start));
     if (answer == GUILayoutControlStart::OutsidePass)
         sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
     if (answer == GUILayoutControlStart::KeptSettings && compared)

@@ -744,30 +744,28 @@ bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Eve
 // in that event. Settings the caller kept from the last layout event (the entry at this place
 // measured under them) are compared here instead: while they stand nothing is written and the
 // caller keeps that entry. A layout event's controls make no other engine call. The dispatcher is
-// looked up once for the depth, the scale and the id: every control of every pass asks.
-int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
-                                                                         bool button,
-                                                                         KolviEngine::GUIStyleLayoutSettings* kept,
-                                                                         int32_t* type,
-                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
+// looked up once for the depth, the scale and the id: every control of every pass asks, and the
+// query comes as one block so that little is kept aside around that lookup.
+int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event,
+                                                                         KolviEngine::GUILayoutControlQuery* query)
 {
     using Answer = KolviEngine::GUILayoutControlStart;
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     DisplayGUIState* state = CurrentStateInPass(dispatcher);
     if (!state)
         return int32_t(Answer::OutsidePass);
-    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
-    if (*type != kGUILayout)
+    KolviEngine::GUILayoutControlQuery& q = *RequireNonNull(query);
+    q.type = EventTypeOf(event, dispatcher);
+    if (q.type != kGUILayout)
         return int32_t(Answer::InPass);
-    const ::GUIStyle& record = RequireStyleRecord(style);
-    KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
+    const ::GUIStyle& record = RequireStyleRecord(q.style);
     Answer answer = Answer::KeptSettings;
-    if (!kept || !HasLayoutSettings(record, state->pixelsPerPoint, *kept))
+    if (!q.compared || !HasLayoutSettings(record, state->pixelsPerPoint, *q.compared))
     {
-        WriteLayoutSettings(record, state->pixelsPerPoint, out);
+        WriteLayoutSettings(record, state->pixelsPerPoint, q.settings);
         answer = Answer::InPass;
     }
-    if (button)
+    if (q.button)
         GetButtonControlID(*state, nullptr);
     return int32_t(answer);
 }
