@@ -426,7 +426,7 @@ static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Ri
               offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12);
 constexpr size_t kLayoutBlockSize = offsetof(LayoutSettings, measuringFontID);
 static_assert(kLayoutBlockSize == offsetof(::GUIStyle, richText) + sizeof(bool) - offsetof(::GUIStyle, fixedWidth) &&
-              kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 8);
+              kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 16);
 
 // Reached through the record's own bytes, since the block spans many fields.
 const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
@@ -450,29 +450,35 @@ const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
     settings.pixelsPerPoint = pixelsPerPoint;
 }
 
-uint64_t WordAt(const uint8_t* bytes, size_t offset)
+// Sixteen bytes as one vector value (the compilers' generic vectors: plain registers where a target
+// has none).
+using LayoutBlockSlice = uint64_t __attribute__((vector_size(16)));
+
+LayoutBlockSlice SliceAt(const uint8_t* bytes, size_t offset)
 {
-    uint64_t word;
-    std::memcpy(&word, bytes + offset, sizeof word);
-    return word;
+    LayoutBlockSlice slice;
+    std::memcpy(&slice, bytes + offset, sizeof slice);
+    return slice;
 }
 
-// The differing bits of the block a word at a time, the last word ending at the block's end (it
-// may overlap the one before).
-template <size_t... Word>
+// The differing bits of the block sixteen bytes at a time, the last slice ending at the block's end
+// (it may overlap the one before).
+template <size_t... Slice>
 [[gnu::always_inline]] inline uint64_t BlockDifference(const uint8_t* a, const uint8_t* b,
-                                                       std::index_sequence<Word...>)
+                                                       std::index_sequence<Slice...>)
 {
-    constexpr size_t kLast = kLayoutBlockSize - sizeof(uint64_t);
-    return ((WordAt(a, Word * sizeof(uint64_t)) ^ WordAt(b, Word * sizeof(uint64_t))) | ... |
-            (WordAt(a, kLast) ^ WordAt(b, kLast)));
+    constexpr size_t kLast = kLayoutBlockSize - sizeof(LayoutBlockSlice);
+    const LayoutBlockSlice differs = ((SliceAt(a, Slice * sizeof(LayoutBlockSlice)) ^
+                                       SliceAt(b, Slice * sizeof(LayoutBlockSlice))) |
+                                      ... | (SliceAt(a, kLast) ^ SliceAt(b, kLast)));
+    return differs[0] | differs[1];
 }
 
 // Bit for bit, as the copy's own equality compares; the block without a branch a field.
 bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const LayoutSettings& kept)
 {
     const uint64_t differs = BlockDifference(LayoutBlockOf(style), reinterpret_cast<const uint8_t*>(&kept),
-                                             std::make_index_sequence<kLayoutBlockSize / sizeof(uint64_t)>());
+                                             std::make_index_sequence<kLayoutBlockSize / sizeof(LayoutBlockSlice)>());
     return differs == 0 && std::bit_cast<uint32_t>(kept.pixelsPerPoint) == std::bit_cast<uint32_t>(pixelsPerPoint) &&
            kept.measuringFontID == MeasuringFontID(style);
 }
