@@ -72,10 +72,13 @@ DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
 }
 
 // The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
-// in every control's first question.
+// in every control's first question. A type no state filters (a layout, a repaint, a used event)
+// needs no state.
 [[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
 {
     const InputEvent& record = RequireRecord(event);
+    if (IsUnfilteredEventType(int32_t(record.type)))
+        return int32_t(record.type);
     const DisplayGUIState* state = StateOfRecord(record, dispatcher);
     return state ? GetEventType(*state, record) : int32_t(record.type);
 }
