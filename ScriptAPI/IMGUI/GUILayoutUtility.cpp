@@ -269,14 +269,6 @@ void ApplyOptionsTo(GUILayoutSizes& sizes, GUILayoutConstraints* options)
         sizes.maxHeight = sizes.minHeight;
 }
 
-// Bit for bit: equal inputs must give the very same layout, signed zeros included.
-bool SameSizes(const GUILayoutSizes& a, const GUILayoutSizes& b)
-{
-    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
-    return same(a.minWidth, b.minWidth) && same(a.maxWidth, b.maxWidth) && same(a.minHeight, b.minHeight) &&
-           same(a.maxHeight, b.maxHeight) && a.stretchWidth == b.stretchWidth && a.stretchHeight == b.stretchHeight;
-}
-
 } // namespace
 
 GUILayoutSizes GUILayoutItem::Sizes() const
@@ -1137,7 +1129,20 @@ void NoteInputs(GUILayoutContainer& group, const GUIStyleLayoutSettings* known =
     GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
     if (options)
         ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, entry.Sizes()) && entry.m_Margins == GUILayoutOffsets::Of(settings.margin);
+    // Bit for bit (equal inputs must give the very same layout, signed zeros included), the four
+    // sizes and the four margin sides one vector each.
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+    const auto whole = [](int32_t value) { return uint32_t(value); };
+    const Words differs =
+        (Words{bits(sizes.minWidth), bits(sizes.maxWidth), bits(sizes.minHeight), bits(sizes.maxHeight)} ^
+         Words{bits(entry.minWidth), bits(entry.maxWidth), bits(entry.minHeight), bits(entry.maxHeight)}) |
+        (Words{whole(entry.m_Margins.left), whole(entry.m_Margins.right), whole(entry.m_Margins.top),
+               whole(entry.m_Margins.bottom)} ^
+         Words{whole(settings.margin[0]), whole(settings.margin[1]), whole(settings.margin[2]),
+               whole(settings.margin[3])});
+    return sizes.stretchWidth == entry.stretchWidth && sizes.stretchHeight == entry.stretchHeight &&
+           (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
 }
 
 // Keeps the last event's entry at this place, given the new values in place when only they differ.
