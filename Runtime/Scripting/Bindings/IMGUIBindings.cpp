@@ -71,16 +71,22 @@ DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
     return dispatcher ? dispatcher->GetCurrentStateInPass() : nullptr;
 }
 
-// The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
-// in every control's first question. A type no state filters (a layout, a repaint, a used event)
-// needs no state.
-[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+// The event's type as get_type reads it; inlined in every control's first question. A type no
+// state filters (a layout, a repaint, a used event) needs no state, so the dispatcher comes from
+// `findDispatcher` only for the others: the caller that has looked it up already hands it back,
+// get_type (every layout group of every other event asks) looks it up only then.
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, auto findDispatcher)
 {
     const InputEvent& record = RequireRecord(event);
     if (IsUnfilteredEventType(int32_t(record.type)))
         return int32_t(record.type);
-    const DisplayGUIState* state = StateOfRecord(record, dispatcher);
+    const DisplayGUIState* state = StateOfRecord(record, findDispatcher());
     return state ? GetEventType(*state, record) : int32_t(record.type);
+}
+
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+{
+    return EventTypeOf(event, [dispatcher] { return dispatcher; });
 }
 
 } // namespace
@@ -121,7 +127,7 @@ int32_t ICALL_Event_get_rawType(KolviEngine::Event* self)
 
 int32_t ICALL_Event_get_type(KolviEngine::Event* self)
 {
-    return EventTypeOf(self, FindOnGUIDispatcher());
+    return EventTypeOf(self, &FindOnGUIDispatcher);
 }
 
 int32_t ICALL_Event_GetTypeForControl(KolviEngine::Event* self, int32_t controlId)
