@@ -67,8 +67,12 @@ constexpr int32_t kFlexibleSpaceWeight = 10000;
 constexpr const char* kSliderSampleText = "Mj";
 
 // Read through the current event itself: every control asks, and a copied reference would cost a
-// count up and down each time. The engine call is made here, inline (Event::get_type's own).
-int32_t CurrentEventType() { return InternalCalls::Event_get_type(&*Event::s_Current); }
+// count up and down each time. The engine call is made here (Event::get_type's own), inlined into
+// every caller: each group of every other event asks twice.
+[[gnu::always_inline]] inline int32_t CurrentEventType()
+{
+    return InternalCalls::Event_get_type(&*Event::s_Current);
+}
 
 // The plain entry and group classes, compared with every entry's in a layout event: looked up once
 // rather than through the class's build check at each comparison, and inlined (every control and
