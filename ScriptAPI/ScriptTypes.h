@@ -1221,9 +1221,15 @@ struct GUILayoutControlQuery
     const GUIStyleLayoutSettings* compared;
     bool button;
     // Answered: the event's type in a pass; in a layout event the style's settings unless the
-    // compared ones stand.
+    // compared ones stand. The settings are not cleared first (the layout's own controls read them
+    // only once answered, and every control of every pass starts with this block); the layout's
+    // control start clears them for a caller whenever they were not answered.
     int32_t type = 0;
-    GUIStyleLayoutSettings settings;
+    union
+    {
+        GUIStyleLayoutSettings settings;
+    };
+    GUILayoutControlQuery() {}
 };
 
 // How a control looks and measures: a handle over the engine's style record, which it owns from

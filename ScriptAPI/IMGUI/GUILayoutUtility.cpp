@@ -1507,7 +1507,8 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
 namespace {
 
 // GUILayoutUtility::BeginControl's body, inlined into the label and the button: every control of
-// every pass starts here.
+// every pass starts here. The settings answered hold only in a layout event whose entry is not
+// kept; the label and the button read them in no other case, BeginControl clears them then.
 [[gnu::always_inline]] inline GUILayoutUtility::ControlStart StartControl(GUIStyle* style, bool button,
                                                                          sr::String* text,
                                                                          GUILayoutConstraints* options)
@@ -1550,7 +1551,10 @@ namespace {
 GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
                                                              GUILayoutConstraints* options)
 {
-    return StartControl(style, button, text, options);
+    ControlStart start = StartControl(style, button, text, options);
+    if (start.type != kEventLayout || start.kept)
+        start.settings = GUIStyleLayoutSettings{};
+    return start;
 }
 
 void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,
