@@ -1210,6 +1210,28 @@ struct GUIStyleLayoutSettings
     }
 };
 
+// What a layout control's start hands the engine and what it answers there: one block in place of
+// five arguments, since every control of every pass makes the call.
+struct GUILayoutControlQuery
+{
+    // Asked: set by the caller before every call (no initialisers, so that a control's start
+    // clears only the answers).
+    sr::IntPtr style;
+    // The settings the entry compared at this place was measured under, or null.
+    const GUIStyleLayoutSettings* compared;
+    bool button;
+    // Answered: the event's type in a pass; in a layout event the style's settings unless the
+    // compared ones stand. The settings are not cleared first (the layout's own controls read them
+    // only once answered, and every control of every pass starts with this block); the layout's
+    // control start clears them for a caller whenever they were not answered.
+    int32_t type = 0;
+    union
+    {
+        GUIStyleLayoutSettings settings;
+    };
+    GUILayoutControlQuery() {}
+};
+
 // How a control looks and measures: a handle over the engine's style record, which it owns from
 // its constructor to its finaliser. States and offsets are made on first use and then kept.
 class GUIStyle : public sr::Object
@@ -3450,6 +3472,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::FontStyle, "KolviEngine.FontStyle")
 KV_SCRIPT_TYPE_NAME(KolviEngine::ForceMode, "KolviEngine.ForceMode")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIContent, "KolviEngine.GUIContent")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUILayer, "KolviEngine.GUILayer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUILayoutControlQuery, "KolviEngine.GUILayoutControlQuery")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyle, "KolviEngine.GUIStyle")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyleLayoutSettings, "KolviEngine.GUIStyleLayoutSettings")
 KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyleState, "KolviEngine.GUIStyleState")

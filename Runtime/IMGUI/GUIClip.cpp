@@ -61,6 +61,7 @@ void GUIClipState::ResetClips(InputEvent& event)
     m_AbsoluteMouse = Vector2f(event.mousePosition[0], event.mousePosition[1]);
     m_AbsolutePreviousMouse = m_AbsoluteMouse - Vector2f(event.delta[0], event.delta[1]);
     m_Matrix = m_InverseMatrix = Matrix4x4f::identity;
+    UnscaleMice();
     m_Clips.clear();
     GUIClipRecord root;
     root.clipRect = root.rect = Rectf(kRootOrigin, kRootOrigin, kRootSize, kRootSize);
@@ -169,6 +170,7 @@ void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& m)
     }
     m_Matrix = m;
     m_InverseMatrix = inverse;
+    UnscaleMice();
     if (!m_Clips.empty())
         ApplyTopClip(event);
 }
@@ -180,19 +182,24 @@ Vector2f GUIClipState::ToLocal(const Vector2f& point) const
     return LocalTo(m_Clips.back(), TransformPoint(m_InverseMatrix, point));
 }
 
+void GUIClipState::UnscaleMice()
+{
+    m_UnscaledMouse = TransformPoint(m_InverseMatrix, m_AbsoluteMouse);
+    m_UnscaledPreviousMouse = TransformPoint(m_InverseMatrix, m_AbsolutePreviousMouse);
+}
+
 void GUIClipState::ApplyTopClip(InputEvent& event)
 {
     const GUIClipRecord& clip = m_Clips.back();
-    // The mouse through the inverse matrix once, for its local position and the inside test.
-    const Vector2f unscaled = TransformPoint(m_InverseMatrix, m_AbsoluteMouse);
-    const Vector2f mouse = LocalTo(clip, unscaled);
+    // The mouse through the inverse matrix, for its local position and the inside test.
+    const Vector2f mouse = LocalTo(clip, m_UnscaledMouse);
     event.mousePosition[0] = mouse.x;
     event.mousePosition[1] = mouse.y;
-    m_MouseInside = Contains(clip.clipRect, unscaled) ? 1 : 0;
+    m_MouseInside = Contains(clip.clipRect, m_UnscaledMouse) ? 1 : 0;
     // A wheel's delta is a scroll amount, not a movement, so it is never made local.
     if (event.type != kEventScrollWheel)
     {
-        const Vector2f previous = ToLocal(m_AbsolutePreviousMouse);
+        const Vector2f previous = LocalTo(clip, m_UnscaledPreviousMouse);
         event.delta[0] = mouse.x - previous.x;
         event.delta[1] = mouse.y - previous.y;
     }

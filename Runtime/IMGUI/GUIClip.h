@@ -73,12 +73,17 @@ public:
 private:
     void ApplyTopClip(InputEvent& event);
     void LoadProjection(const GUIClipRecord& clip);
+    // Takes the two mice through the inverse matrix, as every clip change reads them.
+    void UnscaleMice();
 
     std::vector<GUIClipRecord> m_Clips;
     Matrix4x4f m_Matrix = Matrix4x4f::identity;
     Matrix4x4f m_InverseMatrix = Matrix4x4f::identity;
     Vector2f m_AbsoluteMouse;
     Vector2f m_AbsolutePreviousMouse;
+    // The two above through m_InverseMatrix; only a reset or a new matrix changes them.
+    Vector2f m_UnscaledMouse;
+    Vector2f m_UnscaledPreviousMouse;
     Rectf m_VisibleRect;
     int32_t m_MouseInside = 0;
     Vector2f m_TargetSize;

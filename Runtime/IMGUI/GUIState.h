@@ -110,12 +110,15 @@ int32_t GetControlID(DisplayGUIState& state, int32_t hint, int32_t focus);
 // rect may be null.
 int32_t GetNextControlID(DisplayGUIState& state, int32_t hint, int32_t focus, const Rectf* rect);
 
+// The types every state passes as they are: only mouse and key events are filtered.
+inline bool IsUnfilteredEventType(int32_t t) { return t == kGUIRepaint || t == kGUILayout || t == kGUIUsed; }
+
 // Inline: every control of every pass asks, most of them through one engine call.
 inline int32_t GetEventType(const DisplayGUIState& state, const InputEvent& event)
 {
     const int32_t t = int32_t(event.type);
     if (state.enabled == 0)
-        return (t == kGUIRepaint || t == kGUILayout || t == kGUIUsed) ? t : kGUIIgnore;
+        return IsUnfilteredEventType(t) ? t : kGUIIgnore;
     if (!state.clip.IsMouseInside() && (t == kGUIMouseDown || t == kGUIMouseUp || t == 9 || t == 10 || t == 16))
         return kGUIIgnore;
     return t;

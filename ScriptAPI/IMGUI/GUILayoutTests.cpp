@@ -356,9 +356,15 @@ TEST_F(LayoutPassTest, TheLayoutControlStartKeepsEqualSettingsAndWritesAnyOther)
     const int32_t layout = KolviEngine::kEventLayout;
     const sr::Ref<GUIStyle> style = StyleWithMargin(2, 3);
     const auto start = [&](Settings* kept, Settings& out) {
-        int32_t type = 0;
-        return Answer(KolviEngine::InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
-            KolviEngine::Event::current().Get(), style->m_Native, true, kept, &type, &out));
+        KolviEngine::GUILayoutControlQuery query;
+        query.style = style->m_Native;
+        query.compared = kept;
+        query.button = true;
+        query.settings = out;
+        const auto answer = Answer(KolviEngine::InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
+            KolviEngine::Event::current().Get(), &query));
+        out = query.settings;
+        return answer;
     };
     struct Case
     {
@@ -670,11 +676,9 @@ struct ShapeChange
 
 // The start of each layout control, counting those that kept the last layout event's entry.
 int g_KeptStarts = 0;
-int32_t CountKeptStarts(KolviEngine::Event* event, sr::IntPtr style, bool button, KolviEngine::GUIStyleLayoutSettings* kept,
-                        int32_t* type, KolviEngine::GUIStyleLayoutSettings* settings)
+int32_t CountKeptStarts(KolviEngine::Event* event, KolviEngine::GUILayoutControlQuery* query)
 {
-    const int32_t answer =
-        ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, style, button, kept, type, settings);
+    const int32_t answer = ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, query);
     g_KeptStarts += answer == int32_t(KolviEngine::GUILayoutControlStart::KeptSettings) ? 1 : 0;
     return answer;
 }
@@ -697,8 +701,7 @@ protected:
         InitializeTextRenderingModule();
         m_Skin = LabelSkin();
         sr::RegisterInternalCall("KolviEngine.GUILayoutUtility::INTERNAL_CALL_Internal_BeginLayoutControl("
-                                 "KolviEngine.Event,System.IntPtr,System.Boolean,KolviEngine.GUIStyleLayoutSettings&,"
-                                 "System.Int32&,KolviEngine.GUIStyleLayoutSettings&)",
+                                 "KolviEngine.Event,KolviEngine.GUILayoutControlQuery&)",
                                  &CountKeptStarts);
         g_OnGUI = [this] { Panel(); };
     }

@@ -67,8 +67,12 @@ constexpr int32_t kFlexibleSpaceWeight = 10000;
 constexpr const char* kSliderSampleText = "Mj";
 
 // Read through the current event itself: every control asks, and a copied reference would cost a
-// count up and down each time. The engine call is made here, inline (Event::get_type's own).
-int32_t CurrentEventType() { return InternalCalls::Event_get_type(&*Event::s_Current); }
+// count up and down each time. The engine call is made here (Event::get_type's own), inlined into
+// every caller: each group of every other event asks twice.
+[[gnu::always_inline]] inline int32_t CurrentEventType()
+{
+    return InternalCalls::Event_get_type(&*Event::s_Current);
+}
 
 // The plain entry and group classes, compared with every entry's in a layout event: looked up once
 // rather than through the class's build check at each comparison, and inlined (every control and
@@ -267,14 +271,6 @@ void ApplyOptionsTo(GUILayoutSizes& sizes, GUILayoutConstraints* options)
         sizes.maxWidth = sizes.minWidth;
     if (sizes.maxHeight != 0 && sizes.maxHeight < sizes.minHeight)
         sizes.maxHeight = sizes.minHeight;
-}
-
-// Bit for bit: equal inputs must give the very same layout, signed zeros included.
-bool SameSizes(const GUILayoutSizes& a, const GUILayoutSizes& b)
-{
-    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
-    return same(a.minWidth, b.minWidth) && same(a.maxWidth, b.maxWidth) && same(a.minHeight, b.minHeight) &&
-           same(a.maxHeight, b.maxHeight) && a.stretchWidth == b.stretchWidth && a.stretchHeight == b.stretchHeight;
 }
 
 } // namespace
@@ -1137,7 +1133,20 @@ void NoteInputs(GUILayoutContainer& group, const GUIStyleLayoutSettings* known =
     GUILayoutSizes sizes{minWidth, maxWidth, minHeight, maxHeight, StretchesWidth(settings), StretchesHeight(settings)};
     if (options)
         ApplyOptionsTo(sizes, options);
-    return SameSizes(sizes, entry.Sizes()) && entry.m_Margins == GUILayoutOffsets::Of(settings.margin);
+    // Bit for bit (equal inputs must give the very same layout, signed zeros included), the four
+    // sizes and the four margin sides one vector each.
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+    const auto whole = [](int32_t value) { return uint32_t(value); };
+    const Words differs =
+        (Words{bits(sizes.minWidth), bits(sizes.maxWidth), bits(sizes.minHeight), bits(sizes.maxHeight)} ^
+         Words{bits(entry.minWidth), bits(entry.maxWidth), bits(entry.minHeight), bits(entry.maxHeight)}) |
+        (Words{whole(entry.m_Margins.left), whole(entry.m_Margins.right), whole(entry.m_Margins.top),
+               whole(entry.m_Margins.bottom)} ^
+         Words{whole(settings.margin[0]), whole(settings.margin[1]), whole(settings.margin[2]),
+               whole(settings.margin[3])});
+    return sizes.stretchWidth == entry.stretchWidth && sizes.stretchHeight == entry.stretchHeight &&
+           (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
 }
 
 // Keeps the last event's entry at this place, given the new values in place when only they differ.
@@ -1498,7 +1507,8 @@ Rect GUILayoutUtility::ReserveRect(GUIContent* content, GUIStyle* style, GUILayo
 namespace {
 
 // GUILayoutUtility::BeginControl's body, inlined into the label and the button: every control of
-// every pass starts here.
+// every pass starts here. The settings answered hold only in a layout event whose entry is not
+// kept; the label and the button read them in no other case, BeginControl clears them then.
 [[gnu::always_inline]] inline GUILayoutUtility::ControlStart StartControl(GUIStyle* style, bool button,
                                                                          sr::String* text,
                                                                          GUILayoutConstraints* options)
@@ -1510,6 +1520,9 @@ namespace {
         GUIUtility::CheckOnGUI();
         sr::ThrowNullReference();
     }
+    ControlStart start;
+    start.style = style->m_Native;
+    start.button = button;
     // Only a layout event's engine answer can keep the entry found here. The content would be
     // the text scratch with this text: one that a script gave an image is not.
     GUILayoutContainer* group = GUILayoutUtility::current()->currentGroup.Get();
@@ -1520,10 +1533,9 @@ namespace {
         if (compared && (GUIContent::textScratch()->m_Image || !compared->HasMeasuredText(style, text, Vector2(0, 0))))
             compared = nullptr;
     }
-    ControlStart start;
-    const auto answer = GUILayoutControlStart(InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(
-        event, style->m_Native, button, compared ? &compared->m_Measured.settings : nullptr, &start.type,
-        &start.settings));
+    start.compared = compared ? &compared->m_Measured.settings : nullptr;
+    const auto answer =
+        GUILayoutControlStart(InternalCalls::GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(event, &start));
     if (answer == GUILayoutControlStart::OutsidePass)
         sr::Throw<sr::ArgumentException>(kOutsideGUIPass);
     if (answer == GUILayoutControlStart::KeptSettings && compared)
@@ -1539,7 +1551,10 @@ namespace {
 GUILayoutUtility::ControlStart GUILayoutUtility::BeginControl(GUIStyle* style, bool button, sr::String* text,
                                                              GUILayoutConstraints* options)
 {
-    return StartControl(style, button, text, options);
+    ControlStart start = StartControl(style, button, text, options);
+    if (start.type != kEventLayout || start.kept)
+        start.settings = GUIStyleLayoutSettings{};
+    return start;
 }
 
 void GUILayoutUtility::ReserveInLayoutEvent(const GUIStyleLayoutSettings& settings, GUIContent* content,

@@ -351,11 +351,10 @@ public:
     // and no options, the last layout event's entry at this place that measured that text is
     // compared there too: while its settings stand it is kept, and the control's layout event is
     // done (kept).
-    struct ControlStart
+    // The answers are the engine query's own fields (type, settings), which the call fills in place.
+    struct ControlStart : GUILayoutControlQuery
     {
-        int32_t type = 0;
         bool kept = false;
-        GUIStyleLayoutSettings settings;
     };
     static ControlStart BeginControl(GUIStyle* style, bool button, sr::String* text = nullptr,
                                      GUILayoutConstraints* options = nullptr);

@@ -71,13 +71,22 @@ DisplayGUIState* CurrentStateInPass(OnGUIDispatcher* dispatcher)
     return dispatcher ? dispatcher->GetCurrentStateInPass() : nullptr;
 }
 
-// The event's type as get_type reads it, through the dispatcher the caller has looked up; inlined
-// in every control's first question.
-[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+// The event's type as get_type reads it; inlined in every control's first question. A type no
+// state filters (a layout, a repaint, a used event) needs no state, so the dispatcher comes from
+// `findDispatcher` only for the others: the caller that has looked it up already hands it back,
+// get_type (every layout group of every other event asks) looks it up only then.
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, auto findDispatcher)
 {
     const InputEvent& record = RequireRecord(event);
-    const DisplayGUIState* state = StateOfRecord(record, dispatcher);
+    if (IsUnfilteredEventType(int32_t(record.type)))
+        return int32_t(record.type);
+    const DisplayGUIState* state = StateOfRecord(record, findDispatcher());
     return state ? GetEventType(*state, record) : int32_t(record.type);
+}
+
+[[gnu::always_inline]] inline int32_t EventTypeOf(KolviEngine::Event* event, OnGUIDispatcher* dispatcher)
+{
+    return EventTypeOf(event, [dispatcher] { return dispatcher; });
 }
 
 } // namespace
@@ -118,7 +127,7 @@ int32_t ICALL_Event_get_rawType(KolviEngine::Event* self)
 
 int32_t ICALL_Event_get_type(KolviEngine::Event* self)
 {
-    return EventTypeOf(self, FindOnGUIDispatcher());
+    return EventTypeOf(self, &FindOnGUIDispatcher);
 }
 
 int32_t ICALL_Event_GetTypeForControl(KolviEngine::Event* self, int32_t controlId)
@@ -426,7 +435,7 @@ static_assert(offsetof(::RectOffset, m_Left) == 0 && offsetof(::RectOffset, m_Ri
               offsetof(::RectOffset, m_Top) == 8 && offsetof(::RectOffset, m_Bottom) == 12);
 constexpr size_t kLayoutBlockSize = offsetof(LayoutSettings, measuringFontID);
 static_assert(kLayoutBlockSize == offsetof(::GUIStyle, richText) + sizeof(bool) - offsetof(::GUIStyle, fixedWidth) &&
-              kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 8);
+              kLayoutBlockSize % 4 == 0 && kLayoutBlockSize >= 16);
 
 // Reached through the record's own bytes, since the block spans many fields.
 const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
@@ -450,29 +459,35 @@ const uint8_t* LayoutBlockOf(const ::GUIStyle& style)
     settings.pixelsPerPoint = pixelsPerPoint;
 }
 
-uint64_t WordAt(const uint8_t* bytes, size_t offset)
+// Sixteen bytes as one vector value (the compilers' generic vectors: plain registers where a target
+// has none).
+using LayoutBlockSlice = uint64_t __attribute__((vector_size(16)));
+
+LayoutBlockSlice SliceAt(const uint8_t* bytes, size_t offset)
 {
-    uint64_t word;
-    std::memcpy(&word, bytes + offset, sizeof word);
-    return word;
+    LayoutBlockSlice slice;
+    std::memcpy(&slice, bytes + offset, sizeof slice);
+    return slice;
 }
 
-// The differing bits of the block a word at a time, the last word ending at the block's end (it
-// may overlap the one before).
-template <size_t... Word>
+// The differing bits of the block sixteen bytes at a time, the last slice ending at the block's end
+// (it may overlap the one before).
+template <size_t... Slice>
 [[gnu::always_inline]] inline uint64_t BlockDifference(const uint8_t* a, const uint8_t* b,
-                                                       std::index_sequence<Word...>)
+                                                       std::index_sequence<Slice...>)
 {
-    constexpr size_t kLast = kLayoutBlockSize - sizeof(uint64_t);
-    return ((WordAt(a, Word * sizeof(uint64_t)) ^ WordAt(b, Word * sizeof(uint64_t))) | ... |
-            (WordAt(a, kLast) ^ WordAt(b, kLast)));
+    constexpr size_t kLast = kLayoutBlockSize - sizeof(LayoutBlockSlice);
+    const LayoutBlockSlice differs = ((SliceAt(a, Slice * sizeof(LayoutBlockSlice)) ^
+                                       SliceAt(b, Slice * sizeof(LayoutBlockSlice))) |
+                                      ... | (SliceAt(a, kLast) ^ SliceAt(b, kLast)));
+    return differs[0] | differs[1];
 }
 
 // Bit for bit, as the copy's own equality compares; the block without a branch a field.
 bool HasLayoutSettings(const ::GUIStyle& style, float pixelsPerPoint, const LayoutSettings& kept)
 {
     const uint64_t differs = BlockDifference(LayoutBlockOf(style), reinterpret_cast<const uint8_t*>(&kept),
-                                             std::make_index_sequence<kLayoutBlockSize / sizeof(uint64_t)>());
+                                             std::make_index_sequence<kLayoutBlockSize / sizeof(LayoutBlockSlice)>());
     return differs == 0 && std::bit_cast<uint32_t>(kept.pixelsPerPoint) == std::bit_cast<uint32_t>(pixelsPerPoint) &&
            kept.measuringFontID == MeasuringFontID(style);
 }
@@ -744,30 +759,28 @@ bool ICALL_GUIUtility_INTERNAL_CALL_Internal_GetEventTypeInPass(KolviEngine::Eve
 // in that event. Settings the caller kept from the last layout event (the entry at this place
 // measured under them) are compared here instead: while they stand nothing is written and the
 // caller keeps that entry. A layout event's controls make no other engine call. The dispatcher is
-// looked up once for the depth, the scale and the id: every control of every pass asks.
-int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event, sr::IntPtr style,
-                                                                         bool button,
-                                                                         KolviEngine::GUIStyleLayoutSettings* kept,
-                                                                         int32_t* type,
-                                                                         KolviEngine::GUIStyleLayoutSettings* settings)
+// looked up once for the depth, the scale and the id: every control of every pass asks, and the
+// query comes as one block so that little is kept aside around that lookup.
+int32_t ICALL_GUILayoutUtility_INTERNAL_CALL_Internal_BeginLayoutControl(KolviEngine::Event* event,
+                                                                         KolviEngine::GUILayoutControlQuery* query)
 {
     using Answer = KolviEngine::GUILayoutControlStart;
     OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
     DisplayGUIState* state = CurrentStateInPass(dispatcher);
     if (!state)
         return int32_t(Answer::OutsidePass);
-    *RequireNonNull(type) = EventTypeOf(event, dispatcher);
-    if (*type != kGUILayout)
+    KolviEngine::GUILayoutControlQuery& q = *RequireNonNull(query);
+    q.type = EventTypeOf(event, dispatcher);
+    if (q.type != kGUILayout)
         return int32_t(Answer::InPass);
-    const ::GUIStyle& record = RequireStyleRecord(style);
-    KolviEngine::GUIStyleLayoutSettings& out = *RequireNonNull(settings);
+    const ::GUIStyle& record = RequireStyleRecord(q.style);
     Answer answer = Answer::KeptSettings;
-    if (!kept || !HasLayoutSettings(record, state->pixelsPerPoint, *kept))
+    if (!q.compared || !HasLayoutSettings(record, state->pixelsPerPoint, *q.compared))
     {
-        WriteLayoutSettings(record, state->pixelsPerPoint, out);
+        WriteLayoutSettings(record, state->pixelsPerPoint, q.settings);
         answer = Answer::InPass;
     }
-    if (button)
+    if (q.button)
         GetButtonControlID(*state, nullptr);
     return int32_t(answer);
 }
