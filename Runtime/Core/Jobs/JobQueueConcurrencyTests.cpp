@@ -484,6 +484,8 @@ struct WorkerGate
 {
     std::atomic<bool> open{false};
     std::atomic<int> started{0};
+    // Set by a held job as it returns.
+    std::atomic<bool> done{false};
 };
 
 void HoldWorkerUntilGateOpens(void* data)
@@ -493,6 +495,7 @@ void HoldWorkerUntilGateOpens(void* data)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!gate->open.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    gate->done.store(true);
 }
 
 void HoldWorkerUntilGateOpensAt(void* data, unsigned)
@@ -675,7 +678,7 @@ struct SharedItems
     explicit SharedItems(int count) : runs(size_t(count)), threads(size_t(count)) {}
     std::vector<std::atomic<int>> runs;
     std::vector<pthread_t> threads;
-    const WorkerGate* dependency = nullptr;
+    const std::atomic<bool>* dependencyDone = nullptr;
     std::atomic<int> ranBeforeDependency{0};
     std::atomic<int> combines{0};
     std::atomic<int> missedByCombine{-1};
@@ -684,7 +687,7 @@ struct SharedItems
 void RunSharedItem(void* data, unsigned index)
 {
     auto* items = static_cast<SharedItems*>(data);
-    if (items->dependency && !items->dependency->open.load())
+    if (items->dependencyDone && !items->dependencyDone->load())
         items->ranBeforeDependency.fetch_add(1);
     items->threads[index] = pthread_self();
     items->runs[index].fetch_add(1);
@@ -722,6 +725,7 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
         {"more indices than threads left to the workers", kWorkers, 50, kJobStartByWorker, false},
         {"many indices started at once", kWorkers, 1000, kJobStartImmediately, false},
         {"behind a running group", kWorkers, 7, kJobStartImmediately, true},
+        {"behind a running group left to the workers", kWorkers, 7, kJobStartByWorker, true},
         {"without workers", 0, 5, kJobStartImmediately, false},
         {"without workers left to start", 0, 5, kJobStartByWorker, false},
     };
@@ -736,11 +740,18 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
             if (c.behindRunningGroup)
             {
                 queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
-                items.dependency = &gate;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (gate.started.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                items.dependencyDone = &gate.done;
             }
             JobFence fence;
             queue.ScheduleParallelJobDepends(fence, &RunSharedItem, &items, c.count, &CheckSharedItemsBeforeCombine,
                                              running, c.start | kJobSharedEntry);
+            // The dependency keeps running a while: an entry opened behind it has then had its
+            // takers run.
+            if (c.behindRunningGroup)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             gate.open.store(true);
             SyncFence(fence);
             ASSERT_TRUE(IsFenceDone(fence)) << c.name;
