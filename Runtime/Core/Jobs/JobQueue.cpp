@@ -1089,7 +1089,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         const bool mainThread = CurrentThreadIsMainThread();
         while (!IsGroupDone(group, version))
         {
-            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob())
+            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob() && !ExecuteOneShare())
                 SpinPause();
         }
         return;
