@@ -829,6 +829,103 @@ TEST(JobQueueConcurrency, WaiterTakesEveryShareWhileTheWorkersAreBusy)
 
 namespace
 {
+// A shared group whose opener (the test thread) finds every slot in use: its first index frees
+// the workers and waits until they have run every other shared group, so a slot is free; its
+// later indices on the opener wait until another thread has joined. Indices of one chunk each.
+struct LateOpenedGroup
+{
+    static constexpr int kIndices = 12;
+    SharedItems items{kIndices};
+    WorkerGate* workers = nullptr;
+    const std::vector<std::unique_ptr<SharedItems>>* others = nullptr;
+    pthread_t opener{};
+    int openerRuns = 0;
+    std::atomic<bool> joined{false};
+};
+
+void RunLateOpenedItem(void* data, unsigned index)
+{
+    auto* group = static_cast<LateOpenedGroup*>(data);
+    RunSharedItem(&group->items, index);
+    if (!pthread_equal(pthread_self(), group->opener))
+    {
+        group->joined.store(true);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (group->openerRuns++ == 0)
+    {
+        group->workers->open.store(true);
+        // A group's combine runs once every share is taken, so its slot is empty by then.
+        for (const std::unique_ptr<SharedItems>& other : *group->others)
+            while (other->combines.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        return;
+    }
+    while (!group->joined.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+void CheckLateOpenedItemsBeforeCombine(void* data)
+{
+    CheckSharedItemsBeforeCombine(&static_cast<LateOpenedGroup*>(data)->items);
+}
+} // namespace
+
+// More shared groups than the queue has slots for open entries, opened while the workers are held:
+// every group's indices run once before its combine, and a group opened while every slot was in
+// use is opened once a slot frees, so the workers join it.
+TEST(JobQueueConcurrency, SharedGroupOpenedWhileEverySlotIsInUseReachesTheWorkersOnceOneFrees)
+{
+    constexpr int kOtherGroups = 12;
+    constexpr int kOtherIndices = 40;
+    JobQueue queue(kWorkers, "Shared Job Queue", "Shared Worker");
+    for (const int32_t start : {kJobStartImmediately, kJobStartByWorker})
+    {
+        for (int round = 0; round < kRounds / 10; ++round)
+        {
+            WorkerGate gate;
+            JobFence busy;
+            const std::vector<JobListEntry> holds(kWorkers, JobListEntry{&HoldWorkerUntilGateOpens, &gate});
+            queue.ScheduleJobList(busy, holds.data(), int32_t(kWorkers));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gate.started.load() < int(kWorkers) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(gate.started.load(), int(kWorkers)) << "the workers did not all start";
+            std::vector<std::unique_ptr<SharedItems>> others;
+            std::vector<JobFence> otherFences(kOtherGroups);
+            for (JobFence& fence : otherFences)
+            {
+                others.push_back(std::make_unique<SharedItems>(kOtherIndices));
+                queue.ScheduleParallelJob(fence, &RunSharedItem, others.back().get(), kOtherIndices,
+                                          &CheckSharedItemsBeforeCombine, kJobStartImmediately | kJobSharedEntry);
+            }
+            // Nothing else runs until its first index frees the workers: this thread opens it.
+            LateOpenedGroup late;
+            late.workers = &gate;
+            late.others = &others;
+            late.opener = pthread_self();
+            JobFence fence;
+            queue.ScheduleParallelJob(fence, &RunLateOpenedItem, &late, LateOpenedGroup::kIndices,
+                                      &CheckLateOpenedItemsBeforeCombine, start | kJobSharedEntry);
+            SyncFence(fence);
+            for (JobFence& other : otherFences)
+                SyncFence(other);
+            SyncFence(busy);
+            ASSERT_EQ(late.items.combines.load(), 1) << "round " << round;
+            ASSERT_EQ(late.items.missedByCombine.load(), 0) << "round " << round;
+            ASSERT_TRUE(late.joined.load()) << "no worker joined, round " << round;
+            for (const std::unique_ptr<SharedItems>& other : others)
+            {
+                ASSERT_EQ(other->combines.load(), 1) << "round " << round;
+                ASSERT_EQ(other->missedByCombine.load(), 0) << "round " << round;
+            }
+        }
+    }
+}
+
+namespace
+{
 int64_t ThreadProcessorNanoseconds()
 {
     timespec now{};
