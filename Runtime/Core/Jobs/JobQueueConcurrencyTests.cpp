@@ -545,12 +545,19 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
         {"two jobs started at once", 2, false, false, kJobStartImmediately, 2},
         {"more jobs than workers started at once", 7, false, false, kJobStartImmediately, 4},
         {"parallel job over 100 items started at once", 100, true, false, kJobStartImmediately, 4},
+        {"shared parallel job over 100 items", 100, true, false, kJobStartByWorker | kJobSharedEntry, 4},
+        {"shared parallel job over 2 items", 2, true, false, kJobStartByWorker | kJobSharedEntry, 2},
+        {"shared parallel job over 2 items started at once", 2, true, false,
+         kJobStartImmediately | kJobSharedEntry, 2},
+        {"shared parallel job over 100 items started at once", 100, true, false,
+         kJobStartImmediately | kJobSharedEntry, 4},
     };
     JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
     for (const Case& c : cases)
     {
         const uint32_t expected = kQueueWorkers - c.woken;
-        const bool mayResleep = c.flags == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
+        const bool mayResleep =
+            (c.flags & ~kJobSharedEntry) == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
         uint32_t sleeping = 0;
         // Every try's reading, for the message: a real miscount reads the same in every try.
         std::string readings;
@@ -921,6 +928,74 @@ TEST(JobQueueConcurrency, SharedGroupOpenedWhileEverySlotIsInUseReachesTheWorker
                 ASSERT_EQ(other->missedByCombine.load(), 0) << "round " << round;
             }
         }
+    }
+}
+
+namespace
+{
+// Each scheduling thread's rounds of parallel groups, shared or plain, with a combine or without:
+// the records go from one kind of use to another between threads.
+void ScheduleSharedAndPlainGroups(JobQueue& queue, int thread, std::atomic<int>& failures)
+{
+    for (int round = 0; round < kRounds * 5; ++round)
+    {
+        const int count = 1 + (round * 7 + thread) % 9;
+        const bool withCombine = round % 2 != 0;
+        const int32_t start = (round / 3) % 2 ? kJobStartImmediately : kJobStartByWorker;
+        SharedItems items(count);
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &RunSharedItem, &items, count,
+                                  withCombine ? &CheckSharedItemsBeforeCombine : nullptr,
+                                  round % 3 == 0 ? start : start | kJobSharedEntry);
+        SyncFence(fence);
+        int missed = 0;
+        for (const std::atomic<int>& runs : items.runs)
+            missed += runs.load() == 1 ? 0 : 1;
+        if (missed > 0 || (withCombine && (items.combines.load() != 1 || items.missedByCombine.load() != 0)))
+            failures.fetch_add(1);
+    }
+}
+} // namespace
+
+// Records reused from shared to plain uses and back by several scheduling threads: a taker that
+// read a slot before its group's record was reused takes no share of the new use, or a real one.
+// Afterwards no entry is left open: the workers go back to sleep.
+TEST(JobQueueConcurrency, SharedAndPlainUsesOfRecordsFromManyThreadsRunEachIndexOnce)
+{
+    constexpr int kThreads = 4;
+    JobQueue queue(6, "Shared Job Queue", "Shared Worker");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(&ScheduleSharedAndPlainGroups, std::ref(queue), thread, std::ref(failures));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << "sleepers: " << queue.GetSleepingWorkerCount();
+}
+
+namespace
+{
+void CheckMainThreadAt(void* data, unsigned)
+{
+    CheckMainThread(data);
+}
+} // namespace
+
+TEST(JobQueueConcurrency, MainThreadSharedGroupRunsOnTheMainThreadOnly)
+{
+    constexpr int kIndices = 100;
+    JobQueue queue(kWorkers, "Shared Job Queue", "Shared Worker");
+    for (int round = 0; round < kRounds / 10; ++round)
+    {
+        MainThreadCheck check;
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &CheckMainThreadAt, &check, kIndices, nullptr,
+                                  kJobMainThreadOnly | kJobSharedEntry);
+        queue.ExecuteMainThreadJobs();
+        ASSERT_TRUE(IsFenceDone(fence)) << "round " << round;
+        ASSERT_EQ(check.runs.load(), kIndices) << "round " << round;
+        ASSERT_EQ(check.offMainThread.load(), 0) << "round " << round;
     }
 }
 
