@@ -847,7 +847,8 @@ bool JobQueue::OpenShares(JobGroup& group, uint32_t openerShares)
             !slot.compare_exchange_strong(empty, &group, std::memory_order_release, std::memory_order_relaxed))
             continue;
         // The slot before the count: whoever takes the last share then finds the group in it.
-        // Released, so a taker's add sees the group as it was made.
+        // Released, so a taker's add sees the group as it was made. Until the store the slot shows
+        // work no one can take yet: spinning workers start their pause again until it comes.
         group.shares.store(uint64_t(group.shareCount) << 32 | openerShares, std::memory_order_release);
         WakeWorkers(group.shareCount - openerShares);
         return true;

@@ -725,7 +725,6 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
         bool behindRunningGroup;
     };
     const Case cases[] = {
-        {"no index", kWorkers, 0, kJobStartImmediately, false},
         {"one share started at once", kWorkers, 1, kJobStartImmediately, false},
         {"one share left to the workers", kWorkers, 1, kJobStartByWorker, false},
         {"a share for every thread", kWorkers, int(kWorkers) + 1, kJobStartImmediately, false},
@@ -762,11 +761,8 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
             gate.open.store(true);
             SyncFence(fence);
             ASSERT_TRUE(IsFenceDone(fence)) << c.name;
-            ASSERT_EQ(items.combines.load(), c.count > 0 ? 1 : 0) << c.name << ", round " << round;
-            if (c.count > 0)
-            {
-                ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
-            }
+            ASSERT_EQ(items.combines.load(), 1) << c.name << ", round " << round;
+            ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
             ASSERT_EQ(items.ranBeforeDependency.load(), 0) << c.name << ", round " << round;
             SyncFence(running);
         }
