@@ -235,19 +235,24 @@ uint32_t ParallelChunk(uint32_t count, uint32_t takers)
 }
 
 // Each take is one atomic add of a whole chunk: no retries, however many threads take at once.
-// Every taker overshoots the count once at most, so the counter cannot wrap.
-void RunParallelIndices(JobGroup& group, JobForEachFunction function, void* userData)
+// Every taker overshoots the count once at most, so the counter cannot wrap. Whether it found a
+// chunk to run.
+bool RunParallelChunk(JobGroup& group, JobForEachFunction function, void* userData)
 {
     const uint32_t count = group.indexCount;
-    const uint32_t chunk = group.indexChunk;
-    for (;;)
+    const uint32_t start = group.nextIndex.fetch_add(group.indexChunk, std::memory_order_relaxed);
+    if (start >= count)
+        return false;
+    const uint32_t end = std::min(count, start + group.indexChunk);
+    for (uint32_t index = start; index < end; ++index)
+        function(userData, index);
+    return true;
+}
+
+void RunParallelIndices(JobGroup& group, JobForEachFunction function, void* userData)
+{
+    while (RunParallelChunk(group, function, userData))
     {
-        const uint32_t start = group.nextIndex.fetch_add(chunk, std::memory_order_relaxed);
-        if (start >= count)
-            return;
-        const uint32_t end = std::min(count, start + chunk);
-        for (uint32_t index = start; index < end; ++index)
-            function(userData, index);
     }
 }
 } // namespace
@@ -836,11 +841,14 @@ bool JobQueue::OpenShares(JobGroup& group, uint32_t openerShares)
     for (std::atomic<JobGroup*>& slot : m_SharedGroups)
     {
         JobGroup* empty = nullptr;
+        // Looked at first: an opener retrying between its chunks does not take full slots' line.
         // Released: a taker that finds the group in the slot reads a made record.
-        if (!slot.compare_exchange_strong(empty, &group, std::memory_order_release, std::memory_order_relaxed))
+        if (slot.load(std::memory_order_relaxed) ||
+            !slot.compare_exchange_strong(empty, &group, std::memory_order_release, std::memory_order_relaxed))
             continue;
         // The slot before the count: whoever takes the last share then finds the group in it.
-        // Released, so a taker's add sees the group as it was made.
+        // Released, so a taker's add sees the group as it was made. Until the store the slot shows
+        // work no one can take yet: spinning workers start their pause again until it comes.
         group.shares.store(uint64_t(group.shareCount) << 32 | openerShares, std::memory_order_release);
         WakeWorkers(group.shareCount - openerShares);
         return true;
@@ -899,7 +907,15 @@ bool JobQueue::ExecuteOneShare()
 
 void JobQueue::RunShares(JobGroup& group, uint32_t claimed)
 {
-    RunParallelIndices(group, group.firstJob.forEach, group.firstJob.userData);
+    // An opener that found every slot in use holds every share: it offers the others again after
+    // each chunk, so the workers join once a slot is free. Once open, the units of the shares it
+    // offered are the takers' (or taken back below).
+    while (RunParallelChunk(group, group.firstJob.forEach, group.firstJob.userData))
+    {
+        if (claimed == group.shareCount && group.nextIndex.load(std::memory_order_relaxed) < group.indexCount &&
+            OpenShares(group, 1))
+            claimed = 1;
+    }
     // Every index is handed out: what a later taker would find is nothing, so the shares left are
     // taken here, which closes the entry at once.
     claimed += ClaimShares(group, group.shareCount);
@@ -1004,7 +1020,8 @@ void JobQueue::ExecuteJob(Job* job)
     {
         if (job->index & kSharedEntryJob)
         {
-            // The opening job lives in its group. With no slot free this thread keeps every share.
+            // The opening job lives in its group. With no slot free this thread keeps every share
+            // until one frees.
             RunShares(*group, OpenShares(*group, 1) ? 1 : group->shareCount);
             return;
         }
@@ -1089,7 +1106,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         const bool mainThread = CurrentThreadIsMainThread();
         while (!IsGroupDone(group, version))
         {
-            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob())
+            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob() && !ExecuteOneShare())
                 SpinPause();
         }
         return;

@@ -182,8 +182,9 @@ private:
     // A group of an open entry with one share taken for this thread, or null.
     JobGroup* ClaimOpenShare();
     bool ExecuteOneShare();
-    // Runs the taken shares: the indices until none is left, then takes the shares nobody has
-    // taken (nothing is left for them) and gives back their units.
+    // Runs the taken shares: the indices until none is left (holding every share, it opens the
+    // entry for the others between chunks), then takes the shares nobody has taken (nothing is
+    // left for them) and gives back their units.
     void RunShares(JobGroup& group, uint32_t claimed);
     bool HasOpenShares() const;
     bool StartOnePendingGroup();

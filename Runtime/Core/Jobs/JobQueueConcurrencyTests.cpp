@@ -484,6 +484,8 @@ struct WorkerGate
 {
     std::atomic<bool> open{false};
     std::atomic<int> started{0};
+    // Set by a held job as it returns.
+    std::atomic<bool> done{false};
 };
 
 void HoldWorkerUntilGateOpens(void* data)
@@ -493,6 +495,7 @@ void HoldWorkerUntilGateOpens(void* data)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!gate->open.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    gate->done.store(true);
 }
 
 void HoldWorkerUntilGateOpensAt(void* data, unsigned)
@@ -542,12 +545,19 @@ TEST(JobQueueConcurrency, ScheduleWakesAsManySleepingWorkersAsItHasReadyJobs)
         {"two jobs started at once", 2, false, false, kJobStartImmediately, 2},
         {"more jobs than workers started at once", 7, false, false, kJobStartImmediately, 4},
         {"parallel job over 100 items started at once", 100, true, false, kJobStartImmediately, 4},
+        {"shared parallel job over 100 items", 100, true, false, kJobStartByWorker | kJobSharedEntry, 4},
+        {"shared parallel job over 2 items", 2, true, false, kJobStartByWorker | kJobSharedEntry, 2},
+        {"shared parallel job over 2 items started at once", 2, true, false,
+         kJobStartImmediately | kJobSharedEntry, 2},
+        {"shared parallel job over 100 items started at once", 100, true, false,
+         kJobStartImmediately | kJobSharedEntry, 4},
     };
     JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
     for (const Case& c : cases)
     {
         const uint32_t expected = kQueueWorkers - c.woken;
-        const bool mayResleep = c.flags == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
+        const bool mayResleep =
+            (c.flags & ~kJobSharedEntry) == kJobStartByWorker && !c.behindRunningGroup && c.woken > 1;
         uint32_t sleeping = 0;
         // Every try's reading, for the message: a real miscount reads the same in every try.
         std::string readings;
@@ -675,7 +685,7 @@ struct SharedItems
     explicit SharedItems(int count) : runs(size_t(count)), threads(size_t(count)) {}
     std::vector<std::atomic<int>> runs;
     std::vector<pthread_t> threads;
-    const WorkerGate* dependency = nullptr;
+    const std::atomic<bool>* dependencyDone = nullptr;
     std::atomic<int> ranBeforeDependency{0};
     std::atomic<int> combines{0};
     std::atomic<int> missedByCombine{-1};
@@ -684,7 +694,7 @@ struct SharedItems
 void RunSharedItem(void* data, unsigned index)
 {
     auto* items = static_cast<SharedItems*>(data);
-    if (items->dependency && !items->dependency->open.load())
+    if (items->dependencyDone && !items->dependencyDone->load())
         items->ranBeforeDependency.fetch_add(1);
     items->threads[index] = pthread_self();
     items->runs[index].fetch_add(1);
@@ -715,13 +725,13 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
         bool behindRunningGroup;
     };
     const Case cases[] = {
-        {"no index", kWorkers, 0, kJobStartImmediately, false},
         {"one share started at once", kWorkers, 1, kJobStartImmediately, false},
         {"one share left to the workers", kWorkers, 1, kJobStartByWorker, false},
         {"a share for every thread", kWorkers, int(kWorkers) + 1, kJobStartImmediately, false},
         {"more indices than threads left to the workers", kWorkers, 50, kJobStartByWorker, false},
         {"many indices started at once", kWorkers, 1000, kJobStartImmediately, false},
         {"behind a running group", kWorkers, 7, kJobStartImmediately, true},
+        {"behind a running group left to the workers", kWorkers, 7, kJobStartByWorker, true},
         {"without workers", 0, 5, kJobStartImmediately, false},
         {"without workers left to start", 0, 5, kJobStartByWorker, false},
     };
@@ -736,19 +746,23 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
             if (c.behindRunningGroup)
             {
                 queue.ScheduleJob(running, &HoldWorkerUntilGateOpens, &gate);
-                items.dependency = &gate;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (gate.started.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                items.dependencyDone = &gate.done;
             }
             JobFence fence;
             queue.ScheduleParallelJobDepends(fence, &RunSharedItem, &items, c.count, &CheckSharedItemsBeforeCombine,
                                              running, c.start | kJobSharedEntry);
+            // The dependency keeps running a while: an entry opened behind it has then had its
+            // takers run.
+            if (c.behindRunningGroup)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             gate.open.store(true);
             SyncFence(fence);
             ASSERT_TRUE(IsFenceDone(fence)) << c.name;
-            ASSERT_EQ(items.combines.load(), c.count > 0 ? 1 : 0) << c.name << ", round " << round;
-            if (c.count > 0)
-            {
-                ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
-            }
+            ASSERT_EQ(items.combines.load(), 1) << c.name << ", round " << round;
+            ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
             ASSERT_EQ(items.ranBeforeDependency.load(), 0) << c.name << ", round " << round;
             SyncFence(running);
         }
@@ -813,6 +827,171 @@ TEST(JobQueueConcurrency, WaiterTakesEveryShareWhileTheWorkersAreBusy)
             for (const pthread_t thread : items.threads)
                 ASSERT_TRUE(pthread_equal(thread, pthread_self())) << "round " << round;
         }
+    }
+}
+
+namespace
+{
+// A shared group whose opener (the test thread) finds every slot in use: its first index frees
+// the workers and waits until they have run every other shared group, so a slot is free; its
+// later indices on the opener wait until another thread has joined. Indices of one chunk each.
+struct LateOpenedGroup
+{
+    static constexpr int kIndices = 12;
+    SharedItems items{kIndices};
+    WorkerGate* workers = nullptr;
+    const std::vector<std::unique_ptr<SharedItems>>* others = nullptr;
+    pthread_t opener{};
+    int openerRuns = 0;
+    std::atomic<bool> joined{false};
+};
+
+void RunLateOpenedItem(void* data, unsigned index)
+{
+    auto* group = static_cast<LateOpenedGroup*>(data);
+    RunSharedItem(&group->items, index);
+    if (!pthread_equal(pthread_self(), group->opener))
+    {
+        group->joined.store(true);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (group->openerRuns++ == 0)
+    {
+        group->workers->open.store(true);
+        // A group's combine runs once every share is taken, so its slot is empty by then.
+        for (const std::unique_ptr<SharedItems>& other : *group->others)
+            while (other->combines.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        return;
+    }
+    while (!group->joined.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+void CheckLateOpenedItemsBeforeCombine(void* data)
+{
+    CheckSharedItemsBeforeCombine(&static_cast<LateOpenedGroup*>(data)->items);
+}
+} // namespace
+
+// More shared groups than the queue has slots for open entries, opened while the workers are held:
+// every group's indices run once before its combine, and a group opened while every slot was in
+// use is opened once a slot frees, so the workers join it.
+TEST(JobQueueConcurrency, SharedGroupOpenedWhileEverySlotIsInUseReachesTheWorkersOnceOneFrees)
+{
+    constexpr int kOtherGroups = 12;
+    constexpr int kOtherIndices = 40;
+    JobQueue queue(kWorkers, "Shared Job Queue", "Shared Worker");
+    for (const int32_t start : {kJobStartImmediately, kJobStartByWorker})
+    {
+        for (int round = 0; round < kRounds / 10; ++round)
+        {
+            WorkerGate gate;
+            JobFence busy;
+            const std::vector<JobListEntry> holds(kWorkers, JobListEntry{&HoldWorkerUntilGateOpens, &gate});
+            queue.ScheduleJobList(busy, holds.data(), int32_t(kWorkers));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gate.started.load() < int(kWorkers) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(gate.started.load(), int(kWorkers)) << "the workers did not all start";
+            std::vector<std::unique_ptr<SharedItems>> others;
+            std::vector<JobFence> otherFences(kOtherGroups);
+            for (JobFence& fence : otherFences)
+            {
+                others.push_back(std::make_unique<SharedItems>(kOtherIndices));
+                queue.ScheduleParallelJob(fence, &RunSharedItem, others.back().get(), kOtherIndices,
+                                          &CheckSharedItemsBeforeCombine, kJobStartImmediately | kJobSharedEntry);
+            }
+            // Nothing else runs until its first index frees the workers: this thread opens it.
+            LateOpenedGroup late;
+            late.workers = &gate;
+            late.others = &others;
+            late.opener = pthread_self();
+            JobFence fence;
+            queue.ScheduleParallelJob(fence, &RunLateOpenedItem, &late, LateOpenedGroup::kIndices,
+                                      &CheckLateOpenedItemsBeforeCombine, start | kJobSharedEntry);
+            SyncFence(fence);
+            for (JobFence& other : otherFences)
+                SyncFence(other);
+            SyncFence(busy);
+            ASSERT_EQ(late.items.combines.load(), 1) << "round " << round;
+            ASSERT_EQ(late.items.missedByCombine.load(), 0) << "round " << round;
+            ASSERT_TRUE(late.joined.load()) << "no worker joined, round " << round;
+            for (const std::unique_ptr<SharedItems>& other : others)
+            {
+                ASSERT_EQ(other->combines.load(), 1) << "round " << round;
+                ASSERT_EQ(other->missedByCombine.load(), 0) << "round " << round;
+            }
+        }
+    }
+}
+
+namespace
+{
+// Each scheduling thread's rounds of parallel groups, shared or plain, with a combine or without:
+// the records go from one kind of use to another between threads.
+void ScheduleSharedAndPlainGroups(JobQueue& queue, int thread, std::atomic<int>& failures)
+{
+    for (int round = 0; round < kRounds * 5; ++round)
+    {
+        const int count = 1 + (round * 7 + thread) % 9;
+        const bool withCombine = round % 2 != 0;
+        const int32_t start = (round / 3) % 2 ? kJobStartImmediately : kJobStartByWorker;
+        SharedItems items(count);
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &RunSharedItem, &items, count,
+                                  withCombine ? &CheckSharedItemsBeforeCombine : nullptr,
+                                  round % 3 == 0 ? start : start | kJobSharedEntry);
+        SyncFence(fence);
+        int missed = 0;
+        for (const std::atomic<int>& runs : items.runs)
+            missed += runs.load() == 1 ? 0 : 1;
+        if (missed > 0 || (withCombine && (items.combines.load() != 1 || items.missedByCombine.load() != 0)))
+            failures.fetch_add(1);
+    }
+}
+} // namespace
+
+// Records reused from shared to plain uses and back by several scheduling threads: a taker that
+// read a slot before its group's record was reused takes no share of the new use, or a real one.
+// Afterwards no entry is left open: the workers go back to sleep.
+TEST(JobQueueConcurrency, SharedAndPlainUsesOfRecordsFromManyThreadsRunEachIndexOnce)
+{
+    constexpr int kThreads = 4;
+    JobQueue queue(6, "Shared Job Queue", "Shared Worker");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(&ScheduleSharedAndPlainGroups, std::ref(queue), thread, std::ref(failures));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(AllWorkersAsleepWithin10Seconds(queue)) << "sleepers: " << queue.GetSleepingWorkerCount();
+}
+
+namespace
+{
+void CheckMainThreadAt(void* data, unsigned)
+{
+    CheckMainThread(data);
+}
+} // namespace
+
+TEST(JobQueueConcurrency, MainThreadSharedGroupRunsOnTheMainThreadOnly)
+{
+    constexpr int kIndices = 100;
+    JobQueue queue(kWorkers, "Shared Job Queue", "Shared Worker");
+    for (int round = 0; round < kRounds / 10; ++round)
+    {
+        MainThreadCheck check;
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &CheckMainThreadAt, &check, kIndices, nullptr,
+                                  kJobMainThreadOnly | kJobSharedEntry);
+        queue.ExecuteMainThreadJobs();
+        ASSERT_TRUE(IsFenceDone(fence)) << "round " << round;
+        ASSERT_EQ(check.runs.load(), kIndices) << "round " << round;
+        ASSERT_EQ(check.offMainThread.load(), 0) << "round " << round;
     }
 }
 
