@@ -640,33 +640,41 @@ TEST(JobQueueConcurrency, GroupOfAsManyLongJobsAsWorkersRunsOnEveryWorkerAtOnce)
 {
     // Each group finds the workers in another phase of their idling (just back from the last
     // group, pausing, yielding, asleep): however many are counted as awake, the group must reach
-    // as many workers as it has jobs. A liveness check: a group that left a worker unwoken would
-    // miss its gathering for 10 seconds and fail. The test thread does not wait on the fence while
-    // the jobs run, which would run one of them here.
+    // as many workers as it has jobs or shares. A liveness check: a group that left a worker
+    // unwoken would miss its gathering for 10 seconds and fail. The test thread does not wait on
+    // the fence while the jobs run, which would run one of them here.
     constexpr int kQueueWorkers = 4;
+    // How a round's group is scheduled: a job list, a parallel group, or a parallel group's shared
+    // entry started at once or by a worker.
+    const char* const forms[] = {"list", "parallel", "shared, at once", "shared, by a worker"};
     JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < kRounds * 2; ++round)
     {
+        const int form = round % 4;
         const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 37 % 600);
         while (std::chrono::steady_clock::now() < idleUntil)
             std::this_thread::yield();
         Gathering gathering;
         gathering.members = kQueueWorkers;
         JobFence fence;
-        const bool parallel = round % 2 == 1;
-        if (parallel)
-            queue.ScheduleParallelJob(fence, &GatherItem, &gathering, kQueueWorkers, nullptr);
-        else
+        if (form == 0)
         {
             const std::vector<JobListEntry> jobs(kQueueWorkers, JobListEntry{&GatherJob, &gathering});
             queue.ScheduleJobList(fence, jobs.data(), kQueueWorkers);
+        }
+        else
+        {
+            const int32_t flags = form == 1 ? kJobStartByWorker
+                                  : form == 2 ? kJobStartImmediately | kJobSharedEntry
+                                              : kJobStartByWorker | kJobSharedEntry;
+            queue.ScheduleParallelJob(fence, &GatherItem, &gathering, kQueueWorkers, nullptr, flags);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (gathering.finished.load() < kQueueWorkers && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         const int metInTime = gathering.finished.load() == kQueueWorkers ? gathering.allMet.load() : 0;
         SyncFence(fence);
-        ASSERT_EQ(metInTime, kQueueWorkers) << "round " << round << (parallel ? ", parallel" : ", list");
+        ASSERT_EQ(metInTime, kQueueWorkers) << "round " << round << ", " << forms[form];
         for (int i = 0; i < kQueueWorkers; ++i)
         {
             EXPECT_FALSE(pthread_equal(gathering.threads[i], pthread_self())) << "round " << round;
@@ -765,38 +773,6 @@ TEST(JobQueueConcurrency, SharedEntryRunsEachIndexOnceBeforeItsCombine)
             ASSERT_EQ(items.missedByCombine.load(), 0) << c.name << ", round " << round;
             ASSERT_EQ(items.ranBeforeDependency.load(), 0) << c.name << ", round " << round;
             SyncFence(running);
-        }
-    }
-}
-
-TEST(JobQueueConcurrency, SharedEntryReachesAsManyWorkersAtOnceAsItHasShares)
-{
-    // As for the groups of as many long jobs as workers: each round finds the workers in another
-    // phase of their idling, and a share left unwoken would miss its gathering. The test thread
-    // does not wait while the shares run.
-    constexpr int kQueueWorkers = 4;
-    JobQueue queue(kQueueWorkers, "Wake Job Queue", "Wake Worker");
-    for (int round = 0; round < kRounds; ++round)
-    {
-        const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 37 % 600);
-        while (std::chrono::steady_clock::now() < idleUntil)
-            std::this_thread::yield();
-        Gathering gathering;
-        gathering.members = kQueueWorkers;
-        JobFence fence;
-        const int32_t start = round % 2 ? kJobStartImmediately : kJobStartByWorker;
-        queue.ScheduleParallelJob(fence, &GatherItem, &gathering, kQueueWorkers, nullptr, start | kJobSharedEntry);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (gathering.finished.load() < kQueueWorkers && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        const int metInTime = gathering.finished.load() == kQueueWorkers ? gathering.allMet.load() : 0;
-        SyncFence(fence);
-        ASSERT_EQ(metInTime, kQueueWorkers) << "round " << round;
-        for (int i = 0; i < kQueueWorkers; ++i)
-        {
-            EXPECT_FALSE(pthread_equal(gathering.threads[i], pthread_self())) << "round " << round;
-            for (int j = 0; j < i; ++j)
-                EXPECT_FALSE(pthread_equal(gathering.threads[i], gathering.threads[j])) << "round " << round;
         }
     }
 }
