@@ -825,12 +825,17 @@ void JobQueue::PushReady(Job* first, Job* last, uint32_t count)
 
 // ---- running ----
 
-bool JobQueue::ExecuteOneReadyJob()
+bool JobQueue::ExecuteOneReadyWork()
 {
-    Job* job = static_cast<Job*>(m_ReadyJobs.Pop());
-    if (!job)
+    if (Job* job = static_cast<Job*>(m_ReadyJobs.Pop()))
+    {
+        ExecuteJob(job);
+        return true;
+    }
+    JobGroup* group = ClaimOpenShare();
+    if (!group)
         return false;
-    ExecuteJob(job);
+    RunShares(*group, 1);
     return true;
 }
 
@@ -894,15 +899,6 @@ JobGroup* JobQueue::ClaimOpenShare()
             return group;
     }
     return nullptr;
-}
-
-bool JobQueue::ExecuteOneShare()
-{
-    JobGroup* group = ClaimOpenShare();
-    if (!group)
-        return false;
-    RunShares(*group, 1);
-    return true;
 }
 
 void JobQueue::RunShares(JobGroup& group, uint32_t claimed)
@@ -1106,7 +1102,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         const bool mainThread = CurrentThreadIsMainThread();
         while (!IsGroupDone(group, version))
         {
-            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob() && !ExecuteOneShare())
+            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyWork())
                 SpinPause();
         }
         return;
@@ -1132,7 +1128,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
     while (!IsGroupDone(group, version))
     {
         // Time spent running a job is not idle time: the spin starts again after each one.
-        if ((mainThread && ExecuteOneMainThreadGroup()) || ExecuteOneReadyJob() || ExecuteOneShare() ||
+        if ((mainThread && ExecuteOneMainThreadGroup()) || ExecuteOneReadyWork() ||
             (m_WorkerCount == 0 && StartOnePendingGroup()))
         {
             spin.Start();
@@ -1221,7 +1217,7 @@ void JobQueue::ExecuteMainThreadJobs()
 
 bool JobQueue::ExecuteOneJobQueueItem()
 {
-    return ExecuteOneReadyJob() || ExecuteOneShare() || StartOnePendingGroup();
+    return ExecuteOneReadyWork() || StartOnePendingGroup();
 }
 
 // ---- fences and the process-wide queue ----

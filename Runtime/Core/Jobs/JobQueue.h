@@ -170,7 +170,9 @@ private:
     void ReleaseChain(Job* first, Job* last, uint32_t count, JobGroup* dependency, uint32_t dependencyVersion);
     // count: the jobs from first to last, for the wake-ups.
     void PushReady(Job* first, Job* last, uint32_t count);
-    bool ExecuteOneReadyJob();
+    // Runs one ready job, else one share of an open entry: every thread that helps while it waits
+    // takes both, in this order, as the workers do.
+    bool ExecuteOneReadyWork();
     // A shared group's entry: opened in a free slot with the opener's own shares already taken,
     // then woken for the rest; false (nothing opened) with every slot in use or no share left for
     // others, when the opener keeps them all.
@@ -181,7 +183,6 @@ private:
     void CloseShares(JobGroup& group);
     // A group of an open entry with one share taken for this thread, or null.
     JobGroup* ClaimOpenShare();
-    bool ExecuteOneShare();
     // Runs the taken shares: the indices until none is left (holding every share, it opens the
     // entry for the others between chunks), then takes the shares nobody has taken (nothing is
     // left for them) and gives back their units.
