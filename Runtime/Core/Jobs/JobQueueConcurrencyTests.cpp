@@ -708,13 +708,17 @@ void RunSharedItem(void* data, unsigned index)
     items->runs[index].fetch_add(1);
 }
 
+// The indices that did not run exactly once.
+int MissedRuns(const SharedItems& items)
+{
+    return int(std::count_if(items.runs.begin(), items.runs.end(),
+                             [](const std::atomic<int>& runs) { return runs.load() != 1; }));
+}
+
 void CheckSharedItemsBeforeCombine(void* data)
 {
     auto* items = static_cast<SharedItems*>(data);
-    int missed = 0;
-    for (const std::atomic<int>& runs : items->runs)
-        missed += runs.load() == 1 ? 0 : 1;
-    items->missedByCombine.store(missed);
+    items->missedByCombine.store(MissedRuns(*items));
     items->combines.fetch_add(1);
 }
 } // namespace
@@ -920,10 +924,7 @@ void ScheduleSharedAndPlainGroups(JobQueue& queue, int thread, std::atomic<int>&
                                   withCombine ? &CheckSharedItemsBeforeCombine : nullptr,
                                   round % 3 == 0 ? start : start | kJobSharedEntry);
         SyncFence(fence);
-        int missed = 0;
-        for (const std::atomic<int>& runs : items.runs)
-            missed += runs.load() == 1 ? 0 : 1;
-        if (missed > 0 || (withCombine && (items.combines.load() != 1 || items.missedByCombine.load() != 0)))
+        if (MissedRuns(items) > 0 || (withCombine && (items.combines.load() != 1 || items.missedByCombine.load() != 0)))
             failures.fetch_add(1);
     }
 }
