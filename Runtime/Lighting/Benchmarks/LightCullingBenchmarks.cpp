@@ -1,9 +1,12 @@
 // A camera's spot and point light culling: the cull jobs on 4 workers and the list building after
 // them, beside the same sphere tests and screen rectangles in one loop on the calling thread,
-// for 64, 256 and 1024 point lights scattered over a 90 degree view.
+// for 64, 256 and 1024 point lights scattered over a 90 degree view. The cull is timed from its
+// scheduling to its records' append; releasing the listed lights' references afterwards belongs
+// to the end of the camera's render, so it runs untimed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -94,15 +97,17 @@ void BM_ScheduleLightCullingAndAddLocalActiveLights(benchmark::State& state)
     JobQueue queue(kWorkers, "Light Cull Benchmark Queue", "Light Cull Worker");
     for (auto _ : state)
     {
-        LightCullingOutput output;
         ActiveLights active;
         active.lights.reserve(gathered.local.size());
+        const auto start = std::chrono::steady_clock::now();
+        LightCullingOutput output;
         JobFence fence;
         ScheduleLightCulling(fence, JobFence(), parameters, gathered.local.data(), gathered.localSpheres.data(),
                              int32_t(gathered.local.size()), output, &queue);
         SyncFence(fence);
         AddLocalActiveLights(parameters, gathered, output, active);
         benchmark::DoNotOptimize(active.lights.data());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ReleaseActiveLights(active);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -116,4 +121,4 @@ BENCHMARK(BM_ScheduleLightCullingAndAddLocalActiveLights)
     ->Arg(256)
     ->Arg(1024)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseManualTime();
