@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -33,7 +34,8 @@ void InstallCountingSink()
 
 constexpr int kBusEvents = 100000;
 
-// 100,000 events posted, then delivered one a frame to one listener.
+// 100,000 events posted, then delivered to one listener over as many frames as the frame budget
+// needs.
 void RunBusPostAndDeliver(benchmark::State& state)
 {
     constexpr int kEvents = kBusEvents;
@@ -49,7 +51,7 @@ void RunBusPostAndDeliver(benchmark::State& state)
             event->UserId = i;
             bus->Post(std::move(event));
         }
-        for (int i = 0; i < kEvents; ++i)
+        while (bus->QueuedCount() > 0)
             bus->Update();
     }
     if (heard != int64_t(state.iterations()) * kEvents)
@@ -73,8 +75,8 @@ void BM_BusPostAndDeliver100kNoSink(benchmark::State& state)
 BENCHMARK(BM_BusPostAndDeliver100kNoSink)->Unit(benchmark::kMillisecond);
 
 // A plain C++ bus on malloc with the same rules: events of a key posted from any thread into a
-// locked queue, delivered on the main thread at most one a frame to the listeners of its key,
-// each event released after its delivery.
+// locked queue, delivered on the main thread to the listeners of its key, each frame those
+// queued when it began within the frame's budget, each event released after its delivery.
 class PlainBus
 {
 public:
@@ -99,6 +101,23 @@ public:
     }
     void Update()
     {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t left = QueuedCount(); left > 0; --left)
+        {
+            DeliverOldest();
+            if (std::chrono::steady_clock::now() - start >= EventDispatcher::kFrameDeliveryBudget)
+                return;
+        }
+    }
+    size_t QueuedCount()
+    {
+        std::lock_guard lock(m_Lock);
+        return m_Queue.size();
+    }
+
+private:
+    void DeliverOldest()
+    {
         std::shared_ptr<Event> event;
         {
             std::lock_guard lock(m_Lock);
@@ -116,7 +135,6 @@ public:
             listener(*event);
     }
 
-private:
     using ListenerList = std::vector<Listener, PlainAllocator<Listener>>;
     std::mutex m_Lock;
     std::deque<std::shared_ptr<Event>, PlainAllocator<std::shared_ptr<Event>>> m_Queue;
@@ -138,7 +156,7 @@ void BM_PlainBusPostAndDeliver100k(benchmark::State& state)
             event->userId = i;
             bus.Post(std::move(event));
         }
-        for (int i = 0; i < kBusEvents; ++i)
+        while (bus.QueuedCount() > 0)
             bus.Update();
     }
     if (heard != int64_t(state.iterations()) * kBusEvents)

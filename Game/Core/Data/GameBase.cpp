@@ -220,7 +220,8 @@ void GameBase::ResetTable(bool flag)
     m_StatusByte2 = 0;
     m_ChairOffset = 0;
     ClearFlags();
-    m_Players->Clear();
+    if (m_Players)
+        m_Players->Clear();
     OnTableReset();
     Log("Table reset", kGameLogTag);
 }
@@ -233,6 +234,7 @@ void GameBase::Exit()
     if (m_Players)
         m_Players->Dispose();
     m_Players = nullptr;
+    m_ChairCount = 0;
     m_Occupied.clear();
     m_Ready.clear();
     m_ChairNames.clear();
@@ -269,9 +271,9 @@ sr::Ref<sr::String> GameBase::GetNameByUserId(int32_t userId)
 
 int32_t GameBase::FindChairByName(sr::String* name)
 {
-    for (int32_t i = 0; i < m_ChairCount; ++i)
-        if (m_ChairNames[size_t(i)] && name && m_ChairNames[size_t(i)]->View() == name->View())
-            return i;
+    for (size_t i = 0; i < m_ChairNames.size(); ++i)
+        if (m_ChairNames[i] && name && m_ChairNames[i]->View() == name->View())
+            return int32_t(i);
     return -1;
 }
 
@@ -303,7 +305,7 @@ int32_t GameBase::WalkToReadyChair(int32_t chair, int32_t step)
     for (int32_t i = 0; i < m_ChairCount; ++i)
     {
         chair = ((chair + step) % m_ChairCount + m_ChairCount) % m_ChairCount;
-        if (m_Players->FindByChair(chair) && IsChairReady(chair))
+        if (IsChairReady(chair) && GetPlayer(chair))
             return chair;
     }
     return -1;
@@ -526,7 +528,7 @@ void GameBase::OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t
 
 void GameBase::OnUserOffline(int32_t userId)
 {
-    const sr::Ref<IUserInfo> user = m_Players->FindByUserId(userId);
+    const sr::Ref<IUserInfo> user = GetPlayerByUserId(userId);
     if (user && user->get_TableId() == m_TableId)
         OnUserOfflineHook(userId);
 }

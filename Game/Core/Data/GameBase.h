@@ -21,6 +21,10 @@ namespace GameCore
 {
 inline constexpr int32_t kNoChair = 255;
 
+// A chair of the server's records that is the player's own; 255 (no chair, an empty entry) never
+// is, even while the player has no chair himself.
+inline bool IsOwnChair(int32_t chair, int32_t own) { return chair != kNoChair && chair == own; }
+
 // How the room connection drives the attached game.
 class IGameHandler : public sr::Object
 {
@@ -98,9 +102,13 @@ public:
     void SyncMyTable();
     void SetMyTable(int32_t table, int32_t chair);
     void ResetTable(bool flag);
-    void Exit();
+    // Leaves the table: detaches from the room connection and drops the seat picture. A game's
+    // override ends its own stay too (its shared controller, its lines) and calls this one; every
+    // exit path (the hall's room clean-up through `CloseGame`, a leave, a lost link) runs it.
+    virtual void Exit();
 
-    // Seat queries; before the table is set up (and after `Exit`) nobody sits.
+    // Seat queries; before the table is set up (and after `Exit`) nobody sits and the chair
+    // count is 0.
     sr::Ref<IUserInfo> GetPlayer(int32_t chair) { return m_Players ? m_Players->FindByChair(chair) : nullptr; }
     sr::Ref<IUserInfo> GetMyPlayer();
     sr::Ref<IUserInfo> GetPlayerByUserId(int32_t userId) { return m_Players ? m_Players->FindByUserId(userId) : nullptr; }
@@ -120,6 +128,7 @@ public:
     std::vector<bool> GetOccupiedFlags() const { return m_Occupied; }
     std::vector<bool> GetReadyFlags() const { return m_Ready; }
     int32_t get_MyChair() const { return m_MyChair; }
+    bool IsMyChair(int32_t chair) const { return IsOwnChair(chair, m_MyChair); }
     int32_t get_TableId() const { return m_TableId; }
     int32_t get_ChairCount() const { return m_ChairCount; }
     // The game status of the last status message since `InitTable` (0 before any).

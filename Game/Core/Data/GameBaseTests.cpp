@@ -118,6 +118,11 @@ protected:
 
 public:
     RecordingGame(std::vector<std::string>* log) : calls(log) {}
+    void Exit() override
+    {
+        calls->push_back("Exit");
+        GameBase::Exit();
+    }
 };
 KV_REFLECT(RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
 
@@ -328,6 +333,36 @@ TEST_F(GameBaseTest, ChairsRotateByHalfTheTableAndViewChairsMapBack)
         }
         game->Exit();
     }
+}
+
+TEST_F(GameBaseTest, TheHallsCloseRunsTheGamesOwnExitWhichDetachesIt)
+{
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    calls.clear();
+    connection->GetGame()->CloseGame();
+    EXPECT_EQ(calls, std::vector<std::string>{"Exit"});
+    EXPECT_EQ(connection->attached, nullptr);
+    EXPECT_EQ(log.CountContaining("Left the game"), 1u);
+}
+
+TEST_F(GameBaseTest, AfterExitNobodySitsTheWalksFindNoChairAndTheChairCountIsZero)
+{
+    UserList* users = UserList::get_Instance();
+    users->Add(me);
+    users->Add(User(2, 3, 1, 3));
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    ASSERT_EQ(game->NextReadyChair(0), 1);
+    ASSERT_EQ(game->FindChairByName(sr::String::FromUtf8("user2").Get()), 1);
+    game->Exit();
+    EXPECT_EQ(game->get_ChairCount(), 0);
+    EXPECT_EQ(game->NextReadyChair(0), -1);
+    EXPECT_EQ(game->PreviousReadyChair(0), -1);
+    EXPECT_EQ(game->FindChairByName(sr::String::FromUtf8("user2").Get()), -1);
+    EXPECT_EQ(game->GetPlayer(1), nullptr);
+    EXPECT_FALSE(game->IsChairOccupied(1));
+    EXPECT_EQ(game->FindChairByUserId(2), kNoChair);
+    game->OnUserOffline(2);
+    game->ResetTable(true);
 }
 
 TEST_F(GameBaseTest, AtGameEndSeatedReadyAndPlayingUsersStaySeatedAndTheOthersAreFreed)

@@ -210,6 +210,18 @@ sr::Ref<GameEvent> EventDispatcher::TakeOldest()
     return event;
 }
 
+void EventDispatcher::Update()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t clears = m_QueueClears;
+    for (int32_t left = QueuedCount(); left > 0 && clears == m_QueueClears; --left)
+    {
+        DispatchOne();
+        if (std::chrono::steady_clock::now() - start >= kFrameDeliveryBudget)
+            return;
+    }
+}
+
 void EventDispatcher::DispatchOne()
 {
     if (const sr::Ref<GameEvent> event = TakeOldest())
@@ -283,6 +295,7 @@ void EventDispatcher::ClearListeners()
 
 void EventDispatcher::ClearQueue()
 {
+    ++m_QueueClears;
     sr::Deque<sr::Ref<GameEvent>> dropped;
     {
         std::lock_guard lock(m_QueueLock);

@@ -1,8 +1,10 @@
 #pragma once
 // The game-wide event bus: a behaviour kept across scene loads with a scene listener table, a
 // persistent listener table and a locked queue. Events posted from any thread are delivered on
-// the main thread, at most one a frame (each Update), first to the persistent and then to the
-// scene listeners of their key. Only Post may be called off the main thread.
+// the main thread, each frame (each Update) those queued when its delivery began, oldest first,
+// within a time budget, first to the persistent and then to the scene listeners of their key.
+// Only Post may be called off the main thread.
+#include <chrono>
 #include <cstdint>
 
 #include "Game/Core/Events/GameEvent.h"
@@ -58,8 +60,13 @@ public:
     bool RemoveListener(sr::Object* key, EventCallback* callback);
     bool RemovePersistentListener(sr::Object* key, EventCallback* callback);
 
-    // The per-frame delivery: one queued event, when there is one.
-    void Update() { DispatchOne(); }
+    // A frame's delivery stops once it has taken this long; what it leaves waits for the next
+    // frame, oldest first. A busy table posts more events a second than a device draws frames.
+    static constexpr std::chrono::microseconds kFrameDeliveryBudget{4000};
+
+    // The per-frame delivery: in posting order, every event queued when it began (not those
+    // posted meanwhile), until the queue is cleared or the budget is spent.
+    void Update();
     void DispatchOne();
     // Drains the queue: events whose key has persistent listeners are dispatched, every event is
     // disposed (a dispatched one twice).
@@ -124,6 +131,9 @@ private:
     // Taken only to push, pop, swap out or count the queue (the log line is built outside it).
     mutable GamePlatform::ShortLock m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
+    // Moves on with every `ClearQueue`, so a frame's delivery stops when a listener clears the
+    // queue and never takes the events posted after the clear. Main thread only.
+    uint64_t m_QueueClears = 0;
 };
 
 // A behaviour's scene listeners, which `each(visit)` lists as visit(key, callback) calls: added

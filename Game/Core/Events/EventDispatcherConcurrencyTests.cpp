@@ -1,5 +1,5 @@
-// Posting from several threads while the main thread delivers: nothing lost, one event a frame,
-// each thread's events in its posting order.
+// Posting from several threads while the main thread delivers: nothing lost, each thread's
+// events in its posting order.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +15,7 @@ namespace GameCore
 {
 namespace
 {
-TEST(EventBusConcurrencyTest, FourThreadsPostingAThousandEventsEachGiveFourThousandDeliveriesOverFourThousandFrames)
+TEST(EventBusConcurrencyTest, FourThreadsPostingAThousandEventsEachGiveFourThousandDeliveriesInEachThreadsOrder)
 {
     constexpr int kThreads = 4, kPerThread = 1000;
     GamePlatform::LogRecorder log;
@@ -41,25 +41,14 @@ TEST(EventBusConcurrencyTest, FourThreadsPostingAThousandEventsEachGiveFourThous
             finished.fetch_add(1);
         });
 
-    int frames = 0, framesWithTwo = 0;
-    const auto frame = [&] {
-        const size_t before = delivered.size();
-        bus->Update();
-        ++frames;
-        framesWithTwo += delivered.size() - before > 1 ? 1 : 0;
-        return delivered.size() > before;
-    };
-    int deliveringFrames = 0;
     while (finished.load() < kThreads)
-        deliveringFrames += frame() ? 1 : 0;
+        bus->Update();
     for (std::thread& poster : posters)
         poster.join();
     while (bus->QueuedCount() > 0)
-        deliveringFrames += frame() ? 1 : 0;
+        bus->Update();
 
     EXPECT_EQ(delivered.size(), static_cast<size_t>(kThreads * kPerThread));
-    EXPECT_EQ(deliveringFrames, kThreads * kPerThread);
-    EXPECT_EQ(framesWithTwo, 0);
     std::vector<int32_t> lastOfThread(kThreads, -1);
     for (const int32_t id : delivered)
     {

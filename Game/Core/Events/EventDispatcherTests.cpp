@@ -1,8 +1,11 @@
-// The event bus: one queued event a frame, the two listener tables, removal during delivery,
-// clearing, and keys of different enumerations.
+// The event bus: each frame the events queued before it within the frame's budget, the two
+// listener tables, removal during delivery, clearing, and keys of different enumerations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/Core/Events/CoreEvents.h"
@@ -125,21 +128,103 @@ protected:
     const sr::Ref<sr::Object> probeKey = EventKey(ProbeKey::Other);
 };
 
-TEST_F(EventBusTest, PostsOfOneFrameReachTheirListenersOneAFrameInPostingOrder)
+TEST_F(EventBusTest, PostsOfOneFrameAllReachTheirListenersInTheNextFrameInPostingOrder)
 {
     const sr::Ref<BusProbe> probe = MakeProbe("a");
     EXPECT_TRUE(bus->AddListener(probeKey.Get(), probe->Callback().Get()));
     const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1), second = Posted<ProbeEvent>(2), third = Posted<ProbeEvent>(3);
     EXPECT_TRUE(heard.empty()) << "posting never calls a listener";
 
-    RunFrames(4);
-    const std::vector<Heard> expected = {{"a", first.Get(), 1}, {"a", second.Get(), 2}, {"a", third.Get(), 3}};
+    RunFrames(2);
+    const std::vector<Heard> expected = {{"a", first.Get(), 1}, {"a", second.Get(), 1}, {"a", third.Get(), 1}};
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(first->Disposals, 1);
     EXPECT_EQ(bus->QueuedCount(), 0);
 }
 
-TEST_F(EventBusTest, AnEventWithoutListenersUsesItsFrameIsReportedOnceAndDisposedOnce)
+TEST_F(EventBusTest, EventsPostedDuringAFramesDeliveryWaitForTheNextFrame)
+{
+    sr::Ref<ProbeEvent> posted;
+    const sr::Ref<EventCallback> poster = EventCallback::FromLambda([this, &posted](sr::Ref<GameEvent> event) {
+        heard.push_back({"poster", event.Get(), frame});
+        if (!posted)
+            posted = Posted<ProbeEvent>(2);
+    });
+    bus->AddListener(probeKey.Get(), poster.Get());
+    const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1);
+    RunFrames(1);
+    EXPECT_EQ(bus->QueuedCount(), 1);
+    RunFrames(1);
+    const std::vector<Heard> expected = {{"poster", first.Get(), 1}, {"poster", posted.Get(), 2}};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST_F(EventBusTest, AListenerThatTakesLongerThanTheBudgetLeavesTheRestForTheNextFrameOldestFirst)
+{
+    const sr::Ref<EventCallback> slow = EventCallback::FromLambda([this](sr::Ref<GameEvent> event) {
+        heard.push_back({"slow", event.Get(), frame});
+        if (frame == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    bus->AddListener(probeKey.Get(), slow.Get());
+    const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1), second = Posted<ProbeEvent>(2), third = Posted<ProbeEvent>(3);
+    RunFrames(1);
+    EXPECT_EQ(heard.size(), 1u) << "the first listener spent the frame's budget";
+    EXPECT_EQ(bus->QueuedCount(), 2);
+    RunFrames(1);
+    const std::vector<Heard> expected = {{"slow", first.Get(), 1}, {"slow", second.Get(), 2}, {"slow", third.Get(), 2}};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST_F(EventBusTest, AListenerThatClearsTheQueueEndsTheFramesDeliveryAndLaterPostsWaitForTheNextFrame)
+{
+    sr::Ref<ProbeEvent> afterClear;
+    const sr::Ref<EventCallback> clearer = EventCallback::FromLambda([this, &afterClear](sr::Ref<GameEvent> event) {
+        heard.push_back({"clearer", event.Get(), frame});
+        if (!afterClear)
+        {
+            bus->ClearQueue();
+            afterClear = Posted<ProbeEvent>(9);
+        }
+    });
+    bus->AddListener(probeKey.Get(), clearer.Get());
+    const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1), dropped = Posted<ProbeEvent>(2);
+    RunFrames(2);
+    const std::vector<Heard> expected = {{"clearer", first.Get(), 1}, {"clearer", afterClear.Get(), 2}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(dropped->Disposals, 0);
+}
+
+// A fishing table's forty events a second on a device drawing thirty frames: each event is
+// delivered in the first frame that begins after its post, so the lag stays under two frames.
+TEST_F(EventBusTest, FortyEventsASecondAtThirtyFramesASecondLagLessThanTwoFramesOverAMinute)
+{
+    constexpr double kFrameSeconds = 1.0 / 30.0, kPostSeconds = 1.0 / 40.0, kRunSeconds = 60.0;
+    std::vector<double> postTimes;
+    double worstLag = 0.0;
+    size_t deliveredCount = 0;
+    const sr::Ref<EventCallback> table = EventCallback::FromLambda([&](sr::Ref<GameEvent> event) {
+        const double posted = postTimes[size_t(sr::Cast<ProbeEvent>(event)->Index)];
+        worstLag = std::max(worstLag, frame * kFrameSeconds - posted);
+        ++deliveredCount;
+    });
+    bus->AddListener(probeKey.Get(), table.Get());
+    for (frame = 1; frame * kFrameSeconds <= kRunSeconds; ++frame)
+    {
+        // The posts that came in since the last frame began.
+        while (double(postTimes.size()) * kPostSeconds < frame * kFrameSeconds)
+        {
+            Posted<ProbeEvent>(int32_t(postTimes.size()));
+            postTimes.push_back(double(postTimes.size()) * kPostSeconds);
+        }
+        bus->Update();
+    }
+    EXPECT_EQ(deliveredCount, postTimes.size());
+    EXPECT_GE(postTimes.size(), 2400u);
+    EXPECT_LT(worstLag, 2 * kFrameSeconds);
+}
+
+TEST_F(EventBusTest, AnEventWithoutListenersIsTakenOutReportedOnceAndDisposedOnce)
 {
     const sr::Ref<BusProbe> probe = MakeProbe("a");
     bus->AddListener(probeKey.Get(), probe->Callback().Get());
@@ -147,12 +232,11 @@ TEST_F(EventBusTest, AnEventWithoutListenersUsesItsFrameIsReportedOnceAndDispose
     const sr::Ref<ProbeEvent> next = Posted<ProbeEvent>(2);
 
     RunFrames(1);
-    EXPECT_TRUE(heard.empty());
     EXPECT_EQ(unheard->Disposals, 1);
     EXPECT_EQ(log.CountContaining("No listener for: SameAsUserSat 1"), 1u);
-    RunFrames(1);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].event, next.Get());
+    EXPECT_EQ(bus->QueuedCount(), 0);
 }
 
 TEST_F(EventBusTest, ASecondAddOfTheSameCallbackIsRefusedAndTheCallbackRunsOnce)
@@ -188,7 +272,7 @@ TEST_F(EventBusTest, RemovingALaterListenerDuringDeliveryStopsItFromTheNextEvent
     remover->removeOnHear = later->Callback();
     const sr::Ref<ProbeEvent> first = Posted<ProbeEvent>(1), second = Posted<ProbeEvent>(2);
     RunFrames(2);
-    const std::vector<Heard> expected = {{"remover", first.Get(), 1}, {"later", first.Get(), 1}, {"remover", second.Get(), 2}};
+    const std::vector<Heard> expected = {{"remover", first.Get(), 1}, {"later", first.Get(), 1}, {"remover", second.Get(), 1}};
     EXPECT_EQ(heard, expected);
 }
 
@@ -334,8 +418,8 @@ TEST_F(EventBusTest, AGameKeyEqualInNumberToAnEventIdNeverReachesThatEventsListe
     const sr::Ref<SameNumberEvent> gameEvent = Posted<SameNumberEvent>(1);
     const sr::Ref<UserSatEvent> coreEvent = sr::New<UserSatEvent>();
     bus->Post(coreEvent);
-    RunFrames(2);
-    const std::vector<Heard> expected = {{"game", gameEvent.Get(), 1}, {"core", coreEvent.Get(), 2}};
+    RunFrames(1);
+    const std::vector<Heard> expected = {{"game", gameEvent.Get(), 1}, {"core", coreEvent.Get(), 1}};
     EXPECT_EQ(heard, expected);
 }
 

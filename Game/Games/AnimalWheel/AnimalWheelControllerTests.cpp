@@ -1,6 +1,7 @@
 // The wheel table without a room: its records against the catalogue and their offsets, the
 // message switch into the stores, the stores' defaults and release, the bet book, the wheel's
 // tables, the mid-round join into the running phase, and a table of bad server values.
+#include <limits>
 #include <map>
 
 #include "Game/Games/AnimalWheel/Testing/WheelTestSupport.h"
@@ -141,6 +142,31 @@ TEST_F(AnimalWheelStoreTest, UnitsForGoldFollowTheRate)
     }
     data.exchangeRate = 10;
     EXPECT_EQ(data.GoldFor(9), 90);
+}
+
+TEST_F(AnimalWheelStoreTest, ServerAmountsBeyondTheRangeStopAtItsLimitsWithOneLineEach)
+{
+    WheelGameData& data = WheelGameData::Instance();
+    data.exchangeRate = -1;
+    EXPECT_EQ(data.UnitsFor(std::numeric_limits<int64_t>::min()), std::numeric_limits<int64_t>::max());
+    data.exchangeRate = 10;
+    EXPECT_EQ(data.GoldFor(std::numeric_limits<int64_t>::max() / 5), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(log.CountContaining("leaves the amounts' range"), 2u);
+
+    WheelStockInfo stock{};
+    for (int64_t& value : stock.stock)
+        value = std::numeric_limits<int64_t>::max() / 8;
+    Receive(GameController::kStockInfoSubId, stock);
+    RunFrame();
+    EXPECT_EQ(log.CountContaining("Stock total " + std::to_string(std::numeric_limits<int64_t>::max())), 1u);
+    EXPECT_EQ(log.CountContaining("Wheel stock total leaves the amounts' range"), 1u);
+
+    BetBook& book = BetBook::Instance();
+    book.SetShownGold(std::numeric_limits<int64_t>::max() - 1);
+    book.SetBets(std::vector<int32_t>(kBetEntries, 100));
+    book.CancelBets();
+    EXPECT_EQ(book.GetShownGold(), std::numeric_limits<int64_t>::max());
+    book.SetShownGold(0);
 }
 
 TEST_F(AnimalWheelStoreTest, QueuedRecordsAreCopiesTheirLaterChangesMiss)

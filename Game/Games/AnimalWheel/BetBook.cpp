@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/GameController.h"
 #include "Game/Games/AnimalWheel/WheelGameData.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace AnimalWheel
 {
@@ -19,7 +20,7 @@ bool BetBook::TrySpendGold(int64_t amount)
 {
     if (gold < amount)
         return false;
-    gold -= amount;
+    gold = GameCore::SubtractAmounts(gold, amount, "Wheel gold spent");
     return true;
 }
 
@@ -33,7 +34,7 @@ bool BetBook::TryPay(int64_t amount)
 {
     if (shownGold < amount)
         return false;
-    SetShownGold(shownGold - amount);
+    SetShownGold(GameCore::SubtractAmounts(shownGold, amount, "Wheel gold paid"));
     return true;
 }
 
@@ -54,8 +55,8 @@ void BetBook::AddBet(int32_t area, int32_t amount)
         GameCore::Log("A bet on area " + std::to_string(area) + " is no bet: nothing placed", kBookTag);
         return;
     }
-    (*bets)[size_t(area)] += amount;
-    (*bets)[kAreaCount] += amount;
+    (*bets)[size_t(area)] = GameCore::AddAmounts((*bets)[size_t(area)], amount, "Wheel area bet");
+    (*bets)[kAreaCount] = GameCore::AddAmounts((*bets)[kAreaCount], amount, "Wheel bet total");
     SendBets();
 }
 
@@ -74,7 +75,7 @@ void BetBook::SetBets(std::span<const int32_t> values)
 
 void BetBook::CancelBets()
 {
-    SetShownGold(shownGold + GetTotal());
+    AddShownGold(GetTotal());
     bets = std::make_shared<BetArray>();
 }
 
@@ -86,10 +87,10 @@ void BetBook::EndRound()
 
 void BetBook::RepeatLastBets()
 {
-    SetShownGold(shownGold + GetTotal());
+    AddShownGold(GetTotal());
     bets = lastBets;
     if (shownGold >= GetTotal())
-        SetShownGold(shownGold - GetTotal());
+        AddShownGold(-int64_t(GetTotal()));
     else
         bets = std::make_shared<BetArray>();
 }

@@ -11,6 +11,7 @@
 
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Platform/Runtime/Singleton.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace AnimalWheel
 {
@@ -26,11 +27,11 @@ public:
 
     int64_t GetGold() const { return gold; }
     void SetGold(int64_t value) { gold = value; }
-    void AddGold(int64_t amount) { gold += amount; }
+    void AddGold(int64_t amount) { gold = GameCore::AddAmounts(gold, amount, "Wheel gold"); }
     bool TrySpendGold(int64_t amount);
     int64_t GetShownGold() const { return shownGold; }
     void SetShownGold(int64_t value);
-    void AddShownGold(int64_t amount) { SetShownGold(shownGold + amount); }
+    void AddShownGold(int64_t amount) { SetShownGold(GameCore::AddAmounts(shownGold, amount, "Wheel shown gold")); }
     bool TryPay(int64_t amount);
 
     int32_t GetBet(int32_t area) const;

@@ -15,6 +15,7 @@
 #include "Game/Games/SharedController.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Threads/ThreadManager.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace AnimalWheel
 {
@@ -196,12 +197,9 @@ void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
     case kStockInfoSubId:
         if (const auto record = Read<WheelStockInfo>(payload, "Wheel stock"))
         {
-            int64_t total = 0;
             for (size_t i = 0; i < kStockCount; ++i)
-            {
                 data.stock[i] = record->stock[i];
-                total += data.stock[i];
-            }
+            const int64_t total = GameCore::SumAmounts(data.stock, "Wheel stock total");
             data.stockValue1 = record->stockValue1;
             data.stockValue2 = record->stockValue2;
             GameCore::Log("Stock total " + std::to_string(total), kControllerTag);

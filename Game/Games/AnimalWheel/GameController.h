@@ -62,7 +62,7 @@ public:
 
     // The one controller while at the table; `Exit` drops it.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // A message's payload and sub id; sub ids outside the wheel's are ignored silently.
     static void OnMessage(std::span<const uint8_t> payload, int32_t subId);

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/WheelUtil.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace AnimalWheel
 {
@@ -149,11 +150,7 @@ void WheelGameData::SetAreaTotals(std::span<const int32_t, kAreaCount> totals)
 
 int64_t WheelGameData::UnitsFor(int64_t gold) const
 {
-    if (exchangeRate == 0)
-        return 0;
-    if (exchangeRate == -1)
-        return -gold; // the one quotient that could overflow is taken as the negation it is
-    return gold / exchangeRate;
+    return GameCore::DivideAmounts(gold, int64_t(exchangeRate), "Wheel units of gold");
 }
 
 void WheelGameData::EnqueueResult(const WheelRoundResult& record)

@@ -12,6 +12,7 @@
 #include "Game/Games/AnimalWheel/AnimalWheelRecords.h"
 #include "Game/Platform/Runtime/Singleton.h"
 #include "Game/Platform/Threads/LockedQueue.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace AnimalWheel
 {
@@ -97,7 +98,7 @@ public:
     void SaveShownOrder() { savedAnimalOrder = shownAnimalOrder; }
 
     int64_t UnitsFor(int64_t gold) const;
-    int64_t GoldFor(int64_t units) const { return units * exchangeRate; }
+    int64_t GoldFor(int64_t units) const { return GameCore::MultiplyAmounts(units, int64_t(exchangeRate), "Wheel gold of units"); }
 
     void EnqueueResult(const WheelRoundResult& record);
     bool HasResult() const { return m_Results.Count() > 0; }

@@ -1,6 +1,6 @@
 // A baccarat round against the scripted game server through the real room client: the scene of
 // the betting status, the betting start, the own bet (byte-exact), the bet placed, the cards, the
-// winning areas and the round end, posted in order, one a frame, with their fields in place; then
+// winning areas and the round end, posted in order, with their fields in place; then
 // the options and a banker request.
 #include "Game/Games/Testing/GameTableFixture.h"
 
@@ -61,8 +61,6 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<int32_t> expected{1, 9, 7, 10, 11, 12};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
     ASSERT_EQ(events.size(), expected.size());
 
     // Packed fields are read into values: a check takes its arguments by reference.

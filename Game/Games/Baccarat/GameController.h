@@ -22,7 +22,7 @@ public:
 
     // The one controller while at the table; `Exit` drops it.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // A notification's payload and sub id; any other sub id is ignored.
     static void OnMessage(std::span<const uint8_t> payload, int32_t subId);

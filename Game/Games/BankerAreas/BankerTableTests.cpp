@@ -57,8 +57,6 @@ TEST_F(BankerTableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<int32_t> expected{12, 4, 0, 6, 11, 1, 2, 4, 9};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());

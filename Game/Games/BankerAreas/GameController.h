@@ -26,7 +26,7 @@ public:
 
     // The one controller while at the table; `Exit` drops it.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // A game message's payload and sub id: 111 to 136, the rest ignored.
     static void OnMessage(std::span<const uint8_t> payload, int32_t subId);

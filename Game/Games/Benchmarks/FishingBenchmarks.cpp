@@ -1,8 +1,8 @@
 // The fishing table's message path: 100,000 mixed messages (spawn batches of 20, shots, catches,
 // multi catches) through the controller's switch, posted and drained, against copying the same
 // payloads into their packed records; and the bus at the table's rate, driven by the scripted
-// game server for 20 s at 30 and 60 frames a second: one event a frame (the bus's design) against
-// draining the queue every frame.
+// game server for 20 s at 30 and 60 frames a second: the bus's frame of delivery (the events
+// queued when it began, within its budget) against draining the queue every frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

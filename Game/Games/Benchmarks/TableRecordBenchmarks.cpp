@@ -2,8 +2,8 @@
 // betting start and round end; the fishing burst and multi catch) and 10,000 baccarat scenes of the
 // dealing status, through the controller, posted and drained, against copying the same payloads
 // into their packed records. The same for 100,000 banker (start, bet, end scene) and Bet15 (bet
-// answer) messages; and 1,000 Bet15 bet answers posted in one frame and delivered one a frame,
-// against a fan-out of std::function calls.
+// answer) messages; and 1,000 Bet15 bet answers posted in one frame and delivered by the bus's
+// frames, against a fan-out of std::function calls.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -139,9 +139,9 @@ void BM_BankerAndBet15MessagesByMemcpy(benchmark::State& state)
 
 constexpr int kFanOutEvents = 1'000;
 
-// 1,000 bet answers posted in one frame, then delivered one a frame by the bus's per-frame update
-// to the table view's one listener.
-void BM_Bet15BetAnswersPostedAndDeliveredOneAFrame(benchmark::State& state)
+// 1,000 bet answers posted in one frame, then delivered by the bus's per-frame update (as many
+// frames as its budget needs) to the table view's one listener.
+void BM_Bet15BetAnswersPostedAndDeliveredByTheFrames(benchmark::State& state)
 {
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
@@ -154,7 +154,7 @@ void BM_Bet15BetAnswersPostedAndDeliveredOneAFrame(benchmark::State& state)
     {
         for (int i = 0; i < kFanOutEvents; ++i)
             bus->Post(sr::New<Bet15::Bet15BetResultEvent>(answer));
-        for (int frame = 0; frame < kFanOutEvents; ++frame)
+        while (bus->QueuedCount() > 0)
             bus->Update();
     }
     GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
@@ -193,6 +193,6 @@ BENCHMARK(BM_ThirdFishRecordsThroughTheController)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_ThirdFishRecordsByMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankerAndBet15MessagesThroughTheControllers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankerAndBet15MessagesByMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bet15BetAnswersPostedAndDeliveredOneAFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bet15BetAnswersPostedAndDeliveredByTheFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bet15BetAnswersThroughAFunctionFanOut)->Unit(benchmark::kMicrosecond);
 } // namespace GameTables

@@ -155,9 +155,7 @@ TEST_F(Bet15ControllerTest, TwoBettingScenesInARowPostTwoEventsDeliveredInTurn)
     SendScene(SceneWithAreaNumbers(2));
     EXPECT_EQ(bus->QueuedCount(), 2);
     bus->Update();
-    ASSERT_EQ(delivered.size(), 1u);
-    bus->Update();
-    ASSERT_EQ(delivered.size(), 2u);
+    ASSERT_EQ(delivered.size(), 2u) << "one frame delivers both, in posting order";
     const int32_t first = GameCore::ExpectEvent<Bet15SceneBettingEvent>(delivered[0]).Value.areaNumbers[0];
     const int32_t second = GameCore::ExpectEvent<Bet15SceneBettingEvent>(delivered[1]).Value.areaNumbers[0];
     EXPECT_EQ(first, 1);

@@ -1,7 +1,6 @@
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Games/Bet15/Bet15Events.h"
@@ -9,14 +8,13 @@
 #include "Game/Games/Bet15/Bet15Views.h"
 #include "Game/Games/Bet15/GameController.h"
 #include "Game/Hall/Services/HallServices.h"
+#include "Game/Core/Common/ServerAmounts.h"
 
 namespace Bet15
 {
 namespace
 {
-// A chair of the server's records that is the player's own; 255 (no chair, an empty entry) never
-// is, even while the player has no chair himself.
-bool IsOwnChair(uint8_t chair, uint8_t own) { return chair != kNoChair && chair == own; }
+using GameCore::IsOwnChair;
 
 template<class Record>
 void TakeBanker(Bet15State& state, const Record& record)
@@ -136,13 +134,13 @@ void Bet15RoundLogic::ShowBetPanel()
 int64_t Bet15RoundLogic::SumMyBets()
 {
     const Bet15State& state = Bet15State::get_Instance();
-    return std::accumulate(state.myBets.begin(), state.myBets.end(), int64_t(0));
+    return GameCore::SumAmounts(state.myBets, "Bet15 own bets");
 }
 
 int64_t Bet15RoundLogic::SumAreaTotals()
 {
     const Bet15State& state = Bet15State::get_Instance();
-    return std::accumulate(state.areaTotals.begin(), state.areaTotals.end(), int64_t(0));
+    return GameCore::SumAmounts(state.areaTotals, "Bet15 area totals");
 }
 
 int32_t Bet15RoundLogic::CountMyAreas()
@@ -170,9 +168,9 @@ void Bet15RoundLogic::RefundMyBets()
     for (size_t area = 0; area < state.areaTotals.size(); ++area)
     {
         const int64_t own = state.myBets[area];
-        state.areaTotals[area] -= own;
-        state.tableTotal -= own;
-        state.myScore += own;
+        state.areaTotals[area] = GameCore::SubtractAmounts(state.areaTotals[area], own, "Bet15 area total refunded");
+        state.tableTotal = GameCore::SubtractAmounts(state.tableTotal, own, "Bet15 table total refunded");
+        state.myScore = GameCore::AddAmounts(state.myScore, own, "Bet15 score refunded");
         state.myBets[area] = 0;
     }
 }
@@ -228,11 +226,11 @@ void Bet15RoundLogic::OnBetsRepeated(sr::Ref<GameCore::GameEvent> event)
     if (IsOwnChair(repeated.chair, me))
     {
         state.myBets = amounts;
-        state.myScore -= SumMyBets();
+        state.myScore = GameCore::SubtractAmounts(state.myScore, SumMyBets(), "Bet15 score after repeated bets");
     }
     for (size_t area = 0; area < amounts.size(); ++area)
         if (amounts[area] >= 1)
-            state.areaTotals[area] += amounts[area];
+            state.areaTotals[area] = GameCore::AddAmounts(state.areaTotals[area], amounts[area], "Bet15 repeated area total");
     RefreshAreasAndTotals();
 }
 

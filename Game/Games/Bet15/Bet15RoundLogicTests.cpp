@@ -3,6 +3,8 @@
 // and the views they ask to refresh.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Game/Core/Data/UserData.h"
 #include "Game/Games/Bet15/Bet15Events.h"
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
@@ -212,6 +214,23 @@ TEST_F(Bet15RoundLogicTest, RepeatedBetsAddOnlyPositiveEntriesAndChargeOnlyTheOw
     EXPECT_EQ(state.myScore, 700);
     EXPECT_EQ(state.areaTotals[0], 115) << "the own repeated bets are added too";
     EXPECT_EQ(views.Names(), (std::vector<std::string>{"RefreshAreas", "RefreshTotals", "RefreshAreas", "RefreshTotals"}));
+}
+
+TEST_F(Bet15RoundLogicTest, RepeatedBetsAndTotalsBeyondTheRangeStopAtItsLimits)
+{
+    constexpr int64_t kHigh = std::numeric_limits<int64_t>::max(), kLow = std::numeric_limits<int64_t>::min();
+    state.areaTotals[0] = kHigh - 1;
+    state.myScore = kLow + 1;
+    Deliver<Bet15BetsRepeatedEvent>(Amounts(kOwnChair, {kHigh, kHigh, kHigh}));
+    EXPECT_EQ(Bet15RoundLogic::SumMyBets(), kHigh);
+    EXPECT_EQ(state.myScore, kLow);
+    EXPECT_EQ(state.areaTotals[0], kHigh);
+    EXPECT_EQ(Bet15RoundLogic::SumAreaTotals(), kHigh);
+    EXPECT_GE(log.CountContaining("leaves the amounts' range"), 4u);
+
+    state.tableTotal = kLow;
+    Bet15RoundLogic::RefundMyBets();
+    EXPECT_EQ(state.tableTotal, kLow);
 }
 
 TEST_F(Bet15RoundLogicTest, ClearedBetsReplaceTheTotalsOrRefundTheOwn)

@@ -1,6 +1,6 @@
 // A Bet15 round against the scripted game server through the real room client: the betting
 // scene, the round start, an own bet (byte-exact), a banker application and a repeat of the last
-// bets with their answers, the result show, the settlement and the reveal, one a frame in order,
+// bets with their answers, the result show, the settlement and the reveal, in order,
 // with the state following them.
 #include "Game/Games/Testing/GameTableFixture.h"
 
@@ -69,8 +69,6 @@ TEST_F(Bet15TableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<int32_t> expected{3, 9, 13, 11, 18, 10, 14, 15};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
 
     // The state follows: the betting scene's phase and lengths, the queue of the application's
     // answer, the own repeated bets, the settlement's history and figures, the reveal's phase.

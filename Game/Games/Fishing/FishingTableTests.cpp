@@ -135,8 +135,6 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     const std::vector<int32_t> expected{0, 1, 2, 5, 6, 3, 4, 8, 9, 10, 10, 17, 17, 17, 14, 14, 15, 12, 16};
     ASSERT_TRUE(this->RunFramesUntil([&] { return this->delivered.size() >= expected.size(); })) << ::testing::PrintToString(this->DeliveredKeys());
     EXPECT_EQ(this->DeliveredKeys(), expected);
-    for (size_t i = 1; i < this->delivered.size(); ++i)
-        EXPECT_GT(this->delivered[i].frame, this->delivered[i - 1].frame) << "one event a frame";
 
     // The scene, under status 0.
     EXPECT_EQ(game->get_TableStatus(), 0);

@@ -65,7 +65,7 @@ class GameController final : public FishTableController<FirstVariant>
     KV_CLASS(GameController, GameCore::GameBase)
 public:
     static sr::Ref<GameController> Instance();
-    void Exit();
+    void Exit() override;
 };
 
 class SecondGameController final : public FishTableController<SecondVariant>
@@ -73,6 +73,6 @@ class SecondGameController final : public FishTableController<SecondVariant>
     KV_CLASS(SecondGameController, GameCore::GameBase)
 public:
     static sr::Ref<SecondGameController> Instance();
-    void Exit();
+    void Exit() override;
 };
 } // namespace Fishing

@@ -139,7 +139,7 @@ TEST_F(ThirdFishControllerTest, ThePanelSwitchThePowerModeEndAndMessage127ReachT
     EXPECT_EQ(GameCore::ExpectEvent<FishPanelSwitchEvent>(delivered[0]).Value, 1);
 }
 
-TEST_F(ThirdFishControllerTest, ASpawnListPostsItsFishInOrderAndAnEmptyListForZeroOrAWrongLength)
+TEST_F(ThirdFishControllerTest, ASpawnListPostsItsFishInOrderAnEmptyListForZeroAndNothingForAWrongLength)
 {
     std::vector<uint8_t> two(152, 0);
     PutInt(two, 68, 501);
@@ -150,7 +150,7 @@ TEST_F(ThirdFishControllerTest, ASpawnListPostsItsFishInOrderAndAnEmptyListForZe
     const size_t before = Errors();
     game->OnMessage(std::vector<uint8_t>(100, 7), 101);
     EXPECT_EQ(Errors() - before, 1u) << "the length, once";
-    ASSERT_EQ(DeliveredKeys(), (std::vector<int32_t>{0, 0, 0}));
+    ASSERT_EQ(DeliveredKeys(), (std::vector<int32_t>{0, 0})) << "the list of the wrong length posts nothing";
     EXPECT_TRUE(GameCore::ExpectEvent<FishSpawnEvent>(delivered[0]).Records.empty());
     const std::vector<FishSpawnRecord>& fish = GameCore::ExpectEvent<FishSpawnEvent>(delivered[1]).Records;
     ASSERT_EQ(fish.size(), 2u);
@@ -158,7 +158,6 @@ TEST_F(ThirdFishControllerTest, ASpawnListPostsItsFishInOrderAndAnEmptyListForZe
     EXPECT_EQ(first, 501);
     EXPECT_EQ(second, 502);
     EXPECT_EQ(kind, 30);
-    EXPECT_TRUE(GameCore::ExpectEvent<FishSpawnEvent>(delivered[2]).Records.empty());
 }
 
 TEST_F(ThirdFishControllerTest, BadInputPostsNothingAndLogsItsLines)

@@ -1,6 +1,6 @@
 // The third fishing table against the scripted game server through the real room client: status,
 // scene, the spawn list, the own shot and its echo, the hit and its catch, the bomb and its
-// targets, the multi catch and the tide, in order and one a frame; the requests byte-exact.
+// targets, the multi catch and the tide, in order; the requests byte-exact.
 #include "Game/Games/Testing/GameTableFixture.h"
 
 #include <cstring>
@@ -75,8 +75,6 @@ TEST_F(ThirdFishTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     const std::vector<int32_t> expected{0, 1, 2, 5, 6, 3, 4};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
 
     EXPECT_EQ(FishSeatView::MultipleStep, 50);
     EXPECT_EQ(FishSeatView::LargestMultiple, 5000);

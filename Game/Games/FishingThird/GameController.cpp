@@ -114,12 +114,10 @@ void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
     case 110:
     case 114:
     case 120: LogTableMessage(subId); break;
-    case 101: {
-        // A list of the wrong length still posts, empty.
-        const auto records = GameCore::ReadPayloadList<FishSpawnRecord>(payload, "Fish spawn list");
-        PostThirdFishEvent(sr::New<FishSpawnEvent>(records ? *records : std::vector<FishSpawnRecord>()));
+    case 101:
+        if (const auto records = GameCore::ReadPayloadList<FishSpawnRecord>(payload, "Fish spawn list"))
+            PostThirdFishEvent(sr::New<FishSpawnEvent>(*records));
         break;
-    }
     case 102:
         LogTableMessage(subId);
         PostThirdFishRecord<FishBurstEvent>(payload, "Fish burst");

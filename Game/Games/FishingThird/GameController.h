@@ -18,7 +18,7 @@ class GameController final : public GameCore::GameBase
 public:
     // The one controller while at the table; `Exit` drops it.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // The message switch: a table message's payload and sub id.
     void OnMessage(std::span<const uint8_t> payload, int32_t subId);

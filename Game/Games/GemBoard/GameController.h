@@ -31,7 +31,7 @@ public:
 
     // Made on first use; `Exit` drops it, so the next table gets a fresh one.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // A message's payload and sub id; sub ids the game does not use are ignored.
     static void OnMessage(std::span<const uint8_t> payload, int32_t subId);

@@ -62,8 +62,6 @@ TEST_F(GemTableTest, PlaysAStageAndItsBonusAgainstTheScriptedServer)
     const std::vector<int32_t> expected{2, 4, 3, 5, 6, 7, 12, 16};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
     EXPECT_EQ(groupCells, (std::vector<int32_t>{0, 6}));
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();

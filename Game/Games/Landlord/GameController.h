@@ -20,7 +20,7 @@ public:
 
     // The shared instance: made on first use, dropped by `Exit`.
     static sr::Ref<GameController> Instance();
-    void Exit();
+    void Exit() override;
 
     // The message switch: payload bytes of a table message and its sub id.
     void OnMessage(std::span<const uint8_t> payload, int32_t subId);

@@ -130,8 +130,6 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
                                         int32_t(GameCore::EventId::PlayedRounds)};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
     EXPECT_EQ(scenes, 1);
     EXPECT_FALSE(offTurnActed);
     EXPECT_EQ(summaryEntries, 2);

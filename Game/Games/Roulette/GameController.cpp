@@ -105,7 +105,7 @@ void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
 void GameController::PostDesignateAnswer(std::span<const uint8_t> payload)
 {
     const auto record = Read<DesignateNumberRecord>(payload, "Roulette designate answer");
-    if (!record || record->byte0 != get_MyChair())
+    if (!record || !IsMyChair(record->byte0))
         return;
     DesignateAnswer answer;
     if (record->byte1 != kNoNumber)
@@ -119,7 +119,7 @@ void GameController::PostOwnSeatMark(std::span<const uint8_t> payload)
     if (!record)
         return;
     GameCore::Log("Seat mark: chair " + std::to_string(record->byte0) + ", " + std::to_string(record->byte1), kRouletteTag);
-    if (record->byte0 == get_MyChair())
+    if (IsMyChair(record->byte0))
         Publish(sr::New<OwnSeatMarkEvent>(OwnSeatMark{true}));
 }
 

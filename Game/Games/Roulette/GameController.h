@@ -21,8 +21,8 @@ public:
     static constexpr int32_t kBetSubId = 54;
     static constexpr int32_t kDesignateSubId = 65;
 
+    // Made on first use and kept for the process: leaving the table runs the base's exit only.
     static sr::Ref<GameController> get_Instance();
-    void Exit() { GameBase::Exit(); }
 
     // A message's payload and sub id; sub ids the table does not use (54 among them) are ignored.
     void OnMessage(std::span<const uint8_t> payload, int32_t subId);

@@ -30,6 +30,23 @@ class RouletteControllerTest : public GameTables::Testing::GameBusTest<RouletteE
 {
 protected:
     RouletteControllerTest() : GameBusTest(kRouletteEventCount) {}
+    ~RouletteControllerTest() override
+    {
+        game->Exit();
+        GameHall::GameSession::get_Instance()->set_Connection(nullptr);
+        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+    }
+
+    // Enters the table of a room without a link, the player on the chair (255: none yet).
+    void EnterAt(int32_t chair)
+    {
+        GameTables::Testing::SeatInRoomWithoutLink(7, uint8_t(chair));
+        game->Enter();
+        errorsBeforeMessages = Errors();
+    }
+    size_t MessageErrors() const { return Errors() - errorsBeforeMessages; }
+
+    size_t errorsBeforeMessages = 0;
 
     void SetStatus(uint8_t status)
     {
@@ -120,7 +137,9 @@ TEST_F(RouletteControllerTest, TheSceneSetsTheTableAndPostsItsSnapshot)
 
 TEST_F(RouletteControllerTest, EachMessageOfItsSizePostsItsKey)
 {
+    EnterAt(3);
     const int32_t own = game->get_MyChair();
+    ASSERT_EQ(own, 3);
     GameController::get_Instance()->OnMessage(StructToBytes(PhaseTimeRecord{0, 12}), 51);
     game->OnMessage({}, 52);
     game->OnMessage(StructToBytes(WinningNumberRecord{0, 17}), 53);
@@ -132,7 +151,7 @@ TEST_F(RouletteControllerTest, EachMessageOfItsSizePostsItsKey)
     game->OnMessage(StructToBytes(OwnSeatMarkRecord{uint8_t(own + 1), 1}), 70);
     game->OnMessage(StructToBytes(BetRequestRecord{0, 1, 2}), 54);
     ASSERT_EQ(DeliveredKeys(), (std::vector<int32_t>{1, 2, 4, 3, 5, 7, 7, 6}));
-    EXPECT_EQ(Errors(), 0u);
+    EXPECT_EQ(MessageErrors(), 0u);
     EXPECT_EQ(GameCore::ExpectEvent<PhaseTimeEvent>(delivered[0]).Value.seconds, 12.0f);
     EXPECT_EQ(GameCore::ExpectEvent<WinningNumberEvent>(delivered[2]).Value.number, 17);
     const DesignateAnswer& refused = GameCore::ExpectEvent<DesignateAnswerEvent>(delivered[5]).Value;
@@ -168,6 +187,16 @@ TEST_F(RouletteControllerTest, BetsAndSettlementsAreCarried)
     const Settlement& settled = GameCore::ExpectEvent<SettlementEvent>(delivered[1]).Value;
     EXPECT_EQ(std::vector<int64_t>({settled.seatWin[5], settled.seatGold[0], settled.resultByteA, settled.resultByteB}),
               std::vector<int64_t>({-100, 42, 8, 9}));
+}
+
+TEST_F(RouletteControllerTest, AnswersAddressedToChair255AreNobodysWhileThePlayerHasNoChair)
+{
+    EnterAt(GameCore::kNoChair);
+    ASSERT_EQ(game->get_MyChair(), GameCore::kNoChair);
+    game->OnMessage(StructToBytes(DesignateNumberRecord{uint8_t(GameCore::kNoChair), 7}), 64);
+    game->OnMessage(StructToBytes(OwnSeatMarkRecord{uint8_t(GameCore::kNoChair), 1}), 70);
+    EXPECT_TRUE(DeliveredKeys().empty());
+    EXPECT_EQ(MessageErrors(), 0u);
 }
 
 TEST_F(RouletteControllerTest, ExitKeepsTheInstance)

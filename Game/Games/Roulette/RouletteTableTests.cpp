@@ -55,8 +55,6 @@ TEST_F(RouletteTableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<int32_t> expected{0, 2, 1, 3, 3, 4, 5};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
     const TableSnapshot& snapshot = GameCore::ExpectEvent<TableSnapshotEvent>(events[0]).Value;
     EXPECT_EQ(snapshot.status, 21);
     EXPECT_EQ(snapshot.secondsLeft, 18);

@@ -29,7 +29,7 @@ public:
 
     // Made on first use; `Exit` drops it, so the next `get_Instance` makes a fresh one.
     static sr::Ref<GameController> get_Instance();
-    void Exit();
+    void Exit() override;
 
     // A message's payload and sub id, read by the size rule; other sub ids are ignored.
     static void OnMessage(std::span<const uint8_t> payload, int32_t subId);

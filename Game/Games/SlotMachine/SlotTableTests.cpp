@@ -66,8 +66,6 @@ TEST_F(SlotTableTest, PlaysASessionAgainstTheScriptedServer)
     const std::vector<int32_t> expected{1, 9, 2, 5, 7, 8};
     ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
     EXPECT_EQ(DeliveredKeys(), expected);
-    for (size_t i = 1; i < delivered.size(); ++i)
-        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
     EXPECT_TRUE(SlotData::get_Instance().AdminFlag);
     const SpinResultRecord& spin = GameCore::ExpectEvent<SpinResultEvent>(events[2]).Value;
     const int32_t credits = spin.credits, win = spin.win, cell8 = spin.cells[8];

@@ -2,7 +2,7 @@
 // Test support of the table games: `TableSession` seats the player at a table of the scripted
 // game server (the platform's test peer, with the game's record catalogue) through the real room
 // client, enters the game and runs frames: each frame pumps the room client and lets the bus
-// deliver one event (a fake clock moves one frame on). The game's events are recorded with the
+// deliver a frame's events (a fake clock moves one frame on). The game's events are recorded with the
 // frame that delivered them. `GameTableFixture` is the session in a test over the hall's stores;
 // the benchmarks use the session alone.
 #include <gtest/gtest.h>
@@ -101,8 +101,8 @@ public:
         return true;
     }
 
-    // One frame: the room client's messages, then at most one event of the bus (every queued
-    // one with `drainBus`).
+    // One frame: the room client's messages, then the bus's frame of delivery (every queued
+    // event with `drainBus`).
     void RunFrame()
     {
         GameHall::PumpHallClients();
@@ -150,6 +150,23 @@ public:
 private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
 };
+
+// The player seated on the chair (255: none yet) of table 1 of an eight-chair room the room client
+// knows without a link; the game entered next attaches to that room.
+inline void SeatInRoomWithoutLink(int32_t userId, uint8_t chair)
+{
+    sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+    me->set_UserId(userId);
+    me->set_TableId(1);
+    me->set_ChairId(chair);
+    GameCore::CurrentUser::get_Instance()->set_UserData(me);
+    GameCore::RoomRecord record{};
+    record.chairCount = 8;
+    record.tableCount = 10;
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    room->SetRoom(GameCore::RoomInfo::FromRecord(record));
+    GameHall::GameSession::get_Instance()->set_Connection(room);
+}
 
 // Drops the platform log's lines while it lives, for the benchmarks.
 struct QuietLog

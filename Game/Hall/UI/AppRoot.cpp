@@ -358,7 +358,8 @@ void AppRoot::CleanupRoom()
     }
     if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
     {
-        if (GameCore::IGameHandler* game = connection->GetGame())
+        // Held while it closes: its exit lets go of the room's and its own shared reference.
+        if (const sr::Ref<GameCore::IGameHandler> game(connection->GetGame()); game)
         {
             GameCore::Log("closing the attached game", kAppRootTag);
             game->CloseGame();

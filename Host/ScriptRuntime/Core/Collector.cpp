@@ -303,7 +303,8 @@ void Walk(LivenessState& state)
 LivenessState* LivenessCalculationBegin(const ClassInfo* filter, int32_t maxCount, LivenessFoundCallback found,
                                         void* user, LivenessHook beginHook, LivenessHook endHook)
 {
-    StopTheWorld(-1);
+    if (!StopTheWorld(GetCollectionSchedule().parkTimeoutMilliseconds))
+        return nullptr;
     auto* state = new LivenessState();
     state->filter = filter ? filter : &Object::Class();
     state->found = found;

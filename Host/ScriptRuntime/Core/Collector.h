@@ -45,7 +45,10 @@ CollectionSchedule GetCollectionSchedule();
 CollectionStats CollectGarbageIfDue();
 
 // The liveness walk: reports every reachable object whose class is (or derives from) the
-// filter, in batches through `found`.
+// filter, in batches through `found`. Its world stop is bounded as the collection's is: when a
+// worker does not park within the schedule's park timeout, `LivenessCalculationBegin` gives up
+// and answers null, nothing is walked and no hook runs (the other calls take null and do
+// nothing), so the caller knows nothing of what scripts hold and tries again later.
 using LivenessFoundCallback = void (*)(Object** objects, int32_t count, void* user);
 using LivenessHook = void (*)();
 struct LivenessState;

@@ -171,9 +171,9 @@ TEST(CollectorConcurrency, APeriodicRunIsSkippedWhenAWorkerDoesNotPark)
     SetCollectionSchedule(saved);
 }
 
-// The explicit stops wait as long as it takes: they must reach workers that compute without
+// The explicit collection waits as long as it takes: it must reach workers that compute without
 // allocating, one calling script methods in a loop and one in a tight loop of its own.
-TEST(CollectorConcurrency, ExplicitStopsFinishWhileWorkersComputeWithoutAllocating)
+TEST(CollectorConcurrency, AnExplicitCollectionFinishesWhileWorkersComputeWithoutAllocating)
 {
     AttachMainScriptThread(GetScriptingDomain());
     Ref<Record> target = New<Record>();
@@ -206,9 +206,7 @@ TEST(CollectorConcurrency, ExplicitStopsFinishWhileWorkersComputeWithoutAllocati
 
     auto stops = std::async(std::launch::async, [] {
         AttachMainScriptThread(GetScriptingDomain());
-        bool collected = CollectGarbage().ran;
-        LivenessCalculationEnd(LivenessCalculationBegin(nullptr, 0, nullptr, nullptr, nullptr, nullptr));
-        return collected;
+        return CollectGarbage().ran;
     });
     bool finished = stops.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     stop.store(true); // lets a stop that could not reach the workers end, so that the test ends
@@ -219,6 +217,38 @@ TEST(CollectorConcurrency, ExplicitStopsFinishWhileWorkersComputeWithoutAllocati
     EXPECT_GT(target->serial, 0);
 }
 
+// An attached worker that computes in a loop without any safe point until it is stopped.
+class ComputingWorker
+{
+public:
+    ComputingWorker()
+        : m_Thread([this] {
+              ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+              m_Running.store(true);
+              uint64_t sum = 0;
+              while (!m_Stop.load(std::memory_order_relaxed))
+                  sum += sum * 31 + 7;
+              EXPECT_NE(sum, 0u);
+              DetachScriptThread(thread);
+          })
+    {
+        while (!m_Running.load())
+            std::this_thread::yield();
+    }
+    ~ComputingWorker() { Stop(); }
+    void Stop()
+    {
+        m_Stop.store(true);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Running{false};
+    std::thread m_Thread;
+};
+
 // The engine's collection never waits without bound: a worker computing in a loop without any
 // safe point puts it off, and a later frame's check makes it once the worker is out of the way.
 TEST(CollectorConcurrency, TheEngineCollectionIsPutOffWhileAWorkerComputesWithoutASafePoint)
@@ -226,19 +256,7 @@ TEST(CollectorConcurrency, TheEngineCollectionIsPutOffWhileAWorkerComputesWithou
     AttachMainScriptThread(GetScriptingDomain());
     const CollectionSchedule saved = GetCollectionSchedule();
     SetCollectionSchedule({size_t(-1), 1e12, 1}); // only a request makes the periodic check collect
-    std::atomic<bool> stop{false};
-    std::atomic<bool> running{false};
-    std::thread looper([&] {
-        ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
-        running.store(true);
-        uint64_t sum = 0;
-        while (!stop.load(std::memory_order_relaxed))
-            sum += sum * 31 + 7;
-        EXPECT_NE(sum, 0u);
-        DetachScriptThread(thread);
-    });
-    while (!running.load())
-        std::this_thread::yield();
+    ComputingWorker looper;
 
     auto attempt = std::async(std::launch::async, [] {
         AttachMainScriptThread(GetScriptingDomain());
@@ -246,14 +264,43 @@ TEST(CollectorConcurrency, TheEngineCollectionIsPutOffWhileAWorkerComputesWithou
     });
     const bool returned = attempt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     const bool stillHeldUp = !CollectGarbageIfDue().ran;
-    stop.store(true); // lets a wait that did not end finish, so that the test ends
-    looper.join();
+    looper.Stop(); // lets a wait that did not end finish, so that the test ends
     EXPECT_TRUE(returned) << "the main thread waited for a worker without a safe point";
     EXPECT_FALSE(attempt.get());
     EXPECT_TRUE(stillHeldUp);
     EXPECT_TRUE(CollectGarbageIfDue().ran) << "the put-off collection runs once nothing holds it up";
     EXPECT_FALSE(CollectGarbageIfDue().ran);
     SetCollectionSchedule(saved);
+}
+
+// The liveness walk stops the world no longer than the collection's park timeout: a worker
+// computing without a safe point makes it give up at once (no hook runs); once the worker is out
+// of the way the walk runs.
+TEST(CollectorConcurrency, TheLivenessWalkGivesUpItsStopWhileAWorkerComputesWithoutASafePoint)
+{
+    AttachMainScriptThread(GetScriptingDomain());
+    static std::atomic<int> beginHooks{0};
+    beginHooks.store(0);
+    ComputingWorker looper;
+
+    auto attempt = std::async(std::launch::async, [] {
+        AttachMainScriptThread(GetScriptingDomain());
+        return LivenessCalculationBegin(nullptr, 0, nullptr, nullptr, [] { beginHooks.fetch_add(1); }, nullptr);
+    });
+    const bool returned = attempt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    looper.Stop(); // lets a wait that did not end finish, so that the test ends
+    LivenessState* refused = attempt.get();
+    EXPECT_TRUE(returned) << "the walk waited for a worker without a safe point";
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(beginHooks.load(), 0);
+    LivenessCalculationEnd(refused);
+    EXPECT_FALSE(IsWorldStopped());
+
+    LivenessState* walk = LivenessCalculationBegin(nullptr, 0, nullptr, nullptr, [] { beginHooks.fetch_add(1); }, nullptr);
+    ASSERT_NE(walk, nullptr) << "nothing is in the way now";
+    EXPECT_EQ(beginHooks.load(), 1);
+    LivenessCalculationEnd(walk);
+    EXPECT_FALSE(IsWorldStopped());
 }
 
 } // namespace
