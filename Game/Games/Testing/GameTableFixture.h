@@ -15,6 +15,7 @@
 #include "Testing/FakeClock.h"
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
+#include "Game/Games/Testing/RoomWithoutLink.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/RoomClient.h"
@@ -150,23 +151,6 @@ public:
 private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
 };
-
-// The player seated on the chair (255: none yet) of table 1 of an eight-chair room the room client
-// knows without a link; the game entered next attaches to that room.
-inline void SeatInRoomWithoutLink(int32_t userId, uint8_t chair)
-{
-    sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-    me->set_UserId(userId);
-    me->set_TableId(1);
-    me->set_ChairId(chair);
-    GameCore::CurrentUser::get_Instance()->set_UserData(me);
-    GameCore::RoomRecord record{};
-    record.chairCount = 8;
-    record.tableCount = 10;
-    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
-    room->SetRoom(GameCore::RoomInfo::FromRecord(record));
-    GameHall::GameSession::get_Instance()->set_Connection(room);
-}
 
 // Drops the platform log's lines while it lives, for the benchmarks.
 struct QuietLog
