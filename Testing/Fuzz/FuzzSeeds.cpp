@@ -462,34 +462,36 @@ int main(int argc, char** argv)
     }
     CorpusFolder gameTables(root, "game_tables");
     {
-        // A round of each game: every table status with a scene of each of its catalogue's record
-        // sizes, then its game and bank messages, once seated and once without a chair.
+        // Rounds of each game: every table status with a scene of each of its catalogue's record
+        // sizes, then game messages of its record sizes (bytes near the amounts' limits) for a
+        // run of ten sub ids, and a bank answer; every other run without a chair.
         const char* const catalogues[] = {"Fishing", "Fishing", "FishingThird", "Baccarat", "Landlord", "GemBoard",
                                           "SlotMachine", "Roulette", "Bet15", "BankerAreas", "AnimalWheel"};
+        constexpr int kFirstSub = 50, kLastSub = 209, kSubsARun = 10;
+        constexpr size_t kLargestMessage = 160;
         for (uint8_t game = 0; game < std::size(catalogues); ++game)
         {
             const auto sizes = GameTables::Testing::CatalogueRecordSizes(std::string(KOLVI_GAME_TABLES_FOLDER "/") + catalogues[game] +
                                                                           "/Testing/records.json");
-            std::vector<uint8_t> round;
-            const auto message = [&round](uint8_t kind, uint8_t sub, size_t size, uint8_t fill) {
-                round.insert(round.end(), {kind, sub, uint8_t(size), uint8_t(size >> 8)});
-                round.insert(round.end(), size, fill);
-            };
-            for (const uint8_t status : {0, 1, 20, 21, 22, 23})
+            for (int first = kFirstSub; first <= kLastSub; first += kSubsARun)
             {
-                message(0, 0, 1, status);
-                for (const auto& [name, size] : sizes)
-                    message(1, 0, size, 0x11);
-            }
-            for (int sub = 50; sub <= 140; ++sub)
-                for (const auto& [name, size] : sizes)
-                    if (size <= 64)
-                        message(2, uint8_t(sub), size, 0x7F);
-            message(3, 9, 16, 0x22);
-            for (const uint8_t seat : {uint8_t(0), uint8_t(0x80)})
-            {
-                std::vector<uint8_t> input{uint8_t(game | seat)};
-                input.insert(input.end(), round.begin(), round.end());
+                const bool seated = (first - kFirstSub) / kSubsARun % 2 == 0;
+                std::vector<uint8_t> input{uint8_t(game | (seated ? 0 : 0x80))};
+                const auto message = [&input](uint8_t kind, uint8_t sub, size_t size, uint8_t fill) {
+                    input.insert(input.end(), {kind, sub, uint8_t(size), uint8_t(size >> 8)});
+                    input.insert(input.end(), size, fill);
+                };
+                for (const uint8_t status : {0, 1, 20, 21, 22, 23})
+                {
+                    message(0, 0, 1, status);
+                    for (const auto& [name, size] : sizes)
+                        message(1, 0, size, 0x11);
+                }
+                for (int sub = first; sub < first + kSubsARun; ++sub)
+                    for (const auto& [name, size] : sizes)
+                        if (size <= kLargestMessage)
+                            message(2, uint8_t(sub), size, 0x7F);
+                message(3, 9, 16, 0x22);
                 gameTables.Add(input);
             }
         }

@@ -4,7 +4,7 @@
 // connection's entries; after each the event bus, the main thread's queue and the round run one
 // frame. The stores start fresh for every input.
 //
-// The first byte: the game (its value modulo eleven) and, from its high bit, whether the player
+// The first byte: the game (its low seven bits modulo eleven) and, from its high bit, whether the player
 // sits on chair 2 or has no chair yet (255). A message: a kind byte (0 the table's status, 1 its
 // scene, 2 a game message, 3 a bank message), the sub id, a two-byte little-endian payload length
 // (cut to what the input holds), then the payload.
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     sr::PoolScope pool;
     ResetStores();
-    const size_t gameIndex = data[0] % kGameCount;
+    const size_t gameIndex = (data[0] & 0x7F) % kGameCount;
     GameTables::Testing::SeatInRoomWithoutLink(4242, data[0] & 0x80 ? uint8_t(GameCore::kNoChair) : kSeatedChair);
     const sr::Ref<GameCore::GameBase> game = EnterGame(gameIndex);
     {
