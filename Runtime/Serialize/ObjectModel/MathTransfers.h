@@ -23,6 +23,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 // Specialised for every value type stored as named floats.
 template <class T>
@@ -148,6 +149,30 @@ struct SerializeTraits<T, std::enable_if_t<FloatFieldLayout<T>::kDefined>>
             transfer.SetVersion(Layout::kVersion);
         for (size_t i = 0; i < Layout::kCount; ++i)
             transfer.Transfer(Layout::Field(value, i), Layout::kNames[i]);
+    }
+
+    // A stored node of this type, version and float fields, in this order: checked reads take
+    // arrays of it in one block.
+    static bool MatchesStoredLayout(const TypeTreeCursor& node)
+        requires Layout::kStoredInMemoryOrder
+    {
+        if (!SerializeStringsEqual(node.Type(), Layout::kTypeName) || node.GetNode().m_Version != Layout::kVersion)
+            return false;
+        size_t index = 0;
+        for (TypeTreeCursor field = node.FirstChild(); !field.IsNull(); field = field.NextSibling(), ++index)
+        {
+            if (index == Layout::kCount || !SerializeStringsEqual(field.Name(), Layout::kNames[index]) ||
+                !SerializeStringsEqual(field.Type(), CommonString::float_) ||
+                field.GetNode().m_ByteSize != int32_t(sizeof(float)))
+                return false;
+        }
+        return index == Layout::kCount;
+    }
+    static void SwapStoredBytes(T& value)
+        requires Layout::kStoredInMemoryOrder
+    {
+        for (size_t i = 0; i < Layout::kCount; ++i)
+            SwapEndianBytes(Layout::Field(value, i));
     }
 };
 

@@ -1,0 +1,105 @@
+#pragma once
+// The live particles of one particle system as a structure of arrays: index i of every present
+// array describes particle i. Optional attributes appear when a module first needs them and then
+// stay, resized with the others. The main buffer of a system is shared by reference count with
+// the jobs that draw it; the holder that drops the last reference frees it.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Particles/ParticleSystem.h"
+
+constexpr int32_t kMaxSubEmitterAccumulators = 2;
+
+class ParticleBuffer
+{
+public:
+    // Runs once for the buffer's last holder, before the buffer is freed, so that what render
+    // jobs read beside the buffer goes with it.
+    using ReleaseHook = void (*)(ParticleBuffer& buffer, void* userData);
+
+    ParticleBuffer();
+    ~ParticleBuffer() = default;
+    ParticleBuffer(const ParticleBuffer&) = delete;
+    ParticleBuffer& operator=(const ParticleBuffer&) = delete;
+
+    // A shared buffer on the heap, holding one reference (its creator's).
+    static ParticleBuffer* Create();
+    void Retain();
+    // Drops one reference; the last one runs the release hook and frees a buffer made by Create.
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(); }
+    void SetReleaseHook(ReleaseHook hook, void* userData)
+    {
+        m_ReleaseHook = hook;
+        m_ReleaseUserData = userData;
+    }
+
+    size_t GetParticleCount() const { return position.size(); }
+    size_t GetCapacity() const { return position.capacity(); }
+
+    void Reserve(size_t capacity);
+    // New elements are left for the spawn step to fill. False, the count unchanged, when the
+    // memory could not be had.
+    bool Resize(size_t count);
+    void CopyParticle(size_t dst, size_t src);
+    void SwapParticles(size_t i, size_t j);
+    // All of source's particles to [at, at + n), which Resize already made room for. The flags of
+    // this buffer decide which arrays are copied; source holds the same arrays.
+    void CopyFrom(const ParticleBuffer& source, size_t at, bool withAxisOfRotation, bool withAccumulators);
+
+    void AddAxisOfRotation();
+    void AddAngularVelocity();
+    void Add3DRotation();
+    void AddEmitterVelocity();
+    void SetSubEmitterAccumulatorCount(int32_t count);
+    int32_t GetSubEmitterAccumulatorCount() const { return m_SubEmitterAccumulatorCount; }
+    void SetCollisionEventsEnabled(bool enabled);
+    bool GetCollisionEventsEnabled() const { return m_CollisionEventsEnabled; }
+
+    bool HasAxisOfRotation() const { return m_HasAxisOfRotation; }
+    bool HasAngularVelocity() const { return m_HasAngularVelocity; }
+    bool Has3DRotation() const { return m_Has3DRotation; }
+    bool HasEmitterVelocity() const { return m_HasEmitterVelocity; }
+
+    dynamic_array<Vector3f> position;
+    dynamic_array<Vector3f> velocity;
+    dynamic_array<Vector3f> animatedVelocity;
+    dynamic_array<Vector3f> emitterVelocity;
+    dynamic_array<Vector3f> axisOfRotation;
+    dynamic_array<float> rotation[3];
+    dynamic_array<float> angularVelocity[3];
+    dynamic_array<float> size;
+    dynamic_array<ColorRGBA32> color;
+    dynamic_array<uint32_t> randomSeed;
+    dynamic_array<float> agePercent;
+    dynamic_array<float> invStartLifetime;
+    dynamic_array<float> subEmitterAccumulators[kMaxSubEmitterAccumulators];
+    dynamic_array<ParticleCollisionEventRecord> collisionEvents;
+
+private:
+    // Calls action(array) for every present array, the accumulators in use included, the
+    // collision events not.
+    template <class Action>
+    void ForEachPresentArray(Action&& action);
+
+    bool m_HasAxisOfRotation = false;
+    bool m_HasAngularVelocity = false;
+    bool m_Has3DRotation = false;
+    bool m_HasEmitterVelocity = false;
+    bool m_CollisionEventsEnabled = false;
+    int32_t m_SubEmitterAccumulatorCount = 0;
+    std::atomic<int32_t> m_RefCount{1};
+    ReleaseHook m_ReleaseHook = nullptr;
+    void* m_ReleaseUserData = nullptr;
+};
+
+// Room for up to n more particles, never past maxNumParticles (a maximum below the count cuts the
+// buffer to it); answers the index of the first added particle, the new count when none fit.
+size_t AddParticles(ParticleBuffer& buffer, int32_t maxNumParticles, size_t n);
+// Moves the last of count particles into index's place and lowers count; the caller resizes the
+// buffer when its loop ends, and examines index again.
+void KillParticle(ParticleBuffer& buffer, size_t index, size_t& count);
