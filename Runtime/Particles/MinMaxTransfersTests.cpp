@@ -91,7 +91,7 @@ TEST(MinMaxTransfers, ReadingACurveRecomputesItsOptimizedForm)
     Holder<MinMaxCurve> back;
     ReadRootFromBytes<ReadTransfer>(back, written);
     EXPECT_TRUE(back.value.IsOptimized());
-    EXPECT_EQ(back.value.maxPolynomial.segment0.d, 3.0f);
+    EXPECT_EQ(back.value.maxPolynomial.segments[0].d, 3.0f);
     EXPECT_EQ(back.value.Evaluate(0.5f, 0.0f), 3.0f);
 }
 

@@ -31,50 +31,6 @@ void ParticleBuffer::Release()
     KV_DELETE(this, kMemParticles);
 }
 
-// The arrays of this buffer present by its flags, each handed with the same array of paired; the
-// axes and the accumulators only when asked for.
-template <class Action>
-void ForEachPresentArrayPair(ParticleBuffer& self, const ParticleBuffer& paired, bool withAxisOfRotation,
-                             bool withAccumulators, Action&& action)
-{
-    action(self.position, paired.position);
-    action(self.velocity, paired.velocity);
-    action(self.animatedVelocity, paired.animatedVelocity);
-    if (self.HasEmitterVelocity())
-        action(self.emitterVelocity, paired.emitterVelocity);
-    if (withAxisOfRotation && self.HasAxisOfRotation())
-        action(self.axisOfRotation, paired.axisOfRotation);
-    action(self.rotation[2], paired.rotation[2]);
-    if (self.Has3DRotation())
-    {
-        action(self.rotation[0], paired.rotation[0]);
-        action(self.rotation[1], paired.rotation[1]);
-    }
-    if (self.HasAngularVelocity())
-    {
-        action(self.angularVelocity[2], paired.angularVelocity[2]);
-        if (self.Has3DRotation())
-        {
-            action(self.angularVelocity[0], paired.angularVelocity[0]);
-            action(self.angularVelocity[1], paired.angularVelocity[1]);
-        }
-    }
-    action(self.size, paired.size);
-    action(self.color, paired.color);
-    action(self.randomSeed, paired.randomSeed);
-    action(self.agePercent, paired.agePercent);
-    action(self.invStartLifetime, paired.invStartLifetime);
-    if (withAccumulators)
-        for (int32_t i = 0; i < self.GetSubEmitterAccumulatorCount(); ++i)
-            action(self.subEmitterAccumulators[i], paired.subEmitterAccumulators[i]);
-}
-
-template <class Action>
-void ParticleBuffer::ForEachPresentArray(Action&& action)
-{
-    ForEachPresentArrayPair(*this, *this, true, true, [&action](auto& array, const auto&) { action(array); });
-}
-
 void ParticleBuffer::Reserve(size_t capacity)
 {
     ForEachPresentArray([capacity](auto& array) { array.reserve(capacity); });
@@ -91,11 +47,6 @@ bool ParticleBuffer::Resize(size_t count)
     return resized;
 }
 
-void ParticleBuffer::CopyParticle(size_t dst, size_t src)
-{
-    ForEachPresentArray([dst, src](auto& array) { array[dst] = array[src]; });
-}
-
 void ParticleBuffer::SwapParticles(size_t i, size_t j)
 {
     ForEachPresentArray([i, j](auto& array) { std::swap(array[i], array[j]); });
@@ -104,7 +55,7 @@ void ParticleBuffer::SwapParticles(size_t i, size_t j)
 void ParticleBuffer::CopyFrom(const ParticleBuffer& source, size_t at, bool withAxisOfRotation, bool withAccumulators)
 {
     const size_t count = source.GetParticleCount();
-    ForEachPresentArrayPair(*this, source, withAxisOfRotation, withAccumulators,
+    ForEachPresentArrayPair(source, withAxisOfRotation, withAccumulators,
                             [at, count](auto& array, const auto& from) {
                                 std::copy(from.begin(), from.begin() + count, array.begin() + at);
                             });
@@ -180,8 +131,3 @@ size_t AddParticles(ParticleBuffer& buffer, int32_t maxNumParticles, size_t n)
     return size_t(std::min(wanted, count));
 }
 
-void KillParticle(ParticleBuffer& buffer, size_t index, size_t& count)
-{
-    --count;
-    buffer.CopyParticle(index, count);
-}

@@ -45,7 +45,11 @@ public:
     // New elements are left for the spawn step to fill. False, the count unchanged, when the
     // memory could not be had.
     bool Resize(size_t count);
-    void CopyParticle(size_t dst, size_t src);
+    // Inline: the kill loops run it once per dying particle.
+    void CopyParticle(size_t dst, size_t src)
+    {
+        ForEachPresentArray([dst, src](auto& array) { array[dst] = array[src]; });
+    }
     void SwapParticles(size_t i, size_t j);
     // All of source's particles to [at, at + n), which Resize already made room for. The flags of
     // this buffer decide which arrays are copied; source holds the same arrays.
@@ -81,10 +85,48 @@ public:
     dynamic_array<ParticleCollisionEventRecord> collisionEvents;
 
 private:
-    // Calls action(array) for every present array, the accumulators in use included, the
-    // collision events not.
+    // Calls action(array, the same array of paired) for every array present by this buffer's
+    // flags, the axes and the accumulators in use only when asked for, the collision events never.
     template <class Action>
-    void ForEachPresentArray(Action&& action);
+    void ForEachPresentArrayPair(const ParticleBuffer& paired, bool withAxisOfRotation, bool withAccumulators,
+                                 Action&& action)
+    {
+        action(position, paired.position);
+        action(velocity, paired.velocity);
+        action(animatedVelocity, paired.animatedVelocity);
+        if (m_HasEmitterVelocity)
+            action(emitterVelocity, paired.emitterVelocity);
+        if (withAxisOfRotation && m_HasAxisOfRotation)
+            action(axisOfRotation, paired.axisOfRotation);
+        action(rotation[2], paired.rotation[2]);
+        if (m_Has3DRotation)
+        {
+            action(rotation[0], paired.rotation[0]);
+            action(rotation[1], paired.rotation[1]);
+        }
+        if (m_HasAngularVelocity)
+        {
+            action(angularVelocity[2], paired.angularVelocity[2]);
+            if (m_Has3DRotation)
+            {
+                action(angularVelocity[0], paired.angularVelocity[0]);
+                action(angularVelocity[1], paired.angularVelocity[1]);
+            }
+        }
+        action(size, paired.size);
+        action(color, paired.color);
+        action(randomSeed, paired.randomSeed);
+        action(agePercent, paired.agePercent);
+        action(invStartLifetime, paired.invStartLifetime);
+        if (withAccumulators)
+            for (int32_t i = 0; i < m_SubEmitterAccumulatorCount; ++i)
+                action(subEmitterAccumulators[i], paired.subEmitterAccumulators[i]);
+    }
+    template <class Action>
+    void ForEachPresentArray(Action&& action)
+    {
+        ForEachPresentArrayPair(*this, true, true, [&action](auto& array, const auto&) { action(array); });
+    }
 
     bool m_HasAxisOfRotation = false;
     bool m_HasAngularVelocity = false;
@@ -102,4 +144,8 @@ private:
 size_t AddParticles(ParticleBuffer& buffer, int32_t maxNumParticles, size_t n);
 // Moves the last of count particles into index's place and lowers count; the caller resizes the
 // buffer when its loop ends, and examines index again.
-void KillParticle(ParticleBuffer& buffer, size_t index, size_t& count);
+inline void KillParticle(ParticleBuffer& buffer, size_t index, size_t& count)
+{
+    --count;
+    buffer.CopyParticle(index, count);
+}

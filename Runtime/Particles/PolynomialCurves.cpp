@@ -104,14 +104,14 @@ bool TwoSegmentPolynomial::Build(const AnimationCurve& curve, float scale)
         return true;
     if (n == 1)
     {
-        segment0.d = segment1.d = curve.GetKey(0).value * scale;
+        segments[0].d = segments[1].d = curve.GetKey(0).value * scale;
         return true;
     }
-    segment0 = CubicSegment::FromCurve(curve, 0, 1);
-    segment1 = n == 3 ? CubicSegment::FromCurve(curve, 1, 2) : segment0;
+    segments[0] = CubicSegment::FromCurve(curve, 0, 1);
+    segments[1] = n == 3 ? CubicSegment::FromCurve(curve, 1, 2) : segments[0];
     split = n == 3 ? curve.GetKey(1).time : 1.0f;
-    segment0.Scale(scale);
-    segment1.Scale(scale);
+    segments[0].Scale(scale);
+    segments[1].Scale(scale);
     return true;
 }
 
@@ -126,37 +126,37 @@ void SetConstantCurve(AnimationCurve& curve, float value, TwoSegmentPolynomial& 
 
 void TwoSegmentPolynomial::Integrate()
 {
-    segment0 = Integrated(segment0);
-    segment1 = Integrated(segment1);
+    segments[0] = Integrated(segments[0]);
+    segments[1] = Integrated(segments[1]);
 }
 
 void TwoSegmentPolynomial::DoubleIntegrate()
 {
-    integralAtSplit = SegmentIntegral(segment0, split);
-    segment0 = DoubleIntegrated(segment0);
-    segment1 = DoubleIntegrated(segment1);
+    integralAtSplit = SegmentIntegral(segments[0], split);
+    segments[0] = DoubleIntegrated(segments[0]);
+    segments[1] = DoubleIntegrated(segments[1]);
 }
 
 float TwoSegmentPolynomial::EvaluateIntegrated(float t) const
 {
     const float u = std::min(t, split);
     const float w = std::max(t - split, 0.0f);
-    return EvaluateIntegratedSegment(segment0, u) + EvaluateIntegratedSegment(segment1, w);
+    return EvaluateIntegratedSegment(segments[0], u) + EvaluateIntegratedSegment(segments[1], w);
 }
 
 float TwoSegmentPolynomial::EvaluateDoubleIntegrated(float t) const
 {
     const float u = std::min(t, split);
     const float w = std::max(t - split, 0.0f);
-    return u * EvaluateIntegratedSegment(segment0, u) + w * integralAtSplit + w * EvaluateIntegratedSegment(segment1, w);
+    return u * EvaluateIntegratedSegment(segments[0], u) + w * integralAtSplit + w * EvaluateIntegratedSegment(segments[1], w);
 }
 
 ValueRange TwoSegmentPolynomial::FindIntegratedRange() const
 {
     ValueRange range{0.0f, 0.0f};
     const auto integral = [this](float t) { return EvaluateIntegrated(t); };
-    ExpandByIntegralExtrema(range, segment0, 0.0f, split, integral);
-    ExpandByIntegralExtrema(range, segment1, split, 1.0f, integral);
+    ExpandByIntegralExtrema(range, segments[0], 0.0f, split, integral);
+    ExpandByIntegralExtrema(range, segments[1], split, 1.0f, integral);
     return range;
 }
 

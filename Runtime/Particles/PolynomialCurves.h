@@ -34,8 +34,8 @@ struct CubicSegment
 
 struct TwoSegmentPolynomial
 {
-    CubicSegment segment0;
-    CubicSegment segment1; // in t - split
+    // On [0, split], and on (split, 1] in t - split.
+    CubicSegment segments[2];
     float split = 1.0f;
     // Set by DoubleIntegrate: the first integral of segment 0 over [0, split].
     float integralAtSplit = 0.0f;
@@ -45,7 +45,13 @@ struct TwoSegmentPolynomial
     // False, the polynomial untouched, when the curve is not compatible.
     bool Build(const AnimationCurve& curve, float scale);
 
-    float Evaluate(float t) const { return split < t ? segment1.Evaluate(t - split) : segment0.Evaluate(t); }
+    // Particle ages fall on both sides of the split at random, so the segment is selected
+    // without a branch.
+    float Evaluate(float t) const
+    {
+        const int32_t second = split < t ? 1 : 0;
+        return segments[second].Evaluate(t - split * float(second));
+    }
 
     // In place: the first integral from 0, or the second.
     void Integrate();

@@ -56,10 +56,10 @@ TEST(TwoSegmentPolynomial, ThreeKeysSplitAtTheMiddleKeyAndTwoKeysAtOne)
     TwoSegmentPolynomial two;
     ASSERT_TRUE(two.Build(CurveOf({Key(0.0f, 0.0f, 0.0f, 1.0f), Key(1.0f, 2.0f)}), 1.0f));
     EXPECT_EQ(two.split, 1.0f);
-    EXPECT_EQ(two.segment0.a, two.segment1.a);
-    EXPECT_EQ(two.segment0.b, two.segment1.b);
-    EXPECT_EQ(two.segment0.c, two.segment1.c);
-    EXPECT_EQ(two.segment0.d, two.segment1.d);
+    EXPECT_EQ(two.segments[0].a, two.segments[1].a);
+    EXPECT_EQ(two.segments[0].b, two.segments[1].b);
+    EXPECT_EQ(two.segments[0].c, two.segments[1].c);
+    EXPECT_EQ(two.segments[0].d, two.segments[1].d);
 }
 
 TEST(TwoSegmentPolynomial, CompatibilityNeedsAtMostThreeKeysFromZeroToOne)
@@ -82,11 +82,11 @@ TEST(TwoSegmentPolynomial, CompatibilityNeedsAtMostThreeKeysFromZeroToOne)
         const AnimationCurve curve = CurveOf(c.keys);
         EXPECT_EQ(TwoSegmentPolynomial::IsCompatible(curve), c.compatible) << c.keys.size() << " keys";
         TwoSegmentPolynomial polynomial;
-        polynomial.segment0.d = 42.0f;
+        polynomial.segments[0].d = 42.0f;
         EXPECT_EQ(polynomial.Build(curve, 1.0f), c.compatible);
         if (!c.compatible)
         {
-            EXPECT_EQ(polynomial.segment0.d, 42.0f) << "a refused build leaves the polynomial alone";
+            EXPECT_EQ(polynomial.segments[0].d, 42.0f) << "a refused build leaves the polynomial alone";
         }
     }
 }
