@@ -255,6 +255,9 @@ template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
+    // The binary reads replace every key: dropping the old buffer first sizes the keys exactly.
+    if constexpr (std::is_same_v<TransferFunction, ReadTransfer> || std::is_same_v<TransferFunction, SwappedReadTransfer>)
+        dynamic_array<KeyframeType>(m_Curve.get_memory_label()).swap(m_Curve);
     transfer.Transfer(m_Curve, "m_Curve");
     transfer.Transfer(m_PreInfinity, "m_PreInfinity");
     transfer.Transfer(m_PostInfinity, "m_PostInfinity");
