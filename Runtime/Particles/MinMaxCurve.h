@@ -17,11 +17,6 @@ enum MinMaxCurveState : int16_t
     kMinMaxTwoScalars = 3,
 };
 
-inline float Lerp(float from, float to, float r)
-{
-    return from * (1.0f - r) + to * r;
-}
-
 class MinMaxCurve
 {
 public:
@@ -66,6 +61,9 @@ public:
     ValueRange GetDoubleIntegratedRange() const;
     // Whether the integrated ranges above are meaningful without the optimized form.
     bool IsMultiSegmentCompatible() const;
+
+    // from (1 - r) + to r: exactly from at r = 0 and to at r = 1.
+    static float Lerp(float from, float to, float r) { return from * (1.0f - r) + to * r; }
 
     bool UsesMinCurve() const { return minMaxState == kMinMaxTwoCurves || minMaxState == kMinMaxTwoScalars; }
 

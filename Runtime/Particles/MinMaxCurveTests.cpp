@@ -75,7 +75,7 @@ TEST(MinMaxCurve, OptimizedAndKeyframeEvaluationAgree)
             const float r = float((i * 37) % 101) / 100.0f;
             AnimationCurve maxCurve = optimized.maxCurve, minCurve = optimized.minCurve;
             const float upper = maxCurve.Evaluate(t) * 1.5f;
-            const float expected = mode == kMinMaxCurve ? upper : Lerp(minCurve.Evaluate(t) * 1.5f, upper, r);
+            const float expected = mode == kMinMaxCurve ? upper : MinMaxCurve::Lerp(minCurve.Evaluate(t) * 1.5f, upper, r);
             EXPECT_NEAR(optimized.Evaluate(t, r), expected, 1e-5f) << mode << " at " << t;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 Gradient TwoKeyGradient(ColorRGBA32 from, ColorRGBA32 to)
@@ -48,6 +50,7 @@ TEST(MinMaxGradient, GradientModesFollowNormalizedTime)
     EXPECT_EQ(gradient.Evaluate(1.0f, 0).r, 255);
     EXPECT_EQ(gradient.Evaluate(7.0f, 0).r, 255) << "t is clamped";
     EXPECT_EQ(gradient.Evaluate(-1.0f, 0).r, 0);
+    EXPECT_EQ(gradient.Evaluate(std::nanf(""), 0).r, 0) << "a time that is not a number is time 0";
     EXPECT_EQ(gradient.Evaluate(0.5f, 0), gradient.maxGradient.EvaluateFixed(32768));
 
     gradient.minMaxState = kMinMaxTwoGradients;
