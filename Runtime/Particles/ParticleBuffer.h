@@ -114,13 +114,14 @@ private:
             }
         }
         action(size, paired.size);
-        action(color, paired.color);
         action(randomSeed, paired.randomSeed);
         action(agePercent, paired.agePercent);
         action(invStartLifetime, paired.invStartLifetime);
         if (withAccumulators)
             for (int32_t i = 0; i < m_SubEmitterAccumulatorCount; ++i)
                 action(subEmitterAccumulators[i], paired.subEmitterAccumulators[i]);
+        // Last: a store of bytes may alias every other array's pointers, which are then reloaded.
+        action(color, paired.color);
     }
     template <class Action>
     void ForEachPresentArray(Action&& action)
