@@ -108,15 +108,11 @@ std::pair<int32_t, int32_t> AnimationCurveTpl<T>::FindSegment(float t, int32_t h
 }
 
 template <class T>
-void AnimationCurveTpl<T>::FillCache(CurveCache<T>& cache, int32_t left, int32_t right, float timeOffset) const
+void AnimationCurveTpl<T>::CalculateSegmentCoefficients(int32_t left, int32_t right, T coefficients[4]) const
 {
     using C = CurveComponents<T>;
     const KeyframeType& l = m_Curve[size_t(left)];
     const KeyframeType& r = m_Curve[size_t(right)];
-    cache.index = left;
-    cache.time = l.time + timeOffset;
-    cache.timeEnd = r.time + timeOffset;
-
     const float dx = std::max(r.time - l.time, kMinimumSegmentLength);
     const float k = 1.0f / (dx * dx);
     const bool steppedTogether = C::kSteppedTogether && AnySlopeStepped(l.outSlope, r.inSlope);
@@ -126,11 +122,20 @@ void AnimationCurveTpl<T>::FillCache(CurveCache<T>& cache, int32_t left, int32_t
         const float m1 = C::At(l.outSlope, i);
         const float m2 = C::At(r.inSlope, i);
         const bool stepped = steppedTogether || m1 == kInfinity || m2 == kInfinity;
-        C::At(cache.coefficients[0], i) = stepped ? 0.0f : k * (dx * m1 + dx * m2 - 2.0f * dy) / dx;
-        C::At(cache.coefficients[1], i) = stepped ? 0.0f : k * (3.0f * dy - 2.0f * dx * m1 - dx * m2);
-        C::At(cache.coefficients[2], i) = stepped ? 0.0f : m1;
-        C::At(cache.coefficients[3], i) = C::At(l.value, i);
+        C::At(coefficients[0], i) = stepped ? 0.0f : k * (dx * m1 + dx * m2 - 2.0f * dy) / dx;
+        C::At(coefficients[1], i) = stepped ? 0.0f : k * (3.0f * dy - 2.0f * dx * m1 - dx * m2);
+        C::At(coefficients[2], i) = stepped ? 0.0f : m1;
+        C::At(coefficients[3], i) = C::At(l.value, i);
     }
+}
+
+template <class T>
+void AnimationCurveTpl<T>::FillCache(CurveCache<T>& cache, int32_t left, int32_t right, float timeOffset) const
+{
+    cache.index = left;
+    cache.time = m_Curve[size_t(left)].time + timeOffset;
+    cache.timeEnd = m_Curve[size_t(right)].time + timeOffset;
+    CalculateSegmentCoefficients(left, right, cache.coefficients);
 }
 
 template <class T>

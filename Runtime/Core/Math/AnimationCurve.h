@@ -99,6 +99,9 @@ public:
 
     // The segment (left, right) holding time, searched next to hint before a binary search.
     std::pair<int32_t, int32_t> FindSegment(float time, int32_t hint) const;
+    // The cubic joining key left to key right in the time since key left: cubic, quadratic,
+    // linear and constant coefficient (the form the evaluation cache holds).
+    void CalculateSegmentCoefficients(int32_t left, int32_t right, T coefficients[4]) const;
     // Evaluation without touching the caches (used for ping-pong and unknown wrap modes).
     T EvaluateWithoutCache(float time) const;
     float WrapTime(float time) const;

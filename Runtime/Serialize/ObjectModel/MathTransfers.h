@@ -23,6 +23,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 // Specialised for every value type stored as named floats.
 template <class T>
@@ -149,6 +150,30 @@ struct SerializeTraits<T, std::enable_if_t<FloatFieldLayout<T>::kDefined>>
         for (size_t i = 0; i < Layout::kCount; ++i)
             transfer.Transfer(Layout::Field(value, i), Layout::kNames[i]);
     }
+
+    // A stored node of this type, version and float fields, in this order: checked reads take
+    // arrays of it in one block.
+    static bool MatchesStoredLayout(const TypeTreeCursor& node)
+        requires Layout::kStoredInMemoryOrder
+    {
+        if (!SerializeStringsEqual(node.Type(), Layout::kTypeName) || node.GetNode().m_Version != Layout::kVersion)
+            return false;
+        size_t index = 0;
+        for (TypeTreeCursor field = node.FirstChild(); !field.IsNull(); field = field.NextSibling(), ++index)
+        {
+            if (index == Layout::kCount || !SerializeStringsEqual(field.Name(), Layout::kNames[index]) ||
+                !SerializeStringsEqual(field.Type(), CommonString::float_) ||
+                field.GetNode().m_ByteSize != int32_t(sizeof(float)))
+                return false;
+        }
+        return index == Layout::kCount;
+    }
+    static void SwapStoredBytes(T& value)
+        requires Layout::kStoredInMemoryOrder
+    {
+        for (size_t i = 0; i < Layout::kCount; ++i)
+            SwapEndianBytes(Layout::Field(value, i));
+    }
 };
 
 // True for the reads that reverse the byte order of every stored value.
@@ -230,6 +255,9 @@ template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
+    // The binary reads replace every key: dropping the old buffer first sizes the keys exactly.
+    if constexpr (std::is_same_v<TransferFunction, ReadTransfer> || std::is_same_v<TransferFunction, SwappedReadTransfer>)
+        dynamic_array<KeyframeType>(m_Curve.get_memory_label()).swap(m_Curve);
     transfer.Transfer(m_Curve, "m_Curve");
     transfer.Transfer(m_PreInfinity, "m_PreInfinity");
     transfer.Transfer(m_PostInfinity, "m_PostInfinity");

@@ -258,3 +258,176 @@ TEST(MathTransfers, CurveStoresKeysAndModesAndReadingDropsTheCaches)
     EXPECT_EQ(swapped.value.GetKey(1).value, 3.0f);
     EXPECT_EQ(swapped.value.GetPostInfinity(), kCurveWrapRepeat);
 }
+
+namespace
+{
+// Words of a stored curve in either byte order.
+std::vector<uint8_t> CurveWords(const std::vector<uint32_t>& words, bool bigEndian)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(word >> (8 * (bigEndian ? 3 - i : i))));
+    return bytes;
+}
+
+constexpr uint32_t kOne = 0x3F800000u; // 1.0f
+
+// A key as an older layout stored it: the four floats and a tangent mode after them.
+struct KeyWithTangentMode
+{
+    static const char* GetTypeString() { return "Keyframe"; }
+    float time = 0.0f, value = 0.0f, inSlope = 0.0f, outSlope = 0.0f;
+    int32_t tangentMode = 0;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(tangentMode, "tangentMode");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+};
+
+struct CurveWithTangentModes
+{
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    std::vector<KeyWithTangentMode> m_Curve;
+    int32_t m_PreInfinity = kCurveWrapRepeat;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+    }
+};
+} // namespace
+
+TEST(MathTransfers, CurveBinaryFormIsTheCountTheKeysAndTheThreeModes)
+{
+    Holder<AnimationCurve> empty;
+    const std::vector<uint8_t> emptyBytes = WriteRootToBytes(empty);
+    EXPECT_EQ(emptyBytes, CurveWords({0, 2, 2, 4}, false));
+
+    Holder<AnimationCurve> two;
+    const Keyframe keys[] = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 1.0f)};
+    two.value.Assign(std::begin(keys), std::end(keys));
+    const std::vector<uint32_t> words = {2, 0, kOne, 0, 0, kOne, kOne, 0, 0, 2, 2, 4};
+    EXPECT_EQ(WriteRootToBytes(two), CurveWords(words, false));
+
+    // Read back from hand-made bytes in both byte orders, over a curve holding other keys.
+    const Keyframe other[] = {Keyframe(0.0f, 7.0f), Keyframe(0.5f, 8.0f), Keyframe(1.0f, 9.0f)};
+    for (bool bigEndian : {false, true})
+    {
+        Holder<AnimationCurve> read;
+        read.value.Assign(std::begin(other), std::end(other));
+        const std::vector<uint8_t> stored = CurveWords(words, bigEndian);
+        const uint64_t end = bigEndian ? ReadRootFromBytes<SwappedReadTransfer>(read, stored)
+                                       : ReadRootFromBytes<ReadTransfer>(read, stored);
+        EXPECT_EQ(end, 48u);
+        ASSERT_EQ(read.value.GetKeyCount(), 2) << bigEndian;
+        EXPECT_EQ(read.value.GetKey(1).time, 1.0f);
+        EXPECT_EQ(read.value.GetKey(1).value, 1.0f);
+        EXPECT_EQ(read.value.GetKey(0).inSlope, 0.0f);
+        EXPECT_EQ(read.value.GetRotationOrder(), 4);
+
+        Holder<AnimationCurve> none;
+        none.value.Assign(std::begin(other), std::end(other));
+        if (bigEndian)
+            ReadRootFromBytes<SwappedReadTransfer>(none, CurveWords({0, 2, 2, 4}, true));
+        else
+            ReadRootFromBytes<ReadTransfer>(none, emptyBytes);
+        EXPECT_EQ(none.value.GetKeyCount(), 0);
+    }
+
+    Holder<AnimationCurve> fresh;
+    ReadRootFromBytes<ReadTransfer>(fresh, CurveWords(words, false));
+    EXPECT_EQ(fresh.value.GetKeyCount(), 2);
+}
+
+TEST(MathTransfers, CurveKeyCountBeyondTheBytesLeftIsRefused)
+{
+    // The count claims 1000 keys; one key's bytes follow.
+    Holder<AnimationCurve> read;
+    ReadRootFromBytes<ReadTransfer>(read, CurveWords({1000, 0, kOne, 0, 0}, false));
+    EXPECT_EQ(read.value.GetKeyCount(), 0);
+    Holder<AnimationCurve> swapped;
+    ReadRootFromBytes<SwappedReadTransfer>(swapped, CurveWords({0x7FFFFFFF, 0, kOne}, true));
+    EXPECT_EQ(swapped.value.GetKeyCount(), 0);
+}
+
+TEST(MathTransfers, CheckedCurveReadTakesTheCurrentKeyLayoutWholeAndOthersFieldByField)
+{
+    // The current layout, in the other byte order, over a curve evaluated before the read.
+    Holder<AnimationCurve> source;
+    const Keyframe keys[] = {Keyframe(0.0f, 2.0f), Keyframe(1.0f, 6.0f)};
+    source.value.Assign(std::begin(keys), std::end(keys));
+    const TypeTree tree = HolderTree<AnimationCurve>();
+    const std::vector<uint8_t> other = OtherByteOrder(tree, WriteRootToBytes(source));
+    Holder<AnimationCurve> checked;
+    const Keyframe flat[] = {Keyframe(0.0f, 5.0f), Keyframe(1.0f, 5.0f)};
+    checked.value.Assign(std::begin(flat), std::end(flat));
+    EXPECT_EQ(checked.value.Evaluate(0.5f), 5.0f);
+    CheckedReadRoot(checked, tree, other, true);
+    ASSERT_EQ(checked.value.GetKeyCount(), 2);
+    EXPECT_EQ(checked.value.GetKey(1).value, 6.0f);
+    EXPECT_EQ(checked.value.Evaluate(0.5f), source.value.Evaluate(0.5f));
+
+    // A hundred keys in the current layout cost one lookup of "data", not four per key.
+    Holder<AnimationCurve> many;
+    for (int i = 0; i < 100; ++i)
+        many.value.AddKey(Keyframe(float(i), float(i * i)));
+    const std::vector<uint8_t> manyBytes = WriteRootToBytes(many);
+    dynamic_array<uint8_t> stream(kMemTempAlloc);
+    stream.assign(manyBytes.begin(), manyBytes.end());
+    MemoryCacheReader provider(stream);
+    CheckedReadTransfer transfer(0, kMemTempAlloc);
+    transfer.GetCachedReader().InitRead(provider, 0, stream.size());
+    transfer.SetStoredType(tree.Root(), 0);
+    Holder<AnimationCurve> manyRead;
+    transfer.TransferRoot(manyRead);
+    ASSERT_EQ(manyRead.value.GetKeyCount(), 100);
+    EXPECT_EQ(manyRead.value.GetKey(99).value, 9801.0f);
+    EXPECT_LT(transfer.GetChildLookupCount(), 20u);
+
+    // A stored key of another layout: its fields by name; inSlope is not stored and stays 0.
+    Holder<CurveWithTangentModes> older;
+    KeyWithTangentMode key;
+    key.time = 0.25f;
+    key.value = 3.0f;
+    key.inSlope = 9.0f;
+    key.outSlope = -1.0f;
+    key.tangentMode = 10;
+    older.value.m_Curve = {key, key};
+    older.value.m_Curve[1].time = 0.75f;
+    const TypeTree olderTree = HolderTree<CurveWithTangentModes>();
+    Holder<AnimationCurve> converted;
+    converted.value.SetPostInfinity(kCurveWrapRepeat);
+    CheckedReadRoot(converted, olderTree, WriteRootToBytes(older), false);
+    ASSERT_EQ(converted.value.GetKeyCount(), 2);
+    EXPECT_EQ(converted.value.GetKey(0).time, 0.25f);
+    EXPECT_EQ(converted.value.GetKey(1).time, 0.75f);
+    EXPECT_EQ(converted.value.GetKey(1).value, 3.0f);
+    EXPECT_EQ(converted.value.GetKey(1).inSlope, 0.0f);
+    EXPECT_EQ(converted.value.GetKey(1).outSlope, -1.0f);
+    EXPECT_EQ(converted.value.GetPreInfinity(), kCurveWrapRepeat);
+    EXPECT_EQ(converted.value.GetPostInfinity(), kCurveWrapRepeat) << "a field not stored keeps its value";
+}
+
+TEST(MathTransfers, CheckedReadOfVectorArraysTakesTheMatchingLayoutWhole)
+{
+    Holder<dynamic_array<Vector3f>> source;
+    source.value.push_back(Vector3f(1.0f, 2.0f, 3.0f));
+    source.value.push_back(Vector3f(-4.0f, 5.5f, 6.0f));
+    const TypeTree tree = HolderTree<dynamic_array<Vector3f>>();
+    const std::vector<uint8_t> bytes = WriteRootToBytes(source);
+    Holder<dynamic_array<Vector3f>> plain, swapped;
+    CheckedReadRoot(plain, tree, bytes, false);
+    CheckedReadRoot(swapped, tree, OtherByteOrder(tree, bytes), true);
+    for (const Holder<dynamic_array<Vector3f>>* read : {&plain, &swapped})
+    {
+        ASSERT_EQ(read->value.size(), 2u);
+        EXPECT_TRUE(read->value[1] == Vector3f(-4.0f, 5.5f, 6.0f));
+    }
+}

@@ -7,6 +7,7 @@
 //
 // Stored trees and counts come from files: every position is read through the bounds-checked
 // reader, and a count is never trusted beyond the bytes left in the object's range.
+#include <concepts>
 #include <cstdint>
 #include <set>
 #include <type_traits>
@@ -16,6 +17,14 @@
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
+
+// Traits of a plain value that can tell whether a stored node has exactly its own layout, and
+// reverse the byte order of a value read in that layout.
+template <class T>
+concept StoredLayoutCheck = SerializeTraits<T>::kIsPlainValue && requires(const TypeTreeCursor& node, T& value) {
+    { SerializeTraits<T>::MatchesStoredLayout(node) } -> std::same_as<bool>;
+    SerializeTraits<T>::SwapStoredBytes(value);
+};
 
 class CheckedReadTransfer : public ReadingTransferBase
 {
@@ -85,13 +94,15 @@ public:
                 Transfer(element, "data");
         EndArrayTransfer();
     }
-    // Numbers stored as a packed run of their own type are read with one lookup of "data" and
-    // one positioned read; false (the array position untouched) when they are stored otherwise.
+    // Numbers stored as a packed run of their own type, and values whose traits recognise their
+    // own stored layout (StoredLayoutCheck), are read with one lookup of "data" and one
+    // positioned read; false (the array position untouched) when they are stored otherwise.
     template <class Container>
     bool ReadPackedElements(Container& container)
     {
         using Element = std::remove_reference_t<decltype(*container.data())>;
-        if constexpr (std::is_arithmetic_v<Element> && SerializeTraits<Element>::kIsPlainValue)
+        constexpr bool kNumber = std::is_arithmetic_v<Element> && SerializeTraits<Element>::kIsPlainValue;
+        if constexpr (kNumber || StoredLayoutCheck<Element>)
         {
             if (container.empty())
                 return true;
@@ -99,13 +110,20 @@ public:
             const int32_t match = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(), &converter, false);
             if (match == kFieldAbsent)
                 return false;
-            const bool packed = match == kFieldSameTypeFixedSize && CurrentNode().m_ByteSize == int32_t(sizeof(Element));
+            bool packed = match == kFieldSameTypeFixedSize && CurrentNode().m_ByteSize == int32_t(sizeof(Element));
+            if constexpr (!kNumber)
+                packed = packed && SerializeTraits<Element>::MatchesStoredLayout(m_Fields.back().node);
             if (packed)
             {
                 m_Reader.ReadAt(container.data(), uint64_t(container.size()) * sizeof(Element), GetCurrentPosition());
                 if (HasFlag(kTransferSwapEndian))
                     for (Element& element : container)
-                        SwapEndianBytes(element);
+                    {
+                        if constexpr (kNumber)
+                            SwapEndianBytes(element);
+                        else
+                            SerializeTraits<Element>::SwapStoredBytes(element);
+                    }
             }
             EndTransfer();
             m_Arrays.back().nextElement = 0;
