@@ -39,6 +39,8 @@ const char* CheckSkeleton(const Skeleton* skeleton)
 {
     if (!skeleton)
         return "a skeleton is missing";
+    if (skeleton->m_Count > 0 && (skeleton->m_Node.IsNull() || skeleton->m_ID.IsNull()))
+        return "a skeleton's node or identifier array is missing";
     for (uint32_t i = 0; i < skeleton->m_Count; ++i)
     {
         const skeleton::Node& node = skeleton->m_Node[i];
