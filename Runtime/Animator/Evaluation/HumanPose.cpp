@@ -203,10 +203,22 @@ void HumanPoseBlendMasked(HumanPose& destination, const HumanPose& source, const
         d.s = Lerp(d.s, s.s, weight);
         d.q = NormalizeSafe(d.q + (AlignedTo(d.q, s.q) - d.q) * weight);
     });
-    ForEachValue(destination, source, [&](float& d, const float& s, int32_t bit) {
-        if (mask.Test(bit))
-            d = (1 - weight) * d + weight * s;
-    });
+    const auto blend = [&](float& d, float s) { d = (1 - weight) * d + weight * s; };
+    for (int32_t i = 0; i < kMuscleCount; ++i)
+        if (mask.Test(kMaskFirstMuscle + i))
+            blend(destination.m_DoFArray[i], source.m_DoFArray[i]);
+    for (const int32_t side : {kMaskLeftHand, kMaskRightHand})
+    {
+        if (!mask.Test(side))
+            continue;
+        float* d = (side == kMaskLeftHand ? destination.m_LeftHandPose : destination.m_RightHandPose).m_DoFArray;
+        const float* s = (side == kMaskLeftHand ? source.m_LeftHandPose : source.m_RightHandPose).m_DoFArray;
+        for (int32_t i = 0; i < kHandMuscleCount; ++i)
+            blend(d[i], s[i]);
+    }
+    for (int32_t k = 0; k < kTDoFCount; ++k)
+        if (mask.Test(kMaskFirstTDoF + k))
+            destination.m_TDoFArray[k] = destination.m_TDoFArray[k] * (1 - weight) + source.m_TDoFArray[k] * weight;
 }
 
 void HumanPoseAddMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight)

@@ -20,10 +20,12 @@ T* AllocateArray(uint32_t count, memory::Allocator& allocator)
 
 xform Compose(const xform& parent, const xform& local)
 {
+    const vec4 parentQ = Load(parent.q);
+    const vec4 parentS = Load(parent.s);
     xform global;
-    global.t = parent.t + quatMulVec(parent.q, parent.s * local.t);
-    global.q = normalize4(qmul(parent.q, local.q));
-    global.s = parent.s * local.s;
+    global.t = Store(Load(parent.t) + QuatMulVecV(parentQ, parentS * Load(local.t)));
+    global.q = Store(Normalize4V(QMulV(parentQ, Load(local.q))));
+    global.s = Store(parentS * Load(local.s));
     return global;
 }
 
