@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 4)
     {
     case 0:
-        testing::ReadBlob<ReadTransfer>(constant, bytes, context);
+        blobtesting::ReadBlob<ReadTransfer>(constant, bytes, context);
         break;
     case 1:
-        testing::ReadBlob<SwappedReadTransfer>(constant, bytes, context);
+        blobtesting::ReadBlob<SwappedReadTransfer>(constant, bytes, context);
         break;
     default:
     {
         animation::AvatarConstant layout;
-        TypeTree tree = testing::BlobTypeTree(layout);
+        TypeTree tree = blobtesting::BlobTypeTree(layout);
         tree.GetNode(tree.Root().FindChildByPath("m_Record")).m_Version = int16_t(data[0] % 4 - 1);
-        testing::ReadBlobChecked(constant, tree, bytes, context);
+        blobtesting::ReadBlobChecked(constant, tree, bytes, context);
     }
     }
     if (animation::ValidateAvatarConstant(constant, context))
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!global)
         std::abort();
     skeleton::ComputeGlobalPose(avatarSkeleton, *constant.m_AvatarSkeletonPose, *global);
-    testing::WriteBlob(constant, context);
+    blobtesting::WriteBlob(constant, context);
     return 0;
 }

@@ -13,7 +13,7 @@ namespace pelvaro::animation
 {
 namespace
 {
-using testing::StreamBytes;
+using blobtesting::StreamBytes;
 
 // The stream of a skeleton: nodes, identifiers and no axes.
 void AppendSkeleton(StreamBytes& stream, const std::vector<int32_t>& parents, uint32_t idCount)
@@ -117,7 +117,7 @@ struct ReadResult
 
 void ReadAndValidate(ReadResult& result, const std::vector<uint8_t>& bytes)
 {
-    testing::ReadBlob<ReadTransfer>(result.constant, bytes, result.context);
+    blobtesting::ReadBlob<ReadTransfer>(result.constant, bytes, result.context);
     result.fault = ValidateAvatarConstant(result.constant, result.context);
 }
 
@@ -126,14 +126,14 @@ TEST(AvatarConstantStoredForm, EmptySkeletonIsThreeZeros)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     skeleton::Skeleton skeleton;
-    EXPECT_EQ(testing::WriteBlob(skeleton, context), StreamBytes().U32(0).U32(0).U32(0).bytes);
+    EXPECT_EQ(blobtesting::WriteBlob(skeleton, context), StreamBytes().U32(0).U32(0).U32(0).bytes);
 }
 
 TEST(AvatarConstantStoredForm, HandAssembledGenericAvatarReadsAndValidates)
 {
     const StreamBytes stream = GenericAvatarBytes(Chain(10), 10, 3);
     ReadResult result;
-    const uint64_t end = testing::ReadBlob<ReadTransfer>(result.constant, stream.bytes, result.context);
+    const uint64_t end = blobtesting::ReadBlob<ReadTransfer>(result.constant, stream.bytes, result.context);
     EXPECT_EQ(end, stream.bytes.size());
     EXPECT_EQ(ValidateAvatarConstant(result.constant, result.context), nullptr);
     EXPECT_EQ(result.constant.m_AvatarSkeleton->m_Count, 10u);
@@ -147,7 +147,7 @@ TEST(AvatarConstantStoredForm, HumanWithoutHandsWritesTwoHandsAndReadsThemUnset)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     Human human;
-    const std::vector<uint8_t> bytes = testing::WriteBlob(human, context);
+    const std::vector<uint8_t> bytes = blobtesting::WriteBlob(human, context);
     // Root, empty skeleton and pose, then each hand as 15 and fifteen -1.
     const size_t firstHand = 48 + 12 + 4;
     for (size_t hand = 0; hand < 2; ++hand)
@@ -158,14 +158,14 @@ TEST(AvatarConstantStoredForm, HumanWithoutHandsWritesTwoHandsAndReadsThemUnset)
             EXPECT_EQ(bytes[offset + 4 + 4 * i], 0xFF);
     }
     Human read;
-    testing::ReadBlob<ReadTransfer>(read, bytes, context);
+    blobtesting::ReadBlob<ReadTransfer>(read, bytes, context);
     ASSERT_FALSE(read.m_LeftHand.IsNull());
     EXPECT_EQ(read.m_LeftHand->m_HandBoneIndex[14], -1);
     EXPECT_EQ(read.m_RightHand->m_HandBoneIndex[0], -1);
     // The TDoF flag does not change the size.
     Human withTDoF;
     withTDoF.m_HasTDoF = true;
-    EXPECT_EQ(testing::WriteBlob(withTDoF, context).size(), bytes.size());
+    EXPECT_EQ(blobtesting::WriteBlob(withTDoF, context).size(), bytes.size());
 }
 
 TEST(AvatarConstantStoredForm, ThirtyStoredBoneIndicesReadTwentyFour)
@@ -195,7 +195,7 @@ TEST(AvatarConstantStoredForm, ThirtyStoredBoneIndicesReadTwentyFour)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     Human human;
-    EXPECT_EQ(testing::ReadBlob<ReadTransfer>(human, stream.bytes, context), stream.bytes.size());
+    EXPECT_EQ(blobtesting::ReadBlob<ReadTransfer>(human, stream.bytes, context), stream.bytes.size());
     EXPECT_EQ(human.m_HumanBoneIndex[23], 23);
     EXPECT_EQ(human.m_HumanBoneMass[0], 0.25f);
     EXPECT_EQ(human.m_Scale, 2.0f);
@@ -209,10 +209,10 @@ TEST(AvatarConstantVersions, VersionOneGetsARootMotionSkeletonOfTheAvatar)
     {
         const StreamBytes stream = GenericAvatarBytes(Chain(10), 10, rootMotionBone);
         AvatarConstant current;
-        TypeTree tree = testing::BlobTypeTree(current);
+        TypeTree tree = blobtesting::BlobTypeTree(current);
         tree.GetNode(tree.Root().FindChildByPath("m_Record")).m_Version = 1;
         ReadResult result;
-        testing::ReadBlobChecked(result.constant, tree, stream.bytes, result.context);
+        blobtesting::ReadBlobChecked(result.constant, tree, stream.bytes, result.context);
         const Skeleton& rootMotion = *result.constant.m_RootMotionSkeleton;
         if (rootMotionBone == -1)
         {
@@ -237,13 +237,13 @@ TEST(AvatarConstantVersions, VersionTwoHumanoidGetsAReverseMapAndVersionThreeKee
     humanoid->m_HumanSkeletonReverseIndexCount = 0;
     humanoid->m_HumanSkeletonReverseIndexArray.Set(nullptr);
     BlobTransferContext context{&allocator};
-    const std::vector<uint8_t> bytes = testing::WriteBlob(*humanoid, context);
+    const std::vector<uint8_t> bytes = blobtesting::WriteBlob(*humanoid, context);
     for (int16_t version : {2, 3})
     {
-        TypeTree tree = testing::BlobTypeTree(*humanoid);
+        TypeTree tree = blobtesting::BlobTypeTree(*humanoid);
         tree.GetNode(tree.Root().FindChildByPath("m_Record")).m_Version = version;
         ReadResult result;
-        testing::ReadBlobChecked(result.constant, tree, bytes, result.context);
+        blobtesting::ReadBlobChecked(result.constant, tree, bytes, result.context);
         if (version == 3)
         {
             EXPECT_EQ(result.constant.m_HumanSkeletonReverseIndexCount, 0u);
@@ -260,11 +260,11 @@ TEST(AvatarConstantVersions, OldFieldNamesReadIntoTheAvatarSkeletonAndPose)
     RegisterAvatarConstantRenames(GetRenameRegistry());
     const StreamBytes stream = GenericAvatarBytes(Chain(4), 4, -1);
     AvatarConstant current;
-    TypeTree tree = testing::BlobTypeTree(current);
+    TypeTree tree = blobtesting::BlobTypeTree(current);
     tree.SetName(tree.Root().FindChildByPath("m_Record.m_AvatarSkeleton"), "m_Skeleton");
     tree.SetName(tree.Root().FindChildByPath("m_Record.m_AvatarSkeletonPose"), "m_SkeletonPose");
     ReadResult result;
-    testing::ReadBlobChecked(result.constant, tree, stream.bytes, result.context);
+    blobtesting::ReadBlobChecked(result.constant, tree, stream.bytes, result.context);
     EXPECT_EQ(result.constant.m_AvatarSkeleton->m_Count, 4u);
     EXPECT_EQ(result.constant.m_AvatarSkeletonPose->m_Count, 4u);
     EXPECT_EQ(ValidateAvatarConstant(result.constant, result.context), nullptr);
@@ -289,33 +289,33 @@ TEST(AvatarConstantStoredForm, RoundTripsInEveryTransferKind)
     humanoid->m_AvatarSkeleton->m_AxesArray[1].m_Length = 2.5f;
     humanoid->m_AvatarSkeletonPose->m_X[7].t = {1, 2, 3, 0};
     BlobTransferContext context{&allocator};
-    const std::vector<uint8_t> written = testing::WriteBlob(*humanoid, context);
-    const TypeTree tree = testing::BlobTypeTree(*humanoid);
+    const std::vector<uint8_t> written = blobtesting::WriteBlob(*humanoid, context);
+    const TypeTree tree = blobtesting::BlobTypeTree(*humanoid);
     EXPECT_EQ(tree.GetNodes()[tree.Root().FindChildByPath("m_Record").GetIndex()].m_Version, 3);
     EXPECT_EQ(std::string(tree.Root().FindChildByPath("m_Record.m_Human").Type()), "OffsetPtr");
     EXPECT_EQ(std::string(tree.Root().FindChildByPath("m_Record.m_Human.data.m_HumanBoneIndex").Type()), "staticvector");
 
     {
         ReadResult read;
-        testing::ReadBlob<ReadTransfer>(read.constant, written, read.context);
-        EXPECT_EQ(testing::WriteBlob(read.constant, read.context), written);
+        blobtesting::ReadBlob<ReadTransfer>(read.constant, written, read.context);
+        EXPECT_EQ(blobtesting::WriteBlob(read.constant, read.context), written);
         EXPECT_EQ(ValidateAvatarConstant(read.constant, read.context), nullptr);
     }
     {
         ReadResult read;
-        testing::ReadBlobChecked(read.constant, tree, written, read.context);
-        EXPECT_EQ(testing::WriteBlob(read.constant, read.context), written);
+        blobtesting::ReadBlobChecked(read.constant, tree, written, read.context);
+        EXPECT_EQ(blobtesting::WriteBlob(read.constant, read.context), written);
     }
     {
         std::vector<uint8_t> swapped = written;
         ASSERT_TRUE(SwapStoredByteOrder(tree, swapped));
         ReadResult read;
-        testing::ReadBlob<SwappedReadTransfer>(read.constant, swapped, read.context);
-        EXPECT_EQ(testing::WriteBlob(read.constant, read.context), written);
+        blobtesting::ReadBlob<SwappedReadTransfer>(read.constant, swapped, read.context);
+        EXPECT_EQ(blobtesting::WriteBlob(read.constant, read.context), written);
     }
     CountingIDs ids;
     RemapTransfer remap(0, &ids, true);
-    testing::BlobRoot<AvatarConstant> root{humanoid};
+    blobtesting::BlobRoot<AvatarConstant> root{humanoid};
     remap.TransferRoot(root);
     EXPECT_EQ(ids.calls, 0);
 }
@@ -325,14 +325,14 @@ TEST(AvatarConstantStoredForm, ConstantReadIntoOneBlockResolvesAfterAMemcpy)
     memory::ChainedAllocator source;
     AvatarConstant* humanoid = MakeHumanoid(source, 100);
     BlobTransferContext sourceContext{&source};
-    const std::vector<uint8_t> bytes = testing::WriteBlob(*humanoid, sourceContext);
+    const std::vector<uint8_t> bytes = blobtesting::WriteBlob(*humanoid, sourceContext);
 
     alignas(16) static uint8_t block[64 * 1024];
     alignas(16) static uint8_t copyBlock[sizeof(block)];
     memory::InPlaceAllocator allocator(block, sizeof(block));
     BlobTransferContext context{&allocator};
     AvatarConstant* constant = allocator.Construct<AvatarConstant>();
-    testing::ReadBlob<ReadTransfer>(*constant, bytes, context);
+    blobtesting::ReadBlob<ReadTransfer>(*constant, bytes, context);
     ASSERT_EQ(context.fault, nullptr);
     std::memcpy(copyBlock, block, allocator.GetPosition());
     const AvatarConstant* copy = reinterpret_cast<const AvatarConstant*>(copyBlock + (reinterpret_cast<uint8_t*>(constant) - block));
@@ -348,7 +348,7 @@ TEST(AvatarConstantStoredForm, ConstantReadIntoOneBlockResolvesAfterAMemcpy)
     EXPECT_EQ(copy->m_HumanSkeletonIndexArray[99], 99);
     BlobTransferContext copyContext{&source};
     EXPECT_EQ(ValidateAvatarConstant(*copy, copyContext), nullptr);
-    EXPECT_EQ(testing::WriteBlob(const_cast<AvatarConstant&>(*copy), copyContext), bytes);
+    EXPECT_EQ(blobtesting::WriteBlob(const_cast<AvatarConstant&>(*copy), copyContext), bytes);
 }
 
 // Damaged constants: each fails its check by name, while a sound one read the same way loads and
@@ -366,7 +366,7 @@ std::vector<uint8_t> HumanoidBytes(void (*damage)(AvatarConstant&))
     AvatarConstant* humanoid = MakeHumanoid(allocator);
     damage(*humanoid);
     BlobTransferContext context{&allocator};
-    return testing::WriteBlob(*humanoid, context);
+    return blobtesting::WriteBlob(*humanoid, context);
 }
 
 const DamageCase kDamageCases[] = {

@@ -8,7 +8,7 @@
 #include "Runtime/Animator/Evaluation/BlobTransfer.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 
-namespace pelvaro::testing
+namespace pelvaro::blobtesting
 {
 struct StreamBytes
 {
@@ -107,4 +107,4 @@ void ReadBlobChecked(T& record, const TypeTree& tree, const std::vector<uint8_t>
     transfer.TransferRoot(root);
     transfer.GetCachedReader().End();
 }
-} // namespace pelvaro::testing
+} // namespace pelvaro::blobtesting

@@ -13,7 +13,7 @@ namespace pelvaro
 {
 namespace
 {
-using testing::StreamBytes;
+using blobtesting::StreamBytes;
 
 struct SizedFields
 {
@@ -94,7 +94,7 @@ TEST(StaticArrayTransfer, ReadsWhatFitsAndStandsAfterEveryStoredElement)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     human::Hand hand;
-    const uint64_t end = testing::ReadBlob<ReadTransfer>(hand, stream.bytes, context);
+    const uint64_t end = blobtesting::ReadBlob<ReadTransfer>(hand, stream.bytes, context);
     EXPECT_EQ(end, 4u + 20u * 4u);
     for (int32_t i = 0; i < human::kHandBoneCount; ++i)
         EXPECT_EQ(hand.m_HandBoneIndex[i], 100 + i);
@@ -106,10 +106,10 @@ TEST(BlobArrayTransfer, EmptyArrayWritesOneZeroAndReadsAsNull)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     skeleton::SkeletonPose pose;
-    const std::vector<uint8_t> bytes = testing::WriteBlob(pose, context);
+    const std::vector<uint8_t> bytes = blobtesting::WriteBlob(pose, context);
     EXPECT_EQ(bytes, StreamBytes().U32(0).bytes);
     skeleton::SkeletonPose read;
-    testing::ReadBlob<ReadTransfer>(read, bytes, context);
+    blobtesting::ReadBlob<ReadTransfer>(read, bytes, context);
     EXPECT_EQ(read.m_Count, 0u);
     EXPECT_TRUE(read.m_X.IsNull());
 }
@@ -124,7 +124,7 @@ TEST(BlobArrayTransfer, CountBeyondTheBytesLeftReadsEmptyAndIsReported)
     memory::ChainedAllocator allocator;
     BlobTransferContext context{&allocator};
     skeleton::SkeletonPose pose;
-    testing::ReadBlob<ReadTransfer>(pose, stream.bytes, context);
+    blobtesting::ReadBlob<ReadTransfer>(pose, stream.bytes, context);
     EXPECT_EQ(pose.m_Count, 0u);
     EXPECT_STREQ(context.fault, kFaultCountExceedsBytes);
     EXPECT_EQ(allocator.GetReservedBytes(), 0u);
