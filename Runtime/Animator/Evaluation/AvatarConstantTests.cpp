@@ -129,6 +129,58 @@ TEST(AvatarConstantStoredForm, EmptySkeletonIsThreeZeros)
     EXPECT_EQ(blobtesting::WriteBlob(skeleton, context), StreamBytes().U32(0).U32(0).U32(0).bytes);
 }
 
+// An older layout whose axes store nothing but the pre-rotation.
+struct PreQOnlyAxes
+{
+    math::float4 m_PreQ{0.5f, 0.5f, 0.5f, 0.5f};
+    static const char* GetTypeString() { return "Axes"; }
+    static constexpr uint64_t kStoredSize = 16;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PreQ, "m_PreQ");
+    }
+};
+struct PreQOnlySkeleton
+{
+    uint32_t m_Count = 0;
+    OffsetPtr<skeleton::Node> m_Node;
+    OffsetPtr<uint32_t> m_ID;
+    uint32_t m_AxesCount = 0;
+    OffsetPtr<PreQOnlyAxes> m_AxesArray;
+    static const char* GetTypeString() { return "Skeleton"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_Node, "m_Node");
+        TransferBlobArray(transfer, m_Count, m_ID, "m_ID");
+        TransferBlobArray(transfer, m_AxesCount, m_AxesArray, "m_AxesArray");
+    }
+};
+
+TEST(AvatarConstantStoredForm, AxesMissingStoredFieldsKeepTheirDefaults)
+{
+    memory::ChainedAllocator allocator;
+    BlobTransferContext context{&allocator};
+    PreQOnlySkeleton stored;
+    stored.m_AxesArray.Set(allocator.ConstructArray<PreQOnlyAxes>(2));
+    stored.m_AxesCount = 2;
+    const std::vector<uint8_t> bytes = blobtesting::WriteBlob(stored, context);
+    const TypeTree tree = blobtesting::BlobTypeTree(stored);
+    Skeleton read;
+    blobtesting::ReadBlobChecked(read, tree, bytes, context);
+    ASSERT_EQ(read.m_AxesCount, 2u);
+    const skeleton::Axes& axes = read.m_AxesArray[1];
+    EXPECT_EQ(axes.m_PreQ, (math::float4{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(axes.m_PostQ, (math::float4{0, 0, 0, 1}));
+    EXPECT_EQ(axes.m_Sgn, (math::float4{1, 1, 1, 1}));
+    EXPECT_EQ(axes.m_Limit.m_Min, (math::float4{1, 1, 1, 1}));
+    EXPECT_EQ(axes.m_Limit.m_Max, (math::float4{-1, -1, -1, -1}));
+    EXPECT_EQ(axes.m_Length, 1.0f);
+    EXPECT_EQ(axes.m_Type, 3u);
+    EXPECT_EQ(context.fault, nullptr);
+}
+
 TEST(AvatarConstantStoredForm, HandAssembledGenericAvatarReadsAndValidates)
 {
     const StreamBytes stream = GenericAvatarBytes(Chain(10), 10, 3);
