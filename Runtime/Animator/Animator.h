@@ -13,6 +13,10 @@ public:
 
     Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    // The class's initialise callback: the humanoid curve table and the avatar constant's old
+    // field names.
+    static void InitializeClass();
+
 protected:
     ~Animator() override = default;
 };

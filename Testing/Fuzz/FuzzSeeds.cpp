@@ -27,6 +27,10 @@
 #include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
+#include "Runtime/Animator/Evaluation/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/BlobTestSupport.h"
+#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/ImageCodecs.h"
@@ -494,6 +498,30 @@ int main(int argc, char** argv)
                 message(3, 9, 16, 0x22);
                 gameTables.Add(input);
             }
+        }
+    }
+    // Avatar constants by the blob writer: a generic chain with a root motion bone, read plainly
+    // and through each upgrade.
+    CorpusFolder avatarConstants(root, "avatar_constant");
+    {
+        using namespace pelvaro;
+        memory::ChainedAllocator allocator;
+        skeleton::Skeleton* avatarSkeleton = skeleton::CreateSkeleton(6, 1, allocator);
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            avatarSkeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+            avatarSkeleton->m_ID[i] = 1000 + i;
+        }
+        animation::AvatarConstant* constant = animation::CreateAvatarConstant(
+            avatarSkeleton, skeleton::CreateSkeletonPose(*avatarSkeleton, allocator),
+            skeleton::CreateSkeletonPose(*avatarSkeleton, allocator), nullptr, nullptr, 2, math::xform(), allocator);
+        BlobTransferContext context{&allocator};
+        const std::vector<uint8_t> bytes = blobtesting::WriteBlob(*constant, context);
+        for (const uint8_t read : {0, 2, 3})
+        {
+            std::vector<uint8_t> input{read};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            avatarConstants.Add(input);
         }
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());

@@ -7,5 +7,5 @@
 void RegisterAnimatorClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<DirectorPlayer>(registry);
-    RegisterClassCallbacksOf<Animator>(registry);
+    RegisterClassCallbacksOf<Animator>(registry, &Animator::InitializeClass);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
+#include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
@@ -121,4 +122,5 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
+    RegisterAnimatorClasses(registry);
 }

@@ -20,9 +20,16 @@ public:
     }
     T& operator[](size_t index) { return Get()[index]; }
     const T& operator[](size_t index) const { return Get()[index]; }
+    T& operator*() { return *Get(); }
+    const T& operator*() const { return *Get(); }
     T* operator->() { return Get(); }
     const T* operator->() const { return Get(); }
     int64_t GetOffset() const { return m_Offset; }
+    // Points at target (null clears); the record must not move apart from its target afterwards.
+    void Set(T* target)
+    {
+        m_Offset = target ? reinterpret_cast<uint8_t*>(target) - reinterpret_cast<uint8_t*>(this) : 0;
+    }
 
 private:
     int64_t m_Offset = 0;
