@@ -1,0 +1,121 @@
+#include "Host/PhysicsKit/Shape.h"
+
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include "Host/PhysicsKit/KitReport.h"
+#include "Host/PhysicsKit/Material.h"
+#include "Host/PhysicsKit/RigidActor.h"
+
+namespace physicskit
+{
+namespace
+{
+bool IsPositiveFinite(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+} // namespace
+
+bool isValid(const Geometry& geometry)
+{
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+        return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
+               IsPositiveFinite(box->halfExtents.z);
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+        return IsPositiveFinite(sphere->radius);
+    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+    return IsPositiveFinite(capsule.radius) && std::isfinite(capsule.halfHeight) && capsule.halfHeight >= 0.0f;
+}
+
+btCollisionShape* CreateBulletShape(const Geometry& geometry)
+{
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+        return new btBoxShape(btVector3(box->halfExtents.x, box->halfExtents.y, box->halfExtents.z));
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+        return new btSphereShape(sphere->radius);
+    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+    return new btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+}
+
+Shape::Shape(RigidActor& actor, uint64_t serial, const Geometry& geometry, Material& material, uint32_t flags)
+    : m_Serial(serial), m_Actor(actor), m_Geometry(geometry), m_Flags(flags), m_Material(&material)
+{
+    m_BulletShape = CreateBulletShape(geometry);
+    m_BulletShape->setUserPointer(this);
+    material.addShapeReference();
+}
+
+Shape::~Shape()
+{
+    delete m_BulletShape;
+    m_Material->dropShapeReference();
+}
+
+bool Shape::accepts(bool valid, const char* what) const
+{
+    if (!valid)
+        KIT_REPORT(kErrorInvalidParameter, what);
+    return valid && !m_Actor.refuseWhileSimulating(what);
+}
+
+void Shape::rebuild()
+{
+    m_Actor.detachBullet(*this);
+    m_Actor.attachBullet(*this);
+}
+
+void Shape::setGeometry(const Geometry& geometry)
+{
+    if (!accepts(isValid(geometry), "Shape::setGeometry: the geometry is not valid."))
+        return;
+    m_Actor.detachBullet(*this);
+    delete m_BulletShape;
+    m_Geometry = geometry;
+    m_BulletShape = CreateBulletShape(geometry);
+    m_BulletShape->setUserPointer(this);
+    m_Actor.attachBullet(*this);
+}
+
+void Shape::setLocalPose(const Transform& pose)
+{
+    if (!accepts(pose.isValid(), "Shape::setLocalPose: the pose is not valid."))
+        return;
+    m_LocalPose = pose;
+    rebuild();
+}
+
+void Shape::setFlags(uint32_t flags)
+{
+    if (!accepts((flags & (kSimulationShape | kTriggerShape)) != (kSimulationShape | kTriggerShape),
+                 "Shape::setFlags: a shape cannot be a simulation shape and a trigger at once."))
+        return;
+    m_Flags = flags;
+    rebuild();
+}
+
+void Shape::setMaterials(Material* const* materials, uint16_t count)
+{
+    if (!accepts(count == 1 && materials && materials[0], "Shape::setMaterials: a shape takes exactly one material."))
+        return;
+    materials[0]->addShapeReference();
+    m_Material->dropShapeReference();
+    m_Material = materials[0];
+}
+
+void Shape::setContactOffset(float offset)
+{
+    if (accepts(std::isfinite(offset) && offset > m_RestOffset, "Shape::setContactOffset: invalid offset."))
+        m_ContactOffset = offset;
+}
+
+void Shape::setRestOffset(float offset)
+{
+    if (accepts(std::isfinite(offset) && offset < m_ContactOffset, "Shape::setRestOffset: invalid offset."))
+        m_RestOffset = offset;
+}
+} // namespace physicskit
