@@ -4,6 +4,11 @@
 
 namespace physicskit
 {
+inline bool IsPositiveFinite(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
 struct Vec3
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;

@@ -12,11 +12,6 @@ namespace physicskit
 {
 namespace
 {
-bool IsPositiveFinite(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
-
 template <class T>
 void Forget(KitVector<T*>& list, T& item)
 {

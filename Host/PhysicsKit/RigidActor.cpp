@@ -19,10 +19,6 @@ namespace
 // Query-only objects meet nothing in the simulation.
 constexpr int kQueryOnlyGroup = 64;
 
-bool IsPositiveFinite(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
 } // namespace
 
 RigidActor::RigidActor(Physics& physics, ActorTypeFlag type, const Transform& pose) : m_Physics(physics), m_Type(type)

@@ -18,11 +18,6 @@ namespace physicskit
 {
 namespace
 {
-bool IsPositiveFinite(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
-
 // The kit shape a manifold side's contact point belongs to: the separate object's own shape, or the
 // actor's solid shape at the point's child index.
 Shape* ShapeAt(const btCollisionObject* object, int childIndex)

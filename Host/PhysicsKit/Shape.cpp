@@ -13,14 +13,6 @@
 
 namespace physicskit
 {
-namespace
-{
-bool IsPositiveFinite(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
-} // namespace
-
 bool isValid(const Geometry& geometry)
 {
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
