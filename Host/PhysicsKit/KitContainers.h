@@ -2,7 +2,6 @@
 // Standard containers whose storage comes from the foundation's allocator, so that the kit's own
 // lists count with every other block of the kit.
 #include <cstddef>
-#include <map>
 #include <new>
 #include <vector>
 
@@ -37,6 +36,4 @@ struct KitStdAllocator
 
 template <class T>
 using KitVector = std::vector<T, KitStdAllocator<T>>;
-template <class Key, class Value>
-using KitMap = std::map<Key, Value, std::less<Key>, KitStdAllocator<std::pair<const Key, Value>>>;
 } // namespace physicskit

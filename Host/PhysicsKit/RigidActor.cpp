@@ -121,8 +121,6 @@ void RigidActor::attachBullet(Shape& shape)
     {
         m_Compound->addChildShape(local, shape.m_BulletShape);
         m_SolidShapes.push_back(&shape);
-        if (m_InWorld)
-            m_Scene->world().updateSingleAabb(m_Object);
     }
     else
     {
@@ -147,8 +145,7 @@ void RigidActor::attachBullet(Shape& shape)
             m_Scene->world().addCollisionObject(object, group, mask);
         }
     }
-    shapesChanged();
-    refreshWorldMembership();
+    solidShapesChanged();
 }
 
 void RigidActor::detachBullet(Shape& shape)
@@ -177,32 +174,62 @@ void RigidActor::detachBullet(Shape& shape)
             btDiscreteDynamicsWorld& world = m_Scene->world();
             world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Object->getBroadphaseHandle(),
                                                                                  world.getDispatcher());
-            world.updateSingleAabb(m_Object);
         }
     }
+    solidShapesChanged();
+}
+
+btCollisionShape* RigidActor::wantedCollisionShape() const
+{
+    if (m_SolidShapes.size() == 1 && m_SolidShapes[0]->getLocalPose() == Transform{})
+        return m_SolidShapes[0]->m_BulletShape;
+    return m_Compound;
+}
+
+void RigidActor::solidShapesChanged()
+{
+    btCollisionShape* wanted = wantedCollisionShape();
+    if (m_Object->getCollisionShape() != wanted)
+    {
+        // Bullet takes a new shape only outside the world.
+        leaveWorld();
+        m_Object->setCollisionShape(wanted);
+    }
+    else if (m_InWorld)
+        m_Scene->world().updateSingleAabb(m_Object);
     shapesChanged();
     refreshWorldMembership();
+}
+
+void RigidActor::leaveWorld()
+{
+    if (!m_InWorld)
+        return;
+    btDiscreteDynamicsWorld& world = m_Scene->world();
+    if (m_Type == kActorTypeRigidDynamic)
+        world.removeRigidBody(static_cast<btRigidBody*>(m_Object));
+    else
+        world.removeCollisionObject(m_Object);
+    m_InWorld = false;
 }
 
 void RigidActor::refreshWorldMembership()
 {
     const bool wanted = m_Scene && !m_SolidShapes.empty();
-    if (wanted == m_InWorld)
+    if (!wanted)
+    {
+        leaveWorld();
+        return;
+    }
+    if (m_InWorld)
         return;
     btDiscreteDynamicsWorld& world = m_Scene->world();
-    if (wanted)
-    {
-        if (m_Type == kActorTypeRigidDynamic)
-            world.addRigidBody(static_cast<btRigidBody*>(m_Object));
-        else
-            world.addCollisionObject(m_Object, btBroadphaseProxy::StaticFilter,
-                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-    }
-    else if (m_Type == kActorTypeRigidDynamic)
-        world.removeRigidBody(static_cast<btRigidBody*>(m_Object));
+    if (m_Type == kActorTypeRigidDynamic)
+        world.addRigidBody(static_cast<btRigidBody*>(m_Object));
     else
-        world.removeCollisionObject(m_Object);
-    m_InWorld = wanted;
+        world.addCollisionObject(m_Object, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    m_InWorld = true;
 }
 
 void RigidActor::carrySeparateObjects()
@@ -255,7 +282,7 @@ void RigidDynamic::updateInertia()
 {
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (!m_SolidShapes.empty())
-        m_Compound->calculateLocalInertia(m_Mass, inertia);
+        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
     body().setMassProps(m_Mass, inertia);
     body().updateInertiaTensor();
 }

@@ -71,10 +71,17 @@ public:
     void carrySeparateObjects();
     // Enters or leaves the Bullet world as its scene and solid shapes say.
     void refreshWorldMembership();
+    void leaveWorld();
     virtual void shapesChanged() {}
     bool refuseWhileSimulating(const char* what) const;
 
 private:
+    // One solid shape at the actor's origin is the object's shape itself, sparing Bullet the
+    // compound's work; otherwise the compound.
+    btCollisionShape* wantedCollisionShape() const;
+    // After the solid shapes changed: the object's shape, the inertia and the world membership.
+    void solidShapesChanged();
+
     Physics& m_Physics;
     ActorTypeFlag m_Type;
 };

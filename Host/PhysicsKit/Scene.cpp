@@ -114,15 +114,8 @@ void Scene::removeActor(RigidActor& actor, bool)
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
     }
+    actor.leaveWorld();
     actor.m_Scene = nullptr;
-    if (actor.m_InWorld)
-    {
-        if (actor.getType() == kActorTypeRigidDynamic)
-            m_World->removeRigidBody(static_cast<btRigidBody*>(actor.m_Object));
-        else
-            m_World->removeCollisionObject(actor.m_Object);
-        actor.m_InWorld = false;
-    }
     m_Actors.erase(std::find(m_Actors.begin(), m_Actors.end(), &actor));
 }
 
@@ -237,15 +230,17 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
 
 void Scene::forgetShape(const Shape& shape)
 {
-    for (auto at = m_Touches.begin(); at != m_Touches.end();)
-        at = at->second.shapes[0] == &shape || at->second.shapes[1] == &shape ? m_Touches.erase(at) : std::next(at);
+    std::erase_if(m_Touches, [&](const Touch& touch) { return touch.shapes[0] == &shape || touch.shapes[1] == &shape; });
 }
 
-void Scene::collectTouches(KitMap<PairKey, Touch>& touches) const
+void Scene::collectTouches(KitVector<Touch>& touches) const
 {
+    touches.clear();
     for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
+        // A manifold's points mostly belong to one shape pair: each pair once per manifold.
+        const size_t first = touches.size();
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(point);
@@ -262,13 +257,28 @@ void Scene::collectTouches(KitMap<PairKey, Touch>& touches) const
                 continue;
             if (b->m_Serial < a->m_Serial)
                 std::swap(a, b);
-            Touch& touch = touches[{a->m_Serial, b->m_Serial}];
-            touch.shapes[0] = a;
-            touch.shapes[1] = b;
-            touch.trigger = trigger;
-            ++touch.contactCount;
+            const auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
+                                           [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
+            if (same != touches.end())
+                ++same->contactCount;
+            else
+                touches.push_back({{a->m_Serial, b->m_Serial}, {a, b}, 0, 1, trigger});
         }
     }
+    const auto byKey = [](const Touch& x, const Touch& y) {
+        return x.key[0] != y.key[0] ? x.key[0] < y.key[0] : x.key[1] < y.key[1];
+    };
+    std::sort(touches.begin(), touches.end(), byKey);
+    // One entry per pair, counting its points.
+    size_t kept = 0;
+    for (size_t index = 0; index < touches.size(); ++index)
+    {
+        if (kept > 0 && !byKey(touches[kept - 1], touches[index]))
+            touches[kept - 1].contactCount += touches[index].contactCount;
+        else
+            touches[kept++] = touches[index];
+    }
+    touches.resize(kept);
 }
 
 void Scene::report(const Touch& touch, uint32_t event)
@@ -291,28 +301,33 @@ void Scene::report(const Touch& touch, uint32_t event)
 
 void Scene::buildReports()
 {
-    KitMap<PairKey, Touch> touches;
-    collectTouches(touches);
+    collectTouches(m_NextTouches);
     const PairFlagHook hook = m_Desc.filterShader ? m_Desc.filterShader : &DefaultPairFlags;
-    for (auto& [key, touch] : touches)
+    const auto before = [](const Touch& x, const Touch& y) {
+        return x.key[0] != y.key[0] ? x.key[0] < y.key[0] : x.key[1] < y.key[1];
+    };
+    // Both lists are in key order: one walk finds the pairs found, kept and lost.
+    auto previous = m_Touches.begin();
+    for (Touch& touch : m_NextTouches)
     {
-        const auto previous = m_Touches.find(key);
-        if (previous == m_Touches.end())
+        for (; previous != m_Touches.end() && before(*previous, touch); ++previous)
+            report(*previous, kPairNotifyTouchLost);
+        if (previous != m_Touches.end() && !before(touch, *previous))
+        {
+            touch.pairFlags = previous->pairFlags;
+            if (!touch.trigger)
+                report(touch, kPairNotifyTouchPersists);
+            ++previous;
+        }
+        else
         {
             touch.pairFlags = hook(touch.shapes[0]->getSimulationFilterData(), touch.shapes[0]->isTrigger(),
                                    touch.shapes[1]->getSimulationFilterData(), touch.shapes[1]->isTrigger());
             report(touch, kPairNotifyTouchFound);
         }
-        else
-        {
-            touch.pairFlags = previous->second.pairFlags;
-            if (!touch.trigger)
-                report(touch, kPairNotifyTouchPersists);
-        }
     }
-    for (const auto& [key, touch] : m_Touches)
-        if (touches.find(key) == touches.end())
-            report(touch, kPairNotifyTouchLost);
-    m_Touches.swap(touches);
+    for (; previous != m_Touches.end(); ++previous)
+        report(*previous, kPairNotifyTouchLost);
+    m_Touches.swap(m_NextTouches);
 }
 } // namespace physicskit

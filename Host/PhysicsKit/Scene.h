@@ -103,16 +103,18 @@ private:
     private:
         Scene& m_Scene;
     };
+    // A touching shape pair, the lower shape serial first.
     struct Touch
     {
+        uint64_t key[2];
         Shape* shapes[2];
         uint32_t pairFlags;
         uint32_t contactCount;
         bool trigger;
     };
-    using PairKey = std::pair<uint64_t, uint64_t>;
 
-    void collectTouches(KitMap<PairKey, Touch>& touches) const;
+    // This step's touches, one per pair, in key order.
+    void collectTouches(KitVector<Touch>& touches) const;
     void buildReports();
     void report(const Touch& touch, uint32_t event);
     bool refuseWhileSimulating(const char* what) const;
@@ -130,8 +132,9 @@ private:
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
-    // The touching pairs of the last step.
-    KitMap<PairKey, Touch> m_Touches;
+    // The touching pairs of the last step and of this one, in key order.
+    KitVector<Touch> m_Touches;
+    KitVector<Touch> m_NextTouches;
     KitVector<ContactPair> m_ContactReports;
     KitVector<TriggerPair> m_TriggerReports;
 };
