@@ -3,6 +3,7 @@
 // lists count with every other block of the kit.
 #include <cstddef>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "Host/PhysicsKit/Foundation.h"
@@ -36,4 +37,7 @@ struct KitStdAllocator
 
 template <class T>
 using KitVector = std::vector<T, KitStdAllocator<T>>;
+template <class Key, class Value, class Hash>
+using KitUnorderedMap =
+    std::unordered_map<Key, Value, Hash, std::equal_to<Key>, KitStdAllocator<std::pair<const Key, Value>>>;
 } // namespace physicskit

@@ -23,16 +23,14 @@ constexpr int kQueryOnlyGroup = 64;
 
 RigidActor::RigidActor(Physics& physics, ActorTypeFlag type, const Transform& pose) : m_Physics(physics), m_Type(type)
 {
-    m_Compound = new btCompoundShape(true);
     if (type == kActorTypeRigidDynamic)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, m_Compound, btVector3(1.0f, 1.0f, 1.0f));
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr, btVector3(1.0f, 1.0f, 1.0f));
         m_Object = new btRigidBody(info);
     }
     else
     {
         m_Object = new btCollisionObject();
-        m_Object->setCollisionShape(m_Compound);
         m_Object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -118,10 +116,7 @@ void RigidActor::attachBullet(Shape& shape)
 {
     const btTransform local = ToBullet(shape.getLocalPose());
     if (shape.isSolid())
-    {
-        m_Compound->addChildShape(local, shape.m_BulletShape);
         m_SolidShapes.push_back(&shape);
-    }
     else
     {
         btCollisionObject* object = new btCollisionObject();
@@ -161,13 +156,7 @@ void RigidActor::detachBullet(Shape& shape)
     }
     else
     {
-        // Bullet moves its last child into the freed place: the list follows.
-        const auto at = std::find(m_SolidShapes.begin(), m_SolidShapes.end(), &shape);
-        const int index = int(at - m_SolidShapes.begin());
-        m_Compound->removeChildShapeByIndex(index);
-        m_Compound->recalculateLocalAabb();
-        std::swap(*at, m_SolidShapes.back());
-        m_SolidShapes.pop_back();
+        m_SolidShapes.erase(std::find(m_SolidShapes.begin(), m_SolidShapes.end(), &shape));
         // The cached contact points name children by their old places.
         if (m_InWorld)
         {
@@ -179,10 +168,20 @@ void RigidActor::detachBullet(Shape& shape)
     solidShapesChanged();
 }
 
-btCollisionShape* RigidActor::wantedCollisionShape() const
+btCollisionShape* RigidActor::wantedCollisionShape()
 {
+    if (m_SolidShapes.empty())
+        return nullptr;
     if (m_SolidShapes.size() == 1 && m_SolidShapes[0]->getLocalPose() == Transform{})
         return m_SolidShapes[0]->m_BulletShape;
+    // The compound's children are the solid shapes in their list's order.
+    if (!m_Compound)
+        m_Compound = new btCompoundShape(true);
+    while (m_Compound->getNumChildShapes() > 0)
+        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    for (Shape* shape : m_SolidShapes)
+        m_Compound->addChildShape(ToBullet(shape->getLocalPose()), shape->m_BulletShape);
+    m_Compound->recalculateLocalAabb();
     return m_Compound;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Static and dynamic actors: a static one is a Bullet collision object, a dynamic one a rigid body;
 // the solid shapes of either are the children of its compound shape, in the order of the actor's
-// solid-shape list. An actor sits in its scene's Bullet world while it has a solid shape.
+// solid-shape list (a lone one at the actor's origin is the object's shape itself). An actor sits in
+// its scene's Bullet world while it has a solid shape.
 #include <cstdint>
 
 #include "Host/PhysicsKit/KitContainers.h"
@@ -58,9 +59,10 @@ public:
 
     // The Bullet side, for the scene and the shapes.
     btCollisionObject* m_Object = nullptr;
+    // Null until the solid shapes need it.
     btCompoundShape* m_Compound = nullptr;
     KitVector<Shape*> m_Shapes;
-    // The compound's children, in its order.
+    // The solid shapes, in the compound's order.
     KitVector<Shape*> m_SolidShapes;
     Scene* m_Scene = nullptr;
     bool m_InWorld = false;
@@ -77,8 +79,8 @@ public:
 
 private:
     // One solid shape at the actor's origin is the object's shape itself, sparing Bullet the
-    // compound's work; otherwise the compound.
-    btCollisionShape* wantedCollisionShape() const;
+    // compound's work; several, or one elsewhere, the compound (made on first need) of them all.
+    btCollisionShape* wantedCollisionShape();
     // After the solid shapes changed: the object's shape, the inertia and the world membership.
     void solidShapesChanged();
 

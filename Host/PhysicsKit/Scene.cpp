@@ -230,7 +230,9 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
 
 void Scene::forgetShape(const Shape& shape)
 {
-    std::erase_if(m_Touches, [&](const Touch& touch) { return touch.shapes[0] == &shape || touch.shapes[1] == &shape; });
+    std::erase_if(m_Touches, [&](const auto& entry) {
+        return entry.second.shapes[0] == &shape || entry.second.shapes[1] == &shape;
+    });
 }
 
 void Scene::collectTouches(KitVector<Touch>& touches) const
@@ -239,7 +241,8 @@ void Scene::collectTouches(KitVector<Touch>& touches) const
     for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
-        // A manifold's points mostly belong to one shape pair: each pair once per manifold.
+        // A manifold's points mostly belong to one shape pair: each pair once per manifold, and no
+        // pair in two manifolds.
         const size_t first = touches.size();
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
@@ -262,23 +265,9 @@ void Scene::collectTouches(KitVector<Touch>& touches) const
             if (same != touches.end())
                 ++same->contactCount;
             else
-                touches.push_back({{a->m_Serial, b->m_Serial}, {a, b}, 0, 1, trigger});
+                touches.push_back({{a, b}, 0, 1, trigger, 0});
         }
     }
-    const auto byKey = [](const Touch& x, const Touch& y) {
-        return x.key[0] != y.key[0] ? x.key[0] < y.key[0] : x.key[1] < y.key[1];
-    };
-    std::sort(touches.begin(), touches.end(), byKey);
-    // One entry per pair, counting its points.
-    size_t kept = 0;
-    for (size_t index = 0; index < touches.size(); ++index)
-    {
-        if (kept > 0 && !byKey(touches[kept - 1], touches[index]))
-            touches[kept - 1].contactCount += touches[index].contactCount;
-        else
-            touches[kept++] = touches[index];
-    }
-    touches.resize(kept);
 }
 
 void Scene::report(const Touch& touch, uint32_t event)
@@ -302,32 +291,32 @@ void Scene::report(const Touch& touch, uint32_t event)
 void Scene::buildReports()
 {
     collectTouches(m_NextTouches);
+    const uint64_t step = ++m_StepCount;
     const PairFlagHook hook = m_Desc.filterShader ? m_Desc.filterShader : &DefaultPairFlags;
-    const auto before = [](const Touch& x, const Touch& y) {
-        return x.key[0] != y.key[0] ? x.key[0] < y.key[0] : x.key[1] < y.key[1];
-    };
-    // Both lists are in key order: one walk finds the pairs found, kept and lost.
-    auto previous = m_Touches.begin();
-    for (Touch& touch : m_NextTouches)
+    for (const Touch& touch : m_NextTouches)
     {
-        for (; previous != m_Touches.end() && before(*previous, touch); ++previous)
-            report(*previous, kPairNotifyTouchLost);
-        if (previous != m_Touches.end() && !before(touch, *previous))
+        const auto [entry, inserted] = m_Touches.try_emplace({touch.shapes[0]->m_Serial, touch.shapes[1]->m_Serial}, touch);
+        Touch& pair = entry->second;
+        pair.contactCount = touch.contactCount;
+        pair.step = step;
+        if (inserted)
         {
-            touch.pairFlags = previous->pairFlags;
-            if (!touch.trigger)
-                report(touch, kPairNotifyTouchPersists);
-            ++previous;
+            pair.pairFlags = hook(pair.shapes[0]->getSimulationFilterData(), pair.shapes[0]->isTrigger(),
+                                  pair.shapes[1]->getSimulationFilterData(), pair.shapes[1]->isTrigger());
+            report(pair, kPairNotifyTouchFound);
         }
-        else
-        {
-            touch.pairFlags = hook(touch.shapes[0]->getSimulationFilterData(), touch.shapes[0]->isTrigger(),
-                                   touch.shapes[1]->getSimulationFilterData(), touch.shapes[1]->isTrigger());
-            report(touch, kPairNotifyTouchFound);
-        }
+        else if (!pair.trigger)
+            report(pair, kPairNotifyTouchPersists);
     }
-    for (; previous != m_Touches.end(); ++previous)
-        report(*previous, kPairNotifyTouchLost);
-    m_Touches.swap(m_NextTouches);
+    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
+    {
+        if (entry->second.step == step)
+        {
+            ++entry;
+            continue;
+        }
+        report(entry->second, kPairNotifyTouchLost);
+        entry = m_Touches.erase(entry);
+    }
 }
 } // namespace physicskit

@@ -106,14 +106,24 @@ private:
     // A touching shape pair, the lower shape serial first.
     struct Touch
     {
-        uint64_t key[2];
         Shape* shapes[2];
         uint32_t pairFlags;
         uint32_t contactCount;
         bool trigger;
+        // The last step that found it touching.
+        uint64_t step;
+    };
+    struct PairKey
+    {
+        uint64_t first, second;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairKeyHash
+    {
+        size_t operator()(const PairKey& key) const { return size_t(key.first * 0x9E3779B97F4A7C15ull ^ key.second); }
     };
 
-    // This step's touches, one per pair, in key order.
+    // This step's touches, one per pair, in the order of Bullet's manifolds.
     void collectTouches(KitVector<Touch>& touches) const;
     void buildReports();
     void report(const Touch& touch, uint32_t event);
@@ -132,9 +142,10 @@ private:
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
-    // The touching pairs of the last step and of this one, in key order.
-    KitVector<Touch> m_Touches;
+    // The pairs touching after the last step; this step's touches.
+    KitUnorderedMap<PairKey, Touch, PairKeyHash> m_Touches;
     KitVector<Touch> m_NextTouches;
+    uint64_t m_StepCount = 0;
     KitVector<ContactPair> m_ContactReports;
     KitVector<TriggerPair> m_TriggerReports;
 };

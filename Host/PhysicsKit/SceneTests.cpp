@@ -4,6 +4,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
+#include "Host/PhysicsKit/BulletConvert.h"
+
 #include "Host/PhysicsKit/KitTestSupport.h"
 
 namespace physicskit
@@ -393,5 +395,32 @@ TEST(SceneDescription, ASceneWithoutADispatcherIsRefused)
     physics->release();
     foundation->release();
     EXPECT_EQ(allocator.live, 0);
+}
+} // namespace physicskit
+
+namespace physicskit
+{
+TEST_F(KitSceneTest, AnActorOfSeveralShapesCollidesWithEachAndLosesTheOnesDetached)
+{
+    RecordingEvents events;
+    m_Scene->setSimulationEventCallback(&events);
+    AddStaticBox(At(0, -0.5f, 0), {5, 0.5f, 5});
+    RigidDynamic* dumbbell = m_Physics->createRigidDynamic(At(0, 1, 0));
+    Shape* left = dumbbell->createShape(SphereGeometry{0.25f}, *m_Material);
+    left->setLocalPose(At(-1, 0, 0));
+    Shape* right = dumbbell->createShape(SphereGeometry{0.25f}, *m_Material);
+    right->setLocalPose(At(1, 0, 0));
+    m_Scene->addActor(*dumbbell);
+    Step(100);
+    EXPECT_NEAR(dumbbell->getGlobalPose().p.y, 0.25f, 0.03f);
+    EXPECT_EQ(std::count(events.contacts.begin(), events.contacts.end(), uint32_t(kPairNotifyTouchFound)), 2);
+    dumbbell->detachShape(*left);
+    EXPECT_EQ(dumbbell->getNbShapes(), 1u);
+    Step(100);
+    // The one sphere left rests on the floor, wherever the actor's origin swung to.
+    const Transform pose = dumbbell->getGlobalPose();
+    const btVector3 centre = ToBullet(pose) * btVector3(1, 0, 0);
+    EXPECT_NEAR(float(centre.y()), 0.25f, 0.03f);
+    EXPECT_LT(pose.p.y, 0.2f);
 }
 } // namespace physicskit

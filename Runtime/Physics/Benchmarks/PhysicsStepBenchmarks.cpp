@@ -1,7 +1,7 @@
 // 1,000 boxes falling into a pile for 300 steps of 0.02 s: through the physics layer (the kit's
 // scene, stepped as one job through the dispatcher with a completion task, its reports diffed and
-// fetched) beside the same boxes in a Bullet world stepped directly. Setting up and tearing down
-// the boxes is not timed.
+// fetched) beside the same boxes in a Bullet world stepped directly, each with a box shape of its
+// own as each kit shape has. Setting up and tearing down the boxes is not timed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -102,13 +102,14 @@ void BM_PileInBareBullet(benchmark::State& state)
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(5, -0.5f, 5)));
         world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1.0f, inertia);
+        std::vector<std::unique_ptr<btBoxShape>> shapes;
         std::vector<std::unique_ptr<btRigidBody>> boxes;
         for (int index = 0; index < kBoxCount; ++index)
         {
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
+            shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+            btVector3 inertia;
+            shapes.back()->calculateLocalInertia(1.0f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BoxStart(index));
             boxes.push_back(std::make_unique<btRigidBody>(info));
             world.addRigidBody(boxes.back().get());
@@ -122,6 +123,7 @@ void BM_PileInBareBullet(benchmark::State& state)
             world.removeRigidBody(box.get());
         world.removeCollisionObject(&floor);
         boxes.clear();
+        shapes.clear();
         state.ResumeTiming();
     }
 }
