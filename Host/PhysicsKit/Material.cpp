@@ -18,31 +18,46 @@ bool Material::accepts(bool valid, const char* what)
 void Material::setStaticFriction(float value)
 {
     if (accepts(std::isfinite(value) && value >= 0.0f, "Material::setStaticFriction: invalid friction."))
+    {
         m_StaticFriction = value;
+        m_Physics.materialChanged();
+    }
 }
 
 void Material::setDynamicFriction(float value)
 {
     if (accepts(std::isfinite(value) && value >= 0.0f, "Material::setDynamicFriction: invalid friction."))
+    {
         m_DynamicFriction = value;
+        m_Physics.materialChanged();
+    }
 }
 
 void Material::setRestitution(float value)
 {
     if (accepts(std::isfinite(value) && value >= 0.0f && value <= 1.0f, "Material::setRestitution: invalid restitution."))
+    {
         m_Restitution = value;
+        m_Physics.materialChanged();
+    }
 }
 
 void Material::setFrictionCombineMode(CombineMode mode)
 {
     if (accepts(mode >= kCombineAverage && mode <= kCombineMax, "Material::setFrictionCombineMode: invalid mode."))
+    {
         m_FrictionCombine = mode;
+        m_Physics.materialChanged();
+    }
 }
 
 void Material::setRestitutionCombineMode(CombineMode mode)
 {
     if (accepts(mode >= kCombineAverage && mode <= kCombineMax, "Material::setRestitutionCombineMode: invalid mode."))
+    {
         m_RestitutionCombine = mode;
+        m_Physics.materialChanged();
+    }
 }
 
 void Material::release()

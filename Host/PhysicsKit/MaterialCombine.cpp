@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
+#include "Host/PhysicsKit/BulletConvert.h"
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/Shape.h"
 
@@ -16,6 +17,28 @@ namespace
 const Shape* KitShapeOf(const btCollisionObjectWrapper* wrapper)
 {
     return static_cast<const Shape*>(wrapper->getCollisionShape()->getUserPointer());
+}
+
+bool IsKitActor(const btCollisionObject* object)
+{
+    return object->getUserIndex() == kBulletActorObject;
+}
+
+// Objects that are not the kit's keep Bullet's own rules.
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b)
+{
+    if (!IsKitActor(a) || !IsKitActor(b))
+        return btManifoldResult::calculateCombinedFriction(a, b);
+    return CombineMaterialValues(a->getFriction(), CombineMode(a->getUserIndex2()), b->getFriction(),
+                                 CombineMode(b->getUserIndex2()));
+}
+
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b)
+{
+    if (!IsKitActor(a) || !IsKitActor(b))
+        return btManifoldResult::calculateCombinedRestitution(a, b);
+    return CombineMaterialValues(a->getRestitution(), CombineMode(a->getUserIndex3()), b->getRestitution(),
+                                 CombineMode(b->getUserIndex3()));
 }
 
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
@@ -38,10 +61,14 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
 void InstallMaterialCombine()
 {
     gContactAddedCallback = &CombineContactMaterials;
+    gCalculateCombinedFrictionCallback = &CombineFriction;
+    gCalculateCombinedRestitutionCallback = &CombineRestitution;
 }
 
 void RemoveMaterialCombine()
 {
     gContactAddedCallback = nullptr;
+    gCalculateCombinedFrictionCallback = &btManifoldResult::calculateCombinedFriction;
+    gCalculateCombinedRestitutionCallback = &btManifoldResult::calculateCombinedRestitution;
 }
 } // namespace physicskit

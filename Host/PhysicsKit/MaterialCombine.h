@@ -1,6 +1,8 @@
 #pragma once
-// Bullet's contact-added hook, through which every new contact point of the kit's objects takes the
-// combined friction (the dynamic friction) and restitution of the two shapes' materials. Installed
+// How a contact point gets the combined friction (the dynamic friction) and restitution of its two
+// shapes' materials: Bullet's combined callbacks combine the two objects' copies of their material
+// (an actor whose solid shapes share one); the contact-added hook corrects the points of an actor
+// whose shapes have several. Objects made outside the kit keep Bullet's own products. Installed
 // with the foundation.
 namespace physicskit
 {

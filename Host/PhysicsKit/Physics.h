@@ -53,6 +53,9 @@ public:
     void forgetActor(RigidActor& actor);
     void destroyMaterial(Material& material);
     uint64_t nextShapeSerial() { return m_NextShapeSerial++; }
+    // Counts the changes of every material's values: scenes refresh their actors' copies on it.
+    void materialChanged() { ++m_MaterialRevision; }
+    uint64_t getMaterialRevision() const { return m_MaterialRevision; }
 
 private:
     bool acceptsPose(const Transform& pose);
@@ -65,6 +68,7 @@ private:
     KitVector<Material*> m_Materials;
     uint32_t m_MaterialCount = 0;
     uint64_t m_NextShapeSerial = 0;
+    uint64_t m_MaterialRevision = 0;
 };
 
 // Null and a report for another version, a scale that is not positive and finite, or a physics

@@ -33,7 +33,6 @@ RigidActor::RigidActor(Physics& physics, ActorTypeFlag type, const Transform& po
         m_Object = new btCollisionObject();
         m_Object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
-    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setUserPointer(this);
     m_Object->setUserIndex(kBulletActorObject);
     m_Object->setWorldTransform(ToBullet(pose));
@@ -197,7 +196,25 @@ void RigidActor::solidShapesChanged()
     else if (m_InWorld)
         m_Scene->world().updateSingleAabb(m_Object);
     shapesChanged();
+    refreshMaterialCopy();
     refreshWorldMembership();
+}
+
+void RigidActor::refreshMaterialCopy()
+{
+    const Material* common = m_SolidShapes.empty() ? nullptr : m_SolidShapes[0]->getMaterial();
+    const bool mixed = std::any_of(m_SolidShapes.begin(), m_SolidShapes.end(),
+                                   [&](const Shape* shape) { return shape->getMaterial() != common; });
+    int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (mixed)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    m_Object->setCollisionFlags(flags);
+    if (!common)
+        return;
+    m_Object->setFriction(common->getDynamicFriction());
+    m_Object->setRestitution(common->getRestitution());
+    m_Object->setUserIndex2(common->getFrictionCombineMode());
+    m_Object->setUserIndex3(common->getRestitutionCombineMode());
 }
 
 void RigidActor::leaveWorld()

@@ -74,6 +74,9 @@ public:
     // Enters or leaves the Bullet world as its scene and solid shapes say.
     void refreshWorldMembership();
     void leaveWorld();
+    // Gives the Bullet object its solid shapes' material when they share one (Bullet's combined
+    // callbacks read it there); with several, each contact point takes its two shapes' materials.
+    void refreshMaterialCopy();
     virtual void shapesChanged() {}
     bool refuseWhileSimulating(const char* what) const;
 

@@ -175,6 +175,12 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
     }
     if (refuseWhileSimulating("Scene::simulate: a step is under way; fetch its results first."))
         return false;
+    if (m_MaterialRevision != m_Physics.getMaterialRevision())
+    {
+        m_MaterialRevision = m_Physics.getMaterialRevision();
+        for (RigidActor* actor : m_Actors)
+            actor->refreshMaterialCopy();
+    }
     m_Simulating = true;
     m_StepLength = elapsedTime;
     m_StepDone.store(false, std::memory_order_relaxed);

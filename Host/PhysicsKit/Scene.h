@@ -146,6 +146,8 @@ private:
     KitUnorderedMap<PairKey, Touch, PairKeyHash> m_Touches;
     KitVector<Touch> m_NextTouches;
     uint64_t m_StepCount = 0;
+    // The physics object's material revision the actors' copies were made at.
+    uint64_t m_MaterialRevision = 0;
     KitVector<ContactPair> m_ContactReports;
     KitVector<TriggerPair> m_TriggerReports;
 };

@@ -424,3 +424,75 @@ TEST_F(KitSceneTest, AnActorOfSeveralShapesCollidesWithEachAndLosesTheOnesDetach
     EXPECT_LT(pose.p.y, 0.2f);
 }
 } // namespace physicskit
+
+namespace physicskit
+{
+TEST_F(KitSceneTest, ShapesOfOneActorWithDifferentMaterialsEachUseTheirOwn)
+{
+    // A slope that holds a box of friction 0.6 lets one of 0.05 slide; on one actor of two such
+    // shapes each box keeps its own.
+    const float angle = 0.3f;
+    const Quat tilt{0, 0, std::sin(angle / 2), std::cos(angle / 2)};
+    Material* slippery = m_Physics->createMaterial(0.05f, 0.05f, 0.0f);
+    RigidStatic* slope = m_Physics->createRigidStatic({{0, 0, 0}, tilt});
+    Shape* grippy = slope->createShape(BoxGeometry{{10, 0.5f, 2}}, *m_Material);
+    grippy->setLocalPose(At(0, 0, -3));
+    Shape* smooth = slope->createShape(BoxGeometry{{10, 0.5f, 2}}, *slippery);
+    smooth->setLocalPose(At(0, 0, 3));
+    m_Scene->addActor(*slope);
+    auto dropBox = [&](float z, Material& material) {
+        const btVector3 start = ToBullet(Transform{{0, 0, 0}, tilt}) * btVector3(0, 1.1f, z);
+        RigidDynamic* box = m_Physics->createRigidDynamic({FromBullet(start), tilt});
+        box->createShape(BoxGeometry{{0.5f, 0.5f, 0.5f}}, material);
+        m_Scene->addActor(*box);
+        return box;
+    };
+    RigidDynamic* held = dropBox(-3, *m_Material);
+    RigidDynamic* sliding = dropBox(3, *slippery);
+    const float heldStart = held->getGlobalPose().p.x, slidingStart = sliding->getGlobalPose().p.x;
+    Step(100);
+    EXPECT_LT(std::fabs(held->getGlobalPose().p.x - heldStart), 0.1f);
+    EXPECT_GT(std::fabs(sliding->getGlobalPose().p.x - slidingStart), 1.0f);
+    // A material changed between steps reaches the contacts: the sliding box now slows down.
+    auto speed = [&] {
+        const Vec3 v = sliding->getLinearVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    };
+    const float before = speed();
+    slippery->setDynamicFriction(0.6f);
+    slippery->setStaticFriction(0.6f);
+    Step(20);
+    EXPECT_LT(speed(), before - 0.5f);
+}
+} // namespace physicskit
+
+namespace physicskit
+{
+TEST_F(KitSceneTest, TheLargerCombineModeOfTheTwoMaterialsDecidesTheContactsFriction)
+{
+    const float angle = 0.3f;
+    const Quat tilt{0, 0, std::sin(angle / 2), std::cos(angle / 2)};
+    // The slope grips (0.6, average); the box is slippery (0.05) with the mode of each case.
+    const std::pair<CombineMode, bool> cases[] = {{kCombineMax, true}, {kCombineMin, false}};
+    for (const auto& [mode, holds] : cases)
+    {
+        Material* box = m_Physics->createMaterial(0.05f, 0.05f, 0.0f);
+        box->setFrictionCombineMode(mode);
+        RigidStatic* slope = m_Physics->createRigidStatic({{0, 0, 0}, tilt});
+        slope->createShape(BoxGeometry{{10, 0.5f, 2}}, *m_Material);
+        m_Scene->addActor(*slope);
+        RigidDynamic* body = m_Physics->createRigidDynamic({{0, 1.1f, 0}, tilt});
+        body->createShape(BoxGeometry{{0.5f, 0.5f, 0.5f}}, *box);
+        m_Scene->addActor(*body);
+        const float start = body->getGlobalPose().p.x;
+        Step(100);
+        const float moved = std::fabs(body->getGlobalPose().p.x - start);
+        if (holds)
+            EXPECT_LT(moved, 0.1f) << mode;
+        else
+            EXPECT_GT(moved, 1.0f) << mode;
+        slope->release();
+        body->release();
+    }
+}
+} // namespace physicskit

@@ -97,6 +97,7 @@ void Shape::setMaterials(Material* const* materials, uint16_t count)
     materials[0]->addShapeReference();
     m_Material->dropShapeReference();
     m_Material = materials[0];
+    m_Actor.refreshMaterialCopy();
 }
 
 void Shape::setContactOffset(float offset)
