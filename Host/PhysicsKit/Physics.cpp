@@ -46,6 +46,11 @@ Physics::~Physics()
 
 void Physics::release()
 {
+    if (std::any_of(m_Scenes.begin(), m_Scenes.end(), [](const Scene* scene) { return scene->isSimulating(); }))
+    {
+        KIT_REPORT(kErrorInvalidOperation, "Physics::release: a scene is simulating; fetch its results first.");
+        return;
+    }
     while (!m_Scenes.empty())
         m_Scenes.back()->release();
     while (!m_Actors.empty())

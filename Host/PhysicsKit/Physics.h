@@ -42,7 +42,8 @@ public:
     // Up to size materials in index order from the start-th on; how many were written.
     uint32_t getMaterials(Material** buffer, uint32_t size, uint32_t start = 0) const;
     uint32_t getNbScenes() const { return uint32_t(m_Scenes.size()); }
-    // Releases what is left of its scenes, actors and materials, then itself.
+    // Releases what is left of its scenes, actors and materials, then itself; refused while a scene
+    // simulates.
     void release();
 
     Physics(Foundation& foundation, const TolerancesScale& scale);

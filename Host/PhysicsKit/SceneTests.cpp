@@ -375,6 +375,8 @@ TEST_F(SceneTest, AStepUnderWayRefusesChangesAndASecondStep)
     EXPECT_FALSE(scene->simulate(0.02f));
     EXPECT_FALSE(scene->addActor(*box));
     EXPECT_EQ(m_Errors.count(kErrorInvalidOperation), 2u);
+    m_Physics->release();
+    EXPECT_EQ(m_Errors.count(kErrorInvalidOperation), 3u);
     ASSERT_NE(dispatcher.held, nullptr);
     dispatcher.held->run();
     dispatcher.held->release();
