@@ -5,6 +5,8 @@
 
 #include "Host/PhysicsKit/KitMath.h"
 
+class btCollisionShape;
+
 namespace physicskit
 {
 struct BoxGeometry
@@ -24,4 +26,6 @@ using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry>;
 
 // Every size finite; extents and radii above zero, a capsule's half height zero or more.
 bool isValid(const Geometry& geometry);
+// Bullet's shape for a valid geometry (a capsule as btCapsuleShapeX), from the foundation's allocator.
+btCollisionShape* CreateBulletShape(const Geometry& geometry);
 } // namespace physicskit

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/Material.h"
@@ -13,27 +11,6 @@
 
 namespace physicskit
 {
-bool isValid(const Geometry& geometry)
-{
-    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
-        return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
-               IsPositiveFinite(box->halfExtents.z);
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
-        return IsPositiveFinite(sphere->radius);
-    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
-    return IsPositiveFinite(capsule.radius) && std::isfinite(capsule.halfHeight) && capsule.halfHeight >= 0.0f;
-}
-
-btCollisionShape* CreateBulletShape(const Geometry& geometry)
-{
-    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
-        return new btBoxShape(btVector3(box->halfExtents.x, box->halfExtents.y, box->halfExtents.z));
-    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
-        return new btSphereShape(sphere->radius);
-    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
-    return new btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
-}
-
 Shape::Shape(RigidActor& actor, uint64_t serial, const Geometry& geometry, Material& material, uint32_t flags)
     : m_Serial(serial), m_Actor(actor), m_Geometry(geometry), m_Flags(flags), m_Material(&material)
 {

@@ -81,7 +81,4 @@ private:
     float m_ContactOffset = 0.02f;
     float m_RestOffset = 0.0f;
 };
-
-// Bullet's shape for a kit geometry, from the foundation's allocator.
-btCollisionShape* CreateBulletShape(const Geometry& geometry);
 } // namespace physicskit
