@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -119,6 +120,9 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterTerrainColliderClass(registry);
     // The physics module's colliders, which the ray queries meet.
     RegisterPhysicsClasses(registry);
+    // The physics manager, whose class start and end start and stop the physics kit, and the
+    // physic material.
+    RegisterPhysicsManagerClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -1,0 +1,31 @@
+#pragma once
+// The shapes' geometries: a box by its half extents, a sphere by its radius, a capsule by its
+// radius and the half height of its core along local X.
+#include <variant>
+
+#include "Host/PhysicsKit/KitMath.h"
+
+class btCollisionShape;
+
+namespace physicskit
+{
+struct BoxGeometry
+{
+    Vec3 halfExtents;
+};
+struct SphereGeometry
+{
+    float radius = 0.0f;
+};
+struct CapsuleGeometry
+{
+    float radius = 0.0f;
+    float halfHeight = 0.0f;
+};
+using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry>;
+
+// Every size finite; extents and radii above zero, a capsule's half height zero or more.
+bool isValid(const Geometry& geometry);
+// Bullet's shape for a valid geometry (a capsule as btCapsuleShapeX), from the foundation's allocator.
+btCollisionShape* CreateBulletShape(const Geometry& geometry);
+} // namespace physicskit

@@ -1,0 +1,43 @@
+#pragma once
+// Standard containers whose storage comes from the foundation's allocator, so that the kit's own
+// lists count with every other block of the kit.
+#include <cstddef>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "Host/PhysicsKit/Foundation.h"
+
+namespace physicskit
+{
+template <class T>
+struct KitStdAllocator
+{
+    using value_type = T;
+    KitStdAllocator() = default;
+    template <class U>
+    KitStdAllocator(const KitStdAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        void* block = GetFoundation()->getAllocatorCallback().allocate(count * sizeof(T), "container", __FILE__,
+                                                                       __LINE__);
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { GetFoundation()->getAllocatorCallback().deallocate(block); }
+    template <class U>
+    bool operator==(const KitStdAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using KitVector = std::vector<T, KitStdAllocator<T>>;
+template <class Key, class Value, class Hash>
+using KitUnorderedMap =
+    std::unordered_map<Key, Value, Hash, std::equal_to<Key>, KitStdAllocator<std::pair<const Key, Value>>>;
+} // namespace physicskit

@@ -1,0 +1,79 @@
+#pragma once
+// The physics object: the factory of scenes, actors and materials, made once on the foundation.
+// It keeps what it made and releases what is left when it is released itself.
+#include <cstdint>
+
+#include "Host/PhysicsKit/KitContainers.h"
+#include "Host/PhysicsKit/KitMath.h"
+
+namespace physicskit
+{
+class Material;
+class RigidActor;
+class RigidDynamic;
+class RigidStatic;
+class Scene;
+struct SceneDesc;
+
+// The units the kit's own tolerances are scaled by.
+struct TolerancesScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+constexpr uint32_t kMaxMaterialCount = 65535;
+
+class Physics
+{
+public:
+    Foundation& getFoundation() { return m_Foundation; }
+    const TolerancesScale& getTolerancesScale() const { return m_Scale; }
+
+    // Null and a report for an invalid description (no dispatcher, non-finite values) or without memory.
+    Scene* createScene(const SceneDesc& desc);
+    // Null and an invalid-parameter report for a pose that is not valid.
+    RigidStatic* createRigidStatic(const Transform& pose);
+    RigidDynamic* createRigidDynamic(const Transform& pose);
+    // Null and an invalid-parameter report when the values are refused or 65535 materials exist.
+    Material* createMaterial(float staticFriction, float dynamicFriction, float restitution);
+    uint32_t getNbMaterials() const { return m_MaterialCount; }
+    // Up to size materials in index order from the start-th on; how many were written.
+    uint32_t getMaterials(Material** buffer, uint32_t size, uint32_t start = 0) const;
+    uint32_t getNbScenes() const { return uint32_t(m_Scenes.size()); }
+    // Releases what is left of its scenes, actors and materials, then itself; refused while a scene
+    // simulates.
+    void release();
+
+    Physics(Foundation& foundation, const TolerancesScale& scale);
+    ~Physics();
+
+    // Bookkeeping of the objects themselves.
+    void forgetScene(Scene& scene);
+    void forgetActor(RigidActor& actor);
+    void destroyMaterial(Material& material);
+    uint64_t nextShapeSerial() { return m_NextShapeSerial++; }
+    // Counts the changes of every material's values: scenes refresh their actors' copies on it.
+    void materialChanged() { ++m_MaterialRevision; }
+    uint64_t getMaterialRevision() const { return m_MaterialRevision; }
+
+private:
+    bool acceptsPose(const Transform& pose);
+
+    Foundation& m_Foundation;
+    TolerancesScale m_Scale;
+    KitVector<Scene*> m_Scenes;
+    KitVector<RigidActor*> m_Actors;
+    // Indexed by material index; null where free.
+    KitVector<Material*> m_Materials;
+    uint32_t m_MaterialCount = 0;
+    uint64_t m_NextShapeSerial = 0;
+    uint64_t m_MaterialRevision = 0;
+};
+
+// Null and a report for another version, a scale that is not positive and finite, or a physics
+// object that exists already on the foundation.
+Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale,
+                       bool trackOutstandingAllocations = false);
+} // namespace physicskit

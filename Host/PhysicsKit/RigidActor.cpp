@@ -1,0 +1,387 @@
+#include "Host/PhysicsKit/RigidActor.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/KitReport.h"
+#include "Host/PhysicsKit/Material.h"
+#include "Host/PhysicsKit/Physics.h"
+#include "Host/PhysicsKit/Scene.h"
+
+namespace physicskit
+{
+namespace
+{
+// Query-only objects meet nothing in the simulation.
+constexpr int kQueryOnlyGroup = 64;
+
+} // namespace
+
+RigidActor::RigidActor(Physics& physics, ActorTypeFlag type, const Transform& pose) : m_Physics(physics), m_Type(type)
+{
+    if (type == kActorTypeRigidDynamic)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr, btVector3(1.0f, 1.0f, 1.0f));
+        m_Object = new btRigidBody(info);
+    }
+    else
+    {
+        m_Object = new btCollisionObject();
+        m_Object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    m_Object->setUserPointer(this);
+    m_Object->setUserIndex(kBulletActorObject);
+    m_Object->setWorldTransform(ToBullet(pose));
+}
+
+RigidActor::~RigidActor()
+{
+    delete m_Object;
+    for (Shape* shape : m_Shapes)
+    {
+        delete shape->m_SeparateObject;
+        m_Physics.getFoundation().destroy(shape);
+    }
+    delete m_Compound;
+}
+
+RigidStatic::RigidStatic(Physics& physics, const Transform& pose) : RigidActor(physics, kActorTypeRigidStatic, pose) {}
+
+RigidDynamic::RigidDynamic(Physics& physics, const Transform& pose) : RigidActor(physics, kActorTypeRigidDynamic, pose)
+{
+}
+
+bool RigidActor::refuseWhileSimulating(const char* what) const
+{
+    const bool refused = m_Scene && m_Scene->isSimulating();
+    if (refused)
+        KIT_REPORT(kErrorInvalidOperation, what);
+    return refused;
+}
+
+void RigidActor::release()
+{
+    if (m_Scene)
+        m_Scene->removeActor(*this);
+    m_Physics.forgetActor(*this);
+    m_Physics.getFoundation().destroy(this);
+}
+
+Shape* RigidActor::createShape(const Geometry& geometry, Material& material, uint32_t flags)
+{
+    if (!isValid(geometry))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidActor::createShape: the geometry is not valid.");
+        return nullptr;
+    }
+    if ((flags & (kSimulationShape | kTriggerShape)) == (kSimulationShape | kTriggerShape))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidActor::createShape: a shape cannot simulate and be a trigger.");
+        return nullptr;
+    }
+    if (refuseWhileSimulating("RigidActor::createShape: the scene is simulating."))
+        return nullptr;
+    Shape* shape = m_Physics.getFoundation().create<Shape>("Shape", *this, m_Physics.nextShapeSerial(), geometry,
+                                                          material, flags);
+    if (!shape)
+        return nullptr;
+    m_Shapes.push_back(shape);
+    attachBullet(*shape);
+    return shape;
+}
+
+void RigidActor::detachShape(Shape& shape, bool)
+{
+    if (&shape.getActor() != this || refuseWhileSimulating("RigidActor::detachShape: the scene is simulating."))
+        return;
+    detachBullet(shape);
+    m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
+    m_Physics.getFoundation().destroy(&shape);
+}
+
+uint32_t RigidActor::getShapes(Shape** buffer, uint32_t size, uint32_t start) const
+{
+    uint32_t written = 0;
+    for (uint32_t index = start; index < m_Shapes.size() && written < size; ++index)
+        buffer[written++] = m_Shapes[index];
+    return written;
+}
+
+void RigidActor::attachBullet(Shape& shape)
+{
+    const btTransform local = ToBullet(shape.getLocalPose());
+    if (shape.isSolid())
+        m_SolidShapes.push_back(&shape);
+    else
+    {
+        btCollisionObject* object = new btCollisionObject();
+        object->setCollisionShape(shape.m_BulletShape);
+        object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        object->setUserPointer(&shape);
+        object->setUserIndex(kBulletSeparateShapeObject);
+        object->setWorldTransform(m_Object->getWorldTransform() * local);
+        shape.m_SeparateObject = object;
+        if (m_Scene)
+        {
+            int group = kQueryOnlyGroup, mask = 0;
+            if (shape.isTrigger())
+            {
+                group = btBroadphaseProxy::SensorTrigger;
+                mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger;
+                // Static triggers meet only what moves.
+                if (m_Type == kActorTypeRigidStatic)
+                    mask &= ~btBroadphaseProxy::StaticFilter;
+            }
+            m_Scene->world().addCollisionObject(object, group, mask);
+        }
+    }
+    solidShapesChanged();
+}
+
+void RigidActor::detachBullet(Shape& shape)
+{
+    if (m_Scene)
+        m_Scene->forgetShape(shape);
+    if (btCollisionObject* object = shape.m_SeparateObject)
+    {
+        if (m_Scene)
+            m_Scene->world().removeCollisionObject(object);
+        delete object;
+        shape.m_SeparateObject = nullptr;
+    }
+    else
+    {
+        m_SolidShapes.erase(std::find(m_SolidShapes.begin(), m_SolidShapes.end(), &shape));
+        // The cached contact points name children by their old places.
+        if (m_InWorld)
+        {
+            btDiscreteDynamicsWorld& world = m_Scene->world();
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Object->getBroadphaseHandle(),
+                                                                                 world.getDispatcher());
+        }
+    }
+    solidShapesChanged();
+}
+
+btCollisionShape* RigidActor::wantedCollisionShape()
+{
+    if (m_SolidShapes.empty())
+        return nullptr;
+    if (m_SolidShapes.size() == 1 && m_SolidShapes[0]->getLocalPose() == Transform{})
+        return m_SolidShapes[0]->m_BulletShape;
+    // The compound's children are the solid shapes in their list's order.
+    if (!m_Compound)
+        m_Compound = new btCompoundShape(true);
+    while (m_Compound->getNumChildShapes() > 0)
+        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    for (Shape* shape : m_SolidShapes)
+        m_Compound->addChildShape(ToBullet(shape->getLocalPose()), shape->m_BulletShape);
+    m_Compound->recalculateLocalAabb();
+    return m_Compound;
+}
+
+void RigidActor::solidShapesChanged()
+{
+    btCollisionShape* wanted = wantedCollisionShape();
+    if (m_Object->getCollisionShape() != wanted)
+    {
+        // Bullet takes a new shape only outside the world.
+        leaveWorld();
+        m_Object->setCollisionShape(wanted);
+    }
+    else if (m_InWorld)
+        m_Scene->world().updateSingleAabb(m_Object);
+    shapesChanged();
+    refreshMaterialCopy();
+    refreshWorldMembership();
+}
+
+void RigidActor::refreshMaterialCopy()
+{
+    const Material* common = m_SolidShapes.empty() ? nullptr : m_SolidShapes[0]->getMaterial();
+    const bool mixed = std::any_of(m_SolidShapes.begin(), m_SolidShapes.end(),
+                                   [&](const Shape* shape) { return shape->getMaterial() != common; });
+    int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (mixed)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    m_Object->setCollisionFlags(flags);
+    if (!common)
+        return;
+    m_Object->setFriction(common->getDynamicFriction());
+    m_Object->setRestitution(common->getRestitution());
+    m_Object->setUserIndex2(common->getFrictionCombineMode());
+    m_Object->setUserIndex3(common->getRestitutionCombineMode());
+}
+
+void RigidActor::leaveWorld()
+{
+    if (!m_InWorld)
+        return;
+    btDiscreteDynamicsWorld& world = m_Scene->world();
+    if (m_Type == kActorTypeRigidDynamic)
+        world.removeRigidBody(static_cast<btRigidBody*>(m_Object));
+    else
+        world.removeCollisionObject(m_Object);
+    m_InWorld = false;
+}
+
+void RigidActor::refreshWorldMembership()
+{
+    const bool wanted = m_Scene && !m_SolidShapes.empty();
+    if (!wanted)
+    {
+        leaveWorld();
+        return;
+    }
+    if (m_InWorld)
+        return;
+    btDiscreteDynamicsWorld& world = m_Scene->world();
+    if (m_Type == kActorTypeRigidDynamic)
+        world.addRigidBody(static_cast<btRigidBody*>(m_Object));
+    else
+        world.addCollisionObject(m_Object, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    m_InWorld = true;
+}
+
+void RigidActor::carrySeparateObjects()
+{
+    const btTransform& pose = m_Object->getWorldTransform();
+    for (Shape* shape : m_Shapes)
+    {
+        if (btCollisionObject* object = shape->m_SeparateObject)
+        {
+            object->setWorldTransform(pose * ToBullet(shape->getLocalPose()));
+            if (m_Scene)
+                m_Scene->world().updateSingleAabb(object);
+        }
+    }
+}
+
+void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
+{
+    if (!pose.isValid())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidActor::setGlobalPose: the pose is not valid.");
+        return;
+    }
+    if (refuseWhileSimulating("RigidActor::setGlobalPose: the scene is simulating."))
+        return;
+    const btTransform transform = ToBullet(pose);
+    m_Object->setWorldTransform(transform);
+    if (m_Type == kActorTypeRigidDynamic)
+    {
+        m_Object->setInterpolationWorldTransform(transform);
+        if (autowake)
+            m_Object->activate(true);
+    }
+    if (m_InWorld)
+        m_Scene->world().updateSingleAabb(m_Object);
+    carrySeparateObjects();
+}
+
+Transform RigidActor::getGlobalPose() const
+{
+    return FromBullet(m_Object->getWorldTransform());
+}
+
+btRigidBody& RigidDynamic::body() const
+{
+    return *static_cast<btRigidBody*>(m_Object);
+}
+
+void RigidDynamic::updateInertia()
+{
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (!m_SolidShapes.empty())
+        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
+    body().setMassProps(m_Mass, inertia);
+    body().updateInertiaTensor();
+}
+
+void RigidDynamic::setMass(float mass)
+{
+    if (!IsPositiveFinite(mass))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMass: the mass is not valid.");
+        return;
+    }
+    m_Mass = mass;
+    updateInertia();
+}
+
+void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
+{
+    if (!velocity.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setLinearVelocity: the velocity is not valid.");
+        return;
+    }
+    body().setLinearVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+Vec3 RigidDynamic::getLinearVelocity() const
+{
+    return FromBullet(body().getLinearVelocity());
+}
+
+void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
+{
+    if (!velocity.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setAngularVelocity: the velocity is not valid.");
+        return;
+    }
+    body().setAngularVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+Vec3 RigidDynamic::getAngularVelocity() const
+{
+    return FromBullet(body().getAngularVelocity());
+}
+
+void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
+{
+    if (!force.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::addForce: the force is not valid.");
+        return;
+    }
+    const btVector3 value = ToBullet(force);
+    switch (mode)
+    {
+    case kImpulse:
+        body().applyCentralImpulse(value);
+        break;
+    case kVelocityChange:
+        body().setLinearVelocity(body().getLinearVelocity() + value);
+        break;
+    case kAcceleration:
+        body().applyCentralForce(value * m_Mass);
+        break;
+    case kForce:
+        body().applyCentralForce(value);
+        break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamic::wakeUp()
+{
+    body().activate(true);
+}
+
+bool RigidDynamic::isSleeping() const
+{
+    return !body().isActive();
+}
+} // namespace physicskit

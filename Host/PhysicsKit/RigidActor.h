@@ -1,0 +1,123 @@
+#pragma once
+// Static and dynamic actors: a static one is a Bullet collision object, a dynamic one a rigid body;
+// the solid shapes of either are the children of its compound shape, in the order of the actor's
+// solid-shape list (a lone one at the actor's origin is the object's shape itself). An actor sits in
+// its scene's Bullet world while it has a solid shape.
+#include <cstdint>
+
+#include "Host/PhysicsKit/KitContainers.h"
+#include "Host/PhysicsKit/KitMath.h"
+#include "Host/PhysicsKit/Shape.h"
+
+class btCollisionObject;
+class btCompoundShape;
+class btRigidBody;
+
+namespace physicskit
+{
+class Material;
+class Physics;
+class Scene;
+
+enum ActorTypeFlag : uint32_t
+{
+    kActorTypeRigidStatic = 1,
+    kActorTypeRigidDynamic = 2,
+};
+
+enum ForceMode : int32_t
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kAcceleration = 3,
+};
+
+class RigidActor
+{
+public:
+    ActorTypeFlag getType() const { return m_Type; }
+    // Null and a report for an invalid geometry or while its scene simulates.
+    Shape* createShape(const Geometry& geometry, Material& material,
+                       uint32_t flags = kSimulationShape | kSceneQueryShape | kVisualization);
+    // Detaches and releases the shape.
+    void detachShape(Shape& shape, bool wakeOnLostTouch = true);
+    uint32_t getNbShapes() const { return uint32_t(m_Shapes.size()); }
+    uint32_t getShapes(Shape** buffer, uint32_t size, uint32_t start = 0) const;
+    // A pose that is not valid is refused (an invalid-parameter report; the pose stays).
+    void setGlobalPose(const Transform& pose, bool autowake = true);
+    Transform getGlobalPose() const;
+    Scene* getScene() const { return m_Scene; }
+    Physics& getPhysics() const { return m_Physics; }
+    // Leaves its scene and releases its shapes.
+    void release();
+
+    void* userData = nullptr;
+
+    RigidActor(Physics& physics, ActorTypeFlag type, const Transform& pose);
+    virtual ~RigidActor();
+
+    // The Bullet side, for the scene and the shapes.
+    btCollisionObject* m_Object = nullptr;
+    // Null until the solid shapes need it.
+    btCompoundShape* m_Compound = nullptr;
+    KitVector<Shape*> m_Shapes;
+    // The solid shapes, in the compound's order.
+    KitVector<Shape*> m_SolidShapes;
+    Scene* m_Scene = nullptr;
+    bool m_InWorld = false;
+
+    void attachBullet(Shape& shape);
+    void detachBullet(Shape& shape);
+    // Moves the separate objects of the trigger and query-only shapes to the actor's pose.
+    void carrySeparateObjects();
+    // Enters or leaves the Bullet world as its scene and solid shapes say.
+    void refreshWorldMembership();
+    void leaveWorld();
+    // Gives the Bullet object its solid shapes' material when they share one (Bullet's combined
+    // callbacks read it there); with several, each contact point takes its two shapes' materials.
+    void refreshMaterialCopy();
+    virtual void shapesChanged() {}
+    bool refuseWhileSimulating(const char* what) const;
+
+private:
+    // One solid shape at the actor's origin is the object's shape itself, sparing Bullet the
+    // compound's work; several, or one elsewhere, the compound (made on first need) of them all.
+    btCollisionShape* wantedCollisionShape();
+    // After the solid shapes changed: the object's shape, the inertia and the world membership.
+    void solidShapesChanged();
+
+    Physics& m_Physics;
+    ActorTypeFlag m_Type;
+};
+
+class RigidStatic : public RigidActor
+{
+public:
+    RigidStatic(Physics& physics, const Transform& pose);
+};
+
+class RigidDynamic : public RigidActor
+{
+public:
+    RigidDynamic(Physics& physics, const Transform& pose);
+
+    // Mass above zero and finite; the inertia follows from the solid shapes.
+    void setMass(float mass);
+    float getMass() const { return m_Mass; }
+    void setLinearVelocity(const Vec3& velocity, bool autowake = true);
+    Vec3 getLinearVelocity() const;
+    void setAngularVelocity(const Vec3& velocity, bool autowake = true);
+    Vec3 getAngularVelocity() const;
+    void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+    void wakeUp();
+    bool isSleeping() const;
+
+    btRigidBody& body() const;
+    void shapesChanged() override { updateInertia(); }
+
+private:
+    void updateInertia();
+    float m_Mass = 1.0f;
+};
+} // namespace physicskit

@@ -1,0 +1,328 @@
+#include "Host/PhysicsKit/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/KitReport.h"
+#include "Host/PhysicsKit/RigidActor.h"
+
+namespace physicskit
+{
+namespace
+{
+// The kit shape a manifold side's contact point belongs to: the separate object's own shape, or the
+// actor's solid shape at the point's child index.
+Shape* ShapeAt(const btCollisionObject* object, int childIndex)
+{
+    if (object->getUserIndex() == kBulletSeparateShapeObject)
+        return static_cast<Shape*>(object->getUserPointer());
+    if (object->getUserIndex() != kBulletActorObject)
+        return nullptr;
+    const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
+    if (childIndex < 0 || size_t(childIndex) >= actor->m_SolidShapes.size())
+        return actor->m_SolidShapes.size() == 1 ? actor->m_SolidShapes[0] : nullptr;
+    return actor->m_SolidShapes[size_t(childIndex)];
+}
+
+uint32_t DefaultPairFlags(const FilterData&, bool, const FilterData&, bool)
+{
+    return kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchLost;
+}
+} // namespace
+
+bool SceneDesc::isValid() const
+{
+    return cpuDispatcher && gravity.isFinite() && std::isfinite(bounceThresholdVelocity) &&
+           bounceThresholdVelocity >= 0.0f && IsPositiveFinite(wakeCounterResetValue);
+}
+
+Scene::Scene(Physics& physics, const SceneDesc& desc)
+    : m_Physics(physics), m_Desc(desc), m_TaskManager(*desc.cpuDispatcher)
+{
+    m_Configuration = new btDefaultCollisionConfiguration();
+    m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_Broadphase = new btDbvtBroadphase();
+    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World->setGravity(ToBullet(desc.gravity));
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
+}
+
+Scene::~Scene()
+{
+    delete m_World;
+    delete m_Solver;
+    delete m_Broadphase;
+    delete m_Dispatcher;
+    delete m_Configuration;
+}
+
+bool Scene::refuseWhileSimulating(const char* what) const
+{
+    if (m_Simulating)
+        KIT_REPORT(kErrorInvalidOperation, what);
+    return m_Simulating;
+}
+
+void Scene::release()
+{
+    if (refuseWhileSimulating("Scene::release: the scene is simulating."))
+        return;
+    while (!m_Actors.empty())
+        removeActor(*m_Actors.back());
+    m_Physics.forgetScene(*this);
+    m_Physics.getFoundation().destroy(this);
+}
+
+bool Scene::addActor(RigidActor& actor)
+{
+    if (refuseWhileSimulating("Scene::addActor: the scene is simulating."))
+        return false;
+    if (actor.m_Scene)
+    {
+        KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the actor is in a scene already.");
+        return false;
+    }
+    m_Actors.push_back(&actor);
+    actor.m_Scene = this;
+    // The separate objects enter the world with their actor.
+    for (Shape* shape : KitVector<Shape*>(actor.m_Shapes))
+        if (!shape->isSolid())
+        {
+            actor.detachBullet(*shape);
+            actor.attachBullet(*shape);
+        }
+    actor.refreshWorldMembership();
+    return true;
+}
+
+void Scene::removeActor(RigidActor& actor, bool)
+{
+    if (actor.m_Scene != this || refuseWhileSimulating("Scene::removeActor: the scene is simulating."))
+        return;
+    for (Shape* shape : actor.m_Shapes)
+    {
+        forgetShape(*shape);
+        if (shape->m_SeparateObject)
+            m_World->removeCollisionObject(shape->m_SeparateObject);
+    }
+    actor.leaveWorld();
+    actor.m_Scene = nullptr;
+    m_Actors.erase(std::find(m_Actors.begin(), m_Actors.end(), &actor));
+}
+
+uint32_t Scene::getNbActors(uint32_t typeFlags) const
+{
+    return uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(),
+                                  [&](const RigidActor* actor) { return (actor->getType() & typeFlags) != 0; }));
+}
+
+void Scene::setGravity(const Vec3& gravity)
+{
+    if (!gravity.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::setGravity: the gravity is not valid.");
+        return;
+    }
+    if (refuseWhileSimulating("Scene::setGravity: the scene is simulating."))
+        return;
+    m_Desc.gravity = gravity;
+    m_World->setGravity(ToBullet(gravity));
+}
+
+void Scene::setBounceThresholdVelocity(float velocity)
+{
+    if (!std::isfinite(velocity) || velocity < 0.0f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::setBounceThresholdVelocity: the velocity is not valid.");
+        return;
+    }
+    if (refuseWhileSimulating("Scene::setBounceThresholdVelocity: the scene is simulating."))
+        return;
+    m_Desc.bounceThresholdVelocity = velocity;
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = velocity;
+}
+
+void Scene::setSimulationEventCallback(SimulationEventCallback* callback, uint32_t client)
+{
+    if (client != 0)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::setSimulationEventCallback: only client 0 exists.");
+        return;
+    }
+    m_Desc.simulationEventCallback = callback;
+}
+
+SimulationEventCallback* Scene::getSimulationEventCallback(uint32_t client) const
+{
+    return client == 0 ? m_Desc.simulationEventCallback : nullptr;
+}
+
+bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_t, bool)
+{
+    if (!IsPositiveFinite(elapsedTime))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::simulate: the step length is not valid.");
+        return false;
+    }
+    if (refuseWhileSimulating("Scene::simulate: a step is under way; fetch its results first."))
+        return false;
+    if (m_MaterialRevision != m_Physics.getMaterialRevision())
+    {
+        m_MaterialRevision = m_Physics.getMaterialRevision();
+        for (RigidActor* actor : m_Actors)
+            actor->refreshMaterialCopy();
+    }
+    m_Simulating = true;
+    m_StepLength = elapsedTime;
+    m_StepDone.store(false, std::memory_order_relaxed);
+    m_StepTask.setContinuation(m_TaskManager, completionTask);
+    m_StepTask.removeReference();
+    return true;
+}
+
+void Scene::runStep()
+{
+    m_World->stepSimulation(m_StepLength, 0);
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeRigidDynamic)
+            actor->carrySeparateObjects();
+    buildReports();
+    m_StepDone.store(true, std::memory_order_release);
+}
+
+bool Scene::checkResults(bool block)
+{
+    if (!m_Simulating)
+        return false;
+    while (!m_StepDone.load(std::memory_order_acquire))
+    {
+        if (!block)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+bool Scene::fetchResults(bool block, uint32_t* errorState)
+{
+    if (errorState)
+        *errorState = 0;
+    if (!checkResults(block))
+        return false;
+    m_Simulating = false;
+    // The callback may act on the scene: it gets copies and the lists are empty meanwhile.
+    KitVector<TriggerPair> triggers;
+    KitVector<ContactPair> contacts;
+    triggers.swap(m_TriggerReports);
+    contacts.swap(m_ContactReports);
+    if (SimulationEventCallback* callback = m_Desc.simulationEventCallback)
+    {
+        if (!triggers.empty())
+            callback->onTrigger(triggers.data(), uint32_t(triggers.size()));
+        if (!contacts.empty())
+            callback->onContact(contacts.data(), uint32_t(contacts.size()));
+    }
+    return true;
+}
+
+void Scene::forgetShape(const Shape& shape)
+{
+    std::erase_if(m_Touches, [&](const auto& entry) {
+        return entry.second.shapes[0] == &shape || entry.second.shapes[1] == &shape;
+    });
+}
+
+void Scene::collectTouches(KitVector<Touch>& touches) const
+{
+    touches.clear();
+    for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
+        // A manifold's points mostly belong to one shape pair: each pair once per manifold, and no
+        // pair in two manifolds.
+        const size_t first = touches.size();
+        for (int point = 0; point < manifold->getNumContacts(); ++point)
+        {
+            const btManifoldPoint& contact = manifold->getContactPoint(point);
+            Shape* a = ShapeAt(manifold->getBody0(), contact.m_index0);
+            Shape* b = ShapeAt(manifold->getBody1(), contact.m_index1);
+            if (!a || !b)
+                continue;
+            const bool trigger = a->isTrigger() || b->isTrigger();
+            if (!trigger && !(a->isSolid() && b->isSolid()))
+                continue;
+            // Solid shapes touch within their contact offsets; a trigger only where the shapes overlap.
+            const float reach = trigger ? 0.0f : std::max(a->getContactOffset(), b->getContactOffset());
+            if (contact.getDistance() > reach)
+                continue;
+            if (b->m_Serial < a->m_Serial)
+                std::swap(a, b);
+            const auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
+                                           [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
+            if (same != touches.end())
+                ++same->contactCount;
+            else
+                touches.push_back({{a, b}, 0, 1, trigger, 0});
+        }
+    }
+}
+
+void Scene::report(const Touch& touch, uint32_t event)
+{
+    if (touch.trigger)
+    {
+        const bool firstIsTrigger = touch.shapes[0]->isTrigger();
+        Shape* triggerShape = touch.shapes[firstIsTrigger ? 0 : 1];
+        Shape* otherShape = touch.shapes[firstIsTrigger ? 1 : 0];
+        m_TriggerReports.push_back(
+            {triggerShape, &triggerShape->getActor(), otherShape, &otherShape->getActor(), event});
+        return;
+    }
+    if (touch.pairFlags & event)
+        m_ContactReports.push_back({{touch.shapes[0], touch.shapes[1]},
+                                    {&touch.shapes[0]->getActor(), &touch.shapes[1]->getActor()},
+                                    event,
+                                    touch.contactCount});
+}
+
+void Scene::buildReports()
+{
+    collectTouches(m_NextTouches);
+    const uint64_t step = ++m_StepCount;
+    const PairFlagHook hook = m_Desc.filterShader ? m_Desc.filterShader : &DefaultPairFlags;
+    for (const Touch& touch : m_NextTouches)
+    {
+        const auto [entry, inserted] = m_Touches.try_emplace({touch.shapes[0]->m_Serial, touch.shapes[1]->m_Serial}, touch);
+        Touch& pair = entry->second;
+        pair.contactCount = touch.contactCount;
+        pair.step = step;
+        if (inserted)
+        {
+            pair.pairFlags = hook(pair.shapes[0]->getSimulationFilterData(), pair.shapes[0]->isTrigger(),
+                                  pair.shapes[1]->getSimulationFilterData(), pair.shapes[1]->isTrigger());
+            report(pair, kPairNotifyTouchFound);
+        }
+        else if (!pair.trigger)
+            report(pair, kPairNotifyTouchPersists);
+    }
+    for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
+    {
+        if (entry->second.step == step)
+        {
+            ++entry;
+            continue;
+        }
+        report(entry->second, kPairNotifyTouchLost);
+        entry = m_Touches.erase(entry);
+    }
+}
+} // namespace physicskit

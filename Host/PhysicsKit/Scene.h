@@ -1,0 +1,154 @@
+#pragma once
+// A scene: a Bullet discrete dynamics world (dynamic AABB tree broad phase, sequential-impulse
+// solver). simulate submits the step as one task through the scene's CPU dispatcher, with the given
+// task as its continuation; the step runs Bullet once for the whole step length (no sub-steps, no
+// interpolation of Bullet's own), carries the trigger and query-only objects with their actors and
+// diffs Bullet's contact manifolds per shape pair into the step's reports. fetchResults hands the
+// reports to the simulation event callback on the calling thread.
+#include <atomic>
+#include <cstdint>
+
+#include "Host/PhysicsKit/KitContainers.h"
+#include "Host/PhysicsKit/KitMath.h"
+#include "Host/PhysicsKit/Physics.h"
+#include "Host/PhysicsKit/Shape.h"
+#include "Host/PhysicsKit/SimulationEvents.h"
+#include "Host/PhysicsKit/Tasks.h"
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace physicskit
+{
+class RigidActor;
+
+enum SceneFlag : uint32_t
+{
+    kSceneEnableCCD = 4,
+    kSceneAdaptiveForce = 16,
+};
+
+// The report flags of a shape pair whose touch was just found (a trigger pair reports found and lost
+// whatever it answers).
+using PairFlagHook = uint32_t (*)(const FilterData& a, bool triggerA, const FilterData& b, bool triggerB);
+
+struct SceneDesc
+{
+    explicit SceneDesc(const TolerancesScale& scale) : bounceThresholdVelocity(0.2f * scale.speed) {}
+    Vec3 gravity;
+    SimulationEventCallback* simulationEventCallback = nullptr;
+    // None: every pair solves and reports touch found and touch lost.
+    PairFlagHook filterShader = nullptr;
+    CpuDispatcher* cpuDispatcher = nullptr;
+    uint32_t flags = 0;
+    // Restitution acts above this approach speed only.
+    float bounceThresholdVelocity;
+    float wakeCounterResetValue = 0.4f;
+
+    // A dispatcher, finite gravity, a threshold and a wake counter finite and above zero.
+    bool isValid() const;
+};
+
+class Scene
+{
+public:
+    // Refused (a report, false) for an actor in another scene, or while the scene simulates.
+    bool addActor(RigidActor& actor);
+    void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
+    // Actors of the given type flags.
+    uint32_t getNbActors(uint32_t typeFlags) const;
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const { return m_Desc.gravity; }
+    void setBounceThresholdVelocity(float velocity);
+    float getBounceThresholdVelocity() const { return m_Desc.bounceThresholdVelocity; }
+    void setSimulationEventCallback(SimulationEventCallback* callback, uint32_t client = 0);
+    SimulationEventCallback* getSimulationEventCallback(uint32_t client = 0) const;
+    uint32_t getFlags() const { return m_Desc.flags; }
+    float getWakeCounterResetValue() const { return m_Desc.wakeCounterResetValue; }
+    CpuDispatcher* getCpuDispatcher() const { return m_Desc.cpuDispatcher; }
+    PairFlagHook getFilterShader() const { return m_Desc.filterShader; }
+    TaskManager* getTaskManager() { return &m_TaskManager; }
+
+    // Starts a step of the length (finite, above zero); false and a report while a step is under way.
+    // The completion task is submitted when the step is done.
+    bool simulate(float elapsedTime, BaseTask* completionTask = nullptr, void* scratchBlock = nullptr,
+                  uint32_t scratchSize = 0, bool controlSimulation = true);
+    // Whether the step is done; with block, waits for it.
+    bool checkResults(bool block = false);
+    // Ends the step and delivers its reports; false when no step is done (without block) or under way.
+    bool fetchResults(bool block = false, uint32_t* errorState = nullptr);
+    bool isSimulating() const { return m_Simulating; }
+    // Takes its actors out (they live on) and releases the scene; refused while it simulates.
+    void release();
+
+    Scene(Physics& physics, const SceneDesc& desc);
+    ~Scene();
+
+    btDiscreteDynamicsWorld& world() const { return *m_World; }
+    // Drops the touches of a shape that goes.
+    void forgetShape(const Shape& shape);
+    void runStep();
+
+private:
+    class StepTask : public LightCpuTask
+    {
+    public:
+        explicit StepTask(Scene& scene) : m_Scene(scene) {}
+        void run() override { m_Scene.runStep(); }
+        const char* getName() const override { return "Scene Step"; }
+
+    private:
+        Scene& m_Scene;
+    };
+    // A touching shape pair, the lower shape serial first.
+    struct Touch
+    {
+        Shape* shapes[2];
+        uint32_t pairFlags;
+        uint32_t contactCount;
+        bool trigger;
+        // The last step that found it touching.
+        uint64_t step;
+    };
+    struct PairKey
+    {
+        uint64_t first, second;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairKeyHash
+    {
+        size_t operator()(const PairKey& key) const { return size_t(key.first * 0x9E3779B97F4A7C15ull ^ key.second); }
+    };
+
+    // This step's touches, one per pair, in the order of Bullet's manifolds.
+    void collectTouches(KitVector<Touch>& touches) const;
+    void buildReports();
+    void report(const Touch& touch, uint32_t event);
+    bool refuseWhileSimulating(const char* what) const;
+
+    Physics& m_Physics;
+    SceneDesc m_Desc;
+    TaskManager m_TaskManager;
+    StepTask m_StepTask{*this};
+    btCollisionConfiguration* m_Configuration = nullptr;
+    btCollisionDispatcher* m_Dispatcher = nullptr;
+    btBroadphaseInterface* m_Broadphase = nullptr;
+    btConstraintSolver* m_Solver = nullptr;
+    btDiscreteDynamicsWorld* m_World = nullptr;
+    KitVector<RigidActor*> m_Actors;
+    float m_StepLength = 0.0f;
+    bool m_Simulating = false;
+    std::atomic<bool> m_StepDone{false};
+    // The pairs touching after the last step; this step's touches.
+    KitUnorderedMap<PairKey, Touch, PairKeyHash> m_Touches;
+    KitVector<Touch> m_NextTouches;
+    uint64_t m_StepCount = 0;
+    // The physics object's material revision the actors' copies were made at.
+    uint64_t m_MaterialRevision = 0;
+    KitVector<ContactPair> m_ContactReports;
+    KitVector<TriggerPair> m_TriggerReports;
+};
+} // namespace physicskit

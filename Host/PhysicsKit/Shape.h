@@ -1,0 +1,84 @@
+#pragma once
+// A shape: one geometry with one material at a local pose on its actor. A simulation shape is solid
+// (a child of the actor's compound in Bullet); a trigger or a query-only shape is an object of its
+// own that takes no contact response and is carried with its actor after every step.
+#include <cstdint>
+
+#include "Host/PhysicsKit/Geometry.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace physicskit
+{
+class Material;
+class RigidActor;
+
+enum ShapeFlag : uint32_t
+{
+    kSimulationShape = 1,
+    kSceneQueryShape = 2,
+    kTriggerShape = 4,
+    kVisualization = 8,
+};
+
+struct FilterData
+{
+    uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+    bool operator==(const FilterData&) const = default;
+};
+
+class Shape
+{
+public:
+    const Geometry& getGeometry() const { return m_Geometry; }
+    // An invalid geometry is refused (an invalid-parameter report; the shape stays as it was).
+    void setGeometry(const Geometry& geometry);
+    const Transform& getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const Transform& pose);
+    uint32_t getFlags() const { return m_Flags; }
+    // Simulation and trigger together are refused.
+    void setFlags(uint32_t flags);
+    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
+    void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
+    const FilterData& getQueryFilterData() const { return m_QueryFilter; }
+    // Exactly one material.
+    void setMaterials(Material* const* materials, uint16_t count);
+    Material* getMaterial() const { return m_Material; }
+    // The contact offset is finite and above the rest offset.
+    void setContactOffset(float offset);
+    float getContactOffset() const { return m_ContactOffset; }
+    void setRestOffset(float offset);
+    float getRestOffset() const { return m_RestOffset; }
+    RigidActor& getActor() const { return m_Actor; }
+    bool isSolid() const { return (m_Flags & kSimulationShape) != 0; }
+    bool isTrigger() const { return (m_Flags & kTriggerShape) != 0; }
+
+    void* userData = nullptr;
+
+    Shape(RigidActor& actor, uint64_t serial, const Geometry& geometry, Material& material, uint32_t flags);
+    ~Shape();
+
+    // Creation order among all shapes of the physics object: pairs are keyed and reported by it.
+    const uint64_t m_Serial;
+    btCollisionShape* m_BulletShape = nullptr;
+    // A trigger's or query-only shape's own object; null for a solid shape.
+    btCollisionObject* m_SeparateObject = nullptr;
+
+private:
+    bool accepts(bool valid, const char* what) const;
+    // Takes the shape off its actor's Bullet objects and puts it back as it now is.
+    void rebuild();
+
+    RigidActor& m_Actor;
+    Geometry m_Geometry;
+    Transform m_LocalPose;
+    uint32_t m_Flags;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    Material* m_Material;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
+};
+} // namespace physicskit

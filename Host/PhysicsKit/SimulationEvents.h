@@ -1,0 +1,47 @@
+#pragma once
+// What a step reports: touches of solid shape pairs and overlaps of trigger shapes, each as found,
+// persists or lost. The blocking fetch hands them to the scene's callback on the calling thread.
+#include <cstdint>
+
+namespace physicskit
+{
+class RigidActor;
+class Shape;
+
+enum PairFlag : uint32_t
+{
+    kPairSolveContact = 1,
+    kPairNotifyTouchFound = 4,
+    kPairNotifyTouchPersists = 8,
+    kPairNotifyTouchLost = 16,
+};
+
+struct ContactPair
+{
+    Shape* shapes[2];
+    RigidActor* actors[2];
+    // One of the notify flags.
+    uint32_t events;
+    uint32_t contactCount;
+};
+
+struct TriggerPair
+{
+    Shape* triggerShape;
+    RigidActor* triggerActor;
+    Shape* otherShape;
+    RigidActor* otherActor;
+    // Touch found or touch lost.
+    uint32_t status;
+};
+
+class SimulationEventCallback
+{
+public:
+    virtual void onContact(const ContactPair* pairs, uint32_t count) = 0;
+    virtual void onTrigger(const TriggerPair* pairs, uint32_t count) = 0;
+
+protected:
+    ~SimulationEventCallback() = default;
+};
+} // namespace physicskit

@@ -1,0 +1,87 @@
+#pragma once
+// The global manager of 3D physics (class 55, manager slot 9, loaded from "globalgamemanagers"):
+// the project's physics settings, the scene's gravity and bounce threshold, the default physic
+// material, the layer collision matrix and the recreation of the main scene after a scene unload
+// leaves it empty. Its class initialise and clean-up start and stop the kit (PhysicsStartup.h).
+// Main thread.
+#include <array>
+#include <cstdint>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class ClassRegistry;
+class PhysicMaterial;
+namespace physicskit
+{
+class Scene;
+}
+
+constexpr int32_t kLayerCollisionMatrixRows = 32;
+
+class PhysicsManager : public GlobalGameManager
+{
+    KV_DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
+
+    // With the kit: the scene takes "m_Gravity" and "m_BounceThreshold"; then, with a manager in
+    // slot 9, the default material its values.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // With the kit: gravity, bounce threshold, matrix and solver count back to their defaults.
+    void Reset() override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    // Stored, then given to the main scene.
+    void SetGravity(const Vector3f& gravity);
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    // With the kit: zero or less logs "The default contact offset must be greater than zero" and
+    // keeps the old value; without the kit nothing changes.
+    void SetDefaultContactOffset(float offset);
+    int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
+    void SetTransformMessagesEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
+    const std::array<uint32_t, kLayerCollisionMatrixRows>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // True when bit b of row a is clear; a layer outside 0..31 logs an error and collides.
+    bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
+
+    void SetDefaultMaterial(PhysicMaterial* material);
+    // The physic material last found behind "m_DefaultMaterial", or null.
+    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    // Gives the kit's material 0 the default physic material's values, or 0.6, 0.6 and 0 without one.
+    void UpdateDefaultMaterial();
+    // After a scene unload: when the main scene holds no actor, a fresh one with the adaptive-force
+    // setting, every physic material with its kit material again, and this manager awake again.
+    void RecreateSceneIfEmpty();
+    // Made on first use with "m_Gravity", which it keeps; null without the kit.
+    physicskit::Scene* GetClothScene();
+
+protected:
+    ~PhysicsManager() override = default;
+
+private:
+    Vector3f m_Gravity;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    float m_BounceThreshold;
+    float m_SleepThreshold = 0.005f;
+    float m_DefaultContactOffset = 0.01f;
+    int32_t m_SolverIterationCount;
+    bool m_QueriesHitTriggers = true;
+    bool m_EnableAdaptiveForce = false;
+    bool m_TransformMessagesEnabled = true;
+    PhysicMaterial* m_CachedDefaultMaterial = nullptr;
+    std::array<uint32_t, kLayerCollisionMatrixRows> m_LayerCollisionMatrix;
+};
+
+// The manager in slot 9, or null.
+PhysicsManager* GetPhysicsManager();
+
+// The physics manager (with the kit's start and stop as its class callbacks) and the physic
+// material, for the engine's class list.
+void RegisterPhysicsManagerClasses(ClassRegistry& registry);
