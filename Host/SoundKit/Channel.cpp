@@ -227,6 +227,7 @@ void Channel::SetPositionPCM(uint32_t frames)
 {
     MixGuard lock(m_Lock);
     m_Position = double(frames);
+    Rebase(m_BaseSpeed, m_BaseRate);
 }
 
 Result Channel::SetChannelGroup(ChannelGroup* group)
@@ -419,14 +420,14 @@ uint32_t Channel::NextFrame(uint32_t frame) const
     return std::min(frame + 1, m_Sound->LengthFrames() - 1);
 }
 
-void Channel::Wrap()
+bool Channel::Wrap()
 {
     const double length = double(m_Sound->LengthFrames());
     if (length <= 0)
     {
         m_Ended = !m_Loop;
         m_Position = 0;
-        return;
+        return true;
     }
     if (m_Loop)
     {
@@ -437,18 +438,26 @@ void Channel::Wrap()
             m_Position = start + std::fmod(m_Position - start, end - start);
         else if (m_Position < 0)
             m_Position = end - std::fmod(-m_Position, end - start);
+        else
+            return false;
+        return true;
     }
-    else if (m_Position >= length || m_Position < 0)
-    {
-        m_Ended = true;
-        m_Position = m_Position < 0 ? 0 : length;
-    }
+    if (m_Position < length && m_Position >= 0)
+        return false;
+    m_Ended = true;
+    m_Position = m_Position < 0 ? 0 : length;
+    return true;
 }
 
 void Channel::Render(const Mix& mix)
 {
     const Sound& sound = *m_Sound;
-    const double step = double(m_Frequency) * double(m_Pitch) * double(mix.groupPitch) / double(mix.outputRate);
+    const double speed = double(m_Frequency) * double(m_Pitch) * double(mix.groupPitch);
+    const auto rate = double(mix.outputRate);
+    // Positions count from a base by output frames, the product taken before the division, so
+    // that whole seconds of whole frequencies land on whole frames.
+    if (speed != m_BaseSpeed || rate != m_BaseRate)
+        Rebase(speed, rate);
     const bool audible = mix.sum && !sound.IsStream() && sound.LengthFrames() > 0;
     float gains[2];
     GainsOf(mix, gains);
@@ -484,9 +493,19 @@ void Channel::Render(const Mix& mix)
                 out[o] += value * gains[std::min(o, 1)];
             }
         }
-        m_Position += step;
-        Wrap();
+        ++m_SinceBase;
+        m_Position = m_Base + double(m_SinceBase) * speed / rate;
+        if (Wrap())
+            Rebase(speed, rate);
     }
+}
+
+void Channel::Rebase(double speed, double rate)
+{
+    m_Base = m_Position;
+    m_SinceBase = 0;
+    m_BaseSpeed = speed;
+    m_BaseRate = rate;
 }
 
 } // namespace soundkit

@@ -158,7 +158,9 @@ private:
     void GainsOf(const Mix& mix, float gains[2]) const;
     float SampleAt(uint32_t frame, int32_t channel) const;
     uint32_t NextFrame(uint32_t frame) const;
-    void Wrap();
+    // Back inside the sound (or ended); true when the position jumped.
+    bool Wrap();
+    void Rebase(double speed, double rate);
 
     MixLock& m_Lock;
     std::shared_ptr<Sound> m_Sound;
@@ -180,6 +182,10 @@ private:
     uint64_t m_EndClock = 0;
     uint64_t m_PauseClock = 0;
     double m_Position = 0; // frames of the sound
+    double m_Base = 0;
+    uint64_t m_SinceBase = 0;
+    double m_BaseSpeed = 0;
+    double m_BaseRate = 0;
     Vector3 m_Position3D;
     Vector3 m_Velocity3D;
     float m_MinDistance = 1;

@@ -77,6 +77,10 @@ public:
     std::shared_ptr<Sound> GetSubSound(int32_t index) const;
     void AddSubSound(std::shared_ptr<Sound> sound) { m_SubSounds.push_back(std::move(sound)); }
 
+    // The loop and 3D mode bits a channel of it starts with.
+    void SetMode(uint32_t mode) { m_Mode = mode; }
+    uint32_t GetMode() const { return m_Mode; }
+
     void SetUserData(void* userData) { m_UserData = userData; }
     void* GetUserData() const { return m_UserData; }
 
@@ -88,6 +92,7 @@ private:
     uint32_t m_LoopEnd = 0;
     std::vector<std::shared_ptr<Sound>> m_SubSounds;
     void* m_UserData = nullptr;
+    uint32_t m_Mode = 0;
     MixLock* m_MixLock = nullptr;
 };
 

@@ -217,6 +217,37 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
     return sound;
 }
 
+Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                           std::shared_ptr<Sound>& sound)
+{
+    sound.reset();
+    const CreateSoundInfo where = info ? *info : CreateSoundInfo{};
+    if (!nameOrData || ((mode & kModeOpenMemory) && !info))
+        return kErrInvalidParam;
+    if (mode & (kModeStream | kModeCreateCompressedSample | kModeNonBlocking))
+        return kErrUnsupported;
+    std::vector<uint8_t> bytes;
+    std::span<const uint8_t> encoded;
+    if (mode & kModeOpenMemory)
+        encoded = std::span(reinterpret_cast<const uint8_t*>(nameOrData), where.length);
+    else if (const Result read = ReadFileRange(m_Files, nameOrData, where.fileOffset, where.length, bytes);
+             read != kOk)
+        return read;
+    else
+        encoded = bytes;
+    if (const Result decoded = DecodeSound(encoded, where.suggestedType, sound); decoded != kOk)
+        return decoded;
+    sound->SetMixLock(&m_MixLock);
+    sound->SetUserData(where.userData);
+    sound->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
+    return kOk;
+}
+
+void System::SetFileSystem(const FileCallbacks& callbacks)
+{
+    m_Files = callbacks;
+}
+
 std::shared_ptr<Channel> System::PlaySound(std::shared_ptr<Sound> sound, bool paused)
 {
     std::shared_ptr<Channel> channel;
@@ -233,7 +264,9 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;
+    const uint32_t mode = sound->GetMode();
     channel = std::make_shared<Channel>(m_MixLock, std::move(sound), group ? group : m_Master.get(), paused);
+    channel->SetMode(mode);
     m_Channels.push_back(channel);
     return kOk;
 }

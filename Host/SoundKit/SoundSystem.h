@@ -22,6 +22,8 @@
 #include "Host/SoundKit/ChannelGroup.h"
 #include "Host/SoundKit/DspUnit.h"
 #include "Host/SoundKit/Sound.h"
+#include "Host/SoundKit/SoundDecoder.h"
+#include "Host/SoundKit/SoundFile.h"
 #include "Host/SoundKit/SoundOutput.h"
 #include "Host/SoundKit/SoundResult.h"
 
@@ -44,6 +46,16 @@ enum SpeakerMode : int32_t
 using RolloffCallback = float (*)(Channel& channel, float distance);
 // Every mixed block, interleaved, on the mixer thread (for tests of the outputs that drop it).
 using BlockTap = std::function<void(std::span<const float> block, int32_t channels)>;
+
+// Where a sound opened by name or from memory lies: the byte length (0 = to the end of the
+// file), the offset in the file, a suggested kind and the sound's user data.
+struct CreateSoundInfo
+{
+    uint32_t length = 0;
+    uint32_t fileOffset = 0;
+    SoundType suggestedType = kSoundTypeUnknown;
+    void* userData = nullptr;
+};
 
 class System
 {
@@ -85,6 +97,13 @@ public:
     Result ReleaseUnit(Unit* unit);
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
+    // A sound decoded at open from a file (read through the file callbacks) or, with
+    // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
+    // the mode are the defaults of its channels. Streams, compressed samples and non-blocking
+    // opens are not offered (kErrUnsupported).
+    Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                       std::shared_ptr<Sound>& sound);
+    void SetFileSystem(const FileCallbacks& callbacks);
     // A channel for the sound, paused or sounding from the next update; null without a sound.
     std::shared_ptr<Channel> PlaySound(std::shared_ptr<Sound> sound, bool paused);
     // The same in a group (null: the master group); kErrChannelAlloc past the channel count.
@@ -159,6 +178,7 @@ private:
     Vector3 m_ListenerForward{0, 0, 1};
     Vector3 m_ListenerUp{0, 1, 0};
     RolloffCallback m_Rolloff = nullptr;
+    FileCallbacks m_Files = DefaultFileCallbacks();
     BlockTap m_Tap;
     std::map<int32_t, Recording> m_Recordings;
     // Last: it mixes into the state above until it closes.
