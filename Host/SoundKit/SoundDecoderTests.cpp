@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <vorbis/vorbisenc.h>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -15,6 +14,7 @@
 #include <numbers>
 
 #include "Host/SoundKit/SoundSystem.h"
+#include "Host/SoundKit/Testing/OggVorbisWriter.h"
 #include "Host/SoundKit/WaveFile.h"
 
 namespace soundkit {
@@ -104,68 +104,14 @@ TEST(SoundDecoderTest, AWaveOfNoSamplesHasLengthZero)
 // An Ogg Vorbis file of a stereo sine (left 440 Hz, right 660 Hz) at 44,100 Hz.
 std::vector<uint8_t> EncodeOgg(uint32_t frames)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, 2, 44100, 0.4f), 0);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    std::vector<uint8_t> out;
-    auto append = [&](const ogg_page& page) {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet header, commentPacket, codePacket;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codePacket);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentPacket);
-    ogg_stream_packetin(&stream, &codePacket);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page))
-        append(page);
-    constexpr uint32_t kChunk = 1024;
-    for (uint32_t at = 0; at <= frames; at += kChunk)
+    std::vector<float> samples(size_t(frames) * 2);
+    for (size_t i = 0; i < frames; ++i)
     {
-        const uint32_t count = std::min(kChunk, frames - std::min(at, frames));
-        if (count)
-        {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                const double t = double(at + i) / 44100.0;
-                buffer[0][i] = float(0.5 * std::sin(2 * std::numbers::pi * 440 * t));
-                buffer[1][i] = float(0.5 * std::sin(2 * std::numbers::pi * 660 * t));
-            }
-        }
-        vorbis_analysis_wrote(&dsp, int(count));
-        while (vorbis_analysis_blockout(&dsp, &block) == 1)
-        {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet))
-            {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page))
-                    append(page);
-            }
-        }
-        if (!count)
-            break;
+        const double t = double(i) / 44100.0;
+        samples[2 * i] = float(0.5 * std::sin(2 * std::numbers::pi * 440 * t));
+        samples[2 * i + 1] = float(0.5 * std::sin(2 * std::numbers::pi * 660 * t));
     }
-    while (ogg_stream_flush(&stream, &page))
-        append(page);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return EncodeOggVorbis(2, 44100, samples);
 }
 
 std::vector<int16_t> Samples16(const Sound& sound)
