@@ -405,21 +405,6 @@ void Channel::GainsOf(const Mix& mix, float gains[2]) const
     gains[1] *= gain;
 }
 
-float Channel::SampleAt(uint32_t frame, int32_t channel) const
-{
-    const Sound& sound = *m_Sound;
-    const int32_t width = BytesPerSample(sound.Format());
-    return ReadSample(sound.Format(),
-                      sound.Bytes() + (size_t(frame) * size_t(sound.Channels()) + size_t(channel)) * size_t(width));
-}
-
-uint32_t Channel::NextFrame(uint32_t frame) const
-{
-    if (m_Loop && frame == m_Sound->LoopEndLocked())
-        return m_Sound->LoopStartLocked();
-    return std::min(frame + 1, m_Sound->LengthFrames() - 1);
-}
-
 bool Channel::Wrap()
 {
     const double length = double(m_Sound->LengthFrames());
@@ -449,24 +434,126 @@ bool Channel::Wrap()
     return true;
 }
 
+namespace {
+
+template <SampleFormat F>
+float ReadAs(const uint8_t* bytes, size_t sample)
+{
+    return ReadSample(F, bytes + sample * size_t(F == kFormatPCM8 ? 1 : F == kFormatPCM16 ? 2 : F == kFormatPCM24 ? 3 : 4));
+}
+
+// The frames of a segment, from the position by the step, until the segment ends or a step
+// crosses the limit (the sound's end, or past the loop's end frame); answers the frames stepped.
+struct Segment
+{
+    const uint8_t* bytes;
+    int32_t soundChannels;
+    uint32_t limit;      // frames before the wrap
+    uint32_t lastFrame;  // the frame interpolation stops at
+    uint32_t loopTarget; // where interpolation continues past the loop's end
+    bool loop;
+    float* out;          // null: stepped unheard
+    int32_t outputChannels;
+    float gains[2];
+};
+
+template <SampleFormat F>
+uint32_t StepSegment(const Segment& s, double& position, double step, uint32_t frames)
+{
+    const bool interpolate = step != 1.0 || position != std::floor(position);
+    const auto nextOf = [&](uint32_t frame) {
+        return frame + 1 < s.limit ? frame + 1 : s.loop ? s.loopTarget : s.lastFrame;
+    };
+    const auto crossed = [&] { return position >= double(s.limit) || position < 0; };
+    if (!s.out)
+    {
+        for (uint32_t k = 0; k < frames; ++k)
+            if (position += step; crossed())
+                return k + 1;
+        return frames;
+    }
+    if (s.soundChannels == 1 && s.outputChannels == 2)
+    {
+        // The common case: a mono sound panned into stereo.
+        for (uint32_t k = 0; k < frames; ++k)
+        {
+            const auto frame = uint32_t(position);
+            float value = ReadAs<F>(s.bytes, frame);
+            if (interpolate)
+                value += (ReadAs<F>(s.bytes, nextOf(frame)) - value) * float(position - double(frame));
+            s.out[2 * k] += value * s.gains[0];
+            s.out[2 * k + 1] += value * s.gains[1];
+            if (position += step; crossed())
+                return k + 1;
+        }
+        return frames;
+    }
+    const size_t width = size_t(s.soundChannels);
+    for (uint32_t k = 0; k < frames; ++k)
+    {
+        const auto frame = uint32_t(position);
+        const uint32_t next = nextOf(frame);
+        const float fraction = float(position - double(frame));
+        float* out = s.out + size_t(k) * size_t(s.outputChannels);
+        for (int32_t o = 0; o < s.outputChannels; ++o)
+        {
+            // Mono plays on every side; the first two channels of a wider sound go left and right.
+            const auto c = size_t(std::min(o, s.soundChannels - 1));
+            float value = ReadAs<F>(s.bytes, size_t(frame) * width + c);
+            if (interpolate)
+                value += (ReadAs<F>(s.bytes, size_t(next) * width + c) - value) * fraction;
+            out[o] += value * s.gains[std::min(o, 1)];
+        }
+        if (position += step; crossed())
+            return k + 1;
+    }
+    return frames;
+}
+
+uint32_t StepSegmentOf(SampleFormat format, const Segment& s, double& position, double step, uint32_t frames)
+{
+    switch (format)
+    {
+    case kFormatPCM8: return StepSegment<kFormatPCM8>(s, position, step, frames);
+    case kFormatPCM16: return StepSegment<kFormatPCM16>(s, position, step, frames);
+    case kFormatPCM24: return StepSegment<kFormatPCM24>(s, position, step, frames);
+    case kFormatPCM32: return StepSegment<kFormatPCM32>(s, position, step, frames);
+    default: return StepSegment<kFormatFloat>(s, position, step, frames);
+    }
+}
+
+} // namespace
+
 void Channel::Render(const Mix& mix)
 {
     const Sound& sound = *m_Sound;
     const double speed = double(m_Frequency) * double(m_Pitch) * double(mix.groupPitch);
     const auto rate = double(mix.outputRate);
     // Positions count from a base by output frames, the product taken before the division, so
-    // that whole seconds of whole frequencies land on whole frames.
+    // that whole seconds of whole frequencies land on whole frames; within a block they step.
     if (speed != m_BaseSpeed || rate != m_BaseRate)
         Rebase(speed, rate);
-    const bool audible = mix.sum && !sound.IsStream() && sound.LengthFrames() > 0;
-    float gains[2];
-    GainsOf(mix, gains);
-    const int32_t soundChannels = sound.Channels();
-    for (uint32_t i = 0; i < mix.frames && !m_Ended; ++i)
+    const double step = speed / rate;
+    const uint32_t length = sound.LengthFrames();
+    Segment segment{};
+    segment.bytes = sound.Bytes();
+    segment.soundChannels = sound.Channels();
+    segment.loop = m_Loop;
+    segment.limit = m_Loop ? std::min(sound.LoopEndLocked() + 1, length) : length;
+    segment.lastFrame = length ? length - 1 : 0;
+    segment.loopTarget = sound.LoopStartLocked();
+    segment.outputChannels = mix.outputChannels;
+    GainsOf(mix, segment.gains);
+    const bool audible = mix.sum && !sound.IsStream() && length > 0;
+    uint32_t i = 0;
+    while (i < mix.frames && !m_Ended)
     {
         const uint64_t clock = mix.clock + i;
         if (clock < m_StartClock)
+        {
+            i = uint32_t(std::min<uint64_t>(mix.frames, m_StartClock - mix.clock));
             continue;
+        }
         if (m_EndClock && clock >= m_EndClock)
         {
             m_Ended = true;
@@ -478,22 +565,20 @@ void Channel::Render(const Mix& mix)
             m_PauseClock = 0;
             break;
         }
-        if (audible)
+        uint64_t until = mix.clock + mix.frames;
+        if (m_EndClock)
+            until = std::min(until, m_EndClock);
+        if (m_PauseClock)
+            until = std::min(until, m_PauseClock);
+        if (length == 0)
         {
-            const auto frame = uint32_t(m_Position);
-            const float fraction = float(m_Position - double(frame));
-            const uint32_t next = NextFrame(frame);
-            float* out = mix.sum + size_t(i) * size_t(mix.outputChannels);
-            for (int32_t o = 0; o < mix.outputChannels; ++o)
-            {
-                // Mono plays on every side; the first two channels of a wider sound go left and right.
-                const int32_t c = std::min(o, soundChannels - 1);
-                const float a = SampleAt(frame, c);
-                const float value = fraction == 0.0f ? a : a + (SampleAt(next, c) - a) * fraction;
-                out[o] += value * gains[std::min(o, 1)];
-            }
+            Wrap();
+            break;
         }
-        ++m_SinceBase;
+        segment.out = audible ? mix.sum + size_t(i) * size_t(mix.outputChannels) : nullptr;
+        const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Position, step, uint32_t(until - clock));
+        i += stepped;
+        m_SinceBase += stepped;
         m_Position = m_Base + double(m_SinceBase) * speed / rate;
         if (Wrap())
             Rebase(speed, rate);

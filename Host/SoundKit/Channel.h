@@ -156,8 +156,6 @@ public:
 
 private:
     void GainsOf(const Mix& mix, float gains[2]) const;
-    float SampleAt(uint32_t frame, int32_t channel) const;
-    uint32_t NextFrame(uint32_t frame) const;
     // Back inside the sound (or ended); true when the position jumped.
     bool Wrap();
     void Rebase(double speed, double rate);
