@@ -44,111 +44,111 @@ float ReadSample(SampleFormat format, const uint8_t* at)
 
 } // namespace
 
-Channel::Channel(MixLock& mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused)
-    : m_Lock(mixLock), m_Sound(std::move(sound)), m_Group(group), m_Paused(paused),
+Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused)
+    : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Group(group), m_Paused(paused),
       m_Frequency(float(m_Sound->Frequency()))
 {
 }
 
 bool Channel::IsPlaying() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return !m_Ended;
 }
 
 void Channel::Stop()
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Ended = true;
 }
 
 bool Channel::GetPaused() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Paused;
 }
 
 void Channel::SetPaused(bool paused)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Paused = paused;
 }
 
 float Channel::GetVolume() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Volume;
 }
 
 void Channel::SetVolume(float volume)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Volume = volume;
 }
 
 float Channel::GetPitch() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Pitch;
 }
 
 void Channel::SetPitch(float pitch)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Pitch = pitch;
 }
 
 float Channel::GetFrequency() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Frequency;
 }
 
 void Channel::SetFrequency(float frequency)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Frequency = frequency;
 }
 
 void Channel::SetPan(float pan)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
 }
 
 float Channel::GetPan() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Pan;
 }
 
 bool Channel::GetMute() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Mute;
 }
 
 void Channel::SetMute(bool mute)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Mute = mute;
 }
 
 bool Channel::GetLoop() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Loop;
 }
 
 void Channel::SetLoop(bool loop)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Loop = loop;
 }
 
 Result Channel::SetMode(uint32_t mode)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     if ((mode & kModeLoopOff) && (mode & kModeLoopNormal))
         return kErrInvalidParam;
     if (mode & (kModeLoopOff | kModeLoopNormal))
@@ -160,7 +160,7 @@ Result Channel::SetMode(uint32_t mode)
 
 uint32_t Channel::GetMode() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return (m_Loop ? kModeLoopNormal : kModeLoopOff) | (m_Is3D ? kMode3D : kMode2D);
 }
 
@@ -168,33 +168,33 @@ Result Channel::SetPriority(int32_t priority)
 {
     if (priority < 0 || priority > kLowestPriority)
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Priority = priority;
     return kOk;
 }
 
 int32_t Channel::GetPriority() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Priority;
 }
 
 uint64_t Channel::GetStartClock() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_StartClock;
 }
 
 void Channel::SetStartClock(uint64_t clock)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_StartClock = clock;
 }
 
 Result Channel::SetDelay(DelayType type, uint32_t high, uint32_t low)
 {
     const uint64_t clock = uint64_t(high) << 32 | low;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     switch (type)
     {
     case kDelayDSPClockStart: m_StartClock = clock; return kOk;
@@ -207,7 +207,7 @@ Result Channel::SetDelay(DelayType type, uint32_t high, uint32_t low)
 
 Result Channel::GetDelay(DelayType type, uint32_t& high, uint32_t& low) const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     const uint64_t clock = type == kDelayDSPClockStart ? m_StartClock
                            : type == kDelayDSPClockEnd ? m_EndClock
                            : type == kDelayDSPClockPause ? m_PauseClock
@@ -219,13 +219,13 @@ Result Channel::GetDelay(DelayType type, uint32_t& high, uint32_t& low) const
 
 uint32_t Channel::GetPositionPCM() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return uint32_t(m_Position);
 }
 
 void Channel::SetPositionPCM(uint32_t frames)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Position = double(frames);
     Rebase(m_BaseSpeed, m_BaseRate);
 }
@@ -234,20 +234,20 @@ Result Channel::SetChannelGroup(ChannelGroup* group)
 {
     if (!group)
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Group = group;
     return kOk;
 }
 
 ChannelGroup* Channel::GetChannelGroup() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Group;
 }
 
 Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     if (position)
         m_Position3D = *position;
     if (velocity)
@@ -257,7 +257,7 @@ Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity
 
 Vector3 Channel::Get3DPosition() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Position3D;
 }
 
@@ -265,7 +265,7 @@ Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     if (!(minDistance > 0) || maxDistance < minDistance)
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_MinDistance = minDistance;
     m_MaxDistance = maxDistance;
     return kOk;
@@ -273,7 +273,7 @@ Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 
 void Channel::Get3DMinMaxDistance(float& minDistance, float& maxDistance) const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     minDistance = m_MinDistance;
     maxDistance = m_MaxDistance;
 }
@@ -282,7 +282,7 @@ Result Channel::Set3DPanLevel(float level)
 {
     if (!(level >= 0 && level <= 1))
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_PanLevel3D = level;
     return kOk;
 }
@@ -291,7 +291,7 @@ Result Channel::Set3DSpread(float degrees)
 {
     if (!(degrees >= 0 && degrees <= 360))
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Spread = degrees;
     return kOk;
 }
@@ -300,51 +300,51 @@ Result Channel::Set3DDopplerLevel(float level)
 {
     if (!(level >= 0 && level <= 5))
         return kErrInvalidParam;
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_DopplerLevel = level;
     return kOk;
 }
 
 Result Channel::SetReverbProperties(const ReverbChannelProperties& properties)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Reverb = properties;
     return kOk;
 }
 
 ReverbChannelProperties Channel::GetReverbProperties() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Reverb;
 }
 
 bool Channel::IsVirtual() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Virtual;
 }
 
 void Channel::SetCallback(ChannelCallback callback)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Callback = callback;
 }
 
 ChannelCallback Channel::GetCallback() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_Callback;
 }
 
 void Channel::SetUserData(void* userData)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_UserData = userData;
 }
 
 void* Channel::GetUserData() const
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     return m_UserData;
 }
 
@@ -380,7 +380,7 @@ bool Channel::TakeEnded()
 
 void Channel::SetListenerRelative(float rolloff, float pan3D)
 {
-    MixGuard lock(m_Lock);
+    MixGuard lock(*m_Lock);
     m_Rolloff = rolloff;
     m_Pan3D = pan3D;
 }

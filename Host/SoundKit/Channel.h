@@ -68,7 +68,8 @@ using ChannelCallback = Result (*)(Channel& channel, ChannelCallbackType type);
 class Channel
 {
 public:
-    Channel(MixLock& mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused);
+    // The lock is shared: a channel the engine still holds may outlive its system.
+    Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused);
 
     const Sound& GetSound() const { return *m_Sound; }
     std::shared_ptr<Sound> GetSoundShared() const { return m_Sound; }
@@ -160,7 +161,7 @@ private:
     bool Wrap();
     void Rebase(double speed, double rate);
 
-    MixLock& m_Lock;
+    std::shared_ptr<MixLock> m_Lock;
     std::shared_ptr<Sound> m_Sound;
     ChannelGroup* m_Group;
     bool m_Paused;

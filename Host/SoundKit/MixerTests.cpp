@@ -339,3 +339,27 @@ TEST(SoundOutputTest, AWriterThatCannotCreateItsFileFailsAndTheSystemStaysOnNoSo
 
 } // namespace
 } // namespace soundkit
+
+namespace soundkit {
+namespace {
+
+TEST(SoundSystemLifetimeTest, ChannelsAndSoundsTheEngineStillHoldsOutliveTheirSystem)
+{
+    std::shared_ptr<Channel> channel;
+    std::shared_ptr<Sound> sound;
+    {
+        System system;
+        sound = system.CreateSound(SoundInfo{1, 44100, kFormatPCM16, 200});
+        channel = system.PlaySound(sound, false);
+        system.Update(0.001);
+    }
+    EXPECT_EQ(channel->GetPositionPCM(), 44u);
+    channel->Stop();
+    EXPECT_FALSE(channel->IsPlaying());
+    std::span<uint8_t> first, second;
+    ASSERT_TRUE(sound->Lock(0, 2, first, second));
+    sound->Unlock();
+}
+
+} // namespace
+} // namespace soundkit

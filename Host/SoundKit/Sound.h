@@ -62,8 +62,9 @@ public:
     // successful Lock to Unlock.
     bool Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>& first, std::span<uint8_t>& second);
     void Unlock();
-    // The lock the mixer holds while it reads samples (set by the system that made the sound).
-    void SetMixLock(MixLock* lock) { m_MixLock = lock; }
+    // The lock the mixer holds while it reads samples (set by the system that made the sound, and
+    // shared: the sound may outlive it).
+    void SetMixLock(std::shared_ptr<MixLock> lock) { m_MixLock = std::move(lock); }
 
     // Inclusive frames a looping channel plays between; the whole sound until set.
     Result SetLoopPoints(uint32_t startFrame, uint32_t endFrame);
@@ -93,7 +94,7 @@ private:
     std::vector<std::shared_ptr<Sound>> m_SubSounds;
     void* m_UserData = nullptr;
     uint32_t m_Mode = 0;
-    MixLock* m_MixLock = nullptr;
+    std::shared_ptr<MixLock> m_MixLock;
 };
 
 } // namespace soundkit

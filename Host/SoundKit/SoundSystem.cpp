@@ -213,7 +213,7 @@ Result System::ReleaseUnit(Unit* unit)
 std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
 {
     auto sound = std::make_shared<Sound>(info);
-    sound->SetMixLock(&m_MixLock);
+    sound->SetMixLock(m_SharedLock);
     return sound;
 }
 
@@ -237,7 +237,7 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         encoded = bytes;
     if (const Result decoded = DecodeSound(encoded, where.suggestedType, sound); decoded != kOk)
         return decoded;
-    sound->SetMixLock(&m_MixLock);
+    sound->SetMixLock(m_SharedLock);
     sound->SetUserData(where.userData);
     sound->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
     return kOk;
@@ -265,7 +265,7 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;
     const uint32_t mode = sound->GetMode();
-    channel = std::make_shared<Channel>(m_MixLock, std::move(sound), group ? group : m_Master.get(), paused);
+    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused);
     channel->SetMode(mode);
     m_Channels.push_back(channel);
     return kOk;

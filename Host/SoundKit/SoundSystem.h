@@ -160,7 +160,9 @@ private:
     void MixBlockLocked(float* out, uint32_t frames);
     Result OpenOutput(const std::string& outputPath);
 
-    mutable MixLock m_MixLock;
+    // Shared with the sounds and channels handed out, which may outlive the system.
+    std::shared_ptr<MixLock> m_SharedLock = std::make_shared<MixLock>();
+    MixLock& m_MixLock = *m_SharedLock;
     OutputFormat m_Format;
     OutputType m_OutputType = kOutputNoSound;
     int32_t m_RealChannels = 32;
