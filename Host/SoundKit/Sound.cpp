@@ -100,6 +100,37 @@ bool Sound::Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>&
     return true;
 }
 
+std::shared_ptr<Sound> Sound::Loading()
+{
+    auto sound = std::make_shared<Sound>(SoundInfo{});
+    sound->m_OpenState.store(kOpenStateLoading, std::memory_order_relaxed);
+    return sound;
+}
+
+OpenState Sound::GetOpenState(Result* result) const
+{
+    const auto state = OpenState(m_OpenState.load(std::memory_order_acquire));
+    if (result)
+        *result = state == kOpenStateError ? m_OpenResult : kOk;
+    return state;
+}
+
+void Sound::Complete(Sound&& decoded)
+{
+    m_Info = decoded.m_Info;
+    m_LengthFrames = decoded.m_LengthFrames;
+    m_Bytes = std::move(decoded.m_Bytes);
+    m_LoopStart = decoded.m_LoopStart;
+    m_LoopEnd = decoded.m_LoopEnd;
+    m_OpenState.store(kOpenStateReady, std::memory_order_release);
+}
+
+void Sound::Fail(Result result)
+{
+    m_OpenResult = result;
+    m_OpenState.store(kOpenStateError, std::memory_order_release);
+}
+
 void Sound::Unlock()
 {
     if (m_MixLock)

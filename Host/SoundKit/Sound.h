@@ -3,6 +3,7 @@
 // own. Besides its samples it keeps the facts the engine sets on it: loop points, sub-sounds and
 // one user-data pointer. Owned through shared pointers by the system's callers and the channels
 // that play it; the samples are written on the main thread while no channel plays them.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include "Host/SoundKit/MixLock.h"
@@ -31,6 +32,14 @@ int32_t BytesPerSample(SampleFormat format);
 void EncodeSamples(SampleFormat format, std::span<const float> samples, uint8_t* bytes);
 void DecodeSamples(SampleFormat format, const uint8_t* bytes, std::span<float> samples);
 
+// Where a sound opened without blocking stands; its facts and samples hold once it is ready.
+enum OpenState : int32_t
+{
+    kOpenStateReady = 0,
+    kOpenStateLoading = 1,
+    kOpenStateError = 2,
+};
+
 struct SoundInfo
 {
     int32_t channels = 0;
@@ -47,6 +56,14 @@ public:
     explicit Sound(const SoundInfo& info);
     // A sound over samples decoded elsewhere (whole frames of the info's format).
     Sound(const SoundInfo& info, std::vector<uint8_t> samples);
+    // A sound still loading: its facts and samples come with Complete.
+    static std::shared_ptr<Sound> Loading();
+
+    // Ready, loading or failed (with the failure's result).
+    OpenState GetOpenState(Result* result = nullptr) const;
+    // The loader's end: the decoded sound's facts and samples taken over, or the failure.
+    void Complete(Sound&& decoded);
+    void Fail(Result result);
 
     int32_t Channels() const { return m_Info.channels; }
     int32_t Frequency() const { return m_Info.frequency; }
@@ -94,6 +111,9 @@ private:
     std::vector<std::shared_ptr<Sound>> m_SubSounds;
     void* m_UserData = nullptr;
     uint32_t m_Mode = 0;
+    // Published last by the loader (release), read first by everyone else (acquire).
+    std::atomic<int32_t> m_OpenState{kOpenStateReady};
+    Result m_OpenResult = kOk;
     std::shared_ptr<MixLock> m_MixLock;
 };
 

@@ -43,6 +43,7 @@ System::System(int32_t outputRate, CaptureDevices& devices)
 System::~System()
 {
     m_Output.reset();
+    m_Loader.reset();
     m_Channels.clear();
     m_Units.clear();
     m_Groups.clear();
@@ -217,29 +218,56 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
     return sound;
 }
 
+namespace {
+
+// Reads (unless the bytes are given) and decodes one open.
+Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
+                     bool fromMemory, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
+{
+    std::vector<uint8_t> bytes;
+    if (!fromMemory)
+    {
+        if (const Result read = ReadFileRange(files, name, where.fileOffset, where.length, bytes); read != kOk)
+            return read;
+        memory = bytes;
+    }
+    return DecodeSound(memory, where.suggestedType, sound);
+}
+
+} // namespace
+
 Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                            std::shared_ptr<Sound>& sound)
 {
     sound.reset();
     const CreateSoundInfo where = info ? *info : CreateSoundInfo{};
-    if (!nameOrData || ((mode & kModeOpenMemory) && !info))
+    const bool fromMemory = (mode & kModeOpenMemory) != 0;
+    if (!nameOrData || (fromMemory && !info))
         return kErrInvalidParam;
-    if (mode & (kModeStream | kModeCreateCompressedSample | kModeNonBlocking))
+    if (mode & (kModeStream | kModeCreateCompressedSample))
         return kErrUnsupported;
-    std::vector<uint8_t> bytes;
-    std::span<const uint8_t> encoded;
-    if (mode & kModeOpenMemory)
-        encoded = std::span(reinterpret_cast<const uint8_t*>(nameOrData), where.length);
-    else if (const Result read = ReadFileRange(m_Files, nameOrData, where.fileOffset, where.length, bytes);
-             read != kOk)
-        return read;
-    else
-        encoded = bytes;
-    if (const Result decoded = DecodeSound(encoded, where.suggestedType, sound); decoded != kOk)
-        return decoded;
-    sound->SetMixLock(m_SharedLock);
-    sound->SetUserData(where.userData);
-    sound->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
+    const std::span memory(reinterpret_cast<const uint8_t*>(nameOrData), fromMemory ? where.length : 0);
+    std::shared_ptr<Sound> opened;
+    if (mode & kModeNonBlocking)
+    {
+        // The loading thread gets its own copy of the bytes or the name.
+        opened = Sound::Loading();
+        if (!m_Loader)
+            m_Loader = std::make_unique<SoundLoader>();
+        m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
+                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory,
+                                 where](std::shared_ptr<Sound>& decoded) {
+            return ReadAndDecode(files, name, bytes, fromMemory, where, decoded);
+        });
+    }
+    else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
+                                                 memory, fromMemory, where, opened);
+             result != kOk)
+        return result;
+    opened->SetMixLock(m_SharedLock);
+    opened->SetUserData(where.userData);
+    opened->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
+    sound = std::move(opened);
     return kOk;
 }
 
@@ -261,6 +289,13 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     channel.reset();
     if (!sound)
         return kErrInvalidParam;
+    Result openResult = kOk;
+    switch (sound->GetOpenState(&openResult))
+    {
+    case kOpenStateLoading: return kErrNotReady;
+    case kOpenStateError: return openResult;
+    case kOpenStateReady: break;
+    }
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;

@@ -24,6 +24,7 @@
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundDecoder.h"
 #include "Host/SoundKit/SoundFile.h"
+#include "Host/SoundKit/SoundLoader.h"
 #include "Host/SoundKit/SoundOutput.h"
 #include "Host/SoundKit/SoundResult.h"
 
@@ -99,14 +100,17 @@ public:
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
     // A sound decoded at open from a file (read through the file callbacks) or, with
     // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
-    // the mode are the defaults of its channels. Streams, compressed samples and non-blocking
-    // opens are not offered (kErrUnsupported).
+    // the mode are the defaults of its channels. With kModeNonBlocking the sound comes back at
+    // once, loading: the thread "KolviAudioLoad" reads and decodes it, and its open state tells
+    // when it is ready or failed (plays answer kErrNotReady until then). Streams and compressed
+    // samples are not offered (kErrUnsupported).
     Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                        std::shared_ptr<Sound>& sound);
     void SetFileSystem(const FileCallbacks& callbacks);
     // A channel for the sound, paused or sounding from the next update; null without a sound.
     std::shared_ptr<Channel> PlaySound(std::shared_ptr<Sound> sound, bool paused);
-    // The same in a group (null: the master group); kErrChannelAlloc past the channel count.
+    // The same in a group (null: the master group); kErrChannelAlloc past the channel count,
+    // kErrNotReady for a sound still loading, a failed sound's result.
     Result PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup* group, std::shared_ptr<Channel>& channel);
 
     void Set3DListenerAttributes(const Vector3& position, const Vector3& forward, const Vector3& up);
@@ -183,6 +187,8 @@ private:
     FileCallbacks m_Files = DefaultFileCallbacks();
     BlockTap m_Tap;
     std::map<int32_t, Recording> m_Recordings;
+    // Opens without blocking, made at the first.
+    std::unique_ptr<SoundLoader> m_Loader;
     // Last: it mixes into the state above until it closes.
     std::unique_ptr<SoundOutput> m_Output;
 };
