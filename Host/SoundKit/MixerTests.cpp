@@ -335,6 +335,15 @@ TEST(SoundOutputTest, AWriterThatCannotCreateItsFileFailsAndTheSystemStaysOnNoSo
     EXPECT_EQ(system.SetSoftwareFormat(44100, 6), kErrInvalidParam) << "mono and stereo only";
     system.Update(0.1);
     EXPECT_EQ(system.GetDSPClock(), 4410u);
+
+    std::string name;
+    Hash128 identifier, expected;
+    ASSERT_EQ(system.GetNumDrivers(), 1);
+    ASSERT_EQ(system.GetDriverInfo(0, name, identifier), kOk);
+    EXPECT_EQ(name, "NoSound");
+    ComputeHash128(name.data(), name.size(), expected);
+    EXPECT_EQ(identifier, expected) << "a driver is known by the hash of its name";
+    EXPECT_EQ(system.GetDriverInfo(1, name, identifier), kErrInvalidParam);
 }
 
 } // namespace

@@ -162,6 +162,16 @@ std::string System::GetDriverName(int32_t driver) const
     return driver >= 0 && size_t(driver) < names.size() ? names[size_t(driver)] : std::string();
 }
 
+Result System::GetDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const
+{
+    const std::vector<std::string> names = m_Output->DriverNames();
+    if (driver < 0 || size_t(driver) >= names.size())
+        return kErrInvalidParam;
+    name = names[size_t(driver)];
+    ComputeHash128(name.data(), name.size(), identifier);
+    return kOk;
+}
+
 uint64_t System::GetDSPClock() const
 {
     MixGuard lock(m_MixLock);

@@ -27,6 +27,7 @@
 #include "Host/SoundKit/SoundLoader.h"
 #include "Host/SoundKit/SoundOutput.h"
 #include "Host/SoundKit/SoundResult.h"
+#include "Runtime/Core/Hashing/Hash128.h"
 
 namespace soundkit {
 
@@ -83,8 +84,11 @@ public:
     void Close();
     // Completes what an output has written so far.
     void FlushOutput();
+    // The output's devices: SDL2's output devices, or the offline output itself.
     int32_t GetNumDrivers() const;
     std::string GetDriverName(int32_t driver) const;
+    // A driver's name and identifier (the Hash128 of its name); kErrInvalidParam for none.
+    Result GetDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const;
 
     int32_t GetOutputRate() const { return m_Format.rate; }
     uint64_t GetDSPClock() const;
