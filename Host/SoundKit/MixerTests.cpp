@@ -152,6 +152,51 @@ TEST_F(MixerTest, TheWrittenMixFollowsVolumePanPitchLoopsDelaysAndRolloff)
              return std::pair(value, value);
          },
          22050 + 1500},
+        {"end and pause delays",
+         [](MixerTest& t, std::shared_ptr<Channel>& channel) {
+             channel = t.Play(t.MakeRamp());
+             auto paused = t.Play(t.MakeRamp());
+             paused->SetVolume(0.5f);
+             channel->SetDelay(kDelayDSPClockEnd, 0, 700);
+             paused->SetDelay(kDelayDSPClockPause, 0, 300);
+         },
+         [](uint32_t n) {
+             const float value = (n < 700 ? Ramp(n) : 0.0f) + (n < 300 ? Ramp(n) * 0.5f : 0.0f);
+             return std::pair(value, value);
+         },
+         1500},
+        {"a muted group under a heard one",
+         [](MixerTest& t, std::shared_ptr<Channel>& channel) {
+             ChannelGroup *heard = nullptr, *muted = nullptr;
+             ASSERT_EQ(t.m_System.CreateChannelGroup("heard", &heard), kOk);
+             ASSERT_EQ(t.m_System.CreateChannelGroup("muted", &muted), kOk);
+             ASSERT_EQ(heard->AddGroup(muted), kOk);
+             muted->SetMute(true);
+             channel = t.Play(t.MakeRamp(), heard);
+             t.Play(t.MakeRamp(), muted);
+         },
+         [](uint32_t n) { return std::pair(Ramp(n), Ramp(n)); }, 1500},
+        {"the inverse rolloff to the listener's right",
+         [](MixerTest& t, std::shared_ptr<Channel>& channel) {
+             t.m_System.Set3DRolloffCallback(nullptr);
+             channel = t.Play(t.MakeRamp());
+             channel->SetMode(kMode3D);
+             const Vector3 right{4, 0, 0};
+             channel->Set3DAttributes(&right, nullptr);
+             ASSERT_EQ(channel->Set3DMinMaxDistance(1.0f, 100.0f), kOk);
+         },
+         [](uint32_t n) { return std::pair(0.0f, Ramp(n) * 0.25f); }, 1500},
+        {"half the 3D mix",
+         [](MixerTest& t, std::shared_ptr<Channel>& channel) {
+             t.m_System.Set3DRolloffCallback(nullptr);
+             channel = t.Play(t.MakeRamp());
+             channel->SetMode(kMode3D);
+             const Vector3 left{-2, 0, 0};
+             channel->Set3DAttributes(&left, nullptr);
+             ASSERT_EQ(channel->Set3DMinMaxDistance(1.0f, 100.0f), kOk);
+             ASSERT_EQ(channel->Set3DPanLevel(0.5f), kOk);
+         },
+         [](uint32_t n) { return std::pair(Ramp(n) * (0.5f + 0.5f * 0.5f), Ramp(n) * 0.5f); }, 1500},
         {"rolloff 0.25 at pan level 1",
          [](MixerTest& t, std::shared_ptr<Channel>& channel) {
              t.m_System.Set3DRolloffCallback([](Channel&, float) { return 0.25f; });
