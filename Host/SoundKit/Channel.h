@@ -5,8 +5,8 @@
 // the main thread.
 #include <cstdint>
 #include <memory>
-#include "Host/SoundKit/MixLock.h"
 
+#include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundResult.h"
 

@@ -6,11 +6,11 @@
 // system's mixer lock; the mixer thread renders with the lock held.
 #include <cstdint>
 #include <memory>
-#include "Host/SoundKit/MixLock.h"
 #include <string>
 #include <vector>
 
 #include "Host/SoundKit/DspUnit.h"
+#include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
 
 namespace soundkit {

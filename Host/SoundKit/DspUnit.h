@@ -7,10 +7,10 @@
 // mixer lock; the mixer thread runs the units with that lock held.
 #include <cstdint>
 #include <memory>
-#include "Host/SoundKit/MixLock.h"
 #include <string>
 #include <vector>
 
+#include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
 
 namespace soundkit {

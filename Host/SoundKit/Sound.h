@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include "Host/SoundKit/MixLock.h"
 #include <span>
 #include <vector>
 
+#include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
 
 namespace soundkit {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include "Host/SoundKit/MixLock.h"
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "Host/SoundKit/Channel.h"
 #include "Host/SoundKit/ChannelGroup.h"
 #include "Host/SoundKit/DspUnit.h"
+#include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundDecoder.h"
 #include "Host/SoundKit/SoundFile.h"
