@@ -100,6 +100,16 @@ bool Sound::Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>&
     return true;
 }
 
+std::shared_ptr<Sound> Sound::Compressed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded)
+{
+    auto sound = std::make_shared<Sound>(SoundInfo{decoded.channels, decoded.frequency, kFormatCompressed, 0, false});
+    sound->m_Info.lengthBytes = uint32_t(encoded.size());
+    sound->m_LengthFrames = frames;
+    sound->m_LoopEnd = frames ? frames - 1 : 0;
+    sound->m_Encoded = std::move(encoded);
+    return sound;
+}
+
 std::shared_ptr<Sound> Sound::Loading()
 {
     auto sound = std::make_shared<Sound>(SoundInfo{});
@@ -120,6 +130,7 @@ void Sound::Complete(Sound&& decoded)
     m_Info = decoded.m_Info;
     m_LengthFrames = decoded.m_LengthFrames;
     m_Bytes = std::move(decoded.m_Bytes);
+    m_Encoded = std::move(decoded.m_Encoded);
     m_LoopStart = decoded.m_LoopStart;
     m_LoopEnd = decoded.m_LoopEnd;
     m_OpenState.store(kOpenStateReady, std::memory_order_release);

@@ -23,6 +23,8 @@ enum SampleFormat : int32_t
     kFormatPCM24 = 3,
     kFormatPCM32 = 4,
     kFormatFloat = 5,
+    // Encoded bytes kept as they came: each channel of it decodes its own samples.
+    kFormatCompressed = 6,
 };
 
 // Bytes of one sample of the format (0 for none).
@@ -56,6 +58,10 @@ public:
     explicit Sound(const SoundInfo& info);
     // A sound over samples decoded elsewhere (whole frames of the info's format).
     Sound(const SoundInfo& info, std::vector<uint8_t> samples);
+    // A compressed sample: the encoded bytes of a file and the facts of what they decode to.
+    static std::shared_ptr<Sound> Compressed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded);
+    // A compressed sample's encoded bytes (empty for the other formats).
+    std::span<const uint8_t> Encoded() const { return m_Encoded; }
     // A sound still loading: its facts and samples come with Complete.
     static std::shared_ptr<Sound> Loading();
 
@@ -106,6 +112,7 @@ private:
     SoundInfo m_Info;
     uint32_t m_LengthFrames = 0;
     std::vector<uint8_t> m_Bytes;
+    std::vector<uint8_t> m_Encoded;
     uint32_t m_LoopStart = 0;
     uint32_t m_LoopEnd = 0;
     std::vector<std::shared_ptr<Sound>> m_SubSounds;

@@ -233,3 +233,46 @@ TEST(SoundDecoderTest, TheSystemOpensFilesAndMemoryAndRefusesARangePastTheFile)
 
 } // namespace
 } // namespace soundkit
+
+namespace soundkit {
+namespace {
+
+TEST(CompressedSampleTest, ACompressedSampleKeepsItsBytesAndEachChannelPlaysItsOwnDecode)
+{
+    const std::vector<uint8_t> ogg = [] {
+        std::vector<float> samples(4410, 0.5f);
+        return EncodeOggVorbis(1, 44100, samples);
+    }();
+    std::shared_ptr<Sound> pcm;
+    ASSERT_EQ(DecodeSound(ogg, kSoundTypeUnknown, pcm), kOk);
+
+    System system;
+    std::shared_ptr<Sound> sound;
+    CreateSoundInfo memory{uint32_t(ogg.size())};
+    ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(ogg.data()),
+                                 kModeOpenMemory | kModeCreateCompressedSample, &memory, sound),
+              kOk);
+    EXPECT_EQ(sound->Format(), kFormatCompressed);
+    EXPECT_EQ(sound->LengthFrames(), pcm->LengthFrames());
+    EXPECT_EQ(sound->Frequency(), 44100);
+    EXPECT_EQ(std::vector<uint8_t>(sound->Encoded().begin(), sound->Encoded().end()), ogg);
+    std::span<uint8_t> first, second;
+    EXPECT_FALSE(sound->Lock(0, 2, first, second)) << "no samples to lock";
+
+    double heard = 0;
+    system.SetBlockTap([&](std::span<const float> block, int32_t) {
+        for (float sample : block)
+            heard += std::abs(sample);
+    });
+    auto one = system.PlaySound(sound, false);
+    auto two = system.PlaySound(sound, false);
+    ASSERT_TRUE(one && two);
+    system.Update(0.05);
+    EXPECT_EQ(one->GetPositionPCM(), 2205u);
+    EXPECT_EQ(two->GetPositionPCM(), 2205u);
+    // Two channels of about 0.5 on both sides for 2,205 frames.
+    EXPECT_NEAR(heard / (2205.0 * 2 * 2), 0.5, 0.05);
+}
+
+} // namespace
+} // namespace soundkit

@@ -230,9 +230,10 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
 
 namespace {
 
-// Reads (unless the bytes are given) and decodes one open.
+// Reads (unless the bytes are given) and decodes one open; a compressed sample keeps the encoded
+// bytes with the facts of their decode.
 Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
-                     bool fromMemory, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
+                     bool fromMemory, bool compressed, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
 {
     std::vector<uint8_t> bytes;
     if (!fromMemory)
@@ -241,7 +242,13 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
             return read;
         memory = bytes;
     }
-    return DecodeSound(memory, where.suggestedType, sound);
+    const Result decoded = DecodeSound(memory, where.suggestedType, sound);
+    if (decoded == kOk && compressed)
+    {
+        const SoundInfo facts{sound->Channels(), sound->Frequency(), sound->Format(), 0, false};
+        sound = Sound::Compressed(facts, sound->LengthFrames(), std::vector<uint8_t>(memory.begin(), memory.end()));
+    }
+    return decoded;
 }
 
 } // namespace
@@ -254,8 +261,9 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
     const bool fromMemory = (mode & kModeOpenMemory) != 0;
     if (!nameOrData || (fromMemory && !info))
         return kErrInvalidParam;
-    if (mode & (kModeStream | kModeCreateCompressedSample))
+    if (mode & kModeStream)
         return kErrUnsupported;
+    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
     const std::span memory(reinterpret_cast<const uint8_t*>(nameOrData), fromMemory ? where.length : 0);
     std::shared_ptr<Sound> opened;
     if (mode & kModeNonBlocking)
@@ -265,13 +273,13 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         if (!m_Loader)
             m_Loader = std::make_unique<SoundLoader>();
         m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
-                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory,
+                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, compressed,
                                  where](std::shared_ptr<Sound>& decoded) {
-            return ReadAndDecode(files, name, bytes, fromMemory, where, decoded);
+            return ReadAndDecode(files, name, bytes, fromMemory, compressed, where, decoded);
         });
     }
     else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
-                                                 memory, fromMemory, where, opened);
+                                                 memory, fromMemory, compressed, where, opened);
              result != kOk)
         return result;
     opened->SetMixLock(m_SharedLock);
@@ -305,6 +313,19 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     case kOpenStateLoading: return kErrNotReady;
     case kOpenStateError: return openResult;
     case kOpenStateReady: break;
+    }
+    // A compressed sample's channel plays its own decode of the encoded bytes.
+    if (sound->Format() == kFormatCompressed)
+    {
+        std::shared_ptr<Sound> decoded;
+        if (const Result result = DecodeSound(sound->Encoded(), kSoundTypeUnknown, decoded); result != kOk)
+            return result;
+        uint32_t loopStart = 0, loopEnd = 0;
+        sound->GetLoopPoints(loopStart, loopEnd);
+        decoded->SetLoopPoints(loopStart, loopEnd);
+        decoded->SetMode(sound->GetMode());
+        decoded->SetMixLock(m_SharedLock);
+        sound = std::move(decoded);
     }
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))

@@ -106,8 +106,10 @@ public:
     // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
     // the mode are the defaults of its channels. With kModeNonBlocking the sound comes back at
     // once, loading: the thread "KolviAudioLoad" reads and decodes it, and its open state tells
-    // when it is ready or failed (plays answer kErrNotReady until then). Streams and compressed
-    // samples are not offered (kErrUnsupported).
+    // when it is ready or failed (plays answer kErrNotReady until then). With
+    // kModeCreateCompressedSample the sound keeps the encoded bytes (kFormatCompressed: its
+    // samples cannot be locked) and each of its channels decodes its own. Streams are not offered
+    // (kErrUnsupported).
     Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                        std::shared_ptr<Sound>& sound);
     void SetFileSystem(const FileCallbacks& callbacks);
