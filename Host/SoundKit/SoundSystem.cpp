@@ -2,150 +2,490 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace soundkit {
-
-const char* ResultText(Result result)
-{
-    return result == kOk                ? "No errors."
-           : result == kErrInvalidParam ? "An invalid parameter was given."
-                                        : "Unknown error.";
-}
-
-int32_t BytesPerSample(SampleFormat format)
-{
-    switch (format)
-    {
-    case kFormatPCM8: return 1;
-    case kFormatPCM16: return 2;
-    case kFormatPCM24: return 3;
-    case kFormatPCM32:
-    case kFormatFloat: return 4;
-    default: return 0;
-    }
-}
-
 namespace {
 
-// The integer scale of a PCM format: 2^(bits - 1).
-double IntegerScale(SampleFormat format)
+constexpr uint32_t kMaxBlockFrames = 16384;
+
+Vector3 Subtract(const Vector3& a, const Vector3& b)
 {
-    return std::ldexp(1.0, BytesPerSample(format) * 8 - 1);
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Full gain inside the minimum distance, then falling as minimum / distance up to the maximum.
+float InverseRolloff(float distance, float minDistance, float maxDistance)
+{
+    const float clamped = std::min(distance, maxDistance);
+    return clamped <= minDistance ? 1.0f : minDistance / clamped;
 }
 
 } // namespace
 
-void EncodeSamples(SampleFormat format, std::span<const float> samples, uint8_t* bytes)
+System::System(int32_t outputRate, CaptureDevices& devices)
+    : m_Devices(devices), m_Master(std::make_unique<ChannelGroup>(m_MixLock, "master"))
 {
-    if (format == kFormatFloat)
-    {
-        std::memcpy(bytes, samples.data(), samples.size_bytes());
-        return;
-    }
-    const int32_t width = BytesPerSample(format);
-    const double scale = IntegerScale(format);
-    for (float sample : samples)
-    {
-        // Toward zero, then the low bytes, low first: out-of-range values wrap as the kit stores
-        // them (within 2^62 first, so the conversion is defined; NaN stores 0).
-        const double product =
-            std::isnan(sample) ? 0.0 : std::clamp(std::trunc(double(sample) * scale), -0x1p62, 0x1p62);
-        const auto value = uint32_t(uint64_t(int64_t(product)));
-        for (int32_t b = 0; b < width; ++b)
-            *bytes++ = uint8_t(value >> (8 * b));
-    }
+    m_Format.rate = outputRate;
+    Result result = kOk;
+    m_Output = OpenOfflineOutput(*this, m_Format, "", result);
 }
 
-void DecodeSamples(SampleFormat format, const uint8_t* bytes, std::span<float> samples)
+System::~System()
 {
-    if (format == kFormatFloat)
-    {
-        std::memcpy(samples.data(), bytes, samples.size_bytes());
-        return;
-    }
-    const int32_t width = BytesPerSample(format);
-    const double scale = IntegerScale(format);
-    for (float& sample : samples)
-    {
-        uint32_t value = 0;
-        for (int32_t b = 0; b < width; ++b)
-            value |= uint32_t(*bytes++) << (8 * b);
-        const int32_t shift = 32 - 8 * width; // sign-extends the top byte
-        sample = float(double(int32_t(value << shift) >> shift) / scale);
-    }
+    m_Output.reset();
+    m_Loader.reset();
+    m_Channels.clear();
+    m_Units.clear();
+    m_Groups.clear();
 }
 
-Sound::Sound(const SoundInfo& info) : m_Info(info)
+Result System::SetOutput(OutputType output)
 {
-    const uint32_t frameBytes = uint32_t(std::max(info.channels, 0)) * uint32_t(BytesPerSample(info.format));
-    m_LengthFrames = frameBytes ? info.lengthBytes / frameBytes : 0;
-    if (!info.stream)
-        m_Bytes.assign(info.lengthBytes, 0);
+    if (output < kOutputAutoDetect || output > kOutputSDL2)
+        return kErrInvalidParam;
+    m_OutputType = output;
+    return kOk;
 }
 
-bool Sound::Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>& first, std::span<uint8_t>& second)
+OutputType System::GetOutput() const
 {
-    const size_t size = m_Bytes.size();
-    if (m_Info.stream || offsetBytes >= size || lengthBytes > size)
-        return false;
-    const size_t firstLength = std::min<size_t>(lengthBytes, size - offsetBytes);
-    first = std::span<uint8_t>(m_Bytes).subspan(offsetBytes, firstLength);
-    second = std::span<uint8_t>(m_Bytes).first(lengthBytes - firstLength);
-    return true;
+    return m_Output ? m_Output->GetType() : m_OutputType;
 }
 
-void Channel::Advance(uint64_t fromClock, uint64_t toClock, int32_t outputRate)
+Result System::SetSoftwareFormat(int32_t rate, int32_t speakerMode)
 {
-    const uint64_t start = std::max(fromClock, m_StartClock);
-    if (m_Ended || m_Paused || toClock <= start)
-        return;
-    const double length = double(m_Sound->LengthFrames());
-    m_Position += double(toClock - start) * double(m_Sound->Frequency()) / double(outputRate) * double(m_Pitch);
-    if (length <= 0)
+    if (rate < 8000 || rate > 192000 || (speakerMode != kSpeakerModeMono && speakerMode != kSpeakerModeStereo))
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    m_Format.rate = rate;
+    m_Format.channels = speakerMode;
+    return kOk;
+}
+
+void System::GetSoftwareFormat(int32_t& rate, int32_t& channels) const
+{
+    MixGuard lock(m_MixLock);
+    rate = m_Format.rate;
+    channels = m_Format.channels;
+}
+
+Result System::SetDSPBufferSize(uint32_t frames)
+{
+    if (frames < 1 || frames > kMaxBlockFrames)
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    m_Format.blockFrames = frames;
+    return kOk;
+}
+
+uint32_t System::GetDSPBufferSize() const
+{
+    MixGuard lock(m_MixLock);
+    return m_Format.blockFrames;
+}
+
+Result System::SetSoftwareChannels(int32_t realChannels)
+{
+    if (realChannels < 0 || realChannels > 4096)
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    m_RealChannels = realChannels;
+    return kOk;
+}
+
+Result System::OpenOutput(const std::string& outputPath)
+{
+    Result result = kOk;
+    if (m_OutputType == kOutputSDL2 || m_OutputType == kOutputAutoDetect)
     {
-        m_Ended = !m_Loop;
-        m_Position = 0;
+        m_Output = OpenSdlOutput(*this, m_Format, result);
+        if (m_Output || m_OutputType == kOutputSDL2)
+            return result;
     }
-    else if (m_Position >= length || m_Position < 0)
-    {
-        if (m_Loop)
-            m_Position -= std::floor(m_Position / length) * length;
-        else
-        {
-            m_Ended = true;
-            m_Position = m_Position < 0 ? 0 : length;
-        }
-    }
+    m_Output = OpenOfflineOutput(*this, m_Format, m_OutputType == kOutputWavWriter ? outputPath : "", result);
+    return result;
 }
 
-System::System(int32_t outputRate, CaptureDevices& devices) : m_OutputRate(outputRate), m_Devices(devices) {}
+Result System::Init(int32_t maxChannels, const std::string& outputPath)
+{
+    if (maxChannels < 1 || (m_OutputType == kOutputWavWriter && outputPath.empty()))
+        return kErrInvalidParam;
+    m_Output.reset();
+    {
+        MixGuard lock(m_MixLock);
+        m_MaxChannels = maxChannels;
+        m_Voices.reserve(size_t(maxChannels));
+        // The DSP clock counts the frames of this output.
+        m_Clock = 0;
+        m_Seconds = 0;
+        m_FramesDue = 0;
+    }
+    const Result result = OpenOutput(outputPath);
+    if (!m_Output)
+    {
+        Result fallback = kOk;
+        m_Output = OpenOfflineOutput(*this, m_Format, "", fallback);
+    }
+    return result;
+}
+
+void System::Close()
+{
+    m_Output.reset();
+    Result result = kOk;
+    m_Output = OpenOfflineOutput(*this, m_Format, "", result);
+}
+
+void System::FlushOutput()
+{
+    m_Output->Flush();
+}
+
+int32_t System::GetNumDrivers() const
+{
+    return int32_t(m_Output->DriverNames().size());
+}
+
+std::string System::GetDriverName(int32_t driver) const
+{
+    const std::vector<std::string> names = m_Output->DriverNames();
+    return driver >= 0 && size_t(driver) < names.size() ? names[size_t(driver)] : std::string();
+}
+
+Result System::GetDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const
+{
+    const std::vector<std::string> names = m_Output->DriverNames();
+    if (driver < 0 || size_t(driver) >= names.size())
+        return kErrInvalidParam;
+    name = names[size_t(driver)];
+    ComputeHash128(name.data(), name.size(), identifier);
+    return kOk;
+}
+
+uint64_t System::GetDSPClock() const
+{
+    MixGuard lock(m_MixLock);
+    return m_Clock;
+}
+
+Result System::CreateChannelGroup(const std::string& name, ChannelGroup** group)
+{
+    if (!group)
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    m_Groups.push_back(std::make_unique<ChannelGroup>(m_MixLock, name));
+    *group = m_Groups.back().get();
+    return m_Master->AddGroup(*group);
+}
+
+Result System::ReleaseChannelGroup(ChannelGroup* group)
+{
+    MixGuard lock(m_MixLock);
+    const auto found = std::ranges::find_if(m_Groups, [&](const auto& owned) { return owned.get() == group; });
+    if (found == m_Groups.end())
+        return kErrInvalidHandle;
+    for (const auto& channel : m_Channels)
+        if (channel->GetChannelGroup() == group)
+            channel->SetChannelGroup(m_Master.get());
+    m_Groups.erase(found);
+    return kOk;
+}
+
+Result System::CreateUnit(const UnitDescription& description, Unit** unit)
+{
+    if (!unit)
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    m_Units.push_back(std::make_unique<Unit>(m_MixLock, description));
+    *unit = m_Units.back().get();
+    return kOk;
+}
+
+Result System::ReleaseUnit(Unit* unit)
+{
+    MixGuard lock(m_MixLock);
+    const auto found = std::ranges::find_if(m_Units, [&](const auto& owned) { return owned.get() == unit; });
+    if (found == m_Units.end())
+        return kErrInvalidHandle;
+    m_Units.erase(found);
+    return kOk;
+}
 
 std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
 {
-    return std::make_shared<Sound>(info);
+    auto sound = std::make_shared<Sound>(info);
+    sound->SetMixLock(m_SharedLock);
+    return sound;
+}
+
+namespace {
+
+// Reads (unless the bytes are given) and decodes one open; a compressed sample keeps the encoded
+// bytes with the facts of their decode.
+Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
+                     bool fromMemory, bool compressed, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
+{
+    std::vector<uint8_t> bytes;
+    if (!fromMemory)
+    {
+        if (const Result read = ReadFileRange(files, name, where.fileOffset, where.length, bytes); read != kOk)
+            return read;
+        memory = bytes;
+    }
+    const Result decoded = DecodeSound(memory, where.suggestedType, sound);
+    if (decoded == kOk && compressed)
+    {
+        const SoundInfo facts{sound->Channels(), sound->Frequency(), sound->Format(), 0, false};
+        sound = Sound::Compressed(facts, sound->LengthFrames(), std::vector<uint8_t>(memory.begin(), memory.end()));
+    }
+    return decoded;
+}
+
+} // namespace
+
+Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                           std::shared_ptr<Sound>& sound)
+{
+    sound.reset();
+    const CreateSoundInfo where = info ? *info : CreateSoundInfo{};
+    const bool fromMemory = (mode & kModeOpenMemory) != 0;
+    if (!nameOrData || (fromMemory && !info))
+        return kErrInvalidParam;
+    if (mode & kModeStream)
+        return kErrUnsupported;
+    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
+    const std::span memory(reinterpret_cast<const uint8_t*>(nameOrData), fromMemory ? where.length : 0);
+    std::shared_ptr<Sound> opened;
+    if (mode & kModeNonBlocking)
+    {
+        // The loading thread gets its own copy of the bytes or the name.
+        opened = Sound::Loading();
+        if (!m_Loader)
+            m_Loader = std::make_unique<SoundLoader>();
+        m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
+                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, compressed,
+                                 where](std::shared_ptr<Sound>& decoded) {
+            return ReadAndDecode(files, name, bytes, fromMemory, compressed, where, decoded);
+        });
+    }
+    else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
+                                                 memory, fromMemory, compressed, where, opened);
+             result != kOk)
+        return result;
+    opened->SetMixLock(m_SharedLock);
+    opened->SetUserData(where.userData);
+    opened->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
+    sound = std::move(opened);
+    return kOk;
+}
+
+void System::SetFileSystem(const FileCallbacks& callbacks)
+{
+    m_Files = callbacks;
 }
 
 std::shared_ptr<Channel> System::PlaySound(std::shared_ptr<Sound> sound, bool paused)
 {
-    if (!sound)
-        return nullptr;
-    auto channel = std::make_shared<Channel>(std::move(sound), paused);
-    m_Channels.push_back(channel);
+    std::shared_ptr<Channel> channel;
+    PlaySound(std::move(sound), paused, nullptr, channel);
     return channel;
+}
+
+Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup* group,
+                         std::shared_ptr<Channel>& channel)
+{
+    channel.reset();
+    if (!sound)
+        return kErrInvalidParam;
+    Result openResult = kOk;
+    switch (sound->GetOpenState(&openResult))
+    {
+    case kOpenStateLoading: return kErrNotReady;
+    case kOpenStateError: return openResult;
+    case kOpenStateReady: break;
+    }
+    // A compressed sample's channel plays its own decode of the encoded bytes.
+    if (sound->Format() == kFormatCompressed)
+    {
+        std::shared_ptr<Sound> decoded;
+        if (const Result result = DecodeSound(sound->Encoded(), kSoundTypeUnknown, decoded); result != kOk)
+            return result;
+        uint32_t loopStart = 0, loopEnd = 0;
+        sound->GetLoopPoints(loopStart, loopEnd);
+        decoded->SetLoopPoints(loopStart, loopEnd);
+        decoded->SetMode(sound->GetMode());
+        decoded->SetMixLock(m_SharedLock);
+        sound = std::move(decoded);
+    }
+    MixGuard lock(m_MixLock);
+    if (m_Channels.size() >= size_t(m_MaxChannels))
+        return kErrChannelAlloc;
+    const uint32_t mode = sound->GetMode();
+    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused);
+    channel->SetMode(mode);
+    m_Channels.push_back(channel);
+    return kOk;
+}
+
+void System::Set3DListenerAttributes(const Vector3& position, const Vector3& forward, const Vector3& up)
+{
+    MixGuard lock(m_MixLock);
+    m_ListenerPosition = position;
+    m_ListenerForward = forward;
+    m_ListenerUp = up;
+}
+
+void System::Set3DRolloffCallback(RolloffCallback callback)
+{
+    MixGuard lock(m_MixLock);
+    m_Rolloff = callback;
+}
+
+void System::SetBlockTap(BlockTap tap)
+{
+    MixGuard lock(m_MixLock);
+    m_Tap = std::move(tap);
+}
+
+void System::Update3D()
+{
+    std::vector<std::shared_ptr<Channel>> channels;
+    Vector3 listener, right;
+    RolloffCallback rolloff;
+    {
+        MixGuard lock(m_MixLock);
+        for (const auto& channel : m_Channels)
+            if (channel->GetMode() & kMode3D)
+                channels.push_back(channel);
+        listener = m_ListenerPosition;
+        right = Cross(m_ListenerUp, m_ListenerForward);
+        rolloff = m_Rolloff;
+    }
+    const float rightLength = std::sqrt(Dot(right, right));
+    // The callback runs here, on the main thread, without the mixer lock.
+    for (const auto& channel : channels)
+    {
+        const Vector3 offset = Subtract(channel->Get3DPosition(), listener);
+        const float distance = std::sqrt(Dot(offset, offset));
+        float minDistance = 1, maxDistance = 1;
+        channel->Get3DMinMaxDistance(minDistance, maxDistance);
+        const float gain = rolloff ? rolloff(*channel, distance) : InverseRolloff(distance, minDistance, maxDistance);
+        const float pan = distance > 0 && rightLength > 0 ? Dot(offset, right) / (distance * rightLength) : 0.0f;
+        channel->SetListenerRelative(gain, std::clamp(pan, -1.0f, 1.0f));
+    }
+}
+
+void System::ReportChannelEvents()
+{
+    struct Event
+    {
+        std::shared_ptr<Channel> channel;
+        ChannelCallbackType type;
+    };
+    std::vector<Event> events;
+    {
+        MixGuard lock(m_MixLock);
+        for (const auto& channel : m_Channels)
+        {
+            if (channel->TakeVirtualChange())
+                events.push_back({channel, kChannelCallbackVirtualVoice});
+            if (channel->TakeEnded())
+                events.push_back({channel, kChannelCallbackEnd});
+        }
+        std::erase_if(m_Channels, [](const auto& channel) { return !channel->IsPlaying(); });
+    }
+    for (const Event& event : events)
+        if (const ChannelCallback callback = event.channel->GetCallback())
+            callback(*event.channel, event.type);
 }
 
 void System::Update(double seconds)
 {
-    const uint64_t from = m_Clock;
+    Update3D();
     m_Seconds += std::max(seconds, 0.0);
-    m_Clock = uint64_t(m_Seconds * m_OutputRate);
-    for (const auto& channel : m_Channels)
-        channel->Advance(from, m_Clock, m_OutputRate);
-    std::erase_if(m_Channels, [](const auto& channel) { return !channel->IsPlaying(); });
+    const auto due = uint64_t(m_Seconds * m_Format.rate);
+    m_Output->Advance(due - std::min(due, m_FramesDue));
+    m_FramesDue = std::max(due, m_FramesDue);
+    ReportChannelEvents();
     for (auto& [driver, recording] : m_Recordings)
         if (recording.recording)
             Capture(recording);
+}
+
+void System::Mix(float* out, uint32_t frames)
+{
+    while (frames > 0)
+    {
+        uint32_t count;
+        BlockTap tap;
+        int32_t channels;
+        {
+            MixGuard lock(m_MixLock);
+            // Blocks keep to the DSP clock's grid, however the frames are asked for.
+            const uint32_t block = m_Format.blockFrames;
+            count = std::min<uint32_t>(frames, block - uint32_t(m_Clock % block));
+            MixBlockLocked(out, count);
+            tap = m_Tap;
+            channels = m_Format.channels;
+        }
+        if (tap)
+            tap(std::span<const float>(out, size_t(count) * size_t(channels)), channels);
+        out += size_t(count) * size_t(channels);
+        frames -= count;
+    }
+}
+
+void System::MixBlockLocked(float* out, uint32_t frames)
+{
+    const int32_t channels = m_Format.channels;
+    const uint64_t clock = m_Clock;
+    // The real voices: the most important first (lower priority numbers), then the loudest.
+    m_Voices.clear();
+    for (size_t i = 0; i < m_Channels.size(); ++i)
+    {
+        Channel& channel = *m_Channels[i];
+        const ChannelGroup::Effective group = channel.GetChannelGroup()->EffectiveLocked();
+        if (channel.IsSounding(clock + frames, group.paused))
+            m_Voices.push_back({&channel, group, channel.GetPriority(), channel.Audibility(group.gain), i});
+    }
+    std::sort(m_Voices.begin(), m_Voices.end(), [](const Voice& a, const Voice& b) {
+        if (a.priority != b.priority)
+            return a.priority < b.priority;
+        if (a.audibility != b.audibility)
+            return a.audibility > b.audibility;
+        return a.order < b.order;
+    });
+    m_Master->BeginBlock(frames, channels);
+    for (const auto& group : m_Groups)
+        group->BeginBlock(frames, channels);
+    for (size_t v = 0; v < m_Voices.size(); ++v)
+    {
+        const Voice& voice = m_Voices[v];
+        const bool real = v < size_t(m_RealChannels);
+        voice.channel->SetVirtual(!real);
+        Channel::Mix mix;
+        mix.sum = real ? voice.channel->GetChannelGroup()->SumLocked() : nullptr;
+        mix.frames = frames;
+        mix.clock = clock;
+        mix.outputChannels = channels;
+        mix.outputRate = m_Format.rate;
+        mix.groupPitch = voice.group.pitch;
+        mix.groupGain = voice.group.gain;
+        voice.channel->Render(mix);
+    }
+    m_Master->Render(frames, channels, 0);
+    std::copy_n(m_Master->ResultBlock().begin(), size_t(frames) * size_t(channels), out);
+    m_Clock += frames;
 }
 
 void System::Capture(Recording& recording)
@@ -163,7 +503,10 @@ void System::Capture(Recording& recording)
     {
         std::span<uint8_t> first, second;
         if (sound.Lock(uint32_t(recording.captured++ % length) * width, width, first, second))
+        {
             EncodeSamples(sound.Format(), std::span<const float>(&sample, 1), first.data());
+            sound.Unlock();
+        }
     }
     recording.recording = recording.loop || recording.captured < length;
 }

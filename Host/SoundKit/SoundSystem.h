@@ -1,10 +1,15 @@
 #pragma once
-// The sound kit's playback side: sounds (sample buffers in one of the kit's PCM formats, or
-// streams whose data is pulled elsewhere), channels that play them, and recording into a sound
-// from the capture devices. There is no output device: the system's null output advances its
-// DSP clock, every sounding channel's play position and every recording by the seconds each
-// Update reports, so play state and positions are those a real output would give.
+// The sound kit's system: sounds, the channels that play them, the channel-group tree with its
+// units, the 3D listener, recording from the capture devices, and the output the mix goes to.
+// A system starts on the no-sound output at its output rate; Init opens the output chosen before
+// it. The mixer (Mix) runs on the output's thread, in DSP blocks aligned to the DSP clock, with
+// the mixer lock held; every setting made on the main thread takes the same lock, so a setting
+// reaches the mix at the start of the next block. Update runs on the main thread: it works out
+// the 3D facts (the rolloff callback runs there), lets an offline output mix the frames the
+// seconds cover (the remainder carried to the next update), then reports ended and virtual
+// channels to their callbacks, and moves the recordings on.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -12,35 +17,19 @@
 #include <vector>
 
 #include "Host/SoundKit/CaptureDevice.h"
+#include "Host/SoundKit/Channel.h"
+#include "Host/SoundKit/ChannelGroup.h"
+#include "Host/SoundKit/DspUnit.h"
+#include "Host/SoundKit/MixLock.h"
+#include "Host/SoundKit/Sound.h"
+#include "Host/SoundKit/SoundDecoder.h"
+#include "Host/SoundKit/SoundFile.h"
+#include "Host/SoundKit/SoundLoader.h"
+#include "Host/SoundKit/SoundOutput.h"
+#include "Host/SoundKit/SoundResult.h"
+#include "Runtime/Core/Hashing/Hash128.h"
 
 namespace soundkit {
-
-// The kit's sample formats by their numbers.
-enum SampleFormat : int32_t
-{
-    kFormatNone = 0,
-    kFormatPCM8 = 1,
-    kFormatPCM16 = 2,
-    kFormatPCM24 = 3,
-    kFormatPCM32 = 4,
-    kFormatFloat = 5,
-};
-
-// What a kit call answers; 0 is success.
-enum Result : int32_t
-{
-    kOk = 0,
-    kErrInvalidParam = 37,
-};
-// The kit's text for a result.
-const char* ResultText(Result result);
-
-// Bytes of one sample of the format (0 for none).
-int32_t BytesPerSample(SampleFormat format);
-// Floats to the format's integers (x 2^(bits-1), converted toward zero, the low bits kept without
-// clamping) or copied for float; the formats 8, 16, 24 and float only.
-void EncodeSamples(SampleFormat format, std::span<const float> samples, uint8_t* bytes);
-void DecodeSamples(SampleFormat format, const uint8_t* bytes, std::span<float> samples);
 
 // Recording capabilities of a driver: the sample widths it delivers.
 constexpr uint32_t kCaps8Bit = 0x8;
@@ -49,95 +38,97 @@ constexpr uint32_t kCaps24Bit = 0x20;
 constexpr uint32_t kCaps32Bit = 0x40;
 constexpr uint32_t kCapsFloat = 0x80;
 
-struct SoundInfo
+enum SpeakerMode : int32_t
 {
-    int32_t channels = 0;
-    int32_t frequency = 0;
-    SampleFormat format = kFormatNone;
-    uint32_t lengthBytes = 0;
-    // A stream keeps no samples of its own: it can be played but not locked.
-    bool stream = false;
+    kSpeakerModeMono = 1,
+    kSpeakerModeStereo = 2,
 };
 
-class Sound
+// The gain of a 3D channel at a distance from the listener; runs on the main thread in Update.
+using RolloffCallback = float (*)(Channel& channel, float distance);
+// Every mixed block, interleaved, on the mixer thread (for tests of the outputs that drop it).
+using BlockTap = std::function<void(std::span<const float> block, int32_t channels)>;
+
+// Where a sound opened by name or from memory lies: the byte length (0 = to the end of the
+// file), the offset in the file, a suggested kind and the sound's user data.
+struct CreateSoundInfo
 {
-public:
-    explicit Sound(const SoundInfo& info);
-
-    int32_t Channels() const { return m_Info.channels; }
-    int32_t Frequency() const { return m_Info.frequency; }
-    SampleFormat Format() const { return m_Info.format; }
-    bool IsStream() const { return m_Info.stream; }
-    uint32_t LengthFrames() const { return m_LengthFrames; }
-    uint32_t LengthBytes() const { return m_Info.lengthBytes; }
-
-    // The byte range from the offset, as one region or, when it runs past the end, two (the
-    // second from the start). False for a stream, an offset outside the sound or a range longer
-    // than it.
-    bool Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>& first, std::span<uint8_t>& second);
-
-private:
-    SoundInfo m_Info;
-    uint32_t m_LengthFrames = 0;
-    std::vector<uint8_t> m_Bytes;
-};
-
-class Channel
-{
-public:
-    explicit Channel(std::shared_ptr<Sound> sound, bool paused) : m_Sound(std::move(sound)), m_Paused(paused) {}
-
-    const Sound& GetSound() const { return *m_Sound; }
-    // Playing until stopped or, without looping, until its sound's end.
-    bool IsPlaying() const { return !m_Ended; }
-    void Stop() { m_Ended = true; }
-
-    bool GetPaused() const { return m_Paused; }
-    void SetPaused(bool paused) { m_Paused = paused; }
-    float GetVolume() const { return m_Volume; }
-    void SetVolume(float volume) { m_Volume = volume; }
-    float GetPitch() const { return m_Pitch; }
-    void SetPitch(float pitch) { m_Pitch = pitch; }
-    bool GetMute() const { return m_Mute; }
-    void SetMute(bool mute) { m_Mute = mute; }
-    bool GetLoop() const { return m_Loop; }
-    void SetLoop(bool loop) { m_Loop = loop; }
-    // The DSP clock before which the channel stays silent and still.
-    uint64_t GetStartClock() const { return m_StartClock; }
-    void SetStartClock(uint64_t clock) { m_StartClock = clock; }
-
-    uint32_t GetPositionPCM() const { return uint32_t(m_Position); }
-    void SetPositionPCM(uint32_t frames) { m_Position = double(frames); }
-
-    // Moves the play position by the output frames of (from, to] the channel sounds in.
-    void Advance(uint64_t fromClock, uint64_t toClock, int32_t outputRate);
-
-private:
-    std::shared_ptr<Sound> m_Sound;
-    bool m_Paused;
-    bool m_Ended = false;
-    bool m_Mute = false;
-    bool m_Loop = false;
-    float m_Volume = 1.0f;
-    float m_Pitch = 1.0f;
-    uint64_t m_StartClock = 0;
-    double m_Position = 0; // frames of the sound
+    uint32_t length = 0;
+    uint32_t fileOffset = 0;
+    SoundType suggestedType = kSoundTypeUnknown;
+    void* userData = nullptr;
 };
 
 class System
 {
 public:
     explicit System(int32_t outputRate = 44100, CaptureDevices& devices = CaptureDevices::Shared());
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
 
-    int32_t GetOutputRate() const { return m_OutputRate; }
-    uint64_t GetDSPClock() const { return m_Clock; }
+    // Before Init: the output, the mix format, the block length and the real voices.
+    Result SetOutput(OutputType output);
+    OutputType GetOutput() const;
+    // Speaker modes mono and stereo; any other answers an invalid parameter.
+    Result SetSoftwareFormat(int32_t rate, int32_t speakerMode);
+    void GetSoftwareFormat(int32_t& rate, int32_t& channels) const;
+    Result SetDSPBufferSize(uint32_t frames);
+    uint32_t GetDSPBufferSize() const;
+    // Voices mixed at once; the quieter and less important ones beyond become virtual.
+    Result SetSoftwareChannels(int32_t realChannels);
+    // Opens the output (auto-detect: SDL2 when a device opens, else no sound) with the DSP clock
+    // at 0; the WAV writer writes to the path. Channels beyond maxChannels are refused (kErrChannelAlloc).
+    Result Init(int32_t maxChannels = 1024, const std::string& outputPath = "");
+    // Back to the no-sound output, the WAV writer's file completed.
+    void Close();
+    // Completes what an output has written so far.
+    void FlushOutput();
+    // The output's devices: SDL2's output devices, or the offline output itself.
+    int32_t GetNumDrivers() const;
+    std::string GetDriverName(int32_t driver) const;
+    // A driver's name and identifier (the Hash128 of its name); kErrInvalidParam for none.
+    Result GetDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const;
+
+    int32_t GetOutputRate() const { return m_Format.rate; }
+    uint64_t GetDSPClock() const;
+
+    ChannelGroup* GetMasterChannelGroup() { return m_Master.get(); }
+    // A group under the master group; owned by the system until released.
+    Result CreateChannelGroup(const std::string& name, ChannelGroup** group);
+    // Its channels move to the master group, its children to its parent.
+    Result ReleaseChannelGroup(ChannelGroup* group);
+    Result CreateUnit(const UnitDescription& description, Unit** unit);
+    Result ReleaseUnit(Unit* unit);
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
+    // A sound decoded at open from a file (read through the file callbacks) or, with
+    // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
+    // the mode are the defaults of its channels. With kModeNonBlocking the sound comes back at
+    // once, loading: the thread "KolviAudioLoad" reads and decodes it, and its open state tells
+    // when it is ready or failed (plays answer kErrNotReady until then). With
+    // kModeCreateCompressedSample the sound keeps the encoded bytes (kFormatCompressed: its
+    // samples cannot be locked) and each of its channels decodes its own. Streams are not offered
+    // (kErrUnsupported).
+    Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                       std::shared_ptr<Sound>& sound);
+    void SetFileSystem(const FileCallbacks& callbacks);
     // A channel for the sound, paused or sounding from the next update; null without a sound.
     std::shared_ptr<Channel> PlaySound(std::shared_ptr<Sound> sound, bool paused);
+    // The same in a group (null: the master group); kErrChannelAlloc past the channel count,
+    // kErrNotReady for a sound still loading, a failed sound's result.
+    Result PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup* group, std::shared_ptr<Channel>& channel);
 
-    // The null output: the clock, the channels and the recordings move on by the seconds.
+    void Set3DListenerAttributes(const Vector3& position, const Vector3& forward, const Vector3& up);
+    // Null restores the inverse rolloff between each channel's minimum and maximum distance.
+    void Set3DRolloffCallback(RolloffCallback callback);
+    void SetBlockTap(BlockTap tap);
+
     void Update(double seconds);
+
+    // The mixer: the next frames into an interleaved buffer of the output's channels. Called on
+    // the output's thread.
+    void Mix(float* out, uint32_t frames);
 
     // Recording drivers are the capture devices, in their order.
     int32_t GetRecordDriverCount() const;
@@ -164,14 +155,48 @@ private:
         double startSeconds = 0;
         uint64_t captured = 0;
     };
+    // A voice of the block being mixed.
+    struct Voice
+    {
+        Channel* channel;
+        ChannelGroup::Effective group;
+        int32_t priority;
+        float audibility;
+        size_t order;
+    };
     void Capture(Recording& recording);
+    void Update3D();
+    void ReportChannelEvents();
+    void MixBlockLocked(float* out, uint32_t frames);
+    Result OpenOutput(const std::string& outputPath);
 
-    int32_t m_OutputRate;
+    // Shared with the sounds and channels handed out, which may outlive the system.
+    std::shared_ptr<MixLock> m_SharedLock = std::make_shared<MixLock>();
+    MixLock& m_MixLock = *m_SharedLock;
+    OutputFormat m_Format;
+    OutputType m_OutputType = kOutputNoSound;
+    int32_t m_RealChannels = 32;
+    int32_t m_MaxChannels = 1024;
     CaptureDevices& m_Devices;
     double m_Seconds = 0;
+    uint64_t m_FramesDue = 0;
     uint64_t m_Clock = 0;
+    std::unique_ptr<ChannelGroup> m_Master;
+    std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
+    std::vector<std::unique_ptr<Unit>> m_Units;
     std::vector<std::shared_ptr<Channel>> m_Channels;
+    std::vector<Voice> m_Voices;
+    Vector3 m_ListenerPosition;
+    Vector3 m_ListenerForward{0, 0, 1};
+    Vector3 m_ListenerUp{0, 1, 0};
+    RolloffCallback m_Rolloff = nullptr;
+    FileCallbacks m_Files = DefaultFileCallbacks();
+    BlockTap m_Tap;
     std::map<int32_t, Recording> m_Recordings;
+    // Opens without blocking, made at the first.
+    std::unique_ptr<SoundLoader> m_Loader;
+    // Last: it mixes into the state above until it closes.
+    std::unique_ptr<SoundOutput> m_Output;
 };
 
 } // namespace soundkit

@@ -1,18 +1,15 @@
 #include "Host/SoundKit/WaveFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
 namespace soundkit {
 namespace {
 
-constexpr uint16_t kWavePCM = 1;
-constexpr uint16_t kWaveFloat = 3;
 constexpr size_t kChunkHeaderBytes = 8;
 constexpr size_t kFormatBytes = 16;
-// "RIFF", its size, "WAVE", the format chunk and the data chunk's header.
-constexpr size_t kWaveHeaderBytes = 44;
 
 uint16_t Read16(const uint8_t* bytes)
 {
@@ -132,30 +129,40 @@ std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound)
     return haveFormat ? "no data chunk" : "no format chunk";
 }
 
-std::vector<uint8_t> EncodeWave16(int32_t channels, int32_t frequency, std::span<const float> samples)
+std::array<uint8_t, kWaveHeaderBytes> WaveHeader(uint16_t tag, int32_t channels, int32_t frequency, int32_t bits,
+                                                uint32_t dataBytes)
 {
-    const size_t frames = channels > 0 ? samples.size() / size_t(channels) : 0;
-    const auto dataBytes = uint32_t(frames * size_t(channels) * 2);
-    std::vector<uint8_t> out(kWaveHeaderBytes + dataBytes);
-    HeaderWriter header(out.data());
+    std::array<uint8_t, kWaveHeaderBytes> bytes{};
+    const uint32_t frameBytes = uint32_t(channels) * uint32_t(bits / 8);
+    HeaderWriter header(bytes.data());
     header.Tag("RIFF");
     header.Put32(uint32_t(kWaveHeaderBytes - kChunkHeaderBytes) + dataBytes);
     header.Tag("WAVE");
     header.Tag("fmt ");
     header.Put32(uint32_t(kFormatBytes));
-    header.Put16(kWavePCM);
+    header.Put16(tag);
     header.Put16(uint32_t(channels));
     header.Put32(uint32_t(frequency));
-    header.Put32(uint32_t(frequency) * uint32_t(channels) * 2);
-    header.Put16(uint32_t(channels) * 2);
-    header.Put16(16);
+    header.Put32(uint32_t(frequency) * frameBytes);
+    header.Put16(frameBytes);
+    header.Put16(uint32_t(bits));
     header.Tag("data");
     header.Put32(dataBytes);
+    return bytes;
+}
+
+std::vector<uint8_t> EncodeWave16(int32_t channels, int32_t frequency, std::span<const float> samples)
+{
+    const size_t frames = channels > 0 ? samples.size() / size_t(channels) : 0;
+    const auto dataBytes = uint32_t(frames * size_t(channels) * 2);
+    std::vector<uint8_t> out(kWaveHeaderBytes + dataBytes);
+    const std::array<uint8_t, kWaveHeaderBytes> header = WaveHeader(kWavePCM, channels, frequency, 16, dataBytes);
+    std::copy(header.begin(), header.end(), out.begin());
     // Clamped first: the kit's conversion wraps values out of range rather than saturating.
     std::vector<float> clamped(samples.begin(), samples.begin() + std::ptrdiff_t(frames * size_t(channels)));
     for (float& sample : clamped)
         sample = std::clamp(sample, -1.0f, 32767.0f / 32768.0f);
-    EncodeSamples(kFormatPCM16, clamped, header.End());
+    EncodeSamples(kFormatPCM16, clamped, out.data() + kWaveHeaderBytes);
     return out;
 }
 

@@ -2,6 +2,8 @@
 // The RIFF "WAVE" container the kit opens sound files of: PCM of 8, 16 or 24 bits and 32-bit
 // IEEE floats, interleaved. Decoding checks every size against the bytes it was given and caps
 // what a file may ask for, so a damaged or hostile file is refused with a reason, never read past.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +30,15 @@ struct WaveSound
     uint32_t Frames() const;
 };
 
+inline constexpr uint16_t kWavePCM = 1;
+inline constexpr uint16_t kWaveFloat = 3;
+// "RIFF", its size, "WAVE", the format chunk and the data chunk's header.
+inline constexpr size_t kWaveHeaderBytes = 44;
+
+// The header of a file whose data chunk follows it at once (format tag, channels, rate, bits
+// per sample, data bytes).
+std::array<uint8_t, kWaveHeaderBytes> WaveHeader(uint16_t tag, int32_t channels, int32_t frequency, int32_t bits,
+                                                uint32_t dataBytes);
 // "" with the sound filled, else why the bytes are no sound the kit plays.
 std::string DecodeWave(std::span<const uint8_t> bytes, WaveSound& sound);
 // A 16-bit PCM file of the interleaved float samples, clamped to the range (a partial last frame

@@ -134,6 +134,7 @@ void AudioClip::CreateSoundFromResource()
         if (!sound->Lock(0, info.lengthBytes, first, second))
             return fail("the kit refused its samples");
         std::memcpy(first.data(), wave.samples.data(), first.size());
+        sound->Unlock();
     }
     m_Sound = std::move(sound);
 }

@@ -31,6 +31,8 @@
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Animator/Evaluation/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
+#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/ImageCodecs.h"
@@ -523,6 +525,28 @@ int main(int argc, char** argv)
             input.insert(input.end(), bytes.begin(), bytes.end());
             avatarConstants.Add(input);
         }
+    }
+    {
+        // Sound files: 16-bit PCM as the content writer stores it, the kit's other sample widths,
+        // and Ogg Vorbis.
+        CorpusFolder waves(root, "sound_wave");
+        CorpusFolder oggs(root, "sound_ogg");
+        std::vector<float> tone(800);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = float(i % 40) / 40.0f - 0.5f;
+        waves.Add(soundkit::EncodeWave16(1, 8000, tone));
+        waves.Add(soundkit::EncodeWave16(2, 22050, tone));
+        for (const auto& [tag, bits] : {std::pair<uint16_t, int32_t>{soundkit::kWavePCM, 8}, {soundkit::kWavePCM, 24},
+                                        {soundkit::kWaveFloat, 32}})
+        {
+            const std::vector<uint8_t> data(size_t(bits / 8) * 64, 0x41);
+            const auto header = soundkit::WaveHeader(tag, 1, 11025, bits, uint32_t(data.size()));
+            std::vector<uint8_t> file(header.begin(), header.end());
+            file.insert(file.end(), data.begin(), data.end());
+            waves.Add(file);
+        }
+        oggs.Add(soundkit::EncodeOggVorbis(1, 8000, tone));
+        oggs.Add(soundkit::EncodeOggVorbis(2, 22050, tone));
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

@@ -82,6 +82,7 @@ bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samp
     const size_t firstSamples = first.size() / width;
     soundkit::EncodeSamples(sound->Format(), std::span(samples, firstSamples), first.data());
     soundkit::EncodeSamples(sound->Format(), std::span(samples + firstSamples, second.size() / width), second.data());
+    sound->Unlock();
     return true;
 }
 
@@ -103,6 +104,7 @@ bool GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, u
     const size_t firstSamples = first.size() / width;
     soundkit::DecodeSamples(sound->Format(), first.data(), std::span(samples, firstSamples));
     soundkit::DecodeSamples(sound->Format(), second.data(), std::span(samples + firstSamples, second.size() / width));
+    sound->Unlock();
     return true;
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+// DSP units: a step of a channel group's sum. A custom unit's read callback turns an input block
+// into an output block; a bypassed unit copies its input, an inactive one gives silence. A unit
+// may take further units as inputs, each through a connection with a mix level: their outputs,
+// run from silence, are added into what it reads. The head unit of a channel group carries the
+// group's connection to its parent. Settings are made on the main thread under the system's
+// mixer lock; the mixer thread runs the units with that lock held.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Host/SoundKit/MixLock.h"
+#include "Host/SoundKit/SoundResult.h"
+
+namespace soundkit {
+
+class ChannelGroup;
+class Unit;
+
+// Interleaved blocks: the output buffer arrives zeroed. Runs on the mixer thread.
+using UnitReadCallback = Result (*)(Unit& unit, const float* in, float* out, uint32_t frames, int32_t inChannels,
+                                    int32_t outChannels);
+
+struct UnitDescription
+{
+    std::string name;
+    UnitReadCallback read = nullptr;
+    void* userData = nullptr;
+};
+
+class Connection
+{
+public:
+    Connection(MixLock& mixLock, Unit* input, Unit* output) : m_Lock(mixLock), m_Input(input), m_Output(output) {}
+    Unit* GetInput() const { return m_Input; }
+    Unit* GetOutput() const { return m_Output; }
+    Result SetMix(float level);
+    float GetMix() const;
+    // The mixer's read, with the lock held.
+    float MixLocked() const { return m_Mix; }
+
+private:
+    MixLock& m_Lock;
+    Unit* m_Input;
+    Unit* m_Output;
+    float m_Mix = 1.0f;
+};
+
+class Unit
+{
+public:
+    Unit(MixLock& mixLock, UnitDescription description);
+    ~Unit();
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    const std::string& GetName() const { return m_Description.name; }
+    void* GetUserData() const;
+    void SetUserData(void* userData);
+    Result SetActive(bool active);
+    bool GetActive() const;
+    Result SetBypass(bool bypass);
+    bool GetBypass() const;
+
+    // The input's output is added into this unit's input at the connection's mix (1 at first).
+    // A unit this one already feeds, directly or not, is refused (it would close a loop).
+    Result AddInput(Unit* input, Connection** connection = nullptr);
+    int32_t GetNumInputs() const;
+    Result GetInput(int32_t index, Unit** input, Connection** connection) const;
+    int32_t GetNumOutputs() const;
+    Result GetOutput(int32_t index, Unit** output, Connection** connection) const;
+    // Drops every input and output connection.
+    Result DisconnectAll();
+    // Takes the unit out of its channel group's list.
+    Result Remove();
+    ChannelGroup* GetGroup() const;
+
+    // The mixer's side, with the lock held: runs the unit in place over an interleaved block,
+    // its inputs added first (each run from silence, to the depth given).
+    void Process(std::vector<float>& block, uint32_t frames, int32_t channels, int32_t depth);
+    // Groups link their units in.
+    void SetGroup(ChannelGroup* group) { m_Group = group; }
+    // The group whose head this unit is (its sum comes in through the connection).
+    ChannelGroup* GetHeadOf() const { return m_HeadOf; }
+    void SetHeadOf(ChannelGroup* group) { m_HeadOf = group; }
+
+private:
+    friend class ChannelGroup;
+    bool FeedsLocked(const Unit* target, int32_t depth) const;
+    void DisconnectLocked();
+
+    MixLock& m_Lock;
+    UnitDescription m_Description;
+    bool m_Active = true;
+    bool m_Bypass = false;
+    ChannelGroup* m_Group = nullptr;
+    ChannelGroup* m_HeadOf = nullptr;
+    std::vector<std::unique_ptr<Connection>> m_Inputs;
+    std::vector<Connection*> m_Outputs;
+    // Reused from block to block, so a steady block allocates nothing.
+    std::vector<float> m_Scratch;
+    std::vector<float> m_InputScratch;
+};
+
+} // namespace soundkit

@@ -1,0 +1,34 @@
+#pragma once
+// How the kit reads the sound files it opens by name: open, read, seek and close callbacks the
+// engine may replace (the product's own read the file system's files). The kit reads the range
+// a sound asks for into memory, capped, before it decodes it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Host/SoundKit/SoundResult.h"
+
+namespace soundkit {
+
+// Results: kErrFileNotFound when it cannot open, kErrFileEOF for a short read, kErrFileBad for a
+// failed read, seek or close, kErrInvalidHandle without a handle, kErrMemory without memory.
+struct FileCallbacks
+{
+    Result (*open)(const char* name, uint32_t& size, void*& handle);
+    Result (*close)(void* handle);
+    Result (*read)(void* handle, void* buffer, uint32_t bytes, uint32_t& read);
+    Result (*seek)(void* handle, uint32_t position);
+};
+
+// Reading the process's files.
+const FileCallbacks& DefaultFileCallbacks();
+
+// Encoded bytes a sound may take at most.
+inline constexpr uint32_t kMaxEncodedBytes = 256u << 20;
+
+// The bytes from the offset: length of them, or to the end of the file for 0. An offset or a
+// range past the end of the file is a short read; a range over the cap runs out of memory.
+Result ReadFileRange(const FileCallbacks& callbacks, const std::string& name, uint32_t offset, uint32_t length,
+                     std::vector<uint8_t>& bytes);
+
+} // namespace soundkit
