@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
+#include <string>
 
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Bundles/ConverterTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -260,4 +263,21 @@ TEST_F(ArchiveStorageConverterTest, DamagedStreamsFailCleanly)
         EXPECT_EQ(reader->Open(output.c_str(), 0), kArchiveResultOk);
         reader->Release();
     }
+}
+
+TEST_F(ArchiveStorageConverterTest, AWorkerThatCannotStartFailsTheConversionWithOneError)
+{
+    const Bytes source = MakeStreamedLzmaArchive({{"CAB-one", MakeMixedBytes(5000, 3)}});
+    OutputChoosingListener listener(PathOf("refused"), kCompressionLz4, 0x20000);
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        ArchiveStorageConverter converter(&listener, true);
+        EXPECT_EQ(converter.Feed(source.data(), source.size() / 2), kArchiveResultFailed);
+        EXPECT_EQ(converter.Feed(source.data() + source.size() / 2, source.size() - source.size() / 2),
+                  kArchiveResultFailed);
+        EXPECT_FALSE(converter.Finish(nullptr));
+    }
+    EXPECT_EQ(log.CountMessage("Error creating thread 'ArchiveStorageConverter': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
