@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -263,6 +264,25 @@ TEST_F(ArchiveStorageConverterTest, DamagedStreamsFailCleanly)
         EXPECT_EQ(reader->Open(output.c_str(), 0), kArchiveResultOk);
         reader->Release();
     }
+}
+
+TEST_F(ArchiveStorageConverterTest, AStreamedBlockClaimingMoreThanItsBytesCouldDecodeToReservesNothing)
+{
+    // A few hundred bytes of LZMA whose properties ask for a 4 GiB dictionary, in a block said to
+    // hold 200,000 stored bytes that decode to 1.5 GiB.
+    Bytes block = EncodeLzmaBlock(MakeMixedBytes(5000, 4));
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    const ByteBuilder info =
+        OneBlockInfo(0x60000000u, 200000u, uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "claims");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    const Bytes source = archive.Raw(info.Get()).Raw(block).Get();
+    const uint64_t peakBefore = std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc));
+    OutputChoosingListener listener(PathOf("claims"), kCompressionLz4, kChunk);
+    ArchiveStorageConverter converter(&listener, false);
+    LogCapture quiet;
+    EXPECT_NE(converter.Feed(source.data(), source.size()), kArchiveResultOk);
+    EXPECT_FALSE(converter.Finish(nullptr)) << "the block's bytes never came";
+    EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
 }
 
 TEST_F(ArchiveStorageConverterTest, AWorkerThatCannotStartFailsTheConversionWithOneError)
