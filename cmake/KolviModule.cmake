@@ -20,6 +20,11 @@ endif()
 if(KOLVI_SANITIZE)
   add_compile_options(-fsanitize=${KOLVI_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KOLVI_SANITIZE})
+  if(KOLVI_SANITIZE MATCHES "undefined")
+    # Outside the undefined group: a float out of an integer's range (NaN above all) cast to it.
+    add_compile_options(-fsanitize=float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The code asks gcc's macros which sanitizer it runs under; clang 14 answers only through
     # __has_feature, so its trees define the same macros (the standard library reads either).

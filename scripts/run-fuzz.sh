@@ -3,7 +3,8 @@
 # a tree of their own, or in the KOLVI_FUZZ tree KOLVI_FUZZ_DIR names (CI's sanitizer tree), writes
 # the seed corpora with the project's own writers and runs every fuzz target for a fixed number of
 # inputs from a fixed seed, with its dictionary where its format has keywords, so that a run is
-# repeatable. Fails when any target reports a finding;
+# repeatable. A single allocation above 512 MB counts as a finding: a reader sizes what it makes
+# from the bytes present. Fails when any target reports a finding;
 # its log and the input that caused it stay in <tree>/fuzz-findings.
 #   KOLVI_FUZZ_DIR      the tree (default build-fuzz)
 #   KOLVI_FUZZ_RUNS     inputs per target (default 3000)
@@ -40,7 +41,7 @@ run_target() {
   local dictionary=()
   if [ -n "${dictionaries[$name]:-}" ]; then dictionary=(-dict="${dictionaries[$name]}"); fi
   mkdir -p "$work/$name"
-  if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
+  if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$findings/$name-" "${dictionary[@]}" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
         >"$findings/$name.log" 2>&1; then
     echo "fuzz: $name ok ($(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"

@@ -12,6 +12,8 @@ namespace
 {
 // Weights are quantised to this many units; the last kept weight takes what is left.
 constexpr uint32_t kWeightUnits = 31;
+// Indices of zero width are all vertex 0 and take no bytes, so only their count bounds them.
+constexpr uint64_t kMaxZeroWidthIndices = 3ull * Mesh::kMaxVertexCount;
 } // namespace
 
 bool GetMeshCompressionBits(int32_t level, MeshCompressionBits& bits)
@@ -157,8 +159,12 @@ struct UnpackedMesh
     std::vector<BoneInfluence> skin;
 };
 
-bool UnpackInto(const PackedBitVector& vector, std::vector<uint32_t>& out)
+// Room is made only for items the packed bits hold, and at most maxItems of them: a stream of
+// zero width holds any count in no bytes.
+bool UnpackInto(const PackedBitVector& vector, uint64_t maxItems, std::vector<uint32_t>& out)
 {
+    if (vector.m_NumItems > maxItems || !vector.HoldsAllItems())
+        return false;
     out.resize(vector.m_NumItems);
     return !vector.m_NumItems || vector.UnpackInts(out.data());
 }
@@ -237,7 +243,7 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
         return false;
 
     std::vector<uint32_t> triangles;
-    if (!UnpackInto(compressed.m_Triangles, triangles))
+    if (!UnpackInto(compressed.m_Triangles, compressed.m_Triangles.m_BitSize ? UINT32_MAX : kMaxZeroWidthIndices, triangles))
         return false;
     out.indices.resize(triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
@@ -292,7 +298,7 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
     {
         out.channels |= ChannelBit(kShaderChannelNormal);
         std::vector<uint32_t> signs;
-        if (n && (!UnpackInto(compressed.m_NormalSigns, signs) ||
+        if (n && (!UnpackInto(compressed.m_NormalSigns, n, signs) ||
                   !UnpackDirections(compressed.m_Normals, signs, 1, n, out.normals)))
             return false;
     }
@@ -301,7 +307,7 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
         out.channels |= ChannelBit(kShaderChannelTangent);
         std::vector<uint32_t> signs;
         std::vector<Vector3f> directions;
-        if (n && (!UnpackInto(compressed.m_TangentSigns, signs) ||
+        if (n && (!UnpackInto(compressed.m_TangentSigns, 2ull * n, signs) ||
                   !UnpackDirections(compressed.m_Tangents, signs, 2, n, directions)))
             return false;
         out.tangents.resize(directions.size());
@@ -322,7 +328,8 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
     if (compressed.m_Weights.m_NumItems)
     {
         std::vector<uint32_t> weights, bones;
-        if (!UnpackInto(compressed.m_Weights, weights) || !UnpackInto(compressed.m_BoneIndices, bones) ||
+        if (!UnpackInto(compressed.m_Weights, 3ull * n, weights) ||
+            !UnpackInto(compressed.m_BoneIndices, 4ull * n, bones) ||
             !UnpackSkin(weights, bones, n, out.skin))
             return false;
     }
@@ -379,7 +386,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
             {
                 std::vector<uint8_t> bytes(unpacked.colors.size());
                 for (size_t i = 0; i < bytes.size(); ++i)
-                    bytes[i] = uint8_t(std::clamp(unpacked.colors[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    bytes[i] = ColorChannelToByte(unpacked.colors[i]);
                 mesh.CopyChannelIn(kShaderChannelColor, unpacked.formats[kShaderChannelColor], bytes.data());
             }
             else

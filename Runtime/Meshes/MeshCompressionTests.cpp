@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Core/Math/Gradient.h"
@@ -277,6 +278,25 @@ TEST_F(MeshCompressionTest, CorruptStreamsAreReportedAndChangeNothing)
         {"a bit size of 40", [](CompressedMesh& c) { c.m_Vertices.m_BitSize = 40; }},
         {"data shorter than its items", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize(2); }},
         {"an index past the vertices", [](CompressedMesh& c) { c.m_Triangles = Ints({0, 1, 3}); }},
+        // Counts that name gigabytes of items in a few bytes of data.
+        {"four billion triangle indices", [](CompressedMesh& c) { c.m_Triangles.m_NumItems = 0xFFFFFFFFu; }},
+        {"four billion indices of zero width",
+         [](CompressedMesh& c) {
+             c.m_Triangles = Ints({0, 0, 0});
+             c.m_Triangles.m_NumItems = 0xFFFFFFFFu;
+         }},
+        {"a billion and a half weights",
+         [](CompressedMesh& c) {
+             c.m_Weights = Ints({31, 31, 31});
+             c.m_BoneIndices = Ints({0, 1, 2});
+             c.m_Weights.m_NumItems = 0x60000000u;
+         }},
+        {"a billion and a half bone indices",
+         [](CompressedMesh& c) {
+             c.m_Weights = Ints({31, 31, 31});
+             c.m_BoneIndices = Ints({0, 1, 2});
+             c.m_BoneIndices.m_NumItems = 0x60000000u;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -292,6 +312,19 @@ TEST_F(MeshCompressionTest, CorruptStreamsAreReportedAndChangeNothing)
         EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << c.name;
         EXPECT_TRUE(mesh->GetSkin().empty()) << c.name;
     }
+}
+
+TEST_F(MeshCompressionTest, ColoursOfAnInfiniteRangeReadAsZeroBytes)
+{
+    CompressedMesh compressed = Triangle();
+    compressed.m_FloatColors = Floats({0, 0.25f, 0.5f, 1, 0, 0.25f, 0.5f, 1, 0, 0.25f, 0.5f, 1});
+    compressed.m_FloatColors.m_Start = 0.0f;
+    compressed.m_FloatColors.m_Range = -std::numeric_limits<float>::infinity();
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    ASSERT_TRUE(compressed.Decompress(*mesh));
+    std::vector<ColorRGBA32> colors(3, ColorRGBA32{9, 9, 9, 9});
+    mesh->GetColors32(colors.data());
+    EXPECT_EQ(colors, std::vector<ColorRGBA32>(3, ColorRGBA32{0, 0, 0, 0})) << "levels times an infinite step are not numbers";
 }
 
 TEST(CompressedMeshValidity, ItemCountsMustFitTheVertexCount)

@@ -284,3 +284,8 @@ bool PackedBitVector::UnpackInts(uint16_t* destination) const
 {
     return UnpackIntegers(*this, destination);
 }
+
+bool PackedBitVector::HoldsAllItems() const
+{
+    return HoldsItems(*this, m_BitSize, 0, m_NumItems);
+}

@@ -25,6 +25,9 @@ struct PackedBitVector
     // 16-bit values, which could not hold them) or data shorter than the items need.
     bool UnpackInts(uint32_t* destination) const;
     bool UnpackInts(uint16_t* destination) const;
+    // Whether the bit size is one an unpack takes and the data hold all m_NumItems items: the
+    // check a reader makes before it makes room for them.
+    bool HoldsAllItems() const;
 };
 
 inline constexpr uint32_t kMaxPackedBitSize = 32;

@@ -689,8 +689,14 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                         rebuiltStyles.push_back(glyph.style);
                     };
                     std::for_each(std::begin(m_GlyphTable), std::end(m_GlyphTable), collect);
-                    for (const auto& [key, glyph] : m_GlyphIndex)
-                        collect(glyph);
+                    // In the order of their keys, so that a repack does not hang on the table's order.
+                    std::vector<const std::pair<const GlyphKey, CharacterInfo>*> indexed;
+                    indexed.reserve(m_GlyphIndex.size());
+                    for (const auto& entry : m_GlyphIndex)
+                        indexed.push_back(&entry);
+                    std::sort(indexed.begin(), indexed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+                    for (const auto* entry : indexed)
+                        collect(entry->second);
                     rebuilt = true;
                     text = rebuiltCharacters.data();
                     total = int32_t(rebuiltCharacters.size());

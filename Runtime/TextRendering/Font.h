@@ -198,9 +198,18 @@ private:
     bool PlaceRect(int32_t width, int32_t height, PackedRect& placed);
     void AfterGridFontRead();
 
-    // By (index, size, style); a tree, so that packing thousands of glyphs inserts each in
-    // logarithmic time.
-    std::map<std::tuple<uint32_t, int32_t, int32_t>, CharacterInfo> m_GlyphIndex;
+    // By (index, size, style): a hash table, as every glyph of a layout beyond the quick table
+    // is looked up here.
+    using GlyphKey = std::tuple<uint32_t, int32_t, int32_t>;
+    struct GlyphKeyHash
+    {
+        size_t operator()(const GlyphKey& key) const
+        {
+            return size_t((uint64_t(std::get<0>(key)) << 32 | uint32_t(std::get<1>(key)) << 8 | uint8_t(std::get<2>(key))) *
+                          0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    std::unordered_map<GlyphKey, CharacterInfo, GlyphKeyHash> m_GlyphIndex;
     CharacterInfo m_GlyphTable[256];
     std::vector<PackedRect> m_OccupiedRects;
     CandidateSet m_Candidates;

@@ -5,10 +5,14 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -20,6 +24,8 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr int32_t kFreeTypeAlignment = 16;
+// No collection has more faces; a larger count comes from damaged data.
+constexpr FT_Long kMaxEmbeddedFaces = 256;
 // A glyph bitmap wider or taller than the largest font texture cannot be packed.
 constexpr uint32_t kMaxGlyphSide = uint32_t(kMaxFontTextureSize);
 
@@ -257,27 +263,45 @@ void LoadFontFromMemory(Font& font)
     FaceMap& faces = font.GetFaces();
     if (!font.m_FontData.empty() && faces.Empty())
     {
-        FT_Face face = nullptr;
         const auto* data = reinterpret_cast<const FT_Byte*>(font.m_FontData.data());
         const auto size = FT_Long(font.m_FontData.size());
-        if (!state.library || FT_New_Memory_Face(state.library, data, size, 0, &face) != 0 || !face)
-            KV_LOG_ERROR("Failed to load font from memory");
-        else
+        // Every face of the data, as a collection file's are: each under its own family and style,
+        // the first face of a key keeping it; the first face's family leads the font's names.
+        std::vector<std::pair<std::string, FT_Long>> styled;
+        FT_Long faceCount = 1;
+        for (FT_Long index = 0; index < faceCount; ++index)
         {
-            const std::string family = face->family_name ? face->family_name : "Unreadeable font name.";
-            if (font.m_FontNames.empty() || font.m_FontNames.front() != family)
-                font.m_FontNames.insert(font.m_FontNames.begin(), family);
-            const uint32_t style = StyleFromFaceFlags(face->style_flags);
-            faces.Slot(FontKey{family, style}) = face;
-            // A request without style finds a styled embedded face too.
-            FT_Face plain = nullptr;
-            if (style != 0 && FT_New_Memory_Face(state.library, data, size, 0, &plain) == 0 && plain)
+            FT_Face face = nullptr;
+            if (!state.library || FT_New_Memory_Face(state.library, data, size, index, &face) != 0 || !face)
             {
-                FT_Face& slot = faces.Slot(FontKey{family, 0});
-                if (slot)
-                    FT_Done_Face(slot);
-                slot = plain;
+                if (index == 0)
+                    KV_LOG_ERROR("Failed to load font from memory");
+                continue;
             }
+            const std::string family = face->family_name ? face->family_name : "Unreadeable font name.";
+            if (index == 0)
+            {
+                faceCount = std::clamp<FT_Long>(face->num_faces, 1, kMaxEmbeddedFaces);
+                if (font.m_FontNames.empty() || font.m_FontNames.front() != family)
+                    font.m_FontNames.insert(font.m_FontNames.begin(), family);
+            }
+            const uint32_t style = StyleFromFaceFlags(face->style_flags);
+            FT_Face& slot = faces.Slot(FontKey{family, style});
+            if (slot)
+                FT_Done_Face(face);
+            else
+                slot = face;
+            if (style != 0)
+                styled.emplace_back(family, index);
+        }
+        // A request without style finds a styled embedded face too, where its family has no
+        // plain face: the same data opened a second time.
+        for (const auto& [family, index] : styled)
+        {
+            FT_Face plain = nullptr;
+            if (!faces.Find(FontKey{family, 0}, plain) &&
+                FT_New_Memory_Face(state.library, data, size, index, &plain) == 0 && plain)
+                faces.Slot(FontKey{family, 0}) = plain;
         }
     }
     if (font.m_Ascent == 0 &&

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -27,6 +32,33 @@ TEST_F(FontTest, ACollectionFileRegistersEachFaceUnderItsOwnFamily)
     EXPECT_EQ(0, regular->faceIndex);
     EXPECT_EQ(1, mono->faceIndex);
     EXPECT_EQ(regular->path, mono->path);
+}
+
+TEST_F(FontTest, ACollectionGivenAsEmbeddedDataReachesEveryFace)
+{
+    FaceMap system;
+    ASSERT_NE(nullptr, LoadOSFace(system, FontKey{"WenQuanYi Micro Hei", 0}));
+    const OSFontFile* file = FindOSFontFileForTests(FontKey{"WenQuanYi Micro Hei Mono", 0});
+    ASSERT_TRUE(file);
+    std::ifstream in(file->path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+
+    Font& font = MakeDynamicFont("WenQuanYi Micro Hei Mono", 16);
+    font.m_FontData.assign(reinterpret_cast<const uint8_t*>(bytes.data()),
+                           reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size());
+    font.GetFaces().Clear();
+    font.m_Ascent = 0;
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (const auto& [family, index] : {std::pair<const char*, FT_Long>{"WenQuanYi Micro Hei", 0},
+                                        std::pair<const char*, FT_Long>{"WenQuanYi Micro Hei Mono", 1}})
+    {
+        FT_Face face = nullptr;
+        ASSERT_TRUE(font.GetFaces().Find(FontKey{family, 0}, face)) << family;
+        ASSERT_NE(nullptr, face) << family;
+        EXPECT_EQ(index, face->face_index) << family << ": the embedded data's face, not the system's";
+    }
+    EXPECT_EQ(font.m_FontNames.front(), "WenQuanYi Micro Hei") << "the first face's family leads";
 }
 
 TEST_F(FontTest, AChineseCharacterOfTheDeviceFamiliesComesFromTheStandInFamily)

@@ -7,6 +7,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 // libpng and libjpeg report errors by a long jump; every function that installs a jump buffer
@@ -59,6 +61,17 @@ void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
 
 void FlushNothing(png_structp) {}
 
+// libpng's own handler prints warnings to the standard error stream; they go to the log, the
+// first of a file only.
+void LogFirstPngWarning(png_structp png, png_const_charp message)
+{
+    bool* logged = static_cast<bool*>(png_get_error_ptr(png));
+    if (*logged)
+        return;
+    *logged = true;
+    KV_LOG_WARNING(FormatString("libpng warning: %s", message));
+}
+
 } // namespace
 
 PngDecoder::~PngDecoder()
@@ -79,7 +92,8 @@ void PngDecoder::DestroyLibraryState()
 
 void PngDecoder::ReadHeader()
 {
-    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    m_WarningLogged = false;
+    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_WarningLogged, nullptr, &LogFirstPngWarning);
     png_infop info = read ? png_create_info_struct(read) : nullptr;
     m_Read = read;
     m_Info = info;

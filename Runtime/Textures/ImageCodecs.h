@@ -62,6 +62,8 @@ private:
     void* m_Read = nullptr;
     void* m_Info = nullptr;
     bool m_VerifyCRC = false;
+    // Whether this file's first libpng warning went to the log.
+    bool m_WarningLogged = false;
 };
 
 // Formats 3 (RGB24), 4, 5, 8 (BGR24) and 14. A stream cut short ends at an appended end-of-image

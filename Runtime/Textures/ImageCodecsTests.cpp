@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Files/FileOperations.h"
@@ -175,6 +176,49 @@ TEST_F(ImageCodecsTest, ABrokenCrcFailsOnlyWhenTheCrcIsVerified)
         decoder.Decode(pixels.data(), decoder.GetWidth() * 4, true, kTexFormatRGBA32);
         EXPECT_EQ(decoder.HasFailed(), verify);
     }
+}
+
+namespace {
+
+// The PNG with chunks put in after its header (the 8-byte signature and the 25-byte IHDR).
+std::vector<uint8_t> PngWithChunksAfterHeader(std::vector<uint8_t> png, const std::string& type,
+                                              const std::vector<uint8_t>& payload, int copies)
+{
+    std::vector<uint8_t> chunk;
+    const uint32_t length = uint32_t(payload.size());
+    chunk.insert(chunk.end(), {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    chunk.insert(chunk.end(), type.begin(), type.end());
+    chunk.insert(chunk.end(), payload.begin(), payload.end());
+    const uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4)));
+    chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    for (int i = 0; i < copies; ++i)
+        png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+} // namespace
+
+TEST_F(ImageCodecsTest, PngWarningsGoToTheLogOnceAFileAndNotToTheErrorStream)
+{
+    Texture2D& source = MakeTexture(2, 2, kTexFormatRGBA32);
+    std::vector<uint8_t> clean;
+    ASSERT_TRUE(source.EncodeToPNG(clean));
+    // A time chunk of 3 bytes instead of 7 is a warning to the library, not an error.
+    const std::vector<uint8_t> warned = PngWithChunksAfterHeader(clean, "tIME", {7, 0xE0, 1}, 2);
+    LogCapture log;
+    for (int load = 1; load <= 2; ++load)
+    {
+        ::testing::internal::CaptureStderr();
+        PngDecoder decoder;
+        decoder.Init(warned.data(), warned.size());
+        std::vector<uint8_t> pixels(2 * 2 * 4);
+        if (!decoder.HasFailed())
+            decoder.Decode(pixels.data(), 2 * 4, true, kTexFormatRGBA32);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(decoder.HasFailed());
+        EXPECT_EQ(log.CountMessage("libpng warning: tIME: invalid"), size_t(load)) << "one line a file, load " << load;
+    }
+    EXPECT_EQ(log.GetMessages().size(), 2u);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -161,11 +162,6 @@ float LoadComponent(const uint8_t* pixel, const PixelLayout& layout, const Pixel
     float value = 0.0f;
     std::memcpy(&value, pixel + channel.shift * 4, 4);
     return value;
-}
-
-uint8_t ToByte(float value)
-{
-    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 int32_t WrapOrClamp(int32_t position, int32_t size, bool clamp)
@@ -369,7 +365,7 @@ void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
         return;
     }
     const ColorRGBAf value = ReadPixelColor(pixel, format);
-    color = ColorRGBA32(ToByte(value.r), ToByte(value.g), ToByte(value.b), ToByte(value.a));
+    color = ToColor32(value);
 }
 
 void WritePixelColor32(uint8_t* pixel, int32_t format, const ColorRGBA32& color)

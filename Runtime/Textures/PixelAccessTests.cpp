@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -63,6 +64,16 @@ TEST(PixelAccess32, ByteColoursPackAndUnpackByFormat)
     ColorRGBA32 fromFloats;
     ReadPixelColor32(pixel, kTexFormatRGBFloat, fromFloats);
     EXPECT_EQ(fromFloats, (ColorRGBA32{255, 51, 0, 255})) << "clamped, times 255, plus 0.5";
+}
+
+TEST(PixelAccess32, FloatsThatAreNotNumbersReadAsZeroBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float stored[4] = {nan, inf, -inf, -nan};
+    ColorRGBA32 color{1, 2, 3, 4};
+    ReadPixelColor32(reinterpret_cast<const uint8_t*>(stored), kTexFormatRGBAFloat, color);
+    EXPECT_EQ(color, (ColorRGBA32{0, 255, 0, 0}));
 }
 
 TEST(PixelAccess32, FormatsWithoutABytePathLogAndChangeNothing)

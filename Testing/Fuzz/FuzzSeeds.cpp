@@ -35,6 +35,7 @@
 #include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
 #include "Game/Platform/Network/NetMessage.h"
@@ -48,6 +49,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeStorage.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/Fuzz/PackedStreamsLayout.h"
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 
@@ -547,6 +549,49 @@ int main(int argc, char** argv)
         }
         oggs.Add(soundkit::EncodeOggVorbis(1, 8000, tone));
         oggs.Add(soundkit::EncodeOggVorbis(2, 22050, tone));
+    }
+    // Compressed meshes by the mesh compressor at each level (a skinned quad of every channel,
+    // and positions alone) with a rotation curve of three keys beside them.
+    CorpusFolder compressedMeshes(root, "compressed_mesh");
+    {
+        const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}};
+        const Vector3f normals[] = {{0, 0, 1}, {0, 0.6f, 0.8f}, {0, 0, -1}, {0.6f, 0, 0.8f}};
+        const Vector4f tangents[] = {{1, 0, 0, 1}, {0, 1, 0, -1}, {1, 0, 0, -1}, {0, 0, 1, 1}};
+        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+        const ColorRGBA32 colors[] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {9, 99, 199, 255}};
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+        const BoneInfluence skin[] = {{{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                      {{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}},
+                                      {{0.25f, 0.25f, 0.25f, 0.25f}, {3, 5, 6, 7}},
+                                      {{0.75f, 0.25f, 0, 0}, {2, 1, 0, 0}}};
+        AnimationCurveQuat rotations;
+        rotations.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf()));
+        rotations.AddKey(KeyframeTpl<Quaternionf>(0.5f, Quaternionf(0.0f, 0.6f, 0.0f, 0.8f)));
+        rotations.AddKey(KeyframeTpl<Quaternionf>(1.25f, Quaternionf(0.6f, 0.0f, 0.0f, 0.8f)));
+        CompressedAnimationCurve curve;
+        curve.CompressQuaternionCurve("Root", rotations);
+        for (const bool everyChannel : {true, false})
+            for (const int32_t level : {1, 2, 3})
+            {
+                Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+                mesh->SetVertices(positions, 4);
+                if (everyChannel)
+                {
+                    mesh->SetNormals(normals, 4);
+                    mesh->SetTangents(tangents, 4);
+                    mesh->SetUVs(0, uvs, 2, 4);
+                    mesh->SetColors32(colors, 4);
+                }
+                mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0);
+                MeshCompressionBits bits;
+                GetMeshCompressionBits(level, bits);
+                CompressedMesh compressed;
+                CompressMesh(compressed, *mesh, bits);
+                if (everyChannel)
+                    CompressSkinWeights(compressed, skin, 4);
+                compressedMeshes.Add(packedstreams::Write(compressed, curve));
+                Object::DestroySingle(mesh);
+            }
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

@@ -101,7 +101,7 @@ void BM_ChipsThroughTheBetBook(benchmark::State& state)
 }
 
 // The peer: 64 bytes copied per chip.
-void BM_BetListByMemcpy(benchmark::State& state)
+void BM_BetListByMemcpyLowerBound(benchmark::State& state)
 {
     BetArray bets{};
     uint8_t wire[sizeof(WheelPlaceBets)];
@@ -137,7 +137,7 @@ void BM_PlaySceneDecodes(benchmark::State& state)
 }
 
 // The peer: the payload copied into the record.
-void BM_PlaySceneByMemcpy(benchmark::State& state)
+void BM_PlaySceneByMemcpyLowerBound(benchmark::State& state)
 {
     const std::vector<uint8_t> payload = PlaySceneBytes();
     WheelPlayScene scene;
@@ -157,6 +157,6 @@ BENCHMARK(AnimalWheel::BM_WheelRoundThroughTheFlow)->Unit(benchmark::kMillisecon
 BENCHMARK(AnimalWheel::BM_EmptyMachineFrames)->Unit(benchmark::kMillisecond);
 // One seat per run: the room client seats a player once per process.
 BENCHMARK(AnimalWheel::BM_ChipsThroughTheBetBook)->Iterations(5)->Repetitions(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(AnimalWheel::BM_BetListByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimalWheel::BM_BetListByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimalWheel::BM_PlaySceneDecodes)->Unit(benchmark::kMillisecond);
-BENCHMARK(AnimalWheel::BM_PlaySceneByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimalWheel::BM_PlaySceneByMemcpyLowerBound)->Unit(benchmark::kMillisecond);

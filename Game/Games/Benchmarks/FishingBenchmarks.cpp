@@ -68,7 +68,7 @@ void BM_MixedMessagesThroughTheController(benchmark::State& state)
     state.counters["delivered"] = double(delivered);
 }
 
-void BM_MixedMessagesByMemcpy(benchmark::State& state)
+void BM_MixedMessagesByMemcpyLowerBound(benchmark::State& state)
 {
     const std::vector<MixedMessage> messages = MixedMessages();
     std::vector<FishSpawnRecord> spawns(kSpawnBatch);
@@ -188,5 +188,5 @@ void BM_BusAtTheTableRate(benchmark::State& state)
 } // namespace Fishing
 
 BENCHMARK(Fishing::BM_MixedMessagesThroughTheController)->Unit(benchmark::kMillisecond);
-BENCHMARK(Fishing::BM_MixedMessagesByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fishing::BM_MixedMessagesByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fishing::BM_BusAtTheTableRate)->Args({30, 0})->Args({30, 1})->Args({60, 0})->Args({60, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -51,7 +51,7 @@ void BM_RouletteScenesThroughTheController(benchmark::State& state)
                                                     [&game](const TableMessage& m) { game->OnGameScene(m.payload); });
 }
 
-void BM_RouletteScenesByMemcpyAndWidening(benchmark::State& state)
+void BM_RouletteScenesByMemcpyAndWideningLowerBound(benchmark::State& state)
 {
     const std::vector<uint8_t> payload = PatternBytes(sizeof(Roulette::TableSceneRecord));
     Roulette::TableSceneRecord scene;
@@ -77,7 +77,7 @@ void BM_GemBoardsThroughTheController(benchmark::State& state)
                                                kGemBoards, [](const TableMessage& m) { GemBoard::GameController::OnMessage(m.payload, m.subId); });
 }
 
-void BM_GemBoardsByMemcpyAndWidening(benchmark::State& state)
+void BM_GemBoardsByMemcpyAndWideningLowerBound(benchmark::State& state)
 {
     const std::vector<uint8_t> payload = PatternBytes(sizeof(GemBoard::BoardRecord));
     GemBoard::BoardRecord board;
@@ -100,7 +100,7 @@ void BM_GemBoardsByMemcpyAndWidening(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RouletteScenesThroughTheController)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RouletteScenesByMemcpyAndWidening)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouletteScenesByMemcpyAndWideningLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GemBoardsThroughTheController)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GemBoardsByMemcpyAndWidening)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GemBoardsByMemcpyAndWideningLowerBound)->Unit(benchmark::kMillisecond);
 } // namespace GameTables

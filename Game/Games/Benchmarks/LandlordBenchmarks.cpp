@@ -65,7 +65,7 @@ void BM_LandlordMessagesThroughTheController(benchmark::State& state)
     state.counters["delivered"] = double(delivered);
 }
 
-void BM_LandlordMessagesByMemcpy(benchmark::State& state)
+void BM_LandlordMessagesByMemcpyLowerBound(benchmark::State& state)
 {
     const std::vector<LandlordMessage> messages = LandlordMessages();
     HandResultInfo result;
@@ -193,7 +193,7 @@ void BM_CardRulesBySubsetSearch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LandlordMessagesThroughTheController)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LandlordMessagesByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandlordMessagesByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardRulesOverRandomDeals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardRulesBySubsetSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace Landlord

@@ -74,14 +74,15 @@ void BM_RawSocketEcho(benchmark::State& state)
         for (ssize_t n; (n = ::recv(fd, block.data(), block.size(), 0)) > 0;)
             echoed.fetch_add(n, std::memory_order_release);
     });
-    std::vector<uint8_t> message(MessageSize, 0x5A);
+    // The batch goes in one send, as the clients send theirs: a send a message would leave small
+    // messages waiting on the stream's acknowledgements and time the stall, not the bytes.
+    const std::vector<uint8_t> batch(kBatch * MessageSize, 0x5A);
     int64_t expected = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kBatch; ++i)
-            for (size_t sent = 0; sent < MessageSize;)
-                sent += static_cast<size_t>(std::max<ssize_t>(0, ::send(fd, message.data() + sent, MessageSize - sent, MSG_NOSIGNAL)));
-        expected += static_cast<int64_t>(kBatch * MessageSize);
+        for (size_t sent = 0; sent < batch.size();)
+            sent += static_cast<size_t>(std::max<ssize_t>(0, ::send(fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL)));
+        expected += static_cast<int64_t>(batch.size());
         while (echoed.load(std::memory_order_acquire) < expected)
             std::this_thread::yield();
     }

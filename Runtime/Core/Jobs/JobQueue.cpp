@@ -308,7 +308,16 @@ JobQueue::JobQueue(uint32_t workerCount, const char* queueName, const char* work
     }
     m_WorkerCount = uint32_t(m_Workers.size());
     for (Thread* worker : m_Workers)
-        worker->Run(&WorkerLoop, this);
+    {
+        if (!worker->Run(&WorkerLoop, this))
+        {
+            // The workers read their count, so it cannot shrink under the ones running: they are
+            // stopped, and the queue runs its jobs on the threads that wait for them.
+            StopWorkers();
+            __atomic_store_n(&m_Quit, false, __ATOMIC_RELEASE);
+            break;
+        }
+    }
 }
 
 JobQueue::~JobQueue()
@@ -321,15 +330,7 @@ void JobQueue::Shutdown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
-    __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
-    WakeWorkers(m_WorkerCount);
-    for (Thread* worker : m_Workers)
-    {
-        worker->WaitForExit();
-        KV_DELETE(worker, kMemThread);
-    }
-    m_Workers.clear();
-    m_WorkerCount = 0;
+    StopWorkers();
 
     // Nothing scheduled is dropped: what is left runs here, so every record is free afterwards.
     while (ExecuteOneMainThreadGroup() || ExecuteOneJobQueueItem())
@@ -354,6 +355,19 @@ void JobQueue::Shutdown()
     }
     while (AtomicNode* job = m_FreeJobs.Pop())
         KV_DELETE(static_cast<Job*>(job), kMemThread);
+}
+
+void JobQueue::StopWorkers()
+{
+    __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
+    WakeWorkers(m_WorkerCount);
+    for (Thread* worker : m_Workers)
+    {
+        worker->WaitForExit();
+        KV_DELETE(worker, kMemThread);
+    }
+    m_Workers.clear();
+    m_WorkerCount = 0;
 }
 
 void JobQueue::SetWorkerPriority(int32_t priority)

@@ -58,7 +58,8 @@ constexpr uint32_t kMaxJobWorkers = 128;
 class JobQueue
 {
 public:
-    // Starts workerCount threads named workerThreadName (the names must outlive the queue).
+    // Starts workerCount threads named workerThreadName (the names must outlive the queue). When
+    // one cannot be created the queue keeps no workers: its jobs run on the threads that wait.
     JobQueue(uint32_t workerCount, const char* queueName, const char* workerThreadName);
     // Shuts down first when that was not done.
     ~JobQueue();
@@ -213,6 +214,8 @@ private:
     // (workers in the pausing part of their spin and those woken and not yet running count as
     // awake; one yielding its processor does not).
     void WakeWorkers(uint32_t jobs);
+    // Tells the workers to quit, joins them and leaves the queue with none.
+    void StopWorkers();
     // A spinning worker found work; when it was the last one awake and more is left, it wakes
     // another (work published while the awake workers were counted for earlier work).
     void StopSpinning();

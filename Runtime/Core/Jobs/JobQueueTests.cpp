@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
 #include <new>
 #include <sched.h>
 #include <string>
@@ -14,6 +17,8 @@
 #include "Runtime/Core/Jobs/JobDependencyList.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 // With no workers every job runs on a thread that waits for it, so the order is deterministic.
 namespace
@@ -64,6 +69,38 @@ TEST_F(JobQueueTest, WithoutWorkersAJobRunsWhenItsFenceIsSynced)
     SyncFence(fence);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"job"});
     EXPECT_EQ(fence.group, nullptr);
+}
+
+TEST(JobQueueWorkers, WorkersThatCannotStartLeaveAQueueThatRunsItsJobsOnTheWaitingThread)
+{
+    LogCapture log;
+    std::unique_ptr<JobQueue> queue;
+    {
+        ThreadCreationRefused refused;
+        queue = std::make_unique<JobQueue>(3, "Refused Job Queue", "Refused Worker");
+    }
+    EXPECT_EQ(queue->GetWorkerCount(), 0u);
+    EXPECT_EQ(log.CountMessage("Error creating thread 'Refused Worker': " + std::to_string(EAGAIN)), 1u)
+        << "the first refusal stops the start";
+
+    struct Ran
+    {
+        std::atomic<int> count{0};
+        std::atomic<bool> elsewhere{false};
+        ThreadID waiter;
+    } ran{0, false, GetCurrentThreadID()};
+    JobFence fence;
+    queue->ScheduleParallelJob(fence, [](void* data, unsigned) {
+        Ran& ran = *static_cast<Ran*>(data);
+        ran.count.fetch_add(1);
+        if (!pthread_equal(GetCurrentThreadID(), ran.waiter))
+            ran.elsewhere.store(true);
+    }, &ran, 16, nullptr);
+    SyncFence(fence);
+    EXPECT_EQ(ran.count.load(), 16);
+    EXPECT_FALSE(ran.elsewhere.load());
+    queue->Shutdown();
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
 
 TEST_F(JobQueueTest, WithoutWorkersExecuteOneJobQueueItemStartsAndRunsPendingWork)

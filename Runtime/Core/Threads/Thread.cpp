@@ -38,7 +38,7 @@ void* Thread::Entry(void* argument)
     return result;
 }
 
-void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processor)
+bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processor)
 {
     m_QuitRequested.store(false);
     m_Entry = entry;
@@ -63,8 +63,9 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
         m_Thread = {};
         m_Running.store(false);
         KV_LOG_ERROR(FormatString("Error creating thread '%s': %d", m_Name ? m_Name : "", error));
-        return;
+        return false;
     }
+    return true;
 }
 
 void Thread::WaitForExit(int32_t options)

@@ -37,8 +37,9 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // stackSize 0 takes the system default; processor (-1 = any) is kept but not applied.
-    void Run(EntryFunction entry, void* userData, uint32_t stackSize = 0, int32_t processor = -1);
+    // stackSize 0 takes the system default; processor (-1 = any) is kept but not applied. False,
+    // with one error logged, when the system cannot create the thread: it then never runs.
+    bool Run(EntryFunction entry, void* userData, uint32_t stackSize = 0, int32_t processor = -1);
     void WaitForExit(int32_t options = kThreadWaitDefault);
     void SignalQuit();
     bool IsQuitSignaled() const { return m_QuitRequested.load(); }

@@ -2,8 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
+
+TEST(ThreadRunTest, AThreadTheSystemCannotCreateIsReportedOnceAndNeverRuns)
+{
+    LogCapture log;
+    std::atomic<bool> ran{false};
+    Thread thread;
+    thread.SetName("Refused Thread");
+    {
+        ThreadCreationRefused refused;
+        EXPECT_FALSE(thread.Run([](void* flag) -> void* {
+            static_cast<std::atomic<bool>*>(flag)->store(true);
+            return nullptr;
+        }, &ran));
+    }
+    EXPECT_FALSE(thread.IsRunning());
+    thread.WaitForExit();
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(log.CountMessage("Error creating thread 'Refused Thread': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u) << "waiting for a thread never created is no error";
+
+    EXPECT_TRUE(thread.Run([](void* flag) -> void* {
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+        return nullptr;
+    }, &ran)) << "once the system can, the same thread starts";
+    thread.WaitForExit();
+    EXPECT_TRUE(ran.load());
+}
 
 TEST(ThreadPriorityTest, EachPriorityMapsIntoThePolicysRange)
 {

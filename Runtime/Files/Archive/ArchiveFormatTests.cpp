@@ -227,6 +227,13 @@ TEST_F(ArchiveFormatTest, CorruptSizesMakeNoRoomForWhatTheyName)
     ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
     ArchiveStorageReader* reader = Open(archive.Raw(info.Get()).Raw(block).Get(), kArchiveResultOk);
     EXPECT_EQ(ReadRange(*reader, 0, data.size()), data);
+    // A streamed LZMA block of a few hundred bytes claiming 200,000 stored bytes that decode to
+    // 1.5 GiB: the bytes present could not decode to that, so no decoder starts.
+    const ByteBuilder claiming =
+        OneBlockInfo(0x60000000u, 200000u, uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "claims");
+    ByteBuilder small = CurrentHeader(6, uint32_t(claiming.Size()), uint32_t(claiming.Size()), kArchiveBlockInfoHasDirectory);
+    ArchiveStorageReader* claimingReader = Open(small.Raw(claiming.Get()).Raw(block).Get(), kArchiveResultOk);
+    EXPECT_TRUE(ReadRange(*claimingReader, 0, 64).empty());
     EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
 }
 

@@ -575,6 +575,13 @@ int ArchiveStorageReader::DecompressNextWindow(ArchiveCachedBlock& entry)
         block.GetCompression() < kCompressionTypeCount ? m_Decompressors[block.GetCompression()] : nullptr;
     if (!decompressor || !entry.streamState)
         return kArchiveResultFailed;
+    // The decoder's history is sized from the block's decoded size, so it starts only once the
+    // file holds stored bytes of the block enough to decode to that size: a size field alone
+    // reserves nothing.
+    const uint64_t storedToStart =
+        std::min<uint64_t>(block.compressedSize, GetMinStoredSize(block.GetCompression(), block.uncompressedSize));
+    if (entry.storedRead == 0 && !FileHolds(m_DataStart + m_StoredStarts[entry.blockIndex] + storedToStart))
+        return kArchiveResultNeedMoreData;
     entry.windowStart += uint32_t(entry.decoded.size());
     const uint32_t windowLength = std::min<uint32_t>(block.uncompressedSize - entry.windowStart, kStreamWindowSize);
     if (!entry.decoded.resize_uninitialized(windowLength))

@@ -190,6 +190,23 @@ uint64_t GetMaxDecodedSize(uint32_t compressionType, uint64_t storedSize)
     }
 }
 
+uint64_t GetMinStoredSize(uint32_t compressionType, uint64_t decodedSize)
+{
+    const auto beyond = [decodedSize](uint64_t slack, uint64_t ratio) {
+        return decodedSize <= slack ? 0 : (decodedSize - slack + ratio - 1) / ratio;
+    };
+    switch (compressionType)
+    {
+    case kCompressionLz4:
+    case kCompressionLz4HC:
+        return beyond(kLz4MaxSlack, kLz4MaxRatio);
+    case kCompressionLzma:
+        return decodedSize == 0 ? 0 : kLzmaPropertiesSize + beyond(kLzmaMaxSlack, kLzmaMaxRatio);
+    default:
+        return decodedSize;
+    }
+}
+
 ICompressor* CreateCompressor(uint32_t compressionType, MemoryLabel label)
 {
     return compressionType == kCompressionLz4 ? KV_NEW(Lz4Compressor, label) : nullptr;

@@ -87,6 +87,8 @@ constexpr uint32_t kLzmaPropertiesSize = 5;
 // claimed size is a corrupt size field. LZ4 expands at most 255 times; an LZMA bit costs at
 // least 0.022 bits and a 273-byte match at least 14 of them, so LZMA stays below 8192 times.
 uint64_t GetMaxDecodedSize(uint32_t compressionType, uint64_t storedSize);
+// The fewest stored bytes that can decode to decodedSize: the inverse of GetMaxDecodedSize.
+uint64_t GetMinStoredSize(uint32_t compressionType, uint64_t decodedSize);
 
 ICompressor* CreateCompressor(uint32_t compressionType, MemoryLabel label);
 IDecompressor* CreateDecompressor(uint32_t compressionType, MemoryLabel label);

@@ -178,6 +178,13 @@ TEST(Compressors, MaxDecodedSizeBoundsEachCodec)
 {
     EXPECT_EQ(GetMaxDecodedSize(kCompressionLz4, 0), 16u) << "LZ4 output needs input";
     EXPECT_EQ(GetMaxDecodedSize(kCompressionLz4HC, 100), 100u * 255 + 16);
+    for (const uint32_t compression : {kCompressionNone, kCompressionLz4, kCompressionLzma})
+        for (const uint64_t decoded : {uint64_t(0), uint64_t(1), uint64_t(70000), uint64_t(64) << 20, uint64_t(0x60000000)})
+        {
+            const uint64_t stored = GetMinStoredSize(compression, decoded);
+            EXPECT_GE(GetMaxDecodedSize(compression, stored), decoded) << compression << " " << decoded;
+            EXPECT_TRUE(stored == 0 || GetMaxDecodedSize(compression, stored - 1) < decoded) << compression << " " << decoded;
+        }
     EXPECT_EQ(GetMaxDecodedSize(kCompressionLzma, 4), 0u) << "no properties, no output";
     EXPECT_LT(GetMaxDecodedSize(kCompressionLzma, 115), 2u << 20);
     EXPECT_EQ(GetMaxDecodedSize(kCompressionNone, 77), 77u);

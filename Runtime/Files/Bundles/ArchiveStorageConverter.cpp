@@ -100,8 +100,12 @@ int ArchiveStorageConverter::Feed(const void* bytes, uint64_t size)
             continue;
         if (m_Failed.load())
             return kArchiveResultFailed;
-        if (!m_Worker.IsRunning())
-            m_Worker.Run(&ArchiveStorageConverter::ThreadMain, this);
+        // A worker the system cannot create fails the conversion: nothing would take the bytes.
+        if (!m_Worker.IsRunning() && !m_Worker.Run(&ArchiveStorageConverter::ThreadMain, this))
+        {
+            m_Failed.store(true);
+            return kArchiveResultFailed;
+        }
         if (!m_InputEnded.load())
             m_Wake.Signal();
     } while (fed < size);

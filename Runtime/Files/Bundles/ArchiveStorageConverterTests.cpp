@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
+#include <string>
 
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Bundles/ConverterTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -260,4 +264,40 @@ TEST_F(ArchiveStorageConverterTest, DamagedStreamsFailCleanly)
         EXPECT_EQ(reader->Open(output.c_str(), 0), kArchiveResultOk);
         reader->Release();
     }
+}
+
+TEST_F(ArchiveStorageConverterTest, AStreamedBlockClaimingMoreThanItsBytesCouldDecodeToReservesNothing)
+{
+    // A few hundred bytes of LZMA whose properties ask for a 4 GiB dictionary, in a block said to
+    // hold 200,000 stored bytes that decode to 1.5 GiB.
+    Bytes block = EncodeLzmaBlock(MakeMixedBytes(5000, 4));
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    const ByteBuilder info =
+        OneBlockInfo(0x60000000u, 200000u, uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "claims");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    const Bytes source = archive.Raw(info.Get()).Raw(block).Get();
+    const uint64_t peakBefore = std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc));
+    OutputChoosingListener listener(PathOf("claims"), kCompressionLz4, kChunk);
+    ArchiveStorageConverter converter(&listener, false);
+    LogCapture quiet;
+    EXPECT_NE(converter.Feed(source.data(), source.size()), kArchiveResultOk);
+    EXPECT_FALSE(converter.Finish(nullptr)) << "the block's bytes never came";
+    EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
+}
+
+TEST_F(ArchiveStorageConverterTest, AWorkerThatCannotStartFailsTheConversionWithOneError)
+{
+    const Bytes source = MakeStreamedLzmaArchive({{"CAB-one", MakeMixedBytes(5000, 3)}});
+    OutputChoosingListener listener(PathOf("refused"), kCompressionLz4, 0x20000);
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        ArchiveStorageConverter converter(&listener, true);
+        EXPECT_EQ(converter.Feed(source.data(), source.size() / 2), kArchiveResultFailed);
+        EXPECT_EQ(converter.Feed(source.data() + source.size() / 2, source.size() - source.size() / 2),
+                  kArchiveResultFailed);
+        EXPECT_FALSE(converter.Finish(nullptr));
+    }
+    EXPECT_EQ(log.CountMessage("Error creating thread 'ArchiveStorageConverter': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }

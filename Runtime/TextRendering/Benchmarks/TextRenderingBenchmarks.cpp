@@ -1,5 +1,6 @@
 // The UI layout of texts whose glyphs are cached, at three lengths (the cost a glyph must stay the
-// same), and the cold packing of 3500 GB2312 hanzi at size 24 beside FreeType's own load and render
+// same), the same of 10,000 mixed hanzi and Latin beside a plain loop over FreeType's cached
+// metrics writing the same quads (the peer), and the cold packing of 3500 GB2312 hanzi at size 24 beside FreeType's own load and render
 // of the same characters (the peer).
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -136,4 +139,112 @@ void BM_FreeTypeRenderHanzi(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRenderHanzi)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kMixedLength = 10000;
+constexpr int32_t kMixedSize = 16;
+
+// Latin words between runs of four hanzi (2,000 distinct ones), 10,000 characters in all.
+std::u16string MixedText()
+{
+    const std::u16string hanzi = GB2312Hanzi(2000);
+    std::u16string text;
+    for (size_t run = 0; int32_t(text.size()) < kMixedLength && !hanzi.empty(); ++run)
+    {
+        text += u"kolvi ";
+        for (size_t i = 0; i < 4; ++i)
+            text.push_back(hanzi[(run * 4 + i) % hanzi.size()]);
+        text.push_back(u' ');
+    }
+    text.resize(std::min(text.size(), size_t(kMixedLength)));
+    return text;
+}
+
+// The UI layout of mixed hanzi and Latin whose glyphs are all cached.
+void BM_PopulateCachedMixedText(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterBenchmarkClasses);
+    Font::StaticInitialize();
+    const int32_t savedLimit = GetGraphicsCaps().maxTextureSize;
+    GetGraphicsCaps().maxTextureSize = 4096;
+    Font* font = &texttest::MakeDynamicFont("WenQuanYi Micro Hei", kMixedSize);
+    const std::u16string text = MixedText();
+    TextRenderingPrivate::TextGenerationRequest request;
+    request.extents = Vector2f{400, 1.0e6f};
+    TextRenderingPrivate::NativeTextGenerator record;
+    TextRenderingPrivate::PopulateTextGenerator(record, text, font, request);
+    for (auto _ : state)
+    {
+        TextRenderingPrivate::PopulateTextGenerator(record, text, font, request);
+        benchmark::DoNotOptimize(record.vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+    DestroyAllLiveObjects();
+    GetGraphicsCaps().maxTextureSize = savedLimit;
+    Font::StaticCleanup();
+}
+BENCHMARK(BM_PopulateCachedMixedText);
+
+// The peer: FreeType's metrics of every character cached once in a hash table, then per
+// character a lookup and a quad of four vertices written at the pen, lines wrapped at the width.
+void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
+{
+    struct CachedGlyph
+    {
+        float left, top, width, height, advance;
+    };
+    const std::u16string text = MixedText();
+    const SystemFontRecord record = LookupSystemFont("WenQuanYi Micro Hei", false, false);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, record.filePath.c_str(), 0, &face) != 0)
+    {
+        state.SkipWithError("no face");
+        return;
+    }
+    FT_Set_Char_Size(face, 0, kMixedSize * 64, 72, 72);
+    std::unordered_map<char16_t, CachedGlyph> glyphs;
+    for (const char16_t character : text)
+    {
+        if (glyphs.count(character) || FT_Load_Char(face, character, FT_LOAD_NO_HINTING) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        glyphs[character] = {float(slot->metrics.horiBearingX) / 64.0f, float(slot->metrics.horiBearingY) / 64.0f,
+                             float(slot->metrics.width) / 64.0f, float(slot->metrics.height) / 64.0f,
+                             float(slot->advance.x) / 64.0f};
+    }
+    std::vector<UIVertex> vertices(text.size() * 4);
+    for (auto _ : state)
+    {
+        float x = 0, y = 0;
+        UIVertex* out = vertices.data();
+        for (const char16_t character : text)
+        {
+            const auto found = glyphs.find(character);
+            if (found == glyphs.end())
+                continue;
+            const CachedGlyph& glyph = found->second;
+            if (x + glyph.advance > 400.0f)
+            {
+                x = 0;
+                y -= float(kMixedSize);
+            }
+            const float left = x + glyph.left, top = y + glyph.top;
+            const Vector2f corners[4] = {{0, 0}, {glyph.width, 0}, {glyph.width, -glyph.height}, {0, -glyph.height}};
+            for (int32_t corner = 0; corner < 4; ++corner)
+            {
+                out[corner].position = Vector3f(left + corners[corner].x, top + corners[corner].y, 0);
+                out[corner].uv0 = Vector2f(corners[corner].x / 4096.0f, -corners[corner].y / 4096.0f);
+                SetUIVertexColor(out[corner], ColorRGBA32(255, 255, 255, 255));
+            }
+            out += 4;
+            x += glyph.advance;
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeCachedGlyphLoop);
 } // namespace
