@@ -12,15 +12,16 @@ namespace HallContent
 inline constexpr const char* kCheckSprite = "HallCheck";
 
 // How a field looks: its frame (the panel sprite, sliced, tinted), its hint's and its text's
-// sizes and colours.
+// sizes and colours. Over the dark panel the hint is a light grey and the text near white, both
+// legible (a contrast of at least 4.5:1).
 struct FieldLook
 {
     const char* panelSprite;
     KolviEngine::Color frame = UiContent::ScriptColor(0.95f, 0.95f, 0.95f);
     int32_t hintSize = 24;
-    KolviEngine::Color hint = UiContent::ScriptColor(0.45f, 0.45f, 0.5f);
+    KolviEngine::Color hint = UiContent::ScriptColor(0.6f, 0.6f, 0.65f);
     int32_t textSize = 26;
-    KolviEngine::Color ink = UiContent::ScriptColor(0.1f, 0.1f, 0.15f);
+    KolviEngine::Color ink = UiContent::ScriptColor(0.95f, 0.95f, 0.97f);
 };
 
 // Writes the field `name` under `parent` with its "Hint" (the placeholder) and "Text" children

@@ -65,7 +65,6 @@ public:
     {
         FieldLook look{m_Art.panelSprite};
         look.hintSize = 26;
-        look.hint = ScriptColor(0.4f, 0.4f, 0.45f);
         AddInputField(m_Writer, ParentOf(m_Root, path), LastPart(path), hint, look, {0, y, 520, 64}, password);
     }
     void Effect(const char* path)

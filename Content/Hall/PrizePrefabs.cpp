@@ -78,7 +78,6 @@ void AddShop(UiSceneWriter& writer, const char* panelSprite)
     const char* hints[3] = {"手机号码", "真实姓名", "收货地址"};
     FieldLook look{panelSprite, ScriptColor(0.95f, 0.95f, 0.97f)};
     look.hintSize = 22;
-    look.hint = ScriptColor(0.5f, 0.5f, 0.55f);
     for (int32_t i = 0; i < 3; ++i)
         AddInputField(writer, form, Shop::kFormInputs[i], hints[i], look, {160, 150 - 90 * float(i), 520, 64});
     AddPrizeButton(writer, form, Shop::kFormSubmit, "提交", panelSprite, {160, -170, 200, 60}, ScriptColor(0.45f, 0.85f, 0.45f));
