@@ -5,6 +5,7 @@
 // it from the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +45,7 @@
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/PrizeItemView.h"
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 // The account popups.
@@ -283,6 +285,40 @@ int WidgetFaults(GameObject& prefab, const char* name)
     return faults;
 }
 
+// Each lobby popup the host makes from a prefab offers a way back: a button named as a closer
+// ("Close", "Return" or "Cancel" in its name), or a back button on its body itself (a back button
+// deeper down leaves a page of it, as the notice board's detail's does). Gives how many do not,
+// each named.
+int PopupsWithoutACloser()
+{
+    int faults = 0;
+    for (const GameHall::UI::PopupSlot& slot : GameHall::UI::HallPopupHost::Slots())
+    {
+        if (!slot.prefab)
+            continue;
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(slot.prefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        if (!prefab)
+            continue;
+        bool closes = false;
+        const auto buttons = prefab->GetComponentsInChildren<KolviEngine::UI::Button>(true);
+        for (size_t i = 0; buttons && i < buttons->Length() && !closes; ++i)
+        {
+            const std::string name = (*buttons)[i]->get_gameObject()->get_name()->ToUtf8();
+            for (const char* closer : {"Close", "Return", "Cancel"})
+                closes = closes || name.find(closer) != std::string::npos;
+            const std::string under = PathUnder(*prefab, (*buttons)[i]->get_transform().Get());
+            closes = closes || (name.find("Back") != std::string::npos && std::count(under.begin(), under.end(), '/') <= 1);
+        }
+        if (!closes)
+        {
+            std::fprintf(stderr, "  popup %d (%s): no way to close it\n", slot.slot, slot.prefab);
+            ++faults;
+        }
+    }
+    return faults;
+}
+
 // Each prefab and looked-up path to standard error; the count of those that resolved, or -1 when
 // a widget's art is missing. The widgets' faults are added up in `widgetFaults`.
 int CheckPrefabs(int& widgetFaults)
@@ -354,6 +390,7 @@ int RunHallFrameInFolder(const std::string& folder)
         // Only what loading the prefabs logs counts.
         log.Clear();
         resolved = CheckPrefabs(widgetFaults);
+        widgetFaults += PopupsWithoutACloser();
         errors = CountErrors(log);
         uikit::RunLoop::Main().Stop();
     });
