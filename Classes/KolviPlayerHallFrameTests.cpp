@@ -5,6 +5,7 @@
 // it from the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +45,7 @@
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/PrizeItemView.h"
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 // The account popups.
@@ -99,6 +101,7 @@
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"
 #include "UI/Controls/Slider.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -231,9 +234,94 @@ bool BarFillsItsChild()
            slider->get_fillRect()->Equals(fill.Get()) && !slider->get_interactable();
 }
 
+// The path of the widget under the prefab's root.
+std::string PathUnder(GameObject& prefab, Transform* widget)
+{
+    std::string path;
+    for (sr::Ref<Transform> at(widget); at && at.Get() != prefab.get_transform().Get(); at = at->get_parent())
+        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+// A selectable's target graphic: its own, or the graphic on its object it takes when it wakes.
+bool HasTargetGraphic(KolviEngine::UI::Selectable& selectable)
+{
+    return KolviEngine::Object::IsTruthy(selectable.get_targetGraphic().Get()) ||
+           selectable.GetComponent<KolviEngine::UI::Graphic>();
+}
+
+// Each widget of the prefab that cannot work as written, to standard error, named: an input field
+// without its text graphic or, when it takes typing, its hint; a toggle without its check
+// graphic; a button or a toggle without a graphic to tap. Gives how many.
+int WidgetFaults(GameObject& prefab, const char* name)
+{
+    int faults = 0;
+    const auto fault = [&](Transform* widget, const char* what) {
+        std::fprintf(stderr, "  widget %s/%s: %s\n", name, PathUnder(prefab, widget).c_str(), what);
+        ++faults;
+    };
+    const auto fields = prefab.GetComponentsInChildren<KolviEngine::UI::InputField>(true);
+    for (size_t i = 0; fields && i < fields->Length(); ++i)
+    {
+        KolviEngine::UI::InputField& field = *(*fields)[i];
+        if (!KolviEngine::Object::IsTruthy(field.get_textComponent().Get()))
+            fault(field.get_transform().Get(), "an input field without its text graphic");
+        if (field.get_interactable() && !KolviEngine::Object::IsTruthy(field.get_placeholder().Get()))
+            fault(field.get_transform().Get(), "an input field without its hint");
+    }
+    const auto toggles = prefab.GetComponentsInChildren<KolviEngine::UI::Toggle>(true);
+    for (size_t i = 0; toggles && i < toggles->Length(); ++i)
+    {
+        KolviEngine::UI::Toggle& toggle = *(*toggles)[i];
+        if (!KolviEngine::Object::IsTruthy(toggle.m_Graphic.Get()))
+            fault(toggle.get_transform().Get(), "a toggle without its check graphic");
+        if (!HasTargetGraphic(toggle))
+            fault(toggle.get_transform().Get(), "a toggle without a graphic to tap");
+    }
+    const auto buttons = prefab.GetComponentsInChildren<KolviEngine::UI::Button>(true);
+    for (size_t i = 0; buttons && i < buttons->Length(); ++i)
+        if (!HasTargetGraphic(*(*buttons)[i]))
+            fault((*buttons)[i]->get_transform().Get(), "a button without a graphic to tap");
+    return faults;
+}
+
+// Each lobby popup the host makes from a prefab offers a way back: a button named as a closer
+// ("Close", "Return" or "Cancel" in its name), or a back button on its body itself (a back button
+// deeper down leaves a page of it, as the notice board's detail's does). Gives how many do not,
+// each named.
+int PopupsWithoutACloser()
+{
+    int faults = 0;
+    for (const GameHall::UI::PopupSlot& slot : GameHall::UI::HallPopupHost::Slots())
+    {
+        if (!slot.prefab)
+            continue;
+        const sr::Ref<sr::String> path = sr::String::FromUtf8(slot.prefab);
+        const sr::Ref<GameObject> prefab = KolviEngine::Resources::Load<GameObject>(path.Get());
+        if (!prefab)
+            continue;
+        bool closes = false;
+        const auto buttons = prefab->GetComponentsInChildren<KolviEngine::UI::Button>(true);
+        for (size_t i = 0; buttons && i < buttons->Length() && !closes; ++i)
+        {
+            const std::string name = (*buttons)[i]->get_gameObject()->get_name()->ToUtf8();
+            for (const char* closer : {"Close", "Return", "Cancel"})
+                closes = closes || name.find(closer) != std::string::npos;
+            const std::string under = PathUnder(*prefab, (*buttons)[i]->get_transform().Get());
+            closes = closes || (name.find("Back") != std::string::npos && std::count(under.begin(), under.end(), '/') <= 1);
+        }
+        if (!closes)
+        {
+            std::fprintf(stderr, "  popup %d (%s): no way to close it\n", slot.slot, slot.prefab);
+            ++faults;
+        }
+    }
+    return faults;
+}
+
 // Each prefab and looked-up path to standard error; the count of those that resolved, or -1 when
-// a widget's art is missing.
-int CheckPrefabs()
+// a widget's art is missing. The widgets' faults are added up in `widgetFaults`.
+int CheckPrefabs(int& widgetFaults)
 {
     int resolved = 0;
     for (const Names::PrefabLookups& lookups : kLintedPrefabs)
@@ -244,6 +332,7 @@ int CheckPrefabs()
         if (!prefab)
             continue;
         ++resolved;
+        widgetFaults += WidgetFaults(*prefab, lookups.prefab);
         for (const char* child : lookups.paths)
         {
             const bool found = bool(Child(*prefab, child));
@@ -292,6 +381,7 @@ int RunHallFrameInFolder(const std::string& folder)
     }
     LogCapture log(true);
     int resolved = -2;
+    int widgetFaults = 0;
     size_t errors = 0;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
@@ -299,7 +389,8 @@ int RunHallFrameInFolder(const std::string& folder)
             return;
         // Only what loading the prefabs logs counts.
         log.Clear();
-        resolved = CheckPrefabs();
+        resolved = CheckPrefabs(widgetFaults);
+        widgetFaults += PopupsWithoutACloser();
         errors = CountErrors(log);
         uikit::RunLoop::Main().Stop();
     });
@@ -309,8 +400,8 @@ int RunHallFrameInFolder(const std::string& folder)
     size_t expected = 0;
     for (const Names::PrefabLookups& lookups : kLintedPrefabs)
         expected += 1 + lookups.paths.size();
-    std::fprintf(stderr, "resolved %d of %zu, errors %zu\n", resolved, expected, errors);
-    return resolved == int(expected) && errors == 0 ? 0 : 4;
+    std::fprintf(stderr, "resolved %d of %zu, errors %zu, widget faults %d\n", resolved, expected, errors, widgetFaults);
+    return resolved == int(expected) && errors == 0 && widgetFaults == 0 ? 0 : 4;
 }
 
 [[noreturn]] void RunHallFrame(const std::string& folder)
@@ -1354,10 +1445,12 @@ TEST(KolviPlayerHallFrameDeathTest, EachHallFramePrefabLoadsByItsPathWithEveryPa
     // the lobby's three prefabs with their 64 (its own objects' six and the match view's 13 among
     // them), the payment dialog with its 13 and its two rows with three each, the login panel with
     // its 32 (the phone registration's six among them), the lobby popups' five with their 32, the
-    // profile popups' four prefabs with their 30, the notice board with its 5 and its row with 2,
+    // profile popups' four prefabs with their 30, the notice board with its 6 and its row with 2,
     // the prize shop with its 28, the account popups' three with their 29, the two room entries
     // with 9 each, the private table popup with its 24 and the coin reward popups' three with
     // their 37.
-    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0), "resolved 426 of 426, errors 0");
+    // Every widget of them works as written (a failing one is named above the count).
+    EXPECT_EXIT(RunHallFrame(folder.Path()), testing::ExitedWithCode(0),
+                "resolved 427 of 427, errors 0, widget faults 0");
 }
 } // namespace playerhallframetest

@@ -22,6 +22,7 @@
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/GameStubScene.h"
 #include "Game/Hall/UI/HallUiNames.h"
@@ -29,6 +30,8 @@
 #include "Game/Hall/UI/Lobby/GameCarousel.h"
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
+#include "Game/Hall/UI/Lobby/NoticeBoard.h"
+#include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
 #include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
@@ -44,11 +47,13 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Host/UIKit/TextInput.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "ScriptAPI/Core/Services.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Graphics/Text.h"
 
 namespace playerhallroadtest
@@ -108,11 +113,13 @@ std::string PathOf(Transform* transform)
     return path;
 }
 
-// The road, one stage at a time; each frame runs the current stage until it says it is done.
-class Road
+// A road, one stage at a time, walked by a finger through the shell's window: each frame runs the
+// current stage until it says it is done.
+class FingerRoad
 {
 public:
     std::string failure;
+    virtual ~FingerRoad() = default;
 
     void Frame(uint64_t frame)
     {
@@ -122,31 +129,22 @@ public:
         if (frame == kFrameLimit)
             return Fail("the road did not end by frame " + std::to_string(kFrameLimit) + " (at stage " +
                         std::to_string(m_Stage) + ")");
-        const std::function<bool()> stages[] = {
-            [this] { return TapGuest(); },        [this] { return TapReadyIcon(); },
-            [this] { return ShowRoomMode(); },
-            // The second room is full; the first asks exactly the guest's gold.
-            [this] { return StepAndTapRoom(Names::kRoomNextArrow); },
-            [this] { return ReportFullRoom(); },
-            [this] { return StepAndTapRoom(Names::kRoomPreviousArrow); },
-            [this] { return ShowTableMode(); },
-            [this] { return TapTakenChair(); },   [this] { return TapFreeChair(); },
-            [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
-        };
-        if (m_Fingers->Idle() && m_Stage < std::size(stages) && Now() >= m_WaitUntil && stages[m_Stage]())
+        const std::vector<std::function<bool()>>& stages = Stages();
+        if (m_Fingers->Idle() && m_Stage < stages.size() && Now() >= m_WaitUntil && stages[m_Stage]())
         {
             ++m_Stage;
             m_StageStart = frame;
             m_StageStartTime = Now();
         }
         m_Fingers->Step(double(frame) / 60.0);
-        if (m_Stage == std::size(stages))
+        if (m_Stage == stages.size())
             uikit::RunLoop::Main().Stop();
     }
 
-private:
+protected:
     static constexpr uint64_t kFrameLimit = 6000;
 
+    virtual const std::vector<std::function<bool()>>& Stages() = 0;
     void Fail(const std::string& what)
     {
         if (failure.empty())
@@ -169,6 +167,44 @@ private:
         m_Fingers->Tap(*centre);
         return true;
     }
+    // A tip lies over every screen and, unless it lets touches through, takes them: a finger
+    // waits for it to go, as a user does.
+    static bool TipShown()
+    {
+        const sr::Ref<TipPanel> tip = TipPanel::get_instance();
+        return tip && tip->IsShown();
+    }
+    // Not yet done within that many frames of the stage's start: the road fails with the text.
+    bool NotYet(uint64_t frames, const char* what)
+    {
+        if (m_Frame > m_StageStart + frames)
+            Fail(what);
+        return false;
+    }
+
+    std::optional<TouchDriver> m_Fingers;
+    size_t m_Stage = 0;
+    uint64_t m_Frame = 0, m_StageStart = 0;
+    float m_StageStartTime = 0, m_WaitUntil = 0;
+};
+
+// The road from a ready icon through the rooms and a table into the game and back.
+class Road final : public FingerRoad
+{
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = {
+        [this] { return TapGuest(); },        [this] { return TapReadyIcon(); },
+        [this] { return ShowRoomMode(); },
+        // The second room is full; the first asks exactly the guest's gold.
+        [this] { return StepAndTapRoom(Names::kRoomNextArrow); },
+        [this] { return ReportFullRoom(); },
+        [this] { return StepAndTapRoom(Names::kRoomPreviousArrow); },
+        [this] { return ShowTableMode(); },
+        [this] { return TapTakenChair(); },   [this] { return TapFreeChair(); },
+        [this] { return EnterTheGame(); },    [this] { return BackToTheLobby(); },
+    };
+
     sr::Ref<RoomView> Rooms() const
     {
         const sr::Ref<HallView> view = HallView::get_Instance();
@@ -235,6 +271,8 @@ private:
         const sr::Ref<RoomView> rooms = Rooms();
         if (!m_Stepped)
         {
+            if (TipShown())
+                return NotYet(600, "a tip stayed over the rooms");
             m_Stepped = true;
             Pause(2);
             return !Tap(rooms->get_transform()->Find(sr::String::FromUtf8(arrow).Get()).Get(), arrow);
@@ -296,6 +334,8 @@ private:
 
     bool TapFreeChair()
     {
+        if (TipShown())
+            return NotYet(600, "a tip stayed over the tables");
         const sr::Ref<TableSeat> seat = SeatOfFirstTable(kFreeChair);
         return Tap(seat && seat->hitArea ? seat->hitArea->get_transform().Get() : nullptr, "free chair");
     }
@@ -346,25 +386,21 @@ private:
         return true;
     }
 
-    std::optional<TouchDriver> m_Fingers;
-    size_t m_Stage = 0;
-    uint64_t m_Frame = 0, m_StageStart = 0;
-    float m_StageStartTime = 0, m_WaitUntil = 0, m_EnteringAt = 0;
+    float m_EnteringAt = 0;
     std::optional<float> m_LoginSeenAt;
     bool m_Stepped = false, m_Tapped = false, m_EnteringSeen = false;
     int32_t m_LoaderSteps = 0;
     sr::Ref<GameStubScene> m_Scene;
 };
 
-// The whole road in the player; 0 when it reached the lobby again.
-int RunRoadToTheGame(int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
+// A road in the player on the hall's bundle; 0 when it ended as it should.
+int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
     SetLibraryFolderPath(sandbox + "/Library");
     GameHall::ServerConfig::get_Instance().Port = entryPort;
     GameHall::ServerConfig::get_Instance().DownloadBase = contentBase;
     uikit::Screen::SetMain({720, 405}, 2);
     const GamePlatform::LogRecorder log(GamePlatform::LogLevel::Trace);
-    Road road;
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
         if (report.drawn)
@@ -401,8 +437,12 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
     ASSERT_NE(content.Port(), 0);
     const std::string game = std::to_string(RoadGame().id);
-    EXPECT_EXIT(std::_Exit(RunRoadToTheGame(hall.Port("entry"), content.Url("/"), folder.Path())),
-                testing::ExitedWithCode(0),
+    EXPECT_EXIT(
+        {
+            Road road;
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
                 "lobby: state 2, ready centre icon of game " + game +
                     "\n(.|\n)*"
                     "room mode: state 3, popup 21 opened and closed, room \"Baccarat Hall\" of game " + game +
@@ -433,5 +473,157 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     const auto sits = Received(headers, "room", 102, 2);
     ASSERT_EQ(sits.size(), 1u);
     EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
+}
+// The account and the password a user types on the login screen.
+constexpr const char* kTypedAccount = "player7";
+constexpr const char* kTypedPassword = "secret7";
+
+// The login by an account typed into the login screen's fields (a tap on each, the keys through
+// the shell's keyboard as the desktop window sends them), then the notice board opened from the
+// lobby's bar (its rows from the demo's web service) and closed again by its own button, the
+// lobby's popup flag cleared with it.
+class FormRoad final : public FingerRoad
+{
+private:
+    const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
+    const std::vector<std::function<bool()>> m_Stages = {
+        [this] { return ShowLogin(); },
+        [this] { return TapField(Login()->accountInput, "account field"); },
+        [this] { return TypeInto(Login()->accountInput, kTypedAccount); },
+        [this] { return TapField(Login()->passwordInput, "password field"); },
+        [this] { return TypeInto(Login()->passwordInput, kTypedPassword); },
+        [this] { return Tap(Login()->loginButton->get_transform().Get(), "login button"); },
+        [this] { return ReachTheLobby(); },
+        [this] { return OpenTheNoticeBoard(); },
+        [this] { return CloseTheNoticeBoard(); },
+    };
+
+    static sr::Ref<LoginPanel> Login() { return KolviEngine::Object::FindObjectOfType<LoginPanel>(); }
+    static sr::Ref<NoticePanel> Board()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<HallPopupHost> host = view ? view->get_PopupHost() : nullptr;
+        const sr::Ref<KolviEngine::GameObject> popup = host ? host->PopupObject(7) : nullptr;
+        return popup ? popup->GetComponent<NoticePanel>() : nullptr;
+    }
+
+    // The login screen, past both 0.5 s moves of the panel and the pause between them since it
+    // was first seen, with no tip over it.
+    bool ShowLogin()
+    {
+        if (!Login())
+            return NotYet(900, "no login screen");
+        if (!m_LoginSeenAt)
+            m_LoginSeenAt = Now();
+        if (Now() < *m_LoginSeenAt + 2 || TipShown())
+            return NotYet(900, "a tip stayed over the login screen");
+        std::fprintf(stderr, "login screen: account field %s\n",
+                     KolviEngine::Object::IsTruthy(Login()->accountInput->get_textComponent().Get()) ? "with its text"
+                                                                                                    : "WITHOUT TEXT");
+        return true;
+    }
+    bool TapField(const sr::Ref<KolviEngine::UI::InputField>& field, const char* what)
+    {
+        return field && Tap(field->get_transform().Get(), what);
+    }
+    // Once the field brought the keyboard up, the keys go to it; done when the field shows what
+    // was typed and the keyboard is down again.
+    bool TypeInto(const sr::Ref<KolviEngine::UI::InputField>& field, const char* text)
+    {
+        if (!m_Typed)
+        {
+            if (!uikit::TextInputView::FirstResponder())
+                return NotYet(300, "the tapped field brought no keyboard up");
+            m_Typed = true;
+            const std::string typed = text;
+            uikit::RunLoop::Main().PostInputEvent([typed] {
+                if (uikit::TextInputView* input = uikit::TextInputView::FirstResponder())
+                {
+                    input->Type(*uikit::String::FromUTF8(typed));
+                    input->PressReturn();
+                }
+            });
+            return false;
+        }
+        if (uikit::TextInputView::FirstResponder() || !field->get_text() || field->get_text()->ToUtf8() != text)
+            return NotYet(300, "the typed text did not reach the field");
+        m_Typed = false;
+        std::fprintf(stderr, "typed \"%s\", the field shows \"%s\"\n", text,
+                     TextOf(field->get_textComponent()).c_str());
+        Pause(0.3f);
+        return true;
+    }
+    bool ReachTheLobby()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        if (!view || AppRoot::GetState() != AppState::LobbyHome || !view->firstBar || TipShown())
+            return NotYet(900, "no lobby free of tips after the login");
+        if (Now() < m_StageStartTime + 2)
+            return false;
+        std::fprintf(stderr, "lobby: state %d\n", int(AppRoot::GetState()));
+        return true;
+    }
+    // The bar's first button opens the board, whose rows come from the demo's web service.
+    bool OpenTheNoticeBoard()
+    {
+        if (!m_Opened)
+        {
+            m_Opened = true;
+            const sr::Ref<HallView> view = HallView::get_Instance();
+            return !Tap(view->firstBar->get_transform()->Find(sr::String::FromUtf8(Names::kLobbyBarButtons[0]).Get()).Get(),
+                        "notice board's bar button");
+        }
+        const sr::Ref<NoticePanel> board = Board();
+        if (!board || !board->get_gameObject()->get_activeSelf() || board->Rows().empty())
+            return NotYet(600, "no notice board with its rows");
+        std::fprintf(stderr, "notice board: %zu rows, popup flag %s\n", board->Rows().size(),
+                     GameHall::HallView::PopupOpen ? "set" : "CLEAR");
+        Pause(0.5f);
+        return true;
+    }
+    bool CloseTheNoticeBoard()
+    {
+        const sr::Ref<NoticePanel> board = Board();
+        if (!m_Closing)
+        {
+            m_Closing = true;
+            return !Tap(board->closeButton ? board->closeButton->get_transform().Get() : nullptr, "notice board's close button");
+        }
+        if (board->get_gameObject()->get_activeSelf())
+            return NotYet(300, "the notice board stayed open");
+        std::fprintf(stderr, "notice board closed, popup flag %s\n", GameHall::HallView::PopupOpen ? "SET" : "clear");
+        return true;
+    }
+
+    std::optional<float> m_LoginSeenAt;
+    bool m_Typed = false, m_Opened = false, m_Closing = false;
+};
+
+TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndTheNoticeBoardOpensAndCloses)
+{
+    HttpTestPeer web(KOLVI_PYTHON, KOLVI_WEB_PEER, {"--demo"});
+    ASSERT_NE(web.Port(), 0);
+    GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0, "web_base": ")" + web.Url("/") + R"("}})");
+    ASSERT_NE(hall.Port("entry"), 0);
+    TemporaryFolder folder("player-hall-form-road");
+    HttpTestPeer content(KOLVI_PYTHON, KOLVI_CONTENT_PEER, {ContentFolderScript(folder.Path(), KOLVI_HALL_CONTENT_PATH)});
+    ASSERT_NE(content.Port(), 0);
+    EXPECT_EXIT(
+        {
+            FormRoad road;
+            std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
+        },
+        testing::ExitedWithCode(0),
+        "login screen: account field with its text\n(.|\n)*"
+        "typed \"player7\", the field shows \"player7\"\n(.|\n)*"
+        "typed \"secret7\", the field shows \"\\*{7}\"\n(.|\n)*"
+        "lobby: state 2\n(.|\n)*"
+        "notice board: 3 rows, popup flag set\n(.|\n)*"
+        "notice board closed, popup flag clear\n(.|\n)*road: done");
+    // The account signed in as typed: the hall's login (100/1) carries it.
+    const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
+    const auto logins = Received(headers, "hall", 100, 1);
+    ASSERT_FALSE(logins.empty());
+    EXPECT_NE(logins.front().payloadHex.find(Hex(kTypedAccount)), std::string::npos) << logins.front().payloadHex;
 }
 } // namespace playerhallroadtest

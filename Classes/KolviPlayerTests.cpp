@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Classes/PlayerProcessTestSupport.h"
+#include "Classes/PlayerRun.h"
 
 namespace
 {
@@ -166,15 +167,24 @@ TEST_F(KolviPlayerTest, TerminationSignalEndsTheRunThroughTheLifeCycle)
     EXPECT_TRUE(ReadSummary(output).found) << output;
 }
 
-TEST_F(KolviPlayerTest, UnknownOptionsAreReportedOnOneLineAndIgnored)
+TEST_F(KolviPlayerTest, HelpPrintsTheUsageAndAnUnknownOptionIsRefusedWithIt)
 {
-    const PlayerRun run = RunPlayer({"-bogus", "-frames", "2", "extra", "-batchmode", "-bundle", KOLVI_DEMO_BUNDLE_PATH});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Occurrences(run.output, "kolvi-player: ignoring unknown options: -bogus extra\n"), 1u) << run.output;
-    EXPECT_EQ(ReadSummary(run.output).frames, 2);
+    const PlayerRun help = RunPlayer({"-help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind(PlayerUsage(), 0), 0u) << help.output;
+    EXPECT_FALSE(ReadSummary(help.output).found) << "nothing runs";
+
+    const PlayerRun refused = RunPlayer({"-bogus", "-frames", "2", "-bundle", KOLVI_DEMO_BUNDLE_PATH});
+    EXPECT_EQ(refused.status, kPlayerUsageStatus) << refused.output;
+    EXPECT_EQ(refused.output, std::string("kolvi-player: unknown option -bogus\n") + PlayerUsage());
+
+    // Operands go to the script and the run goes on.
+    const PlayerRun operands = RunPlayer({"-frames", "2", "extra", "-batchmode", "-bundle", KOLVI_DEMO_BUNDLE_PATH});
+    EXPECT_EQ(operands.status, 0) << operands.output;
+    EXPECT_EQ(ReadSummary(operands.output).frames, 2);
 }
 
-TEST_F(KolviPlayerTest, BadBundleOrOptionGivesOneLineAndStatusOne)
+TEST_F(KolviPlayerTest, ABadBundleFailsWithOneLineAndABadOptionValueWithTheUsage)
 {
     const fs::path noPlist = m_Folder / "no-plist";
     fs::create_directories(noPlist);
@@ -184,23 +194,26 @@ TEST_F(KolviPlayerTest, BadBundleOrOptionGivesOneLineAndStatusOne)
     const fs::path notAFolder = m_Folder / "file";
     std::ofstream(notAFolder) << "x";
 
-    const std::vector<std::vector<std::string>> cases = {
-        {"-bundle", (m_Folder / "missing").string()},
-        {"-bundle", noPlist.string()},
-        {"-bundle", malformed.string()},
-        {"-bundle", notAFolder.string()},
-        {"-frames", "many"},
-        {"-screen", "wide"},
-        {"-screen", "1136x640@3.5e38"},
-        {"-screen", "30000x30000"},
-        {"-bundle", ""},
-        {"-bundle"},
+    // A bundle or a screen the run cannot use fails with one line and status 1; a value the
+    // command line does not allow is a usage error: its line, the usage, status 2.
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"-bundle", (m_Folder / "missing").string()}, 1},
+        {{"-bundle", noPlist.string()}, 1},
+        {{"-bundle", malformed.string()}, 1},
+        {{"-bundle", notAFolder.string()}, 1},
+        {{"-frames", "many"}, kPlayerUsageStatus},
+        {{"-screen", "wide"}, kPlayerUsageStatus},
+        {{"-screen", "1136x640@3.5e38"}, kPlayerUsageStatus},
+        {{"-screen", "30000x30000"}, 1},
+        {{"-bundle", ""}, kPlayerUsageStatus},
+        {{"-bundle"}, kPlayerUsageStatus},
     };
-    for (const std::vector<std::string>& arguments : cases)
+    for (const auto& [arguments, status] : cases)
     {
         const PlayerRun run = RunPlayer(arguments);
-        EXPECT_EQ(run.status, 1) << arguments.back() << "\n" << run.output;
-        EXPECT_EQ(CountLines(run.output), 1u) << arguments.back() << "\n" << run.output;
+        EXPECT_EQ(run.status, status) << arguments.back() << "\n" << run.output;
+        const size_t usageLines = status == 1 ? 0 : CountLines(PlayerUsage());
+        EXPECT_EQ(CountLines(run.output), 1u + usageLines) << arguments.back() << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("kolvi-player: ", 0), 0u) << run.output;
     }
 }

@@ -77,6 +77,22 @@ std::string CheckPlayerScreenSize(const PlayerScreen& screen, int32_t maxRenderb
            " is larger than the device renders (" + std::to_string(maxRenderbufferSize) + " a side)";
 }
 
+const char* PlayerUsage()
+{
+    return "usage: kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]\n"
+           "                    [-window | -headless] [-touches <file>] [<operand> ...]\n"
+           "  -bundle <folder>   the bundle to run (default: the build's demo bundle)\n"
+           "  -frames <count>    stop after that many display-link frames (default: until closed or signalled)\n"
+           "  -screen WxH@scale  the main screen's size in pixels and its scale (points are pixels / scale)\n"
+           "  -window            show the screen in a desktop window, or fail\n"
+           "  -headless          never open a window (default: a window when a display is named)\n"
+           "  -touches <file>    replay a script of taps and drags on the drawn frames\n"
+           "  -help              print this usage and exit\n"
+           "  The engine's switches (-batchmode, -automated, -runNativeTests, -stackTraceLogType <type>)\n"
+           "  go to the engine; operands go to the script's command line (the single-game launcher reads\n"
+           "  <port> <game id> <content address>).\n";
+}
+
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments)
 {
     PlayerOptions options;
@@ -142,6 +158,16 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
             if (takesValue && i + 1 < argumentCount && arguments[i + 1] && arguments[i + 1][0] != '-')
                 ++i;
             continue;
+        }
+        if (argument == "-help" || argument == "-h" || argument == "--help")
+        {
+            options.help = true;
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+        {
+            options.error = "unknown option " + argument;
+            return options;
         }
         options.unknown.push_back(argument);
     }

@@ -5,7 +5,8 @@
 //                [-window | -headless] [-touches <file>]
 // The value options take exactly one value each; the engine's switches ("-batchmode", "-automated",
 // "-runNativeTests", "-stackTraceLogType <type>", any letter case, as the engine reads them) are
-// left to the engine; every other argument is unknown and ignored.
+// left to the engine; "-help" (or "-h", "--help") asks for the usage; any other argument that
+// starts with '-' is an unknown option, refused; the rest (operands) go to the script.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,9 +44,16 @@ struct PlayerOptions
     std::string touches;
     // Arguments that are neither the player's options nor the engine's switches, in order.
     std::vector<std::string> unknown;
-    // Set for a missing or malformed option value; nothing else is then valid.
+    // "-help": the usage is printed and nothing runs.
+    bool help = false;
+    // Set for an unknown option or a missing or malformed option value; nothing else is then valid.
     std::string error;
 };
+
+// The player's usage: its synopsis and one line an option.
+const char* PlayerUsage();
+// The exit status of a command line the player refuses (an unknown option, a bad value).
+inline constexpr int kPlayerUsageStatus = 2;
 
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments);
 // What the script's command line holds: the program and the arguments left unknown, in order.

@@ -38,15 +38,33 @@ TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
     EXPECT_TRUE(defaults.touches.empty());
 }
 
-TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndReportsTheRest)
+TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndTheOperandsToTheScript)
 {
-    const PlayerOptions options = Parse({"-BatchMode", "-stackTraceLogType", "Full", "-fast", "-frames", "3", "level",
-                                         "-automated", "-runNativeTests", "-Bundle", "x"});
+    const PlayerOptions options =
+        Parse({"-BatchMode", "-stackTraceLogType", "Full", "-frames", "3", "level", "-automated", "-runNativeTests", "x"});
     EXPECT_TRUE(options.error.empty());
     EXPECT_EQ(options.frames, 3u);
-    // The player's options match exactly, so "-Bundle" is not "-bundle".
-    EXPECT_EQ(options.unknown, (std::vector<std::string>{"-fast", "level", "-Bundle", "x"}));
+    EXPECT_EQ(options.unknown, (std::vector<std::string>{"level", "x"}));
     EXPECT_TRUE(options.bundle.empty());
+    EXPECT_FALSE(options.help);
+}
+
+TEST(PlayerOptions, HelpAsksForTheUsageAndAnUnknownOptionIsRefused)
+{
+    for (const char* help : {"-help", "-h", "--help"})
+        EXPECT_TRUE(Parse({"-frames", "2", help}).help) << help;
+    // The player's options match exactly, so "-Bundle" is not "-bundle".
+    const std::pair<std::vector<const char*>, const char*> refused[] = {
+        {{"-bogus"}, "unknown option -bogus"},
+        {{"-frames", "2", "-Bundle", "x"}, "unknown option -Bundle"},
+        {{"9000", "--frames", "2"}, "unknown option --frames"},
+    };
+    for (const auto& [arguments, error] : refused)
+        EXPECT_EQ(Parse(arguments).error, error) << arguments.front();
+    // The usage names every option the parser reads.
+    const std::string usage = PlayerUsage();
+    for (const char* option : {"-bundle", "-frames", "-screen", "-window", "-headless", "-touches", "-help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(PlayerOptions, TheScriptGetsTheProgramAndEveryArgumentLeftInOrder)
@@ -60,7 +78,7 @@ TEST(PlayerOptions, TheScriptGetsTheProgramAndEveryArgumentLeftInOrder)
         {{}, {"kolvi-player"}},
         {{"-bundle", "/tmp/launcher", "9000", "-frames", "5", "41000001", "-batchmode", "http://127.0.0.1:8080/"},
          {"kolvi-player", "9000", "41000001", "http://127.0.0.1:8080/"}},
-        {{"-stackTraceLogType", "Full", "-screen", "640x1136", "a", "-b"}, {"kolvi-player", "a", "-b"}},
+        {{"-stackTraceLogType", "Full", "-screen", "640x1136", "a", "b"}, {"kolvi-player", "a", "b"}},
     };
     for (const Case& c : cases)
     {

@@ -32,14 +32,6 @@ void RequestTermination(int)
 {
     g_TerminationRequested = 1;
 }
-
-std::string JoinArguments(const std::vector<std::string>& arguments)
-{
-    std::string text;
-    for (const std::string& argument : arguments)
-        text += (text.empty() ? "" : " ") + argument;
-    return text;
-}
 } // namespace
 
 int main(int argumentCount, char** arguments)
@@ -47,11 +39,14 @@ int main(int argumentCount, char** arguments)
     const PlayerOptions options = ParsePlayerOptions(argumentCount, arguments);
     if (!options.error.empty())
     {
-        std::fprintf(stderr, "kolvi-player: %s\n", options.error.c_str());
-        return EXIT_FAILURE;
+        std::fprintf(stderr, "kolvi-player: %s\n%s", options.error.c_str(), PlayerUsage());
+        return kPlayerUsageStatus;
     }
-    if (!options.unknown.empty())
-        std::fprintf(stderr, "kolvi-player: ignoring unknown options: %s\n", JoinArguments(options.unknown).c_str());
+    if (options.help)
+    {
+        std::fputs(PlayerUsage(), stdout);
+        return EXIT_SUCCESS;
+    }
     // The script reads what is left itself (a single game's port, id and bundle address).
     SetScriptCommandLine(PlayerScriptCommandLine(arguments[0], options));
 

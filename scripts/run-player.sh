@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the player on the hall's own bundle at 1440 x 810
 # pixels against the demo servers on loopback: the scripted hall (test_peer.py --demo, the entry
-# server on the built-in port 13025) and the content server offering the hall's content the build
-# wrote (content_peer.py on the built-in port 13026). Both are started first and stopped when the
+# server on the built-in port 13025), the content server offering the hall's content the build
+# wrote (content_peer.py on the built-in port 13026) and the hall's web service (web_peer.py
+# --demo on 13027, where the entry reply points). All are started first and stopped when the
 # player ends, whatever ends it. Options go to the player (kolvi-player [-frames N]
 # [-screen WxH@scale] [-window | -headless]); without -frames it runs until its window is
 # closed, or 300 frames when no display is named.
@@ -22,7 +23,7 @@ for argument in "$@"; do
 done
 
 options=(-bundle "$root/build/HallBundle")
-case " $* " in *" -screen "*) ;; *) options+=(-screen 720x405@2) ;; esac
+case " $* " in *" -screen "*) ;; *) options+=(-screen 1440x810@2) ;; esac
 case " $* " in
   *" -frames "*) ;;
   *) if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then options+=(-frames 300); fi ;;
@@ -35,7 +36,7 @@ fi
 work=$(mktemp -d)
 peers=()
 stop_peers() {
-  # Closing their input ends both peers; any still running after that is stopped by its id.
+  # Closing their input ends the peers; any still running after that is stopped by its id.
   exec 3>&- || true
   for pid in "${peers[@]}"; do
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -56,22 +57,28 @@ peers+=($!)
 python3 "$root/Game/Core/Bundles/Testing/content_peer.py" --folder "$root/build/HallContent" --port 13026 \
   --lifetime 3600 <"$work/input" >"$work/content.log" 2>&1 3>&- &
 peers+=($!)
+python3 "$root/Game/Hall/Testing/web_peer.py" --demo --port 13027 --lifetime 3600 \
+  <"$work/input" >"$work/web.log" 2>&1 3>&- &
+peers+=($!)
 
-# Both announce their ports once they listen; a peer that cannot listen ends with its reason.
+# Each announces its port once it listens; a peer that cannot listen ends with its reason.
+announced() {
+  grep -q '^READY' "$work/hall.log" && grep -q '^port ' "$work/content.log" && grep -q '^port ' "$work/web.log"
+}
 for _ in $(seq 100); do
-  if grep -q '^READY' "$work/hall.log" && grep -q '^port ' "$work/content.log"; then
+  if announced; then
     break
   fi
   for pid in "${peers[@]}"; do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "run-player: a demo server did not start:" >&2
-      cat "$work/hall.log" "$work/content.log" >&2
+      cat "$work/hall.log" "$work/content.log" "$work/web.log" >&2
       exit 1
     fi
   done
   sleep 0.1
 done
-if ! grep -q '^READY' "$work/hall.log" || ! grep -q '^port ' "$work/content.log"; then
+if ! announced; then
   echo "run-player: the demo servers did not announce their ports" >&2
   exit 1
 fi

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
-#include "UI/Controls/InputField.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 #include "UI/Layout/GridLayoutGroup.h"
@@ -20,9 +20,6 @@ namespace
 namespace ui = KolviEngine::UI;
 using namespace UiContent;
 
-const KolviEngine::Color kAccountFieldTint = ScriptColor(0.95f, 0.95f, 0.95f);
-const KolviEngine::Color kAccountHintTint = ScriptColor(0.45f, 0.45f, 0.5f);
-const KolviEngine::Color kAccountInkTint = ScriptColor(0.1f, 0.1f, 0.15f);
 const KolviEngine::Color kAccountOkTint = ScriptColor(0.45f, 0.85f, 0.45f);
 
 // The children of one popup under its root, by their paths below it.
@@ -67,21 +64,7 @@ public:
     // A framed field with its hint and its text as children; a password field shows dots.
     void Input(const char* path, const char* hint, CentredRect rect, bool password)
     {
-        const std::string field = m_Root + "/" + path;
-        const UiBehaviour input = Behave<ui::InputField>(
-            [password](ui::InputField& edit, UiWriting&) {
-                if (password)
-                    edit.set_contentType(ui::InputFieldContentType::Password);
-            },
-            [field](ui::InputField& edit, UiWriting& writing) {
-                UiWriting::StoreReference(edit, "m_TextComponent", writing.BehaviourOf<ui::Text>(field + "/Text"));
-                UiWriting::StoreReference(edit, "m_Placeholder", writing.BehaviourOf<ui::Text>(field + "/Hint"));
-            });
-        const std::string object = m_Writer.AddGameObject(LastPart(path), ParentOf(m_Root, path), kWidget,
-                                                          {SpriteImage(m_Art.panelSprite, true, kAccountFieldTint), input},
-                                                          Centred(rect));
-        m_Writer.AddGameObject("Hint", object, kWidget, {TextOf(hint, 24, kAccountHintTint)}, &Stretch);
-        m_Writer.AddGameObject("Text", object, kWidget, {TextOf("", 26, kAccountInkTint)}, &Stretch);
+        AddInputField(m_Writer, ParentOf(m_Root, path), LastPart(path), hint, {m_Art.panelSprite}, rect, password);
     }
 
 private:
@@ -146,6 +129,26 @@ void AddPersonalPanel(UiSceneWriter& writer, const AccountPrefabArt& art)
     popup.Picture(AccountNames::kPersonalAvatarTemplate, {0, 0, 100, 100}, kPlainTint);
 }
 } // namespace
+
+UiContent::DrawnTexture DefaultPortraitTexture(bool flagged)
+{
+    const ColorRGBA32 fill = flagged ? ColorRGBA32(200, 160, 60, 255) : ColorRGBA32(90, 105, 130, 255);
+    const ColorRGBA32 figure(235, 235, 240, 255);
+    UiContent::DrawnTexture drawn{kAvatarTextureSize, kAvatarTextureSize, {}};
+    const float size = float(kAvatarTextureSize), centre = size * 0.5f;
+    for (int32_t y = 0; y < kAvatarTextureSize; ++y)
+        for (int32_t x = 0; x < kAvatarTextureSize; ++x)
+        {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            // Rows run bottom up: the head above the centre, the shoulders below it.
+            const bool head = std::hypot(px - centre, py - size * 0.6f) < size * 0.17f;
+            const bool shoulders = py < size * 0.4f && std::hypot((px - centre) * 0.8f, py - size * 0.12f) < size * 0.3f;
+            ColorRGBA32 texel = head || shoulders ? figure : fill;
+            texel.a = uint8_t(std::lround(255.0f * std::clamp(centre - std::hypot(px - centre, py - centre), 0.0f, 1.0f)));
+            drawn.texels.push_back(texel);
+        }
+    return drawn;
+}
 
 UiContent::DrawnTexture AvatarTexture(int32_t index)
 {

@@ -49,6 +49,9 @@ struct AccountPrefabArt
 // disc of its own hue, the number in white at its centre, transparent outside.
 inline constexpr int32_t kAvatarTextureSize = 96;
 UiContent::DrawnTexture AvatarTexture(int32_t index);
+// The default portrait of a user who has none, for the shared bundle: a light head and shoulders
+// on a disc, slate for the plain one and gold for a set portrait flag, transparent outside.
+UiContent::DrawnTexture DefaultPortraitTexture(bool flagged);
 
 // The widget classes the popups need besides the frame's: the avatar grid's layout.
 std::vector<const sr::ClassInfo*> AccountPrefabScripts();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -21,9 +22,7 @@ namespace Names = GameHall::UI::Names;
 using namespace UiContent;
 
 constexpr const char* kGemSprite = "HallBankGem";
-constexpr const char* kCheckSprite = "HallBankCheck";
 constexpr int32_t kIconSize = 48;
-constexpr int32_t kCheckSize = 24;
 
 // The dialog's fixed labels.
 struct BankLabels
@@ -78,19 +77,6 @@ DrawnTexture GemTexture()
             const float inside = std::clamp(centre - 2 - reach, 0.0f, 1.0f);
             drawn.texels.push_back(y >= centre ? ColorRGBA32(170, 120, 255, uint8_t(255 * inside))
                                                : ColorRGBA32(110, 60, 210, uint8_t(255 * inside)));
-        }
-    return drawn;
-}
-
-// A tick in a white square's middle third.
-DrawnTexture CheckTexture()
-{
-    DrawnTexture drawn{kCheckSize, kCheckSize, {}};
-    for (int32_t y = 0; y < kCheckSize; ++y)
-        for (int32_t x = 0; x < kCheckSize; ++x)
-        {
-            const bool inner = x >= 6 && x < 18 && y >= 6 && y < 18;
-            drawn.texels.push_back(inner ? ColorRGBA32(90, 220, 120, 255) : ColorRGBA32(0, 0, 0, 0));
         }
     return drawn;
 }
@@ -286,7 +272,6 @@ std::vector<const sr::ClassInfo*> BankPrefabScripts()
 void AddBankArt(UiSceneWriter& writer)
 {
     writer.AddSprite(kGemSprite, GemTexture());
-    writer.AddSprite(kCheckSprite, CheckTexture());
 }
 
 void AddBankPrefabs(UiSceneWriter& writer, const BankPrefabArt& art)

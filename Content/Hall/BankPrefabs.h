@@ -24,7 +24,7 @@ struct BankPrefabArt
 
 // The widget classes the prefabs' behaviours use beyond the hall frame's.
 std::vector<const sr::ClassInfo*> BankPrefabScripts();
-// The coin, gem and check sprites; written before the prefabs, among the file's assets.
+// The gem sprite (the check is the form widgets'); written before the prefabs, among the file's assets.
 void AddBankArt(UiContent::UiSceneWriter& writer);
 // Both prefabs at the root of the writer's file.
 void AddBankPrefabs(UiContent::UiSceneWriter& writer, const BankPrefabArt& art);

@@ -26,6 +26,7 @@
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
+#include "Game/Core/Data/Portraits.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
@@ -437,6 +438,13 @@ TEST_F(BundleWidgetTest, TheHallsSharedBundleHoldsTheRoomEntriesAvatarsMedalsAnd
             EXPECT_EQ(sprite->GetRect().width, float(family.size));
         }
     EXPECT_EQ(LoadAssetSync(*shared, "avatar_12", Sprite::kClassID), nullptr) << "twelve avatars only";
+    // The portraits of users who have none, which the user list falls back on.
+    for (const char* name : {GameCore::DefaultPortraits::kPlain, GameCore::DefaultPortraits::kFlagged})
+    {
+        auto* sprite = dynamic_cast<Sprite*>(LoadAssetSync(*shared, name, Sprite::kClassID));
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_EQ(sprite->GetRect().width, float(kAvatarTextureSize)) << name;
+    }
 
     // The notice board's row: its title a text, its picture a raw image.
     namespace Board = GameHall::UI::NoticeBoardNames;

@@ -19,6 +19,7 @@
 #include "Content/Hall/RoomPrefabs.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Game/Core/Data/Portraits.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
 #include "Game/Core/Bundles/BundleUrl.h"
@@ -105,7 +106,7 @@ void AddPrefabScene(PlayerDataDescription& description, PlayerDataScene& scene, 
 }
 
 // What the lobby loads from "hall/shared": the room entries over the bundle's own panel art, the
-// built-in avatars, the rank medals and the notice board's row.
+// built-in avatars and default portraits, the rank medals and the notice board's row.
 void AddSharedWidgets(BundleDescription& shared)
 {
     UiSceneWriter writer(shared);
@@ -119,6 +120,12 @@ void AddSharedWidgets(BundleDescription& shared)
     {
         sprites.push_back(GameHall::UI::Names::kPersonalAvatarPrefix + std::to_string(i));
         writer.AddSprite(sprites.back(), AvatarTexture(i));
+    }
+    // The portraits of users who have none.
+    for (const bool flagged : {false, true})
+    {
+        sprites.push_back(flagged ? GameCore::DefaultPortraits::kFlagged : GameCore::DefaultPortraits::kPlain);
+        writer.AddSprite(sprites.back(), DefaultPortraitTexture(flagged));
     }
     for (int32_t place = 1; place <= GameHall::UI::RankRow::kMedalPlaces; ++place)
     {

@@ -6,6 +6,7 @@
 
 #include "Content/Demo/UiSceneWriter.h"
 #include "Content/Hall/BankPrefabs.h"
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/GameIconPrefabs.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Content/Hall/HallFrameTexts.h"
@@ -63,7 +64,7 @@ void AddButton(UiSceneWriter& writer, const std::string& root, const char* path,
 
 void AddRootPrefab(UiSceneWriter& writer)
 {
-    const std::string root = AddHallCanvas(writer, LastPart(Names::kRootPrefab));
+    const std::string root = AddHallCanvas(writer, LastPart(Names::kRootPrefab), {}, Names::kRootSortingOrder);
     writer.AddGameObject(Names::kLayerChild, root, kRect, {}, &Stretch);
 }
 
@@ -123,7 +124,8 @@ void AddExitLayerPrefab(UiSceneWriter& writer)
 }
 } // namespace
 
-std::string AddHallCanvas(UiSceneWriter& writer, const std::string& name, std::vector<UiBehaviour> behaviours)
+std::string AddHallCanvas(UiSceneWriter& writer, const std::string& name, std::vector<UiBehaviour> behaviours,
+                          int32_t sortingOrder)
 {
     const UiBehaviour scaler = Behave<ui::CanvasScaler>([](ui::CanvasScaler& scaler, UiWriting&) {
         scaler.set_uiScaleMode(ui::ScaleMode::ScaleWithScreenSize);
@@ -132,8 +134,10 @@ std::string AddHallCanvas(UiSceneWriter& writer, const std::string& name, std::v
     });
     behaviours.insert(behaviours.begin(), {scaler, Behave<ui::GraphicRaycaster>()});
     return writer.AddGameObject(name, "", {"RectTransform", "Canvas"}, std::move(behaviours),
-                                [](Kolvi::GameObject& object) {
-                                    object.QueryComponent<::Canvas>()->SetRenderMode(::Canvas::kRenderModeOverlay);
+                                [sortingOrder](Kolvi::GameObject& object) {
+                                    ::Canvas& canvas = *object.QueryComponent<::Canvas>();
+                                    canvas.SetRenderMode(::Canvas::kRenderModeOverlay);
+                                    canvas.SetSortingOrder(sortingOrder);
                                 });
 }
 
@@ -157,6 +161,8 @@ void AddHallFramePrefabs(PlayerDataDescription& description)
     // The bank dialog's and the gold exchange's widget classes and art.
     writer.AddScripts(BankPrefabScripts());
     AddBankArt(writer);
+    // The toggles' check mark.
+    AddFormArt(writer);
     // The notice board's and the prize shop's.
     writer.AddScripts(PrizePrefabScripts());
     // The account popups'.

@@ -26,7 +26,8 @@ inline constexpr int64_t kFirstHallFrameIdentifier = 20000;
 void AddHallFramePrefabs(PlayerDataDescription& description);
 // An overlay canvas scaled from 1440 x 810 (half width, half height) with a graphic raycaster and
 // the further behaviours, as the root and the hall's scenes use, at the root of the writer's file;
-// the file needs the scaler's and the raycaster's scripts. Gives its path.
+// the file needs the scaler's and the raycaster's scripts. Overlay canvases draw and take touches
+// by their sorting order. Gives its path.
 std::string AddHallCanvas(UiContent::UiSceneWriter& writer, const std::string& name,
-                          std::vector<UiContent::UiBehaviour> behaviours = {});
+                          std::vector<UiContent::UiBehaviour> behaviours = {}, int32_t sortingOrder = 0);
 } // namespace HallContent

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Slider.h"
-#include "UI/Controls/Toggle.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -78,14 +78,15 @@ public:
         m_Writer.AddGameObject("Fill", area, kWidget, {SpriteImage(m_Art.panelSprite, true, kTrackOn)}, &Stretch);
         return bar;
     }
-    // A switch: a toggle over its own background, its label beside it.
+    // A switch within the rectangle: its square box at the left showing its check while on, its
+    // label beside it in the window's light ink.
     std::string Switch(const std::string& root, const std::string& path, const char* label, CentredRect rect)
     {
-        const std::string toggle = m_Writer.AddGameObject(LastPart(path), ParentOf(root, path), kWidget,
-                                                          {SpriteImage(m_Art.panelSprite, true, kPlainTint), Behave<ui::Toggle>()},
-                                                          Centred(rect));
-        m_Writer.AddGameObject("Label", toggle, kWidget, {TextOf(label, 22, ScriptColor(0.1f, 0.1f, 0.15f))}, &Stretch);
-        return toggle;
+        const float side = rect.height;
+        ToggleLook look{m_Art.panelSprite, kPlainTint};
+        look.labelSize = 22;
+        return AddCheckToggle(m_Writer, ParentOf(root, path), LastPart(path), label, look,
+                              {rect.x - rect.width / 2 + side / 2, rect.y, side, side}, rect.width - side - 10);
     }
 
 private:

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "UI/Controls/Button.h"
-#include "UI/Controls/InputField.h"
-#include "UI/Controls/Toggle.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -61,14 +60,12 @@ public:
                                                           Centred(rect));
         m_Writer.AddGameObject("Label", button, kWidget, {TextOf(label, 28)}, &Stretch);
     }
-    // A framed input with its hint as the shown text.
-    void Input(const char* path, const char* hint, float y)
+    // A framed input showing its hint until typed into; a password shows dots.
+    void Input(const char* path, const char* hint, float y, bool password = false)
     {
-        const std::string field = m_Writer.AddGameObject(
-            LastPart(path), ParentOf(m_Root, path), kWidget,
-            {SpriteImage(m_Art.panelSprite, true, ScriptColor(0.95f, 0.95f, 0.95f)), Behave<ui::InputField>()},
-            Centred({0, y, 520, 64}));
-        m_Writer.AddGameObject("Hint", field, kWidget, {TextOf(hint, 26, ScriptColor(0.4f, 0.4f, 0.45f))}, &Stretch);
+        FieldLook look{m_Art.panelSprite};
+        look.hintSize = 26;
+        AddInputField(m_Writer, ParentOf(m_Root, path), LastPart(path), hint, look, {0, y, 520, 64}, password);
     }
     void Effect(const char* path)
     {
@@ -101,16 +98,14 @@ void AddLoginPanelPrefab(UiSceneWriter& writer, const LoginPanelArt& art)
     login.Group(Names::kLoginView, {0, 0, 700, 360});
     login.Effect(Names::kLoginViewEffect);
     login.Input(Names::kLoginAccountInput, kTexts.account, 80);
-    login.Input(Names::kLoginPasswordInput, kTexts.password, 0);
-    const std::string toggle = writer.AddGameObject(LastPart(Names::kLoginRememberToggle), ParentOf(root, Names::kLoginRememberToggle),
-                                                    kWidget, {SpriteImage(art.panelSprite, true), Behave<ui::Toggle>()},
-                                                    Centred({-180, -80, 48, 48}));
-    writer.AddGameObject("Label", toggle, kWidget, {TextOf(kTexts.remember, 24)}, Centred({110, 0, 160, 48}));
+    login.Input(Names::kLoginPasswordInput, kTexts.password, 0, true);
+    AddCheckToggle(writer, ParentOf(root, Names::kLoginRememberToggle), LastPart(Names::kLoginRememberToggle), kTexts.remember,
+                   {art.panelSprite}, {-180, -80, 48, 48}, 160);
     login.Group(Names::kRegisterView, {0, 0, 700, 560});
     login.Effect(Names::kRegisterViewEffect);
     login.Input(Names::kRegisterAccountInput, kTexts.account, 240);
-    login.Input(Names::kRegisterPasswordInput, kTexts.password, 170);
-    login.Input(Names::kRegisterRepeatInput, kTexts.repeat, 100);
+    login.Input(Names::kRegisterPasswordInput, kTexts.password, 170, true);
+    login.Input(Names::kRegisterRepeatInput, kTexts.repeat, 100, true);
     login.Input(Names::kRegisterNicknameInput, kTexts.nickname, 30);
     login.Input(Names::kRegisterReferralInput, kTexts.referral, -40);
     login.Input(Names::kRegisterPhoneInput, kTexts.phone, -110);

@@ -1,9 +1,9 @@
 #include "Content/Hall/PrizePrefabs.h"
 
+#include "Content/Hall/FormWidgets.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/PrizeShopNames.h"
 #include "UI/Controls/Button.h"
-#include "UI/Controls/InputField.h"
 #include "UI/Controls/ScrollRect.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
@@ -41,6 +41,7 @@ void AddBoard(UiSceneWriter& writer, const char* panelSprite)
                                                   {SpriteImage(panelSprite, true), Behave<ui::ScrollRect>()},
                                                   Centred({0, 0, 900, 600}));
     writer.AddGameObject("Caption", body, kWidget, {TextOf("公告", 32)}, Centred({0, 260, 300, 48}));
+    AddPrizeButton(writer, body, Board::kCloseButton, "关闭", panelSprite, {380, 260, 110, 52}, ScriptColor(0.9f, 0.9f, 0.9f));
     writer.AddGameObject(Board::kListContent, body, kRect, {}, Centred({0, -20, 840, 500}));
     const std::string detail = writer.AddGameObject(Board::kDetailPane, body, kWidget,
                                                     {SpriteImage(panelSprite, true, ScriptColor(0.85f, 0.85f, 0.9f))},
@@ -75,14 +76,10 @@ void AddShop(UiSceneWriter& writer, const char* panelSprite)
     writer.AddGameObject(Shop::kFormName, form, kWidget, {TextOf("", 28)}, Centred({-320, 30, 260, 44}));
     writer.AddGameObject(Shop::kFormCost, form, kWidget, {TextOf("", 26)}, Centred({-320, -20, 260, 44}));
     const char* hints[3] = {"手机号码", "真实姓名", "收货地址"};
+    FieldLook look{panelSprite, ScriptColor(0.95f, 0.95f, 0.97f)};
+    look.hintSize = 22;
     for (int32_t i = 0; i < 3; ++i)
-    {
-        const std::string field = writer.AddGameObject(
-            Shop::kFormInputs[i], form, kWidget,
-            {SpriteImage(panelSprite, true, ScriptColor(0.95f, 0.95f, 0.97f)), Behave<ui::InputField>()},
-            Centred({160, 150 - 90 * float(i), 520, 64}));
-        writer.AddGameObject("Hint", field, kWidget, {TextOf(hints[i], 22, ScriptColor(0.5f, 0.5f, 0.55f))}, &Stretch);
-    }
+        AddInputField(writer, form, Shop::kFormInputs[i], hints[i], look, {160, 150 - 90 * float(i), 520, 64});
     AddPrizeButton(writer, form, Shop::kFormSubmit, "提交", panelSprite, {160, -170, 200, 60}, ScriptColor(0.45f, 0.85f, 0.45f));
     // The records with their template row.
     const std::string records = writer.AddGameObject(Shop::kRecords, root, kRect, {}, Centred({0, -40, 940, 480}));

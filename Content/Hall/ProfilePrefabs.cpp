@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "Content/Hall/FormWidgets.h"
 #include "Content/Hall/PrefabPaths.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "UI/Controls/Button.h"
-#include "UI/Controls/InputField.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
@@ -20,14 +20,9 @@ using GameHall::UI::ApplicationPanel;
 using GameHall::UI::ContactPanel;
 using GameHall::UI::WebFormPanel;
 
-// An input field over the panel sprite with a "Text" child for its typed text.
-void AddInput(UiSceneWriter& writer, const std::string& parent, const char* name, const char* panelSprite, CentredRect rect)
-{
-    const std::string path = parent + "/" + name;
-    writer.AddGameObject(name, parent, kWidget, {SpriteImage(panelSprite, true, ScriptColor(0.95f, 0.95f, 0.95f)), Behave<ui::InputField>()},
-                         Centred(rect));
-    writer.AddGameObject("Text", path, kWidget, {TextOf("", 26, ScriptColor(0.15f, 0.15f, 0.15f))}, &Stretch);
-}
+// The fields' hints: the web form's first value is typed twice.
+constexpr const char* kWebFormHints[4] = {"请输入", "请再次输入", "请输入", "请输入"};
+constexpr const char* kApplicationHints[6] = {"姓名", "手机号码", "身份证号", "开户银行", "银行卡号", "开户地址"};
 
 void AddButton(UiSceneWriter& writer, const std::string& parent, const char* name, const char* label, const char* panelSprite,
                CentredRect rect)
@@ -44,7 +39,8 @@ void AddWebForm(UiSceneWriter& writer, const char* panelSprite)
                                                   Centred({0, 0, 720, 520}));
     const std::string inputs = writer.AddGameObject(WebFormPanel::kInputGroup, root, kRect, {}, Centred({0, 40, 600, 360}));
     for (int i = 0; i < 4; ++i)
-        AddInput(writer, inputs, WebFormPanel::kInputNames[i], panelSprite, {0, 135.0f - 90.0f * float(i), 560, 64});
+        AddInputField(writer, inputs, WebFormPanel::kInputNames[i], kWebFormHints[i], {panelSprite},
+                      {0, 135.0f - 90.0f * float(i), 560, 64});
     AddButton(writer, root, WebFormPanel::kSubmitButton, "提交", panelSprite, {0, -200, 220, 64});
 }
 
@@ -67,7 +63,8 @@ void AddApplication(UiSceneWriter& writer, const char* panelSprite)
                                                     Centred({0, 0, 1200, 700}));
     const std::string form = writer.AddGameObject(ApplicationPanel::kForm, window, kRect, {}, Centred({-280, 60, 560, 520}));
     for (int i = 0; i < 6; ++i)
-        AddInput(writer, form, ApplicationPanel::kInputNames[i], panelSprite, {0, 210.0f - 84.0f * float(i), 520, 64});
+        AddInputField(writer, form, ApplicationPanel::kInputNames[i], kApplicationHints[i], {panelSprite},
+                      {0, 210.0f - 84.0f * float(i), 520, 64});
     const std::string photos = writer.AddGameObject(ApplicationPanel::kPhotoArea, window, kRect, {}, Centred({300, 60, 520, 520}));
     const std::string pairs = writer.AddGameObject(ApplicationPanel::kPhotoPairs, photos, kRect, {}, &Stretch);
     for (int i = 0; i < 2; ++i)

@@ -144,6 +144,13 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
     const float maxY = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
     if (point.x < minX || point.x > maxX || point.y < minY || point.y > maxY)
         return false;
+    // A rectangle drawn with no area (scaled to zero, as a hidden dialog is) holds no point, not
+    // even the one its corners collapsed onto.
+    float doubledArea = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        doubledArea += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+    if (doubledArea == 0.0f)
+        return false;
     // Edges (c1, c0), (c2, c1), (c3, c2), (c0, c3).
     bool inside = false;
     for (int i = 0; i < 4; ++i)

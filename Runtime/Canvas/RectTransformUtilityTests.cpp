@@ -82,6 +82,24 @@ TEST_F(RectTransformUtilityTest, WithoutACameraAPointOnAnEdgeIsInside)
     EXPECT_FALSE(RectangleContainsScreenPoint(nullptr, Vector2f(0.0f, 0.0f), nullptr));
 }
 
+// A rectangle scaled to nothing (a hidden dialog) holds no point, not even the one it collapsed
+// onto; flattened to a line it holds none either.
+TEST_F(RectTransformUtilityTest, WithoutACameraARectangleWithNoAreaHoldsNoPoint)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Element", {"RectTransform"});
+    auto& rect = static_cast<UI::RectTransform&>(*gameObject.QueryTransform());
+    rect.SetSizeDelta(Vector2f(100.0f, 50.0f));
+    rect.SetLocalPosition(Vector3f(720.0f, 405.0f, 0.0f));
+    for (const Vector3f scale : {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 1.0f), Vector3f(1.0f, 0.0f, 1.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << scale.x << " x " << scale.y);
+        rect.SetLocalScale(scale);
+        EXPECT_FALSE(RectangleContainsScreenPoint(&rect, Vector2f(720.0f, 405.0f), nullptr));
+    }
+    rect.SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(RectangleContainsScreenPoint(&rect, Vector2f(720.0f, 405.0f), nullptr));
+}
+
 // The corners of a turned, scaled, far-off rectangle lie on its edges, so they are inside; points
 // just past them are not. The corners sit on the bounds the quick rejection works from.
 TEST_F(RectTransformUtilityTest, WithoutACameraTheCornersOfATurnedRectangleAreInside)

@@ -9,6 +9,9 @@ namespace GameHall::UI::Names
 // The root prefab and its dialog layer's parent.
 inline constexpr const char* kRootPrefab = "Prefabs/Hall/UiRoot";
 inline constexpr const char* kLayerChild = "Layer";
+// The root's canvas sorts above every scene canvas (all at 0) and the coin flight's (100), so the
+// tips, boxes and the exit dialog draw and take touches over every screen.
+inline constexpr int32_t kRootSortingOrder = 1000;
 inline constexpr const char* kEventSystemObject = "EventSystem";
 // The three dialog layers, in the order they are made.
 inline constexpr const char* kTipLayerPrefab = "Prefabs/Hall/TipLayer";

@@ -1,7 +1,13 @@
 // The markers of the hall's interface classes, read as the engine reads them: the message box's
-// required component and the letter spacing's add-component menu entry.
+// required component and the letter spacing's add-component menu entry; and every hall class's
+// declaration of the references it holds, checked on an instance as the runtime checks it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/LetterSpacing.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "ScriptAPI/Attributes.h"
@@ -33,6 +39,36 @@ TEST_F(UiClassMarkersTest, TheLetterSpacingIsOfferedUnderItsMenuPathAtOrderFifte
     ASSERT_EQ(entries->Length(), 1u);
     EXPECT_EQ((*entries)[0]->get_componentMenu()->ToUtf8(), "UI/Effects/Letter Spacing");
     EXPECT_EQ((*entries)[0]->get_componentOrder(), 15);
+}
+std::vector<std::string>& CoverageFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+TEST_F(UiClassMarkersTest, EveryHallClassDeclaresEachReferenceItHoldsToTheCollector)
+{
+    const sr::Image* image = sr::OpenImage(GameCore::kGameAssembly);
+    ASSERT_TRUE(image);
+    CoverageFailures().clear();
+    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
+        if (std::string_view(check) == "trace coverage")
+            CoverageFailures().push_back(message);
+    });
+    size_t walked = 0;
+    for (const sr::ClassInfo* cls : image->classes)
+    {
+        if (!std::string_view(cls->ns).starts_with(kUiNamespace) || !cls->rawConstruct || cls->isGenericDef)
+            continue;
+        // Checked again here, whatever made one before.
+        cls->coverageChecked.store(false);
+        sr::NewObject(*cls);
+        ++walked;
+    }
+    sr::SetCheckFailureHandler(nullptr);
+    EXPECT_GT(walked, 100u) << "the hall's classes are in the game's assembly";
+    for (const std::string& failure : CoverageFailures())
+        ADD_FAILURE() << failure;
 }
 } // namespace
 } // namespace GameHall::UI

@@ -25,7 +25,8 @@ first seen; closed means the request's socket went away before the peer ended.
 Usage: test_peer.py --demo CONSTANTS.json is the player's demo hall instead (demo_script below): the
 entry server on the built-in entry port of the constants file, the hall and room servers on free
 ports, serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
-with the entry server on that port (0: a free one), as the player's tests run it.
+with the entry server on that port (0: a free one), as the player's tests run it; "web_base" names
+the web service's base address the entry reply hands out (default: web_peer.py --demo's).
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -629,6 +630,15 @@ DEMO_ROOMS = [(101, 1011, "Baccarat Hall", 8, 10, 3, DEMO_GOLD), (101, 1012, "Ba
 DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, DEMO_OTHER_CHAIR, DEMO_SEATED = 10002, "guest10002", 1, 2
 DEMO_ROOM_LOGIN_SIZE = 66
 DEMO_SEAT_PARAM = 50
+# The bank (main 121): the guest's bank gold and token; a move (121/23) is echoed as done (param
+# 0), a transfer (121/24) too (param 2), the record list (121/25) holds none, a password change
+# (121/28) is accepted (param 1).
+DEMO_BANK_GOLD = 5000000
+DEMO_BANK_TOKEN = "demo-bank-token"
+DEMO_BANK_MOVE_SIZE, DEMO_BANK_TRANSFER_SIZE = 70, 183
+# The rank list (133/0, param 1): twenty names with their gold, the guest fifth.
+DEMO_RANK_SIZE = 20
+DEMO_RANK_GUEST_PLACE = 5
 
 
 def text(length, value):
@@ -679,17 +689,43 @@ def demo_room_rules():
     return list_rules, login_rules + [seat]
 
 
+def demo_bank_rules():
+    """The bank's answers, each as often as the demo serves connections."""
+    many = DEMO_CONNECTIONS
+    info = {"main": 121, "sub": 21, "fields": [["i32", 0], ["i64", DEMO_BANK_GOLD], ["i64", DEMO_GOLD],
+                                                text(50, DEMO_BANK_TOKEN), ["i32", 0]]}
+    return [{"on": {"main": 121, "sub": 21}, "send": [info], "times": many},
+            {"on": {"main": 121, "sub": 23}, "times": many,
+             "send": [{"main": 121, "sub": 23, "param": 0, "fields": [["request", 0, DEMO_BANK_MOVE_SIZE]]}]},
+            {"on": {"main": 121, "sub": 24}, "times": many,
+             "send": [{"main": 121, "sub": 24, "param": 2, "fields": [["request", 0, DEMO_BANK_TRANSFER_SIZE]]}]},
+            {"on": {"main": 121, "sub": 25}, "send": [{"main": 121, "sub": 25, "param": 1}], "times": many},
+            {"on": {"main": 121, "sub": 28}, "send": [{"main": 121, "sub": 28, "param": 1}], "times": many}]
+
+
+def demo_rank_rule():
+    """The rank list: richest first, the guest among them under its nickname."""
+    entries = []
+    for place in range(1, DEMO_RANK_SIZE + 1):
+        name = DEMO_NICK if place == DEMO_RANK_GUEST_PLACE else f"Player{place:02d}"
+        gold = DEMO_GOLD if place == DEMO_RANK_GUEST_PLACE else DEMO_GOLD * 2 - place * 1000003
+        entries += [text(64, name), ["i64", gold]]
+    return {"on": {"main": 133, "sub": 0}, "send": [{"main": 133, "sub": 0, "param": 1, "fields": entries}],
+            "times": DEMO_CONNECTIONS}
+
+
 def demo_handshake(constants, tag):
     number = constants["hall"]["protocol_version"] + tag * constants["hall"]["handshake_divisor"]
     return {"main": 1, "sub": 3, "fields": [["zeros", 16], ["i32", number], ["zeros", 4]]}
 
 
-def demo_script(constants, entry_port):
+def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE):
     """The listeners of the demo: the entry server hands out the hall server and the content base;
     the hall server signs the guest in (99/0, then the logon 100/1), sends the game list and the
-    games' rooms; the room server (on a free port) logs the guest in and seats it."""
+    games' rooms, and answers the bank and the rank list; the room server (on a free port) logs the
+    guest in and seats it."""
     entry_reply = {"main": 102, "sub": 0, "fields": [
-        ["i32", 0], ["zeros", 20], text(20, "127.0.0.1"), ["port", "hall"], text(128, DEMO_WEB_BASE),
+        ["i32", 0], ["zeros", 20], text(20, "127.0.0.1"), ["port", "hall"], text(128, web_base),
         text(128, ""), ["zeros", 256], text(128, DEMO_CONTENT_BASE), ["zeros", 128], text(200, ""), ["zeros", 24]]}
     guest_reply = {"main": 99, "sub": 0, "param": 1, "fields": [
         ["u8", 1], ["u8", 0], ["zeros", 64], text(64, DEMO_ACCOUNT), ["zeros", 50], text(64, DEMO_DIGEST),
@@ -711,7 +747,8 @@ def demo_script(constants, entry_port):
         "hall": {"connections": [[{"send": [demo_handshake(constants, DEMO_HALL_TAG)]}]] * many,
                  "rules": [{"on": {"main": 99, "sub": 0}, "send": [guest_reply], "times": many},
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
-                           {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules},
+                           {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules
+                          + demo_bank_rules() + [demo_rank_rule()]},
         "room": {"rules": room_rules}}}
 
 
@@ -727,7 +764,8 @@ def main():
             script = json.load(f)
         if "demo" in script:
             with open(sys.argv[1], encoding="utf-8") as f:
-                script = demo_script(json.load(f), script["demo"].get("entry_port", 0))
+                script = demo_script(json.load(f), script["demo"].get("entry_port", 0),
+                                     script["demo"].get("web_base", DEMO_WEB_BASE))
     else:
         raise SystemExit(__doc__)
     asyncio.run(Peer(wire, script).main())

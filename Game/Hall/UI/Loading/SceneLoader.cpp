@@ -186,11 +186,11 @@ void SceneLoader::StartTargetSceneLoad()
 
 void SceneLoader::ActivationTick()
 {
+    // The target loads in single mode, so its activation unloads the transition scene; an
+    // unload asked for before that would leave no scene loaded, which the scene manager refuses.
     if (loadOperation && loadOperation->get_progress() >= kActivationProgress)
     {
         loadOperation->set_allowSceneActivation(true);
-        if (!activated)
-            SceneManagement::SceneManager::UnloadScene(sr::String::FromUtf8(kTransitionScene).Get());
         activated = true;
     }
     if (!activated)

@@ -45,6 +45,7 @@ KV_REFLECT(GameCarousel, kUiNamespace, "GameCarousel", GameCore::kGameAssembly)
     KV_F(m_RightArrow).Private();
     b.Trace(&GameCarousel::m_Slots);
     b.Trace(&GameCarousel::m_Icons);
+    b.Trace(&GameCarousel::m_Entries);
     KV_M(Awake);
     KV_M(Start);
     KV_M(Update);

@@ -22,6 +22,14 @@ struct GameEntry
 {
     int32_t entryIndex = 0;
     sr::Ref<GameCore::IGameInfo> game;
+
+    // The holders declare their entries to the collector.
+    template <class Visitor>
+    friend void TraceMember(GameEntry& entry, Visitor& visitor)
+    {
+        sr::TraceMember(entry.game, visitor);
+    }
+    friend void ClearMember(GameEntry& entry) { entry.game = nullptr; }
 };
 
 // Where an icon stands: position and scale, and the number its slot's name ends in.

@@ -91,6 +91,7 @@ KV_REFLECT(GameIcon, kUiNamespace, "GameIcon", GameCore::kGameAssembly)
     KV_F(m_PercentLabel).Private();
     KV_F(m_MoveRoutine).Private();
     KV_F(m_ProgressRoutine).Private();
+    b.Trace(&GameIcon::Entry);
     KV_M(Awake);
     KV_M(Start);
     KV_M(OnDestroy);

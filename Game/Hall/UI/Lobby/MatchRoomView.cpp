@@ -100,6 +100,7 @@ KV_REFLECT(MatchRoomView, kUiNamespace, "MatchRoomView", GameCore::kGameAssembly
     KV_F(signedUp);
     KV_F(open);
     KV_F(start);
+    b.Trace(&MatchRoomView::prizeTexts);
     KV_M(Awake);
     KV_M(OnEnable);
     KV_M(OnDisable);

@@ -4,7 +4,6 @@
 // the four further values the room view stored, the signed-up and missing counts, the scheduled
 // start with a live countdown, and signs the player up or cancels (room request 102/24); the room
 // server's match events lead into the game, back home or into the room. Main thread.
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -56,7 +55,7 @@ public:
     // The countdown's text for the seconds left: the hours component (0 to 23), minutes, seconds.
     static std::string CountdownText(int64_t secondsLeft);
 
-    std::array<sr::Ref<KolviEngine::UI::Text>, 3> prizeTexts;
+    sr::Vector<sr::Ref<KolviEngine::UI::Text>> prizeTexts = sr::Vector<sr::Ref<KolviEngine::UI::Text>>(3);
     sr::Ref<KolviEngine::UI::Text> valueA;
     sr::Ref<KolviEngine::UI::Text> valueB;
     sr::Ref<KolviEngine::UI::Text> valueC;

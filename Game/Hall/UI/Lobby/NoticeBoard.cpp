@@ -73,6 +73,7 @@ KV_REFLECT(NoticePanel, kUiNamespace, "NoticePanel", GameCore::kGameAssembly)
     KV_F(detailPane);
     KV_F(detailText);
     KV_F(backButton);
+    KV_F(closeButton);
     KV_F(scrollRect);
     b.Trace(&NoticePanel::rows);
     KV_M(Awake);
@@ -80,6 +81,7 @@ KV_REFLECT(NoticePanel, kUiNamespace, "NoticePanel", GameCore::kGameAssembly)
     KV_M(OnEnable);
     KV_M(OnDisable);
     KV_M(ShowList);
+    KV_M(Close);
 }
 
 NoticePanel::PrefabSource& NoticePanel::RowPrefabs()
@@ -129,7 +131,21 @@ void NoticePanel::Init()
         backButton->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&NoticePanel::ShowList>(this));
         backButton->get_gameObject()->SetActive(false);
     }
+    if (const sr::Ref<Transform> close = TransformUtil::FindRequired(body.Get(), NoticeBoardNames::kCloseButton, kTag))
+        closeButton = close->GetComponent<KolviEngine::UI::Button>();
+    if (closeButton)
+        closeButton->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&NoticePanel::Close>(this));
     scrollRect = body->GetComponent<KolviEngine::UI::ScrollRect>();
+}
+
+void NoticePanel::Close()
+{
+    if (tipShown)
+    {
+        TipPanel::Hide();
+        tipShown = false;
+    }
+    get_gameObject()->SetActive(false);
 }
 
 void NoticePanel::RequestList()

@@ -75,6 +75,8 @@ public:
     void OnEnable();
     void OnDisable();
     void ShowList();
+    // Hides the board (its waiting tip with it); the lobby's swipes and popups take over again.
+    void Close();
     void SetDetailText(sr::String* text);
     // Main thread: the parsed notices kept, one row each.
     void ShowNotices(std::vector<NoticeInfo> parsed);
@@ -96,6 +98,7 @@ public:
     sr::Ref<KolviEngine::RectTransform> detailPane;
     sr::Ref<KolviEngine::UI::Text> detailText;
     sr::Ref<KolviEngine::UI::Button> backButton;
+    sr::Ref<KolviEngine::UI::Button> closeButton;
     sr::Ref<KolviEngine::UI::ScrollRect> scrollRect;
 
 private:

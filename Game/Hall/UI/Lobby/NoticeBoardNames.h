@@ -17,10 +17,12 @@ inline constexpr const char* kListContent = "Content";
 inline constexpr const char* kDetailPane = "Detail";
 inline constexpr const char* kDetailText = "Text";
 inline constexpr const char* kBackButton = "BackButton";
+// Under the body: hides the board, the lobby's way back from it.
+inline constexpr const char* kCloseButton = "CloseButton";
 inline constexpr const char* kRowTitle = "Title";
 inline constexpr const char* kRowPicture = "Picture";
 inline constexpr const char* kLookups[] = {kBody, "Body/Content", "Body/Detail", "Body/Detail/Text",
-                                           "Body/Detail/BackButton"};
+                                           "Body/Detail/BackButton", "Body/CloseButton"};
 inline constexpr const char* kRowLookups[] = {kRowTitle, kRowPicture};
 inline constexpr Names::PrefabLookups kPrefabLookups[] = {{kPrefab, kLookups}, {kRowPrefab, kRowLookups}};
 } // namespace NoticeBoardNames

@@ -68,6 +68,7 @@ protected:
         KolviEngine::GameObject* detail = NewRectObject(NoticeBoardNames::kDetailPane, body);
         TextPart(NoticeBoardNames::kDetailText, detail);
         Part<KolviEngine::UI::Button>(NoticeBoardNames::kBackButton, detail);
+        closeButton = Part<KolviEngine::UI::Button>(NoticeBoardNames::kCloseButton, body);
         board = panelObject->AddComponent<NoticePanel>();
         panelObject->SetActive(true);
     }
@@ -82,6 +83,7 @@ protected:
     GamePlatform::ServedDownloads pictures;
     sr::Ref<MessageBox> box;
     sr::Ref<NoticePanel> board;
+    sr::Ref<KolviEngine::UI::Button> closeButton;
     NoticePanel::PrefabSource previousRows;
     std::vector<std::string> askedRows;
 };
@@ -137,6 +139,27 @@ TEST_F(NoticeBoardTest, RowsFollowTheIdsAPictureGrowsByFiveAndTheWaitingTipGoesW
     RunFrames(2);
     EXPECT_EQ(GameHall::TipPanel::ShownCount(), shownBefore);
     EXPECT_EQ(Requests().size(), 1u);
+}
+
+TEST_F(NoticeBoardTest, ItsCloseButtonHidesTheBoardWithItsWaitingTipAndGivesTheLobbyItsSwipesBack)
+{
+    Serve({{NoticePath(), kBoardParams, BoardReply({1}), 200, 200}});
+    OpenBoard();
+    ASSERT_TRUE(closeButton);
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
+    const int32_t hiddenBefore = GameHall::TipPanel::HiddenCount();
+    RunFrames(1);
+    Click(closeButton.Get());
+    EXPECT_FALSE(panelObject->get_activeSelf());
+    EXPECT_FALSE(GameHall::HallView::PopupOpen) << "the carousel and the lists swipe again";
+    EXPECT_EQ(GameHall::TipPanel::HiddenCount(), hiddenBefore + 1) << "no waiting tip is left over the lobby";
+    ASSERT_TRUE(BoardRequestEnded());
+    // Opened again, the board shows its list and closes again.
+    panelObject->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return board->Rows().size() == 1; }));
+    EXPECT_TRUE(GameHall::HallView::PopupOpen);
+    Click(closeButton.Get());
+    EXPECT_FALSE(GameHall::HallView::PopupOpen);
 }
 
 TEST_F(NoticeBoardTest, AFailedEmptyOrUnreadableReplyHidesTheWaitingTipForTheFailureTip)

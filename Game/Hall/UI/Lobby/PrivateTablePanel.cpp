@@ -75,6 +75,7 @@ KV_REFLECT(PrivateTablePanel, kUiNamespace, "PrivateTablePanel", GameCore::kGame
     KV_F(codeLength);
     KV_F(code);
     KV_F(keyIndex);
+    b.Trace(&PrivateTablePanel::codeSlots);
     KV_M(Awake);
     KV_M(OnEnable);
     KV_M(OnDisable);

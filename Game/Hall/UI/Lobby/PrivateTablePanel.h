@@ -5,7 +5,6 @@
 // create view (a key stepped through the game list's number table, its cost and the player's
 // second balance) are reached through their own operations; the hall's answers hand the table
 // to `AppRoot::EnterTable`. Main thread.
-#include <array>
 #include <cstdint>
 
 #include "Game/Core/Events/GameEvent.h"
@@ -72,7 +71,7 @@ public:
     sr::Ref<KolviEngine::Transform> joinView;
     sr::Ref<KolviEngine::Transform> createView;
     int32_t gameId = 0;
-    std::array<sr::Ref<KolviEngine::UI::Text>, kCodeLength> codeSlots;
+    sr::Vector<sr::Ref<KolviEngine::UI::Text>> codeSlots = sr::Vector<sr::Ref<KolviEngine::UI::Text>>(kCodeLength);
     int32_t codeLength = 0;
     sr::Ref<sr::String> code;
     int32_t keyIndex = 0;

@@ -19,6 +19,7 @@ KV_REFLECT(RoomEntryView, kUiNamespace, "RoomEntryView", GameCore::kGameAssembly
     KV_F(amountText);
     KV_F(hitArea);
     KV_F(highlight);
+    b.Trace(&RoomEntryView::art);
     KV_M(RestartIntro);
     KV_M(Start);
     KV_M(HideHighlight);

@@ -5,7 +5,6 @@
 // steps its derived views fill (an intro on a first show, a swap on a later one), and gives touch
 // feedback (a highlight from a press until shortly after the release, a click sound) before it
 // runs its click action. Main thread.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,7 +47,7 @@ public:
     sr::Ref<KolviEngine::Component> hitArea;
     sr::Ref<KolviEngine::GameObject> highlight;
     std::function<void()> clickAction;
-    std::array<sr::Ref<KolviEngine::Sprite>, kArtCount> art;
+    sr::Vector<sr::Ref<KolviEngine::Sprite>> art = sr::Vector<sr::Ref<KolviEngine::Sprite>>(kArtCount);
 
     // Only the intro's start positions, again.
     void RestartIntro() { ResetIntro(); }

@@ -1,0 +1,47 @@
+#pragma once
+// The hall's form widgets as the content writer makes them: an input field with the text and
+// hint graphics it types into, and a toggle with the check mark that shows its state. Every
+// prefab writer that needs one uses these, so no field or toggle lacks its graphics.
+#include <string>
+
+#include "Content/Demo/UiSceneWriter.h"
+
+namespace HallContent
+{
+// The check mark's sprite, in the built-in resources beside the panel sprite.
+inline constexpr const char* kCheckSprite = "HallCheck";
+
+// How a field looks: its frame (the panel sprite, sliced, tinted), its hint's and its text's
+// sizes and colours. Over the dark panel the hint is a light grey and the text near white, both
+// legible (a contrast of at least 4.5:1).
+struct FieldLook
+{
+    const char* panelSprite;
+    KolviEngine::Color frame = UiContent::ScriptColor(0.95f, 0.95f, 0.95f);
+    int32_t hintSize = 24;
+    KolviEngine::Color hint = UiContent::ScriptColor(0.6f, 0.6f, 0.65f);
+    int32_t textSize = 26;
+    KolviEngine::Color ink = UiContent::ScriptColor(0.95f, 0.95f, 0.97f);
+};
+
+// Writes the field `name` under `parent` with its "Hint" (the placeholder) and "Text" children
+// stretched over it; a password field shows dots. Gives the field's path.
+std::string AddInputField(UiContent::UiSceneWriter& writer, const std::string& parent, const std::string& name,
+                          const char* hint, const FieldLook& look, UiContent::CentredRect rect, bool password = false);
+
+// Writes the toggle `name` under `parent`: its own image is its box (the touch target), its
+// "Check" child the graphic shown while it is on, its "Label" child the text beside the box in
+// the label's colour. Gives the toggle's path.
+struct ToggleLook
+{
+    const char* panelSprite;
+    KolviEngine::Color box = UiContent::ScriptColor(0.95f, 0.95f, 0.95f);
+    KolviEngine::Color label = UiContent::ScriptColor(1, 1, 1);
+    int32_t labelSize = 24;
+};
+std::string AddCheckToggle(UiContent::UiSceneWriter& writer, const std::string& parent, const std::string& name,
+                           const char* label, const ToggleLook& look, UiContent::CentredRect box, float labelWidth);
+
+// The check mark's sprite; written once into the file before the prefabs that use it.
+void AddFormArt(UiContent::UiSceneWriter& writer);
+} // namespace HallContent
