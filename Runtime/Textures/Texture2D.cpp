@@ -196,8 +196,12 @@ bool Texture2D::CheckStoredData(int32_t width, int32_t height, int32_t format, i
         fault = "an image data size other than image size x image count";
     else if (mipCount < 1 || mipCount > kMaxStoredMipCount)
         fault = "a mipmap count outside 1 to 15";
-    else if (uint64_t(imageSize) < CalculateImageMipMapSize64(width, height, format, mipCount))
-        fault = "an image size below its mipmap chain";
+    // The size and count size an allocation even when no pixels are stored: the size must be the
+    // chain's, and the block must fit the stored 32-bit data size.
+    else if (uint64_t(imageSize) != CalculateImageMipMapSize64(width, height, format, mipCount))
+        fault = "an image size other than its mipmap chain's";
+    else if (uint64_t(imageSize) * uint64_t(imageCount) > uint64_t(INT32_MAX))
+        fault = "an image size x image count past 2 GiB";
     if (!fault)
         return true;
     const std::string message = FormatString("Texture2D '%s' has corrupt stored data (%s); it is left without pixels",
@@ -746,8 +750,15 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
     }
     width = std::min(width, m_Width - dx);
     height = std::min(height, m_Height - dy);
-    if (width <= 0 || height <= 0 || !device.ReadbackImage(image, sx, sy, width, height, dx, dy))
+    if (width <= 0 || height <= 0)
         return;
+    if (!device.ReadbackImage(image, sx, sy, width, height, dx, dy))
+    {
+        KV_LOG_ERROR_OBJECT(
+            FormatString("ReadPixels failed: the device cannot read pixels into format %d", format).c_str(),
+            GetInstanceID());
+        return;
+    }
     if (flip)
     {
         ImageReference block = image;
