@@ -15,6 +15,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/TextureIdMap.h"
 
 namespace {
@@ -243,7 +244,7 @@ void RenderTexture::SetColorFormat(int32_t format)
     if (RefuseWhenCreated("Setting color format of already created render texture is not supported!"))
         return;
     m_ColorFormat = format;
-    if (IsDepthRenderTextureFormat(format))
+    if (IsDepthRenderTextureFormat(format) || m_SurfaceOptionA)
         m_TextureSettings.m_Aniso = 0;
 }
 
@@ -305,10 +306,20 @@ void RenderTexture::ApplySettings()
             (m_ColorFormat == kDepthColorFormat && !caps.gles.hasDepthLinearFilter))
             m_TextureSettings.m_FilterMode = 0;
     }
-    if (IsDepthRenderTextureFormat(m_ColorFormat))
+    if (IsDepthRenderTextureFormat(m_ColorFormat) || m_HasDepthTexture || m_SurfaceOptionA)
         m_TextureSettings.m_Aniso = 0;
+    const bool clampsToEdge = !IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height);
     m_TextureSettings.Apply(device, m_TextureID, GetDimension(), HasMipMap(), GetActiveColorSpaceValue(),
-                            m_DepthCompareMode, !IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height));
+                            m_DepthCompareMode, clampsToEdge);
+    // A readable depth surface is sampled through the secondary identifier with the same settings.
+    if (m_HasDepthTexture)
+        m_TextureSettings.Apply(device, m_SecondaryTextureID, GetDimension(), HasMipMap(), GetActiveColorSpaceValue(),
+                                m_DepthCompareMode, clampsToEdge);
+}
+
+void SetRenderTextureProperty(RenderTexture* texture, int32_t name, ShaderPropertySheet& sheet)
+{
+    sheet.SetTextureWithScaleOffset(name, texture, 1.0f, 1.0f, 0.0f, 0.0f, TextureAssignMode::MainID);
 }
 
 bool RenderTexture::FailCreate(const char* message)
