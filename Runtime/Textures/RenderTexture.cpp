@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -38,6 +39,16 @@ std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& SurfaceOwners()
 {
     static std::unordered_map<const RenderSurfaceBase*, RenderTexture*> owners;
     return owners;
+}
+
+// Device creation's last step: the registries are made before anything draws, rather than by
+// whichever render first asks.
+void SetUpForNewGfxDevice()
+{
+    GetActiveColorSpace();
+    AllRenderTextures();
+    SurfaceOwners();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
 }
 
 std::vector<RenderTexture::CleanupCallback>& CleanupCallbacks()
@@ -797,4 +808,14 @@ void RenderTexture::Cleanup()
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_SecondaryTextureID);
     Super::Cleanup();
+}
+
+void RenderTexture::InitializeClass()
+{
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Register(&SetUpForNewGfxDevice);
+}
+
+void RenderTexture::CleanupClass()
+{
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Unregister(&SetUpForNewGfxDevice);
 }

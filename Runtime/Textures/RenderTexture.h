@@ -122,6 +122,10 @@ public:
     // The render texture (null: the back buffer) as the active target; flags as above, 0x10
     // passed on to the device. False when refused (a volume texture).
     static bool SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);
+    // Hooks the last step of device creation: the colour space cached, the registries made and
+    // the back buffer the active target.
+    static void InitializeClass();
+    static void CleanupClass();
     // Up to eight colour surfaces (null: the back buffer's) and a depth surface made active;
     // textures[0] is the render texture they belong to, or null.
     static bool SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Utilities/LogMessagesOnce.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
@@ -339,6 +340,17 @@ TEST_F(RenderTextureTest, ARenderTexturePropertyTakesTheTextureWithUnitScaleAndN
     SetRenderTextureProperty(&texture, name, sheet);
     EXPECT_EQ(sheet.GetVector(sheet.FindVector(PropertyNameToId("_LightBuffer_ST"))), (ShaderVector4{1, 1, 0, 0}));
     EXPECT_EQ(sheet.GetTexture(sheet.FindProperty(name)).textureID, texture.GetTextureID());
+}
+
+TEST_F(RenderTextureTest, TheEndOfDeviceCreationMakesTheBackBufferTheActiveTarget)
+{
+    RenderTexture& texture = MakeRenderTexture(16, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture));
+    ASSERT_EQ(RenderTexture::GetActive(), &texture);
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Invoke();
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(GetGfxDevice().GetActiveRenderColorSurface(0), GetGfxDevice().GetBackBufferColorSurface());
+    EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
 TEST_F(RenderTextureTest, TheTexelHeightSignFollowsTheFlagUnlessTheDeviceRendersUpsideDown)
