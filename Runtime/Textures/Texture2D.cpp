@@ -22,6 +22,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/StreamedTexturePath.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -916,6 +917,17 @@ void Texture2D::QueueStreamedUpload()
         ReleaseCPUData();
         return;
     }
+    const std::string filePath = ResolveStreamedTexturePath(m_StreamData.path, GetOwnFilePath());
+    if (filePath.empty())
+    {
+        const std::string message = FormatString(
+            "Texture2D '%s' names the streamed file '%s', outside the player's data and its own archive; it is not "
+            "loaded",
+            GetName(), m_StreamData.path.c_str());
+        KV_LOG_ERROR_OBJECT(message.c_str(), GetInstanceID());
+        ReleaseCPUData();
+        return;
+    }
     PowerOfTwoCopies copies;
     if (NeedsPowerOfTwoCopies() && !DescribePowerOfTwoCopies(copies))
     {
@@ -930,7 +942,7 @@ void Texture2D::QueueStreamedUpload()
     if ((m_CreationFlags & kUploadFlagPassThrough) && GetClassID() == kClassID_Texture2D)
         command.uploadFlags |= kUploadFlagPassThroughToDevice;
     command.format = m_TextureFormat;
-    command.filePath = GetFileSystem().ToAbsolutePath(m_StreamData.path.c_str());
+    command.filePath = filePath;
     command.fileOffset = m_StreamData.offset;
     command.textureName = GetName();
     command.width = m_Width;
@@ -953,6 +965,19 @@ void Texture2D::QueueStreamedUpload()
     m_TextureUploaded = true;
     m_PendingUpload.command = &command;
     m_PendingUpload.completionCount = manager.QueueCommand(command);
+}
+
+std::string Texture2D::GetOwnFilePath() const
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (!manager)
+        return {};
+    // The registry grows under the manager's lock while this may run on the loading thread.
+    manager->Lock();
+    const int32_t fileIndex = manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID()).serializedFileIndex;
+    const std::string path = manager->GetPathNameRegistry().IndexToPathName(fileIndex);
+    manager->Unlock();
+    return path.empty() ? path : manager->GetPathRemapTable().RemapPath(path);
 }
 
 bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)
