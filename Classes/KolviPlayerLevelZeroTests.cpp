@@ -1,13 +1,15 @@
 // The whole player drawing its first scene: the test writes a bundle whose level0 holds a camera at
 // (0, 0, -5) clearing to (0.25, 0.5, 0.75), a unit cube in the test Lambert shader tinted red and a
-// white directional light along +z, with no ambient light; the real shell runs it in this process
-// for 60 frames. The last presented image shows the red face in the middle and the clear colour in
-// the corners, and matches its golden.
+// white directional light along +z, with no ambient light; the cube is turned so three faces meet
+// the light at different angles. The real shell runs it in this process for 60 frames. The last
+// presented image shows three red faces of different brightness and the clear colour in the
+// corners, and matches its golden.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
@@ -30,9 +33,13 @@
 namespace playerlevelzerotest
 {
 constexpr uint64_t kFrames = 60;
-constexpr PresentedPixel kRed = {255, 0, 0, 255};
+// A face shows as at least this many pixels of one red level, the faces this far apart.
+constexpr int32_t kFacePixels = 200;
+constexpr int32_t kFaceLevelGap = 8;
 constexpr PresentedPixel kClear = {64, 128, 191, 255};
 constexpr const char* kPresentedFileName = "presented.png";
+constexpr float kCubeYaw = 0.6f;
+constexpr float kCubePitch = 0.45f;
 
 // The level's assets as their configure steps make them, for the game objects' steps after them.
 struct LevelAssets : LevelMaterial
@@ -60,6 +67,9 @@ std::string WriteLevelZeroBundle(const std::string& bundle)
                                             }});
     description.levelGameObjects.push_back(
         {20, "Cube", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
+             // Turned so that three faces at different angles to the light show: lit differs from unlit.
+             object.QueryTransform()->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), kCubeYaw) *
+                                                       AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), kCubePitch));
              object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->cube);
              MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
              renderer.SetMaterialCount(1);
@@ -70,7 +80,7 @@ std::string WriteLevelZeroBundle(const std::string& bundle)
 }
 
 // 0 when the bundle ran its frames and the last presented image, written into the folder, shows
-// the red face in the middle and the clear colour in the four corners.
+// three red faces of different brightness and the clear colour in the four corners.
 int RunLevelZeroInFolder(const std::string& folder)
 {
     const std::string bundle = folder + "/Bundle";
@@ -88,10 +98,26 @@ int RunLevelZeroInFolder(const std::string& folder)
     GoldenImage image{last.width, last.height, last.rgba};
     if (!WritePNG(folder + "/" + kPresentedFileName, image).empty())
         return 5;
-    const PresentedPixel centre = PresentedPixelAt(last, last.width / 2, last.height / 2);
-    bool shown = IsPresentedPixelNear(centre, kRed);
-    std::fprintf(stderr, "frames %llu, %dx%d, centre %d %d %d %d\n", (unsigned long long)*drawn, last.width,
-                 last.height, centre[0], centre[1], centre[2], centre[3]);
+    // Pure reds by their red level: each face lit at its own angle is one level.
+    std::map<int32_t, int32_t> reds;
+    for (int32_t y = 0; y < last.height; ++y)
+        for (int32_t x = 0; x < last.width; ++x)
+        {
+            const PresentedPixel pixel = PresentedPixelAt(last, x, y);
+            if (pixel[0] > 8 && pixel[1] <= 1 && pixel[2] <= 1)
+                ++reds[pixel[0]];
+        }
+    int32_t faces = 0;
+    int32_t lastFace = -kFaceLevelGap;
+    for (const auto& [level, count] : reds)
+        if (count >= kFacePixels && level - lastFace >= kFaceLevelGap)
+        {
+            ++faces;
+            lastFace = level;
+            std::fprintf(stderr, "face red %d, %d pixels\n", level, count);
+        }
+    bool shown = faces >= 3;
+    std::fprintf(stderr, "frames %llu, %dx%d, %d faces\n", (unsigned long long)*drawn, last.width, last.height, faces);
     for (const auto& [x, y] : {std::pair{0, 0}, {last.width - 1, 0}, {0, last.height - 1}, {last.width - 1, last.height - 1}})
     {
         const PresentedPixel corner = PresentedPixelAt(last, x, y);
@@ -106,7 +132,7 @@ int RunLevelZeroInFolder(const std::string& folder)
     std::_Exit(RunLevelZeroInFolder(folder));
 }
 
-TEST(KolviPlayerLevelZeroDeathTest, TheRedLambertCubeOfLevelZeroMatchesItsGoldenOnTheClearColour)
+TEST(KolviPlayerLevelZeroDeathTest, TheTurnedRedLambertCubeOfLevelZeroShowsThreeShadesAndMatchesItsGolden)
 {
     TemporaryFolder folder("player-level0");
     EXPECT_EXIT(RunLevelZero(folder.Path()), testing::ExitedWithCode(0), "frames 60");

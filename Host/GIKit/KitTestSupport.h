@@ -314,12 +314,17 @@ public:
         manager->FlushAndWait();
     }
 
+    // The environment's texels again: new input, so the next update starts a solve.
+    void QueueEnvironmentUpdate() { manager->EnqueueUpdateEnvironment(kEnvironmentGuid, 2, m_Sky.data()); }
+
     // Declared first: the group outlives the manager that runs on it.
     std::optional<SemaphoreThreadGroup> group;
     std::optional<PixelManager> manager;
     PixelSystem* system = nullptr;
 
 private:
+    std::vector<float> m_Sky;
+
     void Setup(RingScene& scene, IThreadGroup* threadGroup)
     {
         UpdateManagerProperties properties;
@@ -330,11 +335,10 @@ private:
         manager->EnqueueAddSystem(system);
         manager->EnqueueSetSystemEnvironment(kGuid, kEnvironmentGuid);
         manager->EnqueueSetSystemAlbedoData(kGuid, {.albedo = scene.m_Albedo, .emissive = scene.m_Emission, .flags = 1});
-        std::vector<float> sky;
         for (float value : {0.2f, 0.4f, 1.0f, 0.1f, 0.3f, 0.6f})
             for (int t = 0; t < 4; ++t)
-                sky.insert(sky.end(), {value, value * 0.5f, value, 1.0f});
-        manager->EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
+                m_Sky.insert(m_Sky.end(), {value, value * 0.5f, value, 1.0f});
+        QueueEnvironmentUpdate();
         LightRecord spot;
         spot.type = kLightTypeSpot;
         spot.position = Vector3f(0, 6, 0);

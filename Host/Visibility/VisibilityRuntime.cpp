@@ -147,9 +147,10 @@ struct LoadedBlock
     std::vector<uint32_t> firstPortalOfCell;
     std::vector<int32_t> portalsOfCell;
     // A uniform grid over the cells' bounds; bucket b lists the cells overlapping it:
-    // cellsOfBucket[firstCellOfBucket[b] .. firstCellOfBucket[b + 1]).
-    float gridOrigin[3] = {};
-    float bucketsPerUnit[3] = {1.0f, 1.0f, 1.0f};
+    // cellsOfBucket[firstCellOfBucket[b] .. firstCellOfBucket[b + 1]). Measured in double: the
+    // difference of two finite floats can overflow a float.
+    double gridOrigin[3] = {};
+    double bucketsPerUnit[3] = {1.0, 1.0, 1.0};
     int32_t gridSize[3] = {1, 1, 1};
     std::vector<uint32_t> firstCellOfBucket;
     std::vector<int32_t> cellsOfBucket;
@@ -160,12 +161,12 @@ constexpr int32_t kMaxBucketsPerAxis = 64;
 // The buckets a box covers on one axis, clamped to the grid.
 void BucketRange(const LoadedBlock& block, const Box& box, int axis, int32_t& first, int32_t& last)
 {
-    const float scale = block.bucketsPerUnit[axis];
+    const double scale = block.bucketsPerUnit[axis];
     const int32_t top = block.gridSize[axis] - 1;
     auto bucketOf = [&](float value) {
-        const float position = (value - block.gridOrigin[axis]) * scale;
+        const double position = (double(value) - block.gridOrigin[axis]) * scale;
         // Not a number falls in the first bucket rather than into an undefined conversion.
-        return !(position > 0.0f) ? 0 : position >= float(top) ? top : int32_t(position);
+        return !(position > 0.0) ? 0 : position >= double(top) ? top : int32_t(position);
     };
     first = bucketOf(box.min[axis]);
     last = bucketOf(box.max[axis]);
@@ -200,12 +201,13 @@ bool AnyMarkedCellOverlaps(const LoadedBlock& block, const uint32_t* cellBits, c
     });
 }
 
-void BuildCellGrid(LoadedBlock& block)
+// False when the cells' measures give no finite bucket count (the block is then refused).
+bool BuildCellGrid(LoadedBlock& block)
 {
     if (block.cells.empty())
     {
         block.firstCellOfBucket.assign(2, 0);
-        return;
+        return true;
     }
     Box bounds = block.cells.front();
     for (const Box& cell : block.cells)
@@ -215,17 +217,19 @@ void BuildCellGrid(LoadedBlock& block)
             bounds.max[axis] = std::max(bounds.max[axis], cell.max[axis]);
         }
     // Buckets about as large as the average cell, so a small box meets few cells.
-    float averageSize[3] = {};
+    double averageSize[3] = {};
     for (const Box& cell : block.cells)
         for (int axis = 0; axis < 3; ++axis)
-            averageSize[axis] += (cell.max[axis] - cell.min[axis]) / float(block.cells.size());
+            averageSize[axis] += (double(cell.max[axis]) - double(cell.min[axis])) / double(block.cells.size());
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float extent = bounds.max[axis] - bounds.min[axis];
-        const float buckets = averageSize[axis] > 0.0f ? std::ceil(extent / averageSize[axis]) : 1.0f;
+        const double extent = double(bounds.max[axis]) - double(bounds.min[axis]);
+        const double buckets = averageSize[axis] > 0.0 ? std::ceil(extent / averageSize[axis]) : 1.0;
+        if (!std::isfinite(extent) || !std::isfinite(buckets))
+            return false;
         block.gridOrigin[axis] = bounds.min[axis];
-        block.gridSize[axis] = extent > 0.0f ? int32_t(std::clamp(buckets, 1.0f, float(kMaxBucketsPerAxis))) : 1;
-        block.bucketsPerUnit[axis] = extent > 0.0f ? float(block.gridSize[axis]) / extent : 1.0f;
+        block.gridSize[axis] = extent > 0.0 ? int32_t(std::clamp(buckets, 1.0, double(kMaxBucketsPerAxis))) : 1;
+        block.bucketsPerUnit[axis] = extent > 0.0 ? double(block.gridSize[axis]) / extent : 1.0;
     }
     const size_t buckets = size_t(block.gridSize[0]) * size_t(block.gridSize[1]) * size_t(block.gridSize[2]);
     std::vector<std::vector<int32_t>> lists(buckets);
@@ -240,6 +244,7 @@ void BuildCellGrid(LoadedBlock& block)
         block.firstCellOfBucket[b + 1] = block.firstCellOfBucket[b] + uint32_t(lists[b].size());
         block.cellsOfBucket.insert(block.cellsOfBucket.end(), lists[b].begin(), lists[b].end());
     }
+    return true;
 }
 
 constexpr size_t kBlockAlignment = 16;
@@ -294,7 +299,8 @@ bool ParseBlock(const uint8_t* bytes, size_t size, LoadedBlock& block)
     for (size_t p = 0; p < block.portals.size(); ++p)
         for (const int32_t cell : block.portals[p].cells)
             block.portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
-    BuildCellGrid(block);
+    if (!BuildCellGrid(block))
+        return false;
     block.size = uint32_t(size);
     return true;
 }

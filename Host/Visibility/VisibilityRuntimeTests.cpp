@@ -343,3 +343,37 @@ TEST(VisibilityRuntime, TheQueryStartsInTheLowestCellHoldingTheCamera)
     visibility::FreeDataBlock(data);
 }
 } // namespace
+
+// Finite bounds whose difference overflows a float: the grid is measured in double, so such a
+// block loads and its cells are still found rather than the load throwing.
+TEST(VisibilityRuntime, CellsSpanningTheWholeFloatRangeLoadAndHoldTheCamera)
+{
+    struct Case
+    {
+        const char* name;
+        BlockBytes block;
+    };
+    const Case cases[] = {
+        {"one cell", BlockBytes().Magic("KVOC").U32(1).U32(1).U32(0).U32(0).BoxOf(-3e38f, -3e38f, -3e38f, 3e38f,
+                                                                                       3e38f, 3e38f)},
+        {"a huge cell and a tiny one",
+         BlockBytes().Magic("KVOC").U32(1).U32(2).U32(0).U32(0).BoxOf(-3e38f, -1, -1, 3e38f, 1, 1).BoxOf(
+             0, 0, 0, 1e-30f, 1e-30f, 1e-30f)},
+    };
+    for (const Case& c : cases)
+    {
+        visibility::DataBlock* data = Load(c.block);
+        ASSERT_NE(data, nullptr) << c.name;
+        visibility::Query query;
+        visibility::InitQuery(query, data, nullptr, nullptr);
+        visibility::QueryCamera camera;
+        WideCamera(camera, 0.5f);
+        camera.position[1] = 0.5f;
+        QueryBuffers buffers(data);
+        EXPECT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f),
+                  visibility::kQueryOK)
+            << c.name;
+        EXPECT_EQ(buffers.CellIndices(), std::vector<int32_t>{0}) << c.name;
+        visibility::FreeDataBlock(data);
+    }
+}

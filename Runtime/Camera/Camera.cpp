@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
@@ -227,4 +228,14 @@ Vector3f Camera::GetPosition() const
 void RegisterCameraClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Camera>(registry, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    GetImageFilters(*m_RenderLoop).AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    GetImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
 }

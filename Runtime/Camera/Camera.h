@@ -31,6 +31,8 @@ struct RenderSurfaceBase;
 struct RenderLoop;
 
 // What a render set-up takes of a camera.
+struct ImageFilter;
+
 struct CameraRenderMatrices
 {
     Matrix4x4f worldToCamera;
@@ -352,6 +354,10 @@ public:
     const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
     // The camera's own render loop, made and destroyed with it.
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // A script's image effect joins or leaves the render loop's filters (the removal matches the
+    // component and the callback).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
     // The shadow maps of the render under way, by light; emptied at the render's end.
     ShadowMapCache& GetShadowCache() { return *m_ShadowCache; }
 

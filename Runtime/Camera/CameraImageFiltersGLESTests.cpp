@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
@@ -141,6 +142,42 @@ TEST_F(CameraImageFiltersGLESTest, ADepthOnlyClearCopiesTheTargetIntoTheTemporar
     // The old image came through the temporary.
     ExpectPixelNear(At(0, 0), kYellow);
     ExpectPixelNear(At(kTarget / 2, kTarget / 2), kRed);
+}
+
+Material* g_InvertMaterial = nullptr;
+
+// Draws its source inverted into its destination.
+void InvertingFilter(Kolvi::Component*, RenderTexture* source, RenderTexture* destination)
+{
+    g_Runs.push_back(FilterRun{source, destination, {}, {}});
+    Graphics::BlitWithMaterial(source, destination, *g_InvertMaterial, -1, true);
+}
+
+TEST_F(CameraImageFiltersGLESTest, AFilterAddedToTheCameraInvertsItsImageUntilItIsRemoved)
+{
+    AddRedCube();
+    g_InvertMaterial = Material::CreateMaterial(CompileShader(InvertShaderText()), 0);
+    ImageFilter filter;
+    filter.component = m_Camera;
+    filter.callback = &InvertingFilter;
+    m_Camera->AddImageFilter(filter);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ASSERT_EQ(g_Runs.size(), 1u);
+    ExpectPixelNear(At(kTarget / 2, kTarget / 2), Pixel{0, 255, 255, 255});
+    ExpectPixelNear(At(0, 0), Pixel{191, 127, 64, 255});
+
+    // Another callback of the same component stays; the removed one runs no more.
+    ImageFilter other = filter;
+    other.callback = &CopyFilter;
+    m_Camera->AddImageFilter(other);
+    m_Camera->RemoveImageFilter(filter);
+    g_Runs.clear();
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ASSERT_EQ(g_Runs.size(), 1u);
+    ExpectPixelNear(At(kTarget / 2, kTarget / 2), kRed);
+    m_Camera->RemoveImageFilter(other);
+    EXPECT_FALSE(GetImageFilters(m_Camera->GetRenderLoop()).HasFinalFilters());
+    g_InvertMaterial = nullptr;
 }
 
 // The same with a back buffer of the target's size, as the shell hands one over.

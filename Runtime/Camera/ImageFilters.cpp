@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ImageFilters.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Runtime/Camera/Camera.h"
@@ -95,6 +96,15 @@ void ImageFilters::AddImageFilter(const ImageFilter& filter)
     group.push_back(filter);
     for (size_t index = group.size() - 1; index > insertAt; --index)
         std::swap(group[index], group[index - 1]);
+}
+
+void ImageFilters::RemoveImageFilter(const ImageFilter& filter)
+{
+    const auto matches = [&](const ImageFilter& entry) {
+        return entry.component == filter.component && entry.callback == filter.callback;
+    };
+    for (dynamic_array<ImageFilter>* group : {&m_AfterOpaqueFilters, &m_FinalFilters})
+        group->erase(std::remove_if(group->begin(), group->end(), matches), group->end());
 }
 
 void ImageFilters::Prepare(bool force, bool hdr, int32_t antiAliasing)

@@ -41,6 +41,8 @@ public:
     // Inserted after the last filter of its group whose component does not come later on its
     // game object.
     void AddImageFilter(const ImageFilter& filter);
+    // Every filter of either group with the filter's component and callback.
+    void RemoveImageFilter(const ImageFilter& filter);
     bool HasAfterOpaqueFilters() const { return !m_AfterOpaqueFilters.empty(); }
     bool HasFinalFilters() const { return !m_FinalFilters.empty(); }
 

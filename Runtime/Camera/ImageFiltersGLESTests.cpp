@@ -33,18 +33,6 @@ void CopyingFilter(Kolvi::Component*, RenderTexture* source, RenderTexture* dest
     Graphics::Blit(source, destination);
 }
 
-// "Test/Invert": one minus the source's colour, its alpha kept.
-const std::string kInvertShader =
-    "Shader \"Test/Invert\" {\n Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
-    " SubShader {\n  Pass { ZTest Always Cull Off ZWrite Off\n  " +
-    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
-                "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 xlv_TEXCOORD0;\n"
-                "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-                "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
-                "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 xlv_TEXCOORD0;\n"
-                "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
-                "  gl_FragColor = vec4(1.0 - texel.rgb, texel.a);\n}\n#endif\n") +
-    "  }\n }\n}\n";
 Material* g_InvertMaterial = nullptr;
 
 // Draws its source inverted into its destination.
@@ -115,7 +103,7 @@ TEST_F(ImageFiltersGLESTest, FinalFiltersPingPongBetweenTheSourceAndOneScratchTe
 TEST_F(ImageFiltersGLESTest, EachInvertingFilterReadsWhatTheOneBeforeItWrote)
 {
     CompiledShader compiled;
-    ASSERT_EQ(CompileShaderText(kInvertShader, compiled), "");
+    ASSERT_EQ(CompileShaderText(InvertShaderText(), compiled), "");
     g_InvertMaterial = Material::CreateMaterial(
         ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize), 0);
     const Pixel kMagenta = {255, 0, 255, 255};

@@ -19,7 +19,6 @@ constexpr uint64_t kMaxChunkBytes = 1ull << 31;
 std::atomic<uint32_t> g_Frame{0};
 // Handles may be taken from the geometry jobs of one frame at once.
 std::atomic<int32_t> g_FrameChunkCounter{0};
-std::atomic<int32_t> g_ThreadedChunkCounter{0};
 } // namespace
 
 int32_t GetDynamicVBOFrame()
@@ -70,7 +69,7 @@ DynamicVBOChunkHandle DynamicVBO::NewChunkHandle() const
     DynamicVBOChunkHandle handle;
     if (m_Threaded)
     {
-        handle.chunkId = g_ThreadedChunkCounter.fetch_add(1, std::memory_order_relaxed);
+        handle.chunkId = m_ThreadedChunkCounter.fetch_add(1, std::memory_order_relaxed);
         handle.frame = kThreadedFrame;
     }
     else
@@ -224,5 +223,5 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAss
 
 void DynamicVBO::EndFrame(int32_t)
 {
-    g_ThreadedChunkCounter.store(0, std::memory_order_relaxed);
+    m_ThreadedChunkCounter.store(0, std::memory_order_relaxed);
 }

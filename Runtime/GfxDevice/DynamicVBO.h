@@ -4,6 +4,7 @@
 // wrote and draws it, once or several times while the handle is valid. Chunks live for one frame:
 // handles carry the frame they were taken in, and the player loop's end of frame invalidates them.
 // The mesh code provides the implementation the real devices create.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,8 +87,8 @@ public:
     // Null when the buffer keeps no record for the handle.
     virtual DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create);
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
-    // A handle with no pointers: off the main thread the next id of the buffers' own count and
-    // the stamp 0x80000000; otherwise the next id of the frame (from 0 each frame) and the
+    // A handle with no pointers: off the main thread the next id of this buffer's own count (from
+    // 0 after its own end of frame) and the stamp 0x80000000; otherwise the next id of the frame (from 0 each frame) and the
     // frame's low 31 bits.
     DynamicVBOChunkHandle NewChunkHandle() const;
 
@@ -119,6 +120,9 @@ private:
     const bool m_DeviceDrawsQuads;
     // Made off the main thread: handles never expire.
     const bool m_Threaded;
+    // The ids of a buffer made off the main thread index its own records, so only its own end of
+    // frame may restart them.
+    mutable std::atomic<int32_t> m_ThreadedChunkCounter{0};
 };
 
 // The frame dynamic buffer handles are taken in (its low 31 bits).

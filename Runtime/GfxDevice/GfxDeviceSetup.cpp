@@ -111,6 +111,7 @@ GfxDevice* InitializeGfxDevice(int32_t flags)
     if (flags & kGfxDeviceCreateNotMain)
         return device.release();
     g_MainDevice = std::move(device);
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Invoke();
     return g_MainDevice.get();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +189,20 @@ TEST_F(GfxDeviceSetupTests, TheRealDeviceIsTheMainOneUntilARenderThreadRegisters
     EXPECT_EQ(destroyed.back().call, GfxDeviceCall::Destroy);
     EXPECT_EQ(&GetRealGfxDevice(), &main);
     EXPECT_TRUE(IsRealGfxDeviceThread());
+}
+
+TEST_F(GfxDeviceSetupTests, TheAfterCreationListRunsOnceTheDeviceIsTheMainOne)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    const auto record = [] { g_Events.push_back(IsGfxDevice() ? "after creation as main" : "after creation"); };
+    void (*const recorder)() = record;
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Register(recorder);
+    const std::unique_ptr<GfxDevice> spare(InitializeGfxDevice(kGfxDeviceCreateNotMain));
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(std::count(g_Events.begin(), g_Events.end(), "after creation"), 0) << "not for a device that is not main";
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    EXPECT_EQ(g_Events.back(), "after creation as main");
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Unregister(recorder);
 }
 
 TEST_F(GfxDeviceSetupTests, TheRenderPathFlagsAreDerivedOnceTheDeviceIsCreated)

@@ -86,9 +86,14 @@ void HaloManager::DeleteHalo(int32_t identifier)
 
 ColorRGBA32 HaloManager::FadedColor(ColorRGBA32 color, float viewDepth, float size)
 {
+    // A halo without size (or a size that is not a number) draws nothing.
+    if (!(size > 0.0f))
+        return ColorRGBA32(0, 0, 0, 0);
     if (!(viewDepth > -2.0f * size))
         return color;
-    const int32_t k = int32_t(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f)) + 1;
+    // Clamped before the conversion: a depth far behind a small halo leaves any integer's range.
+    const float fade = std::clamp(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f), -1.0f, 255.0f);
+    const int32_t k = int32_t(fade) + 1;
     const auto scale = [k](uint8_t channel) { return uint8_t(std::clamp((int32_t(channel) * k) >> 8, 0, 255)); };
     return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -124,6 +126,17 @@ TEST(HaloFade, HalosFadeWithinTwiceTheirSize)
         EXPECT_EQ(faded.b, c.channel) << c.depth;
         EXPECT_EQ(faded.a, c.alpha) << c.depth;
     }
+}
+
+TEST(HaloFade, AHaloWithoutSizeIsClearAndDepthsFarBehindASmallOneStayInRange)
+{
+    const ColorRGBA32 grey(128, 128, 128, 255);
+    for (const float depth : {-1.0f, 0.0f, 3.0f})
+        EXPECT_EQ(HaloManager::FadedColor(grey, depth, 0.0f), ColorRGBA32(0, 0, 0, 0)) << depth;
+    EXPECT_EQ(HaloManager::FadedColor(grey, 1.0f, std::numeric_limits<float>::quiet_NaN()), ColorRGBA32(0, 0, 0, 0));
+    // Behind the eye, or in front of a halo of 1e-30, the fade factor leaves any integer's range.
+    EXPECT_EQ(HaloManager::FadedColor(grey, 1e30f, 1e-30f), ColorRGBA32(0, 0, 0, 0));
+    EXPECT_EQ(HaloManager::FadedColor(grey, -1.5e-30f, 1e-30f).a, 128);
 }
 
 TEST_F(HaloTest, EachHaloIsAStripOfEightWedgesJoinedByItsCentre)

@@ -58,6 +58,7 @@ ShaderKeywordRegistry::~ShaderKeywordRegistry()
 
 int32_t ShaderKeywordRegistry::Create(const char* name)
 {
+    m_ThreadCheck.Check();
     if (auto found = m_Indices.find(name); found != m_Indices.end())
         return found->second;
     if (m_Names.size() >= size_t(kShaderKeywordCapacity))
@@ -85,6 +86,7 @@ int32_t ShaderKeywordRegistry::Create(const char* name)
 
 const char* ShaderKeywordRegistry::GetName(int32_t index) const
 {
+    m_ThreadCheck.Check();
     return index >= 0 && size_t(index) < m_Names.size() ? m_Names[size_t(index)] : "";
 }
 

@@ -4,7 +4,8 @@
 // 32 built-in keywords first); a ShaderKeywordSet is a 128-bit set of those indices. Indices
 // are valid within one run only, so stored data names keywords (space-separated texts).
 //
-// Main thread only.
+// Main thread only: the registry takes no lock, and a call from another thread is reported as
+// the property name table's are.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/STLAllocator.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 constexpr int kShaderKeywordCapacity = 128;
 
@@ -76,6 +78,7 @@ private:
     std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>>> m_Indices;
     // Entry i is the name of keyword i (the copy the map owns).
     std::vector<const char*, stl_allocator<const char*>> m_Names;
+    MainThreadRegistryCheck m_ThreadCheck{"The shader keyword registry"};
 };
 
 // The process-wide registry, made at shader-system start-up; GetName makes it when missing.

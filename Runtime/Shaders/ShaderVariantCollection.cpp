@@ -1,12 +1,14 @@
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -50,18 +52,22 @@ struct StoredSet
 struct StoredVariantInfo
 {
     ShaderVariantCollection::VariantInfo variant;
+    // The keywords text read; the keyword registry is the main thread's, so the set is made there.
+    std::string readKeywords;
 
     static const char* GetTypeString() { return "VariantInfo"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        // Written from the set; a checked read that finds no keywords text leaves the set as it was.
-        std::string text;
-        ShaderKeywordSetToString(variant.keywords, text);
-        transfer.Transfer(text, "keywords");
-        transfer.Align();
         if constexpr (TransferFunction::kIsReading)
-            ShaderKeywordSetFromString(text, variant.keywords);
+            transfer.Transfer(readKeywords, "keywords");
+        else
+        {
+            std::string text;
+            ShaderKeywordSetToString(variant.keywords, text);
+            transfer.Transfer(text, "keywords");
+        }
+        transfer.Align();
         transfer.Transfer(variant.passType, "passType");
     }
 };
@@ -94,28 +100,47 @@ struct SerializeTraits<StoredSet<Element>>
     }
 };
 
+struct ShaderVariantCollection::ReadEntries
+{
+    StoredPairList<StoredShaderEntry> stored;
+};
+
+ShaderVariantCollection::ShaderVariantCollection(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+ShaderVariantCollection::~ShaderVariantCollection() = default;
+
 template <class TransferFunction>
 void ShaderVariantCollection::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        auto read = std::make_unique<ReadEntries>();
+        transfer.Transfer(read->stored, "m_Shaders");
+        m_ReadEntries = std::move(read);
+        // Off the main thread the keywords wait for the collection to wake there.
+        if (CurrentThreadIsMainThread())
+            ResolveReadEntries();
+        return;
+    }
     StoredPairList<StoredShaderEntry> stored;
-    if constexpr (!TransferFunction::kIsReading)
-        for (const auto& [shader, variants] : m_Shaders)
-        {
-            StoredShaderEntry& entry = stored.entries.emplace_back();
-            entry.first = shader;
-            for (const VariantInfo& variant : variants)
-                entry.second.variants.entries.push_back({variant});
-        }
+    for (const auto& [shader, variants] : m_Shaders)
+    {
+        StoredShaderEntry& entry = stored.entries.emplace_back();
+        entry.first = shader;
+        for (const VariantInfo& variant : variants)
+            entry.second.variants.entries.push_back({variant, {}});
+    }
     transfer.Transfer(stored, "m_Shaders");
-    // Reading, and what a remap wrote back: the first pair of a shader stays.
-    if constexpr (TransferFunction::kIsReading || std::is_same_v<TransferFunction, RemapTransfer>)
+    // What a remap wrote back: the shader references change, the variants stay.
+    if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
     {
         m_Shaders.clear();
         for (StoredShaderEntry& entry : stored.entries)
         {
             VariantList variants;
-            variants.reserve(entry.second.variants.entries.size());
             for (const StoredVariantInfo& variant : entry.second.variants.entries)
                 variants.push_back(variant.variant);
             m_Shaders.emplace(entry.first, std::move(variants));
@@ -123,6 +148,32 @@ void ShaderVariantCollection::Transfer(TransferFunction& transfer)
     }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ShaderVariantCollection)
+
+void ShaderVariantCollection::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    ResolveReadEntries();
+}
+
+void ShaderVariantCollection::ResolveReadEntries()
+{
+    if (!m_ReadEntries)
+        return;
+    // The first pair of a shader stays.
+    m_Shaders.clear();
+    for (StoredShaderEntry& entry : m_ReadEntries->stored.entries)
+    {
+        VariantList variants;
+        variants.reserve(entry.second.variants.entries.size());
+        for (StoredVariantInfo& variant : entry.second.variants.entries)
+        {
+            ShaderKeywordSetFromString(variant.readKeywords, variant.variant.keywords);
+            variants.push_back(variant.variant);
+        }
+        m_Shaders.emplace(entry.first, std::move(variants));
+    }
+    m_ReadEntries.reset();
+}
 
 void ShaderVariantCollection::WarmUp()
 {

@@ -118,12 +118,19 @@ void Cubemap::RebuildMipMap()
         KV_LOG_ERROR_OBJECT("Cubemap must have 6 faces", GetInstanceID());
         return;
     }
+    if (!CanCreateMipMap(format, 1))
+    {
+        KV_LOG_ERROR_OBJECT(FormatString("Rebuilding mipmaps of format %d is not supported", format).c_str(),
+                            GetInstanceID());
+        return;
+    }
+    // Each face holds its stored levels only: the next face follows them.
     const int32_t width = data->GetWidth();
     for (int32_t face = 0; face < kFaceCount; ++face)
     {
         ImageReference top;
         if (GetWriteImageReference(top, face, 0))
-            CreateMipMap(top.data, width, width, 1, format);
+            CreateMipMap(top.data, width, width, 1, format, data->GetMipCount());
     }
 }
 

@@ -169,6 +169,32 @@ TEST_F(CubemapTest, MipmapsAreRebuiltPerFaceButNotForCompressedFormats)
     EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
+TEST_F(CubemapTest, ARebuildWritesOnlyTheStoredLevelsOfEachFace)
+{
+    for (const int32_t levels : {6, 2})
+    {
+        Cubemap& cube = Make<Cubemap>();
+        ASSERT_TRUE(cube.InitTexture(64, 64, kTexFormatRGBA32, 0, 6, levels));
+        const SharedTextureData& data = *cube.GetTextureData();
+        ASSERT_EQ(uint32_t(data.GetImageSize()), CalculateImageMipMapSize(64, 64, kTexFormatRGBA32, levels));
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            ImageReference top;
+            ASSERT_TRUE(cube.GetWriteImageReference(top, face, 0));
+            std::memset(top.data, 10 + 20 * face, 64 * 64 * 4);
+        }
+        cube.RebuildMipMap();
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            const uint8_t* image = data.GetData().data() + size_t(face) * size_t(data.GetImageSize());
+            const std::vector<uint8_t> expected(size_t(data.GetImageSize()), uint8_t(10 + 20 * face));
+            EXPECT_EQ(std::vector<uint8_t>(image, image + data.GetImageSize()), expected)
+                << levels << " levels, face " << face;
+        }
+    }
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST_F(CubemapTest, StreamedUploadSizesTakeTheSixFacesAsOneClampedImage)
 {
     Cubemap& cube = MakeCube(32, kTexFormatRGBA32, 0);

@@ -137,6 +137,68 @@ ImageReference MipLevelSlice(uint8_t* data, int32_t width, int32_t height, int32
 {
     return ImageReference(format, width, height, GetRowBytesFromWidthAndFormat(width, format), data);
 }
+// The bytes of a pixel whose channels are all 8 bits wide; 0 for any other format.
+int32_t EightBitChannelBytes(int32_t format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8: return 1;
+    case kTexFormatRGB24:
+    case kTexFormatBGR24: return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+    case kTexFormatABGR32: return 4;
+    default: return 0;
+    }
+}
+
+// The bilinear scaler's result at exactly half a side (or a side of 1 kept): the truncated mean of
+// the truncated means of each row's pair, without the scaler's fixed-point steps.
+template <int32_t Bytes>
+void HalveEightBitImage(uint8_t* next, const uint8_t* level, int32_t width, int32_t height)
+{
+    const int32_t nextWidth = std::max(1, width / 2);
+    const int32_t nextHeight = std::max(1, height / 2);
+    const size_t rowBytes = size_t(width) * Bytes;
+    const size_t columnStep = width > 1 ? Bytes : 0;
+    const size_t rowStep = height > 1 ? rowBytes : 0;
+    for (int32_t y = 0; y < nextHeight; ++y)
+    {
+        const uint8_t* top = level + size_t(y) * 2 * rowStep;
+        const uint8_t* bottom = top + rowStep;
+        uint8_t* out = next + size_t(y) * size_t(nextWidth) * Bytes;
+        for (int32_t x = 0; x < nextWidth; ++x)
+        {
+            const size_t left = size_t(x) * 2 * columnStep;
+            for (int32_t c = 0; c < Bytes; ++c)
+            {
+                const uint32_t upper = (uint32_t(top[left + c]) + top[left + columnStep + c]) >> 1;
+                const uint32_t lower = (uint32_t(bottom[left + c]) + bottom[left + columnStep + c]) >> 1;
+                out[size_t(x) * Bytes + c] = uint8_t((upper + lower) >> 1);
+            }
+        }
+    }
+}
+
+// One mip level from the level above it: the bilinear scaler, or its exact halving for 8-bit
+// channels where each side halves or stays 1.
+void ScaleToNextLevel(uint8_t* next, uint8_t* level, int32_t width, int32_t height, int32_t format)
+{
+    const int32_t nextWidth = std::max(1, width / 2);
+    const int32_t nextHeight = std::max(1, height / 2);
+    const bool halves = (width == 1 || width % 2 == 0) && (height == 1 || height % 2 == 0);
+    switch (halves ? EightBitChannelBytes(format) : 0)
+    {
+    case 1: HalveEightBitImage<1>(next, level, width, height); return;
+    case 3: HalveEightBitImage<3>(next, level, width, height); return;
+    case 4: HalveEightBitImage<4>(next, level, width, height); return;
+    default:
+        BlitImage(MipLevelSlice(next, nextWidth, nextHeight, format), MipLevelSlice(level, width, height, format),
+                  false, ImageBlitter::kBlitBilinear);
+    }
+}
+
 // Rows of a larger image each start on another page, where the hardware fetches nothing ahead;
 // asking for the next row's lines while one row is written keeps its stores from waiting.
 void PrefetchForWrite(const uint8_t* begin, size_t bytes)
@@ -272,15 +334,33 @@ void ClearImage(const ImageReference& image, const ColorRGBA32& color, uint32_t 
     ImageBlitter::Clear(image, bytes, flags);
 }
 
-void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format)
+bool CanCreateMipMap(int32_t format, int32_t depth)
 {
-    const bool acceptable = pixels != nullptr && width > 0 && height > 0 && depth > 0 && IsValidImageFormat(format);
+    if (EightBitChannelBytes(format) > 0)
+        return true;
+    // The bilinear scaler's other formats; of the float ones it scales four-channel floats only.
+    switch (format)
+    {
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444:
+    case kTexFormatRGB565:
+    case kTexFormatRGBAFloat:
+    case kTexFormatARGBFloat: return depth < 2;
+    default: return false;
+    }
+}
+
+void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format,
+                  int32_t levelCount)
+{
+    const bool acceptable =
+        pixels != nullptr && width > 0 && height > 0 && depth > 0 && CanCreateMipMap(format, depth);
     assert(acceptable);
     if (!acceptable)
         return;
-    const int32_t levelCount = CalculateMipMapCount(width, height, depth);
+    levelCount = std::min(levelCount, CalculateMipMapCount(width, height, depth));
     uint8_t* scratch = nullptr;
-    if (depth >= 2)
+    if (depth >= 2 && levelCount > 1)
         scratch = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(
             kMemTempAlloc, CalculateImageSize(std::max(1, width / 2), std::max(1, height / 2), format), 16));
     uint8_t* level = pixels;
@@ -293,23 +373,17 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
         const uint32_t nextSliceSize = CalculateImageSize(nextWidth, nextHeight, format);
         if (depth < 2)
         {
-            BlitImage(MipLevelSlice(next, nextWidth, nextHeight, format), MipLevelSlice(level, width, height, format),
-                      false, ImageBlitter::kBlitBilinear);
+            ScaleToNextLevel(next, level, width, height, format);
         }
         else
         {
             // Each slice of the next level averages the scaled pair it comes from; an odd last
             // slice has no pair and is dropped.
-            const ImageReference pairScratch = MipLevelSlice(scratch, nextWidth, nextHeight, format);
             for (int32_t slice = 0; slice < depth / 2; ++slice)
             {
                 uint8_t* target = next + size_t(nextSliceSize) * size_t(slice);
-                BlitImage(MipLevelSlice(target, nextWidth, nextHeight, format),
-                          MipLevelSlice(level + size_t(sliceSize) * size_t(2 * slice), width, height, format), false,
-                          ImageBlitter::kBlitBilinear);
-                BlitImage(pairScratch,
-                          MipLevelSlice(level + size_t(sliceSize) * size_t(2 * slice + 1), width, height, format),
-                          false, ImageBlitter::kBlitBilinear);
+                ScaleToNextLevel(target, level + size_t(sliceSize) * size_t(2 * slice), width, height, format);
+                ScaleToNextLevel(scratch, level + size_t(sliceSize) * size_t(2 * slice + 1), width, height, format);
                 for (uint32_t i = 0; i < nextSliceSize; ++i)
                     target[i] = uint8_t((uint32_t(target[i]) + uint32_t(scratch[i])) >> 1);
             }

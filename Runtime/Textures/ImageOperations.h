@@ -51,9 +51,15 @@ void BlitSubImage(const ImageReference& source, const ImageReference& destinatio
 // Flags (ImageBlitter::ClearFlags) pick the colour channels, the alpha channel or both.
 void ClearImage(const ImageReference& image, const ColorRGBA32& color, uint32_t flags);
 
-// Fills the levels after the top one, one after another in the same buffer; a volume halves its
-// slices per level, averaging pairs. Callers refuse compressed formats and empty images.
-void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format);
+// Whether CreateMipMap builds the levels of the format: an image (depth 1) of a format the
+// bilinear scaler scales (8-bit channels, 16-bit packed, four-channel floats); a volume, whose
+// slice pairs are averaged byte by byte, of 8-bit channels only.
+bool CanCreateMipMap(int32_t format, int32_t depth);
+// Fills levels 1 .. levelCount - 1 (no further than the chain's end), one after another in the
+// same buffer, which holds those levels and no more; a volume halves its slices per level,
+// averaging pairs. Callers refuse formats CanCreateMipMap refuses and empty images.
+void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format,
+                  int32_t levelCount);
 
 // The block edge in pixels and the bytes of one block of a block-compressed format; false for
 // any other format.

@@ -235,7 +235,7 @@ TEST(ImageOperations, MipMapLevelsFollowTheTopLevelAndStopAtTheChainEnd)
     std::vector<uint8_t> pixels(32 + 8 + 4 + 16, 0xEE);
     for (int32_t i = 0; i < 32; ++i)
         pixels[size_t(i)] = uint8_t(i * 8);
-    CreateMipMap(pixels.data(), 4, 2, 1, kTexFormatRGBA32);
+    CreateMipMap(pixels.data(), 4, 2, 1, kTexFormatRGBA32, 3);
 
     PixelImage top(4, 2, kTexFormatRGBA32);
     std::memcpy(top.data, pixels.data(), 32);
@@ -246,6 +246,72 @@ TEST(ImageOperations, MipMapLevelsFollowTheTopLevelAndStopAtTheChainEnd)
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 32, pixels.begin() + 40), BytesOf(second));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 40, pixels.begin() + 44), BytesOf(third));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 44, pixels.end()), std::vector<uint8_t>(16, 0xEE));
+}
+
+// Every level is the bilinear scaler's image of the one above, whichever path builds it (the
+// exact halving of 8-bit channels or the scaler itself), and nothing past the asked levels moves.
+TEST(ImageOperations, MipMapLevelsMatchTheBilinearScalerAndStopAtTheAskedCount)
+{
+    struct Case
+    {
+        int32_t width, height, format, levels;
+    };
+    const Case cases[] = {
+        {8, 8, kTexFormatRGBA32, 4}, {8, 4, kTexFormatRGB24, 2},  {1, 8, kTexFormatAlpha8, 3},
+        {8, 1, kTexFormatBGRA32, 4}, {6, 5, kTexFormatARGB32, 3}, {8, 8, kTexFormatRGB565, 3},
+        {4, 4, kTexFormatRGBAFloat, 3}, {16, 16, kTexFormatRGBA32, 99},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t levels = std::min(c.levels, CalculateMipMapCount(c.width, c.height, 1));
+        const size_t chain = CalculateImageMipMapSize(c.width, c.height, c.format, levels);
+        std::vector<uint8_t> pixels(chain + 64, 0x5A);
+        const size_t topBytes = CalculateImageSize(c.width, c.height, c.format);
+        for (size_t i = 0; i < topBytes; ++i)
+            pixels[i] = uint8_t(i * 29 + i / 7);
+        if (c.format == kTexFormatRGBAFloat)
+            for (size_t i = 0; i < topBytes; i += 4)
+            {
+                const float value = float(i) * 0.01f;
+                std::memcpy(&pixels[i], &value, 4);
+            }
+        CreateMipMap(pixels.data(), c.width, c.height, 1, c.format, c.levels);
+
+        int32_t width = c.width, height = c.height;
+        size_t offset = 0;
+        for (int32_t level = 1; level < levels; ++level)
+        {
+            const int32_t nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
+            PixelImage expected(nextWidth, nextHeight, c.format);
+            BlitImage(expected,
+                      ImageReference(c.format, width, height, GetRowBytesFromWidthAndFormat(width, c.format),
+                                     pixels.data() + offset),
+                      false, ImageBlitter::kBlitBilinear);
+            offset += CalculateImageSize(width, height, c.format);
+            const ImageReference actual(c.format, nextWidth, nextHeight,
+                                        GetRowBytesFromWidthAndFormat(nextWidth, c.format), pixels.data() + offset);
+            EXPECT_EQ(BytesOf(actual), BytesOf(expected)) << c.width << " x " << c.height << " format " << c.format
+                                                          << " level " << level;
+            width = nextWidth;
+            height = nextHeight;
+        }
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + std::ptrdiff_t(chain), pixels.end()),
+                  std::vector<uint8_t>(64, 0x5A))
+            << c.width << " x " << c.height << " format " << c.format;
+    }
+}
+
+TEST(ImageOperations, MipMapsTakeWhatTheScalerScalesAndVolumesEightBitChannelsOnly)
+{
+    for (const int32_t format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32})
+        EXPECT_TRUE(CanCreateMipMap(format, 4)) << format;
+    for (const int32_t format : {kTexFormatR16, kTexFormatARGBFloat, kTexFormatRGB565, kTexFormatARGB4444})
+        EXPECT_FALSE(CanCreateMipMap(format, 4)) << format;
+    // Images take what the bilinear scaler scales.
+    for (const int32_t format : {kTexFormatRGB565, kTexFormatRGBA4444, kTexFormatRGBAFloat, kTexFormatBGRA32})
+        EXPECT_TRUE(CanCreateMipMap(format, 1)) << format;
+    for (const int32_t format : {kTexFormatR16, kTexFormatDXT1, kTexFormatRGBAHalf, kTexFormatRFloat, kTexFormatYUY2})
+        EXPECT_FALSE(CanCreateMipMap(format, 1)) << format;
 }
 
 TEST(ImageOperations, VolumeMipMapsAverageScaledSlicePairs)
@@ -260,7 +326,7 @@ TEST(ImageOperations, VolumeMipMapsAverageScaledSlicePairs)
         std::vector<uint8_t> pixels(size_t(kSlice) * size_t(c.depth) + 1024, 0);
         for (int32_t i = 0; i < kSlice * c.depth; ++i)
             pixels[size_t(i)] = uint8_t(i * 37 + i / 5);
-        CreateMipMap(pixels.data(), 4, 4, c.depth, kTexFormatRGBA32);
+        CreateMipMap(pixels.data(), 4, 4, c.depth, kTexFormatRGBA32, 2);
         const uint8_t* next = pixels.data() + kSlice * c.depth;
         for (int32_t slice = 0; slice < c.nextDepth; ++slice)
         {

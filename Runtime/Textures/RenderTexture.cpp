@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/TextureIdMap.h"
 
 namespace {
@@ -37,6 +39,16 @@ std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& SurfaceOwners()
 {
     static std::unordered_map<const RenderSurfaceBase*, RenderTexture*> owners;
     return owners;
+}
+
+// Device creation's last step: the registries are made before anything draws, rather than by
+// whichever render first asks.
+void SetUpForNewGfxDevice()
+{
+    GetActiveColorSpace();
+    AllRenderTextures();
+    SurfaceOwners();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
 }
 
 std::vector<RenderTexture::CleanupCallback>& CleanupCallbacks()
@@ -243,7 +255,7 @@ void RenderTexture::SetColorFormat(int32_t format)
     if (RefuseWhenCreated("Setting color format of already created render texture is not supported!"))
         return;
     m_ColorFormat = format;
-    if (IsDepthRenderTextureFormat(format))
+    if (IsDepthRenderTextureFormat(format) || m_SurfaceOptionA)
         m_TextureSettings.m_Aniso = 0;
 }
 
@@ -305,10 +317,20 @@ void RenderTexture::ApplySettings()
             (m_ColorFormat == kDepthColorFormat && !caps.gles.hasDepthLinearFilter))
             m_TextureSettings.m_FilterMode = 0;
     }
-    if (IsDepthRenderTextureFormat(m_ColorFormat))
+    if (IsDepthRenderTextureFormat(m_ColorFormat) || m_HasDepthTexture || m_SurfaceOptionA)
         m_TextureSettings.m_Aniso = 0;
+    const bool clampsToEdge = !IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height);
     m_TextureSettings.Apply(device, m_TextureID, GetDimension(), HasMipMap(), GetActiveColorSpaceValue(),
-                            m_DepthCompareMode, !IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height));
+                            m_DepthCompareMode, clampsToEdge);
+    // A readable depth surface is sampled through the secondary identifier with the same settings.
+    if (m_HasDepthTexture)
+        m_TextureSettings.Apply(device, m_SecondaryTextureID, GetDimension(), HasMipMap(), GetActiveColorSpaceValue(),
+                                m_DepthCompareMode, clampsToEdge);
+}
+
+void SetRenderTextureProperty(RenderTexture* texture, int32_t name, ShaderPropertySheet& sheet)
+{
+    sheet.SetTextureWithScaleOffset(name, texture, 1.0f, 1.0f, 0.0f, 0.0f, TextureAssignMode::MainID);
 }
 
 bool RenderTexture::FailCreate(const char* message)
@@ -786,4 +808,14 @@ void RenderTexture::Cleanup()
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_SecondaryTextureID);
     Super::Cleanup();
+}
+
+void RenderTexture::InitializeClass()
+{
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Register(&SetUpForNewGfxDevice);
+}
+
+void RenderTexture::CleanupClass()
+{
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Unregister(&SetUpForNewGfxDevice);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Textures/Texture.h"
 
 struct GfxRect;
+class ShaderPropertySheet;
 
 class RenderTexture : public Texture
 {
@@ -100,6 +101,7 @@ public:
     void UpdateMipInfo(bool mipmapped);
     // Copies the multisampled colour surface into the resolved one, when there is one.
     void ResolveAntiAliasedSurface();
+    // The depth surface is readable: bound to the secondary texture identifier.
     bool HasDepthTexture() const { return m_HasDepthTexture; }
     // Set while the device renders it upside down unless the projection is inverted.
     bool GetFlipY() const { return m_FlipY; }
@@ -120,6 +122,10 @@ public:
     // The render texture (null: the back buffer) as the active target; flags as above, 0x10
     // passed on to the device. False when refused (a volume texture).
     static bool SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);
+    // Hooks the last step of device creation: the colour space cached, the registries made and
+    // the back buffer the active target.
+    static void InitializeClass();
+    static void CleanupClass();
     // Up to eight colour surfaces (null: the back buffer's) and a depth surface made active;
     // textures[0] is the render texture they belong to, or null.
     static bool SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
@@ -196,3 +202,6 @@ private:
 // third more with mipmaps where the device has them; plus the depth buffer.
 int64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
                                          int32_t depthFormat, int32_t dimension, bool mipmapped);
+
+// Sets the sheet's texture property to the render texture, scale (1, 1) and offset (0, 0).
+void SetRenderTextureProperty(RenderTexture* texture, int32_t name, ShaderPropertySheet& sheet);

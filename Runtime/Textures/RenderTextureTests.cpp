@@ -17,10 +17,13 @@
 #include "Runtime/Core/Utilities/LogMessagesOnce.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -297,6 +300,57 @@ TEST_F(RenderTextureTest, FormatsTheDeviceCannotFilterFallBackToPointFiltering)
         texture.ApplySettings();
         EXPECT_EQ(texture.GetFilterMode(), c.filterMode) << c.format;
     }
+}
+
+TEST_F(RenderTextureTest, TheFirstColourOptionAndAReadableDepthSurfaceTurnAnisotropyOff)
+{
+    RenderTexture& optioned = MakeRenderTexture(16, 16);
+    optioned.SetAnisoLevel(4);
+    optioned.SetSurfaceOptions(true, false, false);
+    optioned.SetColorFormat(0);
+    EXPECT_EQ(optioned.GetAnisoLevel(), 0) << "the format setter";
+    optioned.SetAnisoLevel(4);
+    optioned.ApplySettings();
+    EXPECT_EQ(optioned.GetAnisoLevel(), 0) << "the settings";
+
+    RenderTexture& plain = MakeRenderTexture(16, 16);
+    plain.SetAnisoLevel(4);
+    plain.SetDepthFormat(RenderTexture::kDepthFormatNone);
+    ASSERT_TRUE(plain.Create());
+    ASSERT_FALSE(plain.HasDepthTexture());
+    plain.ApplySettings();
+    EXPECT_EQ(plain.GetAnisoLevel(), 4);
+
+    GetGraphicsCaps().hasDepthTexture = true;
+    RenderTexture& readable = MakeRenderTexture(16, 16);
+    readable.SetAnisoLevel(4);
+    ASSERT_TRUE(readable.Create());
+    ASSERT_TRUE(readable.HasDepthTexture());
+    readable.ApplySettings();
+    EXPECT_EQ(readable.GetAnisoLevel(), 0);
+}
+
+TEST_F(RenderTextureTest, ARenderTexturePropertyTakesTheTextureWithUnitScaleAndNoOffset)
+{
+    RenderTexture& texture = MakeRenderTexture(32, 16);
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    const int32_t name = PropertyNameToId("_LightBuffer");
+    SetRenderTextureProperty(&texture, name, sheet);
+    sheet.SetTextureScaleOffset(name, 3.0f, 3.0f, 2.0f, 2.0f);
+    SetRenderTextureProperty(&texture, name, sheet);
+    EXPECT_EQ(sheet.GetVector(sheet.FindVector(PropertyNameToId("_LightBuffer_ST"))), (ShaderVector4{1, 1, 0, 0}));
+    EXPECT_EQ(sheet.GetTexture(sheet.FindProperty(name)).textureID, texture.GetTextureID());
+}
+
+TEST_F(RenderTextureTest, TheEndOfDeviceCreationMakesTheBackBufferTheActiveTarget)
+{
+    RenderTexture& texture = MakeRenderTexture(16, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture));
+    ASSERT_EQ(RenderTexture::GetActive(), &texture);
+    GlobalCallbacks::Get().afterGfxDeviceCreated.Invoke();
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(GetGfxDevice().GetActiveRenderColorSurface(0), GetGfxDevice().GetBackBufferColorSurface());
+    EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
 TEST_F(RenderTextureTest, TheTexelHeightSignFollowsTheFlagUnlessTheDeviceRendersUpsideDown)

@@ -7,7 +7,8 @@
 ImageReference GetImageReferenceOfRawImage(const RawImage& image, int32_t imageIndex, int32_t mipLevel)
 {
     ImageReference reference;
-    if (image.data == nullptr || IsCompressedTextureFormat(image.format))
+    if (image.data == nullptr || IsCompressedTextureFormat(image.format) || imageIndex < 0 ||
+        imageIndex >= image.imageCount || mipLevel < 0 || mipLevel >= image.mipCount)
         return reference;
     reference.width = std::max(1, image.width >> mipLevel);
     reference.height = std::max(1, image.height >> mipLevel);
@@ -44,7 +45,8 @@ SharedTextureData::SharedTextureData(MemoryLabel label, int32_t width, int32_t h
 
 RawImage SharedTextureData::AsRawImage() const
 {
-    return RawImage{m_Data.empty() ? nullptr : m_Data.data(), m_ImageSize, m_Width, m_Height, m_Format};
+    return RawImage{m_Data.empty() ? nullptr : m_Data.data(), m_ImageSize, m_Width, m_Height, m_Format, m_ImageCount,
+                    m_MipCount};
 }
 
 bool SharedTextureData::GetImageReference(ImageReference& out, int32_t imageIndex, int32_t mipLevel) const

@@ -17,9 +17,12 @@ struct RawImage
     int32_t width = 0;
     int32_t height = 0;
     int32_t format = 0;
+    int32_t imageCount = 0;
+    int32_t mipCount = 0;
 };
 
-// Describes mip level `mipLevel` of image `imageIndex`; empty for a compressed format.
+// Describes mip level `mipLevel` of image `imageIndex`; empty for a compressed format and for an
+// image or level outside the stored counts.
 ImageReference GetImageReferenceOfRawImage(const RawImage& image, int32_t imageIndex, int32_t mipLevel);
 void ClearRawImage(RawImage& image);
 

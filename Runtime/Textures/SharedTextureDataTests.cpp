@@ -13,9 +13,9 @@ constexpr int32_t kDXT1 = 10;
 constexpr int32_t kFirstASTC = 48;
 
 SharedTextureData* MakeTexture(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t images,
-                               uint32_t allocation)
+                               uint32_t allocation, int32_t mipCount = 7)
 {
-    return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, width, height, format, imageSize, images, 7,
+    return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, width, height, format, imageSize, images, mipCount,
                   allocation);
 }
 
@@ -71,7 +71,7 @@ TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
 {
     // 256 x 64 RGBA with its nine levels down to 1 x 1; the image size is the whole chain.
     const int32_t imageSize = CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 9);
-    TexturePtr texture(MakeTexture(256, 64, kTexFormatRGBA32, imageSize, 2, kSharedTextureAllocateStorage));
+    TexturePtr texture(MakeTexture(256, 64, kTexFormatRGBA32, imageSize, 2, kSharedTextureAllocateStorage, 9));
     uint8_t* base = texture->GetData().data();
 
     struct Case
@@ -84,7 +84,7 @@ TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
         {0, 1, 128, 32, 256 * 64 * 4},
         {1, 2, 64, 16, size_t(imageSize) + (256 * 64 + 128 * 32) * 4},
         {0, 6, 4, 1, size_t(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 6))},
-        {0, 10, 1, 1, size_t(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 10))},
+        {1, 8, 1, 1, size_t(imageSize) + size_t(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 8))},
     };
     for (const Case& c : cases)
     {
@@ -96,6 +96,9 @@ TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
         EXPECT_EQ(reference.format, kTexFormatRGBA32);
         EXPECT_EQ(reference.data, base + c.offset) << "image " << c.image << " mip " << c.mip;
     }
+    ImageReference pastTheChain;
+    EXPECT_FALSE(texture->GetImageReference(pastTheChain, 0, 9));
+    EXPECT_FALSE(texture->GetImageReference(pastTheChain, 2, 0));
     // Level 6 of 64 rows is 1 row; the offset past it counts every smaller level as at least 1 x 1.
     EXPECT_EQ(CalculateImageMipMapSize(4, 1, kTexFormatRGBA32, 3), (4u + 2u + 1u) * 4u);
 }
@@ -113,11 +116,14 @@ TEST(SharedTextureData, CompressedFormatsGiveNoReferenceAndLeaveTheOutputAlone)
 TEST(SharedTextureData, RawImagesAreDescribedAlikeAndClearToZero)
 {
     uint8_t pixels[64 + 16 + 4] = {};
-    RawImage raw{pixels, 84, 4, 4, kTexFormatBGRA32};
+    RawImage raw{pixels, 84, 4, 4, kTexFormatBGRA32, 1, 3};
     const ImageReference reference = GetImageReferenceOfRawImage(raw, 0, 1);
     EXPECT_EQ(reference.data, pixels + 64);
     EXPECT_EQ(reference.width, 2);
     EXPECT_EQ(reference.rowBytes, 8);
+    // Images and levels outside the stored counts have no reference.
+    for (const auto& [image, level] : {std::pair{0, 3}, std::pair{0, -1}, std::pair{1, 0}, std::pair{-1, 0}})
+        EXPECT_TRUE(GetImageReferenceOfRawImage(raw, image, level).IsEmpty()) << image << " " << level;
 
     ClearRawImage(raw);
     EXPECT_EQ(raw.data, nullptr);
@@ -125,4 +131,5 @@ TEST(SharedTextureData, RawImagesAreDescribedAlikeAndClearToZero)
     EXPECT_EQ(raw.width, 0);
     EXPECT_EQ(raw.height, 0);
     EXPECT_EQ(raw.format, 0);
+    EXPECT_EQ(raw.mipCount, 0);
 }

@@ -399,7 +399,8 @@ void RegisterTextureClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, &InitializeBuiltinTextures,
                                         &CleanupTextureClasses);
-    RegisterClassCallbacksOf<RenderTexture>(registry);
+    RegisterClassCallbacksOf<RenderTexture>(registry, &RenderTexture::InitializeClass, nullptr,
+                                            &RenderTexture::CleanupClass);
     RegisterClassCallbacksOf<Cubemap>(registry);
     RegisterClassCallbacksOf<Texture3D>(registry);
     RegisterClassCallbacksOf<SparseTexture>(registry);

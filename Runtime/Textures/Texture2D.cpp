@@ -22,6 +22,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/StreamedTexturePath.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -196,8 +197,12 @@ bool Texture2D::CheckStoredData(int32_t width, int32_t height, int32_t format, i
         fault = "an image data size other than image size x image count";
     else if (mipCount < 1 || mipCount > kMaxStoredMipCount)
         fault = "a mipmap count outside 1 to 15";
-    else if (uint64_t(imageSize) < CalculateImageMipMapSize64(width, height, format, mipCount))
-        fault = "an image size below its mipmap chain";
+    // The size and count size an allocation even when no pixels are stored: the size must be the
+    // chain's, and the block must fit the stored 32-bit data size.
+    else if (uint64_t(imageSize) != CalculateImageMipMapSize64(width, height, format, mipCount))
+        fault = "an image size other than its mipmap chain's";
+    else if (uint64_t(imageSize) * uint64_t(imageCount) > uint64_t(INT32_MAX))
+        fault = "an image size x image count past 2 GiB";
     if (!fault)
         return true;
     const std::string message = FormatString("Texture2D '%s' has corrupt stored data (%s); it is left without pixels",
@@ -746,8 +751,15 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
     }
     width = std::min(width, m_Width - dx);
     height = std::min(height, m_Height - dy);
-    if (width <= 0 || height <= 0 || !device.ReadbackImage(image, sx, sy, width, height, dx, dy))
+    if (width <= 0 || height <= 0)
         return;
+    if (!device.ReadbackImage(image, sx, sy, width, height, dx, dy))
+    {
+        KV_LOG_ERROR_OBJECT(
+            FormatString("ReadPixels failed: the device cannot read pixels into format %d", format).c_str(),
+            GetInstanceID());
+        return;
+    }
     if (flip)
     {
         ImageReference block = image;
@@ -905,6 +917,17 @@ void Texture2D::QueueStreamedUpload()
         ReleaseCPUData();
         return;
     }
+    const std::string filePath = ResolveStreamedTexturePath(m_StreamData.path, GetOwnFilePath());
+    if (filePath.empty())
+    {
+        const std::string message = FormatString(
+            "Texture2D '%s' names the streamed file '%s', outside the player's data and its own archive; it is not "
+            "loaded",
+            GetName(), m_StreamData.path.c_str());
+        KV_LOG_ERROR_OBJECT(message.c_str(), GetInstanceID());
+        ReleaseCPUData();
+        return;
+    }
     PowerOfTwoCopies copies;
     if (NeedsPowerOfTwoCopies() && !DescribePowerOfTwoCopies(copies))
     {
@@ -919,7 +942,7 @@ void Texture2D::QueueStreamedUpload()
     if ((m_CreationFlags & kUploadFlagPassThrough) && GetClassID() == kClassID_Texture2D)
         command.uploadFlags |= kUploadFlagPassThroughToDevice;
     command.format = m_TextureFormat;
-    command.filePath = GetFileSystem().ToAbsolutePath(m_StreamData.path.c_str());
+    command.filePath = filePath;
     command.fileOffset = m_StreamData.offset;
     command.textureName = GetName();
     command.width = m_Width;
@@ -942,6 +965,19 @@ void Texture2D::QueueStreamedUpload()
     m_TextureUploaded = true;
     m_PendingUpload.command = &command;
     m_PendingUpload.completionCount = manager.QueueCommand(command);
+}
+
+std::string Texture2D::GetOwnFilePath() const
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (!manager)
+        return {};
+    // The registry grows under the manager's lock while this may run on the loading thread.
+    manager->Lock();
+    const int32_t fileIndex = manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID()).serializedFileIndex;
+    const std::string path = manager->GetPathNameRegistry().IndexToPathName(fileIndex);
+    manager->Unlock();
+    return path.empty() ? path : manager->GetPathRemapTable().RemapPath(path);
 }
 
 bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)

@@ -161,9 +161,12 @@ public:
 
     // Streamed pixels (m_StreamData names a side resource) go to the device through the
     // asynchronous upload manager, which reads them from the file itself. Nothing without a
-    // side resource; a side resource whose size differs from the image data's, or copies too
-    // large to describe, are refused with one error and nothing queued.
+    // side resource; a side resource whose size differs from the image data's, one outside the
+    // player's data folder and the texture's own archive, or copies too large to describe, are
+    // refused with one error and nothing queued.
     void QueueStreamedUpload();
+    // The path of the serialized file the texture was read from; empty for one made at run time.
+    std::string GetOwnFilePath() const;
     // The command's sizes, and the power-of-two copies the conversion job makes where the device
     // cannot sample the data size; marks the unscaled copy. False (and one error) when refused.
     virtual bool FillAsyncUploadSizes(AsyncUploadCommand& command);

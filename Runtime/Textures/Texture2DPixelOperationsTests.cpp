@@ -96,6 +96,29 @@ TEST_F(Texture2DPixelOperationsTest, WholeLevelReadsNeedRoomForTheLevel)
     EXPECT_FALSE(degenerate.GetPixels32(0, colors.data(), 16)) << "no data: silently false";
 }
 
+TEST_F(Texture2DPixelOperationsTest, WholeLevelAccessPastTheMipChainReadsAndWritesNothing)
+{
+    Texture2D& texture = MakeTexture(16, 16, kTexFormatRGBA32, 0);
+    ASSERT_EQ(texture.CountDataMipmaps(), 1);
+    FillLevels(texture);
+    const auto bytes = [&] {
+        const dynamic_array<uint8_t>& data = texture.GetTextureData()->GetData();
+        return std::vector<uint8_t>(data.begin(), data.end());
+    };
+    const std::vector<uint8_t> before = bytes();
+    for (const int32_t level : {1, 2, -1})
+    {
+        std::vector<ColorRGBA32> colors(256, ColorRGBA32(1, 2, 3, 4));
+        EXPECT_FALSE(texture.GetPixels32(level, colors.data(), 256)) << level;
+        EXPECT_EQ(colors[0], ColorRGBA32(1, 2, 3, 4)) << level;
+        const std::vector<ColorRGBA32> written(size_t(std::max(1, 16 >> std::max(level, 0))) *
+                                                   size_t(std::max(1, 16 >> std::max(level, 0))),
+                                               ColorRGBA32(9, 9, 9, 9));
+        texture.SetPixels32(level, written.data(), int32_t(written.size()));
+        EXPECT_EQ(bytes(), before) << level;
+    }
+}
+
 TEST_F(Texture2DPixelOperationsTest, ResizeRefusesCompressedFormatsAndUnreadableTextures)
 {
     Texture2D& texture = MakeTexture(8, 8, kTexFormatRGBA32);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/Core/Math/Half.h"
 // The driver settings of the tests, with the software driver pinned for the program.
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -130,6 +131,46 @@ TEST_F(Texture2DReadPixelsOnTheDevice, Alpha8ReadsTheAlphaChannelOnThisDevice)
     EXPECT_TRUE(log.GetConsoleLines().empty());
     for (int32_t x = 0; x < 4; ++x)
         EXPECT_EQ(PixelBytes(texture, x, 0)[0], 200 - (5 + x));
+}
+
+TEST_F(Texture2DReadPixelsOnTheDevice, FloatAndHalfFormatsReadTheBackBufferAsChannelsOfZeroToOne)
+{
+    struct Case
+    {
+        int32_t format;
+        // Where red, green, blue and alpha lie among the four channels.
+        int32_t red, green, blue, alpha;
+    };
+    for (const Case& c : {Case{kTexFormatRGBAFloat, 0, 1, 2, 3}, Case{kTexFormatARGBFloat, 1, 2, 3, 0},
+                          Case{kTexFormatRGBAHalf, 0, 1, 2, 3}})
+    {
+        SCOPED_TRACE(c.format);
+        Texture2D& texture = MakeFilled(4, 1, c.format);
+        LogCapture log;
+        texture.ReadPixels(*m_Device, 0, 5, 0, 4, 1, 0, 0, false, false);
+        EXPECT_TRUE(log.GetConsoleLines().empty());
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            const uint8_t* pixel = PixelBytes(texture, x, 0);
+            float channels[4];
+            for (int32_t k = 0; k < 4; ++k)
+            {
+                if (c.format == kTexFormatRGBAHalf)
+                {
+                    uint16_t half;
+                    std::memcpy(&half, pixel + 2 * k, 2);
+                    channels[k] = HalfToFloat(half);
+                }
+                else
+                    std::memcpy(&channels[k], pixel + 4 * k, 4);
+            }
+            const int32_t column = 5 + x;
+            EXPECT_NEAR(channels[c.red], float(column) / 255.0f, 1e-3f) << x;
+            EXPECT_NEAR(channels[c.green], float(255 - column) / 255.0f, 1e-3f) << x;
+            EXPECT_NEAR(channels[c.blue], 40.0f / 255.0f, 1e-3f) << x;
+            EXPECT_NEAR(channels[c.alpha], float(200 - column) / 255.0f, 1e-3f) << x;
+        }
+    }
 }
 
 TEST_F(Texture2DReadPixelsOnTheDevice, OutsideAFrameTheBackBufferReadIsReportedAndStillMade)

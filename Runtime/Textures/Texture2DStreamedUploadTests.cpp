@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Content/SerializedFileWriter.h"
+#include "Runtime/Core/Utilities/DataFolders.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
@@ -65,11 +67,19 @@ protected:
         CreatePersistentManager();
         CreateAsyncReadManager();
         m_SavedCaps = GetGraphicsCaps();
-        m_SavedDirectory = FileSystem::SetCurrentDirectory(m_Root.c_str());
+        // The player's data folder holds the stored files and their side files, and is the
+        // current directory the relative side-file paths are read from.
+        ContentsFolder() = m_Root;
+        DataFolderPlatform folders;
+        folders.getApplicationContentsPath = [] { return ContentsFolder(); };
+        SetDataFolderPlatform(folders);
+        std::filesystem::create_directories(DataPathOf(""));
+        m_SavedDirectory = FileSystem::SetCurrentDirectory(DataPathOf("").c_str());
     }
     void TearDown() override
     {
         FileSystem::SetCurrentDirectory(m_SavedDirectory.c_str());
+        SetDataFolderPlatform({});
         DestroyAllLiveObjects();
         CleanupPersistentManager();
         DestroyAsyncUploadManager();
@@ -81,9 +91,18 @@ protected:
         FileSystemTest::TearDown();
     }
 
-    // Writes "<name>.assets" with the texture at path identifier 1 and its pixels in
+    // The seam takes a plain function, so the folder lives where one can read it.
+    static std::string& ContentsFolder()
+    {
+        static std::string folder;
+        return folder;
+    }
+    std::string DataPathOf(const std::string& name) const { return m_Root + "/Data/" + name; }
+
+    // Writes "<name>.assets" (in the data folder) with the texture at path identifier 1 and its pixels in
     // "<name>.resS"; returns the pixels written.
-    std::vector<uint8_t> WriteStreamedTexture(const StreamedTexture& description, const std::string& name = "streamed")
+    std::vector<uint8_t> WriteStreamedTexture(const StreamedTexture& description, const std::string& name = "streamed",
+                                              const std::string& sidePath = "")
     {
         GetGraphicsCaps().npotSupport = description.npotSupport;
         Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
@@ -101,20 +120,20 @@ protected:
         std::vector<uint8_t> pixels(data.GetData().begin(), data.GetData().begin() + ptrdiff_t(size));
         std::vector<uint8_t> side(kSideFileOffset, 0x5A);
         side.insert(side.end(), pixels.begin(), pixels.end());
-        WriteDiskFile(PathOf(name + ".resS"), side);
+        WriteDiskFile(DataPathOf(name + ".resS"), side);
         const uint32_t streamedSize = description.streamedSize ? description.streamedSize : uint32_t(size);
         if (description.streamed)
-            texture->SetStreamData({kSideFileOffset, streamedSize, name + ".resS"});
+            texture->SetStreamData({kSideFileOffset, streamedSize, sidePath.empty() ? name + ".resS" : sidePath});
 
         SerializedFileWriter writer(SerializedFileLayout{});
         AddLiveObject(writer, *texture, kTexturePathID);
         Object::DestroySingle(texture);
-        WriteDiskFile(PathOf(name + ".assets"), writer.Write());
+        WriteDiskFile(DataPathOf(name + ".assets"), writer.Write());
         return pixels;
     }
     int32_t StoredTextureID(const std::string& name = "streamed")
     {
-        return GetPersistentManager()->GetInstanceIDFromPathAndFileID(PathOf(name + ".assets"), kTexturePathID);
+        return GetPersistentManager()->GetInstanceIDFromPathAndFileID(DataPathOf(name + ".assets"), kTexturePathID);
     }
     // Read and made live at once: the awake waits for the upload.
     Texture2D& LoadStreamedTexture(const std::string& name = "streamed")
@@ -156,7 +175,7 @@ TEST_F(StreamedTextureRecorded, ReadingQueuesOneCommandAndALoadOperationHoldsThe
     const std::vector<uint8_t> pixels = WriteStreamedTexture(description);
     {
         // Written streamed, the stored block is empty.
-        const std::vector<uint8_t> bytes = ReadDiskFile(PathOf("streamed.assets"));
+        const std::vector<uint8_t> bytes = ReadDiskFile(DataPathOf("streamed.assets"));
         EXPECT_LT(bytes.size(), pixels.size());
     }
 
@@ -171,7 +190,7 @@ TEST_F(StreamedTextureRecorded, ReadingQueuesOneCommandAndALoadOperationHoldsThe
 
     const AsyncUploadCommand& command = *handle.command;
     EXPECT_EQ(command.uploadFlags, 3u) << "created, nothing uploaded yet";
-    EXPECT_EQ(command.filePath, PathOf("streamed.resS")) << "the absolute path";
+    EXPECT_EQ(command.filePath, DataPathOf("streamed.resS")) << "the absolute path";
     EXPECT_EQ(command.fileOffset, kSideFileOffset);
     EXPECT_EQ(command.textureName, "streamed");
     EXPECT_EQ(command.format, kTexFormatRGBA32);
@@ -278,6 +297,52 @@ TEST_F(StreamedTextureRecorded, ASideFileSizeOtherThanTheImageDataIsRefused)
     ASSERT_EQ(log.GetMessages().size(), 1u);
     EXPECT_NE(log.GetMessages()[0].message.find("names 100 streamed bytes"), std::string::npos)
         << log.GetMessages()[0].message;
+}
+
+// A stored side-file path names only files inside the player's data folder: ".." and symbolic
+// links are resolved first, and anything outside loads no pixels with one line.
+TEST_F(StreamedTextureRecorded, ASideFileOutsideTheDataFolderIsNotRead)
+{
+    // Valid pixels at the right offset outside the data folder, and a link to them inside it.
+    std::vector<uint8_t> side(kSideFileOffset, 0x5A);
+    side.resize(kSideFileOffset + 100 * 60 * 4, 0x7F);
+    WriteDiskFile(PathOf("outside.resS"), side);
+    std::filesystem::create_symlink(PathOf("outside.resS"), DataPathOf("linked.resS"));
+    struct Case
+    {
+        const char* path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"/etc/hostname", false},
+        {"../outside.resS", false},
+        {"linked.resS", false},
+        {"folder/../streamed.resS", true},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "texture" + std::to_string(index++);
+        WriteStreamedTexture(StreamedTexture{}, name, c.path);
+        WriteDiskFile(DataPathOf("streamed.resS"), ReadDiskFile(DataPathOf(name + ".resS")));
+        Device().ClearTextureUploads();
+        LogCapture log;
+        Texture2D& texture = LoadStreamedTexture(name);
+        EXPECT_EQ(GetAsyncUploadManager().GetQueuedCount(), 0u) << c.path;
+        const std::string refusal = "Texture2D 'streamed' names the streamed file '" + std::string(c.path) +
+                                    "', outside the player's data and its own archive; it is not loaded";
+        EXPECT_EQ(log.CountMessage(refusal), c.read ? 0u : 1u) << c.path;
+        if (c.read)
+        {
+            EXPECT_EQ(log.GetMessages().size(), 0u) << c.path;
+            ASSERT_EQ(Uploads().size(), 1u) << c.path;
+            continue;
+        }
+        EXPECT_EQ(log.GetMessages().size(), 1u) << c.path;
+        EXPECT_TRUE(Uploads().empty()) << c.path;
+        EXPECT_EQ(texture.GetAsyncUploadHandle().command, nullptr) << c.path;
+        EXPECT_EQ(texture.GetTextureData(), nullptr) << c.path;
+    }
 }
 
 TEST_F(StreamedTextureRecorded, AnUnreadableTextureIsReloadedFromItsFileKeepingItsSamplerSettings)

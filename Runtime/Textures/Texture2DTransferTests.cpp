@@ -415,7 +415,22 @@ TEST_F(Texture2DStoredFormTest, CorruptSizesLeaveTheTextureWithoutPixelsAndOneEr
     StoredTexture2D smallImage;
     smallImage.imageSize = 16;
     smallImage.pixels = CountingBytes(16);
-    cases.push_back({"image below its chain", smallImage, "an image size below its mipmap chain"});
+    cases.push_back({"image below its chain", smallImage, "an image size other than its mipmap chain's"});
+    // Without a stored block a readable texture allocates from the header's sizes alone.
+    StoredTexture2D hugeImage;
+    hugeImage.width = 4;
+    hugeImage.height = 4;
+    hugeImage.imageSize = 536870916;
+    cases.push_back({"no block, image past its chain", hugeImage, "an image size other than its mipmap chain's"});
+    StoredTexture2D manyImages = hugeImage;
+    manyImages.imageCount = 64;
+    cases.push_back({"no block, 64 images past their chain", manyImages, "an image size other than its mipmap chain's"});
+    StoredTexture2D largeCount;
+    largeCount.width = 16384;
+    largeCount.height = 16384;
+    largeCount.imageSize = 1 << 30;
+    largeCount.imageCount = 3;
+    cases.push_back({"no block, three images of 1 GiB", largeCount, "an image size x image count past 2 GiB"});
     StoredTexture2D negativeCount;
     negativeCount.imageCount = -1;
     negativeCount.pixels = CountingBytes(32);

@@ -225,9 +225,16 @@ void Texture3D::RebuildMipMap()
         KV_LOG_ERROR_OBJECT("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
+    if (!CanCreateMipMap(m_Format, m_Depth))
+    {
+        KV_LOG_ERROR_OBJECT(
+            FormatString("Rebuilding mipmaps of Texture3D format %d is not supported", m_Format).c_str(),
+            GetInstanceID());
+        return;
+    }
     if (!HasCompleteData())
         return;
-    CreateMipMap(m_Data, m_Width, m_Height, m_Depth, m_Format);
+    CreateMipMap(m_Data, m_Width, m_Height, m_Depth, m_Format, m_MipCount);
 }
 
 void Texture3D::UploadTexture(bool force)

@@ -293,6 +293,50 @@ TEST_F(Texture3DTest, MipmapsAverageTheLevelAbove)
     EXPECT_EQ(texture.GetImageDataPointer()[8], 35);
 }
 
+TEST_F(Texture3DTest, ARebuildWritesOnlyTheStoredLevels)
+{
+    for (const int32_t levels : {4, 2})
+    {
+        StoredTexture3D stored;
+        stored.width = stored.height = stored.depth = 16;
+        stored.format = kTexFormatRGBA32;
+        stored.mipCount = levels;
+        const size_t chain = size_t(GetTexture3DDataSize(levels, 16, 16, 16, kTexFormatRGBA32));
+        // Bytes past the stored levels stand for whatever follows them.
+        stored.pixels.assign(chain + 512, 0xA5);
+        std::fill(stored.pixels.begin(), stored.pixels.begin() + 16 * 16 * 16 * 4, uint8_t(40));
+        Texture3D& texture = Read(WriteRootToBytes(stored));
+        texture.RebuildMipMap();
+        const uint8_t* data = texture.GetImageDataPointer();
+        EXPECT_EQ(std::vector<uint8_t>(data, data + chain), std::vector<uint8_t>(chain, 40)) << levels;
+        EXPECT_EQ(std::vector<uint8_t>(data + chain, data + chain + 512), std::vector<uint8_t>(512, 0xA5)) << levels;
+    }
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(Texture3DTest, FormatsWhoseVolumeLevelsCannotBeBuiltAreRefusedWithOneLine)
+{
+    for (const int32_t format : {kTexFormatR16, kTexFormatARGBFloat, kTexFormatRGB565, kTexFormatARGB4444})
+    {
+        StoredTexture3D stored;
+        stored.width = stored.height = stored.depth = 4;
+        stored.format = format;
+        stored.mipCount = 3;
+        stored.pixels.assign(size_t(GetTexture3DDataSize(3, 4, 4, 4, format)), 0x11);
+        Texture3D& texture = Read(WriteRootToBytes(stored));
+        m_Log.Clear();
+        texture.RebuildMipMap();
+        EXPECT_EQ(m_Log.CountMessage("Rebuilding mipmaps of Texture3D format " + std::to_string(format) +
+                                     " is not supported"),
+                  1u);
+        EXPECT_EQ(m_Log.GetMessages().size(), 1u) << format;
+        EXPECT_EQ(std::vector<uint8_t>(texture.GetImageDataPointer(),
+                                       texture.GetImageDataPointer() + stored.pixels.size()),
+                  stored.pixels)
+            << format;
+    }
+}
+
 TEST_F(Texture3DTest, TheFirstSliceIsExtractedInTheTexturesFormat)
 {
     Texture3D& texture = Make<Texture3D>();

@@ -17,9 +17,12 @@ void BM_GIKitSolve(benchmark::State& state)
         RingScene scene(points, points, 1);
         RingScene::Solver solver(scene, int32_t(state.range(1)));
         solver.SolveAndCommit();
-        // Each update commits the last solve and starts the next.
+        // The kit solves only after new input: each iteration queues some, runs it, and times the
+        // update that commits the last solve and starts the next, and that solve.
         for (auto _ : state)
         {
+            solver.QueueEnvironmentUpdate();
+            solver.manager->FlushAndWait();
             solver.manager->Update();
             solver.manager->FlushAndWait();
         }

@@ -491,8 +491,7 @@ void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, Render
     context.globalSheet.SetFloat(names.stencilNonBackground, 128.0f);
     camera.Clear(true);
     if (lightBuffer)
-        context.globalSheet.SetTextureWithScaleOffset(names.lightBuffer, lightBuffer, 1.0f, 1.0f, 0.0f, 0.0f,
-                                                      TextureAssignMode::MainID);
+        SetRenderTextureProperty(lightBuffer, names.lightBuffer, context.globalSheet);
     else
         context.globalSheet.SetTexture(names.lightBuffer, GetWhiteTexture());
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
@@ -615,8 +614,7 @@ void RenderPrepassFinal(RenderLoop& loop, dynamic_array<RenderObjectEntry>& obje
     camera.Clear(true);
     device.SetViewMatrix(loop.worldToCamera);
     if (lightBuffer)
-        context.globalSheet.SetTextureWithScaleOffset(names.lightBuffer, lightBuffer, 1.0f, 1.0f, 0.0f, 0.0f,
-                                                      TextureAssignMode::MainID);
+        SetRenderTextureProperty(lightBuffer, names.lightBuffer, context.globalSheet);
     else
         context.globalSheet.SetTexture(names.lightBuffer, camera.IsUsingHDR() ? GetBlackTexture() : GetWhiteTexture());
     camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);

@@ -71,6 +71,21 @@ inline std::string ProgramPair(const std::string& glsl)
     return "Program \"vp\" { SubProgram { \"" + glsl + "\" } }\n  Program \"fp\" { SubProgram { \"\" } }\n";
 }
 
+// "Test/Invert": one minus the source's colour, its alpha kept.
+inline std::string InvertShaderText()
+{
+    return "Shader \"Test/Invert\" {\n Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+           " SubShader {\n  Pass { ZTest Always Cull Off ZWrite Off\n  " +
+           ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                       "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+                       "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                       "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+                       "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+                       "  gl_FragColor = vec4(1.0 - texel.rgb, texel.a);\n}\n#endif\n") +
+           "  }\n }\n}\n";
+}
+
 // "Test/Lambert": a ForwardBase and a ForwardAdd pass, both sides drawn, tinted by "_Color".
 // Vertex and fragment programs of the given (GLSL, keywords) variants; empty keywords mark the
 // variant without any.

@@ -47,6 +47,9 @@ struct GlobalCallbacks
     CallbackArray<void()> afterManagersLoaded;
     // At the start of the graphics device's initialisation, before the device exists (list 11).
     CallbackArray<void()> beforeGfxDeviceInitialize;
+    // Once a new device became the main device, the last step of its creation: the modules above
+    // the device set up what every later draw takes for granted.
+    CallbackArray<void()> afterGfxDeviceCreated;
     // At the start of the graphics device's destruction, while it still exists: device objects
     // the engine keeps for the device's lifetime are released here.
     CallbackArray<void()> beforeGfxDeviceDestroy;

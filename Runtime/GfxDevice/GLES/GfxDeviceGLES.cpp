@@ -752,6 +752,12 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
     });
     if (m_Target.color == record || m_Target.depth == record)
         m_Target = RenderTarget{};
+    // No active-target question may answer a freed surface.
+    for (RenderSurfaceBase*& active : m_ActiveTargets.color)
+        if (active == surface)
+            active = nullptr;
+    if (m_ActiveTargets.depth == surface)
+        m_ActiveTargets.depth = nullptr;
     std::erase_if(m_Surfaces, [record](const auto& owned) { return owned.get() == record; });
 }
 
@@ -791,6 +797,11 @@ bool GfxDeviceGLES::SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase*
         return false;
     // Registration only takes the device's own surfaces, so both are found.
     m_Target = {FindSurface(color), FindSurface(depth), found->framebuffer, true};
+    // The one list every active-target question reads, as SetRenderTargets keeps it.
+    m_ActiveTargets = RenderTargetSet{};
+    m_ActiveTargets.color[0] = color;
+    m_ActiveTargets.colorCount = color ? 1 : 0;
+    m_ActiveTargets.depth = depth;
     FramebufferManagerGLES& framebuffers = *GetCurrentFramebufferManager();
     const RenderTargetSetGLES set = RenderTargetSetGLES::Of(m_Target.color, m_Target.depth);
     framebuffers.RegisterFramebuffer(set, found->framebuffer);

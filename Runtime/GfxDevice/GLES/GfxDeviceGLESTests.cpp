@@ -269,6 +269,10 @@ TEST_F(GfxDeviceGLESTests, BeginFrameClearsTheFramebufferRegisteredForTheTargetP
     device.RegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
     EXPECT_EQ(device.FindSurfaceFramebuffer(color, depth), shell.framebuffer);
     ASSERT_TRUE(device.SetRenderTarget(color, depth));
+    // The active-target list follows the single target too.
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(device.GetActiveRenderTargetCount(), 1);
     device.SetClearColor(0.0f, 1.0f, 1.0f, 1.0f);
     device.BeginFrame();
     GLint bound = 0;
@@ -281,7 +285,9 @@ TEST_F(GfxDeviceGLESTests, BeginFrameClearsTheFramebufferRegisteredForTheTargetP
     device.DeallocRenderSurface(depth);
     EXPECT_EQ(device.FindSurfaceFramebuffer(color, depth), 0u);
     EXPECT_EQ(device.GetRenderTargetColor(), nullptr);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), nullptr);
     EXPECT_TRUE(device.SetRenderTarget(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface()));
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
 }
 
 TEST_F(GfxDeviceGLESTests, CachedFramebufferBindsSkipTheCallUntilTheStateIsInvalidated)

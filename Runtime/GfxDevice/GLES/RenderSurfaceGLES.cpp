@@ -213,8 +213,11 @@ bool GfxDeviceGLES::ReadbackImage(const ImageReference& image, int32_t x, int32_
 {
     FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
     const int32_t pixelBytes = PixelBytesOfFormat(image.format);
+    // The rows are read as RGBA32 and converted into any of these.
     const bool readable = image.format == kTexFormatAlpha8 || image.format == kTexFormatRGB24 ||
-                          image.format == kTexFormatRGBA32 || image.format == kTexFormatARGB32;
+                          image.format == kTexFormatRGBA32 || image.format == kTexFormatARGB32 ||
+                          image.format == kTexFormatRGBAHalf || image.format == kTexFormatRGBAFloat ||
+                          image.format == kTexFormatARGBFloat;
     if (!framebuffers || image.IsEmpty() || !readable || width <= 0 || height <= 0 || destinationX < 0 ||
         destinationY < 0 || destinationX + width > image.width || destinationY + height > image.height ||
         image.rowBytes < image.width * pixelBytes)

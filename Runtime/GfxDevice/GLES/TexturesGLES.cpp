@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/AsyncUploadConversion.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
@@ -57,6 +58,9 @@ int32_t PixelBytesOfFormat(int32_t format)
     case kTexFormatRGB24: return 3;
     case kTexFormatRGBA32:
     case kTexFormatARGB32: return 4;
+    case kTexFormatRGBAHalf: return 8;
+    case kTexFormatRGBAFloat:
+    case kTexFormatARGBFloat: return 16;
     default: return 0;
     }
 }
@@ -89,30 +93,49 @@ void ConvertForUpload(int32_t format, const uint8_t* source, uint8_t* destinatio
 
 bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destination, size_t count)
 {
-    const int32_t bytes = PixelBytesOfFormat(format);
-    if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 &&
-        format != kTexFormatARGB32)
-        return false;
-    if (format == kTexFormatRGBA32)
+    switch (format)
     {
-        std::memcpy(destination, source, count * 4);
+    case kTexFormatRGBA32: std::memcpy(destination, source, count * 4); return true;
+    case kTexFormatAlpha8:
+        for (size_t i = 0; i < count; ++i)
+            destination[i] = source[i * 4 + 3];
         return true;
-    }
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint8_t* rgba = source + i * 4;
-        uint8_t* out = destination + i * size_t(bytes);
-        if (format == kTexFormatAlpha8)
-            out[0] = rgba[3];
-        else if (format == kTexFormatARGB32)
+    case kTexFormatRGB24:
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(destination + i * 3, source + i * 4, 3);
+        return true;
+    case kTexFormatARGB32:
+        for (size_t i = 0; i < count; ++i)
         {
+            const uint8_t* rgba = source + i * 4;
             const uint8_t argb[4] = {rgba[3], rgba[0], rgba[1], rgba[2]};
-            std::memcpy(out, argb, 4);
+            std::memcpy(destination + i * 4, argb, 4);
         }
-        else
-            std::memcpy(out, rgba, 3);
+        return true;
+    case kTexFormatRGBAFloat:
+    case kTexFormatARGBFloat:
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint8_t* rgba = source + i * 4;
+            float channels[4];
+            // ARGB keeps alpha first.
+            const int32_t first = format == kTexFormatARGBFloat ? 1 : 0;
+            for (int32_t c = 0; c < 4; ++c)
+                channels[(c + first) % 4] = float(rgba[c]) / 255.0f;
+            std::memcpy(destination + i * 16, channels, 16);
+        }
+        return true;
+    case kTexFormatRGBAHalf:
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint16_t channels[4];
+            for (int32_t c = 0; c < 4; ++c)
+                channels[c] = FloatToHalf(float(source[i * 4 + size_t(c)]) / 255.0f);
+            std::memcpy(destination + i * 8, channels, 8);
+        }
+        return true;
+    default: return false;
     }
-    return true;
 }
 
 // --- The device's textures and samplers. ---

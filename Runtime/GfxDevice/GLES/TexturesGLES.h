@@ -40,12 +40,13 @@ uint32_t TextureTargetOfDimension(int32_t dimension);
 int32_t DimensionOfTextureTarget(uint32_t target);
 
 // Bytes of one pixel of an uncompressed format the device converts (Alpha8, ARGB4444, RGB24,
-// RGBA32, ARGB32, RGBA4444); 0 for others.
+// RGBA32, ARGB32, RGBA4444, and the read-back's RGBAHalf, RGBAFloat and ARGBFloat); 0 for others.
 int32_t PixelBytesOfFormat(int32_t format);
 // The format an uncompressed upload goes to GL in: ARGB32 goes as RGBA32, ARGB 4:4:4:4 as
 // RGBA 4:4:4:4; the others as they are.
 int32_t UploadFormatOf(int32_t format);
 // Converts `count` pixels of ARGB32 into RGBA32 or of ARGB 4:4:4:4 into RGBA 4:4:4:4.
 void ConvertForUpload(int32_t format, const uint8_t* source, uint8_t* destination, size_t count);
-// Converts `count` RGBA32 pixels into the format (1, 3, 4 or 5); false for any other.
+// Converts `count` RGBA32 pixels into the format (Alpha8, RGB24, RGBA32, ARGB32, or channels of
+// 0 to 1 in RGBAHalf, RGBAFloat and ARGBFloat); false for any other.
 bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destination, size_t count);

@@ -95,6 +95,29 @@ TEST_F(GenericDynamicVBOTest, NewChunkHandlesNumberFromZeroEachFrameWithTheFrame
     EXPECT_TRUE(offThread->IsHandleValid(unbound));
 }
 
+// Chunk ids of a buffer made off the main thread index its own records: another buffer's end of
+// frame must not restart them, or a later chunk takes the record of one still to be drawn.
+TEST_F(GenericDynamicVBOTest, AnotherBuffersEndOfFrameLeavesTheOffThreadBuffersChunkIdsUnique)
+{
+    GenericDynamicVBO mainThread(m_Device, kDynamicVBOAppend, 1024, 256);
+    std::unique_ptr<GenericDynamicVBO> offThread;
+    std::thread([&] { offThread = std::make_unique<GenericDynamicVBO>(m_Device, kDynamicVBOAppend, 1024, 256); }).join();
+    EndFrame(*offThread);
+    const DynamicVBOChunkHandle first = WriteChunk(*offThread, 16, 3, 1);
+    EndFrame(mainThread);
+    const DynamicVBOChunkHandle second = WriteChunk(*offThread, 16, 3, 2);
+    EXPECT_NE(first.chunkId, second.chunkId);
+    const DynamicVBOChunkRecord* firstRecord = offThread->GetChunkRecord(first, false);
+    ASSERT_NE(firstRecord, nullptr);
+    EXPECT_EQ(firstRecord->vertexByteOffset, 0u) << "the first chunk keeps its own place";
+    const DynamicVBOChunkRecord* secondRecord = offThread->GetChunkRecord(second, false);
+    ASSERT_NE(secondRecord, nullptr);
+    EXPECT_EQ(secondRecord->vertexByteOffset, 48u);
+    // Its own end of frame restarts them.
+    EndFrame(*offThread);
+    EXPECT_EQ(offThread->NewChunkHandle().chunkId, 0);
+}
+
 TEST_F(GenericDynamicVBOTest, AppendedChunksStartOnAMultipleOfTheirStride)
 {
     GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1048576, 65536);

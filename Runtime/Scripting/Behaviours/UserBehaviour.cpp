@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "Host/ScriptRuntime/ClassLib/NumericConversion.h"
+#include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -583,7 +586,51 @@ void UserBehaviour::AddToManager()
             return;
     }
     if (const sr::MethodInfo* onEnable = GetSlotMethod(kScriptMethodOnEnable); onEnable && IsGameObjectActive())
+    {
         CallMethod(onEnable);
+        if (!IsAlive(instance.Get()) || !GetEnabled())
+            return;
+    }
+    if (Camera* camera = GetImageFilterCamera())
+        camera->AddImageFilter(MakeImageFilter());
+}
+
+Camera* UserBehaviour::GetImageFilterCamera() const
+{
+    const Kolvi::GameObject* owner = GetGameObjectPtr();
+    return owner && GetSlotMethod(kScriptMethodOnRenderImage) ? owner->QueryComponent<Camera>() : nullptr;
+}
+
+ImageFilter UserBehaviour::MakeImageFilter() const
+{
+    ImageFilter filter;
+    filter.component = const_cast<UserBehaviour*>(this);
+    filter.callback = &UserBehaviour::RenderImageFilter;
+    // Each flag is false when the script library has no such attribute class.
+    if (const sr::MethodInfo* method = GetSlotMethod(kScriptMethodOnRenderImage))
+    {
+        const sr::ClassInfo* toLDR = sr::FindClassAnywhere("KolviEngine", "ImageEffectTransformsToLDR");
+        const sr::ClassInfo* opaque = sr::FindClassAnywhere("KolviEngine", "ImageEffectOpaque");
+        filter.transformsToLDR = toLDR && sr::HasAttribute(method->attrs, toLDR);
+        filter.afterOpaque = opaque && sr::HasAttribute(method->attrs, opaque);
+    }
+    return filter;
+}
+
+void UserBehaviour::RenderImageFilter(Kolvi::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    UserBehaviour& behaviour = *static_cast<UserBehaviour*>(component);
+    sr::Ref<sr::Object> instance(behaviour.GetInstance());
+    if (!instance || behaviour.IsDormant())
+        return;
+    behaviour.CallStart();
+    const sr::MethodInfo* method = behaviour.GetSlotMethod(kScriptMethodOnRenderImage);
+    if (!IsAlive(instance.Get()) || !method)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(source)));
+    invocation.arguments.AddObject(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(destination)));
+    InvokeOnInstanceLogged(invocation, instance.Get());
 }
 
 void UserBehaviour::UnlinkListNodes()
@@ -600,6 +647,9 @@ void UserBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
     sr::Ref<sr::Object> instance(GetInstance());
+    if (instance)
+        if (Camera* camera = GetImageFilterCamera())
+            camera->RemoveImageFilter(MakeImageFilter());
     if (IsDormant() || !instance)
         return;
     if (m_DidAwake)

@@ -16,7 +16,10 @@
 #include "Runtime/Scripting/Behaviours/Coroutine.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 
+class Camera;
 class ClassRegistry;
+struct ImageFilter;
+class RenderTexture;
 class StoredScriptFields;
 class UserBehaviourGUIHook;
 class UserScript;
@@ -82,6 +85,10 @@ public:
     void CallStart();
     static void CallStartDelayed(Object* behaviour, void* userData);
 
+    // The image filter of a behaviour whose script has OnRenderImage, on a camera's game object:
+    // Start first when it has not run, then OnRenderImage with the two textures.
+    static void RenderImageFilter(Kolvi::Component* component, RenderTexture* source, RenderTexture* destination);
+
     // The frame calls (see CallFrameMethod).
     void Update() override;
     void FixedUpdate() override;
@@ -137,6 +144,10 @@ private:
     void ReleaseInstance();
     void LogMissingScript() const;
     bool IsGameObjectActive() const;
+    // The camera of the game object when the script has OnRenderImage (else null), and this
+    // behaviour's record among its image filters.
+    Camera* GetImageFilterCamera() const;
+    ImageFilter MakeImageFilter() const;
     // When not dormant and with an instance: Start first when it has not run; then, while the
     // instance is alive and the game object active, the slot's method with no argument (an
     // exception is logged with the instance identifier).

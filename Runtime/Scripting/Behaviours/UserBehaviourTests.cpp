@@ -10,9 +10,13 @@
 
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -161,6 +165,24 @@ KV_REFLECT(GUITracer, "Tests", "GUITracer", kBehaviourTestAssembly)
     KV_M(OnGUI);
 }
 
+// An image effect: its OnRenderImage notes which textures it was handed.
+class ImageEffect : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ImageEffect, KolviEngine::UserBehaviour)
+public:
+    void Start() { g_Trace.push_back("Start"); }
+    void OnRenderImage(KolviEngine::RenderTexture* source, KolviEngine::RenderTexture* destination)
+    {
+        g_Trace.push_back(std::string("OnRenderImage ") + (source ? "source" : "none") + " " +
+                          (destination ? "destination" : "none"));
+    }
+};
+KV_REFLECT(ImageEffect, "Tests", "ImageEffect", kBehaviourTestAssembly)
+{
+    KV_M(Start);
+    KV_M(OnRenderImage);
+}
+
 } // namespace BehaviourTestScripts
 
 namespace {
@@ -209,6 +231,7 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterUserBehaviourClass(registry);
+        RegisterCameraClasses(registry);
     }
     ObjectModelEnvironment m_Environment{&RegisterClasses};
     BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
@@ -262,6 +285,36 @@ TEST_F(UserBehaviourTest, AnOnGUIBehaviourRunsInTheGUIPassWhileEnabled)
     EXPECT_TRUE(g_Trace.empty());
     EXPECT_EQ(m_Log.GetConsoleLines().size(), 0u) << "no stripped-module notice";
     CleanupIMGUIModule();
+}
+
+TEST_F(UserBehaviourTest, AScriptWithOnRenderImageIsItsCamerasImageFilterWhileEnabled)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("filtered", {"Transform", "Camera"});
+    Camera& camera = *gameObject.QueryComponent<Camera>();
+    const ImageFilters& filters = GetImageFilters(camera.GetRenderLoop());
+    auto& effect = *CreateObject<UserBehaviour>(kMemBaseObject);
+    effect.Reset();
+    effect.SetClass(&ImageEffect::Class());
+    gameObject.AddComponentInternal(&effect);
+    EXPECT_TRUE(filters.HasFinalFilters());
+    EXPECT_FALSE(filters.HasAfterOpaqueFilters()) << "without the opaque attribute";
+
+    // The filter's callback starts the script first.
+    UserBehaviour::RenderImageFilter(&effect, nullptr, nullptr);
+    EXPECT_EQ(g_Trace, (Trace{"Start", "OnRenderImage none none"}));
+
+    effect.SetEnabled(false);
+    EXPECT_FALSE(filters.HasFinalFilters());
+    effect.SetEnabled(true);
+    EXPECT_TRUE(filters.HasFinalFilters());
+
+    // A script without OnRenderImage adds none.
+    effect.SetEnabled(false);
+    auto& tracer = *CreateObject<UserBehaviour>(kMemBaseObject);
+    tracer.Reset();
+    tracer.SetClass(&Tracer::Class());
+    gameObject.AddComponentInternal(&tracer);
+    EXPECT_FALSE(filters.HasFinalFilters());
 }
 
 TEST_F(UserBehaviourTest, LifeCycleScenariosGiveTheirCallTraces)

@@ -1,7 +1,7 @@
 // Image operations beside their plain peers on 1024 x 1024 RGBA32 images: resampling to
 // 512 x 512 (beside a direct call of the stb library's resizer with the same parameters, within
 // 1.05x), a copy between equal formats (beside a memcpy per row, within 1.2x) and a mipmap
-// chain (beside a 2 x 2 box-filter loop over the same levels, within 2x).
+// chain (beside a plain 2 x 2 box-filter loop over the same levels, within 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -98,7 +98,8 @@ void BM_CreateMipMap(benchmark::State& state)
     std::vector<uint8_t> pixels = MipChainBuffer();
     for (auto _ : state)
     {
-        CreateMipMap(pixels.data(), kOperationSide, kOperationSide, 1, kTexFormatRGBA32);
+        CreateMipMap(pixels.data(), kOperationSide, kOperationSide, 1, kTexFormatRGBA32,
+                     CalculateMipMapCount(kOperationSide, kOperationSide, 1));
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -120,11 +121,9 @@ void BM_CreateMipMapPeer_BoxFilterLoop(benchmark::State& state)
                 const uint8_t* top = level + size_t(2 * y) * size_t(side) * 4;
                 const uint8_t* bottom = top + size_t(side) * 4;
                 uint8_t* out = next + size_t(y) * size_t(half) * 4;
-                for (int32_t x = 0; x < half * 4; ++x)
-                {
-                    const int32_t column = (x / 4) * 8 + (x & 3);
-                    out[x] = uint8_t((top[column] + top[column + 4] + bottom[column] + bottom[column + 4] + 2) >> 2);
-                }
+                for (int32_t x = 0; x < half; ++x, top += 8, bottom += 8, out += 4)
+                    for (int32_t c = 0; c < 4; ++c)
+                        out[c] = uint8_t((top[c] + top[c + 4] + bottom[c] + bottom[c + 4] + 2) >> 2);
             }
             level = next;
         }

@@ -245,7 +245,18 @@ bool ProceduralMaterialSystem::LockResultList()
             watch = false;
             continue;
         }
+        // The flag goes up before the lock is tried once more: a holder that let go before it
+        // could see the flag has left the lock free for this try, and one that lets go after
+        // sees the flag and wakes the thread in the same step.
         m_LockWaiter.store(1);
+        if (m_ResultListLock.compare_exchange_strong(expected, 1))
+        {
+            // A step that took the flag meanwhile signals: that signal is this wait's.
+            int32_t waiting = 1;
+            if (!m_LockWaiter.compare_exchange_strong(waiting, 0))
+                m_HandshakeSemaphore.WaitForSignal();
+            return true;
+        }
         m_HandshakeSemaphore.WaitForSignal();
     }
     return true;
@@ -286,9 +297,10 @@ void ProceduralMaterialSystem::Update(bool skipAnimated)
         ProcessCommands(m_ResultList);
         UnlockResultList();
     }
-    // A thread that found the lock taken sleeps until a step after the holder let go.
+    // A thread that found the lock taken is woken by the step that lets go: the flag is read in
+    // order after the release, against the thread's raising the flag before it tries again.
     int32_t waiting = 1;
-    if (m_LockWaiter.load(std::memory_order_relaxed) != 0 && m_LockWaiter.compare_exchange_strong(waiting, 0))
+    if (m_LockWaiter.load() != 0 && m_LockWaiter.compare_exchange_strong(waiting, 0))
         m_HandshakeSemaphore.Signal();
 
     int32_t idle = 0;
