@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -48,11 +49,6 @@ struct BuiltinTextureSet
 BuiltinTextureSet g_Builtins;
 const TexturePropertyValue kNoTexEnv;
 
-uint8_t QuantizeToByte(float v)
-{
-    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 uint32_t NextXorshift()
 {
     uint32_t* s = g_Builtins.xorshift;
@@ -88,8 +84,8 @@ void FillRandomRotation(ColorRGBA32* pixel, int32_t, int32_t, int32_t, int32_t)
     const float angle = float(NextXorshift() & 0x7FFFFFu) * 1.192093e-7f * 6.2831855f;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    *pixel = ColorRGBA32(QuantizeToByte(0.5f * c + 0.5f), QuantizeToByte(0.5f - 0.5f * s),
-                         QuantizeToByte(0.5f * s + 0.5f), QuantizeToByte(0.5f * c + 0.5f));
+    *pixel = ColorRGBA32(ColorChannelToByte(0.5f * c + 0.5f), ColorChannelToByte(0.5f - 0.5f * s),
+                         ColorChannelToByte(0.5f * s + 0.5f), ColorChannelToByte(0.5f * c + 0.5f));
 }
 
 void FillGrayscaleRamp(ColorRGBA32* pixel, int32_t x, int32_t, int32_t, int32_t)

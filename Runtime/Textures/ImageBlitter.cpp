@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -353,11 +354,6 @@ float ByteToUnit(uint8_t v)
     return float(v) * 0.003921569f;
 }
 
-uint8_t UnitToByte(float v)
-{
-    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 template <int32_t To>
 void ConvertHubToHdrRow(uint8_t* destination, const uint8_t* source, int32_t count)
 {
@@ -376,7 +372,8 @@ void ConvertHdrToHubRow(uint8_t* destination, const uint8_t* source, int32_t cou
     {
         const Rgbaf c = HdrFormat<From>::Load(source + i * HdrFormat<From>::kBytes);
         ByteFormat<kTexFormatARGB32>::Store(destination + i * 4,
-                                            Argb{UnitToByte(c.a), UnitToByte(c.r), UnitToByte(c.g), UnitToByte(c.b)});
+                                            Argb{ColorChannelToByte(c.a), ColorChannelToByte(c.r), ColorChannelToByte(c.g),
+                                                 ColorChannelToByte(c.b)});
     }
 }
 

@@ -79,6 +79,9 @@ TEST(ImageBlitter, ConvertsThroughTheTablesWithTheChannelRules)
         {kTexFormatRGBA32, {1, 2, 3, 4}, ImageBlitter::kFormatABGR32, {4, 3, 2, 1}},
         {kTexFormatARGB32, {255, 0, 128, 255}, kTexFormatRGBAHalf, {0, 0, 0x04, 0x38, 0, 0x3C, 0, 0x3C}},
         {kTexFormatRGBAHalf, {0, 0x3C, 0, 0x38, 0, 0, 0, 0xBC}, kTexFormatRGBA32, {255, 128, 0, 0}},
+        // NaN reads as 0, the infinities as the ends of the range.
+        {kTexFormatRGBAHalf, {0, 0x7E, 0, 0x7C, 0, 0xFC, 0, 0x3C}, kTexFormatRGBA32, {0, 255, 0, 255}},
+        {kTexFormatRFloat, {0, 0, 0xC0, 0x7F}, kTexFormatARGB32, {255, 0, 255, 255}},
     };
     for (const Case& c : cases)
     {
