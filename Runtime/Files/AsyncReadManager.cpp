@@ -20,20 +20,34 @@ constexpr int32_t kIdleRounds = 64;
 AsyncReadManager::AsyncReadManager()
 {
     m_Thread.SetName("AsyncReadManager");
-    m_Thread.Run(&ThreadEntry, this);
+    // A thread the system refuses is logged by Run; the reads then run on their callers.
+    m_Threaded = m_Thread.Run(&ThreadEntry, this);
 }
 
 AsyncReadManager::~AsyncReadManager()
 {
-    m_Thread.SignalQuit();
-    m_Wake.Signal();
-    m_Thread.WaitForExit();
+    if (m_Threaded)
+    {
+        m_Thread.SignalQuit();
+        m_Wake.Signal();
+        m_Thread.WaitForExit();
+    }
     for (CachedFile& cached : m_Files)
         CloseCached(cached);
 }
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    if (!m_Threaded)
+    {
+        MutexLock callerLock(m_CallerReads);
+        {
+            MutexLock lock(m_Mutex);
+            command.status = kAsyncReadQueued;
+        }
+        Execute(command);
+        return;
+    }
     bool wake = false;
     {
         MutexLock lock(m_Mutex);

@@ -1,7 +1,8 @@
 #pragma once
 // Reads byte ranges of files on its own thread, "AsyncReadManager", strictly in the order they
 // were queued, so that the threads that need the data can queue a read and wait for it now or
-// later. The five files read from last stay open (only the read thread touches them).
+// later. The five files read from last stay open (only the read thread touches them). When the
+// system refuses the thread, each command runs on the thread that requests it, one at a time.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,7 @@ class AsyncReadManager
 public:
     static constexpr int32_t kCachedFileCount = 5;
 
-    // Starts the read thread.
+    // Starts the read thread; without it the commands run on their callers.
     AsyncReadManager();
     // Stops the thread after the commands it holds, and closes the cached files.
     ~AsyncReadManager();
@@ -55,6 +56,10 @@ private:
     dynamic_array<AsyncReadCommand*> m_Requests{kMemDynamicArray};
     Mutex m_Mutex;
     Thread m_Thread;
+    // False when the thread could not start: then Request runs the command under m_CallerReads,
+    // which alone guards the cached files.
+    bool m_Threaded = false;
+    Mutex m_CallerReads;
     Semaphore m_Wake;
     // The thread waits on m_Wake; only then does a request signal it.
     bool m_Sleeping = false;

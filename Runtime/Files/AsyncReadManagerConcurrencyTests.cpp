@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -162,4 +164,46 @@ TEST_F(AsyncReadManagerTest, CommandsFromSeveralThreadsAllComplete)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+TEST_F(AsyncReadManagerTest, WithoutItsThreadReadsRunOnTheirCallersAfterOneError)
+{
+    const std::string path = MakeFile("inline.bin", "abcdefghijklmnopqrstuvwxyz");
+    DestroyAsyncReadManager();
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        CreateAsyncReadManager();
+    }
+    EXPECT_EQ(log.CountMessage("Error creating thread 'AsyncReadManager': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
+
+    // Completed before Request returns, in order, and from several callers at once.
+    std::string text;
+    EXPECT_EQ(Read(path, 2, 3, &text), kAsyncReadCompleted);
+    EXPECT_EQ(text, "cde");
+    constexpr int kThreads = 3;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i)
+            {
+                char byte = 0;
+                AsyncReadCommand command;
+                command.path = path;
+                command.buffer = &byte;
+                command.offset = uint64_t(i % 26);
+                command.size = 1;
+                AsyncReadRequest(command);
+                if (command.status != kAsyncReadCompleted || byte != char('a' + i % 26))
+                    ++failures[size_t(t)];
+                AsyncReadWaitDone(command);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    AsyncReadCloseFile(path);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }

@@ -67,8 +67,13 @@ void BatchDeleter::Start(BatchObserver observer, void* observerData)
     m_Stream.Create(StreamBuffer::kModeThreaded, kStreamSize);
     m_Thread.SetName("BatchDeleteObjects");
     m_Thread.SetPriority(kBatchDeleteThreadPriority);
+    // A thread the system refuses is logged by Run; batches are then freed where they end.
+    if (!m_Thread.Run(&ThreadEntry, this))
+    {
+        m_Stream.Destroy();
+        return;
+    }
     m_Running = true;
-    m_Thread.Run(&ThreadEntry, this);
 }
 
 void BatchDeleter::Stop()
@@ -155,6 +160,8 @@ void StartBatchDeleteObjects(BatchDeleter::BatchObserver observer, void* observe
         return;
     g_BatchDeleter = KV_NEW(BatchDeleter, kMemGarbageCollector);
     g_BatchDeleter->Start(observer, observerData);
+    if (!g_BatchDeleter->IsRunning())
+        StopBatchDeleteObjects();
 }
 
 void StopBatchDeleteObjects()

@@ -42,7 +42,8 @@ public:
     BatchDeleter(const BatchDeleter&) = delete;
     BatchDeleter& operator=(const BatchDeleter&) = delete;
 
-    // The observer is set before the thread starts.
+    // The observer is set before the thread starts. A thread that cannot start leaves the deleter
+    // stopped.
     void Start(BatchObserver observer = nullptr, void* observerData = nullptr);
     // Writes the stop count, waits for the thread and releases the stream.
     void Stop();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -35,6 +39,29 @@ TEST(BatchDeleteObjectsConcurrencyTest, SixHundredDeletionsLeaveInBatchesOf256An
     StopBatchDeleteObjects();
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
     EXPECT_EQ((std::vector<int32_t>{256, 256, 88}), counts);
+}
+
+TEST(BatchDeleteObjectsConcurrencyTest, WithoutItsThreadDeletionsAreFreedAtOnceAfterOneError)
+{
+    ObjectModelEnvironment environment;
+    std::vector<int32_t> counts;
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        StartBatchDeleteObjects(&RecordBatch, &counts);
+    }
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(log.CountMessage("Error creating thread 'BatchDeleteObjects': " + std::to_string(EAGAIN)), 1u);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 300; ++i)
+        ids.push_back(CreateObject<EditorExtension>(kMemBaseObject)->GetInstanceID());
+    const uint32_t liveBefore = GetInstanceIDMap()->Size();
+    BatchDeleteObjects(ids.data(), int32_t(ids.size()));
+    EXPECT_EQ(liveBefore - 300, GetInstanceIDMap()->Size());
+    WaitForBatchDeleteToFinish();
+    StopBatchDeleteObjects();
+    EXPECT_TRUE(counts.empty()) << "no thread ran the observer";
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
 
 // A hierarchy of 300 game objects with their transforms goes out through the thread too.
