@@ -133,7 +133,9 @@ void Cache::Initialize(bool startIndex)
         m_BytesUsed = 0;
         m_Entries.clear();
     }
-    m_IndexThread.Run(&Cache::ReadIndexThread, this);
+    // A thread the system refuses is logged by Run; the index is then read here.
+    if (!m_IndexThread.Run(&Cache::ReadIndexThread, this))
+        ReadIndex();
 }
 
 void Cache::WaitForIndex()

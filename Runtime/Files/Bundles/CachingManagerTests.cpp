@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Testing/FakeClock.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -164,6 +166,25 @@ TEST_F(CachingManagerTest, StartUpExpiresItemsUnusedForMoreThan150Days)
     // Each item holds its data and its record.
     EXPECT_EQ(cache.GetBytesUsed(), int64_t(200 + 50 + GetFileLength((recent + "/__info").c_str()) +
                                             GetFileLength((neverUsed + "/__info").c_str())));
+}
+
+TEST_F(CachingManagerTest, AnIndexThreadThatCannotStartLeavesTheIndexReadAtStartUp)
+{
+    const std::string expired = MakeItem("expired", kNow - 151 * kDay);
+    const std::string recent = MakeItem("recent", kNow - kDay);
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        m_Manager = std::make_unique<CachingManager>();
+        m_Manager->Init();
+    }
+    Cache& cache = m_Manager->GetCurrentCache();
+    EXPECT_TRUE(cache.IsIndexReady());
+    EXPECT_FALSE(Exists(expired));
+    EXPECT_EQ(IndexedPaths(cache), (std::vector<std::string>{recent}));
+    cache.WaitForIndex();
+    EXPECT_EQ(log.CountMessage("Error creating thread 'ReadCacheIndex': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
 
 TEST_F(CachingManagerTest, DamagedOrUnfinishedItemsAreRemovedAtStartUp)

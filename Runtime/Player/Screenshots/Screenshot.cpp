@@ -33,6 +33,7 @@ struct ScreenshotWriteJob
 struct ScreenshotWriterThread
 {
     Thread thread;
+    ScreenshotWriterThread() { thread.SetName("ScreenshotWriter"); }
     ~ScreenshotWriterThread() { thread.WaitForExit(); }
 };
 
@@ -182,7 +183,10 @@ void CaptureRequestedScreenshot()
     {
         auto job = std::make_unique<ScreenshotWriteJob>(ScreenshotWriteJob{*gScreenshotRequest.fileName, std::move(picture)});
         gScreenshotWriter.thread.WaitForExit();
-        gScreenshotWriter.thread.Run(&StoreScreenshotJob, job.release());
+        // A writer the system refuses is logged by Run; the picture is then stored here.
+        ScreenshotWriteJob* handed = job.release();
+        if (!gScreenshotWriter.thread.Run(&StoreScreenshotJob, handed))
+            StoreScreenshotJob(handed);
     }
     else
         KV_LOG_ERROR("Failed to capture screen shot");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "Runtime/Player/Screenshots/ScreenshotTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Testing/ThreadCreationRefused.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -268,6 +270,25 @@ TEST_F(ScreenshotTest, RequestsOfConsecutiveFramesBothWriteTheirFiles)
     EXPECT_EQ(firstPNG.At(0, 0), first);
     EXPECT_EQ(secondPNG.At(kScreenHeight - 1, kScreenWidth - 1), second);
     EXPECT_FALSE(IsScreenshotRequested());
+}
+
+TEST_F(ScreenshotTest, AWriterThatCannotStartLeavesThePictureStoredByTheCapture)
+{
+    const Rgba colour = {30, 60, 90, 255};
+    ClearScreen(colour);
+    const std::string path = TempPath("refused");
+    RequestScreenshot(path, 1);
+    {
+        ThreadCreationRefused refused;
+        CaptureRequestedScreenshot();
+    }
+    // Stored before the capture returned: no writer is waited for.
+    const DecodedPNG png = DecodePNG(path);
+    ASSERT_TRUE(png.valid);
+    EXPECT_EQ(png.At(0, 0), colour);
+    WaitForScreenshotWriter();
+    EXPECT_EQ(m_Log.CountMessage("Error creating thread 'ScreenshotWriter': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(m_Log.GetMessages().size(), 1u);
 }
 
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsLoggedByTheWriter)
