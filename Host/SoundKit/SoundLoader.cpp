@@ -5,11 +5,14 @@ namespace soundkit {
 SoundLoader::SoundLoader()
 {
     m_Thread.SetName("KolviAudioLoad");
-    m_Thread.Run(&SoundLoader::Entry, this);
+    // A thread the system refuses is logged by Run; each open then runs on its caller.
+    m_Threaded = m_Thread.Run(&SoundLoader::Entry, this);
 }
 
 SoundLoader::~SoundLoader()
 {
+    if (!m_Threaded)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Quit = true;
@@ -22,6 +25,12 @@ SoundLoader::~SoundLoader()
 
 void SoundLoader::Queue(std::shared_ptr<Sound> target, Open open)
 {
+    if (!m_Threaded)
+    {
+        Job job{std::move(target), std::move(open)};
+        Load(job);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Jobs.push_back({std::move(target), std::move(open)});
@@ -48,12 +57,17 @@ void SoundLoader::Run()
             job = std::move(m_Jobs.front());
             m_Jobs.pop_front();
         }
-        std::shared_ptr<Sound> decoded;
-        if (const Result result = job.open(decoded); result != kOk)
-            job.target->Fail(result);
-        else
-            job.target->Complete(std::move(*decoded));
+        Load(job);
     }
+}
+
+void SoundLoader::Load(Job& job)
+{
+    std::shared_ptr<Sound> decoded;
+    if (const Result result = job.open(decoded); result != kOk)
+        job.target->Fail(result);
+    else
+        job.target->Complete(std::move(*decoded));
 }
 
 } // namespace soundkit

@@ -26,22 +26,27 @@ public:
     SoundLoader(const SoundLoader&) = delete;
     SoundLoader& operator=(const SoundLoader&) = delete;
 
+    // Without the loading thread (the system refused it) the open runs here before returning.
     void Queue(std::shared_ptr<Sound> target, Open open);
 
 private:
-    static void* Entry(void* self);
-    void Run();
-
     struct Job
     {
         std::shared_ptr<Sound> target;
         Open open;
     };
+
+    static void* Entry(void* self);
+    void Run();
+    static void Load(Job& job);
+
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<Job> m_Jobs;
     bool m_Quit = false;
     Thread m_Thread;
+    // Set once by the constructor.
+    bool m_Threaded = false;
 };
 
 } // namespace soundkit

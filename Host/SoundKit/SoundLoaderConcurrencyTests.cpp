@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace soundkit {
 namespace {
@@ -44,6 +48,27 @@ TEST(SoundLoaderConcurrencyTest, ANonBlockingOpenLoadsOnItsThreadAndReportsItsSt
     EXPECT_EQ(sound->GetOpenState(&result), kOpenStateError);
     EXPECT_EQ(result, kErrFormat);
     EXPECT_EQ(system.PlaySound(sound, true, nullptr, channel), kErrFormat);
+}
+
+TEST(SoundLoaderConcurrencyTest, WithoutItsThreadANonBlockingOpenLoadsBeforeItReturns)
+{
+    System system;
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(1, 22050, std::vector<float>(22050, 0.25f));
+    CreateSoundInfo memory{uint32_t(ogg.size())};
+    std::shared_ptr<Sound> sound;
+    LogCapture log;
+    {
+        ThreadCreationRefused refused;
+        ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(ogg.data()), kModeOpenMemory | kModeNonBlocking,
+                                     &memory, sound),
+                  kOk);
+    }
+    EXPECT_EQ(sound->GetOpenState(), kOpenStateReady);
+    EXPECT_EQ(sound->Frequency(), 22050);
+    std::shared_ptr<Channel> channel;
+    EXPECT_EQ(system.PlaySound(sound, true, nullptr, channel), kOk);
+    EXPECT_EQ(log.CountMessage("Error creating thread 'KolviAudioLoad': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
 
 } // namespace
