@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "Classes/LauncherRunTestSupport.h"
 #include "Classes/FailureBoxTestSupport.h"
 #include "Classes/HallCarouselTestSupport.h"
+#include "Classes/PlayerProcessTestSupport.h"
 #include "Content/Hall/DemoGames.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -442,6 +444,49 @@ int RunVersionCheckScreen(int32_t entryPort, const std::string& folder)
 
 // The version check's screen as drawn: the bar's frame, its line in the built-in font's glyphs.
 // The servers are reached through the service settings' addresses.
+// Two hall runs of the real player side by side, each with a sandbox of its own whose service
+// settings name its own servers: each run's game log (UTF-16) lies in its own sandbox's Documents
+// and names its own content server; none lies in HOME's.
+TEST(KolviPlayerHallBundleTest, RunsSideBySideWriteTheirGameLogsIntoTheirOwnSandboxes)
+{
+    TemporaryFolder home("player-hall-home");
+    struct Run
+    {
+        GamePlatform::PeerProcess hall{R"({"demo": {"entry_port": 0}})"};
+        TemporaryFolder sandbox{"player-hall-sandbox"};
+        std::string content = "127.0.0.1:" + std::to_string(SilentPort());
+        std::unique_ptr<PlayerProcess> player;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto run = std::make_unique<Run>();
+        ASSERT_NE(run->hall.Port("entry"), 0);
+        std::filesystem::create_directories(run->sandbox.Path() + "/Library");
+        std::ofstream(run->sandbox.Path() + "/Library/ServiceSettings.conf")
+            << "hall.entry = 127.0.0.1:" << run->hall.Port("entry") << "\nhall.content = http://" << run->content
+            << "\n";
+        runs.push_back(std::move(run));
+    }
+    for (const std::unique_ptr<Run>& run : runs)
+        run->player = std::make_unique<PlayerProcess>(
+            std::vector<std::string>{"-headless", "-bundle", KOLVI_HALL_BUNDLE_PATH, "-frames", "120", "-sandbox",
+                                     run->sandbox.Path()},
+            PlayerProcess::Environment{{"HOME", home.Path()}});
+    for (const std::unique_ptr<Run>& run : runs)
+    {
+        ASSERT_EQ(run->player->Finish(), 0) << run->player->Output();
+        std::ifstream file(run->sandbox.Path() + "/Documents/GameLog.txt", std::ios::binary);
+        ASSERT_TRUE(file) << run->sandbox.Path();
+        const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::string server;
+        for (const char c : run->content)
+            server += {c, '\0'};
+        EXPECT_NE(log.find(server), std::string::npos) << "its own content server, " << run->content;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/Documents/GameLog.txt"));
+}
+
 TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringTheVersionCheckScreenDrawnInTheFontsGlyphs)
 {
     GamePlatform::PeerProcess hall(R"({"demo": {"entry_port": 0}})");

@@ -80,13 +80,15 @@ std::string CheckPlayerScreenSize(const PlayerScreen& screen, int32_t maxRenderb
 const char* PlayerUsage()
 {
     return "usage: kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]\n"
-           "                    [-window | -headless] [-touches <file>] [<operand> ...]\n"
+           "                    [-window | -headless] [-touches <file>] [-sandbox <folder>] [<operand> ...]\n"
            "  -bundle <folder>   the bundle to run (default: the build's demo bundle)\n"
            "  -frames <count>    stop after that many display-link frames (default: until closed or signalled)\n"
            "  -screen WxH@scale  the main screen's size in pixels and its scale (points are pixels / scale)\n"
            "  -window            show the screen in a desktop window, or fail\n"
            "  -headless          never open a window (default: a window when a display is named)\n"
            "  -touches <file>    replay a script of taps and drags on the drawn frames\n"
+           "  -sandbox <folder>  the player data sandbox: Documents (the game log), Library, Library/Caches\n"
+           "                     below it (default: HOME); runs side by side each take their own\n"
            "  -help              print this usage and exit\n"
            "  The engine's switches (-batchmode, -automated, -runNativeTests, -stackTraceLogType <type>)\n"
            "  go to the engine; operands go to the script's command line (the single-game launcher reads\n"
@@ -112,7 +114,8 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
             continue;
         }
         const bool isOption =
-            argument == "-bundle" || argument == "-frames" || argument == "-screen" || argument == "-touches";
+            argument == "-bundle" || argument == "-frames" || argument == "-screen" || argument == "-touches" ||
+            argument == "-sandbox";
         if (isOption)
         {
             if (i + 1 >= argumentCount || !arguments[i + 1])
@@ -121,14 +124,14 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
                 return options;
             }
             const std::string value = arguments[++i];
-            if (argument == "-bundle")
+            if (argument == "-bundle" || argument == "-sandbox")
             {
                 if (value.empty())
                 {
-                    options.error = "-bundle needs a folder, not \"\"";
+                    options.error = argument + " needs a folder, not \"\"";
                     return options;
                 }
-                options.bundle = AbsoluteFolder(value);
+                (argument == "-bundle" ? options.bundle : options.sandbox) = AbsoluteFolder(value);
                 continue;
             }
             if (argument == "-touches")

@@ -42,6 +42,9 @@ struct PlayerOptions
     PlayerWindowChoice window = PlayerWindowChoice::WhenDisplayNamed;
     // A touch script (Host/TouchDriver/TouchScript.h) replayed on the drawn frames; empty: none.
     std::string touches;
+    // The player data sandbox's root (its Documents, with the game log, Library and Caches);
+    // empty: HOME. A relative folder is made absolute from the current one.
+    std::string sandbox;
     // Arguments that are neither the player's options nor the engine's switches, in order.
     std::vector<std::string> unknown;
     // "-help": the usage is printed and nothing runs.

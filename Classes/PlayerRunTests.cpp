@@ -16,8 +16,10 @@ PlayerOptions Parse(std::vector<const char*> arguments)
 TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
 {
     const PlayerOptions options =
-        Parse({"-bundle", "/tmp/game", "-frames", "120", "-screen", "1136x640@2", "-touches", "taps.txt"});
+        Parse({"-bundle", "/tmp/game", "-frames", "120", "-screen", "1136x640@2", "-touches", "taps.txt", "-sandbox",
+               "/tmp/run1"});
     EXPECT_TRUE(options.error.empty());
+    EXPECT_EQ(options.sandbox, "/tmp/run1");
     EXPECT_EQ(options.touches, "taps.txt");
     EXPECT_EQ(options.bundle, "/tmp/game");
     EXPECT_EQ(options.frames, 120u);
@@ -36,6 +38,7 @@ TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
     EXPECT_FALSE(defaults.frames);
     EXPECT_FALSE(defaults.screen);
     EXPECT_TRUE(defaults.touches.empty());
+    EXPECT_TRUE(defaults.sandbox.empty()) << "HOME's sandbox";
 }
 
 TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndTheOperandsToTheScript)
@@ -99,6 +102,8 @@ TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
         {{"-screen", "1136"}, "-screen needs <width>x<height>[@<scale>], not \"1136\""},
         {{"-frames", "5", "-screen"}, "-screen needs a value"},
         {{"-bundle", ""}, "-bundle needs a folder, not \"\""},
+        {{"-sandbox"}, "-sandbox needs a value"},
+        {{"-sandbox", ""}, "-sandbox needs a folder, not \"\""},
         {{"-touches"}, "-touches needs a value"},
         {{"-touches", ""}, "-touches needs a file, not \"\""},
         {{"-window", "-headless"}, "-window and -headless exclude each other"},

@@ -1,11 +1,12 @@
 // Process entry of the player: the application shell on a bundle folder. The program's own
 // options (PlayerRun.h) choose the bundle (the build's demo bundle by default), the main screen,
 // whether the screen is shown in a desktop window, how many display-link frames to run and a touch
-// script to replay on the drawn frames;
+// script to replay on the drawn frames and the player data sandbox;
 // without a frame count it runs until SIGTERM or SIGINT or until the window is closed. Then the
 // application resigns, goes to the background and terminates, and the program prints a one-line
 // summary of the frames.
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Core/Application/CommandLine.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
@@ -46,6 +48,18 @@ int main(int argumentCount, char** arguments)
     {
         std::fputs(PlayerUsage(), stdout);
         return EXIT_SUCCESS;
+    }
+    if (!options.sandbox.empty())
+    {
+        std::error_code made;
+        std::filesystem::create_directories(options.sandbox, made);
+        if (made)
+        {
+            std::fprintf(stderr, "kolvi-player: cannot make the sandbox folder %s: %s\n", options.sandbox.c_str(),
+                         made.message().c_str());
+            return EXIT_FAILURE;
+        }
+        SetSandboxRoot(options.sandbox);
     }
     // The script reads what is left itself (a single game's port, id and bundle address).
     SetScriptCommandLine(PlayerScriptCommandLine(arguments[0], options));

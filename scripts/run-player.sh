@@ -5,8 +5,9 @@
 # wrote (content_peer.py on the built-in port 13026) and the hall's web service (web_peer.py
 # --demo on 13027, where the entry reply points). All are started first and stopped when the
 # player ends, whatever ends it. Options go to the player (kolvi-player [-frames N]
-# [-screen WxH@scale] [-window | -headless]); without -frames it runs until its window is
-# closed, or 300 frames when no display is named.
+# [-screen WxH@scale] [-window | -headless] [-sandbox <folder>]); without -frames it runs until
+# its window is closed, or 300 frames when no display is named. The run keeps its data and game
+# log in HOME's sandbox unless -sandbox names another; runs side by side each name their own.
 # With -bundle <folder> it runs that bundle alone, without the servers (as does
 # KOLVI_PLAYER_PEERS=0 for the hall's bundle). Builds only what the player needs, in the same tree
 # as the tests, so a later ./scripts/run-tests.sh builds the rest on top of it.

@@ -273,7 +273,9 @@ void AudioSource::OnMainChannelEnded()
 
 void AudioSource::AddToManager()
 {
-    if (m_PlayOnAwake)
+    // A source given no clip (as one just added) has nothing to play on awake and says nothing;
+    // a clip reference whose clip is missing, or an explicit play without a clip, still warns.
+    if (m_PlayOnAwake && !m_AudioClip.IsNull())
         Play(0);
 }
 

@@ -190,12 +190,16 @@ TEST_F(AudioSourceTest, AnInfiniteOrNaNPitchFromScriptIsIgnoredWithItsOwnWarning
     EXPECT_EQ(m_Source->get_pitch(), -1.0f) << "a script clip is not compressed";
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakeWithoutAClipWarnsAndADisabledSourceDoesNotPlay)
+TEST_F(AudioSourceTest, PlayWithoutAClipWarnsButPlayOnAwakeWithoutOneIsSilentAndADisabledSourceDoesNotPlay)
 {
-    Source();
-    EXPECT_EQ(Logged("Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                     "audiosource (Speaker)."),
-              1u);
+    const std::string warning =
+        "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Speaker).";
+    AudioSource* added = Source();
+    EXPECT_EQ(m_Log.GetMessages().size(), 0u) << "a source added with no clip has nothing to play on awake";
+    EXPECT_FALSE(added->get_isPlaying());
+    added->Play();
+    EXPECT_EQ(Logged(warning), 1u) << "asked to play, a source without a clip warns";
+    EXPECT_FALSE(added->get_isPlaying());
     m_Source->set_clip(m_Clip);
     m_Source->set_enabled(false);
     m_Source->Play();

@@ -29,6 +29,13 @@ struct Folders
     std::string libraryFolder;
 };
 
+// Library and its Caches lie below the sandbox's root; no root, no folders.
+void PlaceUnderRoot(Folders& folders, const std::string& root)
+{
+    folders.libraryFolder = root.empty() ? std::string() : root + "/Library";
+    folders.cachesFolder = root.empty() ? std::string() : folders.libraryFolder + "/Caches";
+}
+
 Folders& GetFolders()
 {
     static Folders folders;
@@ -40,8 +47,7 @@ Folders& GetFolders()
         std::string path = length > 0 ? std::string(executable, size_t(length)) : std::string();
         folders.bundlePath = path.substr(0, path.find_last_of('/'));
         const char* home = std::getenv("HOME");
-        folders.libraryFolder = home && *home ? std::string(home) + "/Library" : std::string();
-        folders.cachesFolder = folders.libraryFolder.empty() ? std::string() : folders.libraryFolder + "/Caches";
+        PlaceUnderRoot(folders, home ? home : "");
         folders.known = true;
     }
     return folders;
@@ -75,6 +81,13 @@ std::string GetLibraryFolderPath()
     Folders& folders = GetFolders();
     MutexLock hold(folders.lock);
     return folders.libraryFolder;
+}
+
+void SetSandboxRoot(const std::string& root)
+{
+    Folders& folders = GetFolders();
+    MutexLock hold(folders.lock);
+    PlaceUnderRoot(folders, root);
 }
 
 void SetLibraryFolderPath(const std::string& libraryFolder)

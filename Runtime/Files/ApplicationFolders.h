@@ -15,6 +15,9 @@ void SetApplicationFolders(const std::string& bundlePath, const std::string& cac
 // The application's Library folder; empty when HOME is unknown and none was set.
 std::string GetLibraryFolderPath();
 void SetLibraryFolderPath(const std::string& libraryFolder);
+// Places Library and Library/Caches below another root than HOME (the Documents folder lies
+// beside Library, so it follows); an empty root leaves no folders.
+void SetSandboxRoot(const std::string& root);
 
 // Sets (true) or removes (false) the one-byte backup-exclusion attribute of a path.
 bool SetExcludedFromBackup(const char* path, bool exclude);

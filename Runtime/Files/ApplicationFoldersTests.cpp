@@ -11,6 +11,28 @@ namespace
 {
 using ApplicationFoldersTest = FileSystemTest;
 
+TEST_F(ApplicationFoldersTest, ASandboxRootPlacesLibraryAndCachesBelowIt)
+{
+    const std::string bundle = GetBundlePath();
+    const std::string library = GetLibraryFolderPath();
+    const std::string caches = GetCachesFolder();
+    const struct
+    {
+        const char* root;
+        const char* library;
+        const char* caches;
+    } cases[] = {{"/tmp/run1", "/tmp/run1/Library", "/tmp/run1/Library/Caches"}, {"", "", ""}};
+    for (const auto& each : cases)
+    {
+        SetSandboxRoot(each.root);
+        EXPECT_EQ(GetLibraryFolderPath(), each.library) << each.root;
+        EXPECT_EQ(GetCachesFolder(), each.caches) << each.root;
+        EXPECT_EQ(GetBundlePath(), bundle) << "the bundle is not in the sandbox";
+    }
+    SetLibraryFolderPath(library);
+    SetApplicationFolders(bundle, caches);
+}
+
 TEST_F(ApplicationFoldersTest, RecursiveCreationMakesEveryMissingParent)
 {
     const std::string path = PathOf("a/b/c");

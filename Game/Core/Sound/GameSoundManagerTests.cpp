@@ -32,7 +32,8 @@ using GamePlatform::SettingsStore;
 class GameSoundManagerTest : public GamePlatform::SoundEngineTest
 {
 protected:
-    GameSoundManagerTest() : SoundEngineTest({GamePlatform::kPlatformAssembly, kGameAssembly})
+    explicit GameSoundManagerTest(Audio audio = Audio::StandIns)
+        : SoundEngineTest({GamePlatform::kPlatformAssembly, kGameAssembly}, audio)
     {
         // Effects are copies of their template, so the real clone replaces the fixture's counting one.
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
@@ -265,6 +266,28 @@ TEST_F(GameSoundManagerTest, EffectsAndMusicByNameComeFromTheLoaderAndAMissingNa
                                      "Play(0)"}));
     HallMusicHelper::PlayMusicByName("no_such_clip");
     EXPECT_EQ(TakenCalls(), CallLog{}) << "the music plays on";
+}
+
+// Over the audio module's engine side, where a source asked to play without a clip warns.
+class GameSoundManagerOverEngineTest : public GameSoundManagerTest
+{
+protected:
+    GameSoundManagerOverEngineTest() : GameSoundManagerTest(Audio::Engine) {}
+};
+
+TEST_F(GameSoundManagerOverEngineTest, StartingLogsNoWarningOrErrorAndLeavesItsSourcesSilent)
+{
+    m_Log.Clear();
+    GameSoundManager* manager = Manager();
+    for (const CapturedLogMessage& message : m_Log.GetMessages())
+        EXPECT_EQ(message.type, kLogTypeLog) << message.message;
+    const sr::Ref<KolviEngine::AudioSource> music = manager->GetComponent<KolviEngine::AudioSource>();
+    ASSERT_TRUE(music);
+    EXPECT_FALSE(music->get_isPlaying());
+    const sr::Ref<KolviEngine::GameObject> effect =
+        KolviEngine::GameObject::Find(Text(GameSoundManager::kEffectTemplateName));
+    ASSERT_TRUE(effect);
+    EXPECT_FALSE(effect->GetComponent<KolviEngine::AudioSource>()->get_isPlaying());
 }
 
 } // namespace
