@@ -77,7 +77,8 @@ public:
     // Gives the Bullet object its solid shapes' material when they share one (Bullet's combined
     // callbacks read it there); with several, each contact point takes its two shapes' materials.
     void refreshMaterialCopy();
-    virtual void shapesChanged() {}
+    // What the actor's kind does once its solid shapes changed.
+    virtual void shapesChanged() = 0;
     bool refuseWhileSimulating(const char* what) const;
 
 private:
@@ -95,6 +96,10 @@ class RigidStatic : public RigidActor
 {
 public:
     RigidStatic(Physics& physics, const Transform& pose);
+
+protected:
+    // A static actor has no mass, so its shapes leave nothing to recompute.
+    void shapesChanged() override {}
 };
 
 class RigidDynamic : public RigidActor
