@@ -61,6 +61,17 @@ int32_t GetComponentPosition(const Kolvi::Component* component)
     return owner ? owner->GetComponentIndex(component) : 0;
 }
 
+// A filter is known by its component and callback.
+bool SameFilter(const ImageFilter& a, const ImageFilter& b)
+{
+    return a.component == b.component && a.callback == b.callback;
+}
+
+bool IsRegistered(const dynamic_array<ImageFilter>& group, const ImageFilter& filter)
+{
+    return std::any_of(group.begin(), group.end(), [&](const ImageFilter& entry) { return SameFilter(entry, filter); });
+}
+
 void SetBlitTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t cubeFace, uint32_t flags)
 {
     SetRenderTargetsFromSurfaces(GetGfxDevice(), 1, &color, depth, 0, cubeFace, flags);
@@ -100,9 +111,7 @@ void ImageFilters::AddImageFilter(const ImageFilter& filter)
 
 void ImageFilters::RemoveImageFilter(const ImageFilter& filter)
 {
-    const auto matches = [&](const ImageFilter& entry) {
-        return entry.component == filter.component && entry.callback == filter.callback;
-    };
+    const auto matches = [&](const ImageFilter& entry) { return SameFilter(entry, filter); };
     for (dynamic_array<ImageFilter>* group : {&m_AfterOpaqueFilters, &m_FinalFilters})
         group->erase(std::remove_if(group->begin(), group->end(), matches), group->end());
 }
@@ -205,8 +214,15 @@ void ImageFilters::DoRender(RenderTexture* target, bool usesIntermediate, bool a
             const RenderTexture* groupSource = g_FilterRun.currentSource;
             if (depth && !depth->backBuffer && !(groupSource && depth == groupSource->GetDepthSurface()))
                 device.DiscardContents(depth);
-            if (filter.callback)
-                filter.callback(filter.component, source, destination);
+            // A filter an earlier one removed (its component disabled or destroyed) is not called:
+            // its component may be gone. The image is carried on in its place.
+            if (IsRegistered(afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters, filter))
+            {
+                if (filter.callback)
+                    filter.callback(filter.component, source, destination);
+            }
+            else
+                Graphics::Blit(source, destination);
         }
         g_FilterRun.insideFilter = false;
 

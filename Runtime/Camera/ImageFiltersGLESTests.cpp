@@ -136,6 +136,52 @@ TEST_F(ImageFiltersGLESTest, EachInvertingFilterReadsWhatTheOneBeforeItWrote)
     EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 
+// The filters of the run in progress, for a filter that removes another.
+ImageFilters* g_RunningFilters = nullptr;
+
+// Inverts, then removes the plain inverting filter (as a script disabling another filter's
+// component from its own OnRenderImage does).
+void InvertAndRemoveTheInvertingFilter(Kolvi::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    InvertingFilter(component, source, destination);
+    ImageFilter removed;
+    removed.callback = &InvertingFilter;
+    g_RunningFilters->RemoveImageFilter(removed);
+}
+
+TEST_F(ImageFiltersGLESTest, AFilterRemovedByAnEarlierOneInTheSameRunIsNotCalledAndTheImageGoesOn)
+{
+    CompiledShader compiled;
+    ASSERT_EQ(CompileShaderText(InvertShaderText(), compiled), "");
+    g_InvertMaterial = Material::CreateMaterial(
+        ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize), 0);
+    const Pixel kMagenta = {255, 0, 255, 255};
+    ImageFilters filters;
+    g_RunningFilters = &filters;
+    for (const ImageFilterCallback callback : {&InvertAndRemoveTheInvertingFilter, &InvertingFilter, &CopyingFilter})
+    {
+        ImageFilter filter = Filter(false);
+        filter.callback = callback;
+        filters.AddImageFilter(filter);
+    }
+    RenderTexture& target = NewRenderTexture(kSize, kSize);
+    Fill(target, kBlueColor);
+    filters.Prepare(false, false, 1);
+    ASSERT_NE(filters.GetFirstTemporary(), nullptr);
+    Fill(*filters.GetFirstTemporary(), kGreenColor);
+
+    filters.DoRender(&target, false, false, false, false);
+
+    ASSERT_EQ(g_FilterRuns.size(), 2u) << "the removed filter is not called";
+    EXPECT_EQ(g_FilterRuns[1].second, &target) << "the last filter still writes the target";
+    // One inversion, carried on through the removed step.
+    ExpectPixelNear(At(target, kSize / 2, kSize / 2), kMagenta);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+    g_RunningFilters = nullptr;
+    g_InvertMaterial = nullptr;
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST_F(ImageFiltersGLESTest, AfterAFilterToLowDynamicRangeAnHDRGroupGoesOnWithLowDynamicRangeTextures)
 {
     ImageFilters filters;
