@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/GUIClipProjection.h"
 
 struct InputEvent;
 
@@ -20,19 +21,6 @@ struct GUIClipRecord
     Vector2f scrollOffset;    // corrected when the rect is cut at its left or top edge
     Vector2f globalScrollOffset;
     Vector2f renderOffset;
-};
-
-// Where the top clip draws on the render target, filled for repaint events: the projection that
-// maps the clip's local coordinates onto the target and the clip-texture matrix.
-struct GUIClipProjection
-{
-    // The pixel rectangle of the orthographic part (height negative: y grows downwards) and the
-    // placement by the GUI matrix it is multiplied with.
-    Rectf orthoRect;
-    Matrix4x4f placement;
-    Matrix4x4f projection;
-    Matrix4x4f clipTextureMatrix;
-    Rectf viewport;
 };
 
 class GUIClipState
@@ -90,18 +78,3 @@ private:
     float m_PixelsPerPoint = 1.0f;
     GUIClipProjection m_Projection;
 };
-
-// Matrix mapping local GUI coordinates inside the visible rect r onto texels 1 to 15 of the
-// 16-texel clip texture. A rect with no width (or no height) maps every point to the transparent
-// border, so nothing of it draws.
-Matrix4x4f ComputeClipTextureMatrix(const Rectf& r);
-
-constexpr int kGUIClipTextureSize = 16;
-constexpr const char* kGUIClipTextureName = "KolviGUIClip";
-// One alpha texel of the clip texture: 255 inside, 0 on the one-texel border.
-void GUIClipTexel(uint8_t* texel, int32_t x, int32_t y, int32_t width, int32_t height);
-
-class Texture2D;
-// The process-wide hidden alpha texture "KolviGUIClip" (point filtered, clamped), made on first
-// use; null without a graphics device.
-Texture2D* GetGUIClipTexture();

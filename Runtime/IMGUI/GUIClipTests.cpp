@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
