@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -597,6 +598,9 @@ public:
             readers[slot].data = block && m_Open[slot] ? block + m_Offsets[slot] : nullptr;
     }
 
+    // The open block holds whole UIVertex records one after another (the widget layer's meshes).
+    bool InInterfaceLayout() const { return m_InterfaceLayout; }
+
     ChannelReader readers[kSlotCount];
 
 private:
@@ -648,18 +652,96 @@ private:
             m_Offsets[slot] = m_Open[slot] ? size_t(m_Streams[info.stream].offset) + info.offset : 0;
             readers[slot].stride = m_Open[slot] ? m_Streams[info.stream].stride : 0;
         }
+        m_InterfaceLayout = true;
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            m_InterfaceLayout = m_InterfaceLayout && m_Open[slot] && readers[slot].stride == sizeof(UIVertex) &&
+                                m_Offsets[slot] == m_Offsets[kPosition] + kInterfaceOffsets[slot];
     }
 
+    // Where each slot lies in a UIVertex.
+    static constexpr size_t kInterfaceOffsets[kSlotCount] = {
+        offsetof(UIVertex, position), offsetof(UIVertex, normal), offsetof(UIVertex, color),
+        offsetof(UIVertex, uv0),      offsetof(UIVertex, uv1),    offsetof(UIVertex, tangent),
+    };
+
     bool m_Known = false;
+    bool m_InterfaceLayout = false;
     ChannelLayout m_Layout{};
     StreamInfo m_Streams[kStreams];
     bool m_Open[kSlotCount] = {};
     size_t m_Offsets[kSlotCount] = {};
 };
 
-// Writes an item's vertices. A missing channel gives every vertex the same normal, tangent or
-// colour, and neighbouring vertices mostly share a colour: each is worked out once and reused
-// while it holds. One instance per set of channels present keeps those tests out of the loop.
+// What every vertex of an item is carried through: its matrix, the scale that keeps its normals
+// and tangents unit length, and its tint, worked out once for the colour a run of vertices shares.
+class ItemVertexTransform
+{
+public:
+    ItemVertexTransform(const CanvasDrawItem& item, bool linear) : m(item.matrix), m_ItemColor(item.color), m_Linear(linear)
+    {
+        const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
+        m_LastTinted = white = Tint(m_LastColor);
+    }
+
+    Vector3f Direction(const Vector3f& direction) const { return m.MultiplyVector3(direction) * normalScale; }
+    // The tinted colour; neighbouring vertices mostly share one, so it is reused while it holds.
+    [[gnu::always_inline]] ColorRGBA32 Tinted(const uint8_t color[4])
+    {
+        if (std::memcmp(color, m_LastColor, 4) != 0)
+        {
+            m_LastTinted = Tint(color);
+            std::memcpy(m_LastColor, color, 4);
+        }
+        return m_LastTinted;
+    }
+
+    const Matrix4x4f m;
+    float normalScale;
+    // The tint of a mesh without colours.
+    ColorRGBA32 white;
+
+private:
+    ColorRGBA32 Tint(const uint8_t color[4]) const
+    {
+        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, m_Linear) * m_ItemColor.r, ToLinear(color[1] / 255.0f, m_Linear) * m_ItemColor.g,
+                                    ToLinear(color[2] / 255.0f, m_Linear) * m_ItemColor.b, color[3] / 255.0f * m_ItemColor.a));
+    }
+
+    const ColorRGBAf m_ItemColor;
+    const bool m_Linear;
+    uint8_t m_LastColor[4] = {255, 255, 255, 255};
+    ColorRGBA32 m_LastTinted;
+};
+
+// Writes an item whose block holds whole UIVertex records: one loop, every attribute read from
+// its record, none tested.
+void WriteInterfaceVertices(const CanvasDrawItem& item, const uint8_t* block, bool linear, UIVertex* out)
+{
+    ItemVertexTransform transform(item, linear);
+    const uint8_t* source = block + size_t(item.firstVertex) * sizeof(UIVertex);
+    const uint32_t vertexCount = item.vertexCount;
+    for (uint32_t v = 0; v < vertexCount; ++v, source += sizeof(UIVertex))
+    {
+        UIVertex in;
+        std::memcpy(&in, source, sizeof(UIVertex));
+        UIVertex& vertex = out[v];
+        vertex.position = transform.m.MultiplyPoint3(in.position);
+        vertex.normal = transform.Direction(in.normal);
+        SetUIVertexColor(vertex, transform.Tinted(in.color));
+        vertex.uv0 = in.uv0;
+        vertex.uv1 = in.uv1;
+        const Vector3f t = transform.Direction(Vector3f(in.tangent[0], in.tangent[1], in.tangent[2]));
+        vertex.tangent[0] = t.x;
+        vertex.tangent[1] = t.y;
+        vertex.tangent[2] = t.z;
+        vertex.tangent[3] = in.tangent[3];
+    }
+}
+
+// Writes an item's vertices from any other layout. A missing channel gives every vertex the same
+// normal, tangent or colour. One instance per set of channels present keeps those tests out of
+// the loop.
 template <bool kNormals, bool kTangents, bool kColors>
 void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers, bool linear, UIVertex* out)
 {
@@ -670,21 +752,13 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
     const ChannelReader uv0 = readers[CanvasVertexChannels::kUV0];
     const ChannelReader uv1 = readers[CanvasVertexChannels::kUV1];
     const ChannelReader tangents = readers[CanvasVertexChannels::kTangent];
-    const Matrix4x4f m = item.matrix;
-    const ColorRGBAf itemColor = item.color;
+    ItemVertexTransform transform(item, linear);
+    const Matrix4x4f& m = transform.m;
     const uint32_t firstVertex = item.firstVertex;
     const uint32_t vertexCount = item.vertexCount;
-    const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
-    const Vector3f fixedNormal = m.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) * normalScale;
-    const Vector3f fixedTangent = m.MultiplyVector3(Vector3f(1.0f, 0.0f, 0.0f)) * normalScale;
-    const auto tint = [&](const uint8_t color[4]) {
-        return ToColor32(ColorRGBAf(ToLinear(color[0] / 255.0f, linear) * itemColor.r, ToLinear(color[1] / 255.0f, linear) * itemColor.g,
-                                    ToLinear(color[2] / 255.0f, linear) * itemColor.b, color[3] / 255.0f * itemColor.a));
-    };
-    const uint8_t white[4] = {255, 255, 255, 255};
-    uint8_t lastColor[4] = {255, 255, 255, 255};
-    ColorRGBA32 lastTinted = tint(white);
+    const Vector3f fixedNormal = transform.Direction(Vector3f(0.0f, 0.0f, -1.0f));
+    const Vector3f fixedTangent = transform.Direction(Vector3f(1.0f, 0.0f, 0.0f));
+    const ColorRGBA32 fixedColor = transform.white;
     // Each field is stored straight into the buffer: a vertex built aside and copied whole is read
     // back in wider pieces than it was written, which stalls every vertex.
     for (uint32_t v = 0; v < vertexCount; ++v)
@@ -698,7 +772,7 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
         {
             Vector3f normal;
             normals.Read(at, normal);
-            vertex.normal = m.MultiplyVector3(normal) * normalScale;
+            vertex.normal = transform.Direction(normal);
         }
         else
             vertex.normal = fixedNormal;
@@ -706,13 +780,10 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
         {
             uint8_t color[4];
             colors.Read(at, color);
-            if (std::memcmp(color, lastColor, 4) != 0)
-            {
-                lastTinted = tint(color);
-                std::memcpy(lastColor, color, 4);
-            }
+            SetUIVertexColor(vertex, transform.Tinted(color));
         }
-        SetUIVertexColor(vertex, lastTinted);
+        else
+            SetUIVertexColor(vertex, fixedColor);
         Vector2f uv(0.0f, 0.0f);
         uv0.Read(at, uv);
         vertex.uv0 = uv;
@@ -723,7 +794,7 @@ void WriteItemVertices(const CanvasDrawItem& item, const ChannelReader* readers,
         if constexpr (kTangents)
         {
             tangents.Read(at, tangent);
-            const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
+            const Vector3f t = transform.Direction(Vector3f(tangent[0], tangent[1], tangent[2]));
             tangent[0] = t.x;
             tangent[1] = t.y;
             tangent[2] = t.z;
@@ -746,6 +817,11 @@ constexpr VertexWriter kVertexWriters[8] = {
 {
     channels.Open(item.meshData->vertexData);
     const ChannelReader* readers = channels.readers;
+    if (channels.InInterfaceLayout())
+    {
+        WriteInterfaceVertices(item, readers[CanvasVertexChannels::kPosition].data, linear, out);
+        return;
+    }
     const int32_t variant = (readers[CanvasVertexChannels::kNormal].data ? 1 : 0) |
                             (readers[CanvasVertexChannels::kTangent].data ? 2 : 0) |
                             (readers[CanvasVertexChannels::kColor].data ? 4 : 0);
