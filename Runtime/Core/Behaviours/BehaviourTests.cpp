@@ -204,6 +204,34 @@ TEST_F(BehaviourTest, ChangesMadeByACallReachOnlyTheBehavioursNotYetCalled)
     }
 }
 
+TEST_F(BehaviourTest, RunsStartedFromTwoCallsOfOneRunEachCallWhatWasCalledBeforeThem)
+{
+    AddScript("First", 0);
+    AddScript("Second", 0);
+    AddScript("Third", 0);
+    UserBehaviour& doomed = AddScript("Doomed", 0);
+    const auto runAgainOnce = [this](const std::string& key) {
+        m_Actions[key] = [this, key](UserBehaviour&) {
+            m_Actions.erase(key);
+            GetBehaviourManager().Update();
+        };
+    };
+    runAgainOnce("First.Update");
+    runAgainOnce("Second.Update");
+    // Third destroys the one after it: a hole in what is left of the outer run.
+    m_Actions["Third.Update"] = [this, &doomed](UserBehaviour&) {
+        m_Actions.erase("Third.Update");
+        Kolvi::GameObject& owner = doomed.GetGameObject();
+        owner.RemoveComponentAtIndex(owner.GetComponentIndex(&doomed));
+        Object::DestroySingle(&doomed);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "First.Update", "Second.Update", "First.Update",
+                                                   "Second.Update", "Third.Update"}));
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Second.Update", "Third.Update"}));
+}
+
 TEST_F(BehaviourTest, DeactivatingTheGameObjectLeavesTheListsAndActivatingRejoinsAtTheEnd)
 {
     AddScript("First", 0);
@@ -297,7 +325,9 @@ TEST(BehaviourManagerTest, LeavingBetweenWalksInAnyOrderKeepsTheOthersInOrder)
     {
         UpdateListNode& node = *const_cast<UpdateListNode*>(expected[i]);
         if (i % 2)
+        {
             EXPECT_TRUE(node.IsLinked());
+        }
         node.Unlink();
         EXPECT_FALSE(node.IsLinked());
     }
