@@ -647,6 +647,92 @@ TEST_F(CanvasBatchingTest, ABucketSizeThatIsNegativeOrNotANumberCountsAsTheDefau
     EXPECT_EQ(EffectiveBucketSize(0.25f), 0.25f);
 }
 
+// The vertices of the canvas's vertex buffer, in drawing order.
+std::vector<UIVertex> DrawnVertices(const CanvasBatchData& data)
+{
+    const std::vector<uint8_t>& bytes = RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer);
+    std::vector<UIVertex> vertices(bytes.size() / sizeof(UIVertex));
+    std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(UIVertex));
+    return vertices;
+}
+
+// The same quad as its channels set one by one, its second uv set with three components: a block
+// laid out unlike a UIVertex record, read channel by channel.
+Mesh& NewQuadMeshChannelByChannel(const ImageQuadVertices& quad)
+{
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    mesh.SetVertices(quad.positions, 4);
+    mesh.SetColors32(quad.colors, 4);
+    mesh.SetUVs(0, &quad.uv0[0].x, 2, 4);
+    float uv1[12];
+    for (int v = 0; v < 4; ++v)
+    {
+        uv1[3 * v] = quad.uv1[v].x;
+        uv1[3 * v + 1] = quad.uv1[v].y;
+        uv1[3 * v + 2] = 7.0f;
+    }
+    mesh.SetUVs(1, uv1, 3, 4);
+    mesh.SetNormals(quad.normals, 4);
+    mesh.SetTangents(quad.tangents, 4);
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+TEST_F(CanvasBatchingTest, AnImageQuadInTheRecordLayoutIsWrittenAsTheSameQuadReadChannelByChannel)
+{
+    ImageQuadVertices quad(Rectf(10, 20, 40, 30));
+    quad.colors[1] = ColorRGBA32(255, 0, 0, 255);
+    quad.colors[2] = ColorRGBA32(0, 128, 255, 64);
+    quad.colors[3] = quad.colors[2];
+    quad.uv1[2] = Vector2f(0.25f, 0.75f);
+    quad.normals[2] = Vector3f(0.6f, 0.0f, -0.8f);
+    quad.tangents[1] = Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    struct Layout
+    {
+        const char* name;
+        Mesh& (*make)(const ImageQuadVertices&);
+    };
+    const Layout layouts[] = {{"whole records", &NewImageQuadMesh}, {"channel by channel", &NewQuadMeshChannelByChannel}};
+    std::vector<std::vector<UIVertex>> written;
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+        Mesh& mesh = layout.make(quad);
+        EXPECT_EQ(mesh.GetVertexData().GetStream(0).stride == sizeof(UIVertex), &layout == &layouts[0]);
+        CanvasRenderer& renderer = NewMeshRenderer(TransformOfCanvas(canvas), mesh, material, texture);
+        renderer.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.5f));
+        Transform& transform = *renderer.GetGameObject().QueryTransform();
+        transform.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 1.5707964f));
+        transform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        written.push_back(DrawnVertices(Batch(canvas)));
+        ASSERT_EQ(written.back().size(), 4u);
+    }
+    const std::vector<UIVertex>& records = written[0];
+    // Turned a quarter about z and scaled by 2: the directions turn and stay unit length, the
+    // corners keep their distances twice over, colours take the renderer's alpha.
+    EXPECT_NEAR(records[2].normal.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(records[2].normal.y, 0.6f, 1e-5f);
+    EXPECT_NEAR(records[2].normal.z, -0.8f, 1e-5f);
+    EXPECT_NEAR(records[1].tangent[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(records[1].tangent[1], 0.0f, 1e-5f);
+    EXPECT_EQ(records[1].tangent[3], 1.0f);
+    EXPECT_NEAR(Magnitude(records[2].position - records[0].position), 2.0f * 50.0f, 1e-3f);
+    EXPECT_EQ(GetUIVertexColor(records[1]), ColorRGBA32(255, 0, 0, 128));
+    EXPECT_EQ(GetUIVertexColor(records[3]), GetUIVertexColor(records[2]));
+    EXPECT_EQ(records[2].uv1.x, 0.25f);
+    EXPECT_EQ(records[2].uv1.y, 0.75f);
+    EXPECT_EQ(records[3].uv0.x, 1.0f);
+    for (size_t v = 0; v < 4; ++v)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(std::memcmp(&written[0][v], &written[1][v], sizeof(UIVertex)), 0);
+    }
+}
+
 TEST_F(CanvasBatchingTest, SettingTheCurrentColourStillMarksTheRendererForARebuild)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

@@ -43,6 +43,42 @@ inline Mesh& NewQuadMesh(const Rectf& rect, float z = 0.0f)
     return mesh;
 }
 
+// The four corners of an image quad as the widget layer fills them: every interface channel, one
+// colour per corner, laid out as whole UIVertex records.
+struct ImageQuadVertices
+{
+    Vector3f positions[4];
+    ColorRGBA32 colors[4] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                             ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255)};
+    Vector2f uv0[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    Vector2f uv1[4] = {};
+    Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    Vector4f tangents[4] = {{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}};
+
+    explicit ImageQuadVertices(const Rectf& rect)
+        : positions{{rect.x, rect.y, 0},
+                    {rect.x, rect.y + rect.height, 0},
+                    {rect.x + rect.width, rect.y + rect.height, 0},
+                    {rect.x + rect.width, rect.y, 0}}
+    {
+    }
+};
+
+inline Mesh& NewImageQuadMesh(const ImageQuadVertices& quad)
+{
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    Mesh::InterfaceVertexArrays arrays;
+    arrays.positions = {quad.positions, 4};
+    arrays.colors = {quad.colors, 4};
+    arrays.uv0 = {quad.uv0, 4};
+    arrays.uv1 = {quad.uv1, 4};
+    arrays.normals = {quad.normals, 4};
+    arrays.tangents = {quad.tangents, 4};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetInterfaceGeometry(arrays, indices, 6);
+    return mesh;
+}
+
 // A game object below the parent with a canvas renderer, its rect transform's origin on the
 // parent rectangle's lower-left corner.
 inline CanvasRenderer& NewRendererObject(Transform& parent, std::initializer_list<int32_t> extraClassIDs = {})

@@ -1,5 +1,5 @@
 #pragma once
-// An overlay canvas of quads (four textures, one material) on the recording device, for the
+// An overlay canvas of image quads (the widget layer's whole-record layout; four textures, one material) on the recording device, for the
 // batching benchmarks; Frame runs the canvas hooks of one frame and waits for the buffers.
 #include <vector>
 
@@ -30,7 +30,8 @@ public:
         for (int32_t i = 0; i < quads; ++i)
         {
             const Rectf rect(float(i % 100) * 10.0f, float(i / 100 % 76) * 10.0f, 12.0f, 12.0f);
-            renderers.push_back(&canvastest::NewQuad(root, rect, ColorRGBAf(1, 1, 1, 1), material, textures[i % 4]));
+            renderers.push_back(
+                &canvastest::NewMeshRenderer(root, canvastest::NewImageQuadMesh(canvastest::ImageQuadVertices(rect)), material, textures[i % 4]));
         }
         Frame();
     }

@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr size_t kPrefetchDistance = 4;
+
 BehaviourManager* g_BehaviourManager = nullptr;
 FixedBehaviourManager* g_FixedBehaviourManager = nullptr;
 LateBehaviourManager* g_LateBehaviourManager = nullptr;
@@ -29,28 +31,56 @@ void BaseBehaviourManager::AddBehaviour(UpdateListNode& node, int32_t executionO
 }
 
 BaseBehaviourManager::OrderRun::OrderRun(BaseBehaviourManager& manager, Lists& lists)
-    : manager(manager), lists(lists), outer(manager.m_Running), walk(nullptr)
+    : manager(manager), lists(lists), outer(manager.m_Running), walked(&lists.active)
 {
-    running.SpliceBack(lists.active);
-    walk.next = running.FirstOrEnd();
+    walked->BeginWalk();
     manager.m_Running = this;
 }
 
 BaseBehaviourManager::OrderRun::~OrderRun()
 {
-    lists.active.SpliceBack(running);
+    walked->EndWalk();
+    if (walked == &running)
+        lists.active.TakeFrom(running);
     manager.m_Running = outer;
+}
+
+inline Behaviour* BaseBehaviourManager::OrderRun::Next()
+{
+    const UpdateList& list = *walked;
+    const size_t count = list.SlotCount();
+    while (next < count)
+    {
+        const UpdateListEntry& entry = list.SlotAt(next++);
+        if (entry.node)
+        {
+            // The behaviours are apart in memory: fetch one a few calls ahead while these run.
+            if (next + kPrefetchDistance < count)
+                __builtin_prefetch(list.SlotAt(next + kPrefetchDistance).behaviour);
+            return entry.behaviour;
+        }
+    }
+    return nullptr;
 }
 
 void BaseBehaviourManager::OrderRun::ReturnCalled()
 {
-    while (running.FirstOrEnd() != walk.next)
-        lists.active.PushBack(*running.First());
+    if (walked == &lists.active)
+    {
+        // The first return: what is left to call moves out, the called ones stay in place.
+        running.TakeFrom(lists.active, next);
+        lists.active.EndWalk();
+        walked = &running;
+        running.BeginWalk();
+    }
+    else
+        lists.active.TakeFirstOf(running, next);
+    next = 0;
 }
 
-// The same calls, in the same order, as taking each node off the running list and putting it
-// back on the active list before its call: whatever a call unlinks (itself included) is gone
-// from this run, whatever it adds waits as pending, and only a nested run of this manager could
+// The same calls, in the same order, as taking each behaviour off the running list and putting
+// it back on the active list before its call: whatever a call removes (itself included) is a hole
+// this walk skips, whatever it adds waits as pending, and only a nested run of this manager could
 // tell where the called ones are, so it asks for them first.
 template <class Call>
 void BaseBehaviourManager::RunUpdateLists(Call call)
@@ -58,23 +88,13 @@ void BaseBehaviourManager::RunUpdateLists(Call call)
     if (m_Running)
         m_Running->ReturnCalled();
     for (auto& [order, lists] : m_Lists)
-        lists->active.SpliceBack(lists->pending);
+        lists->active.TakeFrom(lists->pending);
 
     for (auto& [order, lists] : m_Lists)
     {
         OrderRun run(*this, *lists);
-        while (run.walk.next != run.running.End())
-        {
-            UpdateListNode* node = run.walk.next;
-            UpdateListNode* following = node->GetNext();
-            run.walk.next = following;
-            // A walk chases links, so each cold node would cost a full memory wait in turn: while
-            // this call runs, fetch the node after next and the next behaviour, both read from the
-            // node fetched here one call earlier.
-            __builtin_prefetch(following->GetNext());
-            __builtin_prefetch(following->GetOwner());
-            call(*node->GetOwner());
-        }
+        while (Behaviour* behaviour = run.Next())
+            call(*behaviour);
     }
 }
 

@@ -17,10 +17,10 @@ public:
     BaseBehaviourManager(const BaseBehaviourManager&) = delete;
     BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
 
-    // Links the node last among the behaviours of that order added since the last run (it is
-    // unlinked from any list first). Such a behaviour is first called by the next run.
+    // Appends the node to the behaviours of that order added since the last run (it leaves any
+    // list first). Such a behaviour is first called by the next run.
     void AddBehaviour(UpdateListNode& node, int32_t executionOrder);
-    // Unlinks the node from whichever list holds it (active, pending or the running one);
+    // Takes the node out of whichever list holds it (active, pending or the running one);
     // nothing when it is in none. Needs no manager, so a behaviour destroyed after the managers
     // were freed at shutdown leaves safely.
     static void RemoveBehaviour(UpdateListNode& node) { node.Unlink(); }
@@ -41,23 +41,27 @@ private:
     };
     using ListsByOrder = std::map<int32_t, Lists*, std::less<int32_t>, stl_allocator<std::pair<const int32_t, Lists*>>>;
 
-    // One order's part of a run: its active list moved into a running list that is walked in
-    // place (no node is relinked on the way) and moved back after its last call.
+    // One order's part of a run: a walk over its active list in place. A nested run of this
+    // manager makes it move what it has not called yet into its own running list and walk on
+    // there; its end appends that list back to the active one.
     struct OrderRun
     {
         OrderRun(BaseBehaviourManager& manager, Lists& lists);
         ~OrderRun();
         OrderRun(const OrderRun&) = delete;
         OrderRun& operator=(const OrderRun&) = delete;
-        // Moves the behaviours called so far back to the active list, where a run that moves
-        // each one back before its call would have them.
+        // The next behaviour to call; null at the end.
+        Behaviour* Next();
+        // Leaves the behaviours called so far on the active list, last there, and the others on
+        // the running list: where a run that moves each one back before its call would have them.
         void ReturnCalled();
 
         BaseBehaviourManager& manager;
         Lists& lists;
         OrderRun* outer;
         UpdateList running;
-        UpdateListWalk walk;
+        UpdateList* walked;
+        size_t next = 0;
     };
 
     ListsByOrder m_Lists;

@@ -204,6 +204,34 @@ TEST_F(BehaviourTest, ChangesMadeByACallReachOnlyTheBehavioursNotYetCalled)
     }
 }
 
+TEST_F(BehaviourTest, RunsStartedFromTwoCallsOfOneRunEachCallWhatWasCalledBeforeThem)
+{
+    AddScript("First", 0);
+    AddScript("Second", 0);
+    AddScript("Third", 0);
+    UserBehaviour& doomed = AddScript("Doomed", 0);
+    const auto runAgainOnce = [this](const std::string& key) {
+        m_Actions[key] = [this, key](UserBehaviour&) {
+            m_Actions.erase(key);
+            GetBehaviourManager().Update();
+        };
+    };
+    runAgainOnce("First.Update");
+    runAgainOnce("Second.Update");
+    // Third destroys the one after it: a hole in what is left of the outer run.
+    m_Actions["Third.Update"] = [this, &doomed](UserBehaviour&) {
+        m_Actions.erase("Third.Update");
+        Kolvi::GameObject& owner = doomed.GetGameObject();
+        owner.RemoveComponentAtIndex(owner.GetComponentIndex(&doomed));
+        Object::DestroySingle(&doomed);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "First.Update", "Second.Update", "First.Update",
+                                                   "Second.Update", "Third.Update"}));
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Second.Update", "Third.Update"}));
+}
+
 TEST_F(BehaviourTest, DeactivatingTheGameObjectLeavesTheListsAndActivatingRejoinsAtTheEnd)
 {
     AddScript("First", 0);
@@ -224,19 +252,87 @@ TEST(BehaviourManagerTest, RemovingANodeInNoListDoesNothing)
     EXPECT_FALSE(node.IsLinked());
 }
 
+namespace
+{
+// The nodes a walk over the list would reach, in order.
+std::vector<const UpdateListNode*> LiveNodes(const UpdateList& list)
+{
+    std::vector<const UpdateListNode*> nodes;
+    for (size_t i = 0; i < list.SlotCount(); ++i)
+        if (list.SlotAt(i).node)
+            nodes.push_back(list.SlotAt(i).node);
+    return nodes;
+}
+} // namespace
+
 TEST(BehaviourManagerTest, AddingANodeAgainMovesItToTheEndOfItsOrder)
 {
     UpdateListNode first(nullptr);
     UpdateListNode second(nullptr);
-    BehaviourManager manager;
-    manager.AddBehaviour(first, 0);
-    manager.AddBehaviour(second, 0);
-    manager.AddBehaviour(second, 0);
-    manager.AddBehaviour(first, 0);
-    // The pending list of order 0 is now head -> second -> first -> head.
-    EXPECT_EQ(second.GetNext(), &first);
-    EXPECT_EQ(first.GetNext()->GetOwner(), nullptr);
-    EXPECT_EQ(first.GetNext()->GetNext(), &second);
+    UpdateList list;
+    list.PushBack(first);
+    list.PushBack(second);
+    list.PushBack(second);
+    list.PushBack(first);
+    EXPECT_EQ(LiveNodes(list), (std::vector<const UpdateListNode*>{&second, &first}));
+    UpdateList other;
+    other.PushBack(second);
+    EXPECT_EQ(LiveNodes(list), (std::vector<const UpdateListNode*>{&first}));
+    EXPECT_EQ(LiveNodes(other), (std::vector<const UpdateListNode*>{&second}));
+}
+
+TEST(BehaviourManagerTest, LeavingDuringAWalkKeepsTheSlotsAndTheWalksEndClosesTheHoles)
+{
+    UpdateListNode nodes[6];
+    UpdateList list;
+    for (UpdateListNode& node : nodes)
+        list.PushBack(node);
+    list.BeginWalk();
+    for (int leaving : {4, 0, 1, 3})
+        nodes[leaving].Unlink();
+    EXPECT_EQ(list.SlotCount(), 6u) << "a walk's slots stay where they are";
+    EXPECT_EQ(list.SlotAt(2).node, &nodes[2]);
+    EXPECT_EQ(list.SlotAt(5).node, &nodes[5]);
+    list.EndWalk();
+    EXPECT_EQ(list.SlotCount(), 2u);
+    EXPECT_EQ(LiveNodes(list), (std::vector<const UpdateListNode*>{&nodes[2], &nodes[5]}));
+    // The nodes know their new places: leaving and joining again after the move still work.
+    nodes[5].Unlink();
+    list.PushBack(nodes[0]);
+    EXPECT_EQ(LiveNodes(list), (std::vector<const UpdateListNode*>{&nodes[2], &nodes[0]}));
+}
+
+TEST(BehaviourManagerTest, LeavingBetweenWalksInAnyOrderKeepsTheOthersInOrder)
+{
+    constexpr int kCount = 64;
+    std::vector<UpdateListNode> nodes(kCount);
+    UpdateList list;
+    for (UpdateListNode& node : nodes)
+        list.PushBack(node);
+    std::vector<const UpdateListNode*> expected;
+    for (int i = 0; i < kCount; ++i)
+        if (i % 3 != 1)
+            expected.push_back(&nodes[size_t(i)]);
+    for (int i = kCount - 1; i >= 0; --i)
+        if (i % 3 == 1)
+            nodes[size_t(i)].Unlink();
+    EXPECT_EQ(LiveNodes(list), expected);
+    // Every other one leaves from the front, then the rest from the back: the holes close on the
+    // way and no node loses its place.
+    for (size_t i = 0; i < expected.size(); i += 2)
+        const_cast<UpdateListNode*>(expected[i])->Unlink();
+    for (size_t i = expected.size(); i-- > 0;)
+    {
+        UpdateListNode& node = *const_cast<UpdateListNode*>(expected[i]);
+        if (i % 2)
+        {
+            EXPECT_TRUE(node.IsLinked());
+        }
+        node.Unlink();
+        EXPECT_FALSE(node.IsLinked());
+    }
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_LE(list.SlotCount(), 1u);
 }
 
 TEST(BehaviourManagerTest, FreeingAManagerDetachesTheNodesItStillHolds)

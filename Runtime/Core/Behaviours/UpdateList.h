@@ -1,86 +1,76 @@
 #pragma once
-// The lists the update managers run: intrusive circular lists through a head node that the
-// manager owns. A node is embedded in its behaviour (one per list kind it can join), so joining
-// and leaving allocate nothing, and a node leaves its list when its behaviour is freed.
-#include "Runtime/Core/GameObjects/IntrusiveList.h"
+// The lists the update managers run: contiguous arrays of entries, each entry holding its
+// behaviour, so a run walks memory in order instead of chasing links. A node is embedded in its
+// behaviour (one per list kind it can join) and knows its list and its place there, so leaving
+// is constant time. Leaving leaves a hole (an entry without node) that walks skip; a list
+// closes its holes when no walk is on it. Main thread only.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Memory/STLAllocator.h"
 
 class Behaviour;
-class UpdateListNode;
+class UpdateList;
 
-// A run's place in one list: the node it calls next. Runs visit their list in place, so a node
-// that leaves its list while it is some run's next one moves that run on to its own successor
-// first; a run never reaches a node that left. Main thread only, like the lists.
-struct UpdateListWalk
-{
-    explicit UpdateListWalk(UpdateListNode* first) : next(first), outer(s_Innermost) { s_Innermost = this; }
-    ~UpdateListWalk() { s_Innermost = outer; }
-    UpdateListWalk(const UpdateListWalk&) = delete;
-    UpdateListWalk& operator=(const UpdateListWalk&) = delete;
-
-    static void StepOver(const UpdateListNode& leaving, UpdateListNode* successor)
-    {
-        for (UpdateListWalk* walk = s_Innermost; walk; walk = walk->outer)
-            if (walk->next == &leaving)
-                walk->next = successor;
-    }
-
-    UpdateListNode* next;
-    UpdateListWalk* outer;
-
-private:
-    static inline UpdateListWalk* s_Innermost = nullptr;
-};
-
-// The list node's links are reached only through the operations below, so no way of leaving a
-// list passes by the walks.
-class UpdateListNode : private ListNode<Behaviour>
+class UpdateListNode
 {
 public:
-    explicit UpdateListNode(Behaviour* owner = nullptr) : ListNode(owner) {}
+    explicit UpdateListNode(Behaviour* owner = nullptr) : m_Owner(owner) {}
     ~UpdateListNode() { Unlink(); }
+    UpdateListNode(const UpdateListNode&) = delete;
+    UpdateListNode& operator=(const UpdateListNode&) = delete;
 
-    using ListNode::GetOwner;
-    using ListNode::IsLinked;
-    UpdateListNode* GetNext() const { return static_cast<UpdateListNode*>(ListNode::GetNext()); }
-    void Unlink()
-    {
-        UpdateListWalk::StepOver(*this, GetNext());
-        ListNode::Unlink();
-    }
-    // Unlinks the node (see Unlink) and links it right before the head, last in its list.
-    void InsertBefore(UpdateListNode& head)
-    {
-        Unlink();
-        ListNode::InsertBefore(head);
-    }
+    Behaviour* GetOwner() const { return m_Owner; }
+    bool IsLinked() const { return m_List != nullptr; }
+    // Leaves whichever list holds the node; nothing when it is in none.
+    void Unlink();
 
 private:
     friend class UpdateList;
+    Behaviour* m_Owner;
+    UpdateList* m_List = nullptr;
+    uint32_t m_Index = 0;
+};
+
+// A slot of a list: a live entry has its node and the node's behaviour; a hole has neither.
+struct UpdateListEntry
+{
+    Behaviour* behaviour;
+    UpdateListNode* node;
 };
 
 class UpdateList
 {
 public:
-    UpdateList() = default;
+    UpdateList();
     UpdateList(const UpdateList&) = delete;
     UpdateList& operator=(const UpdateList&) = delete;
-    // Unlinks every node still held, so that the behaviours may outlive their manager.
-    ~UpdateList()
-    {
-        while (!IsEmpty())
-            m_Head.GetNext()->Unlink();
-    }
+    // Detaches every node still held, so that the behaviours may outlive their manager.
+    ~UpdateList();
 
-    bool IsEmpty() const { return !m_Head.IsLinked(); }
-    UpdateListNode* First() const { return IsEmpty() ? nullptr : m_Head.GetNext(); }
-    // A walk starts at FirstOrEnd and stops at End, the head, which never leaves.
-    UpdateListNode* FirstOrEnd() const { return m_Head.GetNext(); }
-    const UpdateListNode* End() const { return &m_Head; }
-    // Unlinks the node from whatever list holds it and links it last here.
-    void PushBack(UpdateListNode& node) { node.InsertBefore(m_Head); }
-    // Moves every node of other, in order, to the end of this list; other is left empty.
-    void SpliceBack(UpdateList& other) { m_Head.SpliceBefore(other.m_Head); }
+    bool IsEmpty() const { return m_Entries.size() == m_HoleCount; }
+    // Slots, holes included: a walk goes from 0 to SlotCount and skips the holes.
+    size_t SlotCount() const { return m_Entries.size(); }
+    const UpdateListEntry& SlotAt(size_t index) const { return m_Entries[index]; }
+    // Unlinks the node from whatever list holds it and appends it here.
+    void PushBack(UpdateListNode& node);
+    // Appends the live entries of [from, end) of other, in order, and cuts other there.
+    void TakeFrom(UpdateList& other, size_t from = 0);
+    // Appends the live entries of [0, count) of other, in order, and takes them out of other.
+    void TakeFirstOf(UpdateList& other, size_t count);
+
+    // While a walk is on the list its slots stay where they are; a walk's end closes the holes.
+    void BeginWalk() { m_Walked = true; }
+    void EndWalk();
 
 private:
-    UpdateListNode m_Head;
+    friend class UpdateListNode;
+    void Vacate(uint32_t index);
+    void Append(UpdateListNode& node);
+    void CloseHoles();
+
+    std::vector<UpdateListEntry, stl_allocator<UpdateListEntry>> m_Entries;
+    size_t m_HoleCount = 0;
+    bool m_Walked = false;
 };

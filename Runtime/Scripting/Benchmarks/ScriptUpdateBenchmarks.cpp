@@ -1,5 +1,6 @@
-// One frame's Update over 10,000 script behaviours, each on its own active game object, through
-// the behaviour manager, against the same frame as a loop of C++ virtual calls.
+// One frame's Update over state.range(0) script behaviours (10^4 and 10^5), each on its own
+// active game object, through the behaviour manager, against the same frame as a loop of C++
+// virtual calls over as many objects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,9 +39,7 @@ KV_REFLECT(Ticker, "Benchmarks", "Ticker", kUpdateBenchmarkAssembly)
 namespace {
 
 using UpdateBenchmarkScripts::Ticker;
-constexpr int kBehaviourCount = 10000;
-
-// The same frame in plain C++: one virtual Update for each of 10,000 objects on malloc.
+// The same frame in plain C++: one virtual Update for each object, on malloc.
 struct VirtualTicker
 {
     virtual ~VirtualTicker() = default;
@@ -52,8 +51,9 @@ struct CountingVirtualTicker : VirtualTicker
     [[gnu::noinline]] void Update() override { ++s_Ticks; }
 };
 
-void BM_VirtualUpdateOverTenThousandObjects(benchmark::State& state)
+void BM_VirtualUpdateOverObjects(benchmark::State& state)
 {
+    const int kBehaviourCount = int(state.range(0));
     std::vector<VirtualTicker*, PlainAllocator<VirtualTicker*>> tickers;
     for (int i = 0; i < kBehaviourCount; ++i)
         tickers.push_back(new (PlainAllocator<CountingVirtualTicker>().allocate(1)) CountingVirtualTicker);
@@ -71,7 +71,7 @@ void BM_VirtualUpdateOverTenThousandObjects(benchmark::State& state)
         PlainAllocator<CountingVirtualTicker>().deallocate(static_cast<CountingVirtualTicker*>(ticker), 1);
     }
 }
-BENCHMARK(BM_VirtualUpdateOverTenThousandObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VirtualUpdateOverObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void RegisterClasses(ClassRegistry& registry)
 {
@@ -79,8 +79,9 @@ void RegisterClasses(ClassRegistry& registry)
     RegisterUserBehaviourClass(registry);
 }
 
-void BM_ScriptUpdateOverTenThousandBehaviours(benchmark::State& state)
+void BM_ScriptUpdateOverBehaviours(benchmark::State& state)
 {
+    const int kBehaviourCount = int(state.range(0));
     ObjectModelEnvironment environment(&RegisterClasses);
     InstallScriptBridgesForTest();
     SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
@@ -112,6 +113,6 @@ void BM_ScriptUpdateOverTenThousandBehaviours(benchmark::State& state)
         Object::DestroySingle(manager);
     UninstallScriptBridgesForTest();
 }
-BENCHMARK(BM_ScriptUpdateOverTenThousandBehaviours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptUpdateOverBehaviours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
