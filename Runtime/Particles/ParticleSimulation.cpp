@@ -42,14 +42,9 @@ float CatchUpStep(float pending, float current, float step, float cycleLength)
     return step;
 }
 
-// position += (velocity + animatedVelocity) dt, and the rotations by their angular velocities.
-void Integrate(ParticleBuffer& buffer, size_t first, size_t end, float dt)
+// The rotations by their angular velocities.
+void IntegrateRotations(ParticleBuffer& buffer, size_t first, size_t end, float dt)
 {
-    Vector3f* position = buffer.position.data();
-    const Vector3f* velocity = buffer.velocity.data();
-    const Vector3f* animatedVelocity = buffer.animatedVelocity.data();
-    for (size_t i = first; i < end; ++i)
-        position[i] += (velocity[i] + animatedVelocity[i]) * dt;
     if (!buffer.HasAngularVelocity())
         return;
     for (int axis = buffer.Has3DRotation() ? 0 : 2; axis < 3; ++axis)
@@ -153,22 +148,36 @@ void UpdateModules(ParticleSystem& system, const ParticleMainSettings& settings,
 void UpdateParticles(ParticleSystem& system, ParticleMainSettings& settings, ParticlePlaybackState& state,
                      ParticleBuffer& buffer, size_t first, float dt)
 {
+    // The Initial module is the only one stepping particles: its step, the ageing and the move of
+    // a particle depend on that particle alone, so one pass does all three in their order. The
+    // dead are killed before they move; the last particle takes a dead one's place and is
+    // examined next. Angular velocities the step clears are cleared for the survivors.
+    const ParticleSystemModules& modules = system.GetModules();
+    const InitialModule::Step step =
+        modules.initial.PrepareStep(settings, state, buffer, modules.AnyRotationModuleEnabled(), dt);
     size_t count = buffer.GetParticleCount();
-    UpdateModules(system, settings, state, buffer, first, count, dt);
-    // Killed before they move: the last particle takes a dead one's place and is examined next.
     float* agePercent = buffer.agePercent.data();
     const float* invStartLifetime = buffer.invStartLifetime.data();
+    Vector3f* position = buffer.position.data();
+    Vector3f* velocity = buffer.velocity.data();
+    Vector3f* animatedVelocity = buffer.animatedVelocity.data();
     const float ageScale = dt * 100.0f;
     for (size_t i = first; i < count;)
     {
+        InitialModule::StepVelocities(velocity[i], animatedVelocity[i], step);
         agePercent[i] += ageScale * invStartLifetime[i];
         if (agePercent[i] > 100.0f)
+        {
             KillParticle(buffer, i, count);
-        else
-            ++i;
+            continue;
+        }
+        // The animated velocity was just cleared.
+        position[i] += velocity[i] * dt;
+        ++i;
     }
     buffer.Resize(count);
-    Integrate(buffer, first, count, dt);
+    InitialModule::StepAngularVelocities(buffer, first, count, step);
+    IntegrateRotations(buffer, first, count, dt);
 }
 
 void SpawnParticles(ParticleSystem& system, ParticleMainSettings& settings, ParticlePlaybackState& state,
@@ -211,7 +220,8 @@ void SpawnParticles(ParticleSystem& system, ParticleMainSettings& settings, Part
             KillParticle(buffer, i, count);
             continue;
         }
-        Integrate(buffer, i, i + 1, age);
+        buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * age;
+        IntegrateRotations(buffer, i, i + 1, age);
         ++i;
     }
     buffer.Resize(count);

@@ -35,21 +35,34 @@ Vector3f InitialModule::GetGravity(const ParticleMainSettings& settings, const P
     return settings.moveWithTransform ? state.worldToLocal.MultiplyVector3(gravity) : gravity;
 }
 
+InitialModule::Step InitialModule::PrepareStep(const ParticleMainSettings& settings,
+                                                const ParticlePlaybackState& state, const ParticleBuffer& buffer,
+                                                bool rotationModulesEnabled, float dt) const
+{
+    Step step;
+    step.velocityChange = GetGravity(settings, state) * dt;
+    if (SqrMagnitude(step.velocityChange) <= 1e-8f)
+        step.velocityChange = Vector3f(0.0f, 0.0f, 0.0f);
+    step.firstClearedAxis = !buffer.HasAngularVelocity() || !rotationModulesEnabled ? 3 : buffer.Has3DRotation() ? 0 : 2;
+    return step;
+}
+
+void InitialModule::StepAngularVelocities(ParticleBuffer& buffer, size_t first, size_t end, const Step& step)
+{
+    for (int32_t axis = step.firstClearedAxis; axis < 3; ++axis)
+        std::fill(buffer.angularVelocity[axis].data() + first, buffer.angularVelocity[axis].data() + end, 0.0f);
+}
+
 void InitialModule::Update(const ParticleMainSettings& settings, const ParticlePlaybackState& state,
                            ParticleBuffer& buffer, size_t first, size_t end, bool rotationModulesEnabled,
                            float dt) const
 {
-    const Vector3f change = GetGravity(settings, state) * dt;
-    if (SqrMagnitude(change) > 1e-8f)
-    {
-        Vector3f* velocity = buffer.velocity.data();
-        for (size_t i = first; i < end; ++i)
-            velocity[i] += change;
-    }
-    std::fill(buffer.animatedVelocity.data() + first, buffer.animatedVelocity.data() + end, Vector3f(0, 0, 0));
-    if (buffer.HasAngularVelocity() && rotationModulesEnabled)
-        for (int axis = buffer.Has3DRotation() ? 0 : 2; axis < 3; ++axis)
-            std::fill(buffer.angularVelocity[axis].data() + first, buffer.angularVelocity[axis].data() + end, 0.0f);
+    const Step step = PrepareStep(settings, state, buffer, rotationModulesEnabled, dt);
+    Vector3f* velocity = buffer.velocity.data();
+    Vector3f* animatedVelocity = buffer.animatedVelocity.data();
+    for (size_t i = first; i < end; ++i)
+        StepVelocities(velocity[i], animatedVelocity[i], step);
+    StepAngularVelocities(buffer, first, end, step);
 }
 
 void InitialModule::SetCommonStartValues(const ParticlePlaybackState& state, ParticleBuffer& buffer, size_t i,

@@ -32,6 +32,24 @@ public:
     // gravityModifier times the physics gravity, in the emitter's local space when the system
     // simulates there; zero when the modifier is 0.
     Vector3f GetGravity(const ParticleMainSettings& settings, const ParticlePlaybackState& state) const;
+    // What one step does to every particle, worked out once per step: the gravity's velocity
+    // change (zero when its squared length is 1e-8 or less) and the angular velocities cleared
+    // when a rotation module rebuilds them.
+    struct Step
+    {
+        Vector3f velocityChange;
+        // 3 when no angular velocity is cleared.
+        int32_t firstClearedAxis;
+    };
+    Step PrepareStep(const ParticleMainSettings& settings, const ParticlePlaybackState& state,
+                     const ParticleBuffer& buffer, bool rotationModulesEnabled, float dt) const;
+    // Inline: the ageing loop runs it once per particle.
+    static void StepVelocities(Vector3f& velocity, Vector3f& animatedVelocity, const Step& step)
+    {
+        velocity += step.velocityChange;
+        animatedVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    static void StepAngularVelocities(ParticleBuffer& buffer, size_t first, size_t end, const Step& step);
     // One step of [first, end): gravity into the velocities, the animated velocities cleared, the
     // angular velocities too when a rotation module rebuilds them.
     void Update(const ParticleMainSettings& settings, const ParticlePlaybackState& state, ParticleBuffer& buffer,

@@ -6,7 +6,8 @@
 
 Vector3f DefaultParticleGravity::Get()
 {
-    if (!m_Warned.exchange(true, std::memory_order_acq_rel))
+    // A plain read first: after the one warning no job writes the flag again.
+    if (!m_Warned.load(std::memory_order_acquire) && !m_Warned.exchange(true, std::memory_order_acq_rel))
         LogMessage("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a default "
                    "value for gravity. Disable stripping in Player Settings to fix this.",
                    0, __FILE__, __LINE__, kLogModeWarning);
