@@ -273,3 +273,27 @@ TEST_F(ParticleSystemTest, TheOptionalArraysFollowTheModulesInUse)
         EXPECT_FALSE(buffer->HasAxisOfRotation()) << "no renderer draws meshes";
     }
 }
+
+TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
+{
+    ParticleSystem& world = NewSystem("World");
+    ParticleSystem& local = NewSystem("Local");
+    world.GetMainSettings().moveWithTransform = false;
+    for (ParticleSystem* system : {&world, &local})
+    {
+        InheritVelocityModule& inherit = system->GetModules().inheritVelocity;
+        inherit.enabled = true;
+        inherit.m_Curve.scalar = 0.5f;
+        system->GetState().emitterVelocity = Vector3f(4.0f, 0.0f, 0.0f);
+        // One burst particle with no time to catch up.
+        EmitParticles(*system, system->GetParticles(), 0, 1, 0.0f, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(world.GetParticles().velocity[0], Vector3f(2.0f, 0.0f, 1.0f)) << "half the emitter's velocity";
+    EXPECT_EQ(local.GetParticles().velocity[0], Vector3f(0.0f, 0.0f, 1.0f)) << "local particles move with it anyway";
+
+    // A curve over the particle's life is applied every step instead, from the recorded velocity.
+    world.GetModules().inheritVelocity.m_Curve.minMaxState = kMinMaxCurve;
+    world.Clear(true);
+    EmitParticles(world, world.GetParticles(), 0, 1, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(world.GetParticles().velocity[0], Vector3f(0.0f, 0.0f, 1.0f));
+}

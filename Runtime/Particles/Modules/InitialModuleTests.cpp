@@ -132,6 +132,31 @@ TEST_F(ParticleSystemTest, WithoutPhysicsGravityFallsBackAndWarnsOncePerRun)
     EXPECT_EQ(log.CountMessage(kStrippedPhysicsWarning), warnedBefore ? 1u : 2u) << "one more for the fresh record";
 }
 
+TEST(InitialModule, AStepClearsTheAngularVelocitiesOnlyForTheRotationModules)
+{
+    ParticleMainSettings settings;
+    InitialModule module;
+    ParticleBuffer buffer;
+    buffer.Add3DRotation();
+    buffer.AddAngularVelocity();
+    StartParticles(module, settings, buffer, 3);
+    auto spin = [&buffer] {
+        for (int axis = 0; axis < 3; ++axis)
+            for (size_t i = 0; i < 3; ++i)
+                buffer.angularVelocity[axis][i] = 2.0f;
+    };
+    spin();
+    module.Update(settings, ParticlePlaybackState(), buffer, 0, 3, false, 0.1f);
+    EXPECT_EQ(buffer.angularVelocity[2][1], 2.0f) << "no rotation module rebuilds them";
+    module.Update(settings, ParticlePlaybackState(), buffer, 1, 3, true, 0.1f);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_EQ(buffer.angularVelocity[axis][0], 2.0f) << "outside the range";
+        EXPECT_EQ(buffer.angularVelocity[axis][1], 0.0f);
+        EXPECT_EQ(buffer.angularVelocity[axis][2], 0.0f);
+    }
+}
+
 TEST(InitialModule, RotationDirectionNegatesTheStartRotations)
 {
     ParticleMainSettings settings;
