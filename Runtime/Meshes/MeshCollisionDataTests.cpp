@@ -53,6 +53,17 @@ public:
         calls.push_back("cloth bounds");
         return AABB::zero;
     }
+    // Neither are gravity and rigid bodies.
+    Vector3f GetGravity() override
+    {
+        calls.push_back("gravity");
+        return Vector3f::zero;
+    }
+    Vector3f GetRigidbodyVelocity(const Rigidbody&) override
+    {
+        calls.push_back("rigidbody velocity");
+        return Vector3f::zero;
+    }
 
     std::vector<std::string> calls;
     Mesh* lastMesh = nullptr;

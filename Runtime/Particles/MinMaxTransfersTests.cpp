@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Particles/StoredValueTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 
 namespace
 {
-template <class T>
-struct Holder
-{
-    static constexpr const char* kClassName = "Holder";
-    T value{};
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value, "value");
-    }
-};
-
 std::vector<std::string> FieldsOf(const TypeTreeCursor& node)
 {
     std::vector<std::string> fields;
@@ -54,7 +43,7 @@ struct Bytes
 
 TEST(MinMaxTransfers, CurveFieldsAndTheirOrder)
 {
-    Holder<MinMaxCurve> holder;
+    StoredValueHolder<MinMaxCurve> holder;
     const TypeTree tree = StoredTypeTree(holder);
     const TypeTreeCursor node = tree.Root().FindChildByPath("value");
     EXPECT_STREQ(node.Type(), "MinMaxCurve");
@@ -76,7 +65,7 @@ TEST(MinMaxTransfers, ReadingACurveRecomputesItsOptimizedForm)
         stored.Float(float(i) / 3.0f).Float(float(i)).Float(0.0f).Float(0.0f);
     stored.Word(2).Word(2).Word(4).EmptyCurve().Word(1);
 
-    Holder<MinMaxCurve> read;
+    StoredValueHolder<MinMaxCurve> read;
     ASSERT_TRUE(read.value.RebuildOptimized());
     EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(read, stored.data), stored.data.size());
     EXPECT_FALSE(read.value.IsOptimized());
@@ -84,11 +73,11 @@ TEST(MinMaxTransfers, ReadingACurveRecomputesItsOptimizedForm)
     EXPECT_FLOAT_EQ(read.value.Evaluate(1.0f / 3.0f, 0.0f), 2.0f);
 
     // Two keys from 0 to 1 fit again: the read turns the fast form back on.
-    Holder<MinMaxCurve> fits;
+    StoredValueHolder<MinMaxCurve> fits;
     SetConstantCurve(fits.value.maxCurve, 3.0f, fits.value.maxPolynomial);
     fits.value.minMaxState = kMinMaxCurve;
     const std::vector<uint8_t> written = WriteRootToBytes(fits);
-    Holder<MinMaxCurve> back;
+    StoredValueHolder<MinMaxCurve> back;
     ReadRootFromBytes<ReadTransfer>(back, written);
     EXPECT_TRUE(back.value.IsOptimized());
     EXPECT_EQ(back.value.maxPolynomial.segments[0].d, 3.0f);
@@ -100,7 +89,7 @@ TEST(MinMaxTransfers, StoredCurvesOutsideTheKnownFormsStaySafe)
     // Mode 9 evaluates as the scalar; mode 3 over curves without keys gives 0.
     Bytes unknown;
     unknown.Float(4.0f).EmptyCurve().EmptyCurve().Word(9);
-    Holder<MinMaxCurve> read;
+    StoredValueHolder<MinMaxCurve> read;
     ReadRootFromBytes<ReadTransfer>(read, unknown.data);
     EXPECT_EQ(read.value.minMaxState, 9);
     EXPECT_EQ(read.value.Evaluate(0.5f, 0.5f), 4.0f);
@@ -114,14 +103,14 @@ TEST(MinMaxTransfers, StoredCurvesOutsideTheKnownFormsStaySafe)
     // A key count beyond the bytes left is refused: no key is read past the end.
     Bytes truncated;
     truncated.Float(1.0f).Word(1000000).Float(0.0f).Float(1.0f);
-    Holder<MinMaxCurve> refused;
+    StoredValueHolder<MinMaxCurve> refused;
     ReadRootFromBytes<ReadTransfer>(refused, truncated.data);
     EXPECT_EQ(refused.value.maxCurve.GetKeyCount(), 0);
 }
 
 TEST(MinMaxTransfers, CurveTravelsThroughTheOtherByteOrderAndTheCheckedRead)
 {
-    Holder<MinMaxCurve> source;
+    StoredValueHolder<MinMaxCurve> source;
     source.value.minMaxState = kMinMaxTwoCurves;
     source.value.scalar = 0.5f;
     const Keyframe keys[] = {Keyframe(0.0f, -1.0f), Keyframe(0.5f, 4.0f), Keyframe(1.0f, 2.0f)};
@@ -130,11 +119,11 @@ TEST(MinMaxTransfers, CurveTravelsThroughTheOtherByteOrderAndTheCheckedRead)
     const std::vector<uint8_t> bytes = WriteRootToBytes(source);
     const std::vector<uint8_t> other = OtherByteOrder(tree, bytes);
 
-    Holder<MinMaxCurve> swapped;
+    StoredValueHolder<MinMaxCurve> swapped;
     ReadRootFromBytes<SwappedReadTransfer>(swapped, other);
-    Holder<MinMaxCurve> checked;
+    StoredValueHolder<MinMaxCurve> checked;
     ReadRootCheckedFromBytes(checked, tree, other, kTransferSwapEndian);
-    for (Holder<MinMaxCurve>* read : {&swapped, &checked})
+    for (StoredValueHolder<MinMaxCurve>* read : {&swapped, &checked})
     {
         EXPECT_EQ(read->value.minMaxState, kMinMaxTwoCurves);
         EXPECT_EQ(read->value.scalar, 0.5f);
@@ -147,7 +136,7 @@ TEST(MinMaxTransfers, CurveTravelsThroughTheOtherByteOrderAndTheCheckedRead)
 
 TEST(MinMaxTransfers, GradientFieldsKeepTheColourBytesInEveryByteOrder)
 {
-    Holder<MinMaxGradient> source;
+    StoredValueHolder<MinMaxGradient> source;
     source.value.minMaxState = kMinMaxTwoColors;
     source.value.minColor = ColorRGBA32(1, 2, 3, 4);
     source.value.maxColor = ColorRGBA32(250, 128, 0, 255);
@@ -162,10 +151,10 @@ TEST(MinMaxTransfers, GradientFieldsKeepTheColourBytesInEveryByteOrder)
 
     const std::vector<uint8_t> bytes = WriteRootToBytes(source);
     const std::vector<uint8_t> other = OtherByteOrder(tree, bytes);
-    Holder<MinMaxGradient> plain, swapped;
+    StoredValueHolder<MinMaxGradient> plain, swapped;
     ReadRootFromBytes<ReadTransfer>(plain, bytes);
     ReadRootFromBytes<SwappedReadTransfer>(swapped, other);
-    for (const Holder<MinMaxGradient>* read : {&plain, &swapped})
+    for (const StoredValueHolder<MinMaxGradient>* read : {&plain, &swapped})
     {
         EXPECT_EQ(read->value.minMaxState, kMinMaxTwoColors);
         EXPECT_EQ(read->value.minColor, ColorRGBA32(1, 2, 3, 4));

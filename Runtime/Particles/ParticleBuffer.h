@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
-#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleCollisionEventRecord.h"
 
 constexpr int32_t kMaxSubEmitterAccumulators = 2;
 

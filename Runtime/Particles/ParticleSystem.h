@@ -1,72 +1,75 @@
 #pragma once
-// ParticleSystem (class 198): the component that emits and owns the particles of one effect.
-// Least form: the playback flags, the start values scripts read and write, the emission switch,
-// the live particle count and the collision events; emission, simulation and rendering come with
-// the particle subsystem.
+// ParticleSystem (class 198): the component that emits and owns the particles of one effect: its
+// main settings, its playback state, its modules and two particle buffers (the main one, shared
+// by reference with the jobs that draw it, and the incoming one other systems add to). The
+// simulation of one frame is in ParticleSimulation.h.
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Component.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/ParticleBuffer.h"
+#include "Runtime/Particles/ParticleCollisionEventRecord.h"
+#include "Runtime/Particles/ParticleMainSettings.h"
+#include "Runtime/Particles/ParticlePlaybackState.h"
 
 class ClassRegistry;
-
-// One collision of a particle with a collider.
-struct ParticleCollisionEventRecord
-{
-    Vector3f intersection;
-    Vector3f normal;
-    Vector3f velocity;
-    int32_t colliderInstanceID = 0;
-};
 
 class ParticleSystem : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(ParticleSystem, Kolvi::Component)
 public:
-    ParticleSystem(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
 
-    // Nothing unless the game object is active: playing with emission on.
+    // Nothing unless the game object is active: playing with emission on; a stopped system
+    // restarts its cycle and draws its start delay again.
     void Play();
     // No particles left; a system whose emission stopped stops playing unless asked to keep on.
     void Clear(bool keepPlaying);
     // Playing, or not stopped, or still holding particles.
-    bool IsAlive() const { return m_Playing || !m_Stopped || m_ParticleCount > 0; }
-    bool IsPlaying() const { return m_Playing; }
+    bool IsAlive() const { return m_State.playing || !m_State.stopped || GetParticleCount() > 0; }
+    bool IsPlaying() const { return m_State.playing; }
     // The cycle ended: emission stops, the particles live on.
     void StopEmission();
+    // The start delay at time 0 with the first value of a generator seeded with randomSeed, so a
+    // given seed always waits the same.
+    float DrawStartDelay();
 
-    float GetStartDelay() const { return m_StartDelay; }
-    void SetStartDelay(float seconds) { m_StartDelay = seconds; }
-    bool GetEmissionEnabled() const { return m_EmissionEnabled; }
-    void SetEmissionEnabled(bool enabled) { m_EmissionEnabled = enabled; }
-    float GetStartSpeed() const { return m_StartSpeed; }
-    void SetStartSpeed(float speed) { m_StartSpeed = speed; }
-    float GetStartSize() const { return m_StartSize; }
-    void SetStartSize(float size) { m_StartSize = size; }
-    float GetStartLifetime() const { return m_StartLifetime; }
-    void SetStartLifetime(float lifetime) { m_StartLifetime = lifetime; }
+    float GetStartDelay() const { return m_MainSettings.startDelay.scalar; }
+    void SetStartDelay(float seconds);
+    bool GetEmissionEnabled() const { return m_Modules.emission.enabled; }
+    void SetEmissionEnabled(bool enabled) { m_Modules.emission.enabled = enabled; }
+    float GetStartSpeed() const { return m_Modules.initial.startSpeed.scalar; }
+    void SetStartSpeed(float speed);
+    float GetStartSize() const { return m_Modules.initial.startSize.scalar; }
+    void SetStartSize(float size);
+    float GetStartLifetime() const { return m_Modules.initial.startLifetime.scalar; }
+    void SetStartLifetime(float lifetime);
 
-    int32_t GetParticleCount() const { return m_ParticleCount; }
-    void SetParticleCount(int32_t count) { m_ParticleCount = count; }
+    ParticleMainSettings& GetMainSettings() { return m_MainSettings; }
+    const ParticleMainSettings& GetMainSettings() const { return m_MainSettings; }
+    ParticlePlaybackState& GetState() { return m_State; }
+    const ParticlePlaybackState& GetState() const { return m_State; }
+    ParticleSystemModules& GetModules() { return m_Modules; }
+    const ParticleSystemModules& GetModules() const { return m_Modules; }
+    ParticleBuffer& GetParticles() { return *m_Particles; }
+    const ParticleBuffer& GetParticles() const { return *m_Particles; }
+    ParticleBuffer& GetIncomingParticles() { return m_IncomingParticles; }
+    int32_t GetParticleCount() const { return int32_t(m_Particles->GetParticleCount()); }
 
     // The events of the last collision step, grouped by collider.
     const std::vector<ParticleCollisionEventRecord>& GetCollisionEvents() const { return m_CollisionEvents; }
     void SetCollisionEvents(std::vector<ParticleCollisionEventRecord> events) { m_CollisionEvents = std::move(events); }
 
 protected:
-    ~ParticleSystem() override = default;
+    ~ParticleSystem() override;
 
 private:
-    bool m_Playing = false;
-    bool m_Stopped = true;
-    bool m_EmissionStopped = false;
-    bool m_EmissionEnabled = true;
-    float m_StartDelay = 0.0f;
-    float m_StartSpeed = 5.0f;
-    float m_StartSize = 1.0f;
-    float m_StartLifetime = 5.0f;
-    int32_t m_ParticleCount = 0;
+    ParticleMainSettings m_MainSettings;
+    ParticlePlaybackState m_State;
+    ParticleSystemModules m_Modules;
+    ParticleBuffer* m_Particles;
+    ParticleBuffer m_IncomingParticles;
     std::vector<ParticleCollisionEventRecord> m_CollisionEvents;
 };
 

@@ -4,10 +4,13 @@
 // owners keep the handles and give them back through the matching release.
 #include <cstdint>
 
+#include "Runtime/Core/Math/Vector3.h"
+
 struct AABB;
 class Cloth;
 class Matrix4x4f;
 class Mesh;
+class Rigidbody;
 // A cooked physics mesh, opaque outside the module.
 class PhysicsCollisionMesh;
 
@@ -36,6 +39,11 @@ public:
                                          bool applyNow) = 0;
     // The cloth's world bounds after its simulation step.
     virtual AABB GetClothWorldBounds(const Cloth& cloth) = 0;
+
+    // The physics manager's gravity setting.
+    virtual Vector3f GetGravity() = 0;
+    // The rigid body's linear velocity.
+    virtual Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) = 0;
 
 protected:
     ~IPhysics() = default;

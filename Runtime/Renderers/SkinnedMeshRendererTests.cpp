@@ -109,6 +109,8 @@ public:
         handedOver.push_back(handed);
     }
     AABB GetClothWorldBounds(const Cloth&) override { return clothBounds; }
+    Vector3f GetGravity() override { return Vector3f::zero; }
+    Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f::zero; }
 
     struct Handed
     {

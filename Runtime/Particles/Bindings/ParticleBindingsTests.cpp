@@ -78,7 +78,7 @@ TEST_F(ParticleScriptTest, IsAliveLooksAtTheSystemAndItsDirectChildSystemsOnly)
     SystemOf(child).Play();
     EXPECT_TRUE(twin->IsAlive(true));
     EXPECT_FALSE(twin->IsAlive(false));
-    SystemOf(root).SetParticleCount(3);
+    AddParticles(SystemOf(root).GetParticles(), 1000, 3);
     EXPECT_TRUE(twin->IsAlive(false)) << "particles keep a system alive";
 }
 
@@ -89,7 +89,7 @@ TEST_F(ParticleScriptTest, ClearEmptiesTheSystemsAndStopsThoseWhoseEmissionEnded
     for (Kolvi::GameObject* node : {&root, &child})
     {
         SystemOf(*node).Play();
-        SystemOf(*node).SetParticleCount(10);
+        AddParticles(SystemOf(*node).GetParticles(), 1000, 10);
     }
     SystemOf(child).StopEmission();
     TwinOf(root)->Clear();

@@ -1,0 +1,92 @@
+#pragma once
+// Tests and benchmarks only: particle systems on game objects of a private object model, a
+// physics module that answers a chosen gravity, and one frame driven as the player drives it.
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Particles/ParticleSimulation.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+inline void RegisterParticleTestClasses(ClassRegistry& registry)
+{
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
+    RegisterParticleClasses(registry);
+}
+
+// A physics module whose gravity is set by the test; the mesh and cloth halves are not used here.
+class GravityPhysicsDouble final : public IPhysics
+{
+public:
+    explicit GravityPhysicsDouble(const Vector3f& g) : gravity(g) { SetIPhysics(this); }
+    ~GravityPhysicsDouble() { SetIPhysics(nullptr); }
+    GravityPhysicsDouble(const GravityPhysicsDouble&) = delete;
+    GravityPhysicsDouble& operator=(const GravityPhysicsDouble&) = delete;
+
+    PhysicsCollisionMesh* CreateCollisionMesh(Mesh&, int32_t, const Matrix4x4f&, uint32_t) override { return nullptr; }
+    PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool, const uint8_t*, uint32_t) override { return nullptr; }
+    void ReleaseTriangleMesh(PhysicsCollisionMesh*) override {}
+    void ReleaseConvexMesh(PhysicsCollisionMesh*) override {}
+    void SetClothSkinnedVertices(Cloth&, const void*, const void*, const void*, uint32_t, int32_t, bool) override {}
+    AABB GetClothWorldBounds(const Cloth&) override { return AABB::zero; }
+    Vector3f GetGravity() override { return gravity; }
+    Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f::zero; }
+
+    Vector3f gravity;
+};
+
+// One particle appended with its position, velocity, lifetime and age; size 1, white, unturned.
+inline size_t PlaceParticle(ParticleBuffer& buffer, const Vector3f& position, const Vector3f& velocity,
+                            float lifetime = 1.0f, float agePercent = 0.0f)
+{
+    const size_t i = AddParticles(buffer, 100000, 1);
+    buffer.position[i] = position;
+    buffer.velocity[i] = velocity;
+    buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    buffer.rotation[2][i] = 0.0f;
+    buffer.size[i] = 1.0f;
+    buffer.color[i] = ColorRGBA32(255, 255, 255, 255);
+    buffer.randomSeed[i] = uint32_t(i);
+    buffer.agePercent[i] = agePercent;
+    buffer.invStartLifetime[i] = 1.0f / lifetime;
+    return i;
+}
+
+// Systems made on game objects with a transform; every live object goes with the fixture.
+class ParticleSystemFixture
+{
+public:
+    ParticleSystemFixture() : m_Environment(&RegisterParticleTestClasses) {}
+    ~ParticleSystemFixture() { DestroyAllLiveObjects(); }
+    ParticleSystemFixture(const ParticleSystemFixture&) = delete;
+    ParticleSystemFixture& operator=(const ParticleSystemFixture&) = delete;
+
+    static ParticleSystem& NewSystem(const char* name = "Effect")
+    {
+        return *CreateGameObject(name, {"Transform", "ParticleSystem"}).QueryComponent<ParticleSystem>();
+    }
+    static Transform& TransformOf(ParticleSystem& system) { return *system.GetGameObjectPtr()->QueryTransform(); }
+    // One frame of dt seconds as the player runs it: prepare, update, clean up.
+    static void Frame(ParticleSystem& system, float dt)
+    {
+        BeginUpdate(system);
+        UpdateSystem(system, system.GetParticles(), false, 0, dt);
+        EndUpdate(system);
+    }
+
+private:
+    ObjectModelEnvironment m_Environment;
+};
+
+class ParticleSystemTest : public ::testing::Test, public ParticleSystemFixture
+{
+};
