@@ -447,6 +447,8 @@ void ProceduralMaterialSystem::QueueProceduralMaterial(ProceduralMaterial& mater
     const std::string refusal = material.CheckNotFrozen("QueueProceduralMaterial");
     if (!refusal.empty())
     {
+        // Logged, not raised: only the engine's own load, update and result steps queue here; no
+        // script call leads to them, so nothing would catch the exception but the frame's end.
         KV_LOG_ERROR_OBJECT(refusal, material.GetInstanceID());
         return;
     }
