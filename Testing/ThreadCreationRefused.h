@@ -1,28 +1,15 @@
 #pragma once
-// While one lives, every thread made without a stack size of its own asks for more stack than the
-// address space holds, so the system refuses to create it, as it does when the address space runs
-// out. The default it replaced is put back afterwards.
+// While one lives, every thread the process makes asks for more stack than the address space
+// holds, so the system refuses to create it, as it does when the address space runs out: a
+// thread made with the default stack size through the process default, one given a size of its
+// own through the stack size it sets. What was there before is put back afterwards.
 #include <pthread.h>
-
-#include <cstddef>
 
 class ThreadCreationRefused
 {
 public:
-    ThreadCreationRefused()
-    {
-        pthread_getattr_default_np(&m_Saved);
-        pthread_attr_t refused;
-        pthread_attr_init(&refused);
-        pthread_attr_setstacksize(&refused, size_t(1) << 46);
-        pthread_setattr_default_np(&refused);
-        pthread_attr_destroy(&refused);
-    }
-    ~ThreadCreationRefused()
-    {
-        pthread_setattr_default_np(&m_Saved);
-        pthread_attr_destroy(&m_Saved);
-    }
+    ThreadCreationRefused();
+    ~ThreadCreationRefused();
     ThreadCreationRefused(const ThreadCreationRefused&) = delete;
     ThreadCreationRefused& operator=(const ThreadCreationRefused&) = delete;
 

@@ -29,6 +29,9 @@ rm -rf "$findings" "$dir/corpus"
 mkdir -p "$findings"
 "$dir/bin/kolvi_fuzz_seeds" "$dir/corpus" "$root/Content/Demo/Player.kvdata" "$root/Classes/DemoBundle/Info.plist"
 
+# Leaks inside system libraries are not findings (the sanitizer trees' tests read the same list).
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan-suppressions.txt:print_suppressions=0"
+
 # A target's dictionary, when its format has keywords.
 declare -A dictionaries=()
 while read -r name dictionary; do

@@ -73,8 +73,9 @@ MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProp
     if (m_Properties.threadGroup)
     {
         m_Worker.SetName("GIKitWorker");
-        m_Worker.Run(WorkerMain, this, 0, m_Properties.workerAffinity);
-        m_WorkerStarted = true;
+        // A worker the system refuses is logged by Run; the commands and solves then run on
+        // their callers, on no thread group, as without one.
+        m_WorkerStarted = m_Worker.Run(WorkerMain, this, 0, m_Properties.workerAffinity);
     }
 }
 

@@ -233,7 +233,8 @@ struct UpdateManagerWorkerProperties
 
 struct UpdateManagerProperties
 {
-    // With a group, commands queue to the worker thread; without one, everything runs at once.
+    // With a group, commands queue to the worker thread; without one, or when the system refuses
+    // the worker, everything runs at once.
     IThreadGroup* threadGroup = nullptr;
     IGpuTextureAllocator* textureAllocator = nullptr;
     // Irradiance and cube-map output: RGBM in 8-bit RGBA texels is the one the solver writes.

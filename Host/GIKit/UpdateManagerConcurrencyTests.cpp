@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "Host/GIKit/KitTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace gikit::testing
 {
@@ -56,6 +60,26 @@ private:
     DispatchSemaphore* m_Entered = nullptr;
     DispatchSemaphore* m_Gate = nullptr;
 };
+
+TEST_F(UpdateManagerConcurrencyTest, WithoutItsWorkerTheCallerSolvesAndCommitsTheSameBytes)
+{
+    RingScene scene(37, 8, 8);
+    std::vector<uint8_t> alone;
+    {
+        RingScene::Solver solver(scene, 0);
+        solver.SolveAndCommit();
+        alone = solver.system->textures[0]->pixels;
+    }
+    LogCapture log;
+    ThreadCreationRefused refused;
+    RingScene::Solver solver(scene, 3);
+    EXPECT_FALSE(solver.manager->IsBusy());
+    solver.SolveAndCommit();
+    EXPECT_EQ(solver.system->textures[0]->pixels, alone);
+    EXPECT_EQ(solver.group->startCount, 0);
+    EXPECT_EQ(log.CountMessage("Error creating thread 'GIKitWorker': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
+}
 
 TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
 {

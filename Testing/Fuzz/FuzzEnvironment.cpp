@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
@@ -79,6 +80,7 @@ void RegisterFuzzClasses(ClassRegistry& registry)
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
+    RegisterTextRenderingClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -12,7 +12,8 @@ class ClassRegistry;
 
 // The engine classes the readers produce (beside the core ones): the serialization managers,
 // the preload list, text assets, the bundle object, shaders and materials, textures, meshes and
-// renderers, the player's managers and the scripting bridge's classes with the script behaviour.
+// renderers, fonts and texts, the player's managers and the scripting bridge's classes with the
+// script behaviour.
 void RegisterFuzzClasses(ClassRegistry& registry);
 
 // Sets the environment up on the first call.

@@ -8,10 +8,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "Content/BuiltinShaderSet.h"
@@ -33,6 +35,8 @@
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Host/SoundKit/Testing/OggVorbisWriter.h"
 #include "Host/SoundKit/WaveFile.h"
+#include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
+#include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -592,6 +596,97 @@ int main(int argc, char** argv)
                 compressedMeshes.Add(packedstreams::Write(compressed, curve));
                 Object::DestroySingle(mesh);
             }
+    }
+    // Compressed levels of every decoder's format at a few sizes and chain lengths, the blocks'
+    // bytes from a fixed stream (every block layout is some bit pattern), and a PVRTC image of one
+    // colour.
+    CorpusFolder textureLevels(root, "texture_decoders");
+    {
+        std::mt19937 random(5);
+        for (uint8_t format = 0; format < 24; ++format)
+            for (const auto& [side, levels] : {std::pair<uint8_t, uint8_t>{7, 0}, {15, 2}, {5, 1}})
+            {
+                std::vector<uint8_t> seed{format, side, uint8_t(side * 2 + 1), levels};
+                for (int i = 0; i < 2048; ++i)
+                    seed.push_back(uint8_t(random()));
+                textureLevels.Add(seed);
+            }
+        std::vector<uint8_t> uniform{8, 7, 7, 0};
+        for (int block = 0; block < 4; ++block)
+            for (const uint32_t word : {0x55555555u, 0x7A94D28Bu})
+                for (int shift = 0; shift < 32; shift += 8)
+                    uniform.push_back(uint8_t(word >> shift));
+        textureLevels.Add(uniform);
+    }
+    // Sprite alpha: a disc, a ring with its hole, and two touching squares, at each option set.
+    CorpusFolder spriteOutlines(root, "sprite_outline");
+    {
+        constexpr int32_t kSide = 32;
+        for (const uint8_t options : {uint8_t(0x01), uint8_t(0x0B), uint8_t(0x84)})
+            for (int shape = 0; shape < 3; ++shape)
+            {
+                std::vector<uint8_t> seed{kSide - 1, kSide - 1, options, 0, 255};
+                for (int32_t y = 0; y < kSide; ++y)
+                    for (int32_t x = 0; x < kSide; ++x)
+                    {
+                        const float dx = x + 0.5f - kSide / 2.0f, dy = y + 0.5f - kSide / 2.0f;
+                        const float distance = std::sqrt(dx * dx + dy * dy);
+                        const bool in = shape == 0   ? distance < 12.0f
+                                        : shape == 1 ? distance < 14.0f && distance > 6.0f
+                                                     : (x < 16 && y < 16) || (x >= 16 && y >= 16);
+                        seed.push_back(in ? 255 : 0);
+                    }
+                spriteOutlines.Add(seed);
+            }
+    }
+    // Rich text: every tag in its forms, nested and not, with hanzi, tabs and lines.
+    CorpusFolder richTexts(root, "rich_text");
+    for (const char* text : {"<b>Bold</b> and <i>italic <b>both</b></i>\n\tnext line",
+                             "<color=#ff0000ff>red</color> <color=red>named</color> <color=#0f0>short</color>",
+                             "<size=30>big</size><size=0>none</size><material=1>m</material>",
+                             "<quad material=1 size=20 x=0.1 y=0.1 width=0.5 height=0.5> after the quad",
+                             "欢迎光临 <b>大厅</b> 0123 <b>unclosed", "</b>closing first<i></b></i>"})
+        for (const uint8_t options : {uint8_t(0x00), uint8_t(0x35), uint8_t(0x82)})
+        {
+            std::string seed{char(options), char(40), char(16)};
+            seed += text;
+            richTexts.Add(seed);
+        }
+    // Font faces: the platform's smallest families as their files hold them.
+    CorpusFolder fontFaces(root, "font_face");
+    for (const char* family : {"DejaVu Sans Mono", "DejaVu Serif"})
+    {
+        TextRenderingPrivate::FaceMap faces;
+        TextRenderingPrivate::LoadOSFace(faces, TextRenderingPrivate::FontKey{family, 0});
+        if (const TextRenderingPrivate::OSFontFile* file =
+                TextRenderingPrivate::FindOSFontFileForTests(TextRenderingPrivate::FontKey{family, 0}))
+        {
+            const std::string bytes = ReadText(file->path.c_str());
+            fontFaces.Add(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+    }
+    // Material packages by the package writer: a flat colour, a picture input's copy and a graph
+    // of several outputs beside a second graph.
+    CorpusFolder materialPackages(root, "material_packages");
+    {
+        namespace pmk = ProceduralMaterialKit;
+        pmk::PackageBuilder flat;
+        pmk::PackageGraph& colour = flat.AddGraph("Flat");
+        colour.inputs = {{1, "colour", pmk::kInputFloat4, pmk::FloatBits(0.25f, 0.5f, 0.75f, 1.0f)},
+                         {2, "$outputsize", pmk::kInputInteger2, {5, 5, 0, 0}}};
+        colour.outputs = {{3, 1, pmk::Generator::ConstantColour, {1, 0}}};
+        materialPackages.Add(flat.Build());
+        pmk::PackageBuilder several;
+        pmk::PackageGraph& first = several.AddGraph("Stone", 1 << 20);
+        first.inputs = {{10, "colour", pmk::kInputFloat4, pmk::FloatBits(1.0f, 0.0f, 0.0f, 1.0f)},
+                        {11, "picture", pmk::kInputImage, {0, 0, 0, 0}},
+                        {12, "$outputsize", pmk::kInputInteger2, {4, 4, 0, 0}}};
+        first.outputs = {{20, 1, pmk::Generator::ConstantColour, {10, 0}}, {21, 1, pmk::Generator::CopyImage, {11, 0}}};
+        pmk::PackageGraph& second = several.AddGraph("Moss");
+        second.inputs = {{30, "$outputsize", pmk::kInputInteger2, {3, 6, 0, 0}},
+                         {32, "tint", pmk::kInputFloat4, pmk::FloatBits(0.0f, 0.5f, 0.0f, 1.0f)}};
+        second.outputs = {{31, 1, pmk::Generator::ConstantColour, {32, 0}}};
+        materialPackages.Add(several.Build());
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

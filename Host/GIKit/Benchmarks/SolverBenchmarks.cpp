@@ -3,7 +3,9 @@
 #include "Host/GIKit/KitTestSupport.h"
 
 // One solve and commit of a system of n points (argument 0) on a group of t threads (argument
-// 1): the gather is quadratic in n; 4 threads are compared with 1.
+// 1): the gather is quadratic in n; 4 threads are compared with 1. At 1,000 points a solve is
+// about a millisecond, which the wake-ups of five threads on a loaded machine rival; 4,000 points
+// give the threads work that dwarfs them.
 namespace
 {
 using gikit::testing::RingScene;
@@ -35,6 +37,7 @@ BENCHMARK(BM_GIKitSolve)
     ->Args({250, 4})
     ->Args({500, 4})
     ->Args({1000, 4})
+    ->Args({4000, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -48,6 +51,7 @@ BENCHMARK(BM_GIKitSolvePeer_OneThread)
     ->Args({250, 1})
     ->Args({500, 1})
     ->Args({1000, 1})
+    ->Args({4000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace

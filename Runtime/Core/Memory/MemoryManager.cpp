@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/KolviDefaultAllocator.h"
+#include "Runtime/Core/Memory/MallocArenas.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
@@ -606,6 +607,8 @@ void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept
 
 void InitializeMemoryForMainThread()
 {
+    // Before the threads the player starts next, so that their allocations share the capped arenas.
+    CapMallocArenas();
     GetMemoryManager().ThreadInitialize(0);
 }
 

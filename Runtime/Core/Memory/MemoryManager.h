@@ -229,6 +229,8 @@ private:
 };
 
 MemoryManager& GetMemoryManager();
+// The player's memory set-up on its main thread, before any other thread: the malloc arenas
+// capped (MallocArenas.h), then the main thread's heaps.
 void InitializeMemoryForMainThread();
 void CleanupMemoryForThread();
 

@@ -1,9 +1,5 @@
 #include "Runtime/Core/Services/TriangleStrips.h"
 
-#include <cstring>
-#include <limits>
-
-#include "Runtime/Core/Services/Stripifier.h"
 
 namespace
 {
@@ -49,27 +45,4 @@ bool StripToTriangles16(const uint16_t* strip, size_t length, dynamic_array<uint
 bool StripToTriangles32(const uint16_t* strip, size_t length, dynamic_array<uint32_t>& triangles)
 {
     return AppendStripTriangles(strip, length, triangles);
-}
-
-bool TrianglesToSingleStrip(const int32_t* indices, size_t indexCount, dynamic_array<uint32_t>& strip)
-{
-    strip.clear();
-    const size_t triangleCount = indexCount / 3;
-    if (triangleCount == 0 || triangleCount > size_t(std::numeric_limits<int32_t>::max()))
-        return false;
-    Stripifier stripifier;
-    StripifierResult result;
-    if (!stripifier.Init(int32_t(triangleCount), indices) || !stripifier.Compute(result) || result.stripCount != 1)
-        return false;
-    const size_t length = result.indices.size();
-    if (strip.capacity() != length)
-    {
-        dynamic_array<uint32_t> exact(strip.get_memory_label());
-        if (!exact.reserve(length))
-            return false;
-        strip.swap(exact);
-    }
-    strip.resize_uninitialized(length);
-    std::memcpy(strip.data(), result.indices.data(), length * sizeof(uint32_t));
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Triangle strips of 16-bit indices turned back into triangle lists. Position k of a strip
+// Triangle strips of 16-bit indices turned back into triangle lists (the strips are built by the
+// meshes' Striper, Runtime/Meshes/Strips/Striper.h). Position k of a strip
 // yields (s[k], s[k+1], s[k+2]) when k is even and (s[k+1], s[k], s[k+2]) when odd, so every
 // triangle keeps the first one's winding; a position with two equal indices is degenerate and
 // only joins sub-strips.
@@ -14,8 +15,3 @@ size_t CountTrianglesInStrip(const uint16_t* strip, size_t length);
 // shorter than three indices appends nothing. False only when the array could not grow.
 bool StripToTriangles16(const uint16_t* strip, size_t length, dynamic_array<uint16_t>& triangles);
 bool StripToTriangles32(const uint16_t* strip, size_t length, dynamic_array<uint32_t>& triangles);
-
-// Turns indexCount / 3 triangles into one strip. The strip array is emptied first (its capacity
-// stays) and stays empty on false: no triangles, bad indices, or a list the strip generator
-// does not cover in a single strip. On true its capacity is exactly the strip's length.
-bool TrianglesToSingleStrip(const int32_t* indices, size_t indexCount, dynamic_array<uint32_t>& strip);

@@ -129,7 +129,8 @@ void HLRTThreadGroup::Start()
         m_Threads[i]->SetName("EnlightenWorker");
         // Set before the thread starts: Run applies it, so the thread never writes its own record.
         m_Threads[i]->SetPriority(kBelowNormalPriority);
-        m_Threads[i]->Run(HLRTWorkerMain, &worker, 0, -1);
+        // Run logs a thread the system refuses; Execute then runs that worker's task itself.
+        worker.running = m_Threads[i]->Run(HLRTWorkerMain, &worker, 0, -1);
     }
 }
 
@@ -166,12 +167,24 @@ void HLRTThreadGroup::Execute(gikit::ThreadGroupTask* tasks)
     const size_t count = std::min(size_t(std::max(m_ThreadCount, 0)), m_Workers.size());
     for (size_t i = 0; i < count; ++i)
     {
+        if (!m_Workers[i]->running)
+            continue;
         m_Workers[i]->task = &tasks[i];
         ResetSemaphore(m_Workers[i]->doneSemaphore);
         DispatchSemaphore::Signal(m_Workers[i]->startSemaphore);
     }
     for (size_t i = 0; i < count; ++i)
-        DispatchSemaphore::Wait(m_Workers[i]->doneSemaphore);
+    {
+        if (m_Workers[i]->running)
+            continue;
+        HLRTWorker& worker = *m_Workers[i];
+        worker.task = &tasks[i];
+        worker.RunTask();
+        worker.task = nullptr;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (m_Workers[i]->running)
+            DispatchSemaphore::Wait(m_Workers[i]->doneSemaphore);
 }
 
 int32_t ComputeGIWorkerThreadCount(int32_t processorCount, int32_t runtimeCPUUsage)

@@ -39,13 +39,16 @@ struct HLRTWorker
     gikit::ThreadGroupTask* task = nullptr;
     DispatchSemaphore* startSemaphore = nullptr;
     DispatchSemaphore* doneSemaphore = nullptr;
+    // False when the system refused the thread: its task then runs on the caller of Execute.
+    bool running = false;
 
     // Repeats the kit's work step while work remains.
     void RunTask();
 };
 
 // A fixed number of "EnlightenWorker" threads, each woken by its start semaphore for one task
-// and answering through its done semaphore.
+// and answering through its done semaphore. The task of a worker whose thread the system refused
+// runs on the thread that executes the tasks, after it has woken the others.
 class HLRTThreadGroup final : public gikit::IThreadGroup
 {
 public:
@@ -57,7 +60,8 @@ public:
     // Harmless without threads.
     void Stop() override;
     int32_t GetNumThreads() const override { return m_ThreadCount; }
-    // Runs tasks[i] on worker i and returns when every worker is done.
+    // Runs tasks[i] on worker i (or here, for a worker without its thread) and returns when every
+    // worker is done.
     void Execute(gikit::ThreadGroupTask* tasks) override;
 
 private:

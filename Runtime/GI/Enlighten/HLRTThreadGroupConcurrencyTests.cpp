@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
 
 #include "Host/GIKit/KitTestSupport.h"
+#include "Runtime/Core/Threads/DispatchSemaphore.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -60,5 +65,72 @@ TEST_F(HLRTThreadGroupSolveTest, EveryWorkerRunsItsTaskOfEachSolveStep)
     }
     group->Release();
     EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for Enlighten.\n"), 1u);
+}
+// The engine's group, started by the kit's worker only once the test has made the system refuse
+// every later thread: the kit's worker runs, the group's own threads do not.
+class RefusedOnStartGroup final : public gikit::IThreadGroup
+{
+public:
+    explicit RefusedOnStartGroup(int32_t threads) : m_Group(CreateHLRTThreadGroup(threads))
+    {
+        DispatchSemaphore::Create(m_Refusing);
+        DispatchSemaphore::Create(m_Started);
+    }
+    ~RefusedOnStartGroup() override
+    {
+        m_Group->Release();
+        DispatchSemaphore::Destroy(m_Refusing);
+        DispatchSemaphore::Destroy(m_Started);
+    }
+    void Release() override {}
+    void Start() override
+    {
+        DispatchSemaphore::Wait(m_Refusing);
+        m_Group->Start();
+        DispatchSemaphore::Signal(m_Started);
+    }
+    void Stop() override { m_Group->Stop(); }
+    int32_t GetNumThreads() const override { return m_Group->GetNumThreads(); }
+    void Execute(gikit::ThreadGroupTask* tasks) override { m_Group->Execute(tasks); }
+
+    // With the refusal made: lets the start go on and waits for it.
+    void StartRefused()
+    {
+        DispatchSemaphore::Signal(m_Refusing);
+        DispatchSemaphore::Wait(m_Started);
+    }
+
+private:
+    HLRTThreadGroup* m_Group;
+    DispatchSemaphore* m_Refusing = nullptr;
+    DispatchSemaphore* m_Started = nullptr;
+};
+
+TEST_F(HLRTThreadGroupSolveTest, TheTasksOfWorkersWithoutThreadsRunOnTheCallerAndWriteTheSameBytes)
+{
+    gikit::testing::RingScene scene(37, 8, 8);
+    std::vector<uint8_t> alone;
+    {
+        gikit::testing::RingScene::Solver solver(scene, 0);
+        solver.SolveAndCommit();
+        alone = solver.system->textures[0]->pixels;
+    }
+    LogCapture capture;
+    RefusedOnStartGroup group(3);
+    {
+        gikit::testing::RingScene::Solver solver(scene, &group);
+        {
+            ThreadCreationRefused refused;
+            group.StartRefused();
+        }
+        solver.SolveAndCommit();
+        EXPECT_EQ(solver.system->textures[0]->pixels, alone);
+        solver.QueueEnvironmentUpdate();
+        solver.SolveAndCommit();
+        EXPECT_EQ(solver.system->textures[0]->pixels, alone);
+    }
+    EXPECT_EQ(capture.CountMessage("Error creating thread 'EnlightenWorker': " + std::to_string(EAGAIN)), 3u);
+    EXPECT_EQ(capture.GetMessages().size(), 3u);
+    EXPECT_EQ(CountLines(capture, "  Thread -> id: "), 0u);
 }
 } // namespace

@@ -371,3 +371,39 @@ void Striper::ConnectAllStrips(StripResult& result)
     result.lengths = &m_JoinedLength;
     result.runs = m_Joined->Collapse();
 }
+
+bool TrianglesToSingleStrip(const int32_t* indices, size_t indexCount, dynamic_array<uint32_t>& strip)
+{
+    strip.clear();
+    // A face's index shares its link word with an edge number in the top two bits.
+    constexpr size_t kMaxFaces = kFaceMask;
+    const size_t triangleCount = indexCount / 3;
+    if (!indices || triangleCount == 0 || triangleCount > kMaxFaces)
+        return false;
+    std::vector<uint32_t> drawn;
+    drawn.reserve(triangleCount * 3);
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        const int32_t* corner = indices + 3 * t;
+        if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0)
+            return false;
+        if (corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
+            drawn.insert(drawn.end(), {uint32_t(corner[0]), uint32_t(corner[1]), uint32_t(corner[2])});
+    }
+    Striper striper;
+    StripResult result;
+    if (drawn.empty() || !striper.Init(uint32_t(drawn.size() / 3), drawn.data()) || !striper.Compute(result) ||
+        result.stripCount != 1)
+        return false;
+    const size_t length = result.lengths[0];
+    if (strip.capacity() != length)
+    {
+        dynamic_array<uint32_t> exact(strip.get_memory_label());
+        if (!exact.reserve(length))
+            return false;
+        strip.swap(exact);
+    }
+    strip.resize_uninitialized(length);
+    std::copy_n(result.runs, length, strip.data());
+    return true;
+}

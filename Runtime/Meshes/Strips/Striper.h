@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
+
 // A stable least-significant-byte radix sort on 32-bit keys that yields ranks: value indices in
 // ascending value order. A sorter keeps its order between sorts of the same count, so sorting by
 // several keys in turn orders by the last one, then the ones before it.
@@ -114,3 +116,10 @@ private:
     uint32_t m_JoinedLength = 0;
     std::unique_ptr<BlockList> m_Joined;
 };
+
+// The strips' one user: indexCount / 3 triangles (a trailing part of one ignored) to one strip
+// that holds each of them once with its winding; a triangle with a repeated corner draws nothing
+// and is left out. The strip array is emptied first (its capacity stays) and stays empty on
+// false: no triangle to strip, a negative index, or an edge of three or more triangles. On true
+// its capacity is exactly the strip's length.
+bool TrianglesToSingleStrip(const int32_t* indices, size_t indexCount, dynamic_array<uint32_t>& strip);

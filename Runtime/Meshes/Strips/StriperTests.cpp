@@ -1,5 +1,6 @@
-// WoundTriangle strips: single triangles, shared edges, joined disconnected strips, non-manifold
-// refusal, random grid meshes turned back into the same triangles, and the radix sorter's ranks.
+// Triangle strips: each list's triangles come back from its one strip with their winding (single
+// triangles, shared edges, joined disconnected strips, random grid meshes), non-manifold
+// refusal, the single-strip user's refusals and storage, and the radix sorter's ranks.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,30 +51,38 @@ std::multiset<WoundTriangle> WoundTrianglesOfStrip(const std::vector<uint32_t>& 
     return WoundTrianglesOfList(std::vector<uint32_t>(list.begin(), list.end()));
 }
 
+// The single strip of an int32 list, as 32-bit indices; empty when refused.
+std::vector<uint32_t> SingleStrip(const std::vector<int32_t>& list)
+{
+    dynamic_array<uint32_t> strip;
+    if (!TrianglesToSingleStrip(list.data(), list.size(), strip))
+        return {};
+    EXPECT_EQ(strip.capacity(), strip.size());
+    return std::vector<uint32_t>(strip.begin(), strip.end());
+}
+
 std::vector<uint32_t> RanksOf(RadixSorter& sorter, size_t count)
 {
     return std::vector<uint32_t>(sorter.GetRanks(), sorter.GetRanks() + count);
 }
 } // namespace
 
-TEST(Striper, SmallListsGiveTheirStrips)
+TEST(Striper, SmallListsGiveOneStripOfTheirTriangles)
 {
-    struct Case
-    {
-        std::vector<uint32_t> list;
-        std::vector<uint32_t> strip;
+    const std::vector<std::vector<uint32_t>> lists = {
+        {10, 11, 12},
+        // Two triangles that share no edge: two strips joined by repeated vertices.
+        {0, 1, 2, 3, 4, 5},
+        {0, 1, 2, 2, 1, 3},
+        // Opposite windings across the shared edge: no strip runs across it.
+        {0, 1, 2, 1, 2, 3},
+        // A fan of three around vertex 0.
+        {0, 1, 2, 0, 2, 3, 0, 3, 4},
     };
-    const Case cases[] = {
-        {{10, 11, 12}, {12, 10, 11}},
-        // The second strip starts on an even position: its first vertex is repeated.
-        {{0, 1, 2, 3, 4, 5}, {2, 0, 1, 1, 5, 5, 5, 3, 4}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JoinedStrip(c.list), c.strip);
-    const std::vector<uint32_t> quad{0, 1, 2, 2, 1, 3};
-    const std::vector<uint32_t> strip = JoinedStrip(quad);
-    EXPECT_EQ(strip.size(), 4u);
-    EXPECT_EQ(WoundTrianglesOfStrip(strip), WoundTrianglesOfList(quad));
+    for (const std::vector<uint32_t>& list : lists)
+        EXPECT_EQ(WoundTrianglesOfStrip(JoinedStrip(list)), WoundTrianglesOfList(list)) << list.size();
+    // A quad's two triangles across their shared edge take no repeated vertex.
+    EXPECT_EQ(JoinedStrip({0, 1, 2, 2, 1, 3}).size(), 4u);
 }
 
 TEST(Striper, AnEdgeOfThreeFacesIsRefused)
@@ -113,6 +122,70 @@ TEST(Striper, RandomGridMeshesComeBackAsTheSameTriangles)
             continue;
         EXPECT_EQ(WoundTrianglesOfStrip(JoinedStrip(list)), WoundTrianglesOfList(list)) << mesh;
     }
+}
+
+TEST(TrianglesToSingleStrip, OneStripHoldsEveryDrawnTriangleWithItsWinding)
+{
+    struct Case
+    {
+        std::vector<int32_t> list;
+        // The triangles the strip must hold: the list's, less those with a repeated corner.
+        std::vector<uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {0, 1, 2}},
+        // A row of four quads, listed out of strip order.
+        {{4, 5, 6, 0, 1, 2, 6, 7, 8, 2, 1, 3, 6, 5, 7, 2, 3, 4, 3, 5, 4, 8, 7, 9},
+         {4, 5, 6, 0, 1, 2, 6, 7, 8, 2, 1, 3, 6, 5, 7, 2, 3, 4, 3, 5, 4, 8, 7, 9}},
+        // Apart and of opposite windings: joined all the same.
+        {{0, 1, 2, 3, 4, 5, 3, 5, 6, 5, 4, 6}, {0, 1, 2, 3, 4, 5, 3, 5, 6, 5, 4, 6}},
+        {{0, 1, 2, 3, 3, 4, 2, 1, 5}, {0, 1, 2, 2, 1, 5}},
+        // A trailing index that makes no whole triangle is ignored.
+        {{0, 1, 2, 2, 1, 3, 7}, {0, 1, 2, 2, 1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint32_t> strip = SingleStrip(c.list);
+        ASSERT_FALSE(strip.empty()) << c.list.size();
+        EXPECT_EQ(WoundTrianglesOfStrip(strip), WoundTrianglesOfList(c.drawn)) << c.list.size();
+    }
+}
+
+TEST(TrianglesToSingleStrip, RefusalsLeaveTheStripEmptyWithItsCapacity)
+{
+    const std::vector<std::vector<int32_t>> refused = {
+        {},
+        {0, 1},
+        {0, -1, 2},
+        // Only triangles that draw nothing.
+        {0, 0, 1, 2, 3, 3},
+        // An edge of three triangles.
+        {0, 1, 2, 1, 0, 3, 0, 1, 4},
+    };
+    for (const std::vector<int32_t>& list : refused)
+    {
+        dynamic_array<uint32_t> strip{1, 2, 3, 4};
+        EXPECT_FALSE(TrianglesToSingleStrip(list.data(), list.size(), strip)) << list.size();
+        EXPECT_TRUE(strip.empty());
+        EXPECT_EQ(strip.capacity(), 4u);
+    }
+    dynamic_array<uint32_t> strip;
+    EXPECT_FALSE(TrianglesToSingleStrip(nullptr, 3, strip));
+}
+
+TEST(TrianglesToSingleStrip, StorageOfTheExactLengthIsKeptAndOtherStorageReplaced)
+{
+    const int32_t quad[] = {0, 1, 2, 2, 1, 3};
+    dynamic_array<uint32_t> strip;
+    strip.reserve(64);
+    ASSERT_TRUE(TrianglesToSingleStrip(quad, 6, strip));
+    EXPECT_EQ(strip.capacity(), 4u);
+
+    const uint32_t* storage = strip.data();
+    ASSERT_TRUE(TrianglesToSingleStrip(quad, 6, strip));
+    EXPECT_EQ(strip.data(), storage);
+    EXPECT_EQ(WoundTrianglesOfStrip(std::vector<uint32_t>(strip.begin(), strip.end())),
+              WoundTrianglesOfList({0, 1, 2, 2, 1, 3}));
 }
 
 TEST(RadixSorter, RanksListValuesInAscendingOrder)

@@ -66,14 +66,33 @@ void PreloadManager::Run()
             return;
         if (PreloadManagerOperation* operation = TakeNextOperation())
         {
-            operation->Perform();
-            const bool canContinue = operation->CanThreadContinue();
-            operation->SetStatus(kPreloadOperationPerformed);
+            const bool canContinue = PerformOperation(*operation);
             if (!canContinue)
                 m_IntegrationDone.WaitForSignal();
         }
         GetMemoryManager().TempAllocatorFrameMaintenance();
     }
+}
+
+bool PreloadManager::PerformOperation(PreloadManagerOperation& operation)
+{
+    operation.Perform();
+    const bool canContinue = operation.CanThreadContinue();
+    operation.SetStatus(kPreloadOperationPerformed);
+    return canContinue;
+}
+
+void PreloadManager::PerformNextOnCaller()
+{
+    {
+        MutexLock lock(m_QueueMutex);
+        // The loading thread would wait here for the last operation it took to be integrated.
+        if (!m_InProgress.empty() && !m_InProgress.back()->CanThreadContinue())
+            return;
+    }
+    GlobalCallbacks::Get().loadingThreadStep.Invoke();
+    if (PreloadManagerOperation* operation = TakeNextOperation())
+        PerformOperation(*operation);
 }
 
 PreloadManagerOperation* PreloadManager::TakeNextOperation()
@@ -93,20 +112,25 @@ PreloadManagerOperation* PreloadManager::TakeNextOperation()
 
 void PreloadManager::StartThreadIfNeeded()
 {
-    if (m_Thread.IsRunning())
+    if (m_ThreadRefused || m_Thread.IsRunning())
         return;
     {
         MutexLock lock(m_QueueMutex);
         if (m_Queued.empty())
             return;
     }
-    m_Thread.Run(&ThreadEntry, this, kThreadStackSize, 1);
+    // Run logs the one error; the thread is not asked for again, so that no frame logs it anew.
+    m_ThreadRefused = !m_Thread.Run(&ThreadEntry, this, kThreadStackSize, 1);
 }
 
 bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMilliseconds)
 {
     if (!(flags & kPreloadStepShutdown))
+    {
         StartThreadIfNeeded();
+        if (m_ThreadRefused)
+            PerformNextOnCaller();
+    }
     PreloadManagerOperation* operation = nullptr;
     {
         MutexLock lock(m_QueueMutex);
@@ -127,7 +151,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMil
         m_InProgress.erase(m_InProgress.begin());
     }
     operation->IntegrateMainThread();
-    if (!operation->CanThreadContinue())
+    if (!operation->CanThreadContinue() && !m_ThreadRefused)
         m_IntegrationDone.Signal();
     operation->SetStatus(kPreloadOperationDone);
     operation->InvokeCoroutine();

@@ -3,7 +3,8 @@
 // one operation per wake-up, the highest priority first (the earliest queued among equals), and
 // is integrated on the main thread in the order the thread took the operations, within a
 // per-frame budget set by the thread's priority. An operation that holds back its scene's
-// activation holds back every operation taken after it.
+// activation holds back every operation taken after it. When the system refuses the thread, the
+// main thread performs the operations itself, one a step, in the same order.
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,14 @@ private:
     void Run();
     void StartThreadIfNeeded();
     PreloadManagerOperation* TakeNextOperation();
+    // Performs and marks performed; false when the taker must wait for the integration.
+    bool PerformOperation(PreloadManagerOperation& operation);
+    // The loading thread's step done by the main thread when the thread could not start.
+    void PerformNextOnCaller();
 
     Thread m_Thread;
+    // Main thread only: set once the system refused the thread.
+    bool m_ThreadRefused = false;
     Semaphore m_Wake;
     Semaphore m_IntegrationDone;
     Mutex m_QueueMutex;

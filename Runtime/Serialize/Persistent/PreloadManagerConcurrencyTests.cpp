@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "Runtime/Serialize/Persistent/PersistentTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -68,6 +71,7 @@ public:
     bool GetAllowSceneActivation() const override { return allowActivation; }
     void SetAllowSceneActivation(bool allow) override { allowActivation = allow; }
     bool MustCompleteNextFrame() const override { return mustCompleteNextFrame; }
+    bool CanThreadContinue() const override { return !takerWaitsForIntegration; }
 
     // While false the operation is never integrated and records nothing.
     bool ready = true;
@@ -77,6 +81,7 @@ public:
     int32_t priorityAtIntegration = -1;
     bool allowActivation = true;
     bool mustCompleteNextFrame = false;
+    bool takerWaitsForIntegration = false;
     bool* destroyed = nullptr;
 
 protected:
@@ -143,6 +148,75 @@ TEST_F(PreloadManagerTest, HigherPriorityRunsFirstOnTheLoadingThread)
     EXPECT_EQ(m_Log.integrated, (std::vector<int32_t>{2, 3, 1}));
     for (RecordingOperation* operation : m_Operations)
         EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+}
+
+const std::string kPreloadThreadRefused = "Error creating thread 'KolviPreload': " + std::to_string(EAGAIN);
+
+TEST_F(PreloadManagerTest, WithoutItsThreadTheMainThreadPerformsOneOperationAStepInPriorityOrder)
+{
+    LogCapture log;
+    const std::string mainThread = CurrentThreadName();
+    ThreadCreationRefused refused;
+    Queue(1, 0);
+    Queue(2, 5);
+    Queue(3, 5);
+
+    EXPECT_TRUE(m_Manager.UpdatePreloadingSingleStep(0, PreloadManager::kUnlimitedBudget));
+    EXPECT_EQ(m_Log.performed, std::vector<int32_t>{2});
+    EXPECT_EQ(m_Log.integrated, std::vector<int32_t>{2});
+    EXPECT_TRUE(m_Manager.IsLoadingOrQueued());
+
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(m_Log.performed, (std::vector<int32_t>{2, 3, 1}));
+    EXPECT_EQ(m_Log.performingThreads, std::vector<std::string>(3, mainThread));
+    EXPECT_EQ(m_Log.integrated, (std::vector<int32_t>{2, 3, 1}));
+    for (RecordingOperation* operation : m_Operations)
+        EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+
+    // A later load neither asks for the thread again nor logs again.
+    Queue(4);
+    m_Manager.UpdatePreloading();
+    EXPECT_TRUE(m_Operations.back()->IsDone());
+    EXPECT_EQ(log.CountMessage(kPreloadThreadRefused), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
+}
+
+TEST_F(PreloadManagerTest, WithoutItsThreadAnOperationThatHoldsTheTakerIsIntegratedBeforeTheNextIsPerformed)
+{
+    LogCapture log;
+    ThreadCreationRefused refused;
+    RecordingOperation& holding = Queue(1);
+    holding.takerWaitsForIntegration = true;
+    holding.allowActivation = false;
+    Queue(2);
+
+    for (int frame = 0; frame < 3; ++frame)
+        m_Manager.UpdatePreloading();
+    EXPECT_EQ(m_Log.performed, std::vector<int32_t>{1});
+    EXPECT_TRUE(m_Log.integrated.empty());
+
+    holding.allowActivation = true;
+    m_Manager.UpdatePreloading();
+    m_Manager.UpdatePreloading();
+    EXPECT_EQ(m_Log.performed, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(m_Log.integrated, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(log.CountMessage(kPreloadThreadRefused), 1u);
+}
+
+TEST_F(PreloadManagerTest, WithoutItsThreadStopReleasesWhatWasNeverPerformed)
+{
+    LogCapture log;
+    ThreadCreationRefused refused;
+    Queue(1);
+    Queue(2);
+    m_Manager.UpdatePreloadingSingleStep(0, PreloadManager::kUnlimitedBudget);
+
+    m_Manager.Stop();
+    EXPECT_EQ(m_Log.performed, std::vector<int32_t>{1});
+    EXPECT_TRUE(m_Operations[0]->IsDone());
+    EXPECT_FALSE(m_Operations[1]->IsDone());
     EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
 }
 
@@ -299,6 +373,29 @@ TEST_F(LoadOperationTest, ObjectsLoadOnTheThreadAndBecomeLiveOnTheMainThread)
         EXPECT_EQ(object->lastAwakeMode, kDidLoadFromDiskAwakeFromLoad);
     }
     EXPECT_EQ(Manager().FindIntegrationObject(Manager().GetInstanceIDFromPathAndFileID(path, 3)), nullptr);
+    operation->Release();
+}
+
+TEST_F(LoadOperationTest, WithoutTheLoadingThreadObjectsLoadOnTheMainThreadAndBecomeLive)
+{
+    const std::string path = WriteTestFile("sharedassets0.assets", {{1, 10}, {2, 20}});
+    LogCapture log;
+    ThreadCreationRefused refused;
+    LoadOperation* operation = new LoadOperation({Manager().GetInstanceIDFromPathAndFileID(path, 1),
+                                                  Manager().GetInstanceIDFromPathAndFileID(path, 2)});
+    m_Manager.AddToQueue(*operation);
+
+    for (int frame = 0; frame < 100 && !operation->IsDone(); ++frame)
+        m_Manager.UpdatePreloading();
+
+    EXPECT_TRUE(operation->IsDone());
+    for (int64_t local : {1, 2})
+    {
+        PersistentTestObject* object = Live(Manager().GetInstanceIDFromPathAndFileID(path, local));
+        ASSERT_NE(object, nullptr) << local;
+        EXPECT_EQ(object->m_Value, 10 * local);
+    }
+    EXPECT_EQ(log.CountMessage(kPreloadThreadRefused), 1u);
     operation->Release();
 }
 

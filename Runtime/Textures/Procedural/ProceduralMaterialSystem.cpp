@@ -88,7 +88,9 @@ ProceduralMaterialSystem::ProceduralMaterialSystem()
     }
     m_SpinForWork = GetUsableProcessorCount() > 1;
     m_Thread.SetName(kThreadName);
-    m_Thread.Run(&ThreadMain, this);
+    // A thread the system refuses is logged by Run; each step then carries out the thread's list
+    // itself.
+    m_Threaded = m_Thread.Run(&ThreadMain, this);
     m_Thread.SetPriority(kLowPriority);
 }
 
@@ -307,9 +309,18 @@ void ProceduralMaterialSystem::Update(bool skipAnimated)
     if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
     {
         m_MainList.swap(m_ThreadList);
-        if (m_SpinForWork)
-            m_MainProcessor.store(sched_getcpu(), std::memory_order_relaxed);
-        m_WorkSemaphore.Signal();
+        if (!m_Threaded)
+        {
+            // Its results are posted as the thread's are, and taken by the next step.
+            ProcessCommands(m_ThreadList);
+            m_ThreadBusy.store(0);
+        }
+        else
+        {
+            if (m_SpinForWork)
+                m_MainProcessor.store(sched_getcpu(), std::memory_order_relaxed);
+            m_WorkSemaphore.Signal();
+        }
     }
 
     ServeTextureInputRequest();
@@ -436,6 +447,8 @@ void ProceduralMaterialSystem::QueueProceduralMaterial(ProceduralMaterial& mater
     const std::string refusal = material.CheckNotFrozen("QueueProceduralMaterial");
     if (!refusal.empty())
     {
+        // Logged, not raised: only the engine's own load, update and result steps queue here; no
+        // script call leads to them, so nothing would catch the exception but the frame's end.
         KV_LOG_ERROR_OBJECT(refusal, material.GetInstanceID());
         return;
     }
@@ -676,6 +689,11 @@ void ProceduralMaterialSystem::ReportError(const char* text, int32_t materialIns
 void ProceduralMaterialSystem::RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID,
                                                    PixelImage* image)
 {
+    if (!m_Threaded)
+    {
+        FillTextureInput(materialInstanceID, textureInstanceID, image);
+        return;
+    }
     // After quit nobody answers: the image stays as it is. A quit signalled after this look
     // wakes the wait; the request is then given up.
     if (m_Thread.IsQuitSignaled())
@@ -693,14 +711,21 @@ void ProceduralMaterialSystem::ServeTextureInputRequest()
     int32_t requested = 1;
     if (m_RequestFlag.load(std::memory_order_relaxed) == 0 || !m_RequestFlag.compare_exchange_strong(requested, 0))
         return;
-    PixelImage& image = *m_RequestImage;
-    auto* texture = dynamic_cast<Texture2D*>(DereferenceInstanceID(m_RequestTextureID));
+    FillTextureInput(m_RequestMaterialID, m_RequestTextureID, m_RequestImage);
+    m_HandshakeSemaphore.Signal();
+}
+
+void ProceduralMaterialSystem::FillTextureInput(int32_t materialInstanceID, int32_t textureInstanceID,
+                                                PixelImage* requested)
+{
+    PixelImage& image = *requested;
+    auto* texture = dynamic_cast<Texture2D*>(DereferenceInstanceID(textureInstanceID));
     bool filled = false;
     if (texture)
     {
         if (!texture->GetTextureData() || texture->GetTextureData()->GetData().empty())
         {
-            const auto* material = LookUpLive<ProceduralMaterial>(m_RequestMaterialID);
+            const auto* material = LookUpLive<ProceduralMaterial>(materialInstanceID);
             KV_LOG_ERROR_OBJECT(FormatString("ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), "
                                              "try a reimport",
                                              material ? material->GetName() : ""),
@@ -715,7 +740,7 @@ void ProceduralMaterialSystem::ServeTextureInputRequest()
         }
         else
         {
-            const auto* material = LookUpLive<ProceduralMaterial>(m_RequestMaterialID);
+            const auto* material = LookUpLive<ProceduralMaterial>(materialInstanceID);
             KV_LOG_ERROR_OBJECT(FormatString("ProceduralMaterial(%s): Texture input is compressed in undecompressable "
                                              "format, you should switch it to RAW, then reimport the material",
                                              material ? material->GetName() : ""),
@@ -724,7 +749,6 @@ void ProceduralMaterialSystem::ServeTextureInputRequest()
     }
     if (!filled)
         ClearImage(image, ColorRGBA32(255, 0, 0, 255), 3);
-    m_HandshakeSemaphore.Signal();
 }
 
 void ProceduralMaterialSystem::WaitForAll()

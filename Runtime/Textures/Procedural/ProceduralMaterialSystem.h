@@ -6,8 +6,9 @@
 // thread list (carried out by the generation thread) and the result list (appended by the
 // generation thread under a try-lock the main thread never waits for). On the main thread it
 // uploads the generated images, at most 40 materials a step, serves the thread's requests for
-// texture-input pixels, drives the animated materials and logs the thread's errors. Made by the
-// procedural material's class start-up and destroyed by its clean-up.
+// texture-input pixels, drives the animated materials and logs the thread's errors. When the
+// system refuses the thread, each main-thread step carries out the thread list itself. Made by
+// the procedural material's class start-up and destroyed by its clean-up.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -180,6 +181,8 @@ private:
     void ReleaseIdleBudget(ProceduralMaterialData* snapshot);
     ProceduralMaterial* IntegrateSnapshot(ProceduralMaterialData* snapshot);
     void ServeTextureInputRequest();
+    // Main thread: copies the texture's pixels into the image, or red when it has none to give.
+    void FillTextureInput(int32_t materialInstanceID, int32_t textureInstanceID, PixelImage* image);
     void UpdateAnimatedMaterials();
     void UploadReadyImages();
     ProceduralMaterialData* MakeSnapshot(ProceduralMaterial& material);
@@ -213,6 +216,8 @@ private:
     Semaphore m_WorkSemaphore;
     Semaphore m_HandshakeSemaphore;
     Thread m_Thread;
+    // False when the system refused the thread.
+    bool m_Threaded = false;
     bool m_SpinForWork = false;
 
     // The signal words, read by every step; the generation thread writes them only to post its

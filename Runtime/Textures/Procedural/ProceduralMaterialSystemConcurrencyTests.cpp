@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -17,6 +19,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -191,6 +194,44 @@ TEST_F(ProceduralMaterialSystemConcurrency, LinkBatchesMeetAMainThreadTakingThei
         EXPECT_EQ(OutputTexture(*material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
     }
     EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(ProceduralMaterialSystemConcurrency, WithoutItsThreadTheStepsLinkGenerateAndFillTextureInputsThemselves)
+{
+    DestroyProceduralMaterialSystem();
+    {
+        ThreadCreationRefused refused;
+        CreateProceduralMaterialSystem();
+    }
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    EXPECT_FALSE(system.GetThread().IsRunning());
+    Texture2D* picture = MakePicture();
+    ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 3; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
+                                              {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
+                                              kProceduralLoadGenerate, kProceduralReadable));
+    for (int round = 0; round < 3; ++round)
+    {
+        ProceduralMaterial& material = *materials[size_t(round)];
+        const float red = 0.2f * float(round + 1);
+        ChangeStoneColor(material, red);
+        material.RequestRegeneration();
+        for (int step = 0; step < 100 && system.IsBusy(); ++step)
+            system.Update(false);
+        ASSERT_FALSE(system.IsBusy());
+        const std::vector<uint8_t>& baked = OutputTexture(material, 0)->GetBakedData();
+        ASSERT_GE(baked.size(), 4u);
+        EXPECT_NEAR(baked[0], red * 255.0f, 1.0f) << "round " << round;
+    }
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_EQ(material->m_PendingCount, 0);
+        EXPECT_EQ(OutputTexture(*material, 1)->GetOutputInfo().contentState, kProceduralContentGenerated);
+    }
+    EXPECT_EQ(m_Log.CountMessage("Error creating thread 'KolviProceduralThread': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(m_Log.GetMessages().size(), 1u);
 }
 
 TEST_F(ProceduralMaterialSystemConcurrency, DestructionEndsEveryWaitOfTheThread)
