@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <zlib.h>
+
 #include "Runtime/Core/Hashing/Hash128.h"
 #include "Runtime/Core/Hashing/HashFunctions.h"
 
@@ -46,4 +48,15 @@ void BM_MurmurHash2A(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_MurmurHash2A)->Arg(64)->Arg(1 << 20);
+
+// The peer: zlib's table-driven CRC-32 over the same bytes, the checksum the system library
+// offers every program.
+void BM_HashPeer_ZlibCrc32(benchmark::State& state)
+{
+    const std::vector<unsigned char> input = MakeInput(size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0L, input.data(), uInt(input.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_HashPeer_ZlibCrc32)->Arg(64)->Arg(1 << 20);
 } // namespace
