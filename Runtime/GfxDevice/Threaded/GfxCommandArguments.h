@@ -22,8 +22,13 @@ void WriteGfxArgument(GfxCommandWriter& writer, const T& value)
         writer.Value(value);
 }
 
+// A structure is read in place (matrices cross with most draws), valid until the reads are
+// published: the device keeps its own copy.
 template <class T>
-T ReadGfxArgument(GfxCommandReader& reader)
+using GfxReadArgument = std::conditional_t<std::is_class_v<T>, const T&, T>;
+
+template <class T>
+GfxReadArgument<T> ReadGfxArgument(GfxCommandReader& reader)
 {
     if constexpr (std::is_pointer_v<T>)
         return reader.Pointer<std::remove_pointer_t<T>>();
@@ -31,6 +36,13 @@ T ReadGfxArgument(GfxCommandReader& reader)
         return reader.Value<uint32_t>() != 0;
     else if constexpr (std::is_integral_v<T> && sizeof(T) == 8)
         return T(reader.AlignedValue<uint64_t>());
+    else if constexpr (std::is_class_v<T>)
+    {
+        static_assert(alignof(T) <= 4, "pieces are 4-aligned");
+        static const T kNone{};
+        const void* piece = reader.Take(sizeof(T));
+        return piece ? *static_cast<const T*>(piece) : kNone;
+    }
     else
         return reader.Value<T>();
 }
@@ -63,7 +75,8 @@ template <bool Published, class Device, class... Parameters>
 void ReplayGfxOperation(GfxCommandReader& reader, Device& device, void (GfxDevice::*operation)(Parameters...))
 {
     // Braced, so the pieces are read in their order.
-    const std::tuple<std::decay_t<Parameters>...> arguments{ReadGfxArgument<std::decay_t<Parameters>>(reader)...};
+    const std::tuple<GfxReadArgument<std::decay_t<Parameters>>...> arguments{
+        ReadGfxArgument<std::decay_t<Parameters>>(reader)...};
     std::apply([&](const auto&... values) { (device.*operation)(GfxRealArgument(values)...); }, arguments);
     if constexpr (Published)
         reader.Publish();

@@ -116,6 +116,13 @@ bool GfxDeviceClient::StartWorker(GfxDeviceRenderer renderer)
     m_Real = m_Worker->Startup(renderer, m_Threaded);
     if (!m_Real)
         return false;
+    // Without its render thread the client forwards every call on this thread.
+    if (m_Threaded && !m_Worker->IsThreaded())
+    {
+        m_Threaded = false;
+        m_Serialize = false;
+        m_MainRing.Destroy();
+    }
     LinkToRealDevice();
     AcquireThreadOwnership();
     m_Real->OnCreatedByClient(false);

@@ -29,7 +29,7 @@ public:
     ~GfxDeviceClient() override;
 
     // Creates the real device through the worker and links the client to it; false when there
-    // is none.
+    // is none. A threaded client whose render thread cannot start forwards instead.
     bool StartWorker(GfxDeviceRenderer renderer);
     bool IsThreaded() const { return m_Threaded; }
     GfxThreadableDevice& GetRealDevice() const { return *m_Real; }

@@ -99,11 +99,16 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool t
     SetRealGfxDevice(m_Device);
     if (threaded)
     {
-        m_Threaded = true;
         m_SpinForReply = GetUsableProcessorCount() > 1;
         m_Device->ReleaseThreadOwnership();
         m_Thread.SetName("KolviGfxDeviceWorker");
-        m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+        // A thread the system refuses (its error is logged) leaves the device on this thread.
+        m_Threaded = m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+        if (!m_Threaded)
+        {
+            m_SpinForReply = false;
+            m_Device->AcquireThreadOwnership();
+        }
     }
     return m_Device;
 }

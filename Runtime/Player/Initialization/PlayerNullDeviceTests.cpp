@@ -3,7 +3,6 @@
 // bundle and fresh preferences.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -23,20 +22,10 @@ constexpr int32_t kNullDeviceFrames = 30;
 constexpr const char* kNullDeviceProcessVariable = "KOLVI_NULL_DEVICE_FRESH_PROCESS";
 } // namespace
 
-// The runtime starts once per process, so the run happens in a new process of its own.
 TEST(PlayerNullDevice, RunsItsFramesWithoutARenderingInterface)
 {
-    if (!std::getenv(kNullDeviceProcessVariable))
-    {
-        const ChildResult run = RunInChildProcess([] {
-            setenv(kNullDeviceProcessVariable, "1", 1);
-            execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=PlayerNullDevice.*",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        });
-        EXPECT_EQ(run.exitStatus, 0) << run.output;
+    if (!InFreshProcess(kNullDeviceProcessVariable, "PlayerNullDevice.*"))
         return;
-    }
 
     TemporaryFolder bundle("null-device");
     std::filesystem::copy(KOLVI_DEMO_BUNDLE_PATH, bundle.Path(), std::filesystem::copy_options::recursive);
