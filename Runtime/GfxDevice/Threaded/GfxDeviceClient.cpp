@@ -1111,7 +1111,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurf
 
 bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->CaptureScreenshot(x, y, width, height, destination);
     uint8_t result = 0;
     GfxCommandWriter main(m_MainRing);
@@ -1125,7 +1125,7 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int
 bool GfxDeviceClient::ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
                                     int32_t destinationX, int32_t destinationY)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->ReadbackImage(image, x, y, width, height, destinationX, destinationY);
     uint8_t result = 0;
     GfxCommandWriter main(m_MainRing);
@@ -1358,7 +1358,7 @@ bool GfxDeviceClient::HandleInvalidState()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
     {
         m_Real->FinishRendering();
         return;
@@ -1496,7 +1496,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->GetComputeBufferData(buffer, destination, size);
     GfxCommandWriter main(m_MainRing);
     main.Command(kGfxCmdGetComputeBufferData);

@@ -261,6 +261,10 @@ private:
     // forwards even while recording. While this thread owns the device they are forwarded, so
     // the worker never touches the device it gave up.
     GfxCommandWriter* Threaded() { return m_Threaded && m_Serialize ? &m_Writer : nullptr; }
+    // Whether an operation the caller waits for goes to the render thread on the main ring (also
+    // while a list is recorded); without a render thread, or while this thread owns the device,
+    // the real device answers here.
+    bool AnswersThroughTheRing() const { return m_Threaded && m_Serialize; }
     // Runs the call on the real device with the thread ownership taken.
     template <class Call>
     auto Borrow(Call&& call);
