@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommands.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
-// The operations recorded besides the command list's pass-through ones, which follow them in the
-// enumeration.
+// The operations it records besides the command list's pass-through ones; those come after
+// these in the enumeration.
 #define KOLVI_RECORDED_GFX_DEVICE_CALLS(X) \
     X(Initialize) \
     X(GetSRGBWrite) \
