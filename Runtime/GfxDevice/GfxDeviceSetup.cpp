@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Null/GfxDeviceNull.h"
 
 namespace
 {
@@ -18,9 +19,13 @@ std::atomic<std::thread::id> g_RealDeviceThread;
 GfxThreadingMode g_ThreadingMode = kGfxThreadingModeDirect;
 GfxDeviceFactory g_Factory;
 
+// The null kind's device is built in; the API back ends register themselves.
 std::map<GfxDeviceRenderer, GfxDeviceFactory>& BackEnds()
 {
-    static std::map<GfxDeviceRenderer, GfxDeviceFactory> backEnds;
+    static std::map<GfxDeviceRenderer, GfxDeviceFactory> backEnds{
+        {kGfxRendererNull, [](GfxDeviceRenderer) -> std::unique_ptr<GfxDevice> {
+             return std::make_unique<GfxDeviceNull>();
+         }}};
     return backEnds;
 }
 
@@ -56,8 +61,6 @@ void SetGfxDeviceFactory(GfxDeviceFactory factory)
 
 void RegisterGfxDeviceBackEnd(GfxDeviceRenderer renderer, GfxDeviceFactory factory)
 {
-    if (renderer == kGfxRendererNull)
-        return;
     BackEnds()[renderer] = std::move(factory);
 }
 
@@ -100,9 +103,9 @@ GfxDevice* InitializeGfxDevice(int32_t flags)
     GlobalCallbacks::Get().beforeGfxDeviceInitialize.Invoke();
 
     const auto selected = GetGfxDevicePlatform().selectedRenderingAPI;
-    const GfxDeviceRenderer renderer = RendererForRenderingAPI(selected ? selected() : 0);
-    if (renderer == kGfxRendererNull)
+    if (!selected)
         return nullptr;
+    const GfxDeviceRenderer renderer = RendererForRenderingAPI(selected());
     std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(renderer, kGfxClientDirect));
     if (!device)
         return nullptr;

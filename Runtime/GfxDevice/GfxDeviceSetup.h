@@ -12,8 +12,8 @@
 
 struct GfxDevicePlatform
 {
-    // The rendering interface the shell selected: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
-    // Unset (or any other code) selects no device.
+    // The rendering interface the shell selected: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal; any
+    // other code (0: none) selects the null device, which draws nothing. Unset selects no device.
     int32_t (*selectedRenderingAPI)() = nullptr;
     // Presents the device's finished frame: the player layer fills the shell's frame record from
     // the device's statistics and calls the shell. A device's PresentBackBuffer calls it.
@@ -66,7 +66,7 @@ GfxDevicePlatform& GetGfxDevicePlatform();
 using GfxDeviceFactory = std::function<std::unique_ptr<GfxDevice>(GfxDeviceRenderer renderer)>;
 // A back end makes the devices of a renderer kind (the OpenGL ES library registers 8, 11 and
 // 17, RegisterGfxDeviceGLES); a later registration of the kind replaces the earlier one. The
-// null kind never has a device.
+// null kind's back end (GfxDeviceNull) is registered from the start.
 void RegisterGfxDeviceBackEnd(GfxDeviceRenderer renderer, GfxDeviceFactory factory);
 // The registered back end's device of the kind; null for a kind no back end registered.
 std::unique_ptr<GfxDevice> CreateRealGfxDevice(GfxDeviceRenderer renderer);
@@ -108,8 +108,8 @@ enum GfxDeviceCreationFlags : int32_t
 };
 // Runs the before-initialise callback list, then creates and initialises the device of the
 // selected rendering interface, makes it the main device (unless kGfxDeviceCreateNotMain) and
-// lets the capabilities derive their render paths. Null, with no device, when the interface
-// has no device or its initialisation fails. The device is always created directly on the
+// lets the capabilities derive their render paths. Null, with no device, when no interface
+// is selected, the interface has no device or its initialisation fails. The device is always created directly on the
 // calling thread in this build (CreateClientGfxDevice with the direct flag). With a main device
 // already present it returns that device.
 GfxDevice* InitializeGfxDevice(int32_t flags);

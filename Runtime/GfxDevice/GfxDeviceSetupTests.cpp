@@ -89,20 +89,24 @@ TEST_F(GfxDeviceSetupTests, TheSelectedInterfacePicksTheRendererKind)
     }
 }
 
-TEST_F(GfxDeviceSetupTests, InterfacesWithoutADeviceFailWithoutAskingTheFactory)
+TEST_F(GfxDeviceSetupTests, InterfacesWithoutAnAPIDeviceGetTheNullKind)
 {
     for (int32_t api : {0, 1, 5, -1})
     {
         SCOPED_TRACE(api);
         ScopedRecordingGfxDeviceFactory factory;
         g_SelectedAPI = api;
-        EXPECT_FALSE(InitializeGfxDevice(0));
-        EXPECT_FALSE(IsGfxDevice());
-        EXPECT_TRUE(factory.GetRequestedRenderers().empty());
+        ASSERT_TRUE(InitializeGfxDevice(0));
+        EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
+        EXPECT_EQ(factory.GetRequestedRenderers(), std::vector<GfxDeviceRenderer>{kGfxRendererNull});
+        DestroyGfxDevice();
     }
+    // No interface selected at all: no device, and the factory is not asked.
+    ScopedRecordingGfxDeviceFactory factory;
     GetGfxDevicePlatform().selectedRenderingAPI = nullptr;
     EXPECT_FALSE(InitializeGfxDevice(0));
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_TRUE(factory.GetRequestedRenderers().empty());
 }
 
 TEST_F(GfxDeviceSetupTests, AFactoryWithoutADeviceFailsCleanly)
@@ -125,17 +129,19 @@ TEST_F(GfxDeviceSetupTests, TheRegistryMakesTheRegisteredBackEndOfTheSelectedInt
     {
         int32_t api;
         int32_t flags;
-        GfxDeviceRenderer renderer;  // kGfxRendererNull: no device
+        bool made;
+        GfxDeviceRenderer renderer;
     };
+    // API 0 selects the built-in null device; no back end registers Metal here.
     const Case cases[] = {
-        {0, 0, kGfxRendererNull},
-        {0, kGfxDeviceCreateNotMain, kGfxRendererNull},
-        {2, 0, kGfxRendererOpenGLES20},
-        {2, kGfxDeviceCreateNotMain, kGfxRendererOpenGLES20},
-        {3, 0, kGfxRendererOpenGLES3x},
-        {3, kGfxDeviceCreateNotMain, kGfxRendererOpenGLES3x},
-        {4, 0, kGfxRendererNull},
-        {4, kGfxDeviceCreateNotMain, kGfxRendererNull},
+        {0, 0, true, kGfxRendererNull},
+        {0, kGfxDeviceCreateNotMain, true, kGfxRendererNull},
+        {2, 0, true, kGfxRendererOpenGLES20},
+        {2, kGfxDeviceCreateNotMain, true, kGfxRendererOpenGLES20},
+        {3, 0, true, kGfxRendererOpenGLES3x},
+        {3, kGfxDeviceCreateNotMain, true, kGfxRendererOpenGLES3x},
+        {4, 0, false, kGfxRendererMetal},
+        {4, kGfxDeviceCreateNotMain, false, kGfxRendererMetal},
     };
     for (const Case& c : cases)
     {
@@ -143,7 +149,7 @@ TEST_F(GfxDeviceSetupTests, TheRegistryMakesTheRegisteredBackEndOfTheSelectedInt
         g_SelectedAPI = c.api;
         std::unique_ptr<GfxDevice> owned;
         GfxDevice* device = InitializeGfxDevice(c.flags);
-        if (c.renderer == kGfxRendererNull)
+        if (!c.made)
         {
             EXPECT_EQ(device, nullptr);
             EXPECT_FALSE(IsGfxDevice());
@@ -159,7 +165,9 @@ TEST_F(GfxDeviceSetupTests, TheRegistryMakesTheRegisteredBackEndOfTheSelectedInt
         DestroyGfxDevice();
     }
     EXPECT_EQ(CreateRealGfxDevice(kGfxRendererMetal), nullptr);
-    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererNull), nullptr);
+    const std::unique_ptr<GfxDevice> null = CreateRealGfxDevice(kGfxRendererNull);
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(null->GetRenderer(), kGfxRendererNull);
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x})
         RegisterGfxDeviceBackEnd(renderer, {});
     EXPECT_EQ(CreateRealGfxDevice(kGfxRendererOpenGLES3x), nullptr);

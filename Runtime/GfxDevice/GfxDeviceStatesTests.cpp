@@ -70,10 +70,10 @@ TEST_F(GfxDeviceStatesTests, ForcedCullModeOverridesTheRequestedStateAndAppliesA
     EXPECT_EQ(device.GetCurrentRasterState(), cullBack);
     EXPECT_EQ(LastCall(), (RecordedGfxDeviceCall{GfxDeviceCall::SetRasterState, kCullBack, 0}));
 
-    // An unchanged mode sets nothing.
-    const size_t calls = device.GetCalls().size();
+    // An unchanged mode sets no raster state.
+    const size_t rasterSets = device.CountCalls(GfxDeviceCall::SetRasterState);
     device.SetForceCullMode(kCullUnknown);
-    EXPECT_EQ(device.GetCalls().size(), calls);
+    EXPECT_EQ(device.CountCalls(GfxDeviceCall::SetRasterState), rasterSets);
 }
 
 TEST_F(GfxDeviceStatesTests, GlobalDepthBiasIsAddedOnceToTheRequestedState)

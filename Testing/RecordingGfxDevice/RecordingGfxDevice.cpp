@@ -13,15 +13,50 @@ constexpr std::string_view kCallNames[] = {
 #define KOLVI_RECORDED_GFX_DEVICE_CALL_NAME(name) #name,
     KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_NAME)
 #undef KOLVI_RECORDED_GFX_DEVICE_CALL_NAME
+#define KOLVI_RECORDED_GFX_PASS_NAME(name, id, kind, ...) KOLVI_GFX_IF_PASS(kind, #name, )
+        KOLVI_GFX_COMMANDS(KOLVI_RECORDED_GFX_PASS_NAME)
+#undef KOLVI_RECORDED_GFX_PASS_NAME
 };
-static_assert(std::size(kCallNames) == size_t(GfxDeviceCall::Destroy) + 1);
+static_assert(std::size(kCallNames) == size_t(GfxDeviceCall::Count));
 
-// A buffer in plain memory.
-template <class Base>
-struct RecordingBuffer final : Base
+// The integer values a pass-through operation is recorded with, its arguments' in order.
+struct RecordedValues
 {
-    std::vector<uint8_t> bytes;
+    int64_t values[2] = {};
+    int32_t count = 0;
+    void Add(int64_t value)
+    {
+        if (count < 2)
+            values[count++] = value;
+    }
 };
+
+template <class T>
+void AddRecorded(RecordedValues& recorded, const T& value)
+{
+    if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+        recorded.Add(int64_t(value));
+}
+void AddRecorded(RecordedValues& recorded, const GfxRect& rect)
+{
+    recorded.Add(rect.x);
+    recorded.Add(rect.width);
+}
+// A state records its defining values, -1 for none.
+void AddRecorded(RecordedValues& recorded, const DeviceBlendState* state)
+{
+    recorded.Add(state ? state->sourceState.renderTargetWriteMask : -1);
+    recorded.Add(state ? state->sourceState.srcBlend : -1);
+}
+void AddRecorded(RecordedValues& recorded, const DeviceDepthState* state)
+{
+    recorded.Add(state ? state->sourceState.depthWrite : -1);
+    recorded.Add(state ? state->sourceState.depthFunc : -1);
+}
+void AddRecorded(RecordedValues& recorded, const DeviceStencilState* state)
+{
+    recorded.Add(state ? state->sourceState.stencilEnable : -1);
+}
 
 // A program that reports its applications to its device.
 class RecordingGpuProgram final : public GpuProgram
@@ -41,13 +76,6 @@ private:
     RecordingGfxDevice& m_Device;
     int32_t m_ProgramType;
 };
-
-std::vector<uint8_t>& BufferBytes(GfxBuffer& buffer)
-{
-    if (buffer.kind == kGfxBufferIndex)
-        return static_cast<RecordingBuffer<IndexBuffer>&>(buffer).bytes;
-    return static_cast<RecordingBuffer<VertexBuffer>&>(buffer).bytes;
-}
 }  // namespace
 
 std::string_view GetGfxDeviceCallName(GfxDeviceCall call)
@@ -57,7 +85,7 @@ std::string_view GetGfxDeviceCallName(GfxDeviceCall call)
 
 RecordingGfxDevice::RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxDeviceConfig config,
                                        std::vector<RecordedGfxDeviceCall>* destroyLog)
-    : GfxThreadableDevice(renderer), m_Config(config), m_DestroyLog(destroyLog)
+    : GfxDeviceNull(renderer), m_Config(config), m_DestroyLog(destroyLog)
 {
 }
 
@@ -96,28 +124,10 @@ bool RecordingGfxDevice::Initialize()
     return true;
 }
 
-void RecordingGfxDevice::InvalidateState()
-{
-    Record(GfxDeviceCall::InvalidateState);
-    GfxDevice::InvalidateState();
-}
-
-void RecordingGfxDevice::SetInvertProjectionMatrix(bool invert)
-{
-    Record(GfxDeviceCall::SetInvertProjectionMatrix, invert);
-    GfxDevice::SetInvertProjectionMatrix(invert);
-}
-
-void RecordingGfxDevice::SetSRGBWrite(bool enable)
-{
-    Record(GfxDeviceCall::SetSRGBWrite, enable);
-    m_SRGBWrite = enable;
-}
-
 bool RecordingGfxDevice::GetSRGBWrite() const
 {
     Record(GfxDeviceCall::GetSRGBWrite);
-    return m_SRGBWrite;
+    return GfxDeviceNull::GetSRGBWrite();
 }
 
 bool RecordingGfxDevice::IsReadyToBeginFrame() const
@@ -130,12 +140,6 @@ void RecordingGfxDevice::BeginFrame()
 {
     Record(GfxDeviceCall::BeginFrame);
     m_InsideFrame = true;
-}
-
-void RecordingGfxDevice::EndFrame()
-{
-    Record(GfxDeviceCall::EndFrame);
-    m_InsideFrame = false;
 }
 
 void RecordingGfxDevice::PresentBackBuffer()
@@ -193,128 +197,29 @@ int32_t RecordingGfxDevice::SetActiveDisplay(int32_t displayIndex)
     return GfxDevice::SetActiveDisplay(displayIndex);
 }
 
-void RecordingGfxDevice::SetStereoTarget(int32_t eye)
-{
-    Record(GfxDeviceCall::SetStereoTarget, eye);
-}
-
-void RecordingGfxDevice::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
-{
-    Record(GfxDeviceCall::SetAsyncUploadParams, timeSliceMs, bufferSizeMB);
-    GfxDevice::SetAsyncUploadParams(timeSliceMs, bufferSizeMB);
-}
-
-void RecordingGfxDevice::ResetFrameStats()
-{
-    Record(GfxDeviceCall::ResetFrameStats);
-    GfxDevice::ResetFrameStats();
-}
-
-void RecordingGfxDevice::BeginFrameStats()
-{
-    Record(GfxDeviceCall::BeginFrameStats);
-    GfxDevice::BeginFrameStats();
-}
-
-void RecordingGfxDevice::EndFrameStats()
-{
-    Record(GfxDeviceCall::EndFrameStats);
-    GfxDevice::EndFrameStats();
-}
-
-void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    Record(GfxDeviceCall::SetWorldMatrix);
-    m_WorldMatrix = matrix;
-    m_WorldViewStale = true;
-}
-
-void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_ViewMatrix = matrix;
-    m_WorldViewStale = true;
-    WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-}
-
-void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_ProjectionMatrix = matrix;
-    m_DeviceProjectionMatrix = matrix;
-    CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
-                                    GetInvertProjectionMatrix());
-    WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-}
-
-const Matrix4x4f& RecordingGfxDevice::GetWorldViewMatrix() const
-{
-    if (m_WorldViewStale)
-    {
-        MultiplyMatrices4x4(m_ViewMatrix, m_WorldMatrix, m_WorldViewMatrix);
-        m_WorldViewStale = false;
-    }
-    return m_WorldViewMatrix;
-}
-
-void RecordingGfxDevice::SetNegativeScaleWinding(bool flip)
-{
-    Record(GfxDeviceCall::SetNegativeScaleWinding, flip);
-    m_NegativeScaleWinding = flip;
-}
-
-void RecordingGfxDevice::SetInvertCulling(bool invert)
-{
-    m_InvertCulling = invert;
-}
-
-void RecordingGfxDevice::SetForceCullMode(int32_t cullMode)
-{
-    if (cullMode == m_ForceCullMode)
-        return;
-    m_ForceCullMode = cullMode;
-    if (m_RequestedRasterState)
-        SetRasterState(m_RequestedRasterState);
-}
-
 VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
 {
     Record(GfxDeviceCall::CreateVertexBuffer);
-    auto* buffer = new RecordingBuffer<VertexBuffer>();
-    RegisterBuffer(*buffer);
-    return buffer;
+    return GfxDeviceNull::CreateVertexBuffer();
 }
 
 IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
 {
     Record(GfxDeviceCall::CreateIndexBuffer);
-    auto* buffer = new RecordingBuffer<IndexBuffer>();
-    RegisterBuffer(*buffer);
-    return buffer;
+    return GfxDeviceNull::CreateIndexBuffer();
 }
 
-void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t, uint32_t size,
+void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size,
                                       const void* data)
 {
     Record(GfxDeviceCall::UpdateBuffer, usage, size);
-    if (!buffer)
-        return;
-    std::vector<uint8_t>& bytes = BufferBytes(*buffer);
-    bytes.assign(size, 0);
-    if (data)
-        std::copy_n(static_cast<const uint8_t*>(data), size, bytes.begin());
-    buffer->size = size;
-}
-
-const std::vector<uint8_t>& RecordingGfxDevice::GetBufferBytes(const GfxBuffer& buffer)
-{
-    return BufferBytes(const_cast<GfxBuffer&>(buffer));
+    GfxDeviceNull::UpdateBuffer(buffer, usage, mode, size, data);
 }
 
 void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
 {
     Record(GfxDeviceCall::BeginBufferWrite, offset, size);
-    if (!buffer || m_Config.failBufferWrites || uint64_t(offset) + size > buffer->size)
-        return nullptr;
-    return BufferBytes(*buffer).data() + offset;
+    return m_Config.failBufferWrites ? nullptr : GfxDeviceNull::BeginBufferWrite(buffer, offset, size);
 }
 
 void RecordingGfxDevice::EndBufferWrite(GfxBuffer*, uint32_t bytesWritten)
@@ -327,8 +232,7 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     if (!buffer)
         return;
     Record(GfxDeviceCall::DeleteBuffer);
-    UnregisterBuffer(*buffer);
-    delete buffer;
+    GfxDeviceNull::DeleteBuffer(buffer);
 }
 
 void RecordingGfxDevice::BeforePluginCallback()
@@ -407,55 +311,30 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
 const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
     Record(GfxDeviceCall::CreateBlendState);
-    return m_BlendStates.Find(state);
+    return GfxDeviceNull::CreateBlendState(state);
 }
 
 const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
 {
     Record(GfxDeviceCall::CreateDepthState);
-    return m_DepthStates.Find(state);
+    return GfxDeviceNull::CreateDepthState(state);
 }
 
 const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
 {
     Record(GfxDeviceCall::CreateStencilState);
-    return m_StencilStates.Find(state);
+    return GfxDeviceNull::CreateStencilState(state);
 }
 
 const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
     Record(GfxDeviceCall::CreateRasterState);
-    return m_RasterStates.Find(state);
-}
-
-void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
-{
-    Record(GfxDeviceCall::SetBlendState, state ? state->sourceState.renderTargetWriteMask : -1,
-           state ? state->sourceState.srcBlend : -1);
-    m_CurrentBlendState = state;
-}
-
-void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
-{
-    Record(GfxDeviceCall::SetDepthState, state ? state->sourceState.depthWrite : -1,
-           state ? state->sourceState.depthFunc : -1);
-    m_CurrentDepthState = state;
-}
-
-void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
-{
-    Record(GfxDeviceCall::SetStencilState, state ? state->sourceState.stencilEnable : -1, stencilRef);
-    m_CurrentStencilState = state;
-    m_CurrentStencilRef = stencilRef;
+    return GfxDeviceNull::CreateRasterState(state);
 }
 
 void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
 {
-    if (state)
-        m_RequestedRasterState = state;
-    if (m_RequestedRasterState)
-        m_CurrentRasterState = m_RasterStates.Find(ApplyRasterOverrides(
-            m_RequestedRasterState->sourceState, GetGlobalDepthBias(), GetGlobalSlopeDepthBias(), m_ForceCullMode));
+    GfxDeviceNull::SetRasterState(state);
     const DeviceRasterState* current = GetCurrentRasterState();
     Record(GfxDeviceCall::SetRasterState, current ? current->sourceState.cullMode : -1,
            current ? current->sourceState.depthBias : 0);
@@ -466,46 +345,15 @@ void RecordingGfxDevice::Clear(uint32_t clearFlags, const float*, float, int32_t
     Record(GfxDeviceCall::Clear, clearFlags, stencil);
 }
 
-void RecordingGfxDevice::SetViewport(const GfxRect& rect)
-{
-    Record(GfxDeviceCall::SetViewport, rect.x, rect.width);
-    m_Viewport = rect;
-}
-
-void RecordingGfxDevice::SetScissorRect(const GfxRect& rect)
-{
-    Record(GfxDeviceCall::SetScissorRect, rect.x, rect.width);
-    m_ScissorEnabled = true;
-    m_ScissorRect = rect;
-}
-
-void RecordingGfxDevice::DisableScissor()
-{
-    Record(GfxDeviceCall::DisableScissor);
-    m_ScissorEnabled = false;
-}
-
 void RecordingGfxDevice::SetRenderTargets(const RenderTargetSet& targets)
 {
     Record(GfxDeviceCall::SetRenderTargets, targets.colorCount, targets.mipLevel);
-    m_ActiveTargets = targets;
-}
-
-RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int32_t index) const
-{
-    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxRenderTargetColorSurfaces)
-        return nullptr;
-    return m_ActiveTargets.color[index];
+    GfxDeviceNull::SetRenderTargets(targets);
 }
 
 void RecordingGfxDevice::BeforeDrawCall()
 {
     Record(GfxDeviceCall::BeforeDrawCall);
-}
-
-void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t)
-{
-    Record(GfxDeviceCall::DrawNullGeometry, topology, vertexCount);
 }
 
 void RecordingGfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t x, uint32_t y, uint32_t)
@@ -549,21 +397,6 @@ void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertyValues&)
     Record(GfxDeviceCall::SetShaderPropertiesShared);
 }
 
-VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
-{
-    return m_Declarations.GetVertexDeclaration(layout);
-}
-
-VertexDeclaration* RecordingGfxDevice::DeclarationCache::CreateDeclaration(const VertexChannelsLayout&)
-{
-    return new VertexDeclaration();
-}
-
-void RecordingGfxDevice::DeclarationCache::DestroyDeclaration(VertexDeclaration* declaration)
-{
-    delete declaration;
-}
-
 std::unique_ptr<DynamicVBO> RecordingGfxDevice::CreateDynamicVBO()
 {
     return std::make_unique<RecordingDynamicVBO>();
@@ -589,13 +422,21 @@ void RecordingGfxDevice::Record(GfxDeviceCall call, int64_t first, int64_t secon
     m_Calls.push_back({call, first, second});
 }
 
-void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
-                                              const uint8_t* const* values)
+template <class... Arguments>
+void RecordingGfxDevice::RecordOperation(GfxDeviceCall call, const Arguments&... arguments)
 {
-    for (int32_t stage = 0; stage < 6; ++stage)
-        if (programs[stage] && parameters[stage])
-            programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
+    RecordedValues recorded;
+    (AddRecorded(recorded, arguments), ...);
+    Record(call, recorded.values[0], recorded.values[1]);
 }
+
+#define KOLVI_RECORDING_PASS(name, id, kind, ...)                                                     \
+    KOLVI_GFX_IF_PASS(kind, void RecordingGfxDevice::name(KOLVI_GFX_PARAMETERS(__VA_ARGS__)) {        \
+        RecordOperation(GfxDeviceCall::name __VA_OPT__(, ) KOLVI_GFX_ARGUMENTS(__VA_ARGS__));         \
+        GfxDeviceNull::name(KOLVI_GFX_ARGUMENTS(__VA_ARGS__));                                       \
+    })
+KOLVI_GFX_COMMANDS(KOLVI_RECORDING_PASS)
+#undef KOLVI_RECORDING_PASS
 
 bool RecordingGfxDevice::AcquireThreadOwnership()
 {

@@ -1,27 +1,25 @@
 #pragma once
-// A device that draws nothing and records every call it receives, in order, for the tests of
-// the player loop, start-up and shutdown, and as the real device behind a threaded client. It can be told to fail its initialisation, to report
-// an invalid state (recovering or not), to be not ready for a frame, and to report a GPU that is
-// not supported. Its present reaches the platform layer like a real device's.
+// The null device recording the calls it receives, in order, for the tests of the player loop,
+// start-up and shutdown, and as the real device behind a threaded client. Every pass-through
+// operation of the command list is recorded with its integer arguments; the others it records
+// are listed below. It can be told to fail its initialisation, to report an invalid state
+// (recovering or not), to be not ready for a frame, and to report a GPU that is not supported.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/Null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommands.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
-// Every recorded operation, in the order of the enumeration.
+// The operations it records besides the command list's pass-through ones; those come after
+// these in the enumeration.
 #define KOLVI_RECORDED_GFX_DEVICE_CALLS(X) \
     X(Initialize) \
-    X(InvalidateState) \
-    X(SetInvertProjectionMatrix) \
-    X(SetSRGBWrite) \
     X(GetSRGBWrite) \
     X(IsReadyToBeginFrame) \
     X(BeginFrame) \
-    X(EndFrame) \
     X(PresentBackBuffer) \
     X(PresentFrame) \
     X(EndDynamicVBOFrame) \
@@ -31,13 +29,6 @@
     X(FlushCommands) \
     X(EndGeometryJobFrame) \
     X(SetActiveDisplay) \
-    X(SetStereoTarget) \
-    X(SetAsyncUploadParams) \
-    X(ResetFrameStats) \
-    X(BeginFrameStats) \
-    X(EndFrameStats) \
-    X(SetWorldMatrix) \
-    X(SetNegativeScaleWinding) \
     X(CreateVertexBuffer) \
     X(CreateIndexBuffer) \
     X(UpdateBuffer) \
@@ -51,22 +42,14 @@
     X(UploadTextureCube) \
     X(SetTextureParams) \
     X(SetTextureName) \
-    X(DeleteTexture) \
     X(CreateBlendState) \
     X(CreateDepthState) \
     X(CreateStencilState) \
     X(CreateRasterState) \
-    X(SetBlendState) \
-    X(SetDepthState) \
-    X(SetStencilState) \
     X(SetRasterState) \
     X(Clear) \
-    X(SetViewport) \
-    X(SetScissorRect) \
-    X(DisableScissor) \
     X(SetRenderTargets) \
     X(BeforeDrawCall) \
-    X(DrawNullGeometry) \
     X(DispatchComputeProgram) \
     X(SkinOnGPU) \
     X(DrawBuffers) \
@@ -83,6 +66,10 @@ enum class GfxDeviceCall : uint8_t
 #define KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM(name) name,
     KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM)
 #undef KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM
+#define KOLVI_RECORDED_GFX_PASS_ENUM(name, id, kind, ...) KOLVI_GFX_IF_PASS(kind, name, )
+        KOLVI_GFX_COMMANDS(KOLVI_RECORDED_GFX_PASS_ENUM)
+#undef KOLVI_RECORDED_GFX_PASS_ENUM
+    Count
 };
 
 // The operation's name as it appears in messages, e.g. "BeginFrame".
@@ -146,21 +133,23 @@ struct RecordedTextureUpload
     int32_t colorSpace = 0;
 };
 
-class RecordingGfxDevice final : public GfxThreadableDevice
+class RecordingGfxDevice final : public GfxDeviceNull
 {
 public:
+    // The pass-through operations: recorded, then done as the null device does them.
+#define KOLVI_RECORDING_PASS(name, id, kind, ...) \
+    KOLVI_GFX_IF_PASS(kind, void name(KOLVI_GFX_PARAMETERS(__VA_ARGS__)) override;)
+    KOLVI_GFX_COMMANDS(KOLVI_RECORDING_PASS)
+#undef KOLVI_RECORDING_PASS
+
     explicit RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxDeviceConfig config = {},
                                 std::vector<RecordedGfxDeviceCall>* destroyLog = nullptr);
     ~RecordingGfxDevice() override;
 
     bool Initialize() override;
-    void InvalidateState() override;
-    void SetInvertProjectionMatrix(bool invert) override;
-    void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() const override;
     bool IsReadyToBeginFrame() const override;
     void BeginFrame() override;
-    void EndFrame() override;
     void PresentBackBuffer() override;
     void PresentFrame(RenderSurfaceBase* surface) override;
     void EndDynamicVBOFrame(uint64_t frameNumber) override;
@@ -170,26 +159,6 @@ public:
     void FlushCommands() override;
     void EndGeometryJobFrame() override;
     int32_t SetActiveDisplay(int32_t displayIndex) override;
-    void SetStereoTarget(int32_t eye) override;
-    void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB) override;
-    void ResetFrameStats() override;
-    void BeginFrameStats() override;
-    void EndFrameStats() override;
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    // Keeps the matrix and the device-adjusted copy (CalculateDeviceProjectionMatrix with the
-    // caps' depth range and the invert-projection flag).
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    const Matrix4x4f& GetWorldViewMatrix() const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
-    const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjectionMatrix; }
-    void SetNegativeScaleWinding(bool flip) override;
-    void SetInvertCulling(bool invert) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
-    bool GetWireframe() const override { return m_Wireframe; }
     VertexBuffer* CreateVertexBuffer() override;
     IndexBuffer* CreateIndexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size, const void* data) override;
@@ -237,13 +206,10 @@ public:
     {
         return false;
     }
-    void DeleteTexture(TextureID texture) override { Record(GfxDeviceCall::DeleteTexture, texture); }
 
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
 
-    // The bytes a buffer of this device holds.
-    static const std::vector<uint8_t>& GetBufferBytes(const GfxBuffer& buffer);
     // The arguments of the last DrawBuffers.
     struct RecordedDraw
     {
@@ -285,8 +251,6 @@ public:
     // Adds to the frame statistics as drawing would, so the present's copy can be checked.
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
 
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
-
     // State objects: creation is recorded without arguments; setting records the state's
     // defining values (blend: write mask and source factor; depth: write flag and compare
     // function; stencil: enabled flag and reference; raster: the cull mode and depth bias made
@@ -295,52 +259,25 @@ public:
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
 
-    // Clear records its flags and stencil; the viewport and scissor their x and width; render
-    // targets the colour count and mip level; draws without geometry the topology and vertex
-    // count; dispatches the x and y group counts; skinning the vertex count and channels.
+    // Clear records its flags and stencil; render targets the colour count and mip level;
+    // dispatches the x and y group counts; skinning the vertex count and channels. A
+    // pass-through operation records its first two integer arguments (a rectangle its x and
+    // width; floats, matrices and other pointers nothing).
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
-    void SetViewport(const GfxRect& rect) override;
-    GfxRect GetViewport() const override { return m_Viewport; }
-    void SetScissorRect(const GfxRect& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
-    GfxRect GetScissorRect() const override { return m_ScissorRect; }
     // The set is kept as the active one; nothing is drawn into it.
     void SetRenderTargets(const RenderTargetSet& targets) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
-    int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
-    // The whole set of the last SetRenderTargets.
-    const RenderTargetSet& GetActiveTargets() const { return m_ActiveTargets; }
-    // Surfaces are plain records without storage: their platform part always fails (0x40), and
-    // resolving, discarding, grabbing, reading back and capturing do nothing (false).
-    size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceBase); }
+    // Unlike the null device's, a surface's platform part fails (0x40): tests see a surface
+    // without storage.
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase&, int32_t) override { return false; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase&, int32_t) override { return false; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase&) override {}
-    void UpdateRenderSurfaceFlags(RenderSurfaceBase&, uint32_t, uint32_t) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
-    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
-    bool ReadbackImage(const ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
-    {
-        return false;
-    }
-    // Rebuilds nothing: it has no API objects.
-    void RecreateResources() override {}
     // No program is ever bound: programs apply their values themselves on this device.
     bool IsShaderActive(int32_t stage) const override
     {
         return stage >= 0 && stage < 32 && (m_Config.activeShaderStages & (1u << stage)) != 0;
     }
     void BeforeDrawCall() override;
-    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
     // A pose buffer while the capabilities claim GPU skinning; poses are not kept.
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
@@ -355,9 +292,6 @@ public:
     const std::vector<GfxTextureBinding>& GetLastTextureBindings() const { return m_LastTextureBindings; }
     // Recorded as shared; the base's call of the copying form is not recorded again.
     void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
-    // Each program applies its values, as on a device that is not threadable.
-    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
-                              const uint8_t* const* values) override;
     // Recorded; the device has no thread state to move.
     bool AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
@@ -366,46 +300,20 @@ protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
 
 private:
-    // Plain declarations, one per distinct layout.
-    class DeclarationCache final : public VertexDeclarationCache
-    {
-    public:
-        ~DeclarationCache() override { Clear(); }
-
-    protected:
-        VertexDeclaration* CreateDeclaration(const VertexChannelsLayout& layout) override;
-        void DestroyDeclaration(VertexDeclaration* declaration) override;
-    };
-
     // Queries are const in the interface but are recorded too.
     void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
+    template <class... Arguments>
+    void RecordOperation(GfxDeviceCall call, const Arguments&... arguments);
 
     RecordingGfxDeviceConfig m_Config;
     RecordedDraw m_LastDraw;
     std::vector<std::vector<uint32_t>> m_ScheduledJobVertexCounts;
-    bool m_SRGBWrite = false;
-    bool m_Wireframe = false;
-    bool m_ScissorEnabled = false;
-    GfxRect m_Viewport;
-    GfxRect m_ScissorRect;
-    Matrix4x4f m_WorldMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_ViewMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_ProjectionMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_DeviceProjectionMatrix = Matrix4x4f().SetIdentity();
-    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f().SetIdentity();
-    mutable bool m_WorldViewStale = false;
-    RenderTargetSet m_ActiveTargets;
-    GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
-    GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
-    GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
-    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
     std::vector<RecordedTextureParams> m_TextureParams;
     std::vector<RecordedTextureUpload> m_TextureUploads;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
-    DeclarationCache m_Declarations;
     std::vector<GfxTextureBinding> m_LastTextureBindings;
     std::vector<AppliedValue> m_LastAppliedValues;
     int32_t m_LastAppliedProgramType = -1;

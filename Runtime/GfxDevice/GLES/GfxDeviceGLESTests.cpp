@@ -460,9 +460,12 @@ TEST_F(GfxDeviceGLESTests, TheRegistryCreatesTheDeviceOfTheSelectedInterfaceAtIt
         EXPECT_EQ(centre[3], 255);
         DestroyGfxDevice();
     }
+    // No rendering interface: the null device, not an OpenGL ES one.
     api = 0;
-    EXPECT_FALSE(InitializeGfxDevice(0));
-    EXPECT_FALSE(IsGfxDevice());
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
+    EXPECT_EQ(dynamic_cast<GfxDeviceGLES*>(&GetGfxDevice()), nullptr);
+    DestroyGfxDevice();
 }
 
 TEST_F(GfxDeviceGLESTests, TheDeviceCallsGLThroughItsWrapperWhoseCacheSkipsRepeatedState)

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
@@ -54,29 +55,33 @@ auto GfxDeviceClient::Borrow(Call&& call)
     return call(*m_Real);
 }
 
-template <class Value, class Forward>
-void GfxDeviceClient::SendOrForward(GfxCommand command, const Value& value, Forward&& forward)
+template <class... Parameters, class... Arguments>
+void GfxDeviceClient::SendOperation(GfxCommand command, bool published, void (GfxDevice::*operation)(Parameters...),
+                                    const Arguments&... arguments)
 {
     if (GfxCommandWriter* writer = Serialized())
     {
         writer->Command(command);
-        if constexpr (std::is_pointer_v<Value>)
-            writer->Pointer(value);
-        else
-            writer->Value(value);
+        (WriteGfxArgument<std::decay_t<Parameters>>(*writer, arguments), ...);
+        if (published)
+            writer->Publish();
     }
     else
-        forward(*m_Real);
+        (m_Real->*operation)(GfxRealArgument(arguments)...);
 }
 
-template <class Forward>
-void GfxDeviceClient::SendOrForward(GfxCommand command, Forward&& forward)
-{
-    if (GfxCommandWriter* writer = Serialized())
-        writer->Command(command);
-    else
-        forward(*m_Real);
-}
+// The sending half of every pass-through operation, and the whole method of those the client
+// keeps nothing of.
+#define KOLVI_CLIENT_SEND(name, id, kind, ...)                                                               \
+    KOLVI_GFX_IF_PASS(kind, void GfxDeviceClient::Send##name(KOLVI_GFX_PARAMETERS(__VA_ARGS__)) {          \
+        SendOperation(kGfxCmd##name, KOLVI_GFX_PUBLISHED(kind),                                            \
+                      &GfxDevice::name __VA_OPT__(, ) KOLVI_GFX_ARGUMENTS(__VA_ARGS__));                   \
+    })                                                                                                     \
+    KOLVI_GFX_IF_FORWARDED(kind, void GfxDeviceClient::name(KOLVI_GFX_PARAMETERS(__VA_ARGS__)) {           \
+        Send##name(KOLVI_GFX_ARGUMENTS(__VA_ARGS__));                                                      \
+    })
+KOLVI_GFX_COMMANDS(KOLVI_CLIENT_SEND)
+#undef KOLVI_CLIENT_SEND
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, int32_t ringSize)
     : GfxThreadableDevice(kGfxRendererNull), m_Threaded(threaded), m_Serialize(threaded),
@@ -111,6 +116,13 @@ bool GfxDeviceClient::StartWorker(GfxDeviceRenderer renderer)
     m_Real = m_Worker->Startup(renderer, m_Threaded);
     if (!m_Real)
         return false;
+    // Without its render thread the client forwards every call on this thread.
+    if (m_Threaded && !m_Worker->IsThreaded())
+    {
+        m_Threaded = false;
+        m_Serialize = false;
+        m_MainRing.Destroy();
+    }
     LinkToRealDevice();
     AcquireThreadOwnership();
     m_Real->OnCreatedByClient(false);
@@ -305,7 +317,7 @@ void GfxDeviceClient::InvalidateState()
     m_DeviceProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     m_WorldViewStale = false;
-    SendOrForward(kGfxCmdInvalidateState, [&](GfxThreadableDevice& real) { real.InvalidateState(); });
+    SendInvalidateState();
 }
 
 void GfxDeviceClient::BeforePluginCallback()
@@ -321,7 +333,7 @@ void GfxDeviceClient::AfterPluginCallback()
 void GfxDeviceClient::SetDeviceParameter(int32_t value)
 {
     GfxDevice::SetDeviceParameter(value);
-    SendOrForward(kGfxCmdSetStateWord, value, [&](GfxThreadableDevice& real) { real.SetDeviceParameter(value); });
+    SendOperation(kGfxCmdSetStateWord, false, &GfxDevice::SetDeviceParameter, value);
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
@@ -329,42 +341,32 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     if (invert == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(invert);
-    SendOrForward(kGfxCmdSetInvertProjectionMatrix, uint32_t(invert),
-                  [&](GfxThreadableDevice& real) { real.SetInvertProjectionMatrix(invert); });
+    SendSetInvertProjectionMatrix(invert);
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    SendOrForward(kGfxCmdSetSRGBWrite, uint32_t(enable), [&](GfxThreadableDevice& real) { real.SetSRGBWrite(enable); });
+    SendSetSRGBWrite(enable);
 }
 
 void GfxDeviceClient::SetInvertCulling(bool invert)
 {
     m_InvertCulling = invert;
-    SendOrForward(kGfxCmdSetInvertCulling, uint32_t(invert),
-                  [&](GfxThreadableDevice& real) { real.SetInvertCulling(invert); });
+    SendSetInvertCulling(invert);
 }
 
 void GfxDeviceClient::SetForceCullMode(int32_t cullMode)
 {
     m_ForceCullMode = cullMode;
-    SendOrForward(kGfxCmdSetForceCullMode, cullMode,
-                  [&](GfxThreadableDevice& real) { real.SetForceCullMode(cullMode); });
+    SendSetForceCullMode(cullMode);
 }
 
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_GlobalDepthBias = bias;
     m_GlobalSlopeDepthBias = slopeBias;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetGlobalDepthBias);
-        writer->Value(bias);
-        writer->Value(slopeBias);
-    }
-    else
-        m_Real->SetGlobalDepthBias(bias, slopeBias);
+    SendSetGlobalDepthBias(bias, slopeBias);
 }
 
 namespace
@@ -426,37 +428,33 @@ const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
     m_CurrentBlendState = state;
-    SendOrForward(kGfxCmdSetBlendState, static_cast<const void*>(state),
-                  [&](GfxThreadableDevice& real) { real.SetBlendState(RealState(state)); });
+    SendSetBlendState(state);
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
     m_CurrentDepthState = state;
-    SendOrForward(kGfxCmdSetDepthState, static_cast<const void*>(state),
-                  [&](GfxThreadableDevice& real) { real.SetDepthState(RealState(state)); });
+    SendSetDepthState(state);
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
     m_CurrentStencilState = state;
     m_CurrentStencilRef = stencilRef;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetStencilState);
-        writer->Pointer(state);
-        writer->Value(stencilRef);
-    }
-    else
-        m_Real->SetStencilState(RealState(state), stencilRef);
+    SendSetStencilState(state, stencilRef);
 }
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     if (state)
         m_RequestedRasterState = state;
-    SendOrForward(kGfxCmdSetRasterState, static_cast<const void*>(state),
-                  [&](GfxThreadableDevice& real) { real.SetRasterState(RealState(state)); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdSetRasterState);
+        writer->Pointer(state);
+    }
+    else
+        m_Real->SetRasterState(RealState(state));
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
@@ -471,35 +469,30 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float dep
         m_Real->Clear(clearFlags, color, depth, stencil);
 }
 
-void GfxDeviceClient::BlendBarrier()
-{
-    SendOrForward(kGfxCmdBlendBarrier, [&](GfxThreadableDevice& real) { real.BlendBarrier(); });
-}
 
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
-    SendOrForward(kGfxCmdSetWireframe, uint32_t(wireframe),
-                  [&](GfxThreadableDevice& real) { real.SetWireframe(wireframe); });
+    SendSetWireframe(wireframe);
 }
 
 void GfxDeviceClient::SetViewport(const GfxRect& rect)
 {
     m_Viewport = rect;
-    SendOrForward(kGfxCmdSetViewport, rect, [&](GfxThreadableDevice& real) { real.SetViewport(rect); });
+    SendSetViewport(rect);
 }
 
 void GfxDeviceClient::SetScissorRect(const GfxRect& rect)
 {
     m_ScissorEnabled = true;
     m_ScissorRect = rect;
-    SendOrForward(kGfxCmdSetScissorRect, rect, [&](GfxThreadableDevice& real) { real.SetScissorRect(rect); });
+    SendSetScissorRect(rect);
 }
 
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = false;
-    SendOrForward(kGfxCmdDisableScissor, [&](GfxThreadableDevice& real) { real.DisableScissor(); });
+    SendDisableScissor();
 }
 
 // Matrices.
@@ -508,7 +501,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
     m_WorldViewStale = true;
-    SendOrForward(kGfxCmdSetWorldMatrix, matrix, [&](GfxThreadableDevice& real) { real.SetWorldMatrix(matrix); });
+    SendSetWorldMatrix(matrix);
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
@@ -519,7 +512,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldViewMatrix = matrix;
     m_WorldViewStale = false;
     WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-    SendOrForward(kGfxCmdSetViewMatrix, matrix, [&](GfxThreadableDevice& real) { real.SetViewMatrix(matrix); });
+    SendSetViewMatrix(matrix);
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -529,8 +522,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
                                     m_InvertProjectionMatrix);
     WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-    SendOrForward(kGfxCmdSetProjectionMatrix, matrix,
-                  [&](GfxThreadableDevice& real) { real.SetProjectionMatrix(matrix); });
+    SendSetProjectionMatrix(matrix);
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -546,14 +538,13 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 void GfxDeviceClient::SetLODFadeParams(float fade)
 {
     GfxDevice::SetLODFadeParams(fade);
-    SendOrForward(kGfxCmdSetLODFadeParams, fade, [&](GfxThreadableDevice& real) { real.SetLODFadeParams(fade); });
+    SendSetLODFadeParams(fade);
 }
 
 void GfxDeviceClient::SetNegativeScaleWinding(bool flip)
 {
     m_NegativeScaleWinding = flip;
-    SendOrForward(kGfxCmdSetNegativeScaleWinding, uint32_t(flip),
-                  [&](GfxThreadableDevice& real) { real.SetNegativeScaleWinding(flip); });
+    SendSetNegativeScaleWinding(flip);
 }
 
 // Programs.
@@ -691,17 +682,6 @@ void GfxDeviceClient::SetStencilRefBits(int32_t bits)
         m_RecordingShaderState.stencilRefBits = bits;
 }
 
-void GfxDeviceClient::RegisterConstantBuffer(int32_t name, int32_t size)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdRegisterConstantBuffer);
-        writer->Value(name);
-        writer->Value(size);
-    }
-    else
-        m_Real->RegisterConstantBuffer(name, size);
-}
 
 // Buffers.
 
@@ -904,14 +884,12 @@ void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info)
 
 // Statistics.
 
-#define KOLVI_CLIENT_STATS_CALL(name)                          \
-    void GfxDeviceClient::name()                               \
-    {                                                          \
-        GfxDevice::name();                                     \
-        if (GfxCommandWriter* writer = Serialized())           \
-            writer->Command(kGfxCmd##name);                    \
-        else                                                   \
-            m_Real->name();                                    \
+// The client's own statistics follow every call, as the real device's do.
+#define KOLVI_CLIENT_STATS_CALL(name) \
+    void GfxDeviceClient::name()      \
+    {                                 \
+        GfxDevice::name();            \
+        Send##name();                 \
     }
 KOLVI_CLIENT_STATS_CALL(ResetFrameStats)
 KOLVI_CLIENT_STATS_CALL(BeginFrameStats)
@@ -1084,17 +1062,6 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) c
     return index >= 0 && index < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index] : nullptr;
 }
 
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdResolveColorSurface);
-        writer->Pointer(source);
-        writer->Pointer(destination);
-    }
-    else
-        m_Real->ResolveColorSurface(RealSurface(source), RealSurface(destination));
-}
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
@@ -1144,7 +1111,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurf
 
 bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->CaptureScreenshot(x, y, width, height, destination);
     uint8_t result = 0;
     GfxCommandWriter main(m_MainRing);
@@ -1158,7 +1125,7 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int
 bool GfxDeviceClient::ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
                                     int32_t destinationX, int32_t destinationY)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->ReadbackImage(image, x, y, width, height, destinationX, destinationY);
     uint8_t result = 0;
     GfxCommandWriter main(m_MainRing);
@@ -1184,17 +1151,6 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTextu
         m_Real->RegisterNativeTexture(texture, nativeTexture, dimension);
 }
 
-void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdUnregisterNativeTexture);
-        writer->Value(texture);
-        writer->Publish();
-    }
-    else
-        m_Real->UnregisterNativeTexture(texture);
-}
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture) const
 {
@@ -1265,10 +1221,6 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
     return true;
 }
 
-void GfxDeviceClient::DeleteTexture(TextureID texture)
-{
-    SendOrForward(kGfxCmdDeleteTexture, texture, [&](GfxThreadableDevice& real) { real.DeleteTexture(texture); });
-}
 
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                            int32_t format, int32_t mipCount)
@@ -1346,7 +1298,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    SendOrForward(kGfxCmdEndFrame, [&](GfxThreadableDevice& real) { real.EndFrame(); });
+    SendEndFrame();
 }
 
 void GfxDeviceClient::PresentFrame(RenderSurfaceBase* surface)
@@ -1406,7 +1358,7 @@ bool GfxDeviceClient::HandleInvalidState()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
     {
         m_Real->FinishRendering();
         return;
@@ -1528,25 +1480,7 @@ void GfxDeviceClient::SetComputeUniform(ComputeProgram* program, const ComputeUn
     Borrow([&](GfxThreadableDevice& real) { real.SetComputeUniform(program, uniform, size, data); });
 }
 
-void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdCreateComputeBuffer);
-        writer->Value(buffer);
-        writer->AlignedValue(uint64_t(count));
-        writer->AlignedValue(uint64_t(stride));
-        writer->Value(flags);
-    }
-    else
-        m_Real->CreateComputeBuffer(buffer, count, stride, flags);
-}
 
-void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
-{
-    SendOrForward(kGfxCmdDestroyComputeBuffer, buffer,
-                  [&](GfxThreadableDevice& real) { real.DestroyComputeBuffer(buffer); });
-}
 
 void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
 {
@@ -1562,7 +1496,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
 {
-    if (!m_Serialize)
+    if (!AnswersThroughTheRing())
         return m_Real->GetComputeBufferData(buffer, destination, size);
     GfxCommandWriter main(m_MainRing);
     main.Command(kGfxCmdGetComputeBufferData);
@@ -1573,18 +1507,6 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destina
     WaitForWorker();
 }
 
-void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdCopyComputeBufferCount);
-        writer->Value(source);
-        writer->Value(destination);
-        writer->Value(offset);
-    }
-    else
-        m_Real->CopyComputeBufferCount(source, destination, offset);
-}
 
 void GfxDeviceClient::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers)
 {
@@ -1620,78 +1542,28 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgram* program, uint32_t x
     Borrow([&](GfxThreadableDevice& real) { real.DispatchComputeProgram(program, x, y, z); });
 }
 
-void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdDrawNullGeometry);
-        writer->Value(topology);
-        writer->Value(vertexCount);
-        writer->Value(instanceCount);
-    }
-    else
-        m_Real->DrawNullGeometry(topology, vertexCount, instanceCount);
-}
 
-void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t offset)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdDrawNullGeometryIndirect);
-        writer->Value(topology);
-        writer->Value(buffer);
-        writer->Value(offset);
-    }
-    else
-        m_Real->DrawNullGeometryIndirect(topology, buffer, offset);
-}
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     GfxDevice::SetRandomWriteTargetTexture(index, texture);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetRandomWriteTargetTexture);
-        writer->Value(index);
-        writer->Value(texture);
-    }
-    else
-        m_Real->SetRandomWriteTargetTexture(index, texture);
+    SendSetRandomWriteTargetTexture(index, texture);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
 {
     GfxDevice::SetRandomWriteTargetBuffer(index, buffer);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetRandomWriteTargetBuffer);
-        writer->Value(index);
-        writer->Value(buffer);
-    }
-    else
-        m_Real->SetRandomWriteTargetBuffer(index, buffer);
+    SendSetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
 {
     GfxDevice::ClearRandomWriteTargets();
-    SendOrForward(kGfxCmdClearRandomWriteTargets, [](GfxThreadableDevice& real) { real.ClearRandomWriteTargets(); });
+    SendClearRandomWriteTargets();
 }
 
-void GfxDeviceClient::VRHookA(int32_t value)
-{
-    SendOrForward(kGfxCmdVRHookA, value, [value](GfxThreadableDevice& real) { real.VRHookA(value); });
-}
 
-void GfxDeviceClient::VRHookB(int32_t value)
-{
-    SendOrForward(kGfxCmdVRHookB, value, [value](GfxThreadableDevice& real) { real.VRHookB(value); });
-}
 
-void GfxDeviceClient::VRHookC(int32_t value)
-{
-    SendOrForward(kGfxCmdVRHookC, value, [value](GfxThreadableDevice& real) { real.VRHookC(value); });
-}
 
 int32_t GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
 {
@@ -1704,23 +1576,7 @@ int32_t GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
     return 1;
 }
 
-void GfxDeviceClient::SetStereoTarget(int32_t eye)
-{
-    SendOrForward(kGfxCmdSetStereoTarget, eye, [eye](GfxThreadableDevice& real) { real.SetStereoTarget(eye); });
-}
 
-void GfxDeviceClient::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
-{
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetAsyncUploadParams);
-        writer->Value(timeSliceMs);
-        writer->Value(bufferSizeMB);
-        writer->Publish();
-    }
-    else
-        m_Real->SetAsyncUploadParams(timeSliceMs, bufferSizeMB);
-}
 
 bool GfxDeviceClient::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB)
 {

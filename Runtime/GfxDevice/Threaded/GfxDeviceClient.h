@@ -29,7 +29,7 @@ public:
     ~GfxDeviceClient() override;
 
     // Creates the real device through the worker and links the client to it; false when there
-    // is none.
+    // is none. A threaded client whose render thread cannot start forwards instead.
     bool StartWorker(GfxDeviceRenderer renderer);
     bool IsThreaded() const { return m_Threaded; }
     GfxThreadableDevice& GetRealDevice() const { return *m_Real; }
@@ -74,7 +74,6 @@ public:
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
-    void BlendBarrier() override;
     void SetWireframe(bool wireframe) override;
     bool GetWireframe() const override { return m_Wireframe; }
     void SetViewport(const GfxRect& rect) override;
@@ -112,7 +111,6 @@ public:
     void SetShadersWithPatches(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                                const uint8_t* const* values, const GpuProgramPatchLists* const* patches);
     void SetStencilRefBits(int32_t bits) override;
-    void RegisterConstantBuffer(int32_t name, int32_t size) override;
     void BeforeDrawCall() override {}
 
     // Buffers are proxies whose real buffers the render thread makes.
@@ -160,7 +158,6 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     void ResetActiveTargetsContentState() override;
@@ -175,7 +172,6 @@ public:
 
     // Textures: identifiers are the client's own, so their commands need no proxy.
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) const override;
     // Uploads answer true once recorded; the real device's answer is not waited for.
     bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
@@ -187,7 +183,6 @@ public:
                            int32_t mipCount, uint32_t uploadFlags) override;
     bool UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
                                               int32_t mipCount) override;
     void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
@@ -225,11 +220,8 @@ public:
                                         bool resolved) override;
     void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
                            const void* data) override;
-    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID buffer) override;
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers) override;
     void DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* buffers) override;
     void UpdateComputeConstantBuffers(int32_t count, const ComputeBufferID* buffers, uint32_t dirty,
@@ -238,19 +230,18 @@ public:
     void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
     void PrepareDispatch(ComputeProgram* program) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
-    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t offset) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
 
-    void VRHookA(int32_t value) override;
-    void VRHookB(int32_t value) override;
-    void VRHookC(int32_t value) override;
     int32_t SetActiveDisplay(int32_t displayIndex) override;
-    void SetStereoTarget(int32_t eye) override;
-    void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB) override;
     bool AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB) override;
+
+    // The pass-through operations the client keeps nothing of (GfxCommands.h).
+#define KOLVI_CLIENT_FORWARDED_DECLARATION(name, id, kind, ...) \
+    KOLVI_GFX_IF_FORWARDED(kind, void name(KOLVI_GFX_PARAMETERS(__VA_ARGS__)) override;)
+    KOLVI_GFX_COMMANDS(KOLVI_CLIENT_FORWARDED_DECLARATION)
+#undef KOLVI_CLIENT_FORWARDED_DECLARATION
 
     // Where the next command goes (the ring or the recording).
     GfxCommandWriter& GetWriter() { return m_Writer; }
@@ -270,6 +261,10 @@ private:
     // forwards even while recording. While this thread owns the device they are forwarded, so
     // the worker never touches the device it gave up.
     GfxCommandWriter* Threaded() { return m_Threaded && m_Serialize ? &m_Writer : nullptr; }
+    // Whether an operation the caller waits for goes to the render thread on the main ring (also
+    // while a list is recorded); without a render thread, or while this thread owns the device,
+    // the real device answers here.
+    bool AnswersThroughTheRing() const { return m_Threaded && m_Serialize; }
     // Runs the call on the real device with the thread ownership taken.
     template <class Call>
     auto Borrow(Call&& call);
@@ -278,12 +273,14 @@ private:
     {
         return const_cast<GfxDeviceClient*>(this)->Borrow(call);
     }
-    // The command with its one value (a pointer piece for a pointer) when serializing, else the
-    // call on the real device.
-    template <class Value, class Forward>
-    void SendOrForward(GfxCommand command, const Value& value, Forward&& forward);
-    template <class Forward>
-    void SendOrForward(GfxCommand command, Forward&& forward);
+    // The command with its arguments when serializing, else the call on the real device.
+    template <class... Parameters, class... Arguments>
+    void SendOperation(GfxCommand command, bool published, void (GfxDevice::*operation)(Parameters...),
+                       const Arguments&... arguments);
+#define KOLVI_CLIENT_SEND_DECLARATION(name, id, kind, ...) \
+    KOLVI_GFX_IF_PASS(kind, void Send##name(KOLVI_GFX_PARAMETERS(__VA_ARGS__));)
+    KOLVI_GFX_COMMANDS(KOLVI_CLIENT_SEND_DECLARATION)
+#undef KOLVI_CLIENT_SEND_DECLARATION
     void WaitForWorker();
     void MarkUnrecordable() { m_Unrecordable = m_RecordDepth > 0; }
     void WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase* surface);

@@ -6,8 +6,11 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -140,5 +143,47 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
         EXPECT_EQ(real.GetRecordingDynamicVBO().GetEndedFrames(), uint32_t(kFrames));
     }
     SetGfxDeviceFactory({});
+}
+// A render thread the system refuses leaves a client that draws on its caller's thread: one
+// error, and every call reaches the real device before it returns.
+TEST(GfxDeviceClientConcurrency, WithoutItsRenderThreadTheClientDrawsDirectlyAfterOneError)
+{
+    SetGfxDeviceFactory([](GfxDeviceRenderer renderer) { return std::make_unique<RecordingGfxDevice>(renderer); });
+    LogCapture log;
+    {
+        std::unique_ptr<GfxDeviceClient> client;
+        {
+            ThreadCreationRefused refused;
+            client = std::make_unique<GfxDeviceClient>(true);
+            ASSERT_TRUE(client->StartWorker(kGfxRendererOpenGLES3x));
+        }
+        EXPECT_FALSE(client->IsThreaded());
+        EXPECT_FALSE(client->GetWorker().IsThreaded());
+        EXPECT_EQ(log.CountMessage("Error creating thread 'KolviGfxDeviceWorker': " + std::to_string(EAGAIN)), 1u);
+        EXPECT_EQ(log.GetMessages().size(), 1u);
+        EXPECT_TRUE(IsRealGfxDeviceThread());
+
+        auto& real = static_cast<RecordingGfxDevice&>(client->GetRealDevice());
+        real.ClearCalls();
+        VertexBuffer* buffer = client->CreateVertexBuffer();
+        const std::vector<uint8_t> bytes(36, 1);
+        client->UpdateBuffer(buffer, kGfxBufferDynamic, 0, uint32_t(bytes.size()), bytes.data());
+        const VertexStream stream{buffer, 12};
+        DrawBuffersRange range;
+        range.indexCount = 3;
+        client->BeginFrame();
+        client->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, ChannelAssignments());
+        // Reached at once: no ring, no render thread to wait for.
+        EXPECT_EQ(real.CountCalls(GfxDeviceCall::DrawBuffers), 1u);
+        EXPECT_EQ(real.GetLastDraw().streams.at(0).buffer, RealBuffer(buffer));
+        EXPECT_EQ(RecordingGfxDevice::GetBufferBytes(*RealBuffer(buffer)), bytes);
+        client->EndFrame();
+        client->PresentBackBuffer();
+        EXPECT_EQ(real.CountCalls(GfxDeviceCall::PresentBackBuffer), 1u);
+        client->DeleteBuffer(buffer);
+        client->FinishRendering();
+    }
+    SetGfxDeviceFactory({});
+    EXPECT_EQ(log.GetMessages().size(), 1u);
 }
 }  // namespace

@@ -234,6 +234,25 @@ TEST(GfxDeviceClient, AProgramMadeWhileRecordingIsMadeAtOnceWithoutAHandOver)
     }
 }
 
+// The operations a caller waits for answer on the calling thread of a client without a render
+// thread, a recording going on or not: there is no worker to answer from the ring.
+TEST(GfxDeviceClient, WaitedForOperationsOfAnUnthreadedRecordingAnswerAtOnce)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(false);
+    RecordingRealDevice::Device().ClearCalls();
+    ASSERT_TRUE(client->BeginRecording());
+    client->FinishRendering();
+    uint8_t pixel[4] = {};
+    EXPECT_FALSE(client->CaptureScreenshot(0, 0, 1, 1, pixel));
+    uint32_t word = 0;
+    client->GetComputeBufferData(1, &word, sizeof(word));
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::FinishRendering), 1u);
+    ThreadedDisplayList* list = nullptr;
+    EXPECT_TRUE(client->EndRecording(&list, nullptr));
+    list->Release(kMemGfxDevice);
+}
+
 TEST(GfxDeviceClient, CreationLogsWhetherItIsThreadedAndTheDirectFlagGivesTheRealDeviceSilently)
 {
     RecordingRealDevice factory;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
@@ -70,14 +71,6 @@ void ExecuteUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk, Upload&
     upload(record, static_cast<const uint8_t*>(reader.Payload(record.size, IsHandedOver(record), bulk)));
     FinishUpload(reader, bulk);
 }
-
-// In place, valid until the reads are published: the device keeps its own copy.
-const Matrix4x4f& ReadMatrix(GfxCommandReader& reader)
-{
-    static const Matrix4x4f kNoMatrix;
-    const void* piece = reader.Take(sizeof(Matrix4x4f));
-    return piece ? *static_cast<const Matrix4x4f*>(piece) : kNoMatrix;
-}
 }  // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(StreamBuffer* mainStream) : m_MainStream(mainStream), m_CurrentStream(mainStream)
@@ -106,11 +99,16 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool t
     SetRealGfxDevice(m_Device);
     if (threaded)
     {
-        m_Threaded = true;
         m_SpinForReply = GetUsableProcessorCount() > 1;
         m_Device->ReleaseThreadOwnership();
         m_Thread.SetName("KolviGfxDeviceWorker");
-        m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+        // A thread the system refuses (its error is logged) leaves the device on this thread.
+        m_Threaded = m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+        if (!m_Threaded)
+        {
+            m_SpinForReply = false;
+            m_Device->AcquireThreadOwnership();
+        }
     }
     return m_Device;
 }
@@ -344,8 +342,13 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
 #endif
     switch (command)
     {
-    case kGfxCmdInvalidateState: device.InvalidateState(); break;
-    case kGfxCmdSetStateWord: device.SetDeviceParameter(reader.Value<int32_t>()); break;
+#define KOLVI_WORKER_REPLAY(name, id, kind, ...)                                                 \
+    KOLVI_GFX_IF_PASS(kind, case kGfxCmd##name                                                   \
+                      : ReplayGfxOperation<KOLVI_GFX_PUBLISHED(kind)>(reader, device, &GfxDevice::name); \
+                      break;)
+        KOLVI_GFX_COMMANDS(KOLVI_WORKER_REPLAY)
+#undef KOLVI_WORKER_REPLAY
+    case kGfxCmdSetStateWord: ReplayGfxOperation<false>(reader, device, &GfxDevice::SetDeviceParameter); break;
     case kGfxCmdClear:
     {
         const auto record = ReadRecord<GfxClearRecord>(reader);
@@ -353,10 +356,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         reader.Publish();
         break;
     }
-    case kGfxCmdSetInvertCulling: device.SetInvertCulling(reader.Value<uint32_t>() != 0); break;
-    case kGfxCmdSetForceCullMode: device.SetForceCullMode(reader.Value<int32_t>()); break;
-    case kGfxCmdSetInvertProjectionMatrix: device.SetInvertProjectionMatrix(reader.Value<uint32_t>() != 0); break;
-    case kGfxCmdBlendBarrier: device.BlendBarrier(); break;
     case kGfxCmdCreateBlendState:
         MakeRealState<ClientDeviceBlendState>(reader, [&](auto& d) { return device.CreateBlendState(d); });
         break;
@@ -369,24 +368,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     case kGfxCmdCreateRasterState:
         MakeRealState<ClientDeviceRasterState>(reader, [&](auto& d) { return device.CreateRasterState(d); });
         break;
-    case kGfxCmdSetBlendState: device.SetBlendState(RealState(reader.Pointer<const DeviceBlendState>())); break;
-    case kGfxCmdSetDepthState: device.SetDepthState(RealState(reader.Pointer<const DeviceDepthState>())); break;
-    case kGfxCmdSetStencilState:
-    {
-        const auto* state = reader.Pointer<const DeviceStencilState>();
-        device.SetStencilState(RealState(state), reader.Value<int32_t>());
-        break;
-    }
     case kGfxCmdSetRasterState: device.SetRasterState(RealState(reader.Pointer<const DeviceRasterState>())); break;
-    case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(reader.Value<uint32_t>() != 0); break;
-    case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(ReadMatrix(reader)); break;
-    case kGfxCmdSetViewMatrix: device.SetViewMatrix(ReadMatrix(reader)); break;
-    case kGfxCmdSetProjectionMatrix: device.SetProjectionMatrix(ReadMatrix(reader)); break;
-    case kGfxCmdSetLODFadeParams: device.SetLODFadeParams(reader.Value<float>()); break;
-    case kGfxCmdSetNegativeScaleWinding: device.SetNegativeScaleWinding((reader.Value<uint32_t>() & 0xFF) != 0); break;
-    case kGfxCmdSetViewport: device.SetViewport(ReadRecord<GfxRect>(reader)); break;
-    case kGfxCmdSetScissorRect: device.SetScissorRect(ReadRecord<GfxRect>(reader)); break;
-    case kGfxCmdDisableScissor: device.DisableScissor(); break;
     case kGfxCmdSetTextures:
     {
         const auto record = ReadRecord<GfxTexturesRecord>(reader);
@@ -446,9 +428,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
                                    record.format, record.mipCount, record.uploadFlags);
         });
         break;
-    case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
     case kGfxCmdBeginFrame: device.BeginFrame(); break;
-    case kGfxCmdEndFrame: device.EndFrame(); break;
     case kGfxCmdPresentFrame:
     {
         const auto record = ReadRecord<GfxPresentRecord>(reader);
@@ -480,7 +460,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         m_Reply.Signal();
         break;
     }
-    case kGfxCmdSetWireframe: device.SetWireframe(reader.Value<uint32_t>() != 0); break;
     case kGfxCmdShutdown:
         // The destroying thread takes the device back to destroy it.
         device.ReleaseThreadOwnership();
@@ -611,22 +590,11 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         reader.Publish();
         break;
     }
-    case kGfxCmdResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmdBeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmdEndFrameStats: device.EndFrameStats(); break;
-    case kGfxCmdSaveStats: device.SaveStats(); break;
-    case kGfxCmdRestoreStats: device.RestoreStats(); break;
     case kGfxCmdSynchronizeStats:
     {
         // The snapshot the client's next SynchronizeStats reads.
         std::lock_guard<std::mutex> lock(m_StatsLock);
         m_StatsSnapshot.CopyCountersFrom(device.GetFrameStats());
-        break;
-    }
-    case kGfxCmdSetGlobalDepthBias:
-    {
-        const float bias = reader.Value<float>();
-        device.SetGlobalDepthBias(bias, reader.Value<float>());
         break;
     }
     case kGfxCmdCreateGpuProgram:
@@ -638,12 +606,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdDestroyGpuProgram: device.DestroyGpuProgram(reader.Pointer<GpuProgram>()); break;
-    case kGfxCmdRegisterConstantBuffer:
-    {
-        const int32_t name = reader.Value<int32_t>();
-        device.RegisterConstantBuffer(name, reader.Value<int32_t>());
-        break;
-    }
     case kGfxCmdReleaseSharedMeshData: device.ReleaseSharedMeshData(reader.Pointer<GfxSharedData>()); break;
     case kGfxCmdReleaseSharedTextureData: device.ReleaseSharedTextureData(reader.Pointer<GfxSharedData>()); break;
     case kGfxCmdReleaseSharedData: device.ReleaseSharedData(reader.Pointer<GfxSharedData>()); break;
@@ -651,12 +613,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     {
         RenderSurfaceBase* surface = RealSurface(reader.Pointer<RenderSurfaceBase>());
         device.DiscardContents(surface);
-        break;
-    }
-    case kGfxCmdResolveColorSurface:
-    {
-        RenderSurfaceBase* source = RealSurface(reader.Pointer<RenderSurfaceBase>());
-        device.ResolveColorSurface(source, RealSurface(reader.Pointer<RenderSurfaceBase>()));
         break;
     }
     case kGfxCmdResolveDepthIntoTexture:
@@ -689,10 +645,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         reader.Publish();
         break;
     }
-    case kGfxCmdUnregisterNativeTexture:
-        device.UnregisterNativeTexture(reader.Value<TextureID>());
-        reader.Publish();
-        break;
     case kGfxCmdSetTextureName:
     {
         const auto texture = reader.Value<TextureID>();
@@ -724,15 +676,6 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         device.IssuePluginEvent(callback, reader.Value<int32_t>());
         break;
     }
-    case kGfxCmdCreateComputeBuffer:
-    {
-        const auto buffer = reader.Value<ComputeBufferID>();
-        const auto count = reader.AlignedValue<uint64_t>();
-        const auto stride = reader.AlignedValue<uint64_t>();
-        device.CreateComputeBuffer(buffer, size_t(count), size_t(stride), reader.Value<uint32_t>());
-        break;
-    }
-    case kGfxCmdDestroyComputeBuffer: device.DestroyComputeBuffer(reader.Value<ComputeBufferID>()); break;
     case kGfxCmdSetComputeBufferData:
     {
         const auto buffer = reader.Value<ComputeBufferID>();
@@ -752,55 +695,10 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         m_Reply.Signal();
         break;
     }
-    case kGfxCmdCopyComputeBufferCount:
-    {
-        const auto source = reader.Value<ComputeBufferID>();
-        const auto destination = reader.Value<ComputeBufferID>();
-        device.CopyComputeBufferCount(source, destination, reader.Value<uint32_t>());
-        break;
-    }
-    case kGfxCmdSetRandomWriteTargetTexture:
-    {
-        const int32_t index = reader.Value<int32_t>();
-        device.SetRandomWriteTargetTexture(index, reader.Value<TextureID>());
-        break;
-    }
-    case kGfxCmdSetRandomWriteTargetBuffer:
-    {
-        const int32_t index = reader.Value<int32_t>();
-        device.SetRandomWriteTargetBuffer(index, reader.Value<ComputeBufferID>());
-        break;
-    }
-    case kGfxCmdClearRandomWriteTargets: device.ClearRandomWriteTargets(); break;
-    case kGfxCmdDrawNullGeometry:
-    {
-        const auto topology = GfxPrimitiveType(reader.Value<int32_t>());
-        const int32_t vertexCount = reader.Value<int32_t>();
-        device.DrawNullGeometry(topology, vertexCount, reader.Value<int32_t>());
-        break;
-    }
-    case kGfxCmdDrawNullGeometryIndirect:
-    {
-        const auto topology = GfxPrimitiveType(reader.Value<int32_t>());
-        const auto buffer = reader.Value<ComputeBufferID>();
-        device.DrawNullGeometryIndirect(topology, buffer, reader.Value<uint32_t>());
-        break;
-    }
-    case kGfxCmdSetStereoTarget: device.SetStereoTarget(reader.Value<int32_t>()); break;
-    case kGfxCmdVRHookA: device.VRHookA(reader.Value<int32_t>()); break;
-    case kGfxCmdVRHookB: device.VRHookB(reader.Value<int32_t>()); break;
-    case kGfxCmdVRHookC: device.VRHookC(reader.Value<int32_t>()); break;
     case kGfxCmdSetActiveDisplay:
         device.SetActiveDisplay(reader.Value<int32_t>());
         reader.Publish();
         break;
-    case kGfxCmdSetAsyncUploadParams:
-    {
-        const int32_t timeSlice = reader.Value<int32_t>();
-        device.SetAsyncUploadParams(timeSlice, reader.Value<int32_t>());
-        reader.Publish();
-        break;
-    }
     case kGfxCmdReleaseThreadOwnership:
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();

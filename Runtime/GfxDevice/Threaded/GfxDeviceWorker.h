@@ -42,9 +42,12 @@ public:
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
     // Creates, initialises and registers the real device on the calling thread; threaded, the
-    // render thread then takes it. Null (and no thread) when the kind has no threadable device.
+    // render thread then takes it, unless the thread cannot be made (then the device stays on
+    // the calling thread and IsThreaded answers false). Null (and no thread) when the kind has
+    // no threadable device.
     GfxThreadableDevice* Startup(GfxDeviceRenderer renderer, bool threaded);
     GfxThreadableDevice* GetRealDevice() const { return m_Device; }
+    bool IsThreaded() const { return m_Threaded; }
 
     // Executes one command of the current stream.
     void RunCommand();

@@ -99,17 +99,8 @@ std::vector<std::string> RecordedShellActions()
 // the process's first: the test runs itself again, alone, in a new process.
 TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
 {
-    if (!std::getenv(kFreshProcessVariable))
-    {
-        const ChildResult run = RunInChildProcess([] {
-            setenv(kFreshProcessVariable, "1", 1);
-            execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=PlayerHeadless.StartsRunsFramesAndQuitsCleanly",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        });
-        EXPECT_EQ(run.exitStatus, 0) << run.output;
+    if (!InFreshProcess(kFreshProcessVariable, "PlayerHeadless.StartsRunsFramesAndQuitsCleanly"))
         return;
-    }
 
     TemporaryFolder bundle("headless");
     std::filesystem::copy(KOLVI_DEMO_BUNDLE_PATH, bundle.Path(), std::filesystem::copy_options::recursive);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -150,4 +151,21 @@ inline ChildResult RunInChildProcess(const std::function<void()>& body)
     waitpid(child, &status, 0);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return result;
+}
+
+// The runtime starts once per process: a test that runs it from the start asks whether it is in
+// the fresh process the variable marks. Otherwise the test runs again alone (the filter) in a new
+// process, its failures are reported here, and the answer is false.
+inline bool InFreshProcess(const char* variable, const char* filter)
+{
+    if (std::getenv(variable))
+        return true;
+    const std::string filterArgument = std::string("--gtest_filter=") + filter;
+    const ChildResult run = RunInChildProcess([&] {
+        setenv(variable, "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe", filterArgument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    return false;
 }
