@@ -401,7 +401,7 @@ constexpr bool FieldsHoldRefs()
 {
     if constexpr (!std::is_class_v<T> || !requires { sizeof(T); })
         return false;
-    else if constexpr (!std::is_aggregate_v<T>)
+    else if constexpr (!std::is_aggregate_v<T> || std::is_empty_v<T>)
         return false;
     else
     {
