@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/ICall.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/Collisions.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct Sphere
 // The world the query rows see, and what the last query was asked.
 struct TestWorld
 {
-    std::vector<Sphere> spheres;
+    sr::Vector<Sphere> spheres;
     bool queriesHitTriggers = true;
     float maxDistance = 0;
     int32_t layerMask = 0;
@@ -70,10 +71,10 @@ float Entry(const Sphere& sphere, const KE::Vector3& origin, const KE::Vector3& 
     return along - std::sqrt(squaredRadius - apart);
 }
 
-std::vector<KE::RaycastHit> Hits(const KE::Vector3& origin, const KE::Vector3& direction, float maxDistance,
+sr::Vector<KE::RaycastHit> Hits(const KE::Vector3& origin, const KE::Vector3& direction, float maxDistance,
                                  int32_t layerMask, KE::QueryTriggerInteraction mode)
 {
-    std::vector<KE::RaycastHit> hits;
+    sr::Vector<KE::RaycastHit> hits;
     if (direction.get_magnitude() <= 1e-05f)
         return hits;
     const KE::Vector3 unit = KE::Vector3::Normalize(direction);
@@ -104,7 +105,7 @@ bool WorldRaycast(KE::Vector3* origin, KE::Vector3* direction, KE::RaycastHit* h
 {
     Note(maxDistance, layerMask, mode);
     hit->m_Collider = nullptr;
-    const std::vector<KE::RaycastHit> hits = Hits(*origin, *direction, maxDistance, layerMask, mode);
+    const sr::Vector<KE::RaycastHit> hits = Hits(*origin, *direction, maxDistance, layerMask, mode);
     const KE::RaycastHit* nearest = nullptr;
     for (const KE::RaycastHit& candidate : hits)
         if (!nearest || candidate.m_Distance < nearest->m_Distance)
@@ -120,7 +121,7 @@ sr::Array<KE::RaycastHit>* WorldRaycastAll(KE::Vector3* origin, KE::Vector3* dir
                                                                   KE::QueryTriggerInteraction mode)
 {
     Note(maxDistance, layerMask, mode);
-    const std::vector<KE::RaycastHit> hits = Hits(*origin, *direction, maxDistance, layerMask, mode);
+    const sr::Vector<KE::RaycastHit> hits = Hits(*origin, *direction, maxDistance, layerMask, mode);
     sr::Ref<sr::Array<KE::RaycastHit>> array = sr::Array<KE::RaycastHit>::New(hits.size());
     for (size_t i = 0; i < hits.size(); ++i)
         (*array)[i] = hits[i];

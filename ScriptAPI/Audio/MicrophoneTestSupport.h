@@ -3,10 +3,10 @@
 // (a generated tone here): Start makes a clip of the length at the rate, and the device's samples
 // arrive in it as the test clock of AudioTestSupport.h advances. Link the sound kit to use it. With
 // AudioTestSupport.h's switch on the calls go to the audio module's engine side.
-#include <map>
 #include <memory>
 #include <string>
 
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Host/SoundKit/CaptureDevice.h"
 #include "ScriptAPI/Audio/AudioTestSupport.h"
 #include "ScriptAPI/Audio/Microphone.h"
@@ -23,7 +23,7 @@ struct MicrophoneRecording
     int64_t captured = 0;
 };
 // By device name ("" the default device).
-inline std::map<std::string, MicrophoneRecording> g_Recordings;
+inline sr::Map<std::string, MicrophoneRecording> g_Recordings;
 
 inline std::string DeviceName(sr::String* name)
 {

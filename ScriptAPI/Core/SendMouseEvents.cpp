@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -57,7 +58,7 @@ struct MouseState
     sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
     int64_t camerasVersion = 0;
     // By the camera's place in the list.
-    std::vector<CameraLayer> layers;
+    sr::Vector<CameraLayer> layers;
     // One script string per message of the table, made on its first send: a hovered object gets a
     // message every frame.
     std::array<std::pair<const char*, sr::Ref<sr::String>>, sizeof(MouseMessageNames) / sizeof(const char*)> names;

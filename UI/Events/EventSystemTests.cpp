@@ -57,11 +57,14 @@ public:
     }
     sr::Ref<Camera> get_eventCamera() override { return camera; }
     int32_t get_sortOrderPriority() override { return sortOrder; }
-    std::vector<RaycastResult> hits;
+    sr::Vector<RaycastResult> hits;
     sr::Ref<Camera> camera;
     int32_t sortOrder = std::numeric_limits<int32_t>::min();
 };
-KV_REFLECT(ScriptedRaycaster, "Tests", "ScriptedRaycaster", kEventSystemTestAssembly) {}
+KV_REFLECT(ScriptedRaycaster, "Tests", "ScriptedRaycaster", kEventSystemTestAssembly)
+{
+    b.Trace(&ScriptedRaycaster::hits);
+}
 
 namespace {
 

@@ -20,7 +20,7 @@ namespace {
 struct PhysicsTable
 {
     float nearestDistance = -1; // none when negative
-    std::vector<KolviEngine::RaycastHit> hits;
+    sr::Vector<KolviEngine::RaycastHit> hits;
     int queries = 0;
 };
 PhysicsTable g_Physics;
@@ -91,11 +91,11 @@ protected:
         data->position = position;
         return data;
     }
-    std::vector<RaycastResult> Hits(BaseRaycaster& raycaster, const Vector2& position)
+    sr::Vector<RaycastResult> Hits(BaseRaycaster& raycaster, const Vector2& position)
     {
         const sr::Ref<sr::List<RaycastResult>> results = sr::New<sr::List<RaycastResult>>();
         raycaster.Raycast(PointerAt(position).Get(), results.Get());
-        return std::vector<RaycastResult>(results->begin(), results->end());
+        return sr::Vector<RaycastResult>(results->begin(), results->end());
     }
     // A camera 10 units behind a world-space canvas at the origin, looking along +z, and a graphic
     // that covers the camera's view centre; the canvas's camera is that camera.
@@ -132,7 +132,7 @@ TEST_F(RaycasterTest, AnOverlayCanvasAppendsTheGraphicsUnderThePointerDeepestFir
         Place(graphics.back()->get_gameObject().Get(), under ? 100.0f : 400.0f + 50 * float(i), 100, 40, 40);
     }
     Frame();
-    const std::vector<RaycastResult> hits = Hits(*m_Raycaster, ScreenPoint(120, 120));
+    const sr::Vector<RaycastResult> hits = Hits(*m_Raycaster, ScreenPoint(120, 120));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].m_GameObject.Get(), graphics[5]->get_gameObject().Get());
     EXPECT_EQ(hits[1].m_GameObject.Get(), graphics[3]->get_gameObject().Get());
@@ -199,7 +199,7 @@ TEST_F(RaycasterTest, AnOverlayRaycastFindsAGraphicWhereItIsNowAfterEveryChange)
     const sr::Ref<Image> joined = NewGraphic<Image>("joined", m_Canvas);
     Place(joined->get_gameObject().Get(), 600, 100, 40, 40);
     Frame();
-    const std::vector<RaycastResult> found = Hits(*m_Raycaster, ScreenPoint(620, 120));
+    const sr::Vector<RaycastResult> found = Hits(*m_Raycaster, ScreenPoint(620, 120));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].m_GameObject.Get(), joined->get_gameObject().Get());
 }
@@ -220,7 +220,7 @@ TEST_F(RaycasterTest, AWorldCanvasFacingAwayIsHitOnlyWhenReversedGraphicsAreNotI
     const sr::Ref<Image> graphic = WorldCanvasInFrontOfACamera();
     ASSERT_EQ(m_Raycaster->get_canvas()->get_renderMode(), 2);
     ASSERT_EQ(m_Raycaster->get_eventCamera().Get(), m_Camera.Get());
-    std::vector<RaycastResult> hits = Hits(*m_Raycaster, ViewCentre());
+    sr::Vector<RaycastResult> hits = Hits(*m_Raycaster, ViewCentre());
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_NEAR(hits[0].distance, 10.0f, 1e-3f);
 
@@ -286,7 +286,7 @@ TEST_F(RaycasterTest, APhysicsRaycasterOnACameraAppendsItsHitsNearestFirst)
     gone.m_Distance = 1;
     g_Physics.hits = {far, gone, near};
     EXPECT_EQ(physics->get_depth(), int32_t(m_Camera->get_depth()));
-    const std::vector<RaycastResult> hits = Hits(*physics, ViewCentre());
+    const sr::Vector<RaycastResult> hits = Hits(*physics, ViewCentre());
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].m_GameObject.Get(), floor);
     EXPECT_EQ(hits[0].distance, 4.0f);

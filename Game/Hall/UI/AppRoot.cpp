@@ -356,20 +356,25 @@ void AppRoot::CleanupRoom()
         bus->ClearListeners();
         bus->ClearQueue();
     }
-    if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
-    {
-        // Held while it closes: its exit lets go of the room's and its own shared reference.
-        if (const sr::Ref<GameCore::IGameHandler> game(connection->GetGame()); game)
-        {
-            GameCore::Log("closing the attached game", kAppRootTag);
-            game->CloseGame();
-        }
-        else
-            GameCore::Log("no game attached", kAppRootTag);
-        connection->DetachGame();
-    }
+    CloseAttachedGame();
     GameCore::RoomList::get_Instance()->Clear();
     GameCore::UserList::get_Instance()->Clear();
+}
+
+void AppRoot::CloseAttachedGame()
+{
+    const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection();
+    if (!connection)
+        return;
+    // Held while it closes: its exit lets go of the room's and its own shared reference.
+    if (const sr::Ref<GameCore::IGameHandler> game(connection->GetGame()); game)
+    {
+        GameCore::Log("closing the attached game", kAppRootTag);
+        game->CloseGame();
+    }
+    else
+        GameCore::Log("no game attached", kAppRootTag);
+    connection->DetachGame();
 }
 
 sr::Enumerator AppRoot::LeaveRoomRoutine()

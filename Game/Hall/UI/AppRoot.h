@@ -60,6 +60,8 @@ public:
     // Clears the bus's scene listeners and queue, tells an attached game to close and detaches
     // it, and empties the room and user lists.
     static void CleanupRoom();
+    // The attached game's exit runs (it lets go of what it holds) before the connection drops it.
+    static void CloseAttachedGame();
     // The lobby view, when there is one, re-enters the current lobby mode (home, room or table).
     static void RestoreLobbyMode();
     // Forgets the process-wide state; for a test that starts a new process's life.

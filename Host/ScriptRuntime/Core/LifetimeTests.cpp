@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -118,6 +119,82 @@ static_assert(!Complete<std::allocator<Vector<std::pair<int32_t, Ref<Twin>>>>>);
 static_assert(Complete<std::allocator<std::pair<int32_t, std::string>>>);
 static_assert(Complete<RefAllocator<Ref<Twin>>>);
 
+// Nor one of plain structs whose fields hold references, wherever the field sits: after plain
+// fields, in an array, in a nested struct (first field plain), in a base, past twenty fields.
+struct TaggedTwin
+{
+    int32_t tag = 0;
+    Ref<Twin> twin;
+};
+struct Pose
+{
+    int32_t slot;
+    float where[3];
+    Ref<Twin> twins[2];
+};
+struct Wrapped
+{
+    TaggedTwin tagged;
+};
+struct Extended : TaggedTwin
+{
+    double weight;
+};
+struct MoveOnlyBeside
+{
+    std::unique_ptr<int> owned;
+    Ref<Twin> twin;
+};
+struct Listed
+{
+    std::string name;
+    Vector<Ref<Twin>> twins;
+};
+struct Wide
+{
+    int32_t f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19;
+    std::string name;
+    Ref<Twin> twin;
+};
+template <class T>
+struct Slot
+{
+    int32_t index;
+    Ref<T> held;
+};
+static_assert(!Complete<std::allocator<TaggedTwin>>);
+static_assert(!Complete<std::allocator<Pose>>);
+static_assert(!Complete<std::allocator<Wrapped>>);
+static_assert(!Complete<std::allocator<Extended>>);
+static_assert(!Complete<std::allocator<MoveOnlyBeside>>);
+static_assert(!Complete<std::allocator<Listed>>);
+static_assert(!Complete<std::allocator<Wide>>);
+static_assert(!Complete<std::allocator<Slot<Twin>>>);
+static_assert(!Complete<std::allocator<std::pair<int32_t, TaggedTwin>>>);
+// Structs of plain values, strings, standard containers of them and optionals still may.
+struct Plain
+{
+    int32_t id;
+    float where[3];
+    std::string name;
+    std::vector<int32_t> scores;
+    std::optional<int32_t> best;
+    std::pair<int32_t, std::string> label;
+};
+struct Empty
+{
+};
+// A wire record of long byte arrays has more slots than the check counts: it goes unchecked.
+struct WireRecord
+{
+    int32_t id;
+    int8_t name[61];
+    int8_t address[256];
+};
+static_assert(Complete<std::allocator<Plain>>);
+static_assert(Complete<std::allocator<WireRecord>>);
+static_assert(Complete<std::allocator<Empty>>);
+
 // Value types that hold references, for arrays of them: a link nested twice in a route, so the
 // references sit at +8 and +24 of each 32-byte element.
 struct Link
@@ -133,6 +210,21 @@ struct Route
     Link second;
 };
 static_assert(sizeof(Route) == 32);
+
+// A plain struct that declares its reference to the tracer beside it, and a class holding them.
+struct Seat
+{
+    int32_t chair = 0;
+    Ref<Object> occupant;
+
+    friend void TraceMember(Seat& seat, Visitor& visitor) { sr::TraceMember(seat.occupant, visitor); }
+};
+class Table : public Object
+{
+    KV_CLASS(Table, Object)
+public:
+    Vector<Seat> seats;
+};
 
 // The two shapes of elements that hold references: pairs, and script value types.
 class PairedLinks : public Object
@@ -169,6 +261,10 @@ KV_REFLECT(RoutedLinks, "Tests", "RoutedLinks", kTestImage)
 {
     b.Trace(&RoutedLinks::routes);
     b.Trace(&RoutedLinks::byWeight);
+}
+KV_REFLECT(Table, "Tests", "Table", kTestImage)
+{
+    b.Trace(&Table::seats);
 }
 KV_REFLECT(Node, "Tests", "Node", kTestImage)
 {
@@ -654,6 +750,37 @@ TEST_F(Lifetime, CyclesThroughPairsAndValueTypesInContainersAreCollected)
     EXPECT_EQ(Added(), 5u);
     EXPECT_EQ(CollectGarbage().garbage, 5u);
     EXPECT_EQ(Added(), 0u);
+}
+
+// A cycle through plain structs in a container member, each struct declaring its reference, is
+// garbage like any other; what only the cycle reaches goes with it.
+TEST_F(Lifetime, CyclesThroughPlainStructsInContainersAreCollected)
+{
+    {
+        Ref<Table> a = New<Table>();
+        Ref<Table> b = New<Table>();
+        a->seats.push_back({1, b});
+        a->seats.push_back({2, New<Twin>()});
+        b->seats.push_back({3, a});
+    }
+    EXPECT_EQ(Added(), 3u);
+    CollectionStats stats = CollectGarbage();
+    EXPECT_EQ(stats.garbage, 2u); // the two tables; the twin then goes by counting
+    EXPECT_EQ(Added(), 0u);
+}
+
+TEST_F(Lifetime, PlainStructsInContainersHeldFromOutsideSurviveACollection)
+{
+    Ref<Table> held = New<Table>();
+    {
+        Ref<Table> other = New<Table>();
+        held->seats.push_back({1, other});
+        other->seats.push_back({2, held});
+    }
+    CollectGarbage();
+    EXPECT_EQ(Added(), 2u);
+    ASSERT_EQ(held->seats.size(), 1u);
+    EXPECT_NE(held->seats[0].occupant.Get(), nullptr);
 }
 
 } // namespace

@@ -330,13 +330,96 @@ Ref<T> New(A&&... args)
 // References never sit in a standard container with the standard allocator: such a container
 // inside a script object would hide them from the tracer and the coverage check. Use sr::Vector,
 // sr::Deque, sr::Map or sr::UnorderedMap (RefContainers.h), and register the member with
-// `b.Trace`. The refusal reaches through pairs, tuples, optionals, arrays and nested containers;
-// a struct that holds a Ref is a script value type (KV_VALUE_TYPE), which the tracer looks into.
+// `b.Trace`. The refusal reaches through pairs, tuples, optionals, arrays, nested containers and
+// the fields of plain structs (aggregates). A struct that holds a Ref is a script value type
+// (KV_VALUE_TYPE), which the tracer looks into, or declares its references with a `TraceMember`
+// found beside it, which the tracer calls.
 // (An "incomplete type std::allocator<...>" error points here.)
 namespace sr::detail {
-// By the form of the type alone, so that it holds for incomplete types too.
 template <class T>
-struct HoldsRefs : std::false_type
+struct HoldsRefs;
+
+// The fields of an aggregate are found by brace initialisation: a stand-in converts to any field
+// type, and an aggregate takes as many stand-ins as it has fields (an array field takes one per
+// element). A field the stand-in cannot initialise (a reference, a type constructible from
+// anything) ends the count there, and the fields after it go unchecked; so does a struct of more
+// than kMaxFieldSlots slots.
+struct AnyField
+{
+    template <class U>
+    operator U() const;
+};
+// Converts only to types that hold no references.
+struct RefFreeField
+{
+    template <class U>
+        requires(!HoldsRefs<std::remove_cv_t<U>>::value)
+    operator U() const;
+};
+template <class F, size_t>
+using Repeat = F;
+template <class T, class... F>
+concept BracedFrom = requires { T{std::declval<F>()...}; };
+
+template <class T, size_t... I>
+constexpr bool TakesFields(std::index_sequence<I...>)
+{
+    return BracedFrom<T, Repeat<AnyField, I>...>;
+}
+// Beyond this many slots (a wire record of byte arrays) a struct goes unchecked.
+constexpr size_t kMaxFieldSlots = 64;
+template <class T, size_t N = 0>
+constexpr size_t FieldSlots()
+{
+    if constexpr (N <= kMaxFieldSlots && TakesFields<T>(std::make_index_sequence<N + 1>{}))
+        return FieldSlots<T, N + 1>();
+    else
+        return N;
+}
+template <class T, size_t Slot, size_t... I>
+constexpr bool TakesRefFreeAt(std::index_sequence<I...>)
+{
+    return BracedFrom<T, std::conditional_t<I == Slot, RefFreeField, AnyField>...>;
+}
+// The slot's field takes a reference-free stand-in as it is. A field that holds references but is
+// an aggregate itself would take the stand-in into its first field instead (brace elision); it
+// then has room for one initialiser more than the count, which a field taken whole has not.
+template <class T, size_t N, size_t Slot>
+constexpr bool SlotIsRefFree()
+{
+    return TakesRefFreeAt<T, Slot>(std::make_index_sequence<N>{}) &&
+           !TakesRefFreeAt<T, Slot>(std::make_index_sequence<N + 1>{});
+}
+template <class T, size_t N, size_t... S>
+constexpr bool SlotsAreRefFree(std::index_sequence<S...>)
+{
+    return (SlotIsRefFree<T, N, S>() && ...);
+}
+// A type still incomplete here (a struct holding a container of itself) counts as free.
+template <class T>
+constexpr bool FieldsHoldRefs()
+{
+    if constexpr (!std::is_class_v<T> || !requires { sizeof(T); })
+        return false;
+    else if constexpr (!std::is_aggregate_v<T> || std::is_empty_v<T>)
+        return false;
+    else
+    {
+        constexpr size_t slots = FieldSlots<T>();
+        if constexpr (slots > kMaxFieldSlots)
+            return false;
+        else
+            return !SlotsAreRefFree<T, slots>(std::make_index_sequence<slots>{});
+    }
+}
+
+template <class T>
+struct FieldsHoldRefsTrait : std::bool_constant<FieldsHoldRefs<T>()>
+{
+};
+
+template <class T>
+struct HoldsRefs : FieldsHoldRefsTrait<T>
 {
 };
 template <class T>
@@ -356,7 +439,7 @@ struct HoldsRefs<Ref<T>> : std::true_type
 {
 };
 template <template <class...> class C, class... A>
-struct HoldsRefs<C<A...>> : std::disjunction<HoldsRefs<A>...>
+struct HoldsRefs<C<A...>> : std::disjunction<HoldsRefs<A>..., FieldsHoldRefsTrait<C<A...>>>
 {
 };
 } // namespace sr::detail

@@ -11,6 +11,7 @@
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Loading/ServerAddressSettings.h"
 #include "Game/Hall/UI/UiRoot.h"
@@ -135,8 +136,7 @@ void SceneLoader::Awake()
     // The sandbox's settings may point the hall at other servers before anything connects.
     ApplyServiceSettingsAddresses();
     GameCore::ContentEnvironment::Current().contentBaseAddress = ContentBaseAddress();
-    if (const sr::Ref<IGameConnection> connection = GameSession::get_Instance()->get_Connection())
-        connection->DetachGame();
+    AppRoot::CloseAttachedGame();
     ApplyBundleConfig();
     SetBar(0);
     downloader = GameCore::BundleLoadSequence::Create();

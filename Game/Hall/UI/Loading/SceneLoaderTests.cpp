@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/UI/Loading/SceneLoaderTestFixture.h"
 
 namespace GameHall::UI
@@ -261,6 +262,23 @@ TEST_F(SceneLoaderTest, ReturningToTheHallStartsTheChainAtTheManifestBundle)
     EXPECT_TRUE(loader->steppedMode);
     EXPECT_EQ(loader->stageName, GameCore::BundleNames::GetManifestBundleName());
     AppRoot::ResetForTests();
+}
+
+// A game still attached when the loading screen wakes (back to the hall without the room's
+// clean-up) runs its exit before the connection lets go of it; without one nothing is closed.
+TEST_F(SceneLoaderTest, WakingClosesAGameStillAttachedBeforeDroppingIt)
+{
+    const sr::Ref<RoomClient> room = sr::New<RoomClient>();
+    const sr::Ref<GameHall::Testing::RecordingGame> game = sr::New<GameHall::Testing::RecordingGame>();
+    room->AttachGame(game.Get());
+    GameSession::get_Instance()->set_Connection(room);
+    NewObject("WakingLoader")->AddComponent<SceneLoader>();
+    EXPECT_EQ(game->calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(room->GetGame(), nullptr);
+
+    NewObject("LoaderWithoutGame")->AddComponent<SceneLoader>();
+    EXPECT_EQ(game->calls, std::vector<std::string>{"close"});
+    GameSession::get_Instance()->ClearConnection();
 }
 
 TEST(SceneLoaderWindow, TheDesktopWindowKeepsAMarginAndTheShape)

@@ -86,7 +86,7 @@ public:
     void ShiftRight(int32_t steps);
     void ShiftLeft(int32_t steps);
 
-    const std::vector<GameEntry>& Entries() const { return m_Entries; }
+    const sr::Vector<GameEntry>& Entries() const { return m_Entries; }
     const sr::Vector<sr::Ref<GameIcon>>& Icons() const { return m_Icons; }
     const std::vector<SlotPose>& SlotPoses() const { return m_SlotPoses; }
     sr::Ref<GameIcon> CentreIcon() const;
@@ -116,7 +116,7 @@ private:
     std::vector<SlotPose> m_SlotPoses;
     std::vector<SlotPose> m_VisiblePoses;
     sr::Vector<sr::Ref<GameIcon>> m_Icons;
-    std::vector<GameEntry> m_Entries;
+    sr::Vector<GameEntry> m_Entries;
     KolviEngine::Vector3 m_PressPosition;
     bool m_Pressed = false;
 };
