@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Host/SoundKit/CallSeam.h"
 #include "Host/SoundKit/ChannelGroup.h"
 
 namespace soundkit {
@@ -48,6 +49,10 @@ Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound,
     : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Group(group), m_Paused(paused),
       m_Frequency(float(m_Sound->Frequency()))
 {
+    // The sound's loop and 3D bits are where a channel of it starts.
+    const uint32_t mode = m_Sound->GetMode();
+    m_Loop = (mode & kModeLoopNormal) && !(mode & kModeLoopOff);
+    m_Is3D = (mode & kMode3D) != 0;
 }
 
 bool Channel::IsPlaying() const
@@ -56,10 +61,13 @@ bool Channel::IsPlaying() const
     return !m_Ended;
 }
 
-void Channel::Stop()
+Result Channel::Stop()
 {
+    if (const Result seamed = PassCallSeam("Channel::Stop"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Ended = true;
+    return kOk;
 }
 
 bool Channel::GetPaused() const
@@ -68,10 +76,13 @@ bool Channel::GetPaused() const
     return m_Paused;
 }
 
-void Channel::SetPaused(bool paused)
+Result Channel::SetPaused(bool paused)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPaused"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Paused = paused;
+    return kOk;
 }
 
 float Channel::GetVolume() const
@@ -80,10 +91,13 @@ float Channel::GetVolume() const
     return m_Volume;
 }
 
-void Channel::SetVolume(float volume)
+Result Channel::SetVolume(float volume)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetVolume"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Volume = volume;
+    return kOk;
 }
 
 float Channel::GetPitch() const
@@ -104,16 +118,22 @@ float Channel::GetFrequency() const
     return m_Frequency;
 }
 
-void Channel::SetFrequency(float frequency)
+Result Channel::SetFrequency(float frequency)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetFrequency"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Frequency = frequency;
+    return kOk;
 }
 
-void Channel::SetPan(float pan)
+Result Channel::SetPan(float pan)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPan"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
+    return kOk;
 }
 
 float Channel::GetPan() const
@@ -128,10 +148,13 @@ bool Channel::GetMute() const
     return m_Mute;
 }
 
-void Channel::SetMute(bool mute)
+Result Channel::SetMute(bool mute)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetMute"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Mute = mute;
+    return kOk;
 }
 
 bool Channel::GetLoop() const
@@ -148,6 +171,8 @@ void Channel::SetLoop(bool loop)
 
 Result Channel::SetMode(uint32_t mode)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetMode"))
+        return seamed;
     MixGuard lock(*m_Lock);
     if ((mode & kModeLoopOff) && (mode & kModeLoopNormal))
         return kErrInvalidParam;
@@ -166,6 +191,8 @@ uint32_t Channel::GetMode() const
 
 Result Channel::SetPriority(int32_t priority)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPriority"))
+        return seamed;
     if (priority < 0 || priority > kLowestPriority)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -193,6 +220,8 @@ void Channel::SetStartClock(uint64_t clock)
 
 Result Channel::SetDelay(DelayType type, uint32_t high, uint32_t low)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetDelay"))
+        return seamed;
     const uint64_t clock = uint64_t(high) << 32 | low;
     MixGuard lock(*m_Lock);
     switch (type)
@@ -223,15 +252,20 @@ uint32_t Channel::GetPositionPCM() const
     return uint32_t(m_Position);
 }
 
-void Channel::SetPositionPCM(uint32_t frames)
+Result Channel::SetPositionPCM(uint32_t frames)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPositionPCM"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Position = double(frames);
     Rebase(m_BaseSpeed, m_BaseRate);
+    return kOk;
 }
 
 Result Channel::SetChannelGroup(ChannelGroup* group)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetChannelGroup"))
+        return seamed;
     if (!group)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -247,6 +281,8 @@ ChannelGroup* Channel::GetChannelGroup() const
 
 Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DAttributes"))
+        return seamed;
     MixGuard lock(*m_Lock);
     if (position)
         m_Position3D = *position;
@@ -263,6 +299,8 @@ Vector3 Channel::Get3DPosition() const
 
 Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DMinMaxDistance"))
+        return seamed;
     if (!(minDistance > 0) || maxDistance < minDistance)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -280,6 +318,8 @@ void Channel::Get3DMinMaxDistance(float& minDistance, float& maxDistance) const
 
 Result Channel::Set3DPanLevel(float level)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DPanLevel"))
+        return seamed;
     if (!(level >= 0 && level <= 1))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -289,6 +329,8 @@ Result Channel::Set3DPanLevel(float level)
 
 Result Channel::Set3DSpread(float degrees)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DSpread"))
+        return seamed;
     if (!(degrees >= 0 && degrees <= 360))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -298,6 +340,8 @@ Result Channel::Set3DSpread(float degrees)
 
 Result Channel::Set3DDopplerLevel(float level)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DDopplerLevel"))
+        return seamed;
     if (!(level >= 0 && level <= 5))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -307,6 +351,8 @@ Result Channel::Set3DDopplerLevel(float level)
 
 Result Channel::SetReverbProperties(const ReverbChannelProperties& properties)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetReverbProperties"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Reverb = properties;
     return kOk;
@@ -324,10 +370,13 @@ bool Channel::IsVirtual() const
     return m_Virtual;
 }
 
-void Channel::SetCallback(ChannelCallback callback)
+Result Channel::SetCallback(ChannelCallback callback)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetCallback"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Callback = callback;
+    return kOk;
 }
 
 ChannelCallback Channel::GetCallback() const
@@ -336,10 +385,13 @@ ChannelCallback Channel::GetCallback() const
     return m_Callback;
 }
 
-void Channel::SetUserData(void* userData)
+Result Channel::SetUserData(void* userData)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetUserData"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_UserData = userData;
+    return kOk;
 }
 
 void* Channel::GetUserData() const

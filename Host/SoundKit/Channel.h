@@ -76,22 +76,22 @@ public:
     // Playing until stopped or, without looping, until its sound's end.
     bool IsPlaying() const;
     // Ends the channel; its end callback comes with the next update.
-    void Stop();
+    Result Stop();
 
     bool GetPaused() const;
-    void SetPaused(bool paused);
+    Result SetPaused(bool paused);
     float GetVolume() const;
-    void SetVolume(float volume);
+    Result SetVolume(float volume);
     float GetPitch() const;
     void SetPitch(float pitch);
     // Frames of the sound a second at pitch 1 (the sound's frequency until set).
     float GetFrequency() const;
-    void SetFrequency(float frequency);
+    Result SetFrequency(float frequency);
     // -1 is left only, 1 right only.
-    void SetPan(float pan);
+    Result SetPan(float pan);
     float GetPan() const;
     bool GetMute() const;
-    void SetMute(bool mute);
+    Result SetMute(bool mute);
     bool GetLoop() const;
     void SetLoop(bool loop);
     // Loop bits and the 2D/3D bits; other bits are ignored.
@@ -108,7 +108,7 @@ public:
     Result GetDelay(DelayType type, uint32_t& high, uint32_t& low) const;
 
     uint32_t GetPositionPCM() const;
-    void SetPositionPCM(uint32_t frames);
+    Result SetPositionPCM(uint32_t frames);
 
     Result SetChannelGroup(ChannelGroup* group);
     ChannelGroup* GetChannelGroup() const;
@@ -127,8 +127,8 @@ public:
     // A channel past the system's real voices: it moves on without being heard.
     bool IsVirtual() const;
 
-    void SetCallback(ChannelCallback callback);
-    void SetUserData(void* userData);
+    Result SetCallback(ChannelCallback callback);
+    Result SetUserData(void* userData);
     void* GetUserData() const;
 
     // The mixer's side, run with the mixer lock held.

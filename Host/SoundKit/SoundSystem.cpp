@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/SoundKit/CallSeam.h"
+
 namespace soundkit {
 namespace {
 
@@ -257,6 +259,8 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
                            std::shared_ptr<Sound>& sound)
 {
     sound.reset();
+    if (const Result seamed = PassCallSeam("System::CreateSound"))
+        return seamed;
     const CreateSoundInfo where = info ? *info : CreateSoundInfo{};
     const bool fromMemory = (mode & kModeOpenMemory) != 0;
     if (!nameOrData || (fromMemory && !info))
@@ -305,6 +309,8 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
                          std::shared_ptr<Channel>& channel)
 {
     channel.reset();
+    if (const Result seamed = PassCallSeam("System::PlaySound"))
+        return seamed;
     if (!sound)
         return kErrInvalidParam;
     Result openResult = kOk;
@@ -330,9 +336,7 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;
-    const uint32_t mode = sound->GetMode();
     channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused);
-    channel->SetMode(mode);
     m_Channels.push_back(channel);
     return kOk;
 }

@@ -65,6 +65,7 @@ void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
     m_LoadType = facts.loadType;
     m_PreloadAudioData = facts.preload;
     m_Resource = facts.resource;
+    m_CompressionFormat = facts.compressionFormat;
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -20,6 +20,10 @@ class Sound;
 } // namespace soundkit
 class ClassRegistry;
 
+// The compression format of sounds whose encoder put priming samples before the sound: they loop
+// over the clip's own frames after them.
+constexpr int32_t kAudioCompressionPrimed = 7;
+
 enum AudioClipLoadType : int32_t
 {
     kDecompressOnLoad = 0,
@@ -36,6 +40,9 @@ public:
     int32_t GetCompressionFormat() const { return m_CompressionFormat; }
     int32_t GetLoadType() const { return m_LoadType; }
     const StreamedResource& GetResource() const { return m_Resource; }
+    // The length and frequency the clip was stored with.
+    float GetStoredLength() const { return m_Length; }
+    int32_t GetStoredFrequency() const { return m_Frequency; }
 
 protected:
     ~SampleClip() override = default;
@@ -75,6 +82,7 @@ struct StoredClipFacts
     int32_t loadType = kDecompressOnLoad;
     bool preload = true;
     StreamedResource resource;
+    int32_t compressionFormat = 0;
 };
 
 class AudioClip : public SampleClip

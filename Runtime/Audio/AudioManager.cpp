@@ -5,6 +5,8 @@
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -49,11 +51,15 @@ void SetAudioManager(AudioManager* manager)
 }
 
 AudioManager::AudioManager(soundkit::CaptureDevices* devices)
-    : m_System(std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared()))
+    : m_System(std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared())),
+      m_SoundManager(KV_NEW(SoundManager, kMemAudio, *m_System))
 {
 }
 
-AudioManager::~AudioManager() = default;
+AudioManager::~AudioManager()
+{
+    KV_DELETE(m_SoundManager, kMemAudio);
+}
 
 uint64_t AudioManager::GetDSPClock() const
 {
@@ -63,6 +69,7 @@ uint64_t AudioManager::GetDSPClock() const
 void AudioManager::Update(double seconds)
 {
     m_System->Update(seconds);
+    m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
         if (std::ranges::find(m_Playing, source) != m_Playing.end())
