@@ -195,14 +195,14 @@ Result SoundChannelInstance::SetPositionPCM(uint32_t position)
     KV_AUDIO_MAIN_THREAD_ONLY();
     m_Parameters.positionPCM = position;
     m_Parameters.Mark(ParameterBuffer::kPendingPositionPCM);
-    Update();
+    RetryPosition();
     return soundkit::kOk;
 }
 
-void SoundChannelInstance::Update()
+void SoundChannelInstance::RetryPosition()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    if (!m_KitChannel || !m_Parameters.IsPending(ParameterBuffer::kPendingPositionPCM))
+    if (!m_KitChannel)
         return;
     // A kit channel not ready for it (a stream still filling) keeps it pending for the next try.
     const Result result = m_KitChannel->SetPositionPCM(m_Parameters.positionPCM);

@@ -70,6 +70,9 @@ public:
         }
         void Clear(uint32_t bits) { pending &= ~bits; }
 
+        // First, beside the play's list node: the update reads it for every play.
+        uint32_t pending = 0;
+        bool anyPending = false;
         soundkit::Vector3 position3D, velocity3D;
         float dopplerLevel = 1, minDistance = 1, maxDistance = 10000, panLevel = 1, spread = 0;
         soundkit::ChannelGroup* group = nullptr;
@@ -81,8 +84,6 @@ public:
         soundkit::ReverbChannelProperties reverb;
         bool mute = false;
         bool loop = false;
-        uint32_t pending = 0;
-        bool anyPending = false;
     };
 
     SoundChannelInstance(const SoundHandle& handle, bool paused);
@@ -130,20 +131,31 @@ public:
     void SetKitChannel(std::shared_ptr<soundkit::Channel> channel);
     soundkit::Channel* GetKitChannel() const { return m_KitChannel.get(); }
     void ApplyBufferedParameters();
-    // Retries a position the kit was not ready for.
-    void Update();
+    // Retries a position the kit was not ready for (run for every play at each update, so the
+    // common case, nothing pending, stays a bit test here).
+    void Update()
+    {
+        if (m_Parameters.IsPending(ParameterBuffer::kPendingPositionPCM))
+            RetryPosition();
+    }
     void Stop();
     bool IsStoppedBeforeStart() const { return m_StoppedBeforeStart; }
     const SoundHandle& GetSoundHandle() const { return m_Handle; }
 
     static soundkit::Result KitChannelCallback(soundkit::Channel& channel, soundkit::ChannelCallbackType type);
 
-    ListNode<SoundChannelInstance> m_ChannelNode{this};
-    ListNode<SoundChannelInstance> m_PendingNode{this};
     ListNode<SoundChannelInstance> m_ManagerNode{this};
 
 private:
+    void RetryPosition();
+
     ParameterBuffer m_Parameters;
+
+public:
+    ListNode<SoundChannelInstance> m_ChannelNode{this};
+    ListNode<SoundChannelInstance> m_PendingNode{this};
+
+private:
     SoundUserDataGeneric m_UserData;
     std::shared_ptr<soundkit::Channel> m_KitChannel;
     SoundHandle m_Handle;

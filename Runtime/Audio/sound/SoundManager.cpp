@@ -206,7 +206,9 @@ void SoundManager::LinkChannel(SoundChannelInstance& channel)
 void SoundManager::UpdateChannels()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    ForEachLinked(m_Channels, [](SoundChannelInstance& channel) { channel.Update(); });
+    // A retry only sets the kit channel's position: no play leaves the list meanwhile.
+    for (ListNode<SoundChannelInstance>* at = m_Channels.GetNext(); at != &m_Channels; at = at->GetNext())
+        at->GetOwner()->Update();
 }
 
 void SoundManager::StartPendingChannels(Instance& instance)
