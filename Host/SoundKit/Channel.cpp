@@ -10,6 +10,9 @@
 namespace soundkit {
 namespace {
 
+// The longest an offline mix waits for a stream's thread to decode what it needs.
+constexpr double kStreamWaitSeconds = 5.0;
+
 
 constexpr int32_t kLowestPriority = 256;
 
@@ -45,8 +48,10 @@ float ReadSample(SampleFormat format, const uint8_t* at)
 
 } // namespace
 
-Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused)
-    : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Group(group), m_Paused(paused),
+Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused,
+                 std::unique_ptr<SoundStream> stream)
+    : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Stream(std::move(stream)), m_Group(group),
+      m_Paused(paused),
       m_Frequency(float(m_Sound->Frequency()))
 {
     // The sound's loop and 3D bits are where a channel of it starts.
@@ -257,6 +262,9 @@ Result Channel::SetPositionPCM(uint32_t frames)
     if (const Result seamed = PassCallSeam("Channel::SetPositionPCM"))
         return seamed;
     MixGuard lock(*m_Lock);
+    // A stream's ring holds the frames from where it is: it plays on from there only.
+    if (m_Stream && frames != uint32_t(m_Position))
+        return kErrUnsupported;
     m_Position = double(frames);
     Rebase(m_BaseSpeed, m_BaseRate);
     return kOk;
@@ -466,7 +474,7 @@ bool Channel::Wrap()
         m_Position = 0;
         return true;
     }
-    if (m_Loop)
+    if (m_Loop && !m_Stream)
     {
         // Loop points are inclusive: past the end frame comes the start frame.
         const double start = double(m_Sound->LoopStartLocked());
@@ -596,7 +604,17 @@ void Channel::Render(const Mix& mix)
     segment.loopTarget = sound.LoopStartLocked();
     segment.outputChannels = mix.outputChannels;
     GainsOf(mix, segment.gains);
-    const bool audible = mix.sum && !sound.IsStream() && length > 0;
+    if (m_Stream)
+    {
+        // A stream's frames come through its ring: slot = frame % ring frames, wrapping as a loop.
+        segment.bytes = m_Stream->RingBytes();
+        segment.loop = true;
+        segment.limit = m_Stream->RingFrames();
+        segment.lastFrame = segment.limit - 1;
+        segment.loopTarget = 0;
+    }
+    // A stream without a reader (a script's) has no samples to sound.
+    const bool audible = mix.sum && (m_Stream || !sound.IsStream()) && length > 0;
     uint32_t i = 0;
     while (i < mix.frames && !m_Ended)
     {
@@ -628,13 +646,48 @@ void Channel::Render(const Mix& mix)
             break;
         }
         segment.out = audible ? mix.sum + size_t(i) * size_t(mix.outputChannels) : nullptr;
-        const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Position, step, uint32_t(until - clock));
+        auto frames = uint32_t(until - clock);
+        double position = m_Position;
+        if (m_Stream)
+        {
+            frames = std::min(frames, StreamFramesReady(step, mix.waitForStreams));
+            if (frames == 0)
+            {
+                // Run dry: a real-time output hears silence until the stream catches up.
+                m_Ended = m_Stream->Ended() && m_Position >= double(m_Stream->Written());
+                break;
+            }
+            position = std::fmod(m_Position, double(m_Stream->RingFrames()));
+        }
+        const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Stream ? position : m_Position, step, frames);
         i += stepped;
         m_SinceBase += stepped;
         m_Position = m_Base + double(m_SinceBase) * speed / rate;
         if (Wrap())
             Rebase(speed, rate);
+        if (m_Stream)
+            m_Stream->Release(uint64_t(m_Position));
     }
+}
+
+uint32_t Channel::StreamFramesReady(double step, bool wait)
+{
+    const auto ready = [&] {
+        // Each frame read needs the next for its interpolation, but for the stream's last.
+        const uint64_t written = m_Stream->Written();
+        const double limit = m_Stream->Ended() ? double(written) : double(written) - 1.0;
+        return m_Position < limit ? uint32_t(std::min(std::ceil((limit - m_Position) / step), 65536.0)) : 0u;
+    };
+    uint32_t frames = ready();
+    if (frames == 0 && !m_Stream->Ended())
+    {
+        if (wait)
+            m_Stream->WaitBeyond(uint64_t(m_Position) + 1, kStreamWaitSeconds);
+        else if (!m_Stream->IsThreaded())
+            m_Stream->FillOnCaller();
+        frames = ready();
+    }
+    return frames;
 }
 
 void Channel::Rebase(double speed, double rate)

@@ -110,6 +110,15 @@ std::shared_ptr<Sound> Sound::Compressed(const SoundInfo& decoded, uint32_t fram
     return sound;
 }
 
+std::shared_ptr<Sound> Sound::Streamed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded)
+{
+    auto sound = std::make_shared<Sound>(SoundInfo{decoded.channels, decoded.frequency, decoded.format, 0, true});
+    sound->m_LengthFrames = frames;
+    sound->m_LoopEnd = frames ? frames - 1 : 0;
+    sound->m_Encoded = std::move(encoded);
+    return sound;
+}
+
 std::shared_ptr<Sound> Sound::Loading()
 {
     auto sound = std::make_shared<Sound>(SoundInfo{});

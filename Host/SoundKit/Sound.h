@@ -60,7 +60,10 @@ public:
     Sound(const SoundInfo& info, std::vector<uint8_t> samples);
     // A compressed sample: the encoded bytes of a file and the facts of what they decode to.
     static std::shared_ptr<Sound> Compressed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded);
-    // A compressed sample's encoded bytes (empty for the other formats).
+    // A stream of encoded bytes: facts of what they decode to, no samples of its own; each of
+    // its channels decodes its own frames through a stream.
+    static std::shared_ptr<Sound> Streamed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded);
+    // A compressed sample's or a stream's encoded bytes (empty for the others).
     std::span<const uint8_t> Encoded() const { return m_Encoded; }
     // A sound still loading: its facts and samples come with Complete.
     static std::shared_ptr<Sound> Loading();

@@ -233,9 +233,9 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
 namespace {
 
 // Reads (unless the bytes are given) and decodes one open; a compressed sample keeps the encoded
-// bytes with the facts of their decode.
+// bytes with the facts of their decode, a stream the bytes with the facts its reader opens with.
 Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
-                     bool fromMemory, bool compressed, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
+                     bool fromMemory, uint32_t mode, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
 {
     std::vector<uint8_t> bytes;
     if (!fromMemory)
@@ -244,6 +244,17 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
             return read;
         memory = bytes;
     }
+    if (mode & kModeStream)
+    {
+        std::unique_ptr<SampleReader> reader;
+        std::vector<uint8_t> encoded(memory.begin(), memory.end());
+        if (const Result opened = OpenSampleReader(encoded, where.suggestedType, reader); opened != kOk)
+            return opened;
+        const SoundInfo facts{reader->Channels(), reader->Frequency(), reader->Format(), 0, true};
+        sound = Sound::Streamed(facts, uint32_t(std::min<uint64_t>(reader->Frames(), UINT32_MAX)), std::move(encoded));
+        return kOk;
+    }
+    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
     const Result decoded = DecodeSound(memory, where.suggestedType, sound);
     if (decoded == kOk && compressed)
     {
@@ -265,9 +276,6 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
     const bool fromMemory = (mode & kModeOpenMemory) != 0;
     if (!nameOrData || (fromMemory && !info))
         return kErrInvalidParam;
-    if (mode & kModeStream)
-        return kErrUnsupported;
-    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
     const std::span memory(reinterpret_cast<const uint8_t*>(nameOrData), fromMemory ? where.length : 0);
     std::shared_ptr<Sound> opened;
     if (mode & kModeNonBlocking)
@@ -277,13 +285,13 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         if (!m_Loader)
             m_Loader = std::make_unique<SoundLoader>();
         m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
-                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, compressed,
+                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, mode,
                                  where](std::shared_ptr<Sound>& decoded) {
-            return ReadAndDecode(files, name, bytes, fromMemory, compressed, where, decoded);
+            return ReadAndDecode(files, name, bytes, fromMemory, mode, where, decoded);
         });
     }
     else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
-                                                 memory, fromMemory, compressed, where, opened);
+                                                 memory, fromMemory, mode, where, opened);
              result != kOk)
         return result;
     opened->SetMixLock(m_SharedLock);
@@ -333,10 +341,23 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
         decoded->SetMixLock(m_SharedLock);
         sound = std::move(decoded);
     }
+    // A stream's channel decodes its own frames.
+    std::unique_ptr<SoundStream> stream;
+    if (sound->IsStream() && !sound->Encoded().empty())
+    {
+        std::unique_ptr<SampleReader> reader;
+        const std::span encoded = sound->Encoded();
+        if (const Result result = OpenSampleReader(std::vector<uint8_t>(encoded.begin(), encoded.end()),
+                                                   kSoundTypeUnknown, reader);
+            result != kOk)
+            return result;
+        stream = std::make_unique<SoundStream>(std::move(reader));
+    }
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;
-    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused);
+    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused,
+                                        std::move(stream));
     m_Channels.push_back(channel);
     return kOk;
 }
@@ -485,6 +506,7 @@ void System::MixBlockLocked(float* out, uint32_t frames)
         mix.outputRate = m_Format.rate;
         mix.groupPitch = voice.group.pitch;
         mix.groupGain = voice.group.gain;
+        mix.waitForStreams = !m_Output || m_Output->GetType() != kOutputSDL2;
         voice.channel->Render(mix);
     }
     m_Master->Render(frames, channels, 0);
