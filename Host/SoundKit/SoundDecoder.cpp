@@ -288,7 +288,7 @@ Result DecodeSound(std::span<const uint8_t> bytes, SoundType suggested, std::sha
         return opened;
     const size_t frameBytes = size_t(reader->Channels()) * size_t(BytesPerSample(reader->Format()));
     constexpr uint32_t kChunkFrames = 4096;
-    std::vector<uint8_t> samples;
+    SampleBytes samples;
     for (;;)
     {
         const size_t at = samples.size();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Host/SoundKit/KitMemory.h"
 #include "Host/SoundKit/SoundDecoder.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<SampleReader> m_Reader;
     uint32_t m_FrameBytes;
     uint32_t m_RingFrames;
-    std::vector<uint8_t> m_Ring;
+    StreamBytes m_Ring;
     std::atomic<uint64_t> m_Written{0};
     std::atomic<uint64_t> m_Released{0};
     std::atomic<bool> m_Ended{false};

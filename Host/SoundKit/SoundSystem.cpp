@@ -247,11 +247,13 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
     if (mode & kModeStream)
     {
         std::unique_ptr<SampleReader> reader;
-        std::vector<uint8_t> encoded(memory.begin(), memory.end());
-        if (const Result opened = OpenSampleReader(encoded, where.suggestedType, reader); opened != kOk)
+        if (const Result opened =
+                OpenSampleReader(std::vector<uint8_t>(memory.begin(), memory.end()), where.suggestedType, reader);
+            opened != kOk)
             return opened;
         const SoundInfo facts{reader->Channels(), reader->Frequency(), reader->Format(), 0, true};
-        sound = Sound::Streamed(facts, uint32_t(std::min<uint64_t>(reader->Frames(), UINT32_MAX)), std::move(encoded));
+        sound = Sound::Streamed(facts, uint32_t(std::min<uint64_t>(reader->Frames(), UINT32_MAX)),
+                                SampleBytes(memory.begin(), memory.end()));
         return kOk;
     }
     const bool compressed = (mode & kModeCreateCompressedSample) != 0;
@@ -259,7 +261,7 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
     if (decoded == kOk && compressed)
     {
         const SoundInfo facts{sound->Channels(), sound->Frequency(), sound->Format(), 0, false};
-        sound = Sound::Compressed(facts, sound->LengthFrames(), std::vector<uint8_t>(memory.begin(), memory.end()));
+        sound = Sound::Compressed(facts, sound->LengthFrames(), SampleBytes(memory.begin(), memory.end()));
     }
     return decoded;
 }

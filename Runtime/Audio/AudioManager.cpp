@@ -4,6 +4,7 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -50,8 +51,19 @@ void SetAudioManager(AudioManager* manager)
     g_AudioManager = manager;
 }
 
+namespace {
+
+// The kit allocates through the engine from its system's start.
+std::unique_ptr<soundkit::System> StartKitSystem(soundkit::CaptureDevices* devices)
+{
+    soundkit::SetMemoryCallbacks(&GetKitMemoryCallbacks());
+    return std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared());
+}
+
+} // namespace
+
 AudioManager::AudioManager(soundkit::CaptureDevices* devices)
-    : m_System(std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared())),
+    : m_System(StartKitSystem(devices)),
       m_SoundManager(KV_NEW(SoundManager, kMemAudio, *m_System))
 {
 }

@@ -15,12 +15,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
 #include "Host/SoundKit/CallSeam.h"
 #include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
@@ -495,6 +497,28 @@ TEST_F(SoundManagerTest, TheUserDataTagIsTheCrcOfTheTypeText)
               ComputeCRC32(SoundUserDataGeneric::GetUserDataString<SoundChannelInstance>(),
                            std::strlen(SoundUserDataGeneric::GetUserDataString<SoundChannelInstance>())));
     EXPECT_NE(SoundUserDataGeneric::TagOf<SoundChannelInstance>(), SoundUserDataGeneric::TagOf<SoundHandleInstance>());
+}
+
+TEST_F(SoundManagerTest, TheKitAllocatesThroughTheEngineUnderALabelForEachKind)
+{
+    EXPECT_EQ(&soundkit::CurrentMemoryCallbacks(), &GetKitMemoryCallbacks());
+    const std::pair<soundkit::MemoryType, MemoryLabel> kinds[] = {{soundkit::kMemoryNormal, kMemAudioDriver},
+                                                                  {soundkit::kMemoryStream, kMemAudioDriverStream},
+                                                                  {soundkit::kMemorySample, kMemAudioDriverSample},
+                                                                  {soundkit::kMemoryDSP, kMemAudioDriverDSP}};
+    for (const auto& [type, label] : kinds)
+    {
+        EXPECT_EQ(KitMemoryLabel(type), label);
+        void* block = GetKitMemoryCallbacks().allocate(64, type);
+        ASSERT_NE(block, nullptr);
+        GetKitMemoryCallbacks().release(block, type);
+    }
+    // A sound made under them is freed through them (a mismatched free would not pass the sanitizers).
+    SoundHandle handle;
+    ASSERT_EQ(Sounds().CreateSoundInternal("samples", {1, 8000, soundkit::kFormatPCM16, 800, false}, handle, 0,
+                                           nullptr),
+              soundkit::kOk);
+    EXPECT_EQ(handle.GetInstance()->m_Sound->LengthFrames(), 400u);
 }
 
 using SoundManagerDeathTest = SoundManagerTest;
