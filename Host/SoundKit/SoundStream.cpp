@@ -53,7 +53,7 @@ void SoundStream::Run()
                 return;
         }
         const bool more = Fill();
-        m_Wake.notify_all();
+        Wake();
         if (!more)
             return;
     }
@@ -90,9 +90,18 @@ void SoundStream::Release(uint64_t frame)
         return;
     m_Released.store(frame, std::memory_order_release);
     if (m_Threaded)
-        m_Wake.notify_all();
+        Wake();
     else
         FillOnCaller();
+}
+
+void SoundStream::Wake()
+{
+    // Taken once, so a side about to wait has either seen the new count or is waiting already.
+    {
+        std::lock_guard lock(m_Mutex);
+    }
+    m_Wake.notify_all();
 }
 
 void SoundStream::WaitBeyond(uint64_t frame, double seconds)

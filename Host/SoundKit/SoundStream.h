@@ -49,6 +49,7 @@ private:
     void Run();
     // Decodes into the free slots; false once the reader ended.
     bool Fill();
+    void Wake();
 
     std::unique_ptr<SampleReader> m_Reader;
     uint32_t m_FrameBytes;

@@ -48,14 +48,17 @@ SoundManager::SoundManager(soundkit::System& system) : m_System(system)
 SoundManager::~SoundManager()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    // Loads under way end first: their thread writes into the sounds.
-    while (m_Loading.IsLinked())
-    {
-        Update();
-        m_System.Update(0);
-        if (m_Loading.IsLinked())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Loads under way end first: their thread writes into the sounds. (A loaded sound whose play
+    // the kit keeps deferring is no reason to wait.)
+    const auto loading = [this] {
+        for (ListNode<Instance>* at = m_Loading.GetNext(); at != &m_Loading; at = at->GetNext())
+            if (!at->GetOwner()->HasEndedLoading())
+                return true;
+        return false;
+    };
+    for (Update(), m_System.Update(0); loading(); Update(), m_System.Update(0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ForEachLinked(m_Loading, [](Instance& instance) { instance.Dispose(); });
     ForEachLinked(m_Loaded, [](Instance& instance) { instance.Dispose(); });
     FlushDisposedSounds();
     // Plays the kit has not ended yet go with the manager.

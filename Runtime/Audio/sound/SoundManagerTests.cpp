@@ -489,6 +489,7 @@ TEST_F(SoundManagerTest, AKitChannelCarryingAForeignTagIsIgnoredByTheCallback)
     Advance(0.1);
     EXPECT_FALSE(channel.IsNull());
     EXPECT_EQ(Sounds().CountChannels(), 1u);
+    kit->SetUserData(nullptr);
 }
 
 TEST_F(SoundManagerTest, TheUserDataTagIsTheCrcOfTheTypeText)
@@ -537,7 +538,8 @@ TEST_F(SoundManagerDeathTest, AnOperationOffTheMainThreadAbortsNamingItself)
             GlobalCallbacks::Get().logListeners.Register(&LogToStandardError);
             std::thread([] { GetSoundManager(); }).join();
         },
-        "Function SoundManager\\* GetSoundManager\\(\\) may only be called from main thread!");
+        // The signature as the compiler spells it.
+        "Function SoundManager ?\\* ?GetSoundManager\\(\\) may only be called from main thread!");
 }
 
 } // namespace
