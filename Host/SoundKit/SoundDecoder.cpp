@@ -289,6 +289,12 @@ Result DecodeSound(std::span<const uint8_t> bytes, SoundType suggested, std::sha
     const size_t frameBytes = size_t(reader->Channels()) * size_t(BytesPerSample(reader->Format()));
     constexpr uint32_t kChunkFrames = 4096;
     SampleBytes samples;
+    // The header's count spares the regrowing where it is believable: within the cap, and not
+    // more than a codec's ratio above the bytes it came in (a small file cannot claim much).
+    constexpr uint64_t kMostExpansion = 64;
+    const uint64_t claimed = reader->Frames() * frameBytes;
+    if (claimed <= kMaxDecodedBytes && claimed <= uint64_t(bytes.size()) * kMostExpansion)
+        samples.reserve(size_t(claimed) + kChunkFrames * frameBytes);
     for (;;)
     {
         const size_t at = samples.size();
