@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialize/Transfer/StreamedResource.h"
 
@@ -59,7 +60,8 @@ protected:
     bool m_Legacy3D = false;
     StreamedResource m_Resource;
     int32_t m_CompressionFormat = 0;
-    std::shared_ptr<soundkit::Sound> m_Sound;
+    // The clip's sound, opened through the sound manager.
+    SoundHandle m_Sound;
 };
 
 // What a clip whose samples come from elsewhere than the player's files carries.
@@ -104,9 +106,9 @@ public:
     // A script's clip of float samples (length in frames); a streamed one is played through its
     // script callbacks and can not be read or written. False while audio is disabled.
     bool CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency, bool stream);
-    // Adopts a sound the audio manager made (the microphone's recording). False while audio is
-    // disabled.
-    bool SetSoundFromKit(std::shared_ptr<soundkit::Sound> sound);
+    // Takes a sound the audio manager made (the microphone's recording) as the clip's own. False
+    // while audio is disabled.
+    bool SetSoundHandle(const SoundHandle& handle);
     void ReleaseSound();
 
     // Without a legacy block the stored facts answer; with one, the sound does.

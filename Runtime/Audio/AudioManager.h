@@ -15,6 +15,7 @@ class Sound;
 class System;
 } // namespace soundkit
 class AudioSource;
+class SoundHandle;
 class SoundManager;
 
 class AudioManager
@@ -59,7 +60,7 @@ public:
     int32_t GetRecordPosition(int32_t driver) const;
 
 private:
-    std::shared_ptr<soundkit::Sound> CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency);
+    SoundHandle CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency);
     void ProcessScheduledSources();
 
     std::unique_ptr<soundkit::System> m_System;

@@ -67,8 +67,8 @@ bool LockFrames(soundkit::Sound& sound, const ClipIdentity& clip, uint32_t count
 
 } // namespace
 
-bool SoundHandleAPI::SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples, uint32_t count,
-                             uint32_t offset)
+bool SoundHandleAPI::WriteSamples(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples,
+                                  uint32_t count, uint32_t offset)
 {
     if (!IsAccessible(sound, clip, kSetRefusals))
         return false;
@@ -90,8 +90,8 @@ bool SoundHandleAPI::SetData(soundkit::Sound* sound, const ClipIdentity& clip, c
     return true;
 }
 
-bool SoundHandleAPI::GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count,
-                             uint32_t offset)
+bool SoundHandleAPI::ReadSamples(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count,
+                                 uint32_t offset)
 {
     if (!IsAccessible(sound, clip, kGetRefusals))
         return false;
@@ -139,7 +139,7 @@ bool SoundHandleAPI::SetData(const float* samples, uint32_t count, uint32_t offs
         KV_LOG_ERROR_OBJECT("Cannot set data on shared sample", clip.instanceID);
         return false;
     }
-    return SetData(instance->m_Sound.get(), clip, samples, count, offset);
+    return WriteSamples(instance->m_Sound.get(), clip, samples, count, offset);
 }
 
 bool SoundHandleAPI::GetData(float* samples, uint32_t count, uint32_t offset) const
@@ -148,7 +148,7 @@ bool SoundHandleAPI::GetData(float* samples, uint32_t count, uint32_t offset) co
     const SoundHandleInstance* instance = Target();
     if (!instance || !instance->m_Sound)
         return false;
-    return GetData(instance->m_Sound.get(), instance->ClipIdentity(), samples, count, offset);
+    return ReadSamples(instance->m_Sound.get(), instance->ClipIdentity(), samples, count, offset);
 }
 
 uint32_t SoundHandleAPI::GetLengthPCM() const

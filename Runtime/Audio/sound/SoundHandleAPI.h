@@ -32,12 +32,6 @@ public:
     int32_t GetNumChannels() const;
     float GetFrequency() const;
 
-    // The same reading and writing on a kit sound a clip holds itself.
-    static bool GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count,
-                        uint32_t offset);
-    static bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples, uint32_t count,
-                        uint32_t offset);
-
     // What every handle of one sound points to.
     using Record = WeakPtr<SoundHandleInstance>::SharedData;
 
@@ -46,6 +40,11 @@ protected:
     SoundHandleInstance* Target() const { return m_Record ? m_Record->GetTarget() : nullptr; }
     // The played sound of a loaded instance, else null.
     soundkit::Sound* LoadedSound() const;
+    // The conversions between the sound's samples and floats, after the stream and format checks.
+    static bool ReadSamples(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count,
+                            uint32_t offset);
+    static bool WriteSamples(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples, uint32_t count,
+                             uint32_t offset);
 
     Record* m_Record = nullptr;
 };
