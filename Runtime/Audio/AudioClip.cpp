@@ -36,13 +36,6 @@ SoundManager* Sounds()
     return manager ? &manager->GetSoundManager() : nullptr;
 }
 
-// The kit sound a loaded handle plays, else null.
-std::shared_ptr<soundkit::Sound> KitSoundOf(const SoundHandle& handle)
-{
-    const SoundHandle::Instance* instance = handle.GetInstance();
-    return instance && instance->IsLoaded() ? instance->m_Sound : nullptr;
-}
-
 } // namespace
 
 template <class TransferFunction>
@@ -255,15 +248,14 @@ bool AudioClip::SetData(const float* samples, uint32_t frames, uint32_t offset)
     return m_Sound->SetData(samples, frames, offset);
 }
 
-std::shared_ptr<soundkit::Channel> AudioClip::CreateChannel(bool paused)
+SoundChannel AudioClip::CreateChannel(bool paused)
 {
-    soundkit::System* system = KitSystem();
-    if (!system)
-        return nullptr;
+    if (!KitSystem())
+        return {};
     // A clip that is streamed or not preloaded gets its sound on its first channel.
     if (m_Sound.IsNull())
         CreateSoundFromResource();
-    return system->PlaySound(KitSoundOf(m_Sound), paused);
+    return m_Sound.CreateChannel(paused);
 }
 
 void RegisterAudioClipClasses(ClassRegistry& registry)

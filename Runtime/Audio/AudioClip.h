@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialize/Transfer/StreamedResource.h"
@@ -123,7 +124,7 @@ public:
 
     // A channel of the clip's sound, paused as asked (a clip without its sound yet decodes its
     // side file first); null without a sound or audio.
-    std::shared_ptr<soundkit::Channel> CreateChannel(bool paused);
+    SoundChannel CreateChannel(bool paused);
 
     void Cleanup() override;
 
