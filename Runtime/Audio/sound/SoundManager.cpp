@@ -253,7 +253,7 @@ void SoundManager::Update()
     });
     // A sound disposed while it loads stays listed until its load has ended (its thread still
     // writes into it).
-    ForEachLinked(m_Disposal, [this](Instance& instance) {
+    ForEachLinked(m_Disposal, [](Instance& instance) {
         instance.UpdateLoadState();
         if (instance.HasEndedLoading())
             KV_DELETE(&instance, kMemAudio);
