@@ -299,6 +299,26 @@ TEST_F(SoundManagerTest, AResourceOffsetBeyondItsFileGivesAnErrorAndAnEmptyHandl
     EXPECT_EQ(Sounds().CountLoaded() + Sounds().CountLoading(), 0u);
 }
 
+TEST_F(SoundManagerTest, UnloadingAClipFreesTheSoundsOfItsResourceAndStopsTheirPlays)
+{
+    const StreamedResource resource = ShortSound();
+    auto* clip = CreateObject<::AudioClip>(kMemBaseObject);
+    StoredClipFacts facts;
+    facts.resource = resource;
+    clip->SetStoredFacts(facts);
+    SoundHandle handle = Sounds().GetHandle(resource, -1, kBlocking, 0, clip, false);
+    SoundChannel channel = handle.CreateChannel(false);
+    const SoundHandle other = Sounds().GetHandle(WaveFile({0.5f}, "other.wav"), -1, kBlocking, 0, nullptr, false);
+    ASSERT_FALSE(channel.IsNull());
+
+    Sounds().UnloadClip(*clip);
+    EXPECT_TRUE(handle.IsNull());
+    EXPECT_TRUE(channel.IsNull());
+    EXPECT_FALSE(other.IsNull()) << "another resource's sound stays";
+    EXPECT_EQ(Sounds().CountLoaded(), 1u);
+    EXPECT_EQ(Sounds().CountChannels(), 0u);
+}
+
 TEST_F(SoundManagerTest, PlayingADisposedSoundLogsAndGivesNoPlay)
 {
     SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, 0, nullptr, false);
