@@ -366,7 +366,7 @@ TEST_F(BundleAudioClipTest, AClipWhoseSideFileIsMissingOrDamagedStaysSilentWithA
     EXPECT_FLOAT_EQ(clip->GetLengthSeconds(), 0.01f) << "the stored facts still answer";
     float sample = 0;
     EXPECT_FALSE(clip->GetData(&sample, 1, 0)) << "no sound was made";
-    EXPECT_EQ(clip->CreateChannel(true), nullptr) << "the channel's retry finds the same fault";
+    EXPECT_TRUE(clip->CreateChannel(true).IsNull()) << "the channel's retry finds the same fault";
     EXPECT_EQ(log.CountMessage("The audio clip 'short' has no sound: its range lies outside "
                                "archive:/CAB-sounds/broken/CAB-sounds/broken.resource"),
               2u);

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Host/SoundKit/CallSeam.h"
 #include "Host/SoundKit/ChannelGroup.h"
 
 namespace soundkit {
 namespace {
+
+// The longest an offline mix waits for a stream's thread to decode what it needs.
+constexpr double kStreamWaitSeconds = 5.0;
 
 
 constexpr int32_t kLowestPriority = 256;
@@ -44,10 +48,16 @@ float ReadSample(SampleFormat format, const uint8_t* at)
 
 } // namespace
 
-Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused)
-    : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Group(group), m_Paused(paused),
+Channel::Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused,
+                 std::unique_ptr<SoundStream> stream)
+    : m_Lock(std::move(mixLock)), m_Sound(std::move(sound)), m_Stream(std::move(stream)), m_Group(group),
+      m_Paused(paused),
       m_Frequency(float(m_Sound->Frequency()))
 {
+    // The sound's loop and 3D bits are where a channel of it starts.
+    const uint32_t mode = m_Sound->GetMode();
+    m_Loop = (mode & kModeLoopNormal) && !(mode & kModeLoopOff);
+    m_Is3D = (mode & kMode3D) != 0;
 }
 
 bool Channel::IsPlaying() const
@@ -56,10 +66,13 @@ bool Channel::IsPlaying() const
     return !m_Ended;
 }
 
-void Channel::Stop()
+Result Channel::Stop()
 {
+    if (const Result seamed = PassCallSeam("Channel::Stop"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Ended = true;
+    return kOk;
 }
 
 bool Channel::GetPaused() const
@@ -68,10 +81,13 @@ bool Channel::GetPaused() const
     return m_Paused;
 }
 
-void Channel::SetPaused(bool paused)
+Result Channel::SetPaused(bool paused)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPaused"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Paused = paused;
+    return kOk;
 }
 
 float Channel::GetVolume() const
@@ -80,10 +96,13 @@ float Channel::GetVolume() const
     return m_Volume;
 }
 
-void Channel::SetVolume(float volume)
+Result Channel::SetVolume(float volume)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetVolume"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Volume = volume;
+    return kOk;
 }
 
 float Channel::GetPitch() const
@@ -104,16 +123,22 @@ float Channel::GetFrequency() const
     return m_Frequency;
 }
 
-void Channel::SetFrequency(float frequency)
+Result Channel::SetFrequency(float frequency)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetFrequency"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Frequency = frequency;
+    return kOk;
 }
 
-void Channel::SetPan(float pan)
+Result Channel::SetPan(float pan)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPan"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
+    return kOk;
 }
 
 float Channel::GetPan() const
@@ -128,10 +153,13 @@ bool Channel::GetMute() const
     return m_Mute;
 }
 
-void Channel::SetMute(bool mute)
+Result Channel::SetMute(bool mute)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetMute"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Mute = mute;
+    return kOk;
 }
 
 bool Channel::GetLoop() const
@@ -148,6 +176,8 @@ void Channel::SetLoop(bool loop)
 
 Result Channel::SetMode(uint32_t mode)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetMode"))
+        return seamed;
     MixGuard lock(*m_Lock);
     if ((mode & kModeLoopOff) && (mode & kModeLoopNormal))
         return kErrInvalidParam;
@@ -166,6 +196,8 @@ uint32_t Channel::GetMode() const
 
 Result Channel::SetPriority(int32_t priority)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPriority"))
+        return seamed;
     if (priority < 0 || priority > kLowestPriority)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -193,6 +225,8 @@ void Channel::SetStartClock(uint64_t clock)
 
 Result Channel::SetDelay(DelayType type, uint32_t high, uint32_t low)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetDelay"))
+        return seamed;
     const uint64_t clock = uint64_t(high) << 32 | low;
     MixGuard lock(*m_Lock);
     switch (type)
@@ -223,15 +257,23 @@ uint32_t Channel::GetPositionPCM() const
     return uint32_t(m_Position);
 }
 
-void Channel::SetPositionPCM(uint32_t frames)
+Result Channel::SetPositionPCM(uint32_t frames)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetPositionPCM"))
+        return seamed;
     MixGuard lock(*m_Lock);
+    // A stream's ring holds the frames from where it is: it plays on from there only.
+    if (m_Stream && frames != uint32_t(m_Position))
+        return kErrUnsupported;
     m_Position = double(frames);
     Rebase(m_BaseSpeed, m_BaseRate);
+    return kOk;
 }
 
 Result Channel::SetChannelGroup(ChannelGroup* group)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetChannelGroup"))
+        return seamed;
     if (!group)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -247,6 +289,8 @@ ChannelGroup* Channel::GetChannelGroup() const
 
 Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DAttributes"))
+        return seamed;
     MixGuard lock(*m_Lock);
     if (position)
         m_Position3D = *position;
@@ -263,6 +307,8 @@ Vector3 Channel::Get3DPosition() const
 
 Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DMinMaxDistance"))
+        return seamed;
     if (!(minDistance > 0) || maxDistance < minDistance)
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -280,6 +326,8 @@ void Channel::Get3DMinMaxDistance(float& minDistance, float& maxDistance) const
 
 Result Channel::Set3DPanLevel(float level)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DPanLevel"))
+        return seamed;
     if (!(level >= 0 && level <= 1))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -289,6 +337,8 @@ Result Channel::Set3DPanLevel(float level)
 
 Result Channel::Set3DSpread(float degrees)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DSpread"))
+        return seamed;
     if (!(degrees >= 0 && degrees <= 360))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -298,6 +348,8 @@ Result Channel::Set3DSpread(float degrees)
 
 Result Channel::Set3DDopplerLevel(float level)
 {
+    if (const Result seamed = PassCallSeam("Channel::Set3DDopplerLevel"))
+        return seamed;
     if (!(level >= 0 && level <= 5))
         return kErrInvalidParam;
     MixGuard lock(*m_Lock);
@@ -307,6 +359,8 @@ Result Channel::Set3DDopplerLevel(float level)
 
 Result Channel::SetReverbProperties(const ReverbChannelProperties& properties)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetReverbProperties"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Reverb = properties;
     return kOk;
@@ -324,10 +378,13 @@ bool Channel::IsVirtual() const
     return m_Virtual;
 }
 
-void Channel::SetCallback(ChannelCallback callback)
+Result Channel::SetCallback(ChannelCallback callback)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetCallback"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_Callback = callback;
+    return kOk;
 }
 
 ChannelCallback Channel::GetCallback() const
@@ -336,10 +393,13 @@ ChannelCallback Channel::GetCallback() const
     return m_Callback;
 }
 
-void Channel::SetUserData(void* userData)
+Result Channel::SetUserData(void* userData)
 {
+    if (const Result seamed = PassCallSeam("Channel::SetUserData"))
+        return seamed;
     MixGuard lock(*m_Lock);
     m_UserData = userData;
+    return kOk;
 }
 
 void* Channel::GetUserData() const
@@ -414,7 +474,7 @@ bool Channel::Wrap()
         m_Position = 0;
         return true;
     }
-    if (m_Loop)
+    if (m_Loop && !m_Stream)
     {
         // Loop points are inclusive: past the end frame comes the start frame.
         const double start = double(m_Sound->LoopStartLocked());
@@ -544,7 +604,17 @@ void Channel::Render(const Mix& mix)
     segment.loopTarget = sound.LoopStartLocked();
     segment.outputChannels = mix.outputChannels;
     GainsOf(mix, segment.gains);
-    const bool audible = mix.sum && !sound.IsStream() && length > 0;
+    if (m_Stream)
+    {
+        // A stream's frames come through its ring: slot = frame % ring frames, wrapping as a loop.
+        segment.bytes = m_Stream->RingBytes();
+        segment.loop = true;
+        segment.limit = m_Stream->RingFrames();
+        segment.lastFrame = segment.limit - 1;
+        segment.loopTarget = 0;
+    }
+    // A stream without a reader (a script's) has no samples to sound.
+    const bool audible = mix.sum && (m_Stream || !sound.IsStream()) && length > 0;
     uint32_t i = 0;
     while (i < mix.frames && !m_Ended)
     {
@@ -576,13 +646,48 @@ void Channel::Render(const Mix& mix)
             break;
         }
         segment.out = audible ? mix.sum + size_t(i) * size_t(mix.outputChannels) : nullptr;
-        const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Position, step, uint32_t(until - clock));
+        auto frames = uint32_t(until - clock);
+        double position = m_Position;
+        if (m_Stream)
+        {
+            frames = std::min(frames, StreamFramesReady(step, mix.waitForStreams));
+            if (frames == 0)
+            {
+                // Run dry: a real-time output hears silence until the stream catches up.
+                m_Ended = m_Stream->Ended() && m_Position >= double(m_Stream->Written());
+                break;
+            }
+            position = std::fmod(m_Position, double(m_Stream->RingFrames()));
+        }
+        const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Stream ? position : m_Position, step, frames);
         i += stepped;
         m_SinceBase += stepped;
         m_Position = m_Base + double(m_SinceBase) * speed / rate;
         if (Wrap())
             Rebase(speed, rate);
+        if (m_Stream)
+            m_Stream->Release(uint64_t(m_Position));
     }
+}
+
+uint32_t Channel::StreamFramesReady(double step, bool wait)
+{
+    const auto ready = [&] {
+        // Each frame read needs the next for its interpolation, but for the stream's last.
+        const uint64_t written = m_Stream->Written();
+        const double limit = m_Stream->Ended() ? double(written) : double(written) - 1.0;
+        return m_Position < limit ? uint32_t(std::min(std::ceil((limit - m_Position) / step), 65536.0)) : 0u;
+    };
+    uint32_t frames = ready();
+    if (frames == 0 && !m_Stream->Ended())
+    {
+        if (wait)
+            m_Stream->WaitBeyond(uint64_t(m_Position) + 1, kStreamWaitSeconds);
+        else if (!m_Stream->IsThreaded())
+            m_Stream->FillOnCaller();
+        frames = ready();
+    }
+    return frames;
 }
 
 void Channel::Rebase(double speed, double rate)

@@ -9,6 +9,7 @@
 #include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundResult.h"
+#include "Host/SoundKit/SoundStream.h"
 
 namespace soundkit {
 
@@ -69,29 +70,31 @@ class Channel
 {
 public:
     // The lock is shared: a channel the engine still holds may outlive its system.
-    Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused);
+    // A stream's channel reads its frames from its own stream.
+    Channel(std::shared_ptr<MixLock> mixLock, std::shared_ptr<Sound> sound, ChannelGroup* group, bool paused,
+            std::unique_ptr<SoundStream> stream = nullptr);
 
     const Sound& GetSound() const { return *m_Sound; }
     std::shared_ptr<Sound> GetSoundShared() const { return m_Sound; }
     // Playing until stopped or, without looping, until its sound's end.
     bool IsPlaying() const;
     // Ends the channel; its end callback comes with the next update.
-    void Stop();
+    Result Stop();
 
     bool GetPaused() const;
-    void SetPaused(bool paused);
+    Result SetPaused(bool paused);
     float GetVolume() const;
-    void SetVolume(float volume);
+    Result SetVolume(float volume);
     float GetPitch() const;
     void SetPitch(float pitch);
     // Frames of the sound a second at pitch 1 (the sound's frequency until set).
     float GetFrequency() const;
-    void SetFrequency(float frequency);
+    Result SetFrequency(float frequency);
     // -1 is left only, 1 right only.
-    void SetPan(float pan);
+    Result SetPan(float pan);
     float GetPan() const;
     bool GetMute() const;
-    void SetMute(bool mute);
+    Result SetMute(bool mute);
     bool GetLoop() const;
     void SetLoop(bool loop);
     // Loop bits and the 2D/3D bits; other bits are ignored.
@@ -108,7 +111,8 @@ public:
     Result GetDelay(DelayType type, uint32_t& high, uint32_t& low) const;
 
     uint32_t GetPositionPCM() const;
-    void SetPositionPCM(uint32_t frames);
+    // A stream's channel does not seek (kErrUnsupported for any other frame than its own).
+    Result SetPositionPCM(uint32_t frames);
 
     Result SetChannelGroup(ChannelGroup* group);
     ChannelGroup* GetChannelGroup() const;
@@ -127,8 +131,8 @@ public:
     // A channel past the system's real voices: it moves on without being heard.
     bool IsVirtual() const;
 
-    void SetCallback(ChannelCallback callback);
-    void SetUserData(void* userData);
+    Result SetCallback(ChannelCallback callback);
+    Result SetUserData(void* userData);
     void* GetUserData() const;
 
     // The mixer's side, run with the mixer lock held.
@@ -141,6 +145,8 @@ public:
         int32_t outputRate = 44100;
         float groupPitch = 1;
         float groupGain = 1;
+        // An offline output waits for a stream's decoding; a device hears silence meanwhile.
+        bool waitForStreams = false;
     };
     // Whether it sounds in the block starting at the clock (started, not paused or ended).
     bool IsSounding(uint64_t blockEnd, bool groupPaused) const;
@@ -160,9 +166,13 @@ private:
     // Back inside the sound (or ended); true when the position jumped.
     bool Wrap();
     void Rebase(double speed, double rate);
+    // The output frames a stream's decoded frames cover from the position (waited for, or filled
+    // here without the stream's thread, when there are none).
+    uint32_t StreamFramesReady(double step, bool wait);
 
     std::shared_ptr<MixLock> m_Lock;
     std::shared_ptr<Sound> m_Sound;
+    std::unique_ptr<SoundStream> m_Stream;
     ChannelGroup* m_Group;
     bool m_Paused;
     bool m_Ended = false;

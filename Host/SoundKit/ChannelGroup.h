@@ -55,7 +55,7 @@ public:
     float* SumLocked() { return m_Sum.data(); }
     // Adds the children's results, runs the units and the head; the result is in Result().
     void Render(uint32_t frames, int32_t channels, int32_t depth);
-    const std::vector<float>& ResultBlock() const { return m_Sum; }
+    const DspBlock& ResultBlock() const { return m_Sum; }
     // Taken out of the tree (its children move to its parent), before it goes.
     void DetachLocked();
     void RemoveUnitLocked(Unit* unit);
@@ -75,7 +75,7 @@ private:
     float m_Pitch = 1;
     bool m_Mute = false;
     bool m_Paused = false;
-    std::vector<float> m_Sum;
+    DspBlock m_Sum;
 };
 
 } // namespace soundkit

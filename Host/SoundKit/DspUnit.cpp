@@ -174,7 +174,7 @@ ChannelGroup* Unit::GetGroup() const
     return m_Group;
 }
 
-void Unit::Process(std::vector<float>& block, uint32_t frames, int32_t channels, int32_t depth)
+void Unit::Process(DspBlock& block, uint32_t frames, int32_t channels, int32_t depth)
 {
     const size_t samples = size_t(frames) * size_t(channels);
     for (const auto& connection : m_Inputs)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/SoundKit/KitMemory.h"
 #include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
 
@@ -78,7 +79,7 @@ public:
 
     // The mixer's side, with the lock held: runs the unit in place over an interleaved block,
     // its inputs added first (each run from silence, to the depth given).
-    void Process(std::vector<float>& block, uint32_t frames, int32_t channels, int32_t depth);
+    void Process(DspBlock& block, uint32_t frames, int32_t channels, int32_t depth);
     // Groups link their units in.
     void SetGroup(ChannelGroup* group) { m_Group = group; }
     // The group whose head this unit is (its sum comes in through the connection).
@@ -99,8 +100,8 @@ private:
     std::vector<std::unique_ptr<Connection>> m_Inputs;
     std::vector<Connection*> m_Outputs;
     // Reused from block to block, so a steady block allocates nothing.
-    std::vector<float> m_Scratch;
-    std::vector<float> m_InputScratch;
+    DspBlock m_Scratch;
+    DspBlock m_InputScratch;
 };
 
 } // namespace soundkit

@@ -78,7 +78,7 @@ Sound::Sound(const SoundInfo& info) : m_Info(info)
         m_Bytes.assign(info.lengthBytes, 0);
 }
 
-Sound::Sound(const SoundInfo& info, std::vector<uint8_t> samples) : Sound(SoundInfo{info.channels, info.frequency, info.format, 0, false})
+Sound::Sound(const SoundInfo& info, SampleBytes samples) : Sound(SoundInfo{info.channels, info.frequency, info.format, 0, false})
 {
     m_Info.lengthBytes = uint32_t(samples.size());
     const uint32_t frameBytes = uint32_t(std::max(info.channels, 0)) * uint32_t(BytesPerSample(info.format));
@@ -100,10 +100,19 @@ bool Sound::Lock(uint32_t offsetBytes, uint32_t lengthBytes, std::span<uint8_t>&
     return true;
 }
 
-std::shared_ptr<Sound> Sound::Compressed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded)
+std::shared_ptr<Sound> Sound::Compressed(const SoundInfo& decoded, uint32_t frames, SampleBytes encoded)
 {
     auto sound = std::make_shared<Sound>(SoundInfo{decoded.channels, decoded.frequency, kFormatCompressed, 0, false});
     sound->m_Info.lengthBytes = uint32_t(encoded.size());
+    sound->m_LengthFrames = frames;
+    sound->m_LoopEnd = frames ? frames - 1 : 0;
+    sound->m_Encoded = std::move(encoded);
+    return sound;
+}
+
+std::shared_ptr<Sound> Sound::Streamed(const SoundInfo& decoded, uint32_t frames, SampleBytes encoded)
+{
+    auto sound = std::make_shared<Sound>(SoundInfo{decoded.channels, decoded.frequency, decoded.format, 0, true});
     sound->m_LengthFrames = frames;
     sound->m_LoopEnd = frames ? frames - 1 : 0;
     sound->m_Encoded = std::move(encoded);

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "Host/SoundKit/KitMemory.h"
 #include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
 
@@ -57,10 +58,13 @@ class Sound
 public:
     explicit Sound(const SoundInfo& info);
     // A sound over samples decoded elsewhere (whole frames of the info's format).
-    Sound(const SoundInfo& info, std::vector<uint8_t> samples);
+    Sound(const SoundInfo& info, SampleBytes samples);
     // A compressed sample: the encoded bytes of a file and the facts of what they decode to.
-    static std::shared_ptr<Sound> Compressed(const SoundInfo& decoded, uint32_t frames, std::vector<uint8_t> encoded);
-    // A compressed sample's encoded bytes (empty for the other formats).
+    static std::shared_ptr<Sound> Compressed(const SoundInfo& decoded, uint32_t frames, SampleBytes encoded);
+    // A stream of encoded bytes: facts of what they decode to, no samples of its own; each of
+    // its channels decodes its own frames through a stream.
+    static std::shared_ptr<Sound> Streamed(const SoundInfo& decoded, uint32_t frames, SampleBytes encoded);
+    // A compressed sample's or a stream's encoded bytes (empty for the others).
     std::span<const uint8_t> Encoded() const { return m_Encoded; }
     // A sound still loading: its facts and samples come with Complete.
     static std::shared_ptr<Sound> Loading();
@@ -111,8 +115,8 @@ public:
 private:
     SoundInfo m_Info;
     uint32_t m_LengthFrames = 0;
-    std::vector<uint8_t> m_Bytes;
-    std::vector<uint8_t> m_Encoded;
+    SampleBytes m_Bytes;
+    SampleBytes m_Encoded;
     uint32_t m_LoopStart = 0;
     uint32_t m_LoopEnd = 0;
     std::vector<std::shared_ptr<Sound>> m_SubSounds;

@@ -90,104 +90,121 @@ void PutSample(SampleFormat format, int32_t value, uint8_t* at)
         at[b] = uint8_t(uint32_t(value) >> (8 * b));
 }
 
-// Reads a libsndfile handle to its end in the kit format: 16-bit, 8-bit and 24-bit from its
-// integers, floats as they are.
-Result ReadSndFile(SNDFILE* file, const SF_INFO& info, SampleFormat format, std::shared_ptr<Sound>& sound)
+// libsndfile's frames in the kit format: 16-bit, 8-bit and 24-bit from its integers, floats as
+// they are. Without a file (a WAV of no samples) it has no frames.
+class SndFileReader final : public SampleReader
 {
-    const auto channels = size_t(info.channels);
-    const size_t frameBytes = channels * size_t(BytesPerSample(format));
-    std::vector<uint8_t> bytes;
-    constexpr sf_count_t kChunkFrames = 4096;
-    std::vector<int32_t> integers(size_t(kChunkFrames) * channels);
-    std::vector<float> floats(format == kFormatFloat ? integers.size() : 0);
-    for (;;)
+public:
+    SndFileReader(std::vector<uint8_t> encoded, SampleFormat format) : m_Encoded(std::move(encoded))
     {
-        const sf_count_t frames = format == kFormatFloat ? sf_readf_float(file, floats.data(), kChunkFrames)
-                                                         : sf_readf_int(file, integers.data(), kChunkFrames);
-        if (frames <= 0)
-            break;
-        const size_t at = bytes.size();
-        if (at + size_t(frames) * frameBytes > kMaxDecodedBytes)
-            return kErrFormat;
-        bytes.resize(at + size_t(frames) * frameBytes);
-        if (format == kFormatFloat)
-        {
-            std::memcpy(bytes.data() + at, floats.data(), size_t(frames) * frameBytes);
-            continue;
-        }
-        // libsndfile scales every integer format to the full 32 bits.
-        const int32_t shift = 32 - 8 * BytesPerSample(format);
-        for (size_t i = 0; i < size_t(frames) * channels; ++i)
-            PutSample(format, integers[i] >> shift, bytes.data() + at + i * size_t(BytesPerSample(format)));
+        m_Format = format;
+        m_Reader.bytes = m_Encoded;
     }
-    sound = std::make_shared<Sound>(SoundInfo{info.channels, info.samplerate, format, 0, false}, std::move(bytes));
-    return kOk;
-}
-
-Result DecodeWithSndFile(std::span<const uint8_t> bytes, SampleFormat format, std::shared_ptr<Sound>& sound)
-{
-    MemoryReader reader{bytes};
-    SF_VIRTUAL_IO io{&SfLength, &SfSeek, &SfRead, nullptr, &SfTell};
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
-    if (!file)
-        return kErrFormat;
-    const Result result = FormatIsPlayable(info.channels, info.samplerate) ? ReadSndFile(file, info, format, sound)
-                                                                           : kErrFormat;
-    sf_close(file);
-    return result;
-}
-
-Result DecodeWav(std::span<const uint8_t> bytes, std::shared_ptr<Sound>& sound)
-{
-    // The gate refuses what the kit does not play and caps what it may ask for.
-    WaveSound gate;
-    if (!DecodeWave(bytes, gate).empty())
-        return kErrFormat;
-    if (gate.samples.empty())
+    ~SndFileReader() override
     {
-        sound = std::make_shared<Sound>(SoundInfo{gate.channels, gate.frequency, gate.format, 0, false},
-                                        std::vector<uint8_t>());
+        if (m_File)
+            sf_close(m_File);
+    }
+
+    Result Open()
+    {
+        SF_INFO info{};
+        m_File = sf_open_virtual(&m_Io, SFM_READ, &info, &m_Reader);
+        if (!m_File || !FormatIsPlayable(info.channels, info.samplerate))
+            return kErrFormat;
+        m_Channels = info.channels;
+        m_Frequency = info.samplerate;
+        m_Frames = uint64_t(std::max<sf_count_t>(info.frames, 0));
         return kOk;
     }
-    return DecodeWithSndFile(bytes, gate.format, sound);
-}
+    void SetFacts(int32_t channels, int32_t frequency)
+    {
+        m_Channels = channels;
+        m_Frequency = frequency;
+    }
 
-Result DecodeOgg(std::span<const uint8_t> bytes, std::shared_ptr<Sound>& sound)
+    uint32_t Read(uint8_t* into, uint32_t maxFrames) override
+    {
+        if (!m_File || maxFrames == 0)
+            return 0;
+        const auto channels = size_t(m_Channels);
+        if (m_Format == kFormatFloat)
+            return uint32_t(std::max<sf_count_t>(sf_readf_float(m_File, reinterpret_cast<float*>(into), maxFrames), 0));
+        m_Integers.resize(size_t(maxFrames) * channels);
+        const sf_count_t frames = std::max<sf_count_t>(sf_readf_int(m_File, m_Integers.data(), maxFrames), 0);
+        // libsndfile scales every integer format to the full 32 bits.
+        const int32_t width = BytesPerSample(m_Format);
+        const int32_t shift = 32 - 8 * width;
+        for (size_t i = 0; i < size_t(frames) * channels; ++i)
+            PutSample(m_Format, m_Integers[i] >> shift, into + i * size_t(width));
+        return uint32_t(frames);
+    }
+
+private:
+    std::vector<uint8_t> m_Encoded;
+    MemoryReader m_Reader;
+    SF_VIRTUAL_IO m_Io{&SfLength, &SfSeek, &SfRead, nullptr, &SfTell};
+    SNDFILE* m_File = nullptr;
+    std::vector<int32_t> m_Integers;
+};
+
+// libvorbisfile's frames as 16-bit integers; a damaged page is a hole decoding goes on after.
+class OggReader final : public SampleReader
 {
-    MemoryReader reader{bytes};
-    OggVorbis_File file;
-    const ov_callbacks callbacks{&OvRead, &OvSeek, nullptr, &OvTell};
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
-        return kErrFormat;
-    const vorbis_info* info = ov_info(&file, -1);
-    Result result = info && FormatIsPlayable(info->channels, int32_t(std::min<long>(info->rate, INT32_MAX))) ? kOk
-                                                                                                            : kErrFormat;
-    std::vector<uint8_t> samples;
-    char chunk[4096];
-    while (result == kOk)
+public:
+    explicit OggReader(std::vector<uint8_t> encoded) : m_Encoded(std::move(encoded))
     {
-        int section = 0;
-        const long read = ov_read(&file, chunk, sizeof(chunk), 0, 2, 1, &section);
-        if (read == OV_HOLE)
-            continue; // a damaged page: decoding goes on after it
-        if (read <= 0)
-            break;
-        if (samples.size() + size_t(read) > kMaxDecodedBytes)
-            result = kErrFormat;
-        else
-            samples.insert(samples.end(), chunk, chunk + read);
+        m_Format = kFormatPCM16;
+        m_Reader.bytes = m_Encoded;
     }
-    if (result == kOk)
+    ~OggReader() override
     {
-        const size_t frameBytes = size_t(info->channels) * 2;
-        samples.resize(samples.size() - samples.size() % frameBytes);
-        sound = std::make_shared<Sound>(SoundInfo{info->channels, int32_t(info->rate), kFormatPCM16, 0, false},
-                                        std::move(samples));
+        if (m_Opened)
+            ov_clear(&m_File);
     }
-    ov_clear(&file);
-    return result;
-}
+
+    Result Open()
+    {
+        const ov_callbacks callbacks{&OvRead, &OvSeek, nullptr, &OvTell};
+        if (ov_open_callbacks(&m_Reader, &m_File, nullptr, 0, callbacks) != 0)
+            return kErrFormat;
+        m_Opened = true;
+        const vorbis_info* info = ov_info(&m_File, -1);
+        if (!info || !FormatIsPlayable(info->channels, int32_t(std::min<long>(info->rate, INT32_MAX))))
+            return kErrFormat;
+        m_Channels = info->channels;
+        m_Frequency = int32_t(info->rate);
+        const ogg_int64_t total = ov_pcm_total(&m_File, -1);
+        m_Frames = total > 0 ? uint64_t(total) : 0;
+        return kOk;
+    }
+
+    uint32_t Read(uint8_t* into, uint32_t maxFrames) override
+    {
+        const size_t frameBytes = size_t(m_Channels) * 2;
+        const size_t wanted = size_t(maxFrames) * frameBytes;
+        size_t got = 0;
+        // libvorbisfile hands out whole frames.
+        while (got + frameBytes <= wanted)
+        {
+            int section = 0;
+            const long read = ov_read(&m_File, reinterpret_cast<char*>(into + got),
+                                      int(std::min<size_t>(wanted - got, 1u << 20)), 0, 2, 1, &section);
+            if (read == OV_HOLE)
+                continue;
+            if (read <= 0)
+                break;
+            got += size_t(read);
+        }
+        return uint32_t(got / frameBytes);
+    }
+
+private:
+    std::vector<uint8_t> m_Encoded;
+    MemoryReader m_Reader;
+    OggVorbis_File m_File{};
+    bool m_Opened = false;
+};
 
 bool IsTracker(SoundType type)
 {
@@ -217,21 +234,81 @@ SoundType DetectSoundType(std::span<const uint8_t> bytes)
     return kSoundTypeUnknown;
 }
 
-Result DecodeSound(std::span<const uint8_t> bytes, SoundType suggested, std::shared_ptr<Sound>& sound)
+Result OpenSampleReader(std::vector<uint8_t> encoded, SoundType suggested, std::unique_ptr<SampleReader>& reader)
 {
-    sound.reset();
-    const SoundType type = DetectSoundType(bytes);
+    reader.reset();
+    const SoundType type = DetectSoundType(encoded);
     if (IsTracker(type) || IsTracker(suggested))
         return kErrFormat;
     if (suggested != kSoundTypeUnknown && suggested != kSoundTypeContainer && suggested != type)
         return kErrFormat;
+    Result result = kErrFormat;
     switch (type)
     {
-    case kSoundTypeWAV: return DecodeWav(bytes, sound);
-    case kSoundTypeMPEG: return DecodeWithSndFile(bytes, kFormatPCM16, sound);
-    case kSoundTypeOggVorbis: return DecodeOgg(bytes, sound);
-    default: return kErrFormat;
+    case kSoundTypeWAV:
+    {
+        // The gate refuses what the kit does not play and caps what it may ask for.
+        WaveSound gate;
+        if (!DecodeWave(encoded, gate).empty())
+            return kErrFormat;
+        const bool empty = gate.samples.empty();
+        auto wave = std::make_unique<SndFileReader>(std::move(encoded), gate.format);
+        wave->SetFacts(gate.channels, gate.frequency);
+        result = empty ? kOk : wave->Open();
+        reader = std::move(wave);
+        break;
     }
+    case kSoundTypeMPEG:
+    {
+        auto mpeg = std::make_unique<SndFileReader>(std::move(encoded), kFormatPCM16);
+        result = mpeg->Open();
+        reader = std::move(mpeg);
+        break;
+    }
+    case kSoundTypeOggVorbis:
+    {
+        auto ogg = std::make_unique<OggReader>(std::move(encoded));
+        result = ogg->Open();
+        reader = std::move(ogg);
+        break;
+    }
+    default: break;
+    }
+    if (result != kOk)
+        reader.reset();
+    return result;
+}
+
+Result DecodeSound(std::span<const uint8_t> bytes, SoundType suggested, std::shared_ptr<Sound>& sound)
+{
+    sound.reset();
+    std::unique_ptr<SampleReader> reader;
+    if (const Result opened = OpenSampleReader(std::vector<uint8_t>(bytes.begin(), bytes.end()), suggested, reader);
+        opened != kOk)
+        return opened;
+    const size_t frameBytes = size_t(reader->Channels()) * size_t(BytesPerSample(reader->Format()));
+    constexpr uint32_t kChunkFrames = 4096;
+    SampleBytes samples;
+    // The header's count spares the regrowing where it is believable: within the cap, and not
+    // more than a codec's ratio above the bytes it came in (a small file cannot claim much).
+    constexpr uint64_t kMostExpansion = 64;
+    const uint64_t claimed = reader->Frames() * frameBytes;
+    if (claimed <= kMaxDecodedBytes && claimed <= uint64_t(bytes.size()) * kMostExpansion)
+        samples.reserve(size_t(claimed) + kChunkFrames * frameBytes);
+    for (;;)
+    {
+        const size_t at = samples.size();
+        samples.resize(at + kChunkFrames * frameBytes);
+        const uint32_t frames = reader->Read(samples.data() + at, kChunkFrames);
+        samples.resize(at + size_t(frames) * frameBytes);
+        if (samples.size() > kMaxDecodedBytes)
+            return kErrFormat;
+        if (frames == 0)
+            break;
+    }
+    sound = std::make_shared<Sound>(SoundInfo{reader->Channels(), reader->Frequency(), reader->Format(), 0, false},
+                                    std::move(samples));
+    return kOk;
 }
 
 } // namespace soundkit

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundResult.h"
@@ -37,5 +38,29 @@ SoundType DetectSoundType(std::span<const uint8_t> bytes);
 // tracker module and for a suggested type (other than unknown or the container) the content
 // does not match.
 Result DecodeSound(std::span<const uint8_t> bytes, SoundType suggested, std::shared_ptr<Sound>& sound);
+
+// An open decoder over encoded bytes it keeps, handing out its frames in the kit format a piece
+// at a time (what the decode of a whole sound and a stream both read).
+class SampleReader
+{
+public:
+    virtual ~SampleReader() = default;
+    int32_t Channels() const { return m_Channels; }
+    int32_t Frequency() const { return m_Frequency; }
+    SampleFormat Format() const { return m_Format; }
+    // The frames its header names (0 when it names none).
+    uint64_t Frames() const { return m_Frames; }
+    // Up to maxFrames whole frames into the bytes; 0 at the end.
+    virtual uint32_t Read(uint8_t* into, uint32_t maxFrames) = 0;
+
+protected:
+    int32_t m_Channels = 0;
+    int32_t m_Frequency = 0;
+    SampleFormat m_Format = kFormatNone;
+    uint64_t m_Frames = 0;
+};
+
+// A reader of the bytes; what DecodeSound refuses, it refuses.
+Result OpenSampleReader(std::vector<uint8_t> encoded, SoundType suggested, std::unique_ptr<SampleReader>& reader);
 
 } // namespace soundkit

@@ -227,7 +227,6 @@ TEST(SoundDecoderTest, TheSystemOpensFilesAndMemoryAndRefusesARangePastTheFile)
     CreateSoundInfo memory{uint32_t(wave.size())};
     ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(wave.data()), kModeOpenMemory, &memory, sound), kOk);
     EXPECT_EQ(sound->LengthFrames(), 3u);
-    EXPECT_EQ(system.CreateSound(path.c_str(), kModeStream, nullptr, sound), kErrUnsupported);
     std::filesystem::remove(path);
 }
 

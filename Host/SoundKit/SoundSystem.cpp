@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/SoundKit/CallSeam.h"
+
 namespace soundkit {
 namespace {
 
@@ -231,9 +233,9 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
 namespace {
 
 // Reads (unless the bytes are given) and decodes one open; a compressed sample keeps the encoded
-// bytes with the facts of their decode.
+// bytes with the facts of their decode, a stream the bytes with the facts its reader opens with.
 Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::span<const uint8_t> memory,
-                     bool fromMemory, bool compressed, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
+                     bool fromMemory, uint32_t mode, const CreateSoundInfo& where, std::shared_ptr<Sound>& sound)
 {
     std::vector<uint8_t> bytes;
     if (!fromMemory)
@@ -242,11 +244,24 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
             return read;
         memory = bytes;
     }
+    if (mode & kModeStream)
+    {
+        std::unique_ptr<SampleReader> reader;
+        if (const Result opened =
+                OpenSampleReader(std::vector<uint8_t>(memory.begin(), memory.end()), where.suggestedType, reader);
+            opened != kOk)
+            return opened;
+        const SoundInfo facts{reader->Channels(), reader->Frequency(), reader->Format(), 0, true};
+        sound = Sound::Streamed(facts, uint32_t(std::min<uint64_t>(reader->Frames(), UINT32_MAX)),
+                                SampleBytes(memory.begin(), memory.end()));
+        return kOk;
+    }
+    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
     const Result decoded = DecodeSound(memory, where.suggestedType, sound);
     if (decoded == kOk && compressed)
     {
         const SoundInfo facts{sound->Channels(), sound->Frequency(), sound->Format(), 0, false};
-        sound = Sound::Compressed(facts, sound->LengthFrames(), std::vector<uint8_t>(memory.begin(), memory.end()));
+        sound = Sound::Compressed(facts, sound->LengthFrames(), SampleBytes(memory.begin(), memory.end()));
     }
     return decoded;
 }
@@ -257,13 +272,12 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
                            std::shared_ptr<Sound>& sound)
 {
     sound.reset();
+    if (const Result seamed = PassCallSeam("System::CreateSound"))
+        return seamed;
     const CreateSoundInfo where = info ? *info : CreateSoundInfo{};
     const bool fromMemory = (mode & kModeOpenMemory) != 0;
     if (!nameOrData || (fromMemory && !info))
         return kErrInvalidParam;
-    if (mode & kModeStream)
-        return kErrUnsupported;
-    const bool compressed = (mode & kModeCreateCompressedSample) != 0;
     const std::span memory(reinterpret_cast<const uint8_t*>(nameOrData), fromMemory ? where.length : 0);
     std::shared_ptr<Sound> opened;
     if (mode & kModeNonBlocking)
@@ -273,13 +287,13 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         if (!m_Loader)
             m_Loader = std::make_unique<SoundLoader>();
         m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
-                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, compressed,
+                                 bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, mode,
                                  where](std::shared_ptr<Sound>& decoded) {
-            return ReadAndDecode(files, name, bytes, fromMemory, compressed, where, decoded);
+            return ReadAndDecode(files, name, bytes, fromMemory, mode, where, decoded);
         });
     }
     else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
-                                                 memory, fromMemory, compressed, where, opened);
+                                                 memory, fromMemory, mode, where, opened);
              result != kOk)
         return result;
     opened->SetMixLock(m_SharedLock);
@@ -305,6 +319,8 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
                          std::shared_ptr<Channel>& channel)
 {
     channel.reset();
+    if (const Result seamed = PassCallSeam("System::PlaySound"))
+        return seamed;
     if (!sound)
         return kErrInvalidParam;
     Result openResult = kOk;
@@ -327,12 +343,23 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
         decoded->SetMixLock(m_SharedLock);
         sound = std::move(decoded);
     }
+    // A stream's channel decodes its own frames.
+    std::unique_ptr<SoundStream> stream;
+    if (sound->IsStream() && !sound->Encoded().empty())
+    {
+        std::unique_ptr<SampleReader> reader;
+        const std::span encoded = sound->Encoded();
+        if (const Result result = OpenSampleReader(std::vector<uint8_t>(encoded.begin(), encoded.end()),
+                                                   kSoundTypeUnknown, reader);
+            result != kOk)
+            return result;
+        stream = std::make_unique<SoundStream>(std::move(reader));
+    }
     MixGuard lock(m_MixLock);
     if (m_Channels.size() >= size_t(m_MaxChannels))
         return kErrChannelAlloc;
-    const uint32_t mode = sound->GetMode();
-    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused);
-    channel->SetMode(mode);
+    channel = std::make_shared<Channel>(m_SharedLock, std::move(sound), group ? group : m_Master.get(), paused,
+                                        std::move(stream));
     m_Channels.push_back(channel);
     return kOk;
 }
@@ -481,6 +508,7 @@ void System::MixBlockLocked(float* out, uint32_t frames)
         mix.outputRate = m_Format.rate;
         mix.groupPitch = voice.group.pitch;
         mix.groupGain = voice.group.gain;
+        mix.waitForStreams = !m_Output || m_Output->GetType() != kOutputSDL2;
         voice.channel->Render(mix);
     }
     m_Master->Render(frames, channels, 0);

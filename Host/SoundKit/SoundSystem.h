@@ -108,8 +108,9 @@ public:
     // once, loading: the thread "KolviAudioLoad" reads and decodes it, and its open state tells
     // when it is ready or failed (plays answer kErrNotReady until then). With
     // kModeCreateCompressedSample the sound keeps the encoded bytes (kFormatCompressed: its
-    // samples cannot be locked) and each of its channels decodes its own. Streams are not offered
-    // (kErrUnsupported).
+    // samples cannot be locked) and each of its channels decodes its own. With kModeStream the
+    // sound keeps the encoded bytes too, and each of its channels decodes them through its own
+    // 64,000-byte ring on the thread "KolviAudioStream" as it plays (streams do not loop).
     Result CreateSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                        std::shared_ptr<Sound>& sound);
     void SetFileSystem(const FileCallbacks& callbacks);

@@ -8,7 +8,8 @@
 #include "Host/SoundKit/SoundSystem.h"
 #include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/sound/SoundHandleAPI.h"
+#include "Runtime/Audio/sound/SoundHandleInstance.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Files/File.h"
@@ -27,6 +28,12 @@ soundkit::System* KitSystem()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager ? &manager->GetKitSystem() : nullptr;
+}
+
+SoundManager* Sounds()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager ? &manager->GetSoundManager() : nullptr;
 }
 
 } // namespace
@@ -65,6 +72,7 @@ void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
     m_LoadType = facts.loadType;
     m_PreloadAudioData = facts.preload;
     m_Resource = facts.resource;
+    m_CompressionFormat = facts.compressionFormat;
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -78,7 +86,7 @@ bool AudioClip::ReloadSound()
 {
     ReleaseSound();
     CreateSoundFromResource();
-    return m_Sound != nullptr;
+    return !m_Sound.IsNull();
 }
 
 std::string AudioClip::ResolveResourcePath() const
@@ -99,8 +107,8 @@ std::string AudioClip::ResolveResourcePath() const
 
 void AudioClip::CreateSoundFromResource()
 {
-    soundkit::System* system = KitSystem();
-    if (!system || m_Legacy || m_Resource.m_Source.empty())
+    SoundManager* sounds = Sounds();
+    if (!sounds || m_Legacy || m_Resource.m_Source.empty())
         return;
     const std::string path = ResolveResourcePath();
     const auto fail = [&](const std::string& why) {
@@ -127,16 +135,19 @@ void AudioClip::CreateSoundFromResource()
     info.frequency = wave.frequency;
     info.format = wave.format;
     info.lengthBytes = uint32_t(wave.samples.size());
-    std::shared_ptr<soundkit::Sound> sound = system->CreateSound(info);
+    SoundHandle handle;
+    if (sounds->CreateSoundInternal(path.c_str(), info, handle, 0, this) != soundkit::kOk)
+        return fail("the kit refused its samples");
+    soundkit::Sound& sound = *handle.GetInstance()->m_Sound;
     std::span<uint8_t> first, second;
     if (!wave.samples.empty())
     {
-        if (!sound->Lock(0, info.lengthBytes, first, second))
+        if (!sound.Lock(0, info.lengthBytes, first, second))
             return fail("the kit refused its samples");
         std::memcpy(first.data(), wave.samples.data(), first.size());
-        sound->Unlock();
+        sound.Unlock();
     }
-    m_Sound = std::move(sound);
+    m_Sound = handle;
 }
 
 void AudioClip::Cleanup()
@@ -153,14 +164,14 @@ void AudioClip::InitLegacy()
 
 void AudioClip::ReleaseSound()
 {
-    m_Sound.reset();
+    m_Sound.Release();
 }
 
 bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency,
                                 bool stream)
 {
-    soundkit::System* system = KitSystem();
-    if (!system)
+    SoundManager* sounds = Sounds();
+    if (!sounds)
         return false;
     InitLegacy();
     ReleaseSound();
@@ -178,17 +189,19 @@ bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t 
     info.format = soundkit::kFormatFloat;
     info.lengthBytes = uint32_t(channels) * uint32_t(lengthFrames) * 4;
     info.stream = stream;
-    m_Sound = system->CreateSound(info);
-    return true;
+    return sounds->CreateSoundInternal(name, info, m_Sound, 0, this) == soundkit::kOk;
 }
 
-bool AudioClip::SetSoundFromKit(std::shared_ptr<soundkit::Sound> sound)
+bool AudioClip::SetSoundHandle(const SoundHandle& handle)
 {
     if (!KitSystem())
         return false;
     InitLegacy();
     ReleaseSound();
-    m_Sound = std::move(sound);
+    m_Sound = handle;
+    // Its messages name this clip.
+    if (SoundHandle::Instance* instance = m_Sound.GetInstance())
+        instance->clip = this;
     return true;
 }
 
@@ -196,53 +209,53 @@ uint32_t AudioClip::GetSampleCount() const
 {
     if (!m_Legacy || !KitSystem())
         return uint32_t(m_Length * float(m_Frequency));
-    return m_Sound ? m_Sound->LengthFrames() : 0;
+    return m_Sound->GetLengthPCM();
 }
 
 float AudioClip::GetLengthSeconds() const
 {
     if (!m_Legacy || !KitSystem())
         return m_Length;
-    return m_Sound && m_Sound->Frequency() > 0 ? float(m_Sound->LengthFrames()) / float(m_Sound->Frequency()) : 0.0f;
+    const uint32_t frequency = uint32_t(m_Sound->GetFrequency());
+    return frequency > 0 ? float(m_Sound->GetLengthPCM()) / float(frequency) : 0.0f;
 }
 
 int32_t AudioClip::GetChannelCount() const
 {
     if (!m_Legacy || !KitSystem())
         return m_Channels;
-    return m_Sound ? m_Sound->Channels() : 0;
+    return m_Sound->GetNumChannels();
 }
 
 uint32_t AudioClip::GetFrequency() const
 {
     if (!m_Legacy || !KitSystem())
         return uint32_t(m_Frequency);
-    return m_Sound ? uint32_t(m_Sound->Frequency()) : 0;
+    return uint32_t(m_Sound->GetFrequency());
 }
 
 bool AudioClip::GetData(float* samples, uint32_t frames, uint32_t offset) const
 {
     if (!KitSystem())
         return false;
-    return SoundHandleAPI::GetData(m_Sound.get(), {GetName(), GetInstanceID()}, samples, frames, offset);
+    return m_Sound->GetData(samples, frames, offset);
 }
 
 bool AudioClip::SetData(const float* samples, uint32_t frames, uint32_t offset)
 {
     if (!KitSystem())
         return false;
-    return SoundHandleAPI::SetData(m_Sound.get(), {GetName(), GetInstanceID()}, samples, frames, offset);
+    return m_Sound->SetData(samples, frames, offset);
 }
 
-std::shared_ptr<soundkit::Channel> AudioClip::CreateChannel(bool paused)
+SoundChannel AudioClip::CreateChannel(bool paused)
 {
-    soundkit::System* system = KitSystem();
-    if (!system)
-        return nullptr;
+    if (!KitSystem())
+        return {};
     // A clip that is streamed or not preloaded gets its sound on its first channel.
-    if (!m_Sound)
+    if (m_Sound.IsNull())
         CreateSoundFromResource();
-    return system->PlaySound(m_Sound, paused);
+    return m_Sound.CreateChannel(paused);
 }
 
 void RegisterAudioClipClasses(ClassRegistry& registry)

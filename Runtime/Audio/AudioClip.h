@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialize/Transfer/StreamedResource.h"
 
@@ -19,6 +21,10 @@ class Channel;
 class Sound;
 } // namespace soundkit
 class ClassRegistry;
+
+// The compression format of sounds whose encoder put priming samples before the sound: they loop
+// over the clip's own frames after them.
+constexpr int32_t kAudioCompressionPrimed = 7;
 
 enum AudioClipLoadType : int32_t
 {
@@ -36,6 +42,9 @@ public:
     int32_t GetCompressionFormat() const { return m_CompressionFormat; }
     int32_t GetLoadType() const { return m_LoadType; }
     const StreamedResource& GetResource() const { return m_Resource; }
+    // The length and frequency the clip was stored with.
+    float GetStoredLength() const { return m_Length; }
+    int32_t GetStoredFrequency() const { return m_Frequency; }
 
 protected:
     ~SampleClip() override = default;
@@ -52,7 +61,8 @@ protected:
     bool m_Legacy3D = false;
     StreamedResource m_Resource;
     int32_t m_CompressionFormat = 0;
-    std::shared_ptr<soundkit::Sound> m_Sound;
+    // The clip's sound, opened through the sound manager.
+    SoundHandle m_Sound;
 };
 
 // What a clip whose samples come from elsewhere than the player's files carries.
@@ -75,6 +85,7 @@ struct StoredClipFacts
     int32_t loadType = kDecompressOnLoad;
     bool preload = true;
     StreamedResource resource;
+    int32_t compressionFormat = 0;
 };
 
 class AudioClip : public SampleClip
@@ -96,9 +107,9 @@ public:
     // A script's clip of float samples (length in frames); a streamed one is played through its
     // script callbacks and can not be read or written. False while audio is disabled.
     bool CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency, bool stream);
-    // Adopts a sound the audio manager made (the microphone's recording). False while audio is
-    // disabled.
-    bool SetSoundFromKit(std::shared_ptr<soundkit::Sound> sound);
+    // Takes a sound the audio manager made (the microphone's recording) as the clip's own. False
+    // while audio is disabled.
+    bool SetSoundHandle(const SoundHandle& handle);
     void ReleaseSound();
 
     // Without a legacy block the stored facts answer; with one, the sound does.
@@ -113,7 +124,7 @@ public:
 
     // A channel of the clip's sound, paused as asked (a clip without its sound yet decodes its
     // side file first); null without a sound or audio.
-    std::shared_ptr<soundkit::Channel> CreateChannel(bool paused);
+    SoundChannel CreateChannel(bool paused);
 
     void Cleanup() override;
 

@@ -140,7 +140,7 @@ TEST_F(AudioClipStoredFormTest, APreloadedClipDecodesItsRangeOfTheSideFileWhenIt
     std::vector<float> read(4);
     ASSERT_TRUE(clip.GetData(read.data(), 2, 0));
     EXPECT_EQ(read, samples);
-    EXPECT_NE(clip.CreateChannel(true), nullptr);
+    EXPECT_FALSE(clip.CreateChannel(true).IsNull());
 }
 
 TEST_F(AudioClipStoredFormTest, AStreamedClipWaitsForItsFirstChannelAndABadRangeLeavesItSilentWithAnError)
@@ -151,7 +151,7 @@ TEST_F(AudioClipStoredFormTest, AStreamedClipWaitsForItsFirstChannelAndABadRange
     streamed.AwakeFromLoad(kDefaultAwakeFromLoad);
     float sample = 0;
     EXPECT_FALSE(streamed.GetData(&sample, 1, 0)) << "no sound before a channel asks";
-    EXPECT_NE(streamed.CreateChannel(true), nullptr);
+    EXPECT_FALSE(streamed.CreateChannel(true).IsNull());
     EXPECT_TRUE(streamed.GetData(&sample, 1, 0));
 
     const struct

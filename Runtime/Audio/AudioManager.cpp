@@ -4,7 +4,10 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -48,12 +51,27 @@ void SetAudioManager(AudioManager* manager)
     g_AudioManager = manager;
 }
 
+namespace {
+
+// The kit allocates through the engine from its system's start.
+std::unique_ptr<soundkit::System> StartKitSystem(soundkit::CaptureDevices* devices)
+{
+    soundkit::SetMemoryCallbacks(&GetKitMemoryCallbacks());
+    return std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared());
+}
+
+} // namespace
+
 AudioManager::AudioManager(soundkit::CaptureDevices* devices)
-    : m_System(std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared()))
+    : m_System(StartKitSystem(devices)),
+      m_SoundManager(KV_NEW(SoundManager, kMemAudio, *m_System))
 {
 }
 
-AudioManager::~AudioManager() = default;
+AudioManager::~AudioManager()
+{
+    KV_DELETE(m_SoundManager, kMemAudio);
+}
 
 uint64_t AudioManager::GetDSPClock() const
 {
@@ -63,6 +81,7 @@ uint64_t AudioManager::GetDSPClock() const
 void AudioManager::Update(double seconds)
 {
     m_System->Update(seconds);
+    m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
         if (std::ranges::find(m_Playing, source) != m_Playing.end())
@@ -145,8 +164,7 @@ int32_t AudioManager::GetMicrophoneDeviceIDFromName(const std::string& name)
     return found != m_RecordDevices.end() ? found->second : 0;
 }
 
-std::shared_ptr<soundkit::Sound> AudioManager::CreateRecordingSound(int32_t driver, int32_t lengthSeconds,
-                                                                    int32_t frequency)
+SoundHandle AudioManager::CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency)
 {
     const RecordFormat format = RecordFormatFromCaps(m_System->GetRecordDriverCaps(driver));
     soundkit::SoundInfo info;
@@ -154,7 +172,9 @@ std::shared_ptr<soundkit::Sound> AudioManager::CreateRecordingSound(int32_t driv
     info.frequency = frequency;
     info.format = format.format;
     info.lengthBytes = uint32_t(lengthSeconds) * uint32_t(frequency) * uint32_t(format.bytes);
-    return m_System->CreateSound(info);
+    SoundHandle handle;
+    m_SoundManager->CreateSoundInternal("Microphone", info, handle, 0, nullptr);
+    return handle;
 }
 
 int32_t AudioManager::StartRecord(int32_t driver, bool loop, int32_t lengthSeconds, int32_t frequency)
@@ -169,15 +189,16 @@ int32_t AudioManager::StartRecord(int32_t driver, bool loop, int32_t lengthSecon
         KV_LOG_ERROR("Frequency must be greater than zero (0)");
         return 0;
     }
-    std::shared_ptr<soundkit::Sound> sound = CreateRecordingSound(driver, lengthSeconds, frequency);
-    if (const soundkit::Result result = m_System->RecordStart(driver, sound, loop); result != soundkit::kOk)
+    const SoundHandle sound = CreateRecordingSound(driver, lengthSeconds, frequency);
+    const std::shared_ptr<soundkit::Sound> target = sound.IsNull() ? nullptr : sound.GetInstance()->m_Sound;
+    if (const soundkit::Result result = m_System->RecordStart(driver, target, loop); result != soundkit::kOk)
     {
         KV_LOG_ERROR(FormatString("%s. result=%d (%s)", "Starting Microphone failed", int(result),
                                   soundkit::ResultText(result)));
         return 0;
     }
     AudioClip* clip = CreateObject<AudioClip>(kMemAudio);
-    clip->SetSoundFromKit(std::move(sound));
+    clip->SetSoundHandle(sound);
     clip->SetName("Microphone");
     return clip->GetInstanceID();
 }

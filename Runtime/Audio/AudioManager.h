@@ -15,6 +15,8 @@ class Sound;
 class System;
 } // namespace soundkit
 class AudioSource;
+class SoundHandle;
+class SoundManager;
 
 class AudioManager
 {
@@ -25,9 +27,11 @@ public:
     AudioManager& operator=(const AudioManager&) = delete;
 
     soundkit::System& GetKitSystem() { return *m_System; }
+    SoundManager& GetSoundManager() { return *m_SoundManager; }
     uint64_t GetDSPClock() const;
 
-    // One audio update over the seconds of real time since the last one: the kit moves on, ended
+    // One audio update over the seconds of real time since the last one: the kit moves on (the
+    // sound manager's plays end inside it), the sound manager's loads and disposals move on, ended
     // channels are reported to their sources, then the scheduled sources start.
     void Update(double seconds);
 
@@ -56,10 +60,12 @@ public:
     int32_t GetRecordPosition(int32_t driver) const;
 
 private:
-    std::shared_ptr<soundkit::Sound> CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency);
+    SoundHandle CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency);
     void ProcessScheduledSources();
 
     std::unique_ptr<soundkit::System> m_System;
+    // Made after the kit and gone before it (its sounds are the kit's), under the audio label.
+    SoundManager* m_SoundManager;
     bool m_Paused = false;
     std::vector<::AudioSource*> m_Scheduled;
     std::vector<::AudioSource*> m_Playing;

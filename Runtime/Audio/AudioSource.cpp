@@ -13,9 +13,10 @@
 
 namespace {
 
-bool IsLive(const std::shared_ptr<soundkit::Channel>& channel)
+bool IsLive(const SoundChannel& channel)
 {
-    return channel && channel->IsPlaying();
+    bool playing = false;
+    return !channel.IsNull() && channel->isPlaying(playing) == soundkit::kOk && playing;
 }
 
 } // namespace
@@ -41,20 +42,23 @@ void AudioSource::Reset()
     m_SpatialBlend = 0.0f;
 }
 
-void AudioSource::ApplyParameters(soundkit::Channel& channel, float volumeScale, bool loop) const
+void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const
 {
-    channel.SetVolume(m_Volume * volumeScale);
+    channel.SetSourceVolume(m_Volume * volumeScale);
+    channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
-    channel.SetMute(m_Mute);
+    channel.UpdatePitch();
+    channel.setMute(m_Mute);
     channel.SetLoop(loop);
 }
 
 void AudioSource::ApplyAllParameters()
 {
     if (IsLive(m_Channel))
-        ApplyParameters(*m_Channel, 1.0f, m_Loop);
+        ApplyParameters(*m_Channel.Get(), 1.0f, m_Loop);
     for (const OneShot& oneShot : m_OneShots)
-        ApplyParameters(*oneShot.channel, oneShot.volumeScale, false);
+        if (!oneShot.channel.IsNull())
+            ApplyParameters(*oneShot.channel.Get(), oneShot.volumeScale, false);
 }
 
 void AudioSource::SetVolume(float volume)
@@ -159,7 +163,10 @@ void AudioSource::Play(double delay)
         Stop(false);
     }
     if (AudioClip* clip = m_AudioClip)
+    {
         m_Channel = clip->CreateChannel(true);
+        m_HasMainChannel = !m_Channel.IsNull();
+    }
     else
     {
         const Kolvi::GameObject* gameObject = GetGameObjectPtr();
@@ -184,7 +191,7 @@ void AudioSource::StartScheduled(uint64_t dspClock, int32_t outputRate)
         const uint64_t startClock = m_ScheduledTime > 0
                                         ? uint64_t(std::floor(m_ScheduledTime * outputRate))
                                         : uint64_t(std::floor(-m_ScheduledTime * outputRate)) + dspClock;
-        m_Channel->SetStartClock(startClock);
+        m_Channel->setDelay(soundkit::kDelayDSPClockStart, uint32_t(startClock >> 32), uint32_t(startClock));
     }
     UpdatePauseState();
 }
@@ -194,7 +201,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AudioManager* manager = ManagerToPlayWith();
     if (!manager)
         return;
-    std::shared_ptr<soundkit::Channel> channel = clip.CreateChannel(true);
+    SoundChannel channel = clip.CreateChannel(true);
     if (!IsLive(channel))
         return;
     m_OneShots.push_back(OneShot{std::move(channel), volumeScale});
@@ -206,15 +213,15 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 
 void AudioSource::Stop(bool stopOneShots)
 {
-    if (m_Channel)
-    {
+    if (!m_Channel.IsNull())
         m_Channel->Stop();
-        m_Channel.reset();
-    }
+    m_Channel = SoundChannel();
+    m_HasMainChannel = false;
     if (stopOneShots)
     {
         for (const OneShot& oneShot : m_OneShots)
-            oneShot.channel->Stop();
+            if (!oneShot.channel.IsNull())
+                oneShot.channel->Stop();
         m_OneShots.clear();
     }
     if (m_OneShots.empty())
@@ -232,10 +239,16 @@ void AudioSource::UpdatePauseState()
 {
     const AudioManager* manager = GetAudioManagerPtr();
     const bool paused = m_Paused || (manager && manager->IsAudioPaused());
+    const auto pause = [paused](const SoundChannel& channel) {
+        if (channel.IsNull())
+            return;
+        channel->SetPaused(paused);
+        channel->UpdatePauseState();
+    };
     if (IsLive(m_Channel))
-        m_Channel->SetPaused(paused);
+        pause(m_Channel);
     for (const OneShot& oneShot : m_OneShots)
-        oneShot.channel->SetPaused(paused);
+        pause(oneShot.channel);
 }
 
 bool AudioSource::IsPlaying() const
@@ -253,20 +266,24 @@ float AudioSource::GetTime() const
     const AudioClip* clip = m_AudioClip;
     if (!clip || clip->GetFrequency() == 0)
         return 0.0f;
-    const uint32_t position = IsLive(m_Channel) ? m_Channel->GetPositionPCM() : m_StartSample;
+    uint32_t position = m_StartSample;
+    if (IsLive(m_Channel))
+        m_Channel->GetPositionPCM(position);
     return float(position) / float(clip->GetFrequency());
 }
 
 void AudioSource::CollectEndedChannels()
 {
-    if (m_Channel && !m_Channel->IsPlaying())
+    // A play the kit ended is gone (its end callback destroyed it).
+    if (m_HasMainChannel && !IsLive(m_Channel))
         OnMainChannelEnded();
-    std::erase_if(m_OneShots, [](const OneShot& oneShot) { return !oneShot.channel->IsPlaying(); });
+    std::erase_if(m_OneShots, [](const OneShot& oneShot) { return !IsLive(oneShot.channel); });
 }
 
 void AudioSource::OnMainChannelEnded()
 {
-    m_Channel.reset();
+    m_Channel = SoundChannel();
+    m_HasMainChannel = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->UnscheduleSource(*this);
 }

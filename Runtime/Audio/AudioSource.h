@@ -12,9 +12,8 @@
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
-namespace soundkit {
-class Channel;
-}
+#include "Runtime/Audio/sound/SoundChannel.h"
+
 class AudioClip;
 class AudioManager;
 class ClassRegistry;
@@ -92,13 +91,13 @@ protected:
 private:
     struct OneShot
     {
-        std::shared_ptr<soundkit::Channel> channel;
+        SoundChannel channel;
         float volumeScale;
     };
     // The audio manager, or null without audio and, with the warning, for a source that is not
     // active and enabled.
     AudioManager* ManagerToPlayWith() const;
-    void ApplyParameters(soundkit::Channel& channel, float volumeScale, bool loop) const;
+    void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const;
     void ApplyAllParameters();
     void OnMainChannelEnded();
 
@@ -114,7 +113,10 @@ private:
     float m_MaxDistance = 500.0f;
     float m_SpatialBlend = 1.0f;
 
-    std::shared_ptr<soundkit::Channel> m_Channel;
+    SoundChannel m_Channel;
+    // Set while the main channel was made and not yet seen to end (its handle empties when the kit
+    // ends it).
+    bool m_HasMainChannel = false;
     std::vector<OneShot> m_OneShots;
     double m_ScheduledTime = 0;
     bool m_Paused = false;

@@ -3,11 +3,16 @@
 #include <span>
 
 #include "Host/SoundKit/SoundSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/sound/AssertMainThread.h"
+#include "Runtime/Audio/sound/KitResult.h"
+#include "Runtime/Audio/sound/SoundHandleInstance.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
-namespace SoundHandleAPI {
 namespace {
+
+using ClipIdentity = SoundHandleAPI::ClipIdentity;
 
 // The two refusals of each direction, in the order they are checked.
 struct Refusals
@@ -55,16 +60,15 @@ bool LockFrames(soundkit::Sound& sound, const ClipIdentity& clip, uint32_t count
     const uint64_t lengthBytes = uint64_t(count) * frameBytes;
     if (offsetBytes <= UINT32_MAX && sound.Lock(uint32_t(offsetBytes), uint32_t(lengthBytes), first, second))
         return true;
-    KV_LOG_ERROR_OBJECT(FormatString("%s(%d) : Error executing %s (%s)", __FILE__, __LINE__,
-                                     "sound->lock(offsetBytes, lengthBytes, &first, &second)",
-                                     "the range lies outside the sound's samples"),
-                        clip.instanceID);
+    LogKitError(__FILE__, __LINE__, "sound.Lock(offsetBytes, lengthBytes, first, second)",
+                "the range lies outside the sound's samples", clip.instanceID);
     return false;
 }
 
 } // namespace
 
-bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples, uint32_t count, uint32_t offset)
+bool SoundHandleAPI::WriteSamples(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples,
+                                  uint32_t count, uint32_t offset)
 {
     if (!IsAccessible(sound, clip, kSetRefusals))
         return false;
@@ -86,7 +90,8 @@ bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samp
     return true;
 }
 
-bool GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count, uint32_t offset)
+bool SoundHandleAPI::ReadSamples(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count,
+                                 uint32_t offset)
 {
     if (!IsAccessible(sound, clip, kGetRefusals))
         return false;
@@ -108,4 +113,68 @@ bool GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, u
     return true;
 }
 
-} // namespace SoundHandleAPI
+soundkit::Sound* SoundHandleAPI::LoadedSound() const
+{
+    const SoundHandleInstance* instance = Target();
+    return instance && instance->IsLoaded() ? instance->m_Sound.get() : nullptr;
+}
+
+int32_t SoundHandleAPI::GetLoadState() const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const SoundHandleInstance* instance = Target();
+    return instance ? instance->loadState : SoundHandle::kLoadStateNone;
+}
+
+bool SoundHandleAPI::SetData(const float* samples, uint32_t count, uint32_t offset)
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const SoundHandleInstance* instance = Target();
+    if (!instance || !instance->m_Sound)
+        return false;
+    const ClipIdentity clip = instance->ClipIdentity();
+    // A stream's refusal comes first, then a shared sound's, then a format's.
+    if (!instance->m_Sound->IsStream() && (instance->flags & SoundHandle::kFlagShared))
+    {
+        KV_LOG_ERROR_OBJECT("Cannot set data on shared sample", clip.instanceID);
+        return false;
+    }
+    return WriteSamples(instance->m_Sound.get(), clip, samples, count, offset);
+}
+
+bool SoundHandleAPI::GetData(float* samples, uint32_t count, uint32_t offset) const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const SoundHandleInstance* instance = Target();
+    if (!instance || !instance->m_Sound)
+        return false;
+    return ReadSamples(instance->m_Sound.get(), instance->ClipIdentity(), samples, count, offset);
+}
+
+uint32_t SoundHandleAPI::GetLengthPCM() const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const soundkit::Sound* sound = LoadedSound();
+    return sound ? sound->LengthFrames() : 0;
+}
+
+float SoundHandleAPI::GetLengthMS() const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const soundkit::Sound* sound = LoadedSound();
+    return sound && sound->Frequency() > 0 ? float(double(sound->LengthFrames()) * 1000.0 / sound->Frequency()) : 0.0f;
+}
+
+int32_t SoundHandleAPI::GetNumChannels() const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const soundkit::Sound* sound = LoadedSound();
+    return sound ? sound->Channels() : 0;
+}
+
+float SoundHandleAPI::GetFrequency() const
+{
+    KV_AUDIO_MAIN_THREAD_ONLY();
+    const soundkit::Sound* sound = LoadedSound();
+    return sound ? float(sound->Frequency()) : 0.0f;
+}

@@ -1,0 +1,115 @@
+// Streams: a channel of a streamed sound decodes its frames through its 64,000-byte ring on the
+// thread "KolviAudioStream" while the mixer takes them out, so ten seconds play in order across
+// many refills; without the thread the mixer fills the ring itself and plays the same.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Host/SoundKit/SoundSystem.h"
+#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/WaveFile.h"
+#include "Testing/ThreadCreationRefused.h"
+
+namespace soundkit {
+namespace {
+
+// A 16-bit value for each frame that no two neighbouring seconds share, exact in floats.
+float PatternAt(uint32_t frame)
+{
+    return float(int32_t((frame * 7u) % 60001u) - 30000) / 32768.0f;
+}
+
+// Plays the sound's stream to its end, 0.5 s an update, and answers the left side of the mix.
+std::vector<float> PlayToEnd(System& system, const std::shared_ptr<Sound>& sound, double seconds)
+{
+    std::vector<float> heard;
+    system.SetBlockTap([&](std::span<const float> block, int32_t channels) {
+        for (size_t i = 0; i < block.size(); i += size_t(channels))
+            heard.push_back(block[i]);
+    });
+    std::shared_ptr<Channel> channel;
+    EXPECT_EQ(system.PlaySound(sound, false, nullptr, channel), kOk);
+    EXPECT_EQ(channel->SetPositionPCM(0), kOk) << "where it is";
+    EXPECT_EQ(channel->SetPositionPCM(1000), kErrUnsupported) << "a stream does not seek";
+    for (double played = 0; played < seconds; played += 0.5)
+        system.Update(0.5);
+    EXPECT_FALSE(channel->IsPlaying()) << "the stream ends at its end";
+    system.SetBlockTap(nullptr);
+    return heard;
+}
+
+struct StreamCase
+{
+    const char* name;
+    bool refuseThreads;
+};
+
+class SoundStreamTest : public ::testing::TestWithParam<StreamCase>
+{
+};
+
+TEST_P(SoundStreamTest, TenSecondsPlayInOrderAcrossTheRefillsOfTheRing)
+{
+    constexpr uint32_t kFrames = 441000;
+    std::vector<float> samples(kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        samples[i] = PatternAt(i);
+    const std::vector<uint8_t> wave = EncodeWave16(1, 44100, samples);
+    ASSERT_GT(kFrames * 2, 13 * SoundStream::kBufferBytes) << "many refills";
+
+    System system;
+    std::shared_ptr<Sound> sound;
+    CreateSoundInfo memory{uint32_t(wave.size())};
+    ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(wave.data()), kModeOpenMemory | kModeStream, &memory,
+                                 sound),
+              kOk);
+    EXPECT_TRUE(sound->IsStream());
+    EXPECT_EQ(sound->LengthFrames(), kFrames);
+    std::span<uint8_t> first, second;
+    EXPECT_FALSE(sound->Lock(0, 2, first, second)) << "a stream has no samples to lock";
+
+    std::optional<ThreadCreationRefused> refused;
+    if (GetParam().refuseThreads)
+        refused.emplace();
+    const std::vector<float> heard = PlayToEnd(system, sound, 10.5);
+    ASSERT_GE(heard.size(), kFrames);
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < kFrames; ++i)
+        wrong += heard[i] != samples[i];
+    EXPECT_EQ(wrong, 0u);
+    for (size_t i = kFrames; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], 0.0f) << "silence after the end, frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SoundStreamTest,
+                         ::testing::Values(StreamCase{"OnItsThread", false}, StreamCase{"WithoutItsThread", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoundStreamOggTest, AStreamedOggPlaysTheFramesItsDecodeHolds)
+{
+    std::vector<float> tone(3 * 44100);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.25f * float((i / 50) % 2 ? 1 : -1);
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(1, 44100, tone);
+    std::shared_ptr<Sound> decoded;
+    ASSERT_EQ(DecodeSound(ogg, kSoundTypeUnknown, decoded), kOk);
+
+    System system;
+    std::shared_ptr<Sound> sound;
+    CreateSoundInfo memory{uint32_t(ogg.size())};
+    ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(ogg.data()), kModeOpenMemory | kModeStream, &memory,
+                                 sound),
+              kOk);
+    EXPECT_EQ(sound->LengthFrames(), decoded->LengthFrames());
+    const std::vector<float> heard = PlayToEnd(system, sound, 3.5);
+    ASSERT_GE(heard.size(), size_t(decoded->LengthFrames()));
+    std::vector<float> expected(decoded->LengthFrames());
+    DecodeSamples(kFormatPCM16, decoded->Bytes(), expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(heard[i], expected[i]) << "frame " << i;
+}
+
+} // namespace
+} // namespace soundkit

@@ -1,0 +1,174 @@
+#pragma once
+// One play of one sound (SoundChannelInstance) and the weak handle sources hold it by
+// (SoundChannel, empty once the play ended). A play exists before the kit has a channel for it
+// (its sound may still be loading): every setting waits in its parameter buffer with a pending bit
+// and reaches the kit channel, in a fixed order, when that arrives; after that setters go straight
+// to the kit and still keep the value. The kit's end callback destroys the instance. Main thread;
+// made and freed under the audio label.
+#include <cstdint>
+#include <memory>
+
+#include "Host/SoundKit/Channel.h"
+#include "Runtime/Audio/sound/SoundHandle.h"
+#include "Runtime/Audio/sound/SoundUserData.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Memory/WeakPtr.h"
+
+class SoundChannelInstance;
+
+class SoundChannel
+{
+public:
+    SoundChannel() = default;
+    explicit SoundChannel(SoundChannelInstance& instance);
+
+    // A new play of the handle's sound, waiting for its kit channel.
+    static SoundChannelInstance* Create(const SoundHandle& handle, bool paused);
+
+    // The play, null once it ended.
+    SoundChannelInstance* operator->() const;
+    SoundChannelInstance* Get() const { return m_Instance.Get(); }
+    bool IsNull() const { return !m_Instance; }
+
+private:
+    WeakPtr<SoundChannelInstance> m_Instance;
+};
+
+class SoundChannelInstance
+{
+public:
+    // The settings waiting for the kit channel, one pending bit each.
+    class ParameterBuffer
+    {
+    public:
+        enum Pending : uint32_t
+        {
+            kPendingPosition3D = 1u << 0,
+            kPendingVelocity3D = 1u << 1,
+            kPendingDoppler = 1u << 2,
+            kPendingDistances = 1u << 3,
+            kPendingPanLevel = 1u << 4,
+            kPendingSpread = 1u << 5,
+            kPendingGroup = 1u << 6,
+            kPendingDelayFirst = 1u << 7, // one bit per delay type from here
+            kPendingPan = 1u << 11,
+            kPendingPositionPCM = 1u << 12,
+            kPendingPriority = 1u << 13,
+            kPendingReverb = 1u << 14,
+            kPendingMute = 1u << 15,
+            kPendingLoop = 1u << 16,
+        };
+        static constexpr uint32_t DelayBit(soundkit::DelayType type) { return kPendingDelayFirst << uint32_t(type); }
+
+        // Hands every pending value to the kit channel, in its order, clearing the bits.
+        void Apply(soundkit::Channel& channel);
+        bool IsPending(uint32_t bits) const { return (pending & bits) != 0; }
+        void Mark(uint32_t bits)
+        {
+            pending |= bits;
+            anyPending = true;
+        }
+        void Clear(uint32_t bits) { pending &= ~bits; }
+
+        // First, beside the play's list node: the update reads it for every play.
+        uint32_t pending = 0;
+        bool anyPending = false;
+        soundkit::Vector3 position3D, velocity3D;
+        float dopplerLevel = 1, minDistance = 1, maxDistance = 10000, panLevel = 1, spread = 0;
+        soundkit::ChannelGroup* group = nullptr;
+        uint32_t delayHigh[soundkit::kDelayTypeCount] = {};
+        uint32_t delayLow[soundkit::kDelayTypeCount] = {};
+        float pan = 0;
+        uint32_t positionPCM = 0;
+        int32_t priority = 128;
+        soundkit::ReverbChannelProperties reverb;
+        bool mute = false;
+        bool loop = false;
+    };
+
+    SoundChannelInstance(const SoundHandle& handle, bool paused);
+    virtual ~SoundChannelInstance();
+    SoundChannelInstance(const SoundChannelInstance&) = delete;
+    SoundChannelInstance& operator=(const SoundChannelInstance&) = delete;
+
+    // Setters: buffered, and passed to the kit channel when there is one (its answer returned).
+    soundkit::Result set3DAttributes(const soundkit::Vector3* position, const soundkit::Vector3* velocity);
+    soundkit::Result set3DDopplerLevel(float level);
+    soundkit::Result set3DMinMaxDistance(float minDistance, float maxDistance);
+    soundkit::Result set3DPanLevel(float level);
+    soundkit::Result set3DSpread(float degrees);
+    soundkit::Result setChannelGroup(soundkit::ChannelGroup* group);
+    soundkit::Result setDelay(soundkit::DelayType type, uint32_t high, uint32_t low);
+    soundkit::Result setMute(bool mute);
+    soundkit::Result setPan(float pan);
+    soundkit::Result setPriority(int32_t priority);
+    soundkit::Result setReverbProperties(const soundkit::ReverbChannelProperties* properties);
+    // A kit channel not ready for it keeps the position pending, retried by Update; answers 0.
+    soundkit::Result SetPositionPCM(uint32_t position);
+    soundkit::Result SetLoop(bool loop);
+
+    soundkit::Result getDelay(soundkit::DelayType type, uint32_t& high, uint32_t& low) const;
+    soundkit::Result getReverbProperties(soundkit::ReverbChannelProperties& properties) const;
+    // False (and virtual) while it waits for its kit channel.
+    soundkit::Result isPlaying(bool& playing) const;
+    soundkit::Result isVirtual(bool& isVirtual) const;
+    soundkit::Result GetPositionPCM(uint32_t& position) const;
+
+    // The source's mixing values, handed to the kit channel by the updates below.
+    void SetSourceVolume(float volume) { m_SourceVolume = volume; }
+    void SetOneShot(bool oneShot, float volumeScale)
+    {
+        m_OneShot = oneShot;
+        m_OneShotVolumeScale = volumeScale;
+    }
+    void SetPitch(float pitch) { m_Pitch = pitch; }
+    void SetPaused(bool paused) { m_Paused = paused; }
+    bool GetPaused() const { return m_Paused; }
+    void UpdateVolume();
+    void UpdatePitch();
+    void UpdatePauseState();
+
+    void SetKitChannel(std::shared_ptr<soundkit::Channel> channel);
+    soundkit::Channel* GetKitChannel() const { return m_KitChannel.get(); }
+    void ApplyBufferedParameters();
+    // Retries a position the kit was not ready for (run for every play at each update, so the
+    // common case, nothing pending, stays a bit test here).
+    void Update()
+    {
+        if (m_Parameters.IsPending(ParameterBuffer::kPendingPositionPCM))
+            RetryPosition();
+    }
+    void Stop();
+    bool IsStoppedBeforeStart() const { return m_StoppedBeforeStart; }
+    const SoundHandle& GetSoundHandle() const { return m_Handle; }
+
+    static soundkit::Result KitChannelCallback(soundkit::Channel& channel, soundkit::ChannelCallbackType type);
+
+    ListNode<SoundChannelInstance> m_ManagerNode{this};
+
+private:
+    void RetryPosition();
+
+    ParameterBuffer m_Parameters;
+
+public:
+    ListNode<SoundChannelInstance> m_ChannelNode{this};
+    ListNode<SoundChannelInstance> m_PendingNode{this};
+
+private:
+    SoundUserDataGeneric m_UserData;
+    std::shared_ptr<soundkit::Channel> m_KitChannel;
+    SoundHandle m_Handle;
+    float m_SourceVolume = 1;
+    float m_OneShotVolumeScale = 1;
+    float m_Pitch = 1;
+    float m_BaseFrequency = 1;
+    bool m_Paused;
+    bool m_StoppedBeforeStart = false;
+    bool m_OneShot = false;
+    WeakPtr<SoundChannelInstance>::SharedData* m_Record;
+    friend class SoundChannel;
+};
+
+// Destroys a play made by SoundChannel::Create.
+void DestroySoundChannelInstance(SoundChannelInstance* instance);
