@@ -786,11 +786,21 @@ private:
         Pause(0.3f);
         return true;
     }
+    // The lobby, its icons standing still and none greyed: the background prefetch has every
+    // game's bundles (the frame of the lobby does not depend on how far it got).
+    static bool IconsReady()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<GameCarousel> carousel = view ? view->carousel : nullptr;
+        if (!carousel || carousel->Icons().empty() || carousel->IsAnyIconMoving())
+            return false;
+        return std::ranges::none_of(carousel->Icons(), [](const sr::Ref<GameIcon>& icon) { return !icon || icon->IsGreyed(); });
+    }
     bool ReachTheLobby()
     {
         const sr::Ref<HallView> view = HallView::get_Instance();
-        if (!view || AppRoot::GetState() != AppState::LobbyHome || !view->firstBar || TipShown())
-            return NotYet(900, "no lobby free of tips after the login");
+        if (!view || AppRoot::GetState() != AppState::LobbyHome || !view->firstBar || TipShown() || !IconsReady())
+            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
         if (Now() < m_StageStartTime + 2)
             return false;
         std::fprintf(stderr, "lobby: state %d\n", int(AppRoot::GetState()));
