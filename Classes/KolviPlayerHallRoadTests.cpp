@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/LauncherRunTestSupport.h"
 #include "Classes/KolviAppController.h"
 #include "Content/Hall/DemoGames.h"
@@ -31,19 +34,29 @@
 #include "Game/Hall/UI/Lobby/GameIcon.h"
 #include "Game/Hall/UI/Lobby/HallView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoard.h"
+#include "Game/Hall/UI/Lobby/BankPanelNames.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
+#include "Game/Hall/UI/Lobby/NoticeMarquee.h"
+#include "Game/Hall/UI/Lobby/PayPanel.h"
+#include "Game/Hall/UI/Lobby/PersonalPanel.h"
 #include "Game/Hall/UI/Lobby/PopupHost.h"
+#include "Game/Hall/UI/Lobby/PrizeShopPanel.h"
+#include "Game/Hall/UI/Lobby/RankPanel.h"
+#include "Game/Hall/UI/Lobby/ShopPanel.h"
 #include "Game/Hall/UI/Lobby/PrivateTablePanel.h"
 #include "Game/Hall/UI/Lobby/RoomEntryView.h"
 #include "Game/Hall/UI/Lobby/RoomView.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Game/Hall/UI/Lobby/TableListView.h"
 #include "Game/Hall/UI/Login/LoginPanel.h"
+#include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/EAGL/EAGLLayer.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/TouchDriver/TouchDriver.h"
+#include "Host/Tween/Tween.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
@@ -52,6 +65,9 @@
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "ScriptAPI/Core/Services.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+#include "UI/Controls/Toggle.h"
+#include "UI/Graphics/Image.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Graphics/Text.h"
@@ -474,37 +490,233 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
     ASSERT_EQ(sits.size(), 1u);
     EXPECT_EQ(sits.front().payloadHex, "0000" + HexText("", 61));
 }
-// The account and the password a user types on the login screen.
+// The account and the password a user types on the login screen, and the gold it deposits.
 constexpr const char* kTypedAccount = "player7";
 constexpr const char* kTypedPassword = "secret7";
+constexpr const char* kTypedDeposit = "1000";
+// The six steps of the lobby road whose frames are compared with their goldens.
+constexpr const char* kRoadGoldens[] = {"PlayerHallRoadLogin",   "PlayerHallRoadLobby",    "PlayerHallRoadNoticeBoard",
+                                        "PlayerHallRoadProducts", "PlayerHallRoadDeposit", "PlayerHallRoadSettings"};
+
+// A button of the popup that takes the user back, the nearest to its root: a closer ("Close",
+// "Return", "Cancel" or "Back" in its name) that is on the screen now.
+sr::Ref<Transform> CloserOf(KolviEngine::GameObject& popup)
+{
+    sr::Ref<Transform> best;
+    size_t bestDepth = SIZE_MAX;
+    const auto buttons = popup.GetComponentsInChildren<KolviEngine::UI::Button>(false);
+    for (size_t i = 0; buttons && i < buttons->Length(); ++i)
+    {
+        const sr::Ref<Transform> at = (*buttons)[i]->get_transform();
+        const std::string name = at->get_name()->ToUtf8();
+        bool closes = false;
+        for (const char* closer : {"Close", "Return", "Cancel", "Back"})
+            closes = closes || name.find(closer) != std::string::npos;
+        const std::string path = PathOf(at.Get());
+        const size_t depth = std::count(path.begin(), path.end(), '/');
+        // A closer on a page that is scaling away is no longer where a finger would find it.
+        if (closes && depth < bestDepth && at->get_lossyScale().x > 0.99f)
+        {
+            best = at;
+            bestDepth = depth;
+        }
+    }
+    return best;
+}
 
 // The login by an account typed into the login screen's fields (a tap on each, the keys through
-// the shell's keyboard as the desktop window sends them), then the notice board opened from the
-// lobby's bar (its rows from the demo's web service) and closed again by its own button, the
-// lobby's popup flag cleared with it.
+// the shell's keyboard as the desktop window sends them), after a box dismissed; then every popup
+// of the lobby's bars opened by a tap and closed by its own button: the notice board (its rows
+// from the demo's web service), the shop with a product page, the bank with a deposit the demo
+// answers, the prize shop, the rank list, the sound settings with both mutes, the personal panel
+// from the user badge with its avatar; then the logout back to the login screen. Six frames go
+// out as PNGs for their goldens.
 class FormRoad final : public FingerRoad
 {
+public:
+    explicit FormRoad(std::string folder) : m_Folder(std::move(folder)) {}
+
 private:
     const std::vector<std::function<bool()>>& Stages() override { return m_Stages; }
     const std::vector<std::function<bool()>> m_Stages = {
         [this] { return ShowLogin(); },
+        [this] { return Tap(Login()->loginButton->get_transform().Get(), "login button"); },
+        [this] { return DismissTheBox(); },
         [this] { return TapField(Login()->accountInput, "account field"); },
         [this] { return TypeInto(Login()->accountInput, kTypedAccount); },
         [this] { return TapField(Login()->passwordInput, "password field"); },
         [this] { return TypeInto(Login()->passwordInput, kTypedPassword); },
+        [this] { return Capture(kRoadGoldens[0]); },
         [this] { return Tap(Login()->loginButton->get_transform().Get(), "login button"); },
         [this] { return ReachTheLobby(); },
+        [this] { return Capture(kRoadGoldens[1]); },
         [this] { return OpenTheNoticeBoard(); },
+        [this] { return Capture(kRoadGoldens[2]); },
         [this] { return CloseTheNoticeBoard(); },
+        // The shop: its channel page, a channel's products from the web service, back twice.
+        [this] { return TapUntil([] { return BarButton(FirstBar(), 1); }, [] { return Shown(kShopSlot); }, "shop open"); },
+        [this] { return TapUntil([] { return In(kShopSlot, Names::kPayChannelButtons[0]); },
+                                 [] { return ActiveIn(kShopSlot, Names::kPayShop); }, "product page"); },
+        [this] { return ShowProducts(); },
+        [this] { return Capture(kRoadGoldens[3]); },
+        [this] { return CloseByItsButtons(kShopSlot, "shop"); },
+        // The bank: its deposit box, an amount typed, the demo's answer.
+        [this] { return TapUntil([] { return BarButton(FirstBar(), 3); }, [] { return Shown(kBankSlot); }, "bank open"); },
+        [this] { return TapUntil([] { return In(kBankSlot, Names::kBankTabs[2]); },
+                                 [] { return ActiveIn(kBankSlot, Names::kBankPages[2]); }, "bank's access page"); },
+        [this] { return TapUntil([] { return In(kBankSlot, Names::kAccessToggles[0]); },
+                                 [] { return ActiveIn(kBankSlot, Names::kDepositBox); }, "bank's deposit box"); },
+        [this] { return TapUntil([] { return In(kBankSlot, Names::kDepositAmountInput); },
+                                 [] { return uikit::TextInputView::FirstResponder() != nullptr; }, "deposit keyboard"); },
+        [this] { return TypeInto(Field(kBankSlot, Names::kDepositAmountInput), kTypedDeposit); },
+        [this] { return TapUntil([] { return In(kBankSlot, Names::kDepositButton); }, [] { return BoxUp(); }, "deposit answered"); },
+        [this] { return ShowTheDeposit(); },
+        [this] { return Capture(kRoadGoldens[4]); },
+        [this] { return DismissTheBox(); },
+        [this] { return CloseByItsButtons(kBankSlot, "bank"); },
+        [this] { return TapUntil([] { return BarButton(FirstBar(), 2); }, [] { return Shown(kPrizeShopSlot); }, "prize shop open"); },
+        [this] { return ShowPrizes(); },
+        [this] { return CloseByItsButtons(kPrizeShopSlot, "prize shop"); },
+        [this] { return TapUntil([] { return BarButton(FirstBar(), 4); }, [] { return Shown(kRankSlot); }, "rank list open"); },
+        [this] { return ShowRanks(); },
+        [this] { return CloseByItsButtons(kRankSlot, "rank list"); },
+        // The sound settings: both silence switches tapped on.
+        [this] { return TapUntil([] { return BarButton(SecondBar(), 5); }, [] { return Shown(kSoundSlot); }, "sound settings open"); },
+        [this] { return TapUntil([] { return In(kSoundSlot, Names::kSoundMusicOff); },
+                                 [] { return SwitchOn(Names::kSoundMusicOff); }, "music silenced"); },
+        [this] { return TapUntil([] { return In(kSoundSlot, Names::kSoundEffectOff); },
+                                 [] { return SwitchOn(Names::kSoundEffectOff); }, "effects silenced"); },
+        [this] { return Capture(kRoadGoldens[5]); },
+        [this] { return CloseByItsButtons(kSoundSlot, "sound settings"); },
+        [this] { return TapUntil([] { return Badge(); }, [] { return Shown(kPersonalSlot); }, "personal panel open"); },
+        [this] { return ShowAvatar(); },
+        [this] { return CloseByItsButtons(kPersonalSlot, "personal panel"); },
+        // The logout: the home's return button asks, its confirmation signs out.
+        [this] { return TapUntil([] { return ReturnButton(); }, [] { return Shown(kLogoutSlot); }, "logout open"); },
+        [this] { return TapUntil([] { return In(kLogoutSlot, Names::kLogoutConfirmButton); },
+                                 [] { return !Shown(kLogoutSlot); }, "logout confirmed"); },
+        [this] { return BackAtTheLogin(); },
     };
 
+    static constexpr int32_t kShopSlot = 3, kPrizeShopSlot = 4, kBankSlot = 5, kLogoutSlot = 6, kNoticeSlot = 7,
+                             kSoundSlot = 9, kRankSlot = 12, kPersonalSlot = 14;
+    // How long a popup's scale-in is given before it is read or tapped.
+    static constexpr float kSettleSeconds = 0.6f;
+
     static sr::Ref<LoginPanel> Login() { return KolviEngine::Object::FindObjectOfType<LoginPanel>(); }
-    static sr::Ref<NoticePanel> Board()
+    static sr::Ref<KolviEngine::GameObject> Popup(int32_t slot)
     {
         const sr::Ref<HallView> view = HallView::get_Instance();
         const sr::Ref<HallPopupHost> host = view ? view->get_PopupHost() : nullptr;
-        const sr::Ref<KolviEngine::GameObject> popup = host ? host->PopupObject(7) : nullptr;
-        return popup ? popup->GetComponent<NoticePanel>() : nullptr;
+        return host ? host->PopupObject(slot) : nullptr;
+    }
+    template<class T>
+    static sr::Ref<T> PopupPanel(int32_t slot)
+    {
+        const sr::Ref<KolviEngine::GameObject> popup = Popup(slot);
+        return popup ? popup->GetComponent<T>() : nullptr;
+    }
+    static bool Shown(int32_t slot)
+    {
+        const sr::Ref<KolviEngine::GameObject> popup = Popup(slot);
+        return popup && popup->get_activeInHierarchy();
+    }
+    static sr::Ref<Transform> In(int32_t slot, const char* path)
+    {
+        const sr::Ref<KolviEngine::GameObject> popup = Popup(slot);
+        return popup ? popup->get_transform()->Find(sr::String::FromUtf8(path).Get()) : nullptr;
+    }
+    static sr::Ref<KolviEngine::UI::InputField> Field(int32_t slot, const char* path)
+    {
+        const sr::Ref<Transform> at = In(slot, path);
+        return at ? at->GetComponent<KolviEngine::UI::InputField>() : nullptr;
+    }
+    static sr::Ref<Transform> FirstBar()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        return view && view->firstBar ? view->firstBar->get_transform() : nullptr;
+    }
+    static sr::Ref<Transform> SecondBar()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        return view && view->secondBar ? view->secondBar->get_transform() : nullptr;
+    }
+
+    static bool BoxUp()
+    {
+        const sr::Ref<MessageBox> box = MessageBox::get_instance();
+        return box && box->IsShown();
+    }
+    static bool ActiveIn(int32_t slot, const char* path)
+    {
+        const sr::Ref<Transform> at = In(slot, path);
+        return at && at->get_gameObject()->get_activeInHierarchy();
+    }
+    static bool SwitchOn(const char* path)
+    {
+        const sr::Ref<Transform> at = In(kSoundSlot, path);
+        const sr::Ref<KolviEngine::UI::Toggle> toggle = at ? at->GetComponent<KolviEngine::UI::Toggle>() : nullptr;
+        return toggle && toggle->get_isOn();
+    }
+    static sr::Ref<Transform> BarButton(const sr::Ref<Transform>& bar, int button)
+    {
+        return bar ? bar->Find(sr::String::FromUtf8(Names::kLobbyBarButtons[button]).Get()) : nullptr;
+    }
+    static sr::Ref<Transform> Badge()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        return view ? view->get_transform()->Find(sr::String::FromUtf8(Names::kLobbyBadge).Get()) : nullptr;
+    }
+    static sr::Ref<Transform> ReturnButton()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        return view && view->returnButton ? view->returnButton->get_transform() : nullptr;
+    }
+    // A finger on the widget until what it leads to is there, as a user taps again when a tap
+    // seems lost: a second after each tap, at most three; the line says how many it took. Then a
+    // pause for what opened to scale in.
+    bool TapUntil(const std::function<sr::Ref<Transform>()>& target, const std::function<bool()>& done, const char* what)
+    {
+        if (done())
+        {
+            std::fprintf(stderr, "%s after %d taps, popup flag %s\n", what, m_Taps, GameHall::HallView::PopupOpen ? "set" : "clear");
+            m_Taps = 0;
+            Pause(kSettleSeconds);
+            return true;
+        }
+        if (TipShown() || (m_Taps > 0 && Now() < m_LastTap + 1))
+            return NotYet(900, (std::string("no ") + what + " (a tip stayed, or the taps went unanswered)").c_str());
+        if (++m_Taps > 3)
+            return Fail(std::string("no ") + what + " after three taps"), false;
+        m_LastTap = Now();
+        Tap(target().Get(), what);
+        return false;
+    }
+
+    // The frame of the next draw, written for its golden. The lobby's marquee is stopped at its
+    // strip's centre first (it stays there), so its scrolling text does not vary the frames.
+    bool Capture(const char* golden)
+    {
+        if (!m_Steadied)
+        {
+            if (const sr::Ref<HallView> view = HallView::get_Instance(); view && view->marquee && view->marquee->marqueeText)
+            {
+                Transform* text = view->marquee->marqueeText->get_transform().Get();
+                Tweening::DOKill(text);
+                text->set_localPosition(KolviEngine::Vector3::get_zero());
+            }
+            m_Steadied = true;
+            return false;
+        }
+        m_Steadied = false;
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        if (!main || !main->surfaceGLES())
+            return Fail("no main display"), false;
+        const EAGLPresentedImage taken = main->surfaceGLES()->layer->GetPresentedImage();
+        if (!WritePNG(m_Folder + "/" + golden + ".png", GoldenImage{taken.width, taken.height, taken.rgba}).empty())
+            return Fail(std::string("the frame of ") + golden + " was not written"), false;
+        std::fprintf(stderr, "frame %s: %dx%d\n", golden, taken.width, taken.height);
+        return true;
     }
 
     // The login screen, past both 0.5 s moves of the panel and the pause between them since it
@@ -522,6 +734,25 @@ private:
                                                                                                     : "WITHOUT TEXT");
         return true;
     }
+    // The login tapped with empty fields asks for both in the shared box, whose OK a finger taps.
+    bool DismissTheBox()
+    {
+        const sr::Ref<MessageBox> box = MessageBox::get_instance();
+        if (!m_Dismissing)
+        {
+            if (!box || !box->IsShown() || Now() < m_StageStartTime + kSettleSeconds)
+                return NotYet(300, "no box after the empty login");
+            m_Dismissing = true;
+            std::fprintf(stderr, "box: %s\n", TextOf(box->message).c_str());
+            return !Tap(box->okButton ? box->okButton->get_transform().Get() : nullptr, "box's OK button");
+        }
+        if (box->IsShown())
+            return NotYet(300, "the box stayed up after its OK");
+        m_Dismissing = false;
+        std::fprintf(stderr, "box dismissed\n");
+        Pause(0.3f);
+        return true;
+    }
     bool TapField(const sr::Ref<KolviEngine::UI::InputField>& field, const char* what)
     {
         return field && Tap(field->get_transform().Get(), what);
@@ -530,6 +761,8 @@ private:
     // was typed and the keyboard is down again.
     bool TypeInto(const sr::Ref<KolviEngine::UI::InputField>& field, const char* text)
     {
+        if (!field)
+            return Fail("no field to type into"), false;
         if (!m_Typed)
         {
             if (!uikit::TextInputView::FirstResponder())
@@ -553,29 +786,61 @@ private:
         Pause(0.3f);
         return true;
     }
+    // The lobby, its icons standing still and none greyed: the background prefetch has every
+    // game's bundles (the frame of the lobby does not depend on how far it got).
+    static bool IconsReady()
+    {
+        const sr::Ref<HallView> view = HallView::get_Instance();
+        const sr::Ref<GameCarousel> carousel = view ? view->carousel : nullptr;
+        if (!carousel || carousel->Icons().empty() || carousel->IsAnyIconMoving())
+            return false;
+        return std::ranges::none_of(carousel->Icons(), [](const sr::Ref<GameIcon>& icon) { return !icon || icon->IsGreyed(); });
+    }
     bool ReachTheLobby()
     {
         const sr::Ref<HallView> view = HallView::get_Instance();
-        if (!view || AppRoot::GetState() != AppState::LobbyHome || !view->firstBar || TipShown())
-            return NotYet(900, "no lobby free of tips after the login");
+        if (!view || AppRoot::GetState() != AppState::LobbyHome || !view->firstBar || TipShown() || !IconsReady())
+            return NotYet(1800, "no lobby free of tips with its games' icons ready after the login");
         if (Now() < m_StageStartTime + 2)
             return false;
         std::fprintf(stderr, "lobby: state %d\n", int(AppRoot::GetState()));
         return true;
     }
+    // The popup's nearest closer tapped until the popup is gone (a page of it goes back first).
+    bool CloseByItsButtons(int32_t slot, const char* what)
+    {
+        if (!Shown(slot))
+        {
+            std::fprintf(stderr, "%s closed after %d taps, popup flag %s\n", what, m_CloseTaps,
+                         GameHall::HallView::PopupOpen ? "SET" : "clear");
+            m_CloseTaps = 0;
+            Pause(0.3f);
+            return true;
+        }
+        // Past a closing popup's scale-out (0.5 s at most) before a closer is tapped again.
+        if (TipShown() || Now() < m_LastCloseTap + 2 * kSettleSeconds)
+            return NotYet(600, (std::string("the ") + what + " stayed open").c_str());
+        if (++m_CloseTaps > 3)
+            return Fail(std::string("the ") + what + " did not close by its buttons"), false;
+        m_LastCloseTap = Now();
+        const sr::Ref<Transform> closer = CloserOf(*Popup(slot));
+        Tap(closer.Get(), "popup's closer");
+        return false;
+    }
+
     // The bar's first button opens the board, whose rows come from the demo's web service.
     bool OpenTheNoticeBoard()
     {
         if (!m_Opened)
         {
             m_Opened = true;
-            const sr::Ref<HallView> view = HallView::get_Instance();
-            return !Tap(view->firstBar->get_transform()->Find(sr::String::FromUtf8(Names::kLobbyBarButtons[0]).Get()).Get(),
+            return !Tap(FirstBar()->Find(sr::String::FromUtf8(Names::kLobbyBarButtons[0]).Get()).Get(),
                         "notice board's bar button");
         }
-        const sr::Ref<NoticePanel> board = Board();
+        const sr::Ref<NoticePanel> board = PopupPanel<NoticePanel>(kNoticeSlot);
         if (!board || !board->get_gameObject()->get_activeSelf() || board->Rows().empty())
             return NotYet(600, "no notice board with its rows");
+        m_Opened = false;
         std::fprintf(stderr, "notice board: %zu rows, popup flag %s\n", board->Rows().size(),
                      GameHall::HallView::PopupOpen ? "set" : "CLEAR");
         Pause(0.5f);
@@ -583,7 +848,7 @@ private:
     }
     bool CloseTheNoticeBoard()
     {
-        const sr::Ref<NoticePanel> board = Board();
+        const sr::Ref<NoticePanel> board = PopupPanel<NoticePanel>(kNoticeSlot);
         if (!m_Closing)
         {
             m_Closing = true;
@@ -591,15 +856,80 @@ private:
         }
         if (board->get_gameObject()->get_activeSelf())
             return NotYet(300, "the notice board stayed open");
+        m_Closing = false;
         std::fprintf(stderr, "notice board closed, popup flag %s\n", GameHall::HallView::PopupOpen ? "SET" : "clear");
+        Pause(0.3f);
+        return true;
+    }
+    // The product page lists what the demo's web service sells.
+    bool ShowProducts()
+    {
+        const sr::Ref<Transform> page = In(kShopSlot, Names::kPayShop);
+        const sr::Ref<ShopPanel> shop = page ? page->GetComponent<ShopPanel>() : nullptr;
+        if (!shop || !page->get_gameObject()->get_activeInHierarchy() || shop->Items().empty() || TipShown())
+            return NotYet(600, ("no product page with its products (page " +
+                                std::string(!page ? "missing" : page->get_gameObject()->get_activeInHierarchy() ? "shown" : "hidden") +
+                                ", " + std::to_string(shop ? shop->Items().size() : 0) + " rows, tip " + TipText() + ")")
+                                   .c_str());
+        if (Now() < m_StageStartTime + kSettleSeconds)
+            return false;
+        std::fprintf(stderr, "product page: %zu products\n", shop->Items().size());
+        return true;
+    }
+    // The deposit's answer in the shared box, over the bank's access page.
+    bool ShowTheDeposit()
+    {
+        const sr::Ref<Transform> bank = In(kBankSlot, Names::kAccessBankText);
+        std::fprintf(stderr, "deposit: box %s, bank shows %s\n", TextOf(MessageBox::get_instance()->message).c_str(),
+                     bank ? TextOf(bank->GetComponent<KolviEngine::UI::Text>()).c_str() : "NOTHING");
+        return true;
+    }
+    bool ShowPrizes()
+    {
+        const sr::Ref<PrizeShopPanel> shop = PopupPanel<PrizeShopPanel>(kPrizeShopSlot);
+        if (!shop || shop->Tiles().empty() || TipShown())
+            return NotYet(600, "no prize shop with its prizes");
+        std::fprintf(stderr, "prize shop: %zu prizes\n", shop->Tiles().size());
+        return true;
+    }
+    bool ShowRanks()
+    {
+        const sr::Ref<RankPanel> rank = PopupPanel<RankPanel>(kRankSlot);
+        if (!rank || rank->Rows().empty() || TipShown())
+            return NotYet(600, "no rank list with its rows");
+        const sr::Ref<Transform> name =
+            rank->myRow ? rank->myRow->Find(sr::String::FromUtf8(Names::kRankRowName).Get()) : nullptr;
+        std::fprintf(stderr, "rank list: %zu rows, own row \"%s\"\n", rank->Rows().size(),
+                     name ? TextOf(name->GetComponent<KolviEngine::UI::Text>()).c_str() : "MISSING");
+        return true;
+    }
+    bool ShowAvatar()
+    {
+        const sr::Ref<PersonalPanel> personal = PopupPanel<PersonalPanel>(kPersonalSlot);
+        const sr::Ref<KolviEngine::Sprite> avatar =
+            personal && personal->avatarImage ? personal->avatarImage->get_sprite() : nullptr;
+        if (!KolviEngine::Object::IsTruthy(avatar.Get()))
+            return NotYet(300, "no avatar on the personal panel");
+        std::fprintf(stderr, "personal panel: avatar %s\n", avatar->get_name()->ToUtf8().c_str());
+        return true;
+    }
+    bool BackAtTheLogin()
+    {
+        if (!Login() || AppRoot::GetState() != AppState::Login)
+            return NotYet(900, "no login screen after the logout");
+        std::fprintf(stderr, "logged out: state %d\n", int(AppRoot::GetState()));
         return true;
     }
 
+    std::string m_Folder;
     std::optional<float> m_LoginSeenAt;
-    bool m_Typed = false, m_Opened = false, m_Closing = false;
+    bool m_Typed = false, m_Opened = false, m_Closing = false, m_Dismissing = false, m_Steadied = false;
+    int m_CloseTaps = 0, m_Taps = 0;
+    float m_LastTap = 0;
+    float m_LastCloseTap = -100;
 };
 
-TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndTheNoticeBoardOpensAndCloses)
+TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEveryLobbyPopupOpensAndClosesByTaps)
 {
     HttpTestPeer web(KOLVI_PYTHON, KOLVI_WEB_PEER, {"--demo"});
     ASSERT_NE(web.Port(), 0);
@@ -610,20 +940,40 @@ TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndThe
     ASSERT_NE(content.Port(), 0);
     EXPECT_EXIT(
         {
-            FormRoad road;
+            FormRoad road(folder.Path());
             std::_Exit(RunRoad(road, hall.Port("entry"), content.Url("/"), folder.Path()));
         },
         testing::ExitedWithCode(0),
         "login screen: account field with its text\n(.|\n)*"
+        "box: 请输入帐号和密码\n(.|\n)*box dismissed\n(.|\n)*"
         "typed \"player7\", the field shows \"player7\"\n(.|\n)*"
         "typed \"secret7\", the field shows \"\\*{7}\"\n(.|\n)*"
         "lobby: state 2\n(.|\n)*"
         "notice board: 3 rows, popup flag set\n(.|\n)*"
-        "notice board closed, popup flag clear\n(.|\n)*road: done");
-    // The account signed in as typed: the hall's login (100/1) carries it.
+        "notice board closed, popup flag clear\n(.|\n)*"
+        "shop open after [1-3] taps, popup flag set\n(.|\n)*product page after [1-3] taps(.|\n)*"
+        "product page: [1-9][0-9]* products\n(.|\n)*shop closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "bank open after [1-3] taps, popup flag set\n(.|\n)*typed \"1000\", the field shows \"1000\"\n(.|\n)*"
+        "deposit answered after [1-3] taps(.|\n)*deposit: box .+, bank shows .+\n(.|\n)*box dismissed\n(.|\n)*bank closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "prize shop open(.|\n)*prize shop: [1-9][0-9]* prizes\n(.|\n)*prize shop closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "rank list open(.|\n)*rank list: 20 rows, own row \"Guest\"\n(.|\n)*rank list closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "sound settings open(.|\n)*music silenced after [1-3] taps(.|\n)*effects silenced after [1-3] taps(.|\n)*"
+        "sound settings closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "personal panel open(.|\n)*personal panel: avatar portrait_default_[01]\n(.|\n)*"
+        "personal panel closed after [1-3] taps, popup flag clear\n(.|\n)*"
+        "logout open(.|\n)*logged out: state 1\n(.|\n)*road: done");
+    for (const char* golden : kRoadGoldens)
+    {
+        GoldenImage taken;
+        ASSERT_EQ(ReadPNG(folder.Path() + "/" + golden + ".png", taken), "") << golden;
+        ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
+    }
+    // The account signed in as typed: the hall's login (100/1) carries it; the deposit (121/23)
+    // carries the typed amount.
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     const auto logins = Received(headers, "hall", 100, 1);
     ASSERT_FALSE(logins.empty());
     EXPECT_NE(logins.front().payloadHex.find(Hex(kTypedAccount)), std::string::npos) << logins.front().payloadHex;
+    EXPECT_EQ(Received(headers, "hall", 121, 23).size(), 1u);
 }
 } // namespace playerhallroadtest

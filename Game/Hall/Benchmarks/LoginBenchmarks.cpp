@@ -1,8 +1,15 @@
 // The login screen's road on loopback, beside the protocol's sign-in to seated: the wall time
 // from a guest tap on the login panel (the hall link down, so its keeper connects first) through
-// the account request, the logon, the game list and the exit animation to the lobby scene's load,
-// with the engine's frames run back to back (no pause between them). Compare with BM_SignInToSeated.
+// the account request, the logon, the game list and the exit animation to the lobby scene's load.
+// Frames are paced at 60 a second and each advances the engine's clocks by the wall time since
+// the one before, as the player's display link does, so the panel's waits and its 1.2 s exit
+// animation take what they take a user. Compare with BM_SignInToSeated.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "Game/Hall/UI/Login/HallLinkTestSupport.h"
 #include "Game/Hall/UI/Login/LoginPanel.h"
@@ -13,6 +20,9 @@ namespace GameHall::UI::LinkTesting
 namespace
 {
 constexpr int kRounds = 3;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+// Far beyond the road's own waits (the game list's watchdog is 5 s).
+constexpr auto kRoadLimit = std::chrono::seconds(20);
 
 class LoginScene final : public HallLinkTest
 {
@@ -20,12 +30,32 @@ public:
     void TestBody() override {}
     using HallLinkTest::DestroyLoginPanel;
     using HallLinkTest::HallWithAddress;
+    using HallLinkTest::Lines;
     using HallLinkTest::LobbyLoaded;
     using HallLinkTest::MakeLoginPanel;
     using HallLinkTest::ResetStores;
-    using HallLinkTest::StepUntil;
+    using HallLinkTest::Step;
     using HallUiTest::Click;
-    using HallUiTest::kFrameSeconds;
+
+    // Frames on the wall clock until the lobby's load is asked for; false past the limit.
+    bool RunUntilLobby()
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + kRoadLimit;
+        Clock::time_point last = Clock::now();
+        Clock::time_point next = last + kFramePeriod;
+        while (!LobbyLoaded())
+        {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_until(next);
+            const Clock::time_point now = Clock::now();
+            next = std::max(next + kFramePeriod, now);
+            Step(std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+        return true;
+    }
 };
 
 void BM_GuestTapToLobby(benchmark::State& state)
@@ -49,8 +79,10 @@ void BM_GuestTapToLobby(benchmark::State& state)
         const sr::Ref<LoginPanel> panel = scene.MakeLoginPanel();
         state.ResumeTiming();
         scene.Click(panel->guestButton.Get());
-        if (!scene.StepUntil([&] { return scene.LobbyLoaded(); }, 200000, LoginScene::kFrameSeconds, std::chrono::microseconds(0)))
+        if (!scene.RunUntilLobby())
         {
+            for (const std::string& line : scene.Lines())
+                std::fprintf(stderr, "  %s\n", line.c_str());
             state.SkipWithError("the lobby was not loaded");
             break;
         }

@@ -3,6 +3,11 @@
 #include "Game/Platform/Log/ScriptLogEnvironment.h"
 #include "Host/ScriptRuntime/Core/String.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -55,7 +60,8 @@ LocalTimeOfDay SystemLocalTime()
     return {local.tm_hour, local.tm_min, local.tm_sec, millisecond};
 }
 
-void WriteUtf16Le(std::ostream& out, std::u16string_view text)
+// False when the file took less than all of it.
+bool WriteUtf16Le(int file, std::u16string_view text)
 {
     std::string bytes;
     bytes.reserve(2 * text.size());
@@ -64,7 +70,25 @@ void WriteUtf16Le(std::ostream& out, std::u16string_view text)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (size_t written = 0; written < bytes.size();)
+    {
+        const ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            return false;
+        written += static_cast<size_t>(step);
+    }
+    return true;
+}
+
+// The log's name for the run that finds the earlier names held: "GameLog.txt", "GameLog-2.txt", ...
+std::string NumberedPath(const std::string& path, int number)
+{
+    if (number == 1)
+        return path;
+    const std::filesystem::path first(path);
+    return (first.parent_path() / (first.stem().string() + "-" + std::to_string(number) + first.extension().string())).string();
 }
 
 std::mutex g_InstanceLock;
@@ -98,6 +122,8 @@ LogWriter::LogWriter(LogEnvironment environment)
     if (m_Path.empty())
         return;
     Open();
+    if (m_Path.empty())
+        return;
     if (m_Environment.addLogReceiver)
         m_Environment.addLogReceiver(
             [target = m_CallbackTarget](std::u16string_view message, std::u16string_view stackTrace, int type) {
@@ -125,6 +151,7 @@ LogWriter::~LogWriter()
     m_QueueChanged.notify_all();
     if (m_WriterThread.joinable())
         m_WriterThread.join();
+    CloseFile();
 }
 
 LogWriter& LogWriter::GetInstance()
@@ -200,15 +227,38 @@ std::string LogWriter::ChoosePath() const
 void LogWriter::Open()
 {
     std::lock_guard lock(m_FileLock);
-    m_File.reset();
-    std::error_code ignored;
-    std::filesystem::remove(m_Path, ignored);
-    auto file = std::make_unique<std::ofstream>(m_Path, std::ios::binary | std::ios::app);
-    if (!*file)
+    const std::string first = m_Path;
+    m_Path.clear();
+    for (int number = 1; number <= kMaxConcurrentRuns; ++number)
+    {
+        const std::string path = NumberedPath(first, number);
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (file < 0)
+            return;
+        // Held by a run still writing it: its lines stay, this run takes the next name.
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close(file);
+            continue;
+        }
+        // A file no run holds is an earlier run's, and this start begins it afresh.
+        if (::ftruncate(file, 0) != 0 || !WriteUtf16Le(file, u"\uFEFF"))
+        {
+            ::close(file);
+            return;
+        }
+        m_File = file;
+        m_Path = path;
         return;
-    WriteUtf16Le(*file, u"\uFEFF");
-    file->flush();
-    m_File = std::move(file);
+    }
+}
+
+void LogWriter::CloseFile()
+{
+    std::lock_guard lock(m_FileLock);
+    if (m_File >= 0)
+        ::close(m_File);
+    m_File = -1;
 }
 
 void LogWriter::Log(std::u16string_view text, std::u16string_view tag1, std::u16string_view tag2)
@@ -315,18 +365,18 @@ void LogWriter::OnEngineLog(std::u16string_view message, std::u16string_view sta
 void LogWriter::WriteDirect(std::u16string_view text)
 {
     std::lock_guard lock(m_FileLock);
-    if (!m_File)
+    if (m_File < 0)
         return;
-    WriteUtf16Le(*m_File, text);
-    WriteUtf16Le(*m_File, std::u16string_view(&kLineFeed, 1));
-    m_File->flush();
+    std::u16string line(text);
+    line += kLineFeed;
+    WriteUtf16Le(m_File, line);
 }
 
 void LogWriter::WriterLoop()
 {
     const auto fileOpen = [this] {
         std::lock_guard lock(m_FileLock);
-        return m_File && m_File->good();
+        return m_File >= 0;
     };
     while (m_Running && fileOpen())
     {
@@ -341,10 +391,7 @@ void LogWriter::WriterLoop()
         lock.lock();
         m_QueueChanged.wait_for(lock, kBusyWait, [this] { return !m_Running; });
     }
-    {
-        std::lock_guard lock(m_FileLock);
-        m_File.reset();
-    }
+    CloseFile();
     ConsoleLog(kEngineLog, kEndLine);
 }
 

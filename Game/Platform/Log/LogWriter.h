@@ -1,12 +1,13 @@
 #pragma once
 // The game's logger: stamps each line with the local time and up to two tags, queues it, and a
 // background writer thread appends the queued lines to a UTF-16LE log file made fresh at each
-// start. Every message of the engine's log goes to the same file at once.
+// start. Every message of the engine's log goes to the same file at once. A run holds its file
+// locked while it writes: a second run at the same time takes the next free numbered name
+// ("GameLog-2.txt", ...) rather than emptying or joining the first run's file.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,8 @@ class LogWriter
 public:
     static constexpr const char* kFileName = "GameLog.txt";
     static constexpr const char* kRelativeFolder = "Logs";
+    // How many runs at once may log into one folder, each under its own name.
+    static constexpr int kMaxConcurrentRuns = 16;
     static constexpr int kEngineError = 0, kEngineWarning = 2, kEngineLog = 3, kEngineException = 4;
 
     // Opens the log for the environment's platform (Init); a platform without a log path leaves
@@ -92,7 +95,8 @@ public:
     void InstallAsPlatformLogSink(LogLevel lowest = LogLevel::Info);
     void OnPlatformLine(LogLevel level, std::string_view tag, std::string_view text);
 
-    // The path of the log file; empty when the platform has none.
+    // The path of the log file this run writes; empty when the platform has none or every name
+    // is held by another run.
     const std::string& FilePath() const { return m_Path; }
 
     static constexpr std::u16string_view kNullValueText = u"null";
@@ -104,6 +108,7 @@ private:
 
     std::string ChoosePath() const;
     void Open();
+    void CloseFile();
     void WriteDirect(std::u16string_view text);
     void WriterLoop();
     LocalTimeOfDay Now() const;
@@ -117,7 +122,7 @@ private:
     std::atomic<bool> m_ConsoleOpen{true};
 
     std::mutex m_FileLock; // serialises every write to the file
-    std::unique_ptr<std::ofstream> m_File;
+    int m_File = -1;       // the open log, locked for this run while it is open
 
     std::mutex m_QueueLock;
     std::condition_variable m_QueueChanged;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Game/Platform/Log/LogTestSupport.h"
 
 namespace GamePlatform {
@@ -34,6 +36,56 @@ TEST(LogWriter, EachStartBeginsANewFile)
         writer.Close();
     }
     EXPECT_EQ(engine.FileLines(), (Lines{u"[9:5:3.7] second run", u""}));
+}
+
+// Runs side by side: while one writes its log, a second start neither empties nor joins that file
+// but writes the next numbered name; once the first has ended, a start takes the first name again.
+TEST(LogWriter, ARunStartedWhileAnotherWritesTakesTheNextFreeNameAndLeavesTheFirstWhole)
+{
+    FakeEngine engine;
+    const std::filesystem::path second = engine.LogFile().parent_path() / "GameLog-2.txt";
+    {
+        LogWriter first(engine.Environment());
+        first.Log(u"first run");
+        first.Flush();
+        {
+            // Another process's engine: its console does not reach the first run's receiver.
+            LogEnvironment otherProcess = engine.Environment();
+            otherProcess.consoleLog = nullptr;
+            LogWriter beside(std::move(otherProcess));
+            EXPECT_EQ(beside.FilePath(), second.string());
+            beside.Log(u"second run");
+            beside.Flush();
+            first.Log(u"first run again");
+            first.Flush();
+            EXPECT_EQ(LogTest::ReadLogLines(second), (Lines{u"[9:5:3.7] second run", u""}));
+        }
+        EXPECT_EQ(engine.FileLines(), (Lines{u"[9:5:3.7] first run", u"", u"[9:5:3.7] first run again", u""}));
+    }
+    LogWriter later(engine.Environment());
+    EXPECT_EQ(later.FilePath(), engine.LogFile().string());
+    later.Log(u"later run");
+    later.Flush();
+    EXPECT_EQ(engine.FileLines(), (Lines{u"[9:5:3.7] later run", u""}));
+}
+
+// Every name held: the run keeps no file and drops its lines, writing into none of the others.
+TEST(LogWriter, ARunFindingEveryNameHeldKeepsNoFile)
+{
+    FakeEngine engine;
+    std::vector<std::unique_ptr<LogWriter>> running;
+    for (int run = 0; run < LogWriter::kMaxConcurrentRuns; ++run)
+    {
+        running.push_back(std::make_unique<LogWriter>(engine.Environment()));
+        ASSERT_FALSE(running.back()->FilePath().empty()) << "run " << run;
+    }
+    LogWriter extra(engine.Environment());
+    EXPECT_TRUE(extra.FilePath().empty());
+    extra.Log(u"dropped");
+    extra.Flush();
+    for (const std::unique_ptr<LogWriter>& writer : running)
+        for (const std::u16string& line : LogTest::ReadLogLines(writer->FilePath()))
+            EXPECT_EQ(line.find(u"dropped"), std::u16string::npos) << writer->FilePath();
 }
 
 TEST(LogWriter, LinesCarryTheTimeWithoutPaddingAndOnlyTheTagsGiven)

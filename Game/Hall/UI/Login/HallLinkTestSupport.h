@@ -124,6 +124,10 @@ protected:
         // Again for each test: an engine made by an earlier test registers its own scene loads.
         sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &EngineRequests::LoadScene);
         sr::RegisterInternalCall("KolviEngine.Application::Quit", &EngineRequests::Quit);
+        // The login panel starts the background prefetch as it wakes, which asks the engine for
+        // the network; without an answer its waking fails and the panel stays disabled. A
+        // carrier's network (1): the prefetch's worker does not start.
+        sr::RegisterInternalCall("KolviEngine.Application::get_internetReachability", &CarrierNetwork);
         AppRoot::ResetForTests();
         GamePlatform::NativeGlueDouble::Clear();
         HallClient::SetDeviceIdSource([] { return sr::Utf8ToUtf16(kDevice); });
@@ -165,6 +169,7 @@ protected:
         GamePlatform::NativeGlueDouble::Clear();
         AppRoot::ResetForTests();
     }
+    static int32_t CarrierNetwork() { return 1; }
     static void ResetStores()
     {
         GameCore::UserList::get_Instance()->Clear();

@@ -594,6 +594,7 @@ void LoginPanel::DoGuestLogin()
 {
     LockButton(guestButton.Get(), kEnableGuestMethod);
     HallClient::LoginRequest(LoginKind::Device, LoginFields{});
+    WaitForLoginAnswer();
 }
 
 void LoginPanel::OnClickLogin()
@@ -623,6 +624,7 @@ void LoginPanel::DoAccountLogin()
     logonAccount = account;
     if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
         hall->SendLogon(account, digest);
+    WaitForLoginAnswer();
 }
 
 void LoginPanel::OnClickWeChat()
@@ -841,6 +843,7 @@ void LoginPanel::OnRegisterResult(sr::Ref<GameCore::GameEvent> event)
     if (!result)
         return;
     accountLoginPending = false;
+    loginAnswerPending = false;
     if (result->Message && result->Message->Length() > 0)
         ShowPassingTip(std::u16string(result->Message->View()).c_str());
     if (!result->Success)
@@ -852,6 +855,7 @@ void LoginPanel::OnRegisterResult(sr::Ref<GameCore::GameEvent> event)
     digest = std::u16string(result->PasswordDigest->View());
     if (const sr::Ref<HallClient> hall = HallClient::PeekInstance())
         hall->SendLogon(logonAccount, digest);
+    WaitForLoginAnswer();
 }
 
 void LoginPanel::OnLoginResult(sr::Ref<GameCore::GameEvent> event)
@@ -861,6 +865,7 @@ void LoginPanel::OnLoginResult(sr::Ref<GameCore::GameEvent> event)
         return;
     GameHall::TipPanel::Hide();
     accountLoginPending = false;
+    loginAnswerPending = false;
     if (result->Success)
     {
         // What the hall's relogin sends again.
@@ -911,6 +916,34 @@ sr::Enumerator LoginPanel::WaitGameListRoutine()
                                            appRoot->QuitGame();
                                    },
                                    nullptr, true);
+            co_return;
+        }
+    }
+}
+
+void LoginPanel::WaitForLoginAnswer()
+{
+    loginAnswerPending = true;
+    StartCoroutine(WaitLoginAnswerRoutine(++loginAnswerAttempt));
+}
+
+sr::Enumerator LoginPanel::WaitLoginAnswerRoutine(int32_t attempt)
+{
+    float elapsed = 0;
+    while (loginAnswerPending && attempt == loginAnswerAttempt)
+    {
+        co_yield sr::New<WaitForEndOfFrame>();
+        elapsed += Time::get_deltaTime();
+        if (!loginAnswerPending || attempt != loginAnswerAttempt)
+            co_return;
+        if (elapsed > kLoginAnswerSeconds)
+        {
+            // The hall never answered: the user hears so and may sign in again; a late answer is
+            // still taken.
+            loginAnswerPending = false;
+            accountLoginPending = false;
+            GameHall::TipPanel::Hide();
+            MessageBox::ShowShared(Text(kLoginTimeoutText).Get(), nullptr, nullptr, false);
             co_return;
         }
     }

@@ -46,6 +46,9 @@ public:
     static constexpr float kButtonLockSeconds = 3;
     static constexpr float kTipSeconds = 3;
     static constexpr float kGameListSeconds = 5;
+    // How long a sign-in waits for the hall's answer before it gives up with the time-out box.
+    static constexpr float kLoginAnswerSeconds = 5;
+    static constexpr const char16_t* kLoginTimeoutText = u"登录超时，请稍后再试";
     // The social platforms' indexes of the native bridge.
     static constexpr int32_t kWeChatPlatform = 1;
     static constexpr int32_t kQQPlatform = 3;
@@ -191,6 +194,9 @@ private:
     void OnLoginSucceeded();
     void StopWaitingGameList();
     sr::Enumerator WaitGameListRoutine();
+    // A sign-in's request went out: its answer is awaited anew (an earlier wait ends unheard).
+    void WaitForLoginAnswer();
+    sr::Enumerator WaitLoginAnswerRoutine(int32_t attempt);
     void LockButton(KolviEngine::UI::Button* button, const char* enableMethod);
 
     bool initialised = false;
@@ -200,6 +206,8 @@ private:
     bool registering = false;
     bool gameListReceived = true;
     bool listeningForGameList = false;
+    bool loginAnswerPending = false;
+    int32_t loginAnswerAttempt = 0;
     bool connectorArmed = false;
     LoginMethod loginMethod = LoginMethod::None;
     std::u16string account;

@@ -285,6 +285,53 @@ TEST_F(LoginPanelTest, AGameListThatDoesNotCompleteInFiveSecondsEndsInABoxWhoseO
     EXPECT_TRUE(AppRoot::IsClosed());
 }
 
+struct SilentHallCase
+{
+    const char* what;
+    bool guest;
+};
+
+class SilentHallTest : public LoginPanelTest, public ::testing::WithParamInterface<SilentHallCase>
+{
+};
+
+// The hall takes the sign-in's request (the guest's account request, the account's logon) and
+// never answers: after 5 s the wait gives up with the time-out box rather than leaving the user
+// before a silent screen, and a sign-in may be tried again.
+TEST_P(SilentHallTest, ASignInTheHallLeavesUnansweredForFiveSecondsEndsInTheTimeOutBox)
+{
+    const bool guest = GetParam().guest;
+    const std::string request = guest ? Expect(99, 0, AccountRequestHex(0)) : Expect(100, 1, LogonHexOf(kAccount, kPasswordDigest));
+    PeerProcess peer(PeerScript(EntryConnection(), {Send({Handshake(SignInScript::kHallTag)}) + "," + request}));
+    const sr::Ref<HallClient> hall = HallWithAddress(peer);
+    hall->Connect();
+    ASSERT_TRUE(StepUntil([&] { return hall->IsReady(); }));
+    const sr::Ref<LoginPanel> panel = MakeLoginPanel();
+    if (!guest)
+    {
+        Type(panel->accountInput.Get(), sr::Utf8ToUtf16(kAccount));
+        Type(panel->passwordInput.Get(), kPassword);
+    }
+    Click(guest ? panel->guestButton.Get() : panel->loginButton.Get());
+    const float sentAt = gameTime;
+    ASSERT_TRUE(StepUntil([&] { return BoxShown(); }, 200));
+    EXPECT_NEAR(gameTime - sentAt, LoginPanel::kLoginAnswerSeconds, 3 * kFrameSeconds);
+    EXPECT_EQ(BoxText(), sr::Utf16ToUtf8(LoginPanel::kLoginTimeoutText));
+    EXPECT_FALSE(panel->IsAccountLoginPending()) << "the login may be tapped again";
+    EXPECT_FALSE(LobbyLoaded());
+    EXPECT_FALSE(GameCore::CurrentUser::get_Instance()->get_LoggedIn());
+    // The box's OK only closes it.
+    Click(MessageBox::get_instance()->okButton.Get());
+    StepUntil([] { return false; }, 30);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_EQ(EngineRequests::quits, 0);
+    EXPECT_EQ(HallMessages(peer), (std::vector<std::string>{guest ? "99/0" : "100/1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentHall, SilentHallTest,
+                         ::testing::Values(SilentHallCase{"guest", true}, SilentHallCase{"account", false}),
+                         [](const ::testing::TestParamInfo<SilentHallCase>& info) { return std::string(info.param.what); });
+
 TEST_F(LoginPanelTest, ASocialAnswerOfCode200SignsInWithTheProfile)
 {
     const std::string picture = "http://pic.test/a.png";
