@@ -161,8 +161,8 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
         if (GUILayer* layer = owner && sendsMessages ? owner->QueryComponent<GUILayer>() : nullptr;
             layer && layer->GetEnabled())
             layer->RenderGUILayer();
-        if (IEnlighten* enlighten = GetIEnlighten())
-            enlighten->DrawDebugView(int32_t(GetCameraManager().GetDisplaySize().x),
+        if (IGIKit* giKit = GetIGIKit())
+            giKit->DrawDebugView(int32_t(GetCameraManager().GetDisplaySize().x),
                                      int32_t(GetCameraManager().GetDisplaySize().y));
         m_CommandBuffers.ExecuteEvent(kCameraEventAfterEverything, context);
     }

@@ -58,7 +58,7 @@ void LightmapSettings::OnSceneLoaded(int32_t sceneHandle, AwakeFromLoadQueue* lo
     {
         ResetSceneRanges(*settings, sceneHandle);
     }
-    if (IEnlighten* realtimeGI = GetIEnlighten())
+    if (IGIKit* realtimeGI = GetIGIKit())
         realtimeGI->LoadSceneData(sceneHandle);
 }
 
@@ -161,7 +161,7 @@ void LightmapSettings::OnSceneUnloading(int32_t sceneHandle)
     {
         const std::pair<int32_t, int32_t> shift = mapping.RemoveSceneRange(systemRange);
         realtimeShift = {shift.first, shift.second};
-        if (IEnlighten* realtimeGI = GetIEnlighten())
+        if (IGIKit* realtimeGI = GetIGIKit())
             realtimeGI->LoadGIData("");
     }
     const LightmapIndexShift lightmapShift = RemoveSceneLightmaps(*active, sceneHandle);

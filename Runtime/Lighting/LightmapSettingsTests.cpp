@@ -390,7 +390,7 @@ public:
     std::vector<std::vector<int32_t>> shifts;
 };
 
-class CountingRealtimeGI : public IEnlighten
+class CountingRealtimeGI : public IGIKit
 {
 public:
     bool UpdateRendererEmissiveColor(int32_t, const ColorRGBAf&) override { return false; }
@@ -413,11 +413,11 @@ protected:
         CreateRuntimeSceneManager();
         m_Active = GetRuntimeSceneManager()->CreateAndActivateEmptyScene();
         SetITerrainManager(&m_Terrains);
-        SetIEnlighten(&m_RealtimeGI);
+        SetIGIKit(&m_RealtimeGI);
     }
     ~LightmapSceneMergingTest() override
     {
-        SetIEnlighten(nullptr);
+        SetIGIKit(nullptr);
         SetITerrainManager(nullptr);
         DestroyRuntimeSceneManager();
     }

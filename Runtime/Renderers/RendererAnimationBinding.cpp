@@ -159,14 +159,14 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     if (property.component != 2 || renderer->GetLightmapIndex(1) > kLastRealtimeLightmapIndex)
         return;
     const int32_t emissionColor = PropertyNameToId("_EmissionColor");
-    IEnlighten* enlighten = GetIEnlighten();
-    if (property.name != emissionColor || !enlighten)
+    IGIKit* giKit = GetIGIKit();
+    if (property.name != emissionColor || !giKit)
         return;
     const int32_t index = FindPropertyIndex(sheet, kShaderPropVector, emissionColor);
     if (index < 0)
         return;
     const ShaderVector4 color = sheet.GetVectorAt(index);
-    enlighten->UpdateRendererEmissiveColor(renderer->GetInstanceID(), ColorRGBAf(color.x, color.y, color.z, color.w));
+    giKit->UpdateRendererEmissiveColor(renderer->GetInstanceID(), ColorRGBAf(color.x, color.y, color.z, color.w));
 }
 
 bool RendererMaterialAnimationBinding::GenerateBinding(const std::string& attribute, bool isReferenceCurve,

@@ -31,7 +31,7 @@ void RegisterBindingTestClasses(ClassRegistry& registry)
 }
 
 // Real-time GI as the binding sees it: the emissive colours handed over.
-class EnlightenDouble final : public IEnlighten
+class GIKitDouble final : public IGIKit
 {
 public:
     bool UpdateRendererEmissiveColor(int32_t renderer, const ColorRGBAf& color) override
@@ -64,7 +64,7 @@ protected:
     }
     ~RendererAnimationBindingTest() override
     {
-        SetIEnlighten(nullptr);
+        SetIGIKit(nullptr);
         DestroyAllLiveObjects();
         ShaderLang::CleanupShaderLang();
         CleanupFastPropertyNames();
@@ -228,8 +228,8 @@ TEST_F(RendererAnimationBindingTest, ReadingWithoutASheetAsksTheFirstMaterialTha
 // renderer with a real-time lightmap.
 TEST_F(RendererAnimationBindingTest, AnimatedEmissionBlueHandsTheColourToRealtimeGI)
 {
-    EnlightenDouble enlighten;
-    SetIEnlighten(&enlighten);
+    GIKitDouble giKit;
+    SetIGIKit(&giKit);
     const IAnimationBinding& binding = Binding(kRendererMaterialPropertyBindingKind);
     const struct
     {
@@ -238,7 +238,7 @@ TEST_F(RendererAnimationBindingTest, AnimatedEmissionBlueHandsTheColourToRealtim
     } cases[] = {{3, true}, {0xFFFD, true}, {0xFFFE, false}, {0xFFFF, false}};
     for (const auto& c : cases)
     {
-        enlighten.handed.clear();
+        giKit.handed.clear();
         MeshRenderer& renderer = NewRenderer({&NewMaterial()});
         renderer.SetLightmapIndex(c.realtimeIndex, 1);
         BoundCurve red, blue;
@@ -249,13 +249,13 @@ TEST_F(RendererAnimationBindingTest, AnimatedEmissionBlueHandsTheColourToRealtim
             binding.SetFloatValue(red, 1.0f);
             binding.SetFloatValue(blue, value);
         }
-        ASSERT_EQ(enlighten.handed.size(), c.handed ? 2u : 0u) << "index " << c.realtimeIndex;
+        ASSERT_EQ(giKit.handed.size(), c.handed ? 2u : 0u) << "index " << c.realtimeIndex;
         if (!c.handed)
             continue;
-        EXPECT_EQ(enlighten.handed[0].first, renderer.GetInstanceID());
-        EXPECT_EQ(enlighten.handed[0].second.r, 1.0f);
-        EXPECT_EQ(enlighten.handed[0].second.b, 0.5f);
-        EXPECT_EQ(enlighten.handed[1].second.b, 0.25f);
+        EXPECT_EQ(giKit.handed[0].first, renderer.GetInstanceID());
+        EXPECT_EQ(giKit.handed[0].second.r, 1.0f);
+        EXPECT_EQ(giKit.handed[0].second.b, 0.5f);
+        EXPECT_EQ(giKit.handed[1].second.b, 0.25f);
     }
 }
 } // namespace

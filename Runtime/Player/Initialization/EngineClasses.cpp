@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -66,9 +66,9 @@ const bool g_IMGUIModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
     callbacks.cleanup.Register(&CleanupIMGUIModule);
 });
 // The real-time GI runtime: its manager, the kit's allocator and the player loop's GI slot.
-const bool g_EnlightenModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
-    callbacks.initialize.Register(&InitializeEnlightenModule);
-    callbacks.cleanup.Register(&CleanupEnlightenModule);
+const bool g_GIKitModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeGIKitModule);
+    callbacks.cleanup.Register(&CleanupGIKitModule);
 });
 // The terrain module: its manager, installed as the terrain interface.
 const bool g_TerrainModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {

@@ -55,7 +55,7 @@ struct LightmapIndexShift
 };
 
 // The real-time GI runtime as the rest of the engine reaches it.
-class IEnlighten
+class IGIKit
 {
 public:
     // An animation wrote the emission colour of a renderer that has a real-time lightmap.
@@ -72,7 +72,7 @@ public:
     virtual void DrawDebugView(int32_t screenWidth, int32_t screenHeight) = 0;
 
 protected:
-    ~IEnlighten() = default;
+    ~IGIKit() = default;
 };
 
 // The terrain module's part in keeping lightmap indices right across additive loads and unloads.
@@ -289,8 +289,8 @@ IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
 // No module of this build installs an override: always null.
 IAudioPauseOverride* GetAudioPauseOverride();
-IEnlighten* GetIEnlighten();
-void SetIEnlighten(IEnlighten* enlighten);
+IGIKit* GetIGIKit();
+void SetIGIKit(IGIKit* giKit);
 IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* imgui);
 IPhysics2D* GetIPhysics2D();

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/GIChangeHashes.h"
+#include "Runtime/GI/KitRuntime/GIChangeHashes.h"
 
 #include <algorithm>
 #include <cstring>

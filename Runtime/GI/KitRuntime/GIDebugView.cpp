@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/KitRuntime/GIDebugView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -171,7 +171,7 @@ std::vector<GIDebugEntry> CollectGIDebugEntries()
     return entries;
 }
 
-void RefreshTexture(GIDebugViewState& state, EnlightenRuntimeManager& manager)
+void RefreshTexture(GIDebugViewState& state, GIKitRuntimeManager& manager)
 {
     const Hash128 version = manager.GetDebugTextureVersion(state.systemHash, state.textureType);
     if (version == state.textureVersion && state.texture)
@@ -238,7 +238,7 @@ void SelectGIDebugSystem(GIDebugViewState& state, int32_t step)
     }
 }
 
-void DrawGIDebugView(GIDebugViewState& state, EnlightenRuntimeManager* manager, int32_t screenWidth,
+void DrawGIDebugView(GIDebugViewState& state, GIKitRuntimeManager* manager, int32_t screenWidth,
                      int32_t screenHeight)
 {
     // The player is always in play mode; the overlay needs the runtime.

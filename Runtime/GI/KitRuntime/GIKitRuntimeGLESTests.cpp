@@ -12,12 +12,12 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
-#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIDebugView.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
-#include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GISceneContent.h"
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
@@ -49,10 +49,10 @@ const char* const kDynamicLightmapProgram =
     "void main() {\n  lowp vec4 c = texture2D(kolvi_DynamicLightmap, vec2(0.25, 0.125));\n"
     "  gl_FragColor = vec4(c.rgb * 5.0 * c.a, c.a);\n}\n#endif\n";
 
-class EnlightenRuntimeGLESTest : public forwardtest::ForwardRenderLoopGLESTest
+class GIKitRuntimeGLESTest : public forwardtest::ForwardRenderLoopGLESTest
 {
 protected:
-    EnlightenRuntimeGLESTest() : ForwardRenderLoopGLESTest(&RegisterClasses) {}
+    GIKitRuntimeGLESTest() : ForwardRenderLoopGLESTest(&RegisterClasses) {}
     void SetUp() override
     {
         ForwardRenderLoopGLESTest::SetUp();
@@ -183,7 +183,7 @@ protected:
     }
 
     gikit::AnsiAllocator m_Allocator;
-    std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+    std::unique_ptr<GIKitRuntimeManager> m_Manager;
     Shader* m_TerrainShader = nullptr;
     Shader* m_MetaShader = nullptr;
 };
@@ -192,7 +192,7 @@ constexpr int32_t kImage = 16;
 
 // Two renderers drawn at their lightmap rectangles, a quarter of the image each; dilation grows
 // each by one texel.
-TEST_F(EnlightenRuntimeGLESTest, RenderersAreDrawnIntoTheAlbedoAtTheirLightmapRectangles)
+TEST_F(GIKitRuntimeGLESTest, RenderersAreDrawnIntoTheAlbedoAtTheirLightmapRectangles)
 {
     Material& grey = MetaMaterial(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
     const std::vector<GIMetaInstance> instances = {Instance(NewMetaRenderer(grey), 0.25f, 0.25f, 0.0f, 0.0f),
@@ -216,7 +216,7 @@ TEST_F(EnlightenRuntimeGLESTest, RenderersAreDrawnIntoTheAlbedoAtTheirLightmapRe
 
 // Emission draws a material only when the flags ask for its kind of emission, and never one whose
 // emission is marked black (bit 2).
-TEST_F(EnlightenRuntimeGLESTest, EmissionDrawsTheMaterialsTheFlagsAskFor)
+TEST_F(GIKitRuntimeGLESTest, EmissionDrawsTheMaterialsTheFlagsAskFor)
 {
     const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
     const struct
@@ -245,7 +245,7 @@ TEST_F(EnlightenRuntimeGLESTest, EmissionDrawsTheMaterialsTheFlagsAskFor)
 }
 
 // A material without a meta pass draws with the default material's ("Standard", white).
-TEST_F(EnlightenRuntimeGLESTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterial)
+TEST_F(GIKitRuntimeGLESTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterial)
 {
     Material& plain = NewMaterial(CompileShader(std::string(kDynamicLightmapShader) + "  " +
                                                 ProgramPair(kDynamicLightmapProgram) + "  }\n }\n}\n"),
@@ -263,7 +263,7 @@ TEST_F(EnlightenRuntimeGLESTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMat
     EXPECT_TRUE(capture.GetConsoleLines().empty());
 }
 
-TEST_F(EnlightenRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsRealtimeLightmapIndex)
+TEST_F(GIKitRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsRealtimeLightmapIndex)
 {
     LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
     RenderSettings& render = GILightingEnvironment::InstallRenderSettings();
@@ -277,7 +277,7 @@ TEST_F(EnlightenRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsR
     ASSERT_TRUE(MapFacingSystems(settings.m_RealtimeGISceneMapping, folder, {{input, radiosity, 0, 0, 0}}, 1, 8, 0,
                                  written));
 
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager = std::make_unique<GIKitRuntimeManager>(1);
     m_Manager->LoadGIData(folder);
     for (int frame = 0; frame < 3; ++frame)
     {
@@ -305,7 +305,7 @@ TEST_F(EnlightenRuntimeGLESTest, ARendererSamplesItsSystemsIrradianceThroughItsR
 
 // Each cube face (+X, -X, +Y, -Y, +Z, -Z) shows the six-sided sky's pass for that direction,
 // scaled by the ambient intensity before linearising; any other sky covers every face.
-TEST_F(EnlightenRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentFaces)
+TEST_F(GIKitRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentFaces)
 {
     GILightingEnvironment::InstallLightmapSettings();
     RenderSettings& render = GILightingEnvironment::InstallRenderSettings();
@@ -316,7 +316,7 @@ TEST_F(EnlightenRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentF
         sixPasses.push_back(skyboxtest::ColorPass(color));
     Material& sixSided = *Material::CreateMaterial(CompileShader(skyboxtest::SkyShaderText(sixPasses)), 0);
     Material& sphere = *Material::CreateMaterial(CompileShader(skyboxtest::SkyShaderText(onePass)), 0);
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager = std::make_unique<GIKitRuntimeManager>(1);
     const bool insideFrame = Device().IsInsideFrame();
 
     const int32_t texelsPerFace = kGIEnvironmentResolution * kGIEnvironmentResolution;
@@ -350,7 +350,7 @@ TEST_F(EnlightenRuntimeGLESTest, ASkyboxMaterialIsCapturedIntoTheSixEnvironmentF
 
 // The first test's system with two renderers of albedo 0.5, each covering one of its two points:
 // material updates render the albedo, the solver bounces it, and the system's texels follow.
-TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSolver)
+TEST_F(GIKitRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSolver)
 {
     LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
     RenderSettings& render = GILightingEnvironment::InstallRenderSettings();
@@ -373,7 +373,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
     mapping.m_Systems[0].rendererSize = 2;
     mapping.RebuildRendererMap();
 
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager = std::make_unique<GIKitRuntimeManager>(1);
     m_Manager->LoadGIData(folder);
     const auto frames = [&](int count) {
         for (int frame = 0; frame < count; ++frame)
@@ -439,7 +439,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
     // the grey although the material is black now. Point 1 sees point 0 emit linear (1, 0, 0).
     grey.SetColor(PropertyNameToId("_Color"), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
     left.SetLightmapIndex(3, 1);
-    SetIEnlighten(m_Manager.get());
+    SetIGIKit(m_Manager.get());
     const RendererMaterialAnimationBinding binding;
     for (const auto& [path, value] : {std::pair{"material._EmissionColor.r", 1.0f}, {"material._EmissionColor.b", 0.0f}})
     {
@@ -450,7 +450,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
         binding.BindValue(left, generic, bound);
         binding.SetFloatValue(bound, value);
     }
-    SetIEnlighten(nullptr);
+    SetIGIKit(nullptr);
     EXPECT_EQ(m_Manager->GetReadyAlbedoUpdates().GetCount(), 1u) << "handed over when blue was written";
     EXPECT_TRUE(m_Manager->GetPendingMaterialUpdates().IsEmpty()) << "nothing to re-render";
     frames(3);
@@ -472,7 +472,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesRenderTheAlbedoAndHandItToTheSol
 // A terrain draws its base-map material (the template's properties on the base-map shader) over
 // its quad at its lightmap rectangle, the texture property placed at the instance's chunk for the
 // draw and put back after it; an inactive terrain has no material and draws nothing.
-TEST_F(EnlightenRuntimeGLESTest, ATerrainIsDrawnWithItsBaseMapMaterialAtItsChunk)
+TEST_F(GIKitRuntimeGLESTest, ATerrainIsDrawnWithItsBaseMapMaterialAtItsChunk)
 {
     InstallTerrainBaseMapShader();
     Terrain& terrain = NewTerrain();
@@ -503,7 +503,7 @@ TEST_F(EnlightenRuntimeGLESTest, ATerrainIsDrawnWithItsBaseMapMaterialAtItsChunk
 
 // The base-map shader follows the material type; a missing one is reported and "Diffuse" (here
 // the built-in legacy diffuse) stands in.
-TEST_F(EnlightenRuntimeGLESTest, ATerrainsBaseMapShaderFollowsItsMaterialType)
+TEST_F(GIKitRuntimeGLESTest, ATerrainsBaseMapShaderFollowsItsMaterialType)
 {
     Terrain& terrain = *CreateGameObject("Terrain", {"Transform", "Terrain"}).QueryComponent<Terrain>();
     Shader* diffuse = GetScriptMapper()->FindShader("Diffuse");
@@ -524,7 +524,7 @@ TEST_F(EnlightenRuntimeGLESTest, ATerrainsBaseMapShaderFollowsItsMaterialType)
 // A terrain split into two systems side by side: each system's material update draws the
 // terrain's texture at that system's chunk, through the terrain's own real-time lightmap
 // rectangle (here the right half of each system).
-TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesPlaceATerrainsChunkInEachOfItsSystems)
+TEST_F(GIKitRuntimeGLESTest, MaterialUpdatesPlaceATerrainsChunkInEachOfItsSystems)
 {
     InstallTerrainBaseMapShader();
     LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
@@ -551,7 +551,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesPlaceATerrainsChunkInEachOfItsSy
     mapping.m_TerrainChunks = {{0, 2, 1}};
     mapping.RebuildRendererMap();
 
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager = std::make_unique<GIKitRuntimeManager>(1);
     m_Manager->LoadGIData(folder);
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -575,7 +575,7 @@ TEST_F(EnlightenRuntimeGLESTest, MaterialUpdatesPlaceATerrainsChunkInEachOfItsSy
 
 // The overlay over a 64 x 64 picture: a 2 x 1 texture fitted at scale 1 into 54 x 27 texels at
 // (5, 5), in a white frame one texel around it.
-TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
+TEST_F(GIKitRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
 {
     InstallDebugShaders();
     Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
@@ -602,7 +602,7 @@ TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsTheTextureInItsFrame)
 
 // A selected terrain's layout is its quad at its rectangle in its system (the right half here),
 // drawn over the texture in the layout colour.
-TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsATerrainsLayoutOverTheTexture)
+TEST_F(GIKitRuntimeGLESTest, TheDebugOverlayDrawsATerrainsLayoutOverTheTexture)
 {
     LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
     InstallDebugShaders();
@@ -634,7 +634,7 @@ TEST_F(EnlightenRuntimeGLESTest, TheDebugOverlayDrawsATerrainsLayoutOverTheTextu
 
 // After a camera has rendered, the runtime draws the overlay of the selected renderer's system:
 // here its albedo image of 128 grey, fitted into the 64 x 64 target.
-TEST_F(EnlightenRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRenderer)
+TEST_F(GIKitRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRenderer)
 {
     LightmapSettings& settings = GILightingEnvironment::InstallLightmapSettings();
     GILightingEnvironment::InstallRenderSettings();
@@ -648,7 +648,7 @@ TEST_F(EnlightenRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRende
     mapping.m_Renderers = {{renderer.GetInstanceID(), {1.0f, 1.0f, 0.0f, 0.0f}, 0, GITestHash(70, 1)}};
     mapping.m_Systems[0].rendererSize = 1;
     mapping.RebuildRendererMap();
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(1);
+    m_Manager = std::make_unique<GIKitRuntimeManager>(1);
     m_Manager->LoadGIData(folder);
     m_Manager->GetUpdateManager()->FlushAndWait();
     m_Manager->Update();
@@ -656,14 +656,14 @@ TEST_F(EnlightenRuntimeGLESTest, TheCameraDrawsTheDebugOverlayOfTheSelectedRende
     CreateGIDebugViewState();
     GIDebugViewState& state = *GetGIDebugViewState();
     state.textureType = kGIDebugAlbedo;
-    SetIEnlighten(m_Manager.get());
+    SetIGIKit(m_Manager.get());
     // Nothing selected: the picture is the camera's alone.
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
     ExpectPixelNear(At(10, 10), Pixel{64, 128, 191, 255}, 1);
     SelectGIDebugSystem(state, 0);
     ASSERT_EQ(state.renderer, renderer.GetInstanceID());
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
-    SetIEnlighten(nullptr);
+    SetIGIKit(nullptr);
     ASSERT_NE(state.texture, nullptr);
     EXPECT_EQ(state.texture->GetFilterMode(), 0) << "the texture's own filter mode is put back";
     ExpectPixelNear(At(10, 10), Pixel{128, 128, 128, 255}, 1);

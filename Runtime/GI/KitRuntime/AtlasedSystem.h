@@ -7,7 +7,7 @@
 
 #include "Host/GIKit/UpdateManager.h"
 
-class EnlightenRuntimeManager;
+class GIKitRuntimeManager;
 
 struct GIAtlas
 {
@@ -26,7 +26,7 @@ struct GIAtlas
 class AtlasedSystem final : public gikit::CpuSystem
 {
 public:
-    explicit AtlasedSystem(EnlightenRuntimeManager& runtime) : m_Runtime(runtime) {}
+    explicit AtlasedSystem(GIKitRuntimeManager& runtime) : m_Runtime(runtime) {}
     ~AtlasedSystem() override;
     gikit::IGpuTexture* CreateOutputTexture(gikit::IGpuTextureAllocator* allocator, int32_t outputIndex,
                                             int32_t format) override;
@@ -35,6 +35,6 @@ public:
     GIAtlas* GetAtlas() const { return m_Atlas; }
 
 private:
-    EnlightenRuntimeManager& m_Runtime;
+    GIKitRuntimeManager& m_Runtime;
     GIAtlas* m_Atlas = nullptr;
 };

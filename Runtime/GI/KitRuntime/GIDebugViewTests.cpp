@@ -1,12 +1,12 @@
 // The GI debug view on the recording device: the state as the engine makes it, the selection
 // over the scene's GI renderers, the overlay's placement and what is drawn without its shaders.
-#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/KitRuntime/GIDebugView.h"
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
-#include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GISceneContent.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ TEST_F(GILightingTest, TheStateAsTheEngineMakesItDrawsNothing)
 {
     EXPECT_FALSE(HasGIDebugViewState());
     InstallLightmapSettings();
-    InitializeEnlightenModule();
+    InitializeGIKitModule();
     ASSERT_TRUE(HasGIDebugViewState());
     GIDebugViewState& state = *GetGIDebugViewState();
     EXPECT_EQ(state.renderer, 0);
@@ -29,10 +29,10 @@ TEST_F(GILightingTest, TheStateAsTheEngineMakesItDrawsNothing)
     EXPECT_FALSE(state.autoCycle);
     EXPECT_EQ(state.interval, 2.0f);
     const size_t calls = Recording().GetCalls().size();
-    GetEnlightenRuntimeManager()->DrawDebugView(1024, 768);
+    GetGIKitRuntimeManager()->DrawDebugView(1024, 768);
     EXPECT_EQ(Recording().GetCalls().size(), calls);
     EXPECT_EQ(state.texture, nullptr);
-    CleanupEnlightenModule();
+    CleanupGIKitModule();
     EXPECT_FALSE(HasGIDebugViewState());
 }
 

@@ -7,7 +7,7 @@
 
 #include "Host/GIKit/KitTestSupport.h"
 #include "Runtime/Core/Threads/DispatchSemaphore.h"
-#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/KitRuntime/HLRTManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ThreadCreationRefused.h"
 
@@ -30,7 +30,7 @@ TEST(HLRTThreadGroupTest, StartingAgainStopsTheOldThreadsAndStoppingTwiceIsHarml
     group->Start();
     group->Stop();
     group->Stop();
-    EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for Enlighten.\n"), 2u);
+    EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for the GI kit.\n"), 2u);
     EXPECT_EQ(CountLines(capture, "  Thread -> id: "), 6u);
     for (const CapturedConsoleLine& line : capture.GetConsoleLines())
     {
@@ -64,7 +64,7 @@ TEST_F(HLRTThreadGroupSolveTest, EveryWorkerRunsItsTaskOfEachSolveStep)
         EXPECT_EQ(solver.system->textures[0]->pixels, alone);
     }
     group->Release();
-    EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for Enlighten.\n"), 1u);
+    EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for the GI kit.\n"), 1u);
 }
 // The engine's group, started by the kit's worker only once the test has made the system refuse
 // every later thread: the kit's worker runs, the group's own threads do not.
@@ -129,7 +129,7 @@ TEST_F(HLRTThreadGroupSolveTest, TheTasksOfWorkersWithoutThreadsRunOnTheCallerAn
         solver.SolveAndCommit();
         EXPECT_EQ(solver.system->textures[0]->pixels, alone);
     }
-    EXPECT_EQ(capture.CountMessage("Error creating thread 'EnlightenWorker': " + std::to_string(EAGAIN)), 3u);
+    EXPECT_EQ(capture.CountMessage("Error creating thread 'GIKitWorker': " + std::to_string(EAGAIN)), 3u);
     EXPECT_EQ(capture.GetMessages().size(), 3u);
     EXPECT_EQ(CountLines(capture, "  Thread -> id: "), 0u);
 }

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-class EnlightenRuntimeManager;
+class GIKitRuntimeManager;
 class Object;
 class Texture2D;
 
@@ -39,9 +39,9 @@ bool HasGIDebugViewState();
 void CreateGIDebugViewState();
 void DestroyGIDebugViewState();
 
-// The camera's post-render call (through the runtime's IEnlighten), with the size of the screen
+// The camera's post-render call (through the runtime's IGIKit), with the size of the screen
 // drawn on; nothing without the runtime.
-void DrawGIDebugView(GIDebugViewState& state, EnlightenRuntimeManager* runtime, int32_t screenWidth,
+void DrawGIDebugView(GIDebugViewState& state, GIKitRuntimeManager* runtime, int32_t screenWidth,
                      int32_t screenHeight);
 // Moves the selection by step entries of the scene's GI renderers, wrapping around.
 void SelectGIDebugSystem(GIDebugViewState& state, int32_t step);

@@ -12,8 +12,8 @@
 
 #include "Host/GIKit/UpdateManager.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
-#include "Runtime/GI/Enlighten/AtlasedSystem.h"
-#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/KitRuntime/AtlasedSystem.h"
+#include "Runtime/GI/KitRuntime/HLRTManager.h"
 #include "Runtime/GI/Realtime/GIDataStore.h"
 #include "Runtime/GI/Realtime/Hash128Set.h"
 #include "Runtime/GI/Realtime/KolviGPUTexture.h"
@@ -50,16 +50,16 @@ constexpr int32_t kGIEnvironmentResolution = 8;
 // Makes the threads the kit solves on, for a worker count; the manager releases them.
 using GIThreadGroupFactory = std::function<gikit::IThreadGroup*(int32_t threadCount)>;
 
-class EnlightenRuntimeManager final : public IEnlighten
+class GIKitRuntimeManager final : public IGIKit
 {
 public:
     // processorCount: read once; the worker count follows it and the CPU-usage setting. Tests
-    // hand in threads they control; the engine's are "EnlightenWorker" threads.
-    explicit EnlightenRuntimeManager(int32_t processorCount,
+    // hand in threads they control; the engine's are "GIKitWorker" threads.
+    explicit GIKitRuntimeManager(int32_t processorCount,
                                      GIThreadGroupFactory createThreadGroup = &CreateHLRTThreadGroup);
-    ~EnlightenRuntimeManager();
-    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
-    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+    ~GIKitRuntimeManager();
+    GIKitRuntimeManager(const GIKitRuntimeManager&) = delete;
+    GIKitRuntimeManager& operator=(const GIKitRuntimeManager&) = delete;
 
     bool UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf& color) override;
     bool ScheduleRendererMaterialUpdate(int32_t rendererInstanceID) override;
@@ -180,9 +180,9 @@ private:
 std::string GIFolderOfScenePath(const std::string& scenePath);
 
 // The engine's one manager between start-up and shutdown.
-bool IsEnlightenRuntimeManagerCreated();
-EnlightenRuntimeManager* GetEnlightenRuntimeManager();
-void InitializeEnlightenModule();
-void CleanupEnlightenModule();
+bool IsGIKitRuntimeManagerCreated();
+GIKitRuntimeManager* GetGIKitRuntimeManager();
+void InitializeGIKitModule();
+void CleanupGIKitModule();
 // The player loop's GI hook.
-void UpdateEnlightenModule();
+void UpdateGIKitModule();

@@ -1,11 +1,11 @@
-#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/KitRuntime/HLRTManager.h"
 
 #include <cmath>
 #include <cstddef>
 
 #include "Host/GIKit/GeoAllocator.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ protected:
     }
 
     gikit::AnsiAllocator m_Allocator;
-    EnlightenRuntimeManager m_Runtime{1};
+    GIKitRuntimeManager m_Runtime{1};
     HLRTManager* m_Kit = nullptr;
 };
 

@@ -1,7 +1,7 @@
-#include "Runtime/GI/Enlighten/GIChangeHashes.h"
+#include "Runtime/GI/KitRuntime/GIChangeHashes.h"
 
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
 
 namespace
 {

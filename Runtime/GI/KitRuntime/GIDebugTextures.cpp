@@ -9,7 +9,7 @@
 #include "Host/GIKit/UpdateManager.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
 #include "Runtime/GI/Realtime/GITextures.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -42,7 +42,7 @@ void CopyTexelRows(const uint8_t* source, int32_t sourceRowBytes, uint8_t* desti
 }
 } // namespace
 
-Hash128 EnlightenRuntimeManager::GetDebugTextureVersion(const Hash128& systemGuid, int32_t kind) const
+Hash128 GIKitRuntimeManager::GetDebugTextureVersion(const Hash128& systemGuid, int32_t kind) const
 {
     uint64_t s1 = systemGuid.u64[0], s2 = systemGuid.u64[1];
     ComputeHash128(&kind, sizeof(kind), s1, s2);
@@ -53,7 +53,7 @@ Hash128 EnlightenRuntimeManager::GetDebugTextureVersion(const Hash128& systemGui
     return Hash128{{s1, s2}};
 }
 
-bool EnlightenRuntimeManager::GetDebugTextureSize(const Hash128& systemGuid, int32_t kind, int32_t& width,
+bool GIKitRuntimeManager::GetDebugTextureSize(const Hash128& systemGuid, int32_t kind, int32_t& width,
                                                   int32_t& height)
 {
     if (kind == kGIDebugInputLighting)
@@ -84,14 +84,14 @@ bool EnlightenRuntimeManager::GetDebugTextureSize(const Hash128& systemGuid, int
     return false;
 }
 
-int32_t EnlightenRuntimeManager::GetInputLightingPointCount(const Hash128& systemGuid)
+int32_t GIKitRuntimeManager::GetInputLightingPointCount(const Hash128& systemGuid)
 {
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
     const RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
     return data ? gikit::GetNumberOfPointsInInputWorkspace(data->inputWorkspace) : -1;
 }
 
-bool EnlightenRuntimeManager::CopyInputLightingPoints(const Hash128& systemGuid,
+bool GIKitRuntimeManager::CopyInputLightingPoints(const Hash128& systemGuid,
                                                       std::vector<GIInputLightingPoint>& points)
 {
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
@@ -124,7 +124,7 @@ bool EnlightenRuntimeManager::CopyInputLightingPoints(const Hash128& systemGuid,
     return true;
 }
 
-bool EnlightenRuntimeManager::ExtractDebugPixels(const Hash128& systemGuid, int32_t kind, uint8_t* destination,
+bool GIKitRuntimeManager::ExtractDebugPixels(const Hash128& systemGuid, int32_t kind, uint8_t* destination,
                                                  size_t texelCount)
 {
     if (kind == kGIDebugInputLighting)
@@ -153,7 +153,7 @@ bool EnlightenRuntimeManager::ExtractDebugPixels(const Hash128& systemGuid, int3
     return true;
 }
 
-Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int32_t kind)
+Texture2D* GIKitRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int32_t kind)
 {
     int32_t width = 0, height = 0;
     const RealtimeGISceneMapping* mapping = GetDebugSceneMapping();

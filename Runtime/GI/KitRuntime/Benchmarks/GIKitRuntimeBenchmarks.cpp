@@ -7,10 +7,10 @@
 #include "Host/GIKit/GeoAllocator.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/GIChangeHashes.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
-#include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIChangeHashes.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GISceneContent.h"
 #include "Runtime/GI/Realtime/DataFiles/Testing/CountingMemoryFileSystem.h"
 
 // The runtime manager's frame with 64 systems in one atlas and 32 lights that do not change,
@@ -60,10 +60,10 @@ struct LitScene
     gikit::AnsiAllocator allocator;
     LightmapSettings* settings = nullptr;
     std::vector<Light*> lights;
-    std::optional<EnlightenRuntimeManager> manager;
+    std::optional<GIKitRuntimeManager> manager;
 };
 
-void BM_EnlightenRuntimeManagerUpdate(benchmark::State& state)
+void BM_GIKitRuntimeManagerUpdate(benchmark::State& state)
 {
     LitScene scene(32);
     scene.manager->LoadGIData("count:/GI");
@@ -83,7 +83,7 @@ void BM_EnlightenRuntimeManagerUpdate(benchmark::State& state)
     state.counters["lights"] = double(heldLights);
     state.counters["systems"] = double(scene.manager->GetSystemCount());
 }
-BENCHMARK(BM_EnlightenRuntimeManagerUpdate);
+BENCHMARK(BM_GIKitRuntimeManagerUpdate);
 
 // The peer: the light collection and hashes alone.
 void BM_GILightHashLoop(benchmark::State& state)

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Hashing/Hash128.h"
 
 class DispatchSemaphore;
-class EnlightenRuntimeManager;
+class GIKitRuntimeManager;
 class Light;
 class Thread;
 
@@ -20,7 +20,7 @@ class Thread;
 class HLRTManager final : public gikit::MultithreadCpuUpdateManager
 {
 public:
-    HLRTManager(const gikit::UpdateManagerProperties& properties, EnlightenRuntimeManager& runtime)
+    HLRTManager(const gikit::UpdateManagerProperties& properties, GIKitRuntimeManager& runtime)
         : MultithreadCpuUpdateManager(properties), m_Runtime(runtime)
     {
     }
@@ -28,10 +28,10 @@ public:
     gikit::CpuSystem* CreateSystem() override;
 
 private:
-    EnlightenRuntimeManager& m_Runtime;
+    GIKitRuntimeManager& m_Runtime;
 };
 
-HLRTManager* CreateHLRTManager(const gikit::UpdateManagerProperties& properties, EnlightenRuntimeManager& runtime);
+HLRTManager* CreateHLRTManager(const gikit::UpdateManagerProperties& properties, GIKitRuntimeManager& runtime);
 
 struct HLRTWorker
 {
@@ -46,7 +46,7 @@ struct HLRTWorker
     void RunTask();
 };
 
-// A fixed number of "EnlightenWorker" threads, each woken by its start semaphore for one task
+// A fixed number of "GIKitWorker" threads, each woken by its start semaphore for one task
 // and answering through its done semaphore. The task of a worker whose thread the system refused
 // runs on the thread that executes the tasks, after it has woken the others.
 class HLRTThreadGroup final : public gikit::IThreadGroup

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
 #include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +15,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
-#include "Runtime/GI/Enlighten/GIChangeHashes.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
-#include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
+#include "Runtime/GI/KitRuntime/GIChangeHashes.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GISceneContent.h"
 #include "Runtime/GI/Realtime/DataFiles/GIFilesTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Testing/LogCapture.h"
@@ -71,7 +71,7 @@ private:
     bool m_Open = false;
 };
 
-class EnlightenRuntimeManagerTest : public GIFilesTest, public GILightingEnvironment
+class GIKitRuntimeManagerTest : public GIFilesTest, public GILightingEnvironment
 {
 protected:
     void SetUp() override
@@ -86,7 +86,7 @@ protected:
         m_Render->m_AmbientMode = RenderSettings::kAmbientFlat;
         m_Render->m_AmbientSkyColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
         m_Render->m_AmbientIntensity = 1.0f;
-        m_Manager = std::make_unique<EnlightenRuntimeManager>(GetProcessorCount());
+        m_Manager = std::make_unique<GIKitRuntimeManager>(GetProcessorCount());
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ protected:
     std::set<uint64_t> m_Written;
     LightmapSettings* m_Settings = nullptr;
     RenderSettings* m_Render = nullptr;
-    std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+    std::unique_ptr<GIKitRuntimeManager> m_Manager;
 };
 
 TEST(GIFolderTest, ASceneKeepsItsGIDataInAFolderOfItsNameBesideIt)
@@ -153,7 +153,7 @@ TEST(GIFolderTest, ASceneKeepsItsGIDataInAFolderOfItsNameBesideIt)
     EXPECT_EQ(GIFolderOfScenePath("Main.level"), "GI/Main");
 }
 
-TEST_F(EnlightenRuntimeManagerTest, ASceneWithoutGIDataStartsTheUpdateManagerQuietly)
+TEST_F(GIKitRuntimeManagerTest, ASceneWithoutGIDataStartsTheUpdateManagerQuietly)
 {
     LogCapture capture;
     m_Manager->LoadGIData(m_Folder);
@@ -164,27 +164,27 @@ TEST_F(EnlightenRuntimeManagerTest, ASceneWithoutGIDataStartsTheUpdateManagerQui
     EXPECT_EQ(m_Manager->GetAtlasCount(), 0u);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, AMissingMaterialFileIsReportedButTheSystemIsStillAdded)
+TEST_F(GIKitRuntimeManagerTest, AMissingMaterialFileIsReportedButTheSystemIsStillAdded)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 0, 0}}, 1);
     RemoveFile(kRadiosityA, GIDataFileKind::kMaterialData);
     LogCapture capture;
     m_Manager->LoadGIData(m_Folder);
-    EXPECT_EQ(capture.CountMessage("Failed loading Enlighten system data for hash: 0x" + Hash128ToString(kRadiosityA)),
+    EXPECT_EQ(capture.CountMessage("Failed loading GI kit system data for hash: 0x" + Hash128ToString(kRadiosityA)),
               1u);
-    EXPECT_EQ(CountStartingWith(capture, "Error adding Enlighten system data"), 0u);
+    EXPECT_EQ(CountStartingWith(capture, "Error adding GI kit system data"), 0u);
     EXPECT_EQ(m_Manager->GetSystemCount(), 1u);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, AMissingSystemCoreLeavesTheSystemOut)
+TEST_F(GIKitRuntimeManagerTest, AMissingSystemCoreLeavesTheSystemOut)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 0, 0}}, 1);
     RemoveFile(kRadiosityA, GIDataFileKind::kRadSystemCore);
     LogCapture capture;
     m_Manager->LoadGIData(m_Folder);
     const std::string hex = Hash128ToString(kRadiosityA);
-    EXPECT_EQ(capture.CountMessage("Failed loading Enlighten system data for hash: 0x" + hex), 1u);
-    EXPECT_GE(capture.CountMessage("Error adding Enlighten system data: " + hex + ". RadiosityData is missing."), 1u);
+    EXPECT_EQ(capture.CountMessage("Failed loading GI kit system data for hash: 0x" + hex), 1u);
+    EXPECT_GE(capture.CountMessage("Error adding GI kit system data: " + hex + ". RadiosityData is missing."), 1u);
     EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
     // The atlas's first system has no output: black stands in, with one warning per load.
     EXPECT_EQ(capture.CountMessage("GI output for inputsystem: " + Hash128ToString(kInputA) + " (" + hex +
@@ -197,7 +197,7 @@ TEST_F(EnlightenRuntimeManagerTest, AMissingSystemCoreLeavesTheSystemOut)
     EXPECT_EQ(triple[2], black);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, ReloadingAfterAnUnloadDropsOnlyTheUnloadedSystems)
+TEST_F(GIKitRuntimeManagerTest, ReloadingAfterAnUnloadDropsOnlyTheUnloadedSystems)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 0, 0}, {kInputB, kRadiosityB, 0, 4, 0}}, 1);
     m_Manager->LoadGIData(m_Folder);
@@ -226,7 +226,7 @@ TEST_F(EnlightenRuntimeManagerTest, ReloadingAfterAnUnloadDropsOnlyTheUnloadedSy
     EXPECT_EQ(m_Manager->GetAtlasCount(), 0u);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, DirectionalOutputUsesAllThreeTextures)
+TEST_F(GIKitRuntimeManagerTest, DirectionalOutputUsesAllThreeTextures)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 4, 6}}, 1, 1);
     m_Manager->LoadGIData(m_Folder);
@@ -244,7 +244,7 @@ TEST_F(EnlightenRuntimeManagerTest, DirectionalOutputUsesAllThreeTextures)
         EXPECT_EQ(triple[size_t(slot)], AtlasTexture(0, slot)->GetTextureID()) << slot;
 }
 
-TEST_F(EnlightenRuntimeManagerTest, AFlatWhiteSkyLightsTheSystemsAtlasRegion)
+TEST_F(GIKitRuntimeManagerTest, AFlatWhiteSkyLightsTheSystemsAtlasRegion)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 2, 4}}, 1);
     m_Manager->LoadGIData(m_Folder);
@@ -265,7 +265,7 @@ TEST_F(EnlightenRuntimeManagerTest, AFlatWhiteSkyLightsTheSystemsAtlasRegion)
     EXPECT_GE(m_Manager->GetOutputUploadCount(), 1);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, ANewCPUUsageRestartsTheKitWithEverythingReAdded)
+TEST_F(GIKitRuntimeManagerTest, ANewCPUUsageRestartsTheKitWithEverythingReAdded)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 0, 0}, {kInputB, kRadiosityB, 0, 4, 0}}, 1);
     m_Manager->LoadGIData(m_Folder);
@@ -280,7 +280,7 @@ TEST_F(EnlightenRuntimeManagerTest, ANewCPUUsageRestartsTheKitWithEverythingReAd
     const auto lines = capture.GetConsoleLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const CapturedConsoleLine& line) {
-                                return line.text == "Setting up 4 worker threads for Enlighten.\n";
+                                return line.text == "Setting up 4 worker threads for the GI kit.\n";
                             }),
               1);
     EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
@@ -290,10 +290,10 @@ TEST_F(EnlightenRuntimeManagerTest, ANewCPUUsageRestartsTheKitWithEverythingReAd
     EXPECT_EQ(Texel(*AtlasTexture(0, 0), 5, 1), (std::array<uint8_t, 4>{255, 255, 255, 51}));
 }
 
-TEST_F(EnlightenRuntimeManagerTest, WhileTheKitsWorkerIsBusyTheFrameSendsNothing)
+TEST_F(GIKitRuntimeManagerTest, WhileTheKitsWorkerIsBusyTheFrameSendsNothing)
 {
     GatedThreadGroup* group = nullptr;
-    m_Manager = std::make_unique<EnlightenRuntimeManager>(GetProcessorCount(), [&group](int32_t) {
+    m_Manager = std::make_unique<GIKitRuntimeManager>(GetProcessorCount(), [&group](int32_t) {
         group = new GatedThreadGroup;
         return group;
     });
@@ -320,7 +320,7 @@ TEST_F(EnlightenRuntimeManagerTest, WhileTheKitsWorkerIsBusyTheFrameSendsNothing
     EXPECT_NE(m_Manager->GetEnvironmentSignature(), signature);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, WithRealtimeGIOffTheFrameDoesNothing)
+TEST_F(GIKitRuntimeManagerTest, WithRealtimeGIOffTheFrameDoesNothing)
 {
     m_Manager->LoadGIData(m_Folder);
     m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
@@ -334,7 +334,7 @@ TEST_F(EnlightenRuntimeManagerTest, WithRealtimeGIOffTheFrameDoesNothing)
     EXPECT_EQ(m_Manager->GetLights().GetCount(), 1u);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, AChangedLightIsReplacedInTheSameFrame)
+TEST_F(GIKitRuntimeManagerTest, AChangedLightIsReplacedInTheSameFrame)
 {
     m_Manager->LoadGIData(m_Folder);
     Light& light = NewLight(kLightSpot);
@@ -350,7 +350,7 @@ TEST_F(EnlightenRuntimeManagerTest, AChangedLightIsReplacedInTheSameFrame)
     EXPECT_EQ(m_Manager->GetLights().GetSortedEntries()[0].payload, light.GetInstanceID());
 }
 
-TEST_F(EnlightenRuntimeManagerTest, NoAmbientIntensityRemovesTheEnvironmentOnce)
+TEST_F(GIKitRuntimeManagerTest, NoAmbientIntensityRemovesTheEnvironmentOnce)
 {
     m_Render->m_AmbientIntensity = 0.0f;
     m_Manager->LoadGIData(m_Folder);
@@ -367,7 +367,7 @@ TEST_F(EnlightenRuntimeManagerTest, NoAmbientIntensityRemovesTheEnvironmentOnce)
     EXPECT_EQ(m_Manager->GetEnvironmentSignature(), ComputeGIEnvironmentHash(*m_Render, false));
 }
 
-TEST_F(EnlightenRuntimeManagerTest, TrilightClampsBeforeLinearisingAndFlatDoesNot)
+TEST_F(GIKitRuntimeManagerTest, TrilightClampsBeforeLinearisingAndFlatDoesNot)
 {
     std::vector<float> texels(size_t(kGIEnvironmentResolution) * kGIEnvironmentResolution * 24);
     const size_t face = size_t(kGIEnvironmentResolution) * kGIEnvironmentResolution * 4;
@@ -391,7 +391,7 @@ TEST_F(EnlightenRuntimeManagerTest, TrilightClampsBeforeLinearisingAndFlatDoesNo
     EXPECT_EQ(texels[4 * face + 3], 2.0f);
 }
 
-TEST_F(EnlightenRuntimeManagerTest, ProbeSetsWriteIntoTheLightProbesAndFollowTheirResize)
+TEST_F(GIKitRuntimeManagerTest, ProbeSetsWriteIntoTheLightProbesAndFollowTheirResize)
 {
     const Hash128 probeHash = HashOf(300, 3), probeGuid = HashOf(301, 3);
     LightProbes& probes = *CreateObject<LightProbes>(kMemBaseObject);
@@ -428,7 +428,7 @@ TEST_F(EnlightenRuntimeManagerTest, ProbeSetsWriteIntoTheLightProbesAndFollowThe
     EXPECT_TRUE(capture.GetMessages().empty());
 }
 
-TEST_F(EnlightenRuntimeManagerTest, TheFalloffTableFollowsTheEngineAttenuation)
+TEST_F(GIKitRuntimeManagerTest, TheFalloffTableFollowsTheEngineAttenuation)
 {
     const gikit::GILightFalloffTable* table = m_Manager->GetLightFalloffTable();
     ASSERT_EQ(m_Manager->GetLightFalloffTable(), table) << "one table for the manager's life";
@@ -443,18 +443,18 @@ TEST_F(EnlightenRuntimeManagerTest, TheFalloffTableFollowsTheEngineAttenuation)
 
 namespace
 {
-TEST(EnlightenModuleTest, StartUpRegistersTheManagerAndTheGIHookAndShutdownClearsThem)
+TEST(GIKitModuleTest, StartUpRegistersTheManagerAndTheGIHookAndShutdownClearsThem)
 {
-    ASSERT_FALSE(IsEnlightenRuntimeManagerCreated());
-    InitializeEnlightenModule();
-    ASSERT_TRUE(IsEnlightenRuntimeManagerCreated());
-    EXPECT_EQ(GetIEnlighten(), GetEnlightenRuntimeManager());
-    EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, &UpdateEnlightenModule);
-    EXPECT_EQ(GetEnlightenRuntimeManager()->GetUpdateManager(), nullptr) << "the kit starts with the first load";
-    UpdateEnlightenModule(); // without lightmap settings: nothing to do
-    CleanupEnlightenModule();
-    EXPECT_FALSE(IsEnlightenRuntimeManagerCreated());
-    EXPECT_EQ(GetIEnlighten(), nullptr);
+    ASSERT_FALSE(IsGIKitRuntimeManagerCreated());
+    InitializeGIKitModule();
+    ASSERT_TRUE(IsGIKitRuntimeManagerCreated());
+    EXPECT_EQ(GetIGIKit(), GetGIKitRuntimeManager());
+    EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, &UpdateGIKitModule);
+    EXPECT_EQ(GetGIKitRuntimeManager()->GetUpdateManager(), nullptr) << "the kit starts with the first load";
+    UpdateGIKitModule(); // without lightmap settings: nothing to do
+    CleanupGIKitModule();
+    EXPECT_FALSE(IsGIKitRuntimeManagerCreated());
+    EXPECT_EQ(GetIGIKit(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, nullptr);
     EXPECT_EQ(gikit::GetGlobalAllocator(), nullptr);
 }
@@ -462,7 +462,7 @@ TEST(EnlightenModuleTest, StartUpRegistersTheManagerAndTheGIHookAndShutdownClear
 
 // The debug view's textures. Systems of width x height output (both points' texels alternate),
 // written before the mapping lists them.
-class GIDebugTextureTest : public EnlightenRuntimeManagerTest
+class GIDebugTextureTest : public GIKitRuntimeManagerTest
 {
 protected:
     void WriteSystem(const Hash128& input, const Hash128& radiosity, int32_t width, int32_t height)

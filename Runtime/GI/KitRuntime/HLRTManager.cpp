@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/KitRuntime/HLRTManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "Runtime/Core/Threads/DispatchSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/KitRuntime/AtlasedSystem.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace
@@ -77,7 +77,7 @@ gikit::CpuSystem* HLRTManager::CreateSystem()
     return gikit::GeoNew<AtlasedSystem>(m_Runtime);
 }
 
-HLRTManager* CreateHLRTManager(const gikit::UpdateManagerProperties& properties, EnlightenRuntimeManager& runtime)
+HLRTManager* CreateHLRTManager(const gikit::UpdateManagerProperties& properties, GIKitRuntimeManager& runtime)
 {
     return gikit::GeoNew<HLRTManager>(properties, runtime);
 }
@@ -119,14 +119,14 @@ void HLRTThreadGroup::Start()
         DispatchSemaphore::Create(m_Workers[i]->startSemaphore);
         DispatchSemaphore::Create(m_Workers[i]->doneSemaphore);
     }
-    ConsolePrint("Setting up %d worker threads for Enlighten.\n", m_ThreadCount);
+    ConsolePrint("Setting up %d worker threads for the GI kit.\n", m_ThreadCount);
     for (size_t i = 0; i < count; ++i)
     {
         HLRTWorker& worker = *m_Workers[i];
         worker.task = nullptr;
         worker.thread = m_Threads[i];
         ResetSemaphore(worker.startSemaphore);
-        m_Threads[i]->SetName("EnlightenWorker");
+        m_Threads[i]->SetName("GIKitWorker");
         // Set before the thread starts: Run applies it, so the thread never writes its own record.
         m_Threads[i]->SetPriority(kBelowNormalPriority);
         // Run logs a thread the system refuses; Execute then runs that worker's task itself.

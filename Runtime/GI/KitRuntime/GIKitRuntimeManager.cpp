@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +15,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
-#include "Runtime/GI/Enlighten/GIChangeHashes.h"
-#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIChangeHashes.h"
+#include "Runtime/GI/KitRuntime/GIDebugView.h"
 #include "Runtime/GI/Realtime/GITextures.h"
 #include "Runtime/GI/Realtime/KolviGPUTextureUpdater.h"
 #include "Runtime/Lighting/Light.h"
@@ -270,12 +270,12 @@ void AtlasedSystem::CommitOutputTextures()
     }
 }
 
-EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount, GIThreadGroupFactory createThreadGroup)
+GIKitRuntimeManager::GIKitRuntimeManager(int32_t processorCount, GIThreadGroupFactory createThreadGroup)
     : m_CreateThreadGroup(std::move(createThreadGroup)), m_ProcessorCount(processorCount)
 {
 }
 
-EnlightenRuntimeManager::~EnlightenRuntimeManager()
+GIKitRuntimeManager::~GIKitRuntimeManager()
 {
     if (LightProbes* probes = GetLightProbes())
         probes->SetRealtimeCoefficients(nullptr);
@@ -285,7 +285,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         KV_FREE(kMemGI, m_EnvironmentTexels);
 }
 
-bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf& color)
+bool GIKitRuntimeManager::UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf& color)
 {
     const RealtimeGISceneMapping* mapping = GetSceneMapping();
     const RealtimeGIRendererInformation* renderer = mapping ? mapping->FindRendererInformation(rendererInstanceID) : nullptr;
@@ -300,7 +300,7 @@ bool EnlightenRuntimeManager::UpdateRendererEmissiveColor(int32_t rendererInstan
     return true;
 }
 
-bool EnlightenRuntimeManager::ScheduleRendererMaterialUpdate(int32_t rendererInstanceID)
+bool GIKitRuntimeManager::ScheduleRendererMaterialUpdate(int32_t rendererInstanceID)
 {
     const RealtimeGISceneMapping* mapping = GetSceneMapping();
     const Hash128 system = mapping ? mapping->GetInputSystemHash(rendererInstanceID) : Hash128{};
@@ -310,19 +310,19 @@ bool EnlightenRuntimeManager::ScheduleRendererMaterialUpdate(int32_t rendererIns
     return true;
 }
 
-void EnlightenRuntimeManager::ScheduleAllMaterialUpdates()
+void GIKitRuntimeManager::ScheduleAllMaterialUpdates()
 {
     for (const auto& [guid, system] : m_SystemsByGuid)
         m_PendingMaterialUpdates.Insert(guid);
 }
 
-void EnlightenRuntimeManager::DrawDebugView(int32_t screenWidth, int32_t screenHeight)
+void GIKitRuntimeManager::DrawDebugView(int32_t screenWidth, int32_t screenHeight)
 {
     if (GIDebugViewState* state = GetGIDebugViewState())
         DrawGIDebugView(*state, this, screenWidth, screenHeight);
 }
 
-void EnlightenRuntimeManager::LoadSceneData(int32_t sceneHandle)
+void GIKitRuntimeManager::LoadSceneData(int32_t sceneHandle)
 {
     const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     const RuntimeScene* scene = scenes ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
@@ -340,7 +340,7 @@ std::string GIFolderOfScenePath(const std::string& scenePath)
     return JoinPath(JoinPath(ParentPath(scenePath), "GI"), RemoveExtension(LastPathComponent(scenePath)));
 }
 
-void EnlightenRuntimeManager::LoadGIData(const std::string& folder)
+void GIKitRuntimeManager::LoadGIData(const std::string& folder)
 {
     FlushUpdateManager();
     Hash128Set<> targetSystems, targetProbeSets;
@@ -381,7 +381,7 @@ void EnlightenRuntimeManager::LoadGIData(const std::string& folder)
     PublishOutputTextures();
 }
 
-void EnlightenRuntimeManager::LoadSystemData(const std::string& folder, Hash128Set<>& systems)
+void GIKitRuntimeManager::LoadSystemData(const std::string& folder, Hash128Set<>& systems)
 {
     for (const auto& entry : systems.GetSortedEntries())
     {
@@ -394,19 +394,19 @@ void EnlightenRuntimeManager::LoadSystemData(const std::string& folder, Hash128S
         loaded &= m_DataStore.LoadSystemCore(folder, hash);
         loaded &= m_DataStore.LoadMaterialData(folder, hash);
         if (!loaded)
-            KV_LOG_ERROR(FormatString("Failed loading Enlighten system data for hash: 0x%s",
+            KV_LOG_ERROR(FormatString("Failed loading GI kit system data for hash: 0x%s",
                                       Hash128ToString(hash).c_str()));
     }
 }
 
-void EnlightenRuntimeManager::LoadProbeSetData(const std::string& folder, Hash128Set<>& probeSets)
+void GIKitRuntimeManager::LoadProbeSetData(const std::string& folder, Hash128Set<>& probeSets)
 {
     for (const auto& entry : probeSets.GetSortedEntries())
         if (!m_DataStore.FindProbeSetData(entry.key))
             m_DataStore.LoadProbeSet(folder, entry.key);
 }
 
-void EnlightenRuntimeManager::ResizeProbeOutput(size_t probeCount)
+void GIKitRuntimeManager::ResizeProbeOutput(size_t probeCount)
 {
     // The held probe sets write into the array: they go first and are added again with
     // addresses into the new one.
@@ -416,7 +416,7 @@ void EnlightenRuntimeManager::ResizeProbeOutput(size_t probeCount)
     m_RealtimeProbeCoefficients.assign(probeCount, SphericalHarmonicsL2());
 }
 
-void EnlightenRuntimeManager::CopyProbeSetIndex()
+void GIKitRuntimeManager::CopyProbeSetIndex()
 {
     m_ProbeSetOffsets.clear();
     if (const LightProbes* probes = GetLightProbes())
@@ -425,20 +425,20 @@ void EnlightenRuntimeManager::CopyProbeSetIndex()
                 m_ProbeSetOffsets.emplace(entry.m_Hash, probes->FindProbeSetOffset(entry.m_Hash));
 }
 
-int32_t EnlightenRuntimeManager::ComputeWorkerThreadCount() const
+int32_t GIKitRuntimeManager::ComputeWorkerThreadCount() const
 {
     const LightmapSettings* settings = GetLightmapSettings();
     return ComputeGIWorkerThreadCount(m_ProcessorCount,
                                       settings ? settings->m_RuntimeCPUUsage : LightmapSettings::kDefaultRuntimeCPUUsage);
 }
 
-void EnlightenRuntimeManager::FlushUpdateManager()
+void GIKitRuntimeManager::FlushUpdateManager()
 {
     if (m_UpdateManager)
         m_UpdateManager->FlushAndWait();
 }
 
-void EnlightenRuntimeManager::ReleaseUpdateManager()
+void GIKitRuntimeManager::ReleaseUpdateManager()
 {
     if (m_UpdateManager)
     {
@@ -454,7 +454,7 @@ void EnlightenRuntimeManager::ReleaseUpdateManager()
     }
 }
 
-void EnlightenRuntimeManager::StartUpdateManager()
+void GIKitRuntimeManager::StartUpdateManager()
 {
     RemoveAllSystemsAndProbeSets(false);
     ReleaseUpdateManager();
@@ -477,7 +477,7 @@ void EnlightenRuntimeManager::StartUpdateManager()
     ApplyStoreContents();
 }
 
-void EnlightenRuntimeManager::ApplyStoreContents()
+void GIKitRuntimeManager::ApplyStoreContents()
 {
     if (!m_UpdateManager)
         StartUpdateManager();
@@ -487,14 +487,14 @@ void EnlightenRuntimeManager::ApplyStoreContents()
     ApplyProbeSets(probeSets, true);
 }
 
-void EnlightenRuntimeManager::RemoveAllSystemsAndProbeSets(bool unload)
+void GIKitRuntimeManager::RemoveAllSystemsAndProbeSets(bool unload)
 {
     Hash128Set<> none;
     ApplySystems(none, unload);
     ApplyProbeSets(none, unload);
 }
 
-void EnlightenRuntimeManager::ApplySystems(Hash128Set<>& target, bool unloadRemoved)
+void GIKitRuntimeManager::ApplySystems(Hash128Set<>& target, bool unloadRemoved)
 {
     std::vector<Hash128SetEntry<void>> added;
     std::vector<Hash128SetEntry<Hash128>> removed;
@@ -520,12 +520,12 @@ void EnlightenRuntimeManager::ApplySystems(Hash128Set<>& target, bool unloadRemo
         }
 }
 
-void EnlightenRuntimeManager::AddSystem(const Hash128& hash)
+void GIKitRuntimeManager::AddSystem(const Hash128& hash)
 {
     RadiosityData* data = m_DataStore.FindSystemData(hash);
     if (!data || !data->system)
     {
-        KV_LOG_WARNING(FormatString("Error adding Enlighten system data: %s. RadiosityData is missing.",
+        KV_LOG_WARNING(FormatString("Error adding GI kit system data: %s. RadiosityData is missing.",
                                     Hash128ToString(hash).c_str()));
         return;
     }
@@ -538,7 +538,7 @@ void EnlightenRuntimeManager::AddSystem(const Hash128& hash)
                                         visibility ? size_t(std::max(visibility->length, 0)) : 0);
     if (!system)
     {
-        KV_LOG_ERROR(FormatString("Error adding Enlighten system %s: Failed to allocate system.",
+        KV_LOG_ERROR(FormatString("Error adding GI kit system %s: Failed to allocate system.",
                                   Hash128ToString(guid).c_str()));
         return;
     }
@@ -546,7 +546,7 @@ void EnlightenRuntimeManager::AddSystem(const Hash128& hash)
     {
         gikit::MultithreadCpuUpdateManager::ReleaseSystem(system);
         m_UpdateManager->EnqueueRemoveSystem(guid);
-        KV_LOG_ERROR(FormatString("Error adding Enlighten system %s: Failed to add system to manager.",
+        KV_LOG_ERROR(FormatString("Error adding GI kit system %s: Failed to add system to manager.",
                                   Hash128ToString(guid).c_str()));
         return;
     }
@@ -557,7 +557,7 @@ void EnlightenRuntimeManager::AddSystem(const Hash128& hash)
     m_PendingMaterialUpdates.Insert(guid);
 }
 
-void EnlightenRuntimeManager::ApplyProbeSets(Hash128Set<>& target, bool unloadRemoved)
+void GIKitRuntimeManager::ApplyProbeSets(Hash128Set<>& target, bool unloadRemoved)
 {
     std::vector<Hash128SetEntry<void>> added;
     std::vector<Hash128SetEntry<Hash128>> removed;
@@ -583,12 +583,12 @@ void EnlightenRuntimeManager::ApplyProbeSets(Hash128Set<>& target, bool unloadRe
         }
 }
 
-void EnlightenRuntimeManager::AddProbeSet(const Hash128& hash)
+void GIKitRuntimeManager::AddProbeSet(const Hash128& hash)
 {
     ProbeSetData* data = m_DataStore.FindProbeSetData(hash);
     if (!data || !data->probeSet)
     {
-        KV_LOG_WARNING(FormatString("Error adding Enlighten probeset %s: Data not available.",
+        KV_LOG_WARNING(FormatString("Error adding GI kit probeset %s: Data not available.",
                                     Hash128ToString(hash).c_str()));
         return;
     }
@@ -607,14 +607,14 @@ void EnlightenRuntimeManager::AddProbeSet(const Hash128& hash)
         reinterpret_cast<float*>(m_RealtimeProbeCoefficients.data() + offset->second));
     if (!probeSet)
     {
-        KV_LOG_ERROR(FormatString("Error adding Enlighten probe set: Failed to allocate probe set %s.",
+        KV_LOG_ERROR(FormatString("Error adding GI kit probe set: Failed to allocate probe set %s.",
                                   Hash128ToString(guid).c_str()));
         return;
     }
     if (!m_UpdateManager->EnqueueAddProbeSet(probeSet))
     {
         gikit::MultithreadCpuUpdateManager::ReleaseProbeSet(probeSet);
-        KV_LOG_ERROR(FormatString("Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
+        KV_LOG_ERROR(FormatString("Error adding GI kit probe set: Failed to add probe set %s to update manager.",
                                   Hash128ToString(guid).c_str()));
         return;
     }
@@ -624,7 +624,7 @@ void EnlightenRuntimeManager::AddProbeSet(const Hash128& hash)
     m_LoadedProbeSets.Append({hash, guid});
 }
 
-void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
+void GIKitRuntimeManager::UpdateWorkerProperties(bool force)
 {
     const LightmapSettings* settings = GetLightmapSettings();
     const float bounceScale = settings ? settings->m_GISettings.m_BounceScale : 1.0f;
@@ -642,7 +642,7 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
     m_UpdateManager->EnqueueSetAllUpdateCounters(kUpdateContinuously);
 }
 
-void EnlightenRuntimeManager::Update()
+void GIKitRuntimeManager::Update()
 {
     if (!IsRealtimeGIEnabled() || !m_UpdateManager)
         return;
@@ -659,7 +659,7 @@ void EnlightenRuntimeManager::Update()
     UploadAndReleaseAtlases();
 }
 
-void EnlightenRuntimeManager::IssueReadyAlbedoUpdates()
+void GIKitRuntimeManager::IssueReadyAlbedoUpdates()
 {
     if (m_ReadyAlbedoUpdates.IsEmpty())
         return;
@@ -670,7 +670,7 @@ void EnlightenRuntimeManager::IssueReadyAlbedoUpdates()
     m_ReadyAlbedoUpdates.Clear();
 }
 
-void EnlightenRuntimeManager::ProcessPendingMaterialUpdates()
+void GIKitRuntimeManager::ProcessPendingMaterialUpdates()
 {
     for (const Hash128& guid : m_PendingMaterialUpdates)
         if (ComputeSystemMaterials(guid, IsRealtimeGIEnabled(), false))
@@ -678,7 +678,7 @@ void EnlightenRuntimeManager::ProcessPendingMaterialUpdates()
     m_PendingMaterialUpdates.Clear();
 }
 
-bool EnlightenRuntimeManager::ComputeSystemMaterials(const Hash128& systemGuid, bool renderEmission,
+bool GIKitRuntimeManager::ComputeSystemMaterials(const Hash128& systemGuid, bool renderEmission,
                                                      bool withBakedEmission)
 {
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
@@ -733,7 +733,7 @@ bool EnlightenRuntimeManager::ComputeSystemMaterials(const Hash128& systemGuid, 
                                                       data->emissiveBuffer);
 }
 
-bool EnlightenRuntimeManager::ApplyRendererEmissiveColor(const Hash128& materialGuid, RadiosityData* data,
+bool GIKitRuntimeManager::ApplyRendererEmissiveColor(const Hash128& materialGuid, RadiosityData* data,
                                                          const ColorRGBAf& color)
 {
     if (!data || !data->dynamicMaterialWorkspace || !data->emissiveTextureData || !data->emissiveBuffer ||
@@ -755,7 +755,7 @@ bool EnlightenRuntimeManager::ApplyRendererEmissiveColor(const Hash128& material
                                                       data->emissiveBuffer);
 }
 
-bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+bool GIKitRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
 {
     const auto dataHash = m_DataHashByGuid.find(systemGuid);
     RadiosityData* data = dataHash == m_DataHashByGuid.end() ? nullptr : m_DataStore.FindSystemData(dataHash->second);
@@ -769,7 +769,7 @@ bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
         systemGuid, {.albedo = data->albedoBuffer, .emissive = data->emissiveBuffer, .transparency = nullptr, .flags = 1});
 }
 
-void EnlightenRuntimeManager::Clear()
+void GIKitRuntimeManager::Clear()
 {
     RemoveAllSystemsAndProbeSets(true);
     if (m_UpdateManager)
@@ -785,7 +785,7 @@ void EnlightenRuntimeManager::Clear()
     m_EnvironmentSignature = Hash128{};
 }
 
-const gikit::GILightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
+const gikit::GILightFalloffTable* GIKitRuntimeManager::GetLightFalloffTable()
 {
     if (!m_LightFalloffTable)
     {
@@ -802,7 +802,7 @@ const gikit::GILightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable(
     return m_LightFalloffTable.get();
 }
 
-void* EnlightenRuntimeManager::AcquireAtlasOutput(const Hash128& systemGuid, int32_t outputIndex, int32_t width,
+void* GIKitRuntimeManager::AcquireAtlasOutput(const Hash128& systemGuid, int32_t outputIndex, int32_t width,
                                                   int32_t height, GIAtlas*& atlas)
 {
     atlas = nullptr;
@@ -855,14 +855,14 @@ void* EnlightenRuntimeManager::AcquireAtlasOutput(const Hash128& systemGuid, int
     return image.data + size_t(system->atlasOffsetY) * size_t(image.rowBytes) + size_t(system->atlasOffsetX) * 4;
 }
 
-int32_t EnlightenRuntimeManager::GetAtlasRowBytes(const Hash128& systemGuid) const
+int32_t GIKitRuntimeManager::GetAtlasRowBytes(const Hash128& systemGuid) const
 {
     const RealtimeGISceneMapping* mapping = GetSceneMapping();
     const RealtimeGISystemAtlasInformation* atlas = mapping ? mapping->GetSystemAtlasForHash(systemGuid) : nullptr;
     return atlas ? 4 * atlas->atlasSize : 0;
 }
 
-Texture2D* EnlightenRuntimeManager::GetSystemAtlasTexture(const Hash128& radiositySystemHash, int32_t slot)
+Texture2D* GIKitRuntimeManager::GetSystemAtlasTexture(const Hash128& radiositySystemHash, int32_t slot)
 {
     if (slot < 0 || slot >= GIAtlas::kSlotCount)
         return nullptr;
@@ -875,13 +875,13 @@ Texture2D* EnlightenRuntimeManager::GetSystemAtlasTexture(const Hash128& radiosi
     return PPtr<Texture2D>(system->second->GetAtlas()->textures[slot]).Dereference();
 }
 
-GIAtlas* EnlightenRuntimeManager::FindAtlas(const Hash128& atlasHash) const
+GIAtlas* GIKitRuntimeManager::FindAtlas(const Hash128& atlasHash) const
 {
     const auto found = m_Atlases.find(atlasHash);
     return found == m_Atlases.end() ? nullptr : found->second.get();
 }
 
-void EnlightenRuntimeManager::PublishOutputTextures()
+void GIKitRuntimeManager::PublishOutputTextures()
 {
     LightmapSettings* settings = GetLightmapSettings();
     if (!settings)
@@ -908,7 +908,7 @@ void EnlightenRuntimeManager::PublishOutputTextures()
     settings->SetRealtimeLightmapTextures(triples.data(), triples.size());
 }
 
-void EnlightenRuntimeManager::UploadAndReleaseAtlases()
+void GIKitRuntimeManager::UploadAndReleaseAtlases()
 {
     bool uploaded = false;
     for (auto& [hash, atlas] : m_Atlases)
@@ -937,14 +937,14 @@ void EnlightenRuntimeManager::UploadAndReleaseAtlases()
     }
 }
 
-void EnlightenRuntimeManager::ReleaseAllAtlases()
+void GIKitRuntimeManager::ReleaseAllAtlases()
 {
     for (auto& [hash, atlas] : m_Atlases)
         atlas->ReleaseTextures();
     m_Atlases.clear();
 }
 
-void EnlightenRuntimeManager::UpdateLights()
+void GIKitRuntimeManager::UpdateLights()
 {
     const int32_t mask = IsRealtimeGIEnabled() ? kRealtimeLightmapsBakeMask : 0;
     std::vector<Light*> collected;
@@ -968,7 +968,7 @@ void EnlightenRuntimeManager::UpdateLights()
     }
 }
 
-Hash128 EnlightenRuntimeManager::GetEnvironmentSignatureOfScene() const
+Hash128 GIKitRuntimeManager::GetEnvironmentSignatureOfScene() const
 {
     const LightmapSettings* settings = GetLightmapSettings();
     const RenderSettings* render = GetRenderSettings();
@@ -977,7 +977,7 @@ Hash128 EnlightenRuntimeManager::GetEnvironmentSignatureOfScene() const
     return ComputeGIEnvironmentHash(*render, GetActiveColorSpace() == 1);
 }
 
-void EnlightenRuntimeManager::UpdateEnvironment()
+void GIKitRuntimeManager::UpdateEnvironment()
 {
     const Hash128 signature = GetEnvironmentSignatureOfScene();
     if (signature == m_EnvironmentSignature)
@@ -1003,7 +1003,7 @@ void EnlightenRuntimeManager::UpdateEnvironment()
     m_EnvironmentSignature = signature;
 }
 
-bool EnlightenRuntimeManager::CaptureEnvironment(int32_t resolution, float* texels) const
+bool GIKitRuntimeManager::CaptureEnvironment(int32_t resolution, float* texels) const
 {
     const RenderSettings* settings = GetRenderSettings();
     if (!texels || !settings || resolution <= 0)

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,6 +3,7 @@
 // materials' meta passes into a render texture, placed by its lightmap rectangle, read back and
 // post-processed (empty border texels filled by dilation, then halved) into the layout the kit
 // samples. Main thread, with the main thread's graphics device.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

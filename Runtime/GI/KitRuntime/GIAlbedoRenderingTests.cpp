@@ -1,6 +1,6 @@
 // The post-processing of the albedo and emission images: dilation into uncovered texels, the
 // 2 x 2 halving and the texel reordering of the read-back.
-#include "Runtime/GI/Enlighten/GIAlbedoRendering.h"
+#include "Runtime/GI/KitRuntime/GIAlbedoRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/KitRuntime/Testing/GILightingTestSupport.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
