@@ -54,7 +54,7 @@ class GIKitRuntimeManager final : public IGIKit
 {
 public:
     // processorCount: read once; the worker count follows it and the CPU-usage setting. Tests
-    // hand in threads they control; the engine's are "GIKitWorker" threads.
+    // hand in threads they control; the engine's are "GIHLRTWorker" threads.
     explicit GIKitRuntimeManager(int32_t processorCount,
                                      GIThreadGroupFactory createThreadGroup = &CreateHLRTThreadGroup);
     ~GIKitRuntimeManager();

@@ -126,7 +126,7 @@ void HLRTThreadGroup::Start()
         worker.task = nullptr;
         worker.thread = m_Threads[i];
         ResetSemaphore(worker.startSemaphore);
-        m_Threads[i]->SetName("GIKitWorker");
+        m_Threads[i]->SetName("GIHLRTWorker");
         // Set before the thread starts: Run applies it, so the thread never writes its own record.
         m_Threads[i]->SetPriority(kBelowNormalPriority);
         // Run logs a thread the system refuses; Execute then runs that worker's task itself.

@@ -46,7 +46,7 @@ struct HLRTWorker
     void RunTask();
 };
 
-// A fixed number of "GIKitWorker" threads, each woken by its start semaphore for one task
+// A fixed number of "GIHLRTWorker" threads, each woken by its start semaphore for one task
 // and answering through its done semaphore. The task of a worker whose thread the system refused
 // runs on the thread that executes the tasks, after it has woken the others.
 class HLRTThreadGroup final : public gikit::IThreadGroup

@@ -129,7 +129,7 @@ TEST_F(HLRTThreadGroupSolveTest, TheTasksOfWorkersWithoutThreadsRunOnTheCallerAn
         solver.SolveAndCommit();
         EXPECT_EQ(solver.system->textures[0]->pixels, alone);
     }
-    EXPECT_EQ(capture.CountMessage("Error creating thread 'GIKitWorker': " + std::to_string(EAGAIN)), 3u);
+    EXPECT_EQ(capture.CountMessage("Error creating thread 'GIHLRTWorker': " + std::to_string(EAGAIN)), 3u);
     EXPECT_EQ(capture.GetMessages().size(), 3u);
     EXPECT_EQ(CountLines(capture, "  Thread -> id: "), 0u);
 }
