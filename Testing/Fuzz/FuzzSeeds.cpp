@@ -29,7 +29,7 @@
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Host/SoundKit/Testing/OggVorbisWriter.h"
 #include "Host/SoundKit/WaveFile.h"
