@@ -58,6 +58,12 @@ TEST(ChainedAllocator, ReserveMakesOneBlockOfExactlyTheSizeThatTheNextPiecesFill
     allocator.Allocate(32, 1);
     EXPECT_EQ(allocator.GetBlockCount(), 1u);
     EXPECT_EQ(allocator.GetReservedBytes(), 64u);
+    // On a chain that has blocks, the reserved one joins it as the new tail.
+    allocator.Reserve(32);
+    EXPECT_EQ(allocator.GetBlockCount(), 2u);
+    EXPECT_EQ(allocator.GetTailCapacity(), 32u);
+    EXPECT_EQ(allocator.Allocate(32, 16), allocator.GetTailData());
+    EXPECT_EQ(allocator.GetBlockCount(), 2u);
 }
 
 TEST(ChainedAllocator, ZeroSizeAnswersTheAlignedCursorAndMovesNothing)

@@ -5,7 +5,7 @@
 
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
-#include "Runtime/Animation/Constant/ConstantTransfer.h"
+#include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 
@@ -15,22 +15,7 @@ namespace
 {
 using blobtesting::StreamBytes;
 
-// The owner's side of a constant: its chain, its constant and the stored size, as a clip keeps them.
-struct MuscleClipOwner
-{
-    memory::ChainedAllocator allocator;
-    ClipMuscleConstant* m_MuscleClip = nullptr;
-    uint32_t m_MuscleClipSize = 0;
-    const char* fault = nullptr;
-
-    static const char* GetTypeString() { return "AnimationClip"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        fault = TransferConstant(transfer, allocator, m_MuscleClip, "m_MuscleClip", m_MuscleClipSize,
-                                 "m_MuscleClipSize");
-    }
-};
+using testing::MuscleClipOwner;
 
 constexpr uint32_t kStoredSize = 0x600;
 
@@ -220,7 +205,7 @@ TEST(ClipMuscleConstant, CheckedReadOfVersionOneTakesTheLoopFromTheLoopBlend)
     for (const auto& c : cases)
     {
         LoopSwitches stored = c.stored;
-        SCOPED_TRACE(testing::Message() << "version " << stored.version << " loop time " << stored.storesLoopTime);
+        SCOPED_TRACE(::testing::Message() << "version " << stored.version << " loop time " << stored.storesLoopTime);
         memory::ChainedAllocator allocator;
         BlobTransferContext context{&allocator};
         const TypeTree tree = blobtesting::BlobTypeTree(stored);
@@ -374,6 +359,55 @@ TEST(ClipMuscleConstant, WalkerStopsAtDamagedFrames)
         EXPECT_TRUE(walker.IsDamaged());
         EXPECT_LE(walker.GetPosition(), c.wordCount);
     }
+}
+
+TEST(ClipMuscleConstant, ArrayReadAgainGetsNewStorageAndLeavesTheOldInTheChain)
+{
+    memory::ChainedAllocator allocator;
+    BlobTransferContext context{&allocator};
+    ConstantClip constants;
+    blobtesting::ReadBlob<ReadTransfer>(constants, StreamBytes().I32(0).bytes, context);
+    EXPECT_EQ(constants.m_DataSize, 0u);
+    EXPECT_TRUE(constants.data.IsNull());
+    EXPECT_EQ(allocator.GetBlockCount(), 0u);
+
+    blobtesting::ReadBlob<ReadTransfer>(constants, StreamBytes().I32(2).F32(1).F32(2).bytes, context);
+    ASSERT_EQ(constants.m_DataSize, 2u);
+    const float* first = constants.data.Get();
+    blobtesting::ReadBlob<ReadTransfer>(constants, StreamBytes().I32(3).F32(4).F32(5).F32(6).bytes, context);
+    ASSERT_EQ(constants.m_DataSize, 3u);
+    EXPECT_NE(constants.data.Get(), first);
+    EXPECT_EQ(constants.data[2], 6);
+    // The first storage is not given back: it keeps its values until the chain is released.
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[1], 2);
+    EXPECT_EQ(allocator.GetTailUsedBytes(), 5 * sizeof(float));
+}
+
+// A stored array whose elements are of a type the reader does not take: the new storage stays
+// as the read made it, zero.
+struct WordsStoredAsText
+{
+    std::vector<std::string> data;
+    static const char* GetTypeString() { return "ConstantClip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data, "data");
+    }
+};
+
+TEST(ClipMuscleConstant, CheckedReadOfUnreadableElementsLeavesZeroedStorage)
+{
+    WordsStoredAsText stored{{"a", "b", "c"}};
+    memory::ChainedAllocator allocator;
+    BlobTransferContext context{&allocator};
+    ConstantClip constants;
+    blobtesting::ReadBlobChecked(constants, blobtesting::BlobTypeTree(stored), blobtesting::WriteBlob(stored, context),
+                                 context);
+    ASSERT_EQ(constants.m_DataSize, 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(constants.data[i], 0);
 }
 
 TEST(ClipMuscleConstant, HumanoidCurveOfTheRootRotationsWIsSlot13)
