@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Constant/Clip.h"
 #include "Runtime/Animation/Constant/PoseTransfer.h"
 #include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 
 namespace pelvaro::animation
 {
@@ -16,20 +17,27 @@ using human::HumanPose;
 using math::float4;
 using math::xform;
 
+// Stored as its two floats in order (see the layout below), so arrays of it move as one block.
 struct ValueDelta
 {
     float m_Start = 0;
     float m_Stop = 0;
 
-    static const char* GetTypeString() { return "ValueDelta"; }
     static constexpr uint64_t kStoredSize = 8;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Start, "m_Start");
-        transfer.Transfer(m_Stop, "m_Stop");
-    }
 };
+} // namespace pelvaro::animation
+
+template <>
+struct FloatFieldLayout<pelvaro::animation::ValueDelta>
+    : MemberFloatFields<pelvaro::animation::ValueDelta, &pelvaro::animation::ValueDelta::m_Start,
+                        &pelvaro::animation::ValueDelta::m_Stop>
+{
+    static constexpr const char* kTypeName = "ValueDelta";
+    static constexpr const char* kNames[] = {"m_Start", "m_Stop"};
+};
+
+namespace pelvaro::animation
+{
 
 struct alignas(16) ClipMuscleConstant
 {

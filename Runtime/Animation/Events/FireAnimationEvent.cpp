@@ -47,14 +47,43 @@ void LogUnsupportedParameters(ScriptMessageBridge& bridge, Kolvi::Component& beh
                0, __FILE__, __LINE__, kLogModeError, behaviour.GetInstanceID());
 }
 
+// The values an event hands its handlers, each made once per firing on first need (script
+// boxes and strings cannot be changed, so every handler may share them).
+class EventArguments
+{
+public:
+    EventArguments(ScriptMessageBridge& bridge, const AnimationEvent& event) : m_Bridge(bridge), m_Event(event) {}
+
+    ScriptingObjectPtr Float() { return Made(m_Float, [&] { return m_Bridge.BoxFloat(m_Event.floatParameter); }); }
+    ScriptingObjectPtr Int() { return Made(m_Int, [&] { return m_Bridge.BoxInt32(m_Event.intParameter); }); }
+    ScriptingObjectPtr String()
+    {
+        return Made(m_String, [&] { return m_Bridge.NewString(m_Event.data.data(), int32_t(m_Event.data.size())); });
+    }
+
+private:
+    template <class Make>
+    static ScriptingObjectPtr Made(ScriptingObjectReference& value, Make make)
+    {
+        if (!value)
+            value = ScriptingObjectReference(make());
+        return value.Get();
+    }
+
+    ScriptMessageBridge& m_Bridge;
+    const AnimationEvent& m_Event;
+    ScriptingObjectReference m_Float;
+    ScriptingObjectReference m_Int;
+    ScriptingObjectReference m_String;
+};
+
 // Calls the method with the argument its parameter asks for; false (nothing called) when the
 // parameters cannot be filled.
 bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                           const AnimationEvent& event)
+                           const AnimationEvent& event, EventArguments& arguments)
 {
     ScriptingClassPtr parameterClass = nullptr;
     ScriptParameterType type = bridge.GetMethodParameterType(method, parameterClass);
-    ScriptingObjectReference argument;
     if (type == ScriptParameterType::kEngineObject)
     {
         Object* object = event.objectReferenceParameter.Dereference();
@@ -73,23 +102,25 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
     }
     switch (type)
     {
-    case ScriptParameterType::kNoParameter: break;
-    case ScriptParameterType::kFloat: argument = ScriptingObjectReference(bridge.BoxFloat(event.floatParameter)); break;
+    case ScriptParameterType::kNoParameter: bridge.InvokeBehaviourMethod(behaviour, method, nullptr); return true;
+    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Float()); return true;
     case ScriptParameterType::kInt:
     case ScriptParameterType::kEnumeration:
-        argument = ScriptingObjectReference(bridge.BoxInt32(event.intParameter));
-        break;
+        bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int());
+        return true;
     case ScriptParameterType::kString:
-        argument = ScriptingObjectReference(bridge.NewString(event.data.data(), int32_t(event.data.size())));
-        break;
+        bridge.InvokeBehaviourMethod(behaviour, method, arguments.String());
+        return true;
     case ScriptParameterType::kAnimationEvent:
-        argument = ScriptingObjectReference(
+    {
+        // Each handler gets a record of its own: it may change it.
+        ScriptingObjectReference record(
             bridge.NewAnimationEvent(ScriptRecordOf(event, event.objectReferenceParameter.Dereference())));
-        break;
+        bridge.InvokeBehaviourMethod(behaviour, method, record.Get());
+        return true;
+    }
     default: LogUnsupportedParameters(bridge, behaviour, event); return false;
     }
-    bridge.InvokeBehaviourMethod(behaviour, method, argument.Get());
-    return true;
 }
 } // namespace
 
@@ -102,6 +133,7 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
     ScriptMessageBridge* bridge = GetScriptMessageBridge();
     if (!bridge)
         return true;
+    EventArguments arguments(*bridge, event);
     // A handler may add components: the count is read again after every call.
     for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -118,7 +150,7 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
         event.animatorClipInfo = animatorClipInfo;
         const bool wasForbidden = IsDestroyImmediateForbidden();
         SetDestroyImmediateForbidden(true);
-        const bool called = CallWithEventArgument(*bridge, behaviour, method, event);
+        const bool called = CallWithEventArgument(*bridge, behaviour, method, event, arguments);
         SetDestroyImmediateForbidden(wasForbidden);
         if (!called)
             continue;

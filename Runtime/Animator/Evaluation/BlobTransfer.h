@@ -148,6 +148,22 @@ void ReadBlobArrayElements(TransferFunction& transfer, Container& container)
         GetBlobContext(transfer).Report(kFaultCountExceedsBytes);
     ResizeForReading(container, size_t(count), kMemAnimation);
     const size_t kept = std::min(container.size(), size_t(count));
+    if constexpr (SerializeTraits<Element>::kIsPlainValue)
+    {
+        // Stored as in memory: one run of bytes, the elements the container cannot take passed over.
+        CachedReader& reader = transfer.GetCachedReader();
+        reader.ReadBytes(container.data(), uint64_t(kept) * sizeof(Element));
+        reader.Skip(uint64_t(size_t(count) - kept) * sizeof(Element));
+        if constexpr (std::is_same_v<TransferFunction, SwappedReadTransfer>)
+            for (size_t i = 0; i < kept; ++i)
+            {
+                if constexpr (std::is_arithmetic_v<Element>)
+                    SwapEndianBytes(container.data()[i]);
+                else
+                    SerializeTraits<Element>::SwapStoredBytes(container.data()[i]);
+            }
+        return;
+    }
     for (size_t i = 0; i < size_t(count); ++i)
     {
         if (i < kept)

@@ -1,6 +1,6 @@
 // An animation event fired at a game object with four scripts that take its float, beside the
 // bridge calls of the same four methods made directly (methods found and the argument boxed
-// beforehand).
+// beforehand), and beside the same calls with each method found by name and one box a round.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -81,4 +81,21 @@ void BM_DirectBridgeCallsToFourScripts(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kScripts);
 }
 BENCHMARK(BM_DirectBridgeCallsToFourScripts);
+
+// The peer that also finds each method by its name, as every call by name must.
+void BM_BridgeCallsByNameToFourScripts(benchmark::State& state)
+{
+    EventScene scene;
+    ScriptMessageBridge& bridge = *GetScriptMessageBridge();
+    for (auto _ : state)
+    {
+        sr::PoolScope pool;
+        ScriptingObjectReference volume(bridge.BoxFloat(0.5f));
+        for (UserBehaviour* script : scene.scripts)
+            bridge.InvokeBehaviourMethod(*script, bridge.FindBehaviourMethod(*script, "Footstep"), volume.Get());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kScripts);
+}
+BENCHMARK(BM_BridgeCallsByNameToFourScripts);
 } // namespace
