@@ -535,7 +535,7 @@ int main(int argc, char** argv)
     CorpusFolder muscleClips(root, "muscle_clip_constant");
     {
         using namespace pelvaro::animation;
-        testing::MuscleClipOwner owner;
+        pelvaro::animation::testing::MuscleClipOwner owner;
         animationwriter::ClipCurves curves;
         curves.streamedCurveCount = 2;
         curves.streamedFrames = {{0.f, {StreamedKey{0, {0, 0, 1, 0}}, StreamedKey{1, {0, 1, 0, 2}}}},
