@@ -55,6 +55,34 @@ void ScriptMessageBridgeDouble::InvokeBehaviourMethod(Kolvi::Component& behaviou
                                                                      argument);
 }
 
+ScriptParameterType ScriptMessageBridgeDouble::GetMethodParameterType(ScriptingMethodPtr, ScriptingClassPtr& parameterClass)
+{
+    parameterClass = nullptr;
+    return ScriptParameterType::kNoParameter;
+}
+
+bool ScriptMessageBridgeDouble::IsObjectOfScriptClass(Object&, ScriptingClassPtr)
+{
+    return false;
+}
+
+std::string ScriptMessageBridgeDouble::GetBehaviourClassName(Kolvi::Component& behaviour)
+{
+    const auto* standIn = dynamic_cast<StandIn::UserBehaviour*>(&behaviour);
+    const StandIn::ScriptClass* script = standIn ? standIn->GetScript() : nullptr;
+    return script ? script->name : "";
+}
+
+void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method)
+{
+    InvokeBehaviourMethod(behaviour, method, nullptr);
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::NewAnimationEvent(const ScriptAnimationEventRecord&)
+{
+    return nullptr;
+}
+
 ScriptingClassPtr ScriptMessageBridgeDouble::FindClass(const char*, const char* namespaceName, const char* className)
 {
     // Classes in the order they were added, as the runtime searches its assemblies.

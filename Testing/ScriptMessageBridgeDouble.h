@@ -85,6 +85,13 @@ public:
                                          int32_t flags) override;
     ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) override;
     bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) override;
+    // Stand-in methods take whatever argument they are given, so they declare no parameter; no
+    // object has a script class here, and there is no script animation event class.
+    ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) override;
+    bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override;
+    std::string GetBehaviourClassName(Kolvi::Component& behaviour) override;
+    void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override;
+    ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override;
     ScriptingObjectPtr NewString(const char* utf8, int32_t length) override;
     ScriptingObjectPtr BoxInt32(int32_t value) override;
     ScriptingObjectPtr BoxFloat(float value) override;

@@ -6,7 +6,7 @@
 
 #include "Runtime/Animator/Evaluation/AvatarConstantValidation.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 
 using namespace pelvaro;

@@ -29,9 +29,11 @@
 #include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
+#include "Content/AnimationWriter.h"
+#include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Host/SoundKit/Testing/OggVorbisWriter.h"
 #include "Host/SoundKit/WaveFile.h"
@@ -530,6 +532,38 @@ int main(int argc, char** argv)
             std::vector<uint8_t> input{read};
             input.insert(input.end(), bytes.begin(), bytes.end());
             avatarConstants.Add(input);
+        }
+    }
+    // Muscle clip constants by the animation writer: streamed, dense and constant curves with a
+    // binding, read plainly and as both versions.
+    CorpusFolder muscleClips(root, "muscle_clip_constant");
+    {
+        using namespace pelvaro::animation;
+        pelvaro::animation::testing::MuscleClipOwner owner;
+        animationwriter::ClipCurves curves;
+        curves.streamedCurveCount = 2;
+        curves.streamedFrames = {{0.f, {StreamedKey{0, {0, 0, 1, 0}}, StreamedKey{1, {0, 1, 0, 2}}}},
+                                 {0.5f, {StreamedKey{1, {0, 0, 0, 3}}}}};
+        curves.denseCurveCount = 1;
+        curves.denseFrameCount = 3;
+        curves.denseSampleRate = 4;
+        curves.denseSamples = {0, 1, 2};
+        curves.constants = {7};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            curves.binding.push_back({10 + i, 20 + i, pelvaro::kFloatType, i});
+            curves.deltas.push_back({0, float(i)});
+        }
+        curves.humanoidCurves = {{13, 3}};
+        owner.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, owner.allocator);
+        owner.m_MuscleClipSize = 4096;
+        pelvaro::BlobTransferContext context;
+        const std::vector<uint8_t> bytes = pelvaro::blobtesting::WriteBlob(owner, context);
+        for (const uint8_t read : {0, 2, 3})
+        {
+            std::vector<uint8_t> input{read};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            muscleClips.Add(input);
         }
     }
     {

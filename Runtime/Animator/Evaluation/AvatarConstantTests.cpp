@@ -4,7 +4,7 @@
 
 #include "Runtime/Animator/Evaluation/AvatarConstantValidation.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/InPlaceAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Testing/LogCapture.h"

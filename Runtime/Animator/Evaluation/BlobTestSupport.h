@@ -13,11 +13,13 @@ namespace pelvaro::blobtesting
 struct StreamBytes
 {
     std::vector<uint8_t> bytes;
+    // Numbers in the swapped kinds' order.
+    bool bigEndian = false;
 
     StreamBytes& U32(uint32_t value)
     {
         for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(value >> (8 * i)));
+            bytes.push_back(uint8_t(value >> (8 * (bigEndian ? 3 - i : i))));
         return *this;
     }
     StreamBytes& I32(int32_t value) { return U32(uint32_t(value)); }

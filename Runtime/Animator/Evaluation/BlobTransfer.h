@@ -70,6 +70,8 @@ constexpr uint64_t BlobStoredSize()
 {
     if constexpr (std::is_arithmetic_v<T>)
         return sizeof(T);
+    else if constexpr (requires { SerializeTraits<T>::kStoredSize; })
+        return SerializeTraits<T>::kStoredSize;
     else
         return T::kStoredSize;
 }
@@ -146,6 +148,22 @@ void ReadBlobArrayElements(TransferFunction& transfer, Container& container)
         GetBlobContext(transfer).Report(kFaultCountExceedsBytes);
     ResizeForReading(container, size_t(count), kMemAnimation);
     const size_t kept = std::min(container.size(), size_t(count));
+    if constexpr (SerializeTraits<Element>::kIsPlainValue)
+    {
+        // Stored as in memory: one run of bytes, the elements the container cannot take passed over.
+        CachedReader& reader = transfer.GetCachedReader();
+        reader.ReadBytes(container.data(), uint64_t(kept) * sizeof(Element));
+        reader.Skip(uint64_t(size_t(count) - kept) * sizeof(Element));
+        if constexpr (std::is_same_v<TransferFunction, SwappedReadTransfer>)
+            for (size_t i = 0; i < kept; ++i)
+            {
+                if constexpr (std::is_arithmetic_v<Element>)
+                    SwapEndianBytes(container.data()[i]);
+                else
+                    SerializeTraits<Element>::SwapStoredBytes(container.data()[i]);
+            }
+        return;
+    }
     for (size_t i = 0; i < size_t(count); ++i)
     {
         if (i < kept)
@@ -170,19 +188,14 @@ void TransferBlobContainer(TransferFunction& transfer, Container& container)
 }
 
 // The target of a field's OffsetPtr; reading and writing kinds first give a null one a fresh
-// default target (a stream always holds every part).
+// default target (a stream always holds every part; a checked read only one that is stored).
 template <class T, class TransferFunction>
 void TransferBlobPtr(TransferFunction& transfer, OffsetPtr<T>& pointer, const char* name, uint32_t metaFlags = 0)
 {
     if constexpr (kIsRemapKind<TransferFunction>)
         return;
     else
-    {
-        if constexpr (!kIsTypeTreeKind<TransferFunction>)
-            if (pointer.IsNull())
-                pointer.Set(ConstructBlobPart<T>(GetBlobContext(transfer)));
         transfer.Transfer(pointer, name, metaFlags);
-    }
 }
 
 template <class T, class TransferFunction>
@@ -210,6 +223,10 @@ struct SerializeTraits<OffsetPtr<T>>
     template <class TransferFunction>
     static void Transfer(OffsetPtr<T>& pointer, TransferFunction& transfer)
     {
+        // Reached in a checked read only when the field is stored, so an absent one stays null.
+        if constexpr (!pelvaro::kIsTypeTreeKind<TransferFunction>)
+            if (pointer.IsNull())
+                pointer.Set(pelvaro::ConstructBlobPart<T>(pelvaro::GetBlobContext(transfer)));
         if (T* target = pointer.Get())
             transfer.Transfer(*target, "data");
         else

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/Human.h"
 #include "Runtime/Animator/Evaluation/InPlaceAllocator.h"
 #include "Runtime/Serialize/Blob/BlobSizeTransfer.h"

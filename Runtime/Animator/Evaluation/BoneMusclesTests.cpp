@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animator/Evaluation/BoneMuscles.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/HumanOperations.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 
 namespace pelvaro::skeleton

@@ -21,13 +21,15 @@ enum ValueType : uint32_t
     kQuaternionType = 7,
     kScaleType = 8,
     kTriggerType = 9,
+    // A value of no kind: what a new element read from a stored array starts as.
+    kNoneType = 10,
 };
 
 struct ValueConstant
 {
     uint32_t m_ID = 0;
     uint32_t m_TypeID = 0;
-    uint32_t m_Type = 0;
+    uint32_t m_Type = kNoneType;
     uint32_t m_Index = 0;
 };
 

@@ -3,7 +3,10 @@
 // class, a script behaviour's methods by name and their invocation, the script classes'
 // method search, new script strings, boxes and arrays, and calls of static methods. The bridge installs its implementation at start-up; until then there is no
 // script class, method or twin, so every lookup answers null.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "Runtime/Core/Objects/ScriptingTwin.h"
@@ -16,6 +19,45 @@ struct ScriptingClass;  // the script runtime's class, opaque to the engine
 struct ScriptingMethod; // the script runtime's method, opaque to the engine
 using ScriptingClassPtr = const ScriptingClass*;
 using ScriptingMethodPtr = const ScriptingMethod*;
+
+// What a script method takes, as an engine call that fills at most one parameter sees it: no
+// parameter, more than one, or the kind of its only one (an engine object is any class deriving
+// from the script side's engine object; an enumeration is any enumeration type).
+enum class ScriptParameterType : int32_t
+{
+    kNoParameter,
+    kSeveralParameters,
+    kFloat,
+    kInt,
+    kString,
+    kAnimationEvent,
+    kEngineObject,
+    kEnumeration,
+    kOther,
+};
+
+// The script-visible record of a fired animation event, in the script class's field order; the
+// two animator records are copied byte for byte as the animator lays them out.
+struct ScriptAnimationEventRecord
+{
+    static constexpr size_t kAnimatorStateInfoSize = 36;
+    static constexpr size_t kAnimatorClipInfoSize = 8;
+
+    float time = 0;
+    std::string_view functionName;
+    std::string_view stringParameter;
+    // The object parameter's engine object, null when the reference resolves to none.
+    Object* objectParameter = nullptr;
+    float floatParameter = 0;
+    int32_t intParameter = 0;
+    int32_t messageOptions = 0;
+    // 1 fired by a legacy state, 2 by an animator, else 0.
+    int32_t source = 0;
+    // The firing state's script wrapper, or null.
+    ScriptingObjectPtr state = nullptr;
+    uint8_t animatorStateInfo[kAnimatorStateInfoSize] = {};
+    uint8_t animatorClipInfo[kAnimatorClipInfoSize] = {};
+};
 
 // Bits of the method search: 8 keeps the search in the class itself.
 enum ScriptingMethodSearchFlags : int32_t
@@ -34,7 +76,9 @@ public:
     virtual ScriptingObjectPtr CreateScriptingObjectForClassID(int32_t classID) = 0;
     // The method of the behaviour's script with that name, or null.
     virtual ScriptingMethodPtr FindBehaviourMethod(Kolvi::Component& behaviour, const char* methodName) = 0;
-    // Calls the method on the behaviour's script object; script exceptions stay in the bridge.
+    // Calls the method on the behaviour's script object; script exceptions stay in the bridge,
+    // which logs them with the script's instance identifier, and an enumerator the method
+    // returns runs as a coroutine of the script.
     virtual void InvokeBehaviourMethod(Kolvi::Component& behaviour, ScriptingMethodPtr method,
                                        ScriptingObjectPtr argument) = 0;
     // The first class of that namespace and name, searching the core library and then every loaded
@@ -46,6 +90,21 @@ public:
                                                  int32_t parameterCount, int32_t flags) = 0;
     // Null at the root.
     virtual ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) = 0;
+
+    // The method's parameters as a one-argument call sees them; an engine object parameter's
+    // class is stored in parameterClass (null otherwise).
+    virtual ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) = 0;
+    // Whether the object's script class (its script's for a script behaviour, else the one
+    // registered for its engine class) is scriptClass or derives from it.
+    virtual bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) = 0;
+    // The class name of the behaviour's script asset, else of its script class ("" for none).
+    virtual std::string GetBehaviourClassName(Kolvi::Component& behaviour) = 0;
+    // Calls a method whose one parameter is a reference with null, as InvokeBehaviourMethod
+    // calls it with a value.
+    virtual void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) = 0;
+    // A new script animation event holding the record, with one reference the caller owns;
+    // null when the script side has no such class.
+    virtual ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) = 0;
     // The runtime's per-class test that SkipClassesWhile walks up on.
     virtual bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) = 0;
 

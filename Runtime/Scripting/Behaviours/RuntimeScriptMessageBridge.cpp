@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 
+#include <cstring>
+
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -9,6 +11,8 @@
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/UserScript.h"
+#include "ScriptAPI/Animation.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace {
@@ -86,6 +90,82 @@ public:
     {
         if (UserBehaviour* script = AsBehaviour(behaviour))
             script->InvokeMethodOrCoroutineChecked(MethodOf(method), ScriptObjectOf(argument));
+    }
+
+    ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) override
+    {
+        parameterClass = nullptr;
+        const sr::MethodInfo* info = MethodOf(method);
+        if (!info || info->ParameterCount() == 0)
+            return ScriptParameterType::kNoParameter;
+        if (info->ParameterCount() > 1)
+            return ScriptParameterType::kSeveralParameters;
+        const sr::TypeRef& parameter = info->params[0];
+        switch (parameter.kind)
+        {
+        case sr::TypeKind::R4: return ScriptParameterType::kFloat;
+        case sr::TypeKind::I4: return ScriptParameterType::kInt;
+        case sr::TypeKind::String: return ScriptParameterType::kString;
+        default: break;
+        }
+        if (!parameter.cls)
+            return ScriptParameterType::kOther;
+        if (parameter.cls == &KolviEngine::AnimationEvent::Class())
+            return ScriptParameterType::kAnimationEvent;
+        if (sr::IsSubclassOf(parameter.cls, &KolviEngine::Object::Class()))
+        {
+            parameterClass = HandleOf(parameter.cls);
+            return ScriptParameterType::kEngineObject;
+        }
+        return parameter.cls->isEnum ? ScriptParameterType::kEnumeration : ScriptParameterType::kOther;
+    }
+
+    bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override
+    {
+        const sr::ClassInfo* objectClass = nullptr;
+        if (IsDerivedFrom(object.GetClassID(), kClassID_UserBehaviour))
+            objectClass = static_cast<UserBehaviour&>(object).GetScriptClass();
+        else if (const AssemblyManager* manager = FindAssemblyManager())
+            objectClass = manager->GetClassForClassID(object.GetClassID());
+        return objectClass && scriptClass && sr::IsSubclassOf(objectClass, ClassOf(scriptClass));
+    }
+
+    std::string GetBehaviourClassName(Kolvi::Component& behaviour) override
+    {
+        const UserBehaviour* script = AsBehaviour(behaviour);
+        if (!script)
+            return {};
+        if (const UserScript* asset = script->GetScript(); asset && !asset->GetScriptClassName().empty())
+            return asset->GetScriptClassName();
+        return script->GetScriptClass() ? script->GetScriptClass()->name : "";
+    }
+
+    void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override
+    {
+        if (UserBehaviour* script = AsBehaviour(behaviour))
+            script->InvokeMethodWithNullChecked(MethodOf(method));
+    }
+
+    ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override
+    {
+        static_assert(sizeof(KolviEngine::AnimatorStateInfo) == ScriptAnimationEventRecord::kAnimatorStateInfoSize);
+        static_assert(sizeof(KolviEngine::AnimatorClipInfo) == ScriptAnimationEventRecord::kAnimatorClipInfoSize);
+        sr::Ref<KolviEngine::AnimationEvent> event = sr::New<KolviEngine::AnimationEvent>();
+        if (!event)
+            return nullptr;
+        event->m_Time = record.time;
+        event->m_FunctionName = sr::String::FromUtf8(record.functionName);
+        event->m_StringParameter = sr::String::FromUtf8(record.stringParameter);
+        event->m_ObjectReferenceParameter =
+            static_cast<KolviEngine::Object*>(ScriptObjectOf(GetOrCreateScriptingObject(record.objectParameter)));
+        event->m_FloatParameter = record.floatParameter;
+        event->m_IntParameter = record.intParameter;
+        event->m_MessageOptions = record.messageOptions;
+        event->m_Source = record.source;
+        event->m_StateSender = static_cast<KolviEngine::AnimationState*>(ScriptObjectOf(record.state));
+        std::memcpy(&event->m_AnimatorStateInfo, record.animatorStateInfo, sizeof(record.animatorStateInfo));
+        std::memcpy(&event->m_AnimatorClipInfo, record.animatorClipInfo, sizeof(record.animatorClipInfo));
+        return Owned(std::move(event));
     }
 
     ScriptingClassPtr FindClass(const char*, const char* namespaceName, const char* className) override

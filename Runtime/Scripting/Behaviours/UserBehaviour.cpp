@@ -97,7 +97,11 @@ void* ArgumentFor(const sr::TypeRef& parameter, sr::Object* argument)
     switch (parameter.kind)
     {
     case sr::TypeKind::String: return argumentClass->kind == sr::TypeKind::String ? argument : nullptr;
-    case sr::TypeKind::ValueType: return argumentClass == parameter.cls ? sr::UnboxValue(argument) : nullptr;
+    case sr::TypeKind::ValueType:
+        // An enumeration also takes a boxed number of its underlying type.
+        return argumentClass == parameter.cls || (parameter.cls && parameter.cls->isEnum && parameter.cls->enumBase == argumentClass)
+                   ? sr::UnboxValue(argument)
+                   : nullptr;
     case sr::TypeKind::Class: return sr::IsSubclassOf(argumentClass, parameter.cls) ? argument : nullptr;
     case sr::TypeKind::Object: return argument;
     default: return nullptr;
@@ -423,6 +427,28 @@ Coroutine* UserBehaviour::InvokeMethodOrCoroutineChecked(const sr::MethodInfo* m
     sr::PoolScope pool;
     sr::Object* exception = nullptr;
     sr::Object* returned = InvokeMethodWithArgument(method, argument, &exception);
+    return FinishCheckedCall(method, returned, exception);
+}
+
+Coroutine* UserBehaviour::InvokeMethodWithNullChecked(const sr::MethodInfo* method)
+{
+    sr::Object* instance = GetInstance();
+    if (!method || !instance || method->ParameterCount() != 1)
+        return nullptr;
+    sr::PoolScope pool;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
+    invocation.logException = false;
+    invocation.arguments.AddObject(nullptr);
+    sr::Object* exception = nullptr;
+    sr::Object* returned = invocation.Invoke(&exception);
+    return FinishCheckedCall(method, returned, exception);
+}
+
+Coroutine* UserBehaviour::FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception)
+{
+    sr::Object* instance = GetInstance();
     if (exception)
     {
         LogScriptingException(exception, scripting::ScriptingObjectToInstanceID(instance), nullptr);

@@ -78,6 +78,8 @@ public:
     // As above with the exception logged; a returned enumerator becomes a coroutine, returned
     // while it still waits.
     Coroutine* InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument);
+    // The same for a method of one reference parameter, which receives null.
+    Coroutine* InvokeMethodWithNullChecked(const sr::MethodInfo* method);
 
     // Sets "did awake", calls Awake; an exception disables the behaviour.
     void CallAwake();
@@ -137,6 +139,8 @@ protected:
 private:
     // With that many null object arguments (the messages whose argument no module converts).
     bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
+    // A checked call's end: the exception logged, else a returned enumerator started.
+    Coroutine* FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception);
     void RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance);
     // Rebuilds the instance from m_Script's class (none: no instance).
     void BindScript();

@@ -58,11 +58,29 @@ public:
             if (converter)
                 converter(&data, *this);
         }
-        else
+        else if (!ReadStoredLayout(data, match))
         {
             SerializeTraits<T>::Transfer(data, *this);
         }
         EndTransfer();
+    }
+    // A value whose traits recognise their own stored layout, stored so: one positioned read
+    // instead of a lookup per member; false (nothing read) otherwise.
+    template <class T>
+    bool ReadStoredLayout(T& data, int32_t match)
+    {
+        if constexpr (StoredLayoutCheck<T>)
+        {
+            if (match != kFieldSameTypeFixedSize || CurrentNode().m_ByteSize != int32_t(sizeof(T)) ||
+                !SerializeTraits<T>::MatchesStoredLayout(m_Fields.back().node))
+                return false;
+            m_Reader.ReadAt(&data, sizeof(T), GetCurrentPosition());
+            if (HasFlag(kTransferSwapEndian))
+                SerializeTraits<T>::SwapStoredBytes(data);
+            return true;
+        }
+        else
+            return false;
     }
     template <class T>
     void TransferPrimitive(T& data)

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Animator/Evaluation/ChainedAllocator.h"
+#include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/HumanPose.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"

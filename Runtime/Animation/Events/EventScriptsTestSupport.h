@@ -1,0 +1,54 @@
+#pragma once
+// Test and benchmark support of animation events: the object model with script behaviours, an
+// assembly manager that has loaded the engine's assembly and the caller's, and the script
+// bridges installed, for one test; script behaviours of a class added to game objects.
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "Runtime/Textures/Texture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace animationevents::testing
+{
+class EventScriptsEnvironment
+{
+public:
+    explicit EventScriptsEnvironment(const char* assemblyName)
+    {
+        sr::RegisterAllClasses();
+        SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
+        InstallScriptBridgesForTest();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, assemblyName});
+    }
+    ~EventScriptsEnvironment()
+    {
+        DestroyAllLiveObjects();
+        UninstallScriptBridgesForTest();
+        if (Object* manager = GetManagerAt(kAssemblyManagerSlot))
+            Object::DestroySingle(manager);
+    }
+    EventScriptsEnvironment(const EventScriptsEnvironment&) = delete;
+    EventScriptsEnvironment& operator=(const EventScriptsEnvironment&) = delete;
+
+    static UserBehaviour& AddScript(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
+    {
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        behaviour.SetEnabled(true);
+        behaviour.SetClass(&scriptClass);
+        gameObject.AddComponentInternal(&behaviour);
+        return behaviour;
+    }
+
+private:
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+        RegisterTextureClasses(registry);
+    }
+    ObjectModelEnvironment m_ObjectModel{&RegisterClasses};
+};
+} // namespace animationevents::testing
