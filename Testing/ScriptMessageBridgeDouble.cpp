@@ -175,6 +175,14 @@ ScriptingObjectPtr ScriptMessageBridgeDouble::NewStringArray(int32_t length)
     return made;
 }
 
+ScriptingObjectPtr ScriptMessageBridgeDouble::NewPointerArray(void* const* pointers, int32_t count)
+{
+    ScriptingObjectPtr made = AddValue(Value::kPointerArray);
+    if (count > 0)
+        m_Values.back().pointers.assign(pointers, pointers + count);
+    return made;
+}
+
 void ScriptMessageBridgeDouble::SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value)
 {
     Value* target = FindMutableValue(array);
@@ -204,4 +212,9 @@ bool ScriptMessageBridgeDouble::InvokeStaticMethod(ScriptingMethodPtr method)
     if (called.body)
         called.body();
     return !called.raises;
+}
+
+bool ScriptMessageBridgeDouble::InvokeStaticMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr)
+{
+    return InvokeStaticMethod(method);
 }

@@ -50,12 +50,15 @@ public:
             kFloat,
             kObjectArray,
             kStringArray,
+            kPointerArray,
         };
         Kind kind = kString;
         std::string text;
         int32_t integer = 0;
         float real = 0;
         std::vector<ScriptingObjectPtr> elements;
+        // A pointer array's addresses (they hold no references).
+        std::vector<void*> pointers;
         int32_t references = 1;
     };
 
@@ -97,9 +100,12 @@ public:
     ScriptingObjectPtr BoxFloat(float value) override;
     ScriptingObjectPtr NewObjectArray(int32_t length) override;
     ScriptingObjectPtr NewStringArray(int32_t length) override;
+    ScriptingObjectPtr NewPointerArray(void* const* pointers, int32_t count) override;
     void SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value) override;
     void ReleaseObject(ScriptingObjectPtr object) override;
     bool InvokeStaticMethod(ScriptingMethodPtr method) override;
+    // Calls as InvokeStaticMethod does; the argument is the caller's and is not kept.
+    bool InvokeStaticMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument) override;
 
 private:
     ScriptingObjectPtr AddValue(Value::Kind kind);

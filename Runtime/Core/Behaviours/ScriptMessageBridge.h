@@ -110,28 +110,25 @@ public:
 
     // New script values. Each comes with one reference that the caller owns and gives back with
     // ReleaseObject (ScriptingObjectReference below does it); null when the runtime cannot make
-    // one. A bridge without a script runtime makes none.
+    // one.
     // A script string of the UTF-8 bytes (length in bytes, not counting any terminator).
-    virtual ScriptingObjectPtr NewString(const char* /*utf8*/, int32_t /*length*/) { return nullptr; }
-    virtual ScriptingObjectPtr BoxInt32(int32_t /*value*/) { return nullptr; }
-    virtual ScriptingObjectPtr BoxFloat(float /*value*/) { return nullptr; }
+    virtual ScriptingObjectPtr NewString(const char* utf8, int32_t length) = 0;
+    virtual ScriptingObjectPtr BoxInt32(int32_t value) = 0;
+    virtual ScriptingObjectPtr BoxFloat(float value) = 0;
     // Arrays of that many null elements, of element class object or string.
-    virtual ScriptingObjectPtr NewObjectArray(int32_t /*length*/) { return nullptr; }
-    virtual ScriptingObjectPtr NewStringArray(int32_t /*length*/) { return nullptr; }
+    virtual ScriptingObjectPtr NewObjectArray(int32_t length) = 0;
+    virtual ScriptingObjectPtr NewStringArray(int32_t length) = 0;
     // An array of pointer-sized integers holding the addresses, in order.
-    virtual ScriptingObjectPtr NewPointerArray(void* const* /*pointers*/, int32_t /*count*/) { return nullptr; }
+    virtual ScriptingObjectPtr NewPointerArray(void* const* pointers, int32_t count) = 0;
     // A counted store into the element (the caller keeps its own reference); an index outside
     // the array or a value the element class does not take stores nothing.
-    virtual void SetArrayElement(ScriptingObjectPtr /*array*/, int32_t /*index*/, ScriptingObjectPtr /*value*/) {}
-    virtual void ReleaseObject(ScriptingObjectPtr /*object*/) {}
+    virtual void SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value) = 0;
+    virtual void ReleaseObject(ScriptingObjectPtr object) = 0;
     // Calls a static method that takes no arguments; a script exception stays in the bridge,
     // which logs it, and the answer is false.
-    virtual bool InvokeStaticMethod(ScriptingMethodPtr /*method*/) { return false; }
+    virtual bool InvokeStaticMethod(ScriptingMethodPtr method) = 0;
     // The same for a static method of one argument, a script value made through the bridge.
-    virtual bool InvokeStaticMethodWithArgument(ScriptingMethodPtr /*method*/, ScriptingObjectPtr /*argument*/)
-    {
-        return false;
-    }
+    virtual bool InvokeStaticMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument) = 0;
 };
 
 // Null uninstalls. Installed on the main thread before any script runs.
