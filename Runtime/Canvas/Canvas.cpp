@@ -4,20 +4,21 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Canvas/CanvasBatching.h"
-#include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGroup.h"
-#include "Runtime/Canvas/CanvasManager.h"
-#include "Runtime/Canvas/CanvasRenderer.h"
-#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Canvas/CanvasRegistry.h"
+#include "Runtime/Canvas/ComponentTransform.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/RectTransform.h"
-#include "Runtime/Core/Transform/TransformChangeMask.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -37,15 +38,60 @@ void MarkTreeForReordering(Canvas& canvas)
         MarkTreeForReordering(*nested);
 }
 
-bool NestedSortsBefore(const Canvas* a, const Canvas* b)
+bool SortsBefore(const Canvas& a, const Canvas& b)
 {
-    if (a->GetRenderMode() != Canvas::kRenderModeOverlay && a->GetSortingLayerValue() != b->GetSortingLayerValue())
-        return a->GetSortingLayerValue() < b->GetSortingLayerValue();
-    if (a->GetSortingOrder() != b->GetSortingOrder())
-        return a->GetSortingOrder() < b->GetSortingOrder();
-    if (a->GetNestedOrder() == -1.0f)
-        return false;
-    return a->GetNestedOrder() < b->GetNestedOrder() || b->GetNestedOrder() == -1.0f;
+    const int32_t modeA = a.GetRenderMode();
+    const int32_t modeB = b.GetRenderMode();
+    if (modeA != modeB)
+        return modeA < modeB;
+    if (modeA == Canvas::kRenderModeOverlay)
+        return a.GetSortingOrder() < b.GetSortingOrder();
+    if (modeA == Canvas::kRenderModeCamera)
+        return a.GetPlaneDistance() > b.GetPlaneDistance();
+    return false;
+}
+
+// The top list's order: overlay canvases by sorting order, camera canvases by plane distance
+// (larger first).
+void SortTopCanvases()
+{
+    if (CanvasRegistry* registry = GetCanvasRegistry())
+        std::stable_sort(registry->GetTopCanvases().begin(), registry->GetTopCanvases().end(),
+                         [](const Canvas* a, const Canvas* b) { return SortsBefore(*a, *b); });
+}
+
+int32_t IndexOfTopCanvas(const std::vector<Canvas*>& topCanvases, const Canvas& canvas)
+{
+    return int32_t(std::find(topCanvases.begin(), topCanvases.end(), &canvas) - topCanvases.begin());
+}
+
+// An overlay canvas goes before the first listed canvas whose sorting order is greater; the
+// others are appended.
+void AddTopCanvas(Canvas& canvas)
+{
+    CanvasRegistry* registry = GetCanvasRegistry();
+    if (!registry)
+        return;
+    std::vector<Canvas*>& topCanvases = registry->GetTopCanvases();
+    if (IndexOfTopCanvas(topCanvases, canvas) < int32_t(topCanvases.size()))
+        return;
+    if (canvas.GetRenderMode() != Canvas::kRenderModeOverlay)
+    {
+        topCanvases.push_back(&canvas);
+        return;
+    }
+    const int32_t order = canvas.GetSortingOrder();
+    auto at = std::find_if(topCanvases.begin(), topCanvases.end(),
+                           [order](const Canvas* listed) { return listed->GetSortingOrder() > order; });
+    topCanvases.insert(at, &canvas);
+}
+
+// Also forgets the canvas's changed renderers.
+void RemoveTopCanvas(CanvasRegistry& registry, Canvas& canvas)
+{
+    std::vector<Canvas*>& topCanvases = registry.GetTopCanvases();
+    topCanvases.erase(std::remove(topCanvases.begin(), topCanvases.end(), &canvas), topCanvases.end());
+    registry.ForgetChangedRenderers(canvas);
 }
 }  // namespace
 
@@ -54,6 +100,36 @@ float ComputeCanvasAlpha(Canvas& canvas)
     Canvas* parent = canvas.GetParentCanvas();
     const float outer = parent ? ComputeCanvasAlpha(*parent) : 1.0f;
     return ComputeGroupAlpha(TransformOf(canvas), parent ? TransformOf(*parent) : nullptr, outer);
+}
+
+Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject)
+{
+    Kolvi::GameObject* at = &gameObject;
+    while (at)
+    {
+        auto* canvas = static_cast<Canvas*>(FindComponentInParents(*at, Canvas::kClassID));
+        if (!canvas || canvas->IsAddedToManager())
+            return canvas;
+        Transform* transform = TransformOf(*canvas);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        at = parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}
+
+void GetCanvasDisplaySize(int32_t display, float& width, float& height)
+{
+    const CameraManager& cameras = GetCameraManager();
+    const DisplayInfo* info = cameras.GetDisplayInfo(display);
+    Vector2f size = display == 0 || !info ? cameras.GetDisplaySize() : info->renderingSize;
+    // Until the screen's owner records its size, the screen is the device's back buffer.
+    if (display == 0 && (size.x <= 0.0f || size.y <= 0.0f) && IsGfxDevice())
+    {
+        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        size = Vector2f(float(stats.screenWidth), float(stats.screenHeight));
+    }
+    width = size.x;
+    height = size.y;
 }
 
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_BatchData(std::make_unique<CanvasBatchData>())
@@ -70,39 +146,13 @@ void ReleaseAllCanvasBatchResources()
         static_cast<Canvas*>(canvas)->ReleaseBatchResources();
 }
 
-void Canvas::InitializeClass()
-{
-    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
-    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
-    // The manager makes itself the process's one; deleting it clears that again.
-    new CanvasManager();
-    InstallCanvasPlayerLoopHooks();
-    CallbackArray<void()>& deviceData = GlobalCallbacks::Get().beforeGfxDeviceDestroy;
-    if (!deviceData.IsRegistered(&ReleaseAllCanvasBatchResources))
-        deviceData.Register(&ReleaseAllCanvasBatchResources);
-}
-
-void Canvas::CleanupClass()
-{
-    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Unregister(&ReleaseAllCanvasBatchResources);
-    RemoveCanvasPlayerLoopHooks();
-    delete GetCanvasManager();
-}
-
-void RegisterCanvasClasses(ClassRegistry& registry)
-{
-    RegisterClassCallbacksOf<Canvas>(registry, &Canvas::InitializeClass, nullptr, &Canvas::CleanupClass);
-    RegisterClassCallbacksOf<CanvasRenderer>(registry, &CanvasRenderer::InitializeClass);
-    RegisterClassCallbacksOf<CanvasGroup>(registry, &CanvasGroup::InitializeClass);
-}
-
 void Canvas::SetRenderMode(int32_t mode)
 {
     if (mode == m_RenderMode)
         return;
     m_RenderMode = mode;
-    if (CanvasManager* manager = GetCanvasManager(); manager && m_Added && !m_ParentCanvas)
-        manager->SortTopCanvases();
+    if (m_Added && !m_ParentCanvas)
+        SortTopCanvases();
     m_RectUpdatePending = true;
     MarkForReorderAndRebuild();
 }
@@ -131,8 +181,8 @@ void Canvas::SetPlaneDistance(float distance)
 {
     m_PlaneDistance = distance;
     m_RectUpdatePending = true;
-    if (CanvasManager* manager = GetCanvasManager(); manager && m_Added && !m_ParentCanvas)
-        manager->SortTopCanvases();
+    if (m_Added && !m_ParentCanvas)
+        SortTopCanvases();
 }
 
 bool Canvas::IsPixelPerfect() const
@@ -182,8 +232,7 @@ void Canvas::SetOverrideSorting(bool value)
     LeavePlace(m_ParentCanvas);
     m_OverrideSorting = value;
     JoinPlace(m_ParentCanvas);
-    if (CanvasManager* manager = GetCanvasManager())
-        manager->SortTopCanvases();
+    SortTopCanvases();
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     SetRootMatrix();
     MarkForReorderAndRebuild();
@@ -195,8 +244,7 @@ void Canvas::SetSortingOrder(int32_t order)
         return;
     m_SortingOrder = int16_t(order);
     if (GetRenderMode() == kRenderModeOverlay)
-        if (CanvasManager* manager = GetCanvasManager())
-            manager->SortTopCanvases();
+        SortTopCanvases();
     if (m_ParentCanvas)
         m_ParentCanvas->MarkForReorderAndRebuild();
 }
@@ -247,8 +295,8 @@ void Canvas::SetReferencePixelsPerUnit(float value)
 
 int32_t Canvas::GetRenderOrder() const
 {
-    CanvasManager* manager = GetCanvasManager();
-    return manager ? manager->IndexOfTopCanvas(*this) : 0;
+    CanvasRegistry* registry = GetCanvasRegistry();
+    return registry ? IndexOfTopCanvas(registry->GetTopCanvases(), *this) : 0;
 }
 
 UI::RectTransform* Canvas::GetRectTransform() const
@@ -312,26 +360,25 @@ void Canvas::SetRootMatrix()
 
 void Canvas::LeavePlace(Canvas* parent)
 {
-    CanvasManager* manager = GetCanvasManager();
+    CanvasRegistry* registry = GetCanvasRegistry();
     if (!parent || m_OverrideSorting)
     {
-        if (manager)
-            manager->RemoveTopCanvas(*this);
+        if (registry)
+            RemoveTopCanvas(*registry, *this);
         return;
     }
     parent->m_NestedCanvases.erase(std::remove(parent->m_NestedCanvases.begin(), parent->m_NestedCanvases.end(), this),
                                    parent->m_NestedCanvases.end());
     parent->MarkForReorderAndRebuild();
-    if (manager)
-        manager->ForgetChangedRenderers(*this);
+    if (registry)
+        registry->ForgetChangedRenderers(*this);
 }
 
 void Canvas::JoinPlace(Canvas* parent)
 {
     if (!parent || m_OverrideSorting)
     {
-        if (CanvasManager* manager = GetCanvasManager())
-            manager->AddTopCanvas(*this);
+        AddTopCanvas(*this);
         return;
     }
     if (std::find(parent->m_NestedCanvases.begin(), parent->m_NestedCanvases.end(), this) == parent->m_NestedCanvases.end())
@@ -364,8 +411,7 @@ void Canvas::DiscoverParent()
 void Canvas::AddToManager()
 {
     m_Added = true;
-    if (CanvasManager* manager = GetCanvasManager())
-        manager->AddTopCanvas(*this);
+    AddTopCanvas(*this);
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     SetRootMatrix();
     MarkForReorderAndRebuild();
@@ -375,10 +421,10 @@ void Canvas::AddToManager()
 
 void Canvas::RemoveFromManager()
 {
-    CanvasManager* manager = GetCanvasManager();
+    CanvasRegistry* registry = GetCanvasRegistry();
     LeavePlace(m_ParentCanvas);
-    if (manager)
-        manager->RemoveTopCanvas(*this);
+    if (registry)
+        RemoveTopCanvas(*registry, *this);
     m_Added = false;
     Canvas* parent = m_ParentCanvas;
     if (!m_Destroying)
@@ -394,17 +440,12 @@ void Canvas::RemoveFromManager()
             nested->JoinPlace(nullptr);
     }
     m_NestedCanvases.clear();
-    if (manager)
-        for (Canvas* top : manager->GetTopCanvases())
+    if (registry)
+        for (Canvas* top : registry->GetTopCanvases())
             if (top->m_ParentCanvas == this)
                 top->m_ParentCanvas = nullptr;
     WaitForBatchJobs();
     m_Elements.ReleaseStorage();
-}
-
-void Canvas::HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
-{
-    static_cast<Canvas&>(receiver).OnTransformChanged(uint32_t(data.GetInt()));
 }
 
 void Canvas::HandleCanvasHierarchyChanged(Object& receiver, int32_t, MessageData&)
@@ -414,121 +455,11 @@ void Canvas::HandleCanvasHierarchyChanged(Object& receiver, int32_t, MessageData
 
 void Canvas::OnCanvasHierarchyChanged()
 {
-    if (CanvasManager* manager = GetCanvasManager())
-        for (Canvas* top : manager->GetTopCanvases())
+    if (CanvasRegistry* registry = GetCanvasRegistry())
+        for (Canvas* top : registry->GetTopCanvases())
             MarkTreeForReordering(*top);
     if (m_Added)
         DiscoverParent();
-}
-
-void Canvas::MarkRenderersMoved(Transform& transform)
-{
-    for (int32_t i = 0; i < transform.GetChildCount(); ++i)
-    {
-        Transform& child = transform.GetChild(i);
-        Kolvi::GameObject* gameObject = child.GetGameObjectPtr();
-        if (!gameObject || gameObject->QueryComponent<Canvas>())
-            continue;
-        if (auto* renderer = gameObject->QueryComponent<CanvasRenderer>())
-            renderer->SetCanvasMoved();
-        MarkRenderersMoved(child);
-    }
-}
-
-void Canvas::OnTransformChanged(uint32_t mask)
-{
-    if (!m_Added)
-        return;
-    if (mask & kParentChanged)
-        DiscoverParent();
-    if ((mask & kSiblingOrderChanged) && m_ParentCanvas)
-        m_ParentCanvas->MarkForReorderAndRebuild();
-    if (Transform* transform = TransformOf(*this))
-    {
-        if (Kolvi::GameObject* gameObject = transform->GetGameObjectPtr())
-            if (auto* renderer = gameObject->QueryComponent<CanvasRenderer>())
-                renderer->SetCanvasMoved();
-        MarkRenderersMoved(*transform);
-    }
-    SetRootMatrix();
-    MarkForReorderAndRebuild();
-}
-
-void Canvas::CollectElements(Transform& transform, int32_t& nextNestedOrder)
-{
-    Kolvi::GameObject* gameObject = transform.GetGameObjectPtr();
-    auto* renderer = gameObject ? gameObject->QueryComponent<CanvasRenderer>() : nullptr;
-    if (!renderer || !gameObject->IsActive())
-    {
-        for (int32_t i = 0; i < transform.GetChildCount(); ++i)
-            CollectElements(transform.GetChild(i), nextNestedOrder);
-        return;
-    }
-    Canvas* owner = FindCanvasAbove(*gameObject);
-    if (owner == this)
-    {
-        renderer->AttachToCanvas(*this, false);
-        for (int32_t i = 0; i < transform.GetChildCount(); ++i)
-            CollectElements(transform.GetChild(i), nextNestedOrder);
-        if (renderer->GetHasPopInstruction() && gameObject->IsActive())
-            renderer->AttachToCanvas(*this, true);
-        return;
-    }
-    while (owner && owner->m_ParentCanvas != this)
-        owner = owner->m_ParentCanvas;
-    if (!owner || owner->m_NestedOrder != -1.0f)
-        return;
-    CanvasElement marker;
-    marker.nestedCanvasMarker = true;
-    marker.elementIndex = int32_t(m_Elements.elements.size());
-    Transform* nestedTransform = TransformOf(*owner);
-    marker.matrix = m_Elements.rootMatrix * (nestedTransform ? nestedTransform->GetLocalToWorldMatrix() : Matrix4x4f::identity);
-    if (UI::RectTransform* rect = owner->GetRectTransform())
-    {
-        const Rectf& r = rect->GetRect();
-        marker.localBounds = MinMaxAABB{Vector3f(r.x, r.y, 0.0f), Vector3f(r.x + r.width, r.y + r.height, 0.0f)};
-    }
-    SetCanvasBounds(marker);
-    m_Elements.elements.push_back(marker);
-    owner->m_NestedOrder = float(nextNestedOrder++);
-}
-
-void Canvas::NumberDepths(int32_t& counter)
-{
-    size_t nested = 0;
-    size_t handle = 0;
-    for (const CanvasElement& element : m_Elements.elements)
-    {
-        if (element.nestedCanvasMarker)
-        {
-            if (nested < m_NestedCanvases.size())
-                m_NestedCanvases[nested++]->NumberDepths(counter);
-            continue;
-        }
-        while (handle < m_Elements.handles.size() && !m_Elements.handles[handle])
-            ++handle;
-        if (handle < m_Elements.handles.size())
-            m_Elements.handles[handle++]->absoluteDepth = counter++;
-    }
-    for (; nested < m_NestedCanvases.size(); ++nested)
-        m_NestedCanvases[nested]->NumberDepths(counter);
-}
-
-void Canvas::ReorderElements()
-{
-    WaitForBatchJobs();
-    m_Elements.DetachAll();
-    for (Canvas* nested : m_NestedCanvases)
-        nested->m_NestedOrder = -1.0f;
-    if (Transform* transform = TransformOf(*this))
-    {
-        int32_t nextNestedOrder = 0;
-        CollectElements(*transform, nextNestedOrder);
-    }
-    std::stable_sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), &NestedSortsBefore);
-    int32_t counter = 0;
-    const_cast<Canvas&>(GetSortingRoot()).NumberDepths(counter);
-    m_Elements.flags = uint16_t((m_Elements.flags & ~CanvasElementList::kReorderElements) | CanvasElementList::kRebuildBatches);
 }
 
 void Canvas::UpdateTopCanvasRect(bool place)
@@ -631,8 +562,7 @@ void Canvas::CheckConsistency()
         JoinPlace(m_ParentCanvas);
     }
     if (GetRenderMode() == kRenderModeOverlay)
-        if (CanvasManager* manager = GetCanvasManager())
-            manager->SortTopCanvases();
+        SortTopCanvases();
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     MarkForReorderAndRebuild();
 }

@@ -3,7 +3,8 @@
 // screen (render mode), keeps a top canvas's rectangle the size of the screen, collects the canvas
 // renderers below it into its element list in hierarchy order, knows its nested canvases and where
 // each is drawn among its own elements, and takes part in the ordering of the top canvases.
-// Batching is CanvasBatching.h, drawing CanvasDrawing.h. Main thread only.
+// Re-ordering and the canvas's message handlers are CanvasElementOrdering.cpp, batching is
+// CanvasBatching.h, drawing CanvasDrawing.h, the class set-up CanvasManager.h. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,11 +16,14 @@
 
 class Camera;
 class CanvasBatchIntermediateRenderer;
-class ClassRegistry;
 class Material;
 class Transform;
 struct MessageIdentifier;
 struct CanvasBatchData;
+namespace Kolvi
+{
+class GameObject;
+}
 namespace UI
 {
 class RectTransform;
@@ -38,8 +42,8 @@ public:
     };
 
     Canvas(MemoryLabel label, ObjectCreationMode mode);
+    // Registers the canvas's message handlers.
     static void InitializeClass();
-    static void CleanupClass();
 
     // The stored mode; GetRenderMode is the effective one (the top canvas's, mode 1 without a live
     // camera counting as 0).
@@ -81,7 +85,7 @@ public:
     // The canvas itself without a parent or with override sorting, else its parent's.
     const Canvas& GetSortingRoot() const;
     bool IsRootCanvas() const { return m_ParentCanvas == nullptr; }
-    // Position in the manager's top list, or the list's length when not in it.
+    // Position in the top list, or the list's length when not in it.
     int32_t GetRenderOrder() const;
     const std::vector<Canvas*>& GetNestedCanvases() const { return m_NestedCanvases; }
     float GetNestedOrder() const { return m_NestedOrder; }
@@ -169,7 +173,13 @@ private:
     ListNode<CanvasBatchIntermediateRenderer> m_BatchRenderers;
 };
 
-void RegisterCanvasClasses(ClassRegistry& registry);
+// The nearest added canvas at or above the game object (class 223), or null.
+Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject);
+// The groups from the canvas up to its parent canvas, times the parent canvas's alpha.
+float ComputeCanvasAlpha(Canvas& canvas);
+// The display's size in pixels from the camera manager's display record (the screen for 0, the
+// device's back buffer while the screen's size is not recorded): what a top canvas fits.
+void GetCanvasDisplaySize(int32_t display, float& width, float& height);
 // Every live canvas releases its batch resources and rebuilds them the next frame; on the device
 // event list of what holds device objects while the canvas class lives.
 void ReleaseAllCanvasBatchResources();

@@ -836,19 +836,19 @@ TEST_F(CanvasBatchingTest, AChangedRendererIsListedOnceAndLeavesTheListFromWhere
         renderer->SetColor(kWhite);
     EXPECT_EQ(manager.CountChangedRenderers(canvas), 3u);
     // c takes a's place and is still known there.
-    manager.RemoveChangedRenderer(canvas, a);
+    a.LeaveChangedSet(canvas);
     c.SetColor(kWhite);
     EXPECT_EQ(manager.CountChangedRenderers(canvas), 2u);
-    manager.RemoveChangedRenderer(canvas, c);
-    manager.RemoveChangedRenderer(canvas, c);
+    c.LeaveChangedSet(canvas);
+    c.LeaveChangedSet(canvas);
     EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
     // c listed by two canvases knows its place in the later one; the first still finds it.
     c.SetColor(kWhite);
-    manager.AddChangedRenderer(other, c);
-    manager.RemoveChangedRenderer(canvas, c);
+    c.EnterChangedSet(other);
+    c.LeaveChangedSet(canvas);
     EXPECT_EQ(manager.CountChangedRenderers(canvas), 1u);
     EXPECT_EQ(manager.CountChangedRenderers(other), 1u);
-    manager.RemoveChangedRenderer(other, c);
+    c.LeaveChangedSet(other);
     EXPECT_EQ(manager.CountChangedRenderers(other), 0u);
     // Synchronising empties the list; a change after it lists the renderer again.
     manager.SyncChangedRenderers(canvas);

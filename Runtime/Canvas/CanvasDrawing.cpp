@@ -1,7 +1,6 @@
 #include "Runtime/Canvas/CanvasDrawing.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -11,7 +10,6 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -97,21 +95,6 @@ void DrawBatch(GfxDevice& device, CanvasBatchData& data, const CanvasBatch& batc
     }
 }
 }  // namespace
-
-void GetCanvasDisplaySize(int32_t display, float& width, float& height)
-{
-    const CameraManager& cameras = GetCameraManager();
-    const DisplayInfo* info = cameras.GetDisplayInfo(display);
-    Vector2f size = display == 0 || !info ? cameras.GetDisplaySize() : info->renderingSize;
-    // Until the screen's owner records its size, the screen is the device's back buffer.
-    if (display == 0 && (size.x <= 0.0f || size.y <= 0.0f) && IsGfxDevice())
-    {
-        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
-        size = Vector2f(float(stats.screenWidth), float(stats.screenHeight));
-    }
-    width = size.x;
-    height = size.y;
-}
 
 void DrawCanvasBatches(GfxDevice& device, Canvas& canvas, const Matrix4x4f& projection)
 {

@@ -13,9 +13,6 @@ class Canvas;
 class GfxDevice;
 class Matrix4x4f;
 
-// The display's size in pixels from the camera manager's display record (the screen for 0, the
-// device's back buffer while the screen's size is not recorded).
-void GetCanvasDisplaySize(int32_t display, float& width, float& height);
 // The overlay pass: viewport and screen parameters of the display, "kolvi_GUIZTestMode" = 8, then
 // every listed overlay canvas of the display.
 void DrawOverlayCanvases(GfxDevice& device, const std::vector<Canvas*>& topCanvases, int32_t display);

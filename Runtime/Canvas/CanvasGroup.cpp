@@ -72,3 +72,19 @@ void CanvasGroup::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(CanvasGroup)
+
+float ComputeGroupAlpha(Transform* from, Transform* stop, float outer)
+{
+    float product = 1.0f;
+    for (Transform* at = from; at && at != stop; at = at->GetParent())
+    {
+        Kolvi::GameObject* gameObject = at->GetGameObjectPtr();
+        auto* group = gameObject ? gameObject->QueryComponent<CanvasGroup>() : nullptr;
+        if (!group || !group->GetEnabled())
+            continue;
+        product *= group->GetAlpha();
+        if (group->GetIgnoreParentGroups())
+            return product;
+    }
+    return product * outer;
+}

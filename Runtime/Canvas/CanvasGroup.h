@@ -4,6 +4,8 @@
 // blocks raycasts, which the widget layer reads. Main thread only.
 #include "Runtime/Core/Behaviours/Behaviour.h"
 
+class Transform;
+
 class CanvasGroup : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(CanvasGroup, Behaviour)
@@ -40,3 +42,7 @@ private:
     bool m_BlocksRaycasts = true;
     bool m_IgnoreParentGroups = false;
 };
+
+// Group alpha of a transform up to (not including) the stop transform, times the outer factor
+// unless a group that ignores its parents ends the walk.
+float ComputeGroupAlpha(Transform* from, Transform* stop, float outer);

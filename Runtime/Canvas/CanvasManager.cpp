@@ -7,9 +7,11 @@
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
+#include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,19 +21,6 @@ namespace
 {
 CanvasManager* g_CanvasManager = nullptr;
 WillRenderCanvasesCallback g_WillRenderCanvases = nullptr;
-
-bool SortsBefore(const Canvas& a, const Canvas& b)
-{
-    const int32_t modeA = a.GetRenderMode();
-    const int32_t modeB = b.GetRenderMode();
-    if (modeA != modeB)
-        return modeA < modeB;
-    if (modeA == Canvas::kRenderModeOverlay)
-        return a.GetSortingOrder() < b.GetSortingOrder();
-    if (modeA == Canvas::kRenderModeCamera)
-        return a.GetPlaneDistance() > b.GetPlaneDistance();
-    return false;
-}
 
 GfxDevice* CurrentGfxDevice()
 {
@@ -83,7 +72,32 @@ void RenderOverlayCanvasesHook(int32_t display)
     if (g_OverlaySlotBefore)
         g_OverlaySlotBefore(display);
 }
+
+void InitializeCanvasClass()
+{
+    Canvas::InitializeClass();
+    // The manager makes itself the process's one; deleting it clears that again.
+    new CanvasManager();
+    InstallCanvasPlayerLoopHooks();
+    CallbackArray<void()>& deviceData = GlobalCallbacks::Get().beforeGfxDeviceDestroy;
+    if (!deviceData.IsRegistered(&ReleaseAllCanvasBatchResources))
+        deviceData.Register(&ReleaseAllCanvasBatchResources);
+}
+
+void CleanupCanvasClass()
+{
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Unregister(&ReleaseAllCanvasBatchResources);
+    RemoveCanvasPlayerLoopHooks();
+    delete GetCanvasManager();
+}
 }  // namespace
+
+void RegisterCanvasClasses(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<Canvas>(registry, &InitializeCanvasClass, nullptr, &CleanupCanvasClass);
+    RegisterClassCallbacksOf<CanvasRenderer>(registry, &CanvasRenderer::InitializeClass);
+    RegisterClassCallbacksOf<CanvasGroup>(registry, &CanvasGroup::InitializeClass);
+}
 
 CanvasManager* GetCanvasManager()
 {
@@ -106,80 +120,21 @@ CanvasManager::~CanvasManager()
         g_CanvasManager = nullptr;
 }
 
-void CanvasManager::AddTopCanvas(Canvas& canvas)
+size_t CanvasManager::CountChangedRenderers(const Canvas& canvas) const
 {
-    if (IndexOfTopCanvas(canvas) < int32_t(m_TopCanvases.size()))
-        return;
-    if (canvas.GetRenderMode() != Canvas::kRenderModeOverlay)
-    {
-        m_TopCanvases.push_back(&canvas);
-        return;
-    }
-    const int32_t order = canvas.GetSortingOrder();
-    auto at = std::find_if(m_TopCanvases.begin(), m_TopCanvases.end(),
-                           [order](const Canvas* listed) { return listed->GetSortingOrder() > order; });
-    m_TopCanvases.insert(at, &canvas);
-}
-
-void CanvasManager::RemoveTopCanvas(Canvas& canvas)
-{
-    m_TopCanvases.erase(std::remove(m_TopCanvases.begin(), m_TopCanvases.end(), &canvas), m_TopCanvases.end());
-    m_Changed.erase(&canvas);
-}
-
-void CanvasManager::SortTopCanvases()
-{
-    std::stable_sort(m_TopCanvases.begin(), m_TopCanvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return SortsBefore(*a, *b); });
-}
-
-int32_t CanvasManager::IndexOfTopCanvas(const Canvas& canvas) const
-{
-    return int32_t(std::find(m_TopCanvases.begin(), m_TopCanvases.end(), &canvas) - m_TopCanvases.begin());
-}
-
-void CanvasManager::AddChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
-{
-    std::vector<CanvasRenderer*>& changed = m_Changed[&canvas];
-    const size_t slot = size_t(renderer.GetChangedSlot());
-    if (slot < changed.size() && changed[slot] == &renderer)
-        return;
-    renderer.SetChangedSlot(int32_t(changed.size()));
-    changed.push_back(&renderer);
-}
-
-void CanvasManager::RemoveChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
-{
-    auto found = m_Changed.find(&canvas);
-    if (found == m_Changed.end())
-        return;
-    std::vector<CanvasRenderer*>& changed = found->second;
-    // The slot names the last list the renderer entered; in any other it is searched for.
-    size_t at = size_t(renderer.GetChangedSlot());
-    if (at >= changed.size() || changed[at] != &renderer)
-        at = size_t(std::find(changed.begin(), changed.end(), &renderer) - changed.begin());
-    if (at == changed.size())
-        return;
-    changed[at] = changed.back();
-    changed[at]->SetChangedSlot(int32_t(at));
-    changed.pop_back();
-}
-
-size_t CanvasManager::CountChangedRenderers(Canvas& canvas) const
-{
-    auto found = m_Changed.find(&canvas);
-    return found == m_Changed.end() ? 0 : found->second.size();
+    const std::vector<CanvasRenderer*>* changed = m_Registry.FindChangedRenderers(canvas);
+    return changed ? changed->size() : 0;
 }
 
 void CanvasManager::SyncChangedRenderers(Canvas& canvas)
 {
-    auto found = m_Changed.find(&canvas);
-    if (found == m_Changed.end())
+    std::vector<CanvasRenderer*>* changed = m_Registry.FindChangedRenderers(canvas);
+    if (!changed)
         return;
     // A renderer's synchronisation never enters renderers, so the set is stable while walked.
-    for (CanvasRenderer* renderer : found->second)
+    for (CanvasRenderer* renderer : *changed)
         renderer->SyncToElements();
-    found->second.clear();
+    changed->clear();
 }
 
 JobQueue* CanvasManager::GetJobQueue() const
@@ -191,14 +146,15 @@ JobQueue* CanvasManager::GetJobQueue() const
 
 void CanvasManager::UpdateCanvasRectTransforms()
 {
-    m_RectUpdateCanvases.assign(m_TopCanvases.begin(), m_TopCanvases.end());
+    const std::vector<Canvas*>& topCanvases = GetTopCanvases();
+    m_RectUpdateCanvases.assign(topCanvases.begin(), topCanvases.end());
     for (Canvas* canvas : m_RectUpdateCanvases)
         canvas->UpdateTopCanvasRect(false);
 }
 
 void CanvasManager::PlaceCameraCanvases()
 {
-    for (Canvas* canvas : m_TopCanvases)
+    for (Canvas* canvas : GetTopCanvases())
         if (canvas->GetRenderMode() == Canvas::kRenderModeCamera)
             canvas->PlaceInFrontOfCamera();
 }
@@ -207,7 +163,7 @@ void CanvasManager::WillRenderCanvases()
 {
     if (g_WillRenderCanvases)
         g_WillRenderCanvases();
-    for (Canvas* canvas : m_TopCanvases)
+    for (Canvas* canvas : GetTopCanvases())
     {
         Canvas* parent = canvas->GetParentCanvas();
         BatchCanvas(*canvas, false, parent ? ComputeCanvasAlpha(*parent) : 1.0f);
@@ -258,7 +214,7 @@ void CanvasManager::BatchCanvas(Canvas& canvas, bool rectRecomputed, float paren
 void CanvasManager::RenderOverlayCanvases(int32_t display)
 {
     if (GfxDevice* device = CurrentGfxDevice())
-        DrawOverlayCanvases(*device, m_TopCanvases, display);
+        DrawOverlayCanvases(*device, GetTopCanvases(), display);
 }
 
 void CanvasManager::SubmitWorldSpaceCanvases()
@@ -271,7 +227,7 @@ void CanvasManager::SubmitWorldSpaceCanvases()
         for (const PPtr<Camera>& camera : *list)
             if (Camera* live = camera.Dereference())
                 m_PassCameras.push_back(live);
-    for (Canvas* canvas : m_TopCanvases)
+    for (Canvas* canvas : GetTopCanvases())
         if (canvas->GetRenderMode() == Canvas::kRenderModeWorldSpace)
             for (Camera* camera : m_PassCameras)
                 SubmitCanvasForCamera(pass, *canvas, *camera, false);
@@ -280,7 +236,7 @@ void CanvasManager::SubmitWorldSpaceCanvases()
 void CanvasManager::SubmitCameraCanvases()
 {
     CanvasSubmitPass pass = BeginCanvasSubmitPass();
-    for (Canvas* canvas : m_TopCanvases)
+    for (Canvas* canvas : GetTopCanvases())
         if (canvas->GetRenderMode() == Canvas::kRenderModeCamera)
             if (Camera* camera = canvas->GetRootCanvas().GetCamera())
                 SubmitCanvasForCamera(pass, *canvas, *camera, false);
@@ -289,7 +245,7 @@ void CanvasManager::SubmitCameraCanvases()
 void CanvasManager::SubmitCanvasesForCamera(Camera& camera)
 {
     CanvasSubmitPass pass = BeginCanvasSubmitPass();
-    for (Canvas* canvas : m_TopCanvases)
+    for (Canvas* canvas : GetTopCanvases())
     {
         const int32_t mode = canvas->GetRenderMode();
         if (mode == Canvas::kRenderModeWorldSpace ||

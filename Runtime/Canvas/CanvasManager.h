@@ -1,17 +1,18 @@
 #pragma once
-// The canvas manager: the list of top canvases (every added canvas without a parent, and nested
-// canvases with override sorting), the changed canvas renderers of each canvas, and the per-frame
-// hooks the player loop calls. One per process, made when the canvas class initialises. Main thread
-// only.
+// The canvas manager: the per-frame hooks the player loop calls, over the registry's top canvases
+// (every added canvas without a parent, and nested canvases with override sorting) and each
+// canvas's changed canvas renderers. One per process, made when the canvas class initialises;
+// the canvas classes are registered here. Main thread only.
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
+
+#include "Runtime/Canvas/CanvasRegistry.h"
 
 class Camera;
 class Canvas;
 class CanvasRenderer;
+class ClassRegistry;
 class GfxDevice;
 class JobQueue;
 
@@ -21,20 +22,8 @@ public:
     CanvasManager();
     ~CanvasManager();
 
-    const std::vector<Canvas*>& GetTopCanvases() const { return m_TopCanvases; }
-    // Overlay canvases go before the first listed canvas whose sorting order is greater; the others
-    // are appended.
-    void AddTopCanvas(Canvas& canvas);
-    // Also forgets the canvas's changed renderers.
-    void RemoveTopCanvas(Canvas& canvas);
-    // Overlay canvases by sorting order, camera canvases by plane distance (larger first).
-    void SortTopCanvases();
-    int32_t IndexOfTopCanvas(const Canvas& canvas) const;
-
-    void AddChangedRenderer(Canvas& canvas, CanvasRenderer& renderer);
-    void RemoveChangedRenderer(Canvas& canvas, CanvasRenderer& renderer);
-    void ForgetChangedRenderers(Canvas& canvas) { m_Changed.erase(&canvas); }
-    size_t CountChangedRenderers(Canvas& canvas) const;
+    const std::vector<Canvas*>& GetTopCanvases() const { return m_Registry.GetTopCanvases(); }
+    size_t CountChangedRenderers(const Canvas& canvas) const;
     // Synchronises the canvas's changed renderers and empties its set.
     void SyncChangedRenderers(Canvas& canvas);
 
@@ -58,21 +47,21 @@ public:
     void BatchCanvas(Canvas& canvas, bool rectRecomputed, float parentAlpha);
 
 private:
-    std::vector<Canvas*> m_TopCanvases;
+    CanvasRegistry m_Registry;
     // The top list as the rect update found it (the update may change the list); grows only.
     std::vector<Canvas*> m_RectUpdateCanvases;
     // The cameras a world-space pass goes through (grows only).
     std::vector<Camera*> m_PassCameras;
-    // Each canvas's changed renderers, each once, in the order they changed; a renderer knows its
-    // place (CanvasRenderer::GetChangedSlot), checked against the list before it is trusted. The
-    // lists keep their room, so a steady frame allocates nothing here.
-    std::map<Canvas*, std::vector<CanvasRenderer*>> m_Changed;
     JobQueue* m_JobQueue = nullptr;
     bool m_JobQueueSet = false;
 };
 
 // Null outside the canvas class's life.
 CanvasManager* GetCanvasManager();
+// Enters the canvas, canvas renderer and canvas group classes. The canvas class's initialiser
+// makes the manager, installs the player-loop hooks and puts ReleaseAllCanvasBatchResources on
+// the device's destruction callbacks; its clean-up undoes them.
+void RegisterCanvasClasses(ClassRegistry& registry);
 // The script callback "SendWillRenderCanvases", installed by the script bindings; none runs
 // without it.
 using WillRenderCanvasesCallback = void (*)();

@@ -7,13 +7,12 @@
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasGroup.h"
-#include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Canvas/CanvasRegistry.h"
 #include "Runtime/Canvas/RectTransformUtility.h"
 #include "Runtime/Canvas/UIVertexStreams.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Transform/TransformChangeMask.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -116,43 +115,6 @@ template <size_t Size>
 }
 }  // namespace
 
-Transform* TransformOf(const Kolvi::Component& component)
-{
-    Kolvi::GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject ? gameObject->QueryTransform() : nullptr;
-}
-
-Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject)
-{
-    Kolvi::GameObject* at = &gameObject;
-    while (at)
-    {
-        auto* canvas = static_cast<Canvas*>(FindComponentInParents(*at, Canvas::kClassID));
-        if (!canvas || canvas->IsAddedToManager())
-            return canvas;
-        Transform* transform = TransformOf(*canvas);
-        Transform* parent = transform ? transform->GetParent() : nullptr;
-        at = parent ? parent->GetGameObjectPtr() : nullptr;
-    }
-    return nullptr;
-}
-
-float ComputeGroupAlpha(Transform* from, Transform* stop, float outer)
-{
-    float product = 1.0f;
-    for (Transform* at = from; at && at != stop; at = at->GetParent())
-    {
-        Kolvi::GameObject* gameObject = at->GetGameObjectPtr();
-        auto* group = gameObject ? gameObject->QueryComponent<CanvasGroup>() : nullptr;
-        if (!group || !group->GetEnabled())
-            continue;
-        product *= group->GetAlpha();
-        if (group->GetIgnoreParentGroups())
-            return product;
-    }
-    return product * outer;
-}
-
 void CanvasRenderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
@@ -169,10 +131,9 @@ Canvas* CanvasRenderer::GetCanvas() const
 void CanvasRenderer::SetDirty(uint16_t bits)
 {
     m_Dirty = uint16_t(m_Dirty | bits);
-    CanvasManager* manager = GetCanvasManager();
-    Canvas* canvas = manager ? GetCanvas() : nullptr;
+    Canvas* canvas = GetCanvasRegistry() ? GetCanvas() : nullptr;
     if (canvas && canvas->GetGameObjectPtr() && canvas->GetGameObject().IsActive())
-        manager->AddChangedRenderer(*canvas, *this);
+        EnterChangedSet(*canvas);
 }
 
 void CanvasRenderer::SetColor(const ColorRGBAf& color)
@@ -432,9 +393,38 @@ void CanvasRenderer::DetachFromCanvas()
 void CanvasRenderer::UnlinkFromCanvas()
 {
     if (Canvas* canvas = GetCanvas())
-        if (CanvasManager* manager = GetCanvasManager())
-            manager->RemoveChangedRenderer(*canvas, *this);
+        LeaveChangedSet(*canvas);
     m_CanvasID = 0;
+}
+
+void CanvasRenderer::EnterChangedSet(const Canvas& canvas)
+{
+    CanvasRegistry* registry = GetCanvasRegistry();
+    if (!registry)
+        return;
+    std::vector<CanvasRenderer*>& changed = registry->GetChangedRenderers(canvas);
+    const size_t slot = size_t(m_ChangedSlot);
+    if (slot < changed.size() && changed[slot] == this)
+        return;
+    m_ChangedSlot = int32_t(changed.size());
+    changed.push_back(this);
+}
+
+void CanvasRenderer::LeaveChangedSet(const Canvas& canvas)
+{
+    CanvasRegistry* registry = GetCanvasRegistry();
+    std::vector<CanvasRenderer*>* changed = registry ? registry->FindChangedRenderers(canvas) : nullptr;
+    if (!changed)
+        return;
+    // The slot names the last list the renderer entered; in any other it is searched for.
+    size_t at = size_t(m_ChangedSlot);
+    if (at >= changed->size() || (*changed)[at] != this)
+        at = size_t(std::find(changed->begin(), changed->end(), this) - changed->begin());
+    if (at == changed->size())
+        return;
+    (*changed)[at] = changed->back();
+    (*changed)[at]->m_ChangedSlot = int32_t(at);
+    changed->pop_back();
 }
 
 void CanvasRenderer::RecountContributions()

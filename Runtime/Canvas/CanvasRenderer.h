@@ -1,12 +1,13 @@
 #pragma once
 // CanvasRenderer (class 222): how an interface element hands its geometry to its canvas. Setters
-// only record dirty bits and enter the renderer in the canvas manager's changed set; once a frame,
+// only record dirty bits and enter the renderer in the registry's changed set; once a frame,
 // before its canvas is batched, SyncToElements copies what changed into the renderer's elements.
 // Main thread only.
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Canvas/CanvasElement.h"
+#include "Runtime/Canvas/ComponentTransform.h"
 #include "Runtime/Core/GameObjects/Component.h"
 
 class Canvas;
@@ -86,11 +87,11 @@ public:
     void DetachFromCanvas();
     void SyncToElements();
     void SetCanvasMoved() { m_CanvasMoved = true; }
-    // The renderer's place in its canvas's changed list, for the canvas manager (stale once the
-    // list is emptied: the manager checks it).
-    int32_t GetChangedSlot() const { return m_ChangedSlot; }
-    void SetChangedSlot(int32_t slot) { m_ChangedSlot = slot; }
-    // Leaves the canvas manager's changed set and forgets the canvas.
+    // Enters the canvas's list in the registry's changed set, once; leaves it, wherever the
+    // renderer stands there. Nothing outside the canvas manager's life.
+    void EnterChangedSet(const Canvas& canvas);
+    void LeaveChangedSet(const Canvas& canvas);
+    // Leaves the changed set and forgets the canvas.
     void UnlinkFromCanvas();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -139,19 +140,10 @@ private:
     int32_t m_VertexContribution = 0;
     int32_t m_IndexContribution = 0;
     bool m_CanvasMoved = false;
+    // The place in the changed list the renderer entered last (stale once that list is emptied,
+    // so checked against the list before it is trusted).
     int32_t m_ChangedSlot = -1;
     CanvasElementHandle m_MainHandle;
     CanvasElementHandle m_PopHandle;
 };
 
-// The transform of the component's game object; null while detached.
-Transform* TransformOf(const Kolvi::Component& component);
-
-// The nearest added canvas at or above the transform's game object (class 223), or null.
-Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject);
-
-// Group alpha of a transform up to (not including) the stop transform, times the outer factor
-// unless a group that ignores its parents ends the walk.
-float ComputeGroupAlpha(Transform* from, Transform* stop, float outer);
-// The groups from the canvas up to its parent canvas, times the parent canvas's alpha.
-float ComputeCanvasAlpha(Canvas& canvas);

@@ -6,6 +6,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/Occlusion/OcclusionCullingModule.h"
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
-#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GI/KitRuntime/GIKitRuntimeManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
