@@ -56,8 +56,13 @@ sr::Object* ScriptingInvocationNoArgs::HandleException(sr::Object* raised)
 {
     exception = raised;
     if (logException)
-        LogScriptingException(exception, contextInstanceID, nullptr);
+        LogException(exception, contextInstanceID);
     return nullptr;
+}
+
+void ScriptingInvocationNoArgs::LogException(sr::Object* raised, int32_t contextInstanceID)
+{
+    LogScriptingException(raised, contextInstanceID, nullptr);
 }
 
 sr::Object* ScriptingInvocationNoArgs::InvokeChecked()

@@ -1,7 +1,8 @@
 #pragma once
 // The one way engine code calls a script method: an invocation record on the caller's stack with
 // the method, the target (null for static methods), up to ten arguments and what to do with a
-// script exception. A raised exception never unwinds into engine code: it is logged with the
+// script exception; a call without arguments on a script object may skip the record
+// (InvokeOnObjectLogged). A raised exception never unwinds into engine code: it is logged with the
 // context instance identifier (unless logException is cleared) and the call returns null.
 #include <cstdint>
 #include <string>
@@ -80,6 +81,18 @@ public:
         return InvokeValue(sr::TypeKind::I4, value) ? value : 0;
     }
 
+    // A call without arguments on a script object (never a boxed value), a raised exception logged
+    // with the context identifier; true when none was raised. No record to fill: the frame calls
+    // and the behaviours' own calls pay for the runtime's entry point and one test.
+    static bool InvokeOnObjectLogged(const sr::MethodInfo* method, sr::Object* target, int32_t contextInstanceID)
+    {
+        sr::Object* raised = nullptr;
+        method->invoke(method, target, kNoArguments, &raised);
+        if (raised) [[unlikely]]
+            LogException(raised, contextInstanceID);
+        return !raised;
+    }
+
     const sr::MethodInfo* method = nullptr;
     sr::Object* object = nullptr;
     int32_t contextInstanceID = 0;
@@ -121,6 +134,7 @@ private:
 
     static sr::Object* ValueTypeTarget(sr::Object* boxed);
     sr::Object* HandleException(sr::Object* raised);
+    static void LogException(sr::Object* raised, int32_t contextInstanceID);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

@@ -55,6 +55,15 @@ template <class Invocation>
     return !exception;
 }
 
+// The same for a call without arguments, through the entry point with no record to fill. The
+// identifier is read before the call: the call's frame may take the object's last reference.
+[[gnu::always_inline]] inline bool InvokeOnInstanceLogged(const sr::MethodInfo* method, sr::Object* instance)
+{
+    sr::PoolScope pool;
+    return ScriptingInvocationNoArgs::InvokeOnObjectLogged(method, instance,
+                                                           scripting::ScriptingObjectToInstanceID(instance));
+}
+
 bool IsPrimitiveKind(sr::TypeKind kind)
 {
     return kind >= sr::TypeKind::Boolean && kind <= sr::TypeKind::R8;
@@ -345,9 +354,7 @@ bool UserBehaviour::CallMethod(const sr::MethodInfo* method)
     sr::Object* instance = GetInstance();
     if (!method || !instance)
         return false;
-    // The record without an argument list: nothing to clear, and its Invoke inlines here.
-    ScriptingInvocationNoArgs invocation(method);
-    return InvokeOnInstanceLogged(invocation, instance);
+    return InvokeOnInstanceLogged(method, instance);
 }
 
 bool UserBehaviour::CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount)
@@ -486,7 +493,7 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
 
 // Inline into the three frame calls: the walk over the update lists reaches the script through
 // one call of its own, the behaviour's slot, and the runtime's entry point.
-inline void UserBehaviour::CallFrameMethod(int32_t slot)
+[[gnu::always_inline]] inline void UserBehaviour::CallFrameMethod(int32_t slot)
 {
     sr::Object* instance = GetInstance();
     if (!instance || IsDormant())
@@ -499,10 +506,7 @@ inline void UserBehaviour::CallFrameMethod(int32_t slot)
     else if (!IsAlive(instance))
         return;
     if (const sr::MethodInfo* method = GetSlotMethod(slot); method && IsGameObjectActive())
-    {
-        ScriptingInvocationNoArgs invocation(method);
-        InvokeOnInstanceLogged(invocation, instance);
-    }
+        InvokeOnInstanceLogged(method, instance);
 }
 
 bool UserBehaviour::StartBeforeFirstFrameCall(sr::Object* instance)

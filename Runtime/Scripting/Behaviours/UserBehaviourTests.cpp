@@ -20,6 +20,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/LogListenerContext.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -819,6 +821,41 @@ TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheB
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_EQ(exceptions[0].message, "InvalidOperationException: raised in Update");
     EXPECT_NE(exceptions[0].stackTrace.find("Tests.Tracer:Update ()"), std::string::npos) << exceptions[0].stackTrace;
+}
+
+// Each logged message with the identifier of the object it was logged for.
+std::vector<std::pair<std::string, int32_t>> g_LoggedIdentifiers;
+void RecordLoggedIdentifier(const std::string& message, const std::string&, LogType, bool)
+{
+    g_LoggedIdentifiers.emplace_back(message, GetDispatchingLogInstanceID());
+}
+
+TEST_F(UserBehaviourTest, AnExceptionOfALifeCycleOrFrameCallIsLoggedWithTheBehavioursIdentifierEvenWhenItDestroyedItself)
+{
+    struct Case
+    {
+        const char* method;
+        bool destroysItself;
+    };
+    const Case cases[] = {{"Awake", false}, {"OnEnable", false}, {"Start", false},      {"Update", false},
+                          {"LateUpdate", false}, {"Update", true}, {"LateUpdate", true}};
+    GlobalCallbacks::Get().logListeners.Register(&RecordLoggedIdentifier);
+    for (const Case& scenario : cases)
+    {
+        SCOPED_TRACE(std::string(scenario.method) + (scenario.destroysItself ? ", destroying itself" : ""));
+        g_LoggedIdentifiers.clear();
+        g_RaiseIn = scenario.method;
+        g_DestroyIn = scenario.destroysItself ? scenario.method : "";
+        const int32_t instanceID = AddTracer().GetInstanceID();
+        m_Frames.RunFrame();
+        g_RaiseIn.clear();
+        g_DestroyIn.clear();
+        const std::string expected = std::string("InvalidOperationException: raised in ") + scenario.method;
+        EXPECT_EQ(std::count(g_LoggedIdentifiers.begin(), g_LoggedIdentifiers.end(), std::pair(expected, instanceID)),
+                  1);
+        EXPECT_EQ(LookUpLiveObject(instanceID) == nullptr, scenario.destroysItself);
+    }
+    GlobalCallbacks::Get().logListeners.Unregister(&RecordLoggedIdentifier);
 }
 
 } // namespace
