@@ -8,6 +8,55 @@ InstanceIDMap* g_InstanceIDMap = nullptr;
 constinit RuntimeInstanceIDCounter g_RuntimeInstanceIDCounter;
 } // namespace
 
+InstanceIDMap::InstanceIDMap(uint32_t bucketCount) : m_Buckets(kMemBaseObject)
+{
+    uint32_t count = kMinimumBucketCount;
+    while (count < bucketCount)
+        count *= 2;
+    m_Buckets.resize(count, {kEmptyKey, nullptr});
+    SetThresholds();
+}
+
+void InstanceIDMap::SetThresholds()
+{
+    m_GrowAt = BucketCount() / 2;
+    m_SparseBelow = BucketCount() > kMinimumBucketCount ? (BucketCount() + 4) / 5 : 0;
+}
+
+bool InstanceIDMap::PrepareForInsert()
+{
+    if (m_ShrinkPending)
+    {
+        m_ShrinkPending = false;
+        uint32_t count = BucketCount();
+        while (count > kMinimumBucketCount && uint64_t(m_LiveCount) * 5 < count)
+            count /= 2;
+        if (count != BucketCount())
+            Rehash(count);
+    }
+    if (m_LiveCount >= m_GrowAt)
+    {
+        uint32_t count = kMinimumBucketCount;
+        while (m_LiveCount + 1 >= count / 2)
+            count *= 2;
+        Rehash(count);
+    }
+    return m_LiveCount + 1 < BucketCount();
+}
+
+void InstanceIDMap::Rehash(uint32_t count)
+{
+    dynamic_array<Bucket> buckets(m_Buckets.get_memory_label());
+    if (!buckets.resize(count, {kEmptyKey, nullptr}))
+        return;
+    m_Buckets.swap(buckets);
+    m_LiveCount = 0;
+    SetThresholds();
+    for (const Bucket& bucket : buckets)
+        if (bucket.key != kEmptyKey)
+            Place(bucket, false);
+}
+
 InstanceIDMap* GetInstanceIDMap()
 {
     return g_InstanceIDMap;
