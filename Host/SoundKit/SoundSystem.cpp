@@ -441,7 +441,8 @@ void System::ReportChannelEvents()
 void System::Update(double seconds)
 {
     Update3D();
-    const double covered = std::max(seconds, 0.0);
+    // Negative and not-a-number times cover nothing.
+    const double covered = seconds > 0 ? seconds : 0.0;
     m_Seconds += covered;
     // The frames not mixed yet stay carried, so the rounding of each update's product is
     // repaid by the next and any split of the same time mixes the same frames.

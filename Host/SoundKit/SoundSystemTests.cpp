@@ -123,6 +123,7 @@ TEST(SoundSystemTest, AnySplitOfTheSameTimeMixesTheSameFrames)
         {"thirds at 48,000 Hz", 48000, repeated(3, 1.0 / 3), 48000},
         {"half frames add up", 44100, repeated(3, 0.5 / 44100), 1},
         {"a time going back covers nothing", 44100, {0.5, -0.25, 0.5}, 44100},
+        {"not a number covers nothing", 44100, {0.5, std::nan(""), 0.5}, 44100},
     };
     for (const Case& c : cases)
     {
