@@ -502,6 +502,9 @@ float ReadAs(const uint8_t* bytes, size_t sample)
     return ReadSample(F, bytes + sample * size_t(F == kFormatPCM8 ? 1 : F == kFormatPCM16 ? 2 : F == kFormatPCM24 ? 3 : 4));
 }
 
+// No frame of the segment ends its sound (it loops, or a stream's end is not decoded yet).
+constexpr uint32_t kNoEndFrame = UINT32_MAX;
+
 // The frames of a segment, from the position by the step, until the segment ends or a step
 // crosses the limit (the sound's end, or past the loop's end frame); answers the frames stepped.
 struct Segment
@@ -509,9 +512,8 @@ struct Segment
     const uint8_t* bytes;
     int32_t soundChannels;
     uint32_t limit;      // frames before the wrap
-    uint32_t lastFrame;  // the frame interpolation stops at
+    uint32_t endFrame;   // the sound's last frame, interpolated toward itself
     uint32_t loopTarget; // where interpolation continues past the loop's end
-    bool loop;
     float* out;          // null: stepped unheard
     int32_t outputChannels;
     float gains[2];
@@ -522,7 +524,7 @@ uint32_t StepSegment(const Segment& s, double& position, double step, uint32_t f
 {
     const bool interpolate = step != 1.0 || position != std::floor(position);
     const auto nextOf = [&](uint32_t frame) {
-        return frame + 1 < s.limit ? frame + 1 : s.loop ? s.loopTarget : s.lastFrame;
+        return frame == s.endFrame ? frame : frame + 1 < s.limit ? frame + 1 : s.loopTarget;
     };
     const auto crossed = [&] { return position >= double(s.limit) || position < 0; };
     if (!s.out)
@@ -598,9 +600,8 @@ void Channel::Render(const Mix& mix)
     Segment segment{};
     segment.bytes = sound.Bytes();
     segment.soundChannels = sound.Channels();
-    segment.loop = m_Loop;
     segment.limit = m_Loop ? std::min(sound.LoopEndLocked() + 1, length) : length;
-    segment.lastFrame = length ? length - 1 : 0;
+    segment.endFrame = m_Loop || length == 0 ? kNoEndFrame : length - 1;
     segment.loopTarget = sound.LoopStartLocked();
     segment.outputChannels = mix.outputChannels;
     GainsOf(mix, segment.gains);
@@ -608,9 +609,7 @@ void Channel::Render(const Mix& mix)
     {
         // A stream's frames come through its ring: slot = frame % ring frames, wrapping as a loop.
         segment.bytes = m_Stream->RingBytes();
-        segment.loop = true;
         segment.limit = m_Stream->RingFrames();
-        segment.lastFrame = segment.limit - 1;
         segment.loopTarget = 0;
     }
     // A stream without a reader (a script's) has no samples to sound.
@@ -658,6 +657,11 @@ void Channel::Render(const Mix& mix)
                 break;
             }
             position = std::fmod(m_Position, double(m_Stream->RingFrames()));
+            // Once the reader has ended (the written count then final), the slot past the last
+            // frame holds older frames: the last one interpolates toward itself, as the last
+            // frame of a whole sound does.
+            segment.endFrame =
+                m_Stream->Ended() ? uint32_t((m_Stream->Written() - 1) % segment.limit) : kNoEndFrame;
         }
         const uint32_t stepped = StepSegmentOf(sound.Format(), segment, m_Stream ? position : m_Position, step, frames);
         i += stepped;

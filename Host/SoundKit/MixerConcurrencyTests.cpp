@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Host/SoundKit/SoundSystem.h"
+#include "Host/SoundKit/WaveFile.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace soundkit {
 namespace {
@@ -92,6 +101,65 @@ TEST(MixerConcurrencyTest, UpdatesHandTheirFramesToTheMixerThreadAndWait)
     EXPECT_EQ(system.GetDSPClock(), 22050u);
     EXPECT_EQ(channel->GetPositionPCM(), 22050u);
     EXPECT_TRUE(offMain);
+}
+
+// Without its mixer thread an offline output mixes each update's frames on the update itself,
+// the same mix, with the refusal logged once.
+TEST(MixerConcurrencyTest, WithoutItsMixerThreadAnOfflineOutputMixesOnTheUpdate)
+{
+    struct Case
+    {
+        const char* name;
+        OutputType output;
+    };
+    const Case cases[] = {{"no sound", kOutputNoSound}, {"the WAV writer", kOutputWavWriter}};
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kolvi-unthreaded-" + std::to_string(::getpid()) + ".wav"))
+            .string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        System system(44100);
+        ASSERT_EQ(system.SetOutput(c.output), kOk);
+        LogCapture log;
+        {
+            ThreadCreationRefused refused;
+            ASSERT_EQ(system.Init(32, c.output == kOutputWavWriter ? path : ""), kOk);
+        }
+        EXPECT_EQ(system.GetOutput(), c.output);
+        constexpr uint32_t kFrames = 4410;
+        auto sound = system.CreateSound(SoundInfo{1, 44100, kFormatFloat, kFrames * 4});
+        std::span<uint8_t> first, second;
+        ASSERT_TRUE(sound->Lock(0, kFrames * 4, first, second));
+        EncodeSamples(kFormatFloat, std::vector<float>(kFrames, 0.5f), first.data());
+        sound->Unlock();
+        std::vector<float> heard;
+        const std::thread::id main = std::this_thread::get_id();
+        bool onMain = true;
+        system.SetBlockTap([&](std::span<const float> block, int32_t channels) {
+            for (size_t i = 0; i < block.size(); i += size_t(channels))
+                heard.push_back(block[i]);
+            onMain = onMain && std::this_thread::get_id() == main;
+        });
+        auto channel = system.PlaySound(sound, false);
+        system.Update(0.05);
+        EXPECT_EQ(system.GetDSPClock(), 2205u);
+        EXPECT_EQ(channel->GetPositionPCM(), 2205u);
+        ASSERT_EQ(heard.size(), 2205u);
+        EXPECT_EQ(heard, std::vector<float>(2205, 0.5f));
+        EXPECT_TRUE(onMain);
+        system.Update(0.1);
+        EXPECT_FALSE(channel->IsPlaying()) << "its end reported by the update";
+        EXPECT_EQ(log.CountMessage("Error creating thread 'KolviAudioMix': " + std::to_string(EAGAIN)), 1u);
+        EXPECT_EQ(log.GetMessages().size(), 1u);
+        system.SetBlockTap(nullptr);
+        system.Close();
+        if (c.output == kOutputWavWriter)
+        {
+            EXPECT_EQ(std::filesystem::file_size(path), kWaveHeaderBytes + size_t(6615) * 2 * sizeof(float));
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The outputs an update paces: no sound (blocks dropped) and the WAV writer (blocks appended to a
 // 32-bit float file whose sizes are written at each flush and at the end). The system's update
-// hands the frames it covers to the kit thread "KolviAudioMix" and waits until they are mixed.
+// hands the frames it covers to the kit thread "KolviAudioMix" and waits until they are mixed;
+// when the system refuses that thread (Run logs it), the update mixes them itself.
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -23,7 +24,7 @@ public:
         if (m_File)
             WriteHeader();
         m_Thread.SetName("KolviAudioMix");
-        m_Thread.Run(&OfflineOutput::Entry, this);
+        m_Threaded = m_Thread.Run(&OfflineOutput::Entry, this);
     }
 
     ~OfflineOutput() override
@@ -49,6 +50,8 @@ public:
             return;
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Pending = frames;
+        if (!m_Threaded)
+            return MixPending();
         m_Wake.notify_all();
         m_Done.wait(lock, [&] { return m_Pending == 0; });
     }
@@ -79,15 +82,21 @@ private:
             m_Wake.wait(lock, [&] { return m_Quit || m_Pending > 0; });
             if (m_Quit)
                 return;
-            while (m_Pending > 0)
-            {
-                const auto frames = uint32_t(std::min<uint64_t>(m_Pending, m_Format.blockFrames));
-                m_System.Mix(m_Block.data(), frames);
-                if (m_File)
-                    Append(frames);
-                m_Pending -= frames;
-            }
+            MixPending();
             m_Done.notify_all();
+        }
+    }
+
+    // With the hand-over's lock held, on the mixer thread or (without it) the update's.
+    void MixPending()
+    {
+        while (m_Pending > 0)
+        {
+            const auto frames = uint32_t(std::min<uint64_t>(m_Pending, m_Format.blockFrames));
+            m_System.Mix(m_Block.data(), frames);
+            if (m_File)
+                Append(frames);
+            m_Pending -= frames;
         }
     }
 
@@ -116,10 +125,11 @@ private:
     std::condition_variable m_Done;
     uint64_t m_Pending = 0;
     bool m_Quit = false;
-    // The mixer thread's own.
+    // The mixer's own.
     std::vector<float> m_Block;
     uint64_t m_DataBytes = 0;
     Thread m_Thread;
+    bool m_Threaded = false;
 };
 
 } // namespace

@@ -2,7 +2,8 @@
 // Where the system's mix goes. An output is opened by System::Init and fed by the system's mixer:
 // the device outputs pull blocks on their own thread at the device's pace; the offline ones (no
 // sound, and the WAV writer) have the blocks an update covers mixed on the kit's thread
-// "KolviAudioMix" while the update waits, so they run off the main thread yet deterministically.
+// "KolviAudioMix" while the update waits, so they run off the main thread yet deterministically
+// (when the system refuses that thread, the update mixes them itself).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,6 +3,7 @@
 // many refills; without the thread the mixer fills the ring itself and plays the same.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,23 +22,29 @@ float PatternAt(uint32_t frame)
     return float(int32_t((frame * 7u) % 60001u) - 30000) / 32768.0f;
 }
 
-// Plays the sound's stream to its end, 0.5 s an update, and answers the left side of the mix.
-std::vector<float> PlayToEnd(System& system, const std::shared_ptr<Sound>& sound, double seconds)
+// Plays the channel to its end, 0.5 s an update, and answers the left side of the mix.
+std::vector<float> HearToEnd(System& system, const std::shared_ptr<Channel>& channel, double seconds)
 {
     std::vector<float> heard;
     system.SetBlockTap([&](std::span<const float> block, int32_t channels) {
         for (size_t i = 0; i < block.size(); i += size_t(channels))
             heard.push_back(block[i]);
     });
+    for (double played = 0; played < seconds; played += 0.5)
+        system.Update(0.5);
+    EXPECT_FALSE(channel->IsPlaying()) << "the sound ends at its end";
+    system.SetBlockTap(nullptr);
+    return heard;
+}
+
+// Plays the sound's stream to its end and answers the left side of the mix.
+std::vector<float> PlayToEnd(System& system, const std::shared_ptr<Sound>& sound, double seconds)
+{
     std::shared_ptr<Channel> channel;
     EXPECT_EQ(system.PlaySound(sound, false, nullptr, channel), kOk);
     EXPECT_EQ(channel->SetPositionPCM(0), kOk) << "where it is";
     EXPECT_EQ(channel->SetPositionPCM(1000), kErrUnsupported) << "a stream does not seek";
-    for (double played = 0; played < seconds; played += 0.5)
-        system.Update(0.5);
-    EXPECT_FALSE(channel->IsPlaying()) << "the stream ends at its end";
-    system.SetBlockTap(nullptr);
-    return heard;
+    return HearToEnd(system, channel, seconds);
 }
 
 struct StreamCase
@@ -86,6 +93,44 @@ TEST_P(SoundStreamTest, TenSecondsPlayInOrderAcrossTheRefillsOfTheRing)
 INSTANTIATE_TEST_SUITE_P(Threads, SoundStreamTest,
                          ::testing::Values(StreamCase{"OnItsThread", false}, StreamCase{"WithoutItsThread", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Off pitch 1 each output frame mixes two neighbouring frames; a stream's last frame has no
+// decoded neighbour (the ring slot after it holds a frame of an earlier pass), so it must end as
+// the same samples decoded whole do. The sound is longer than the ring, and its length puts an
+// output frame halfway into its last frame at both pitches.
+TEST(SoundStreamPitchTest, OffPitchAStreamEndsAsTheSameSamplesDecodedWhole)
+{
+    constexpr uint32_t kFrames = 44105;
+    std::vector<float> samples(kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        samples[i] = PatternAt(i);
+    const std::vector<uint8_t> wave = EncodeWave16(1, 44100, samples);
+    ASSERT_GT(kFrames * 2, SoundStream::kBufferBytes) << "the ring wraps";
+    CreateSoundInfo memory{uint32_t(wave.size())};
+    for (const float pitch : {1.1f, 0.75f})
+    {
+        SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+        std::vector<float> heard[2];
+        for (const uint32_t mode : {kModeOpenMemory | kModeStream, uint32_t(kModeOpenMemory)})
+        {
+            System system;
+            std::shared_ptr<Sound> sound;
+            ASSERT_EQ(system.CreateSound(reinterpret_cast<const char*>(wave.data()), mode, &memory, sound), kOk);
+            std::shared_ptr<Channel> channel;
+            ASSERT_EQ(system.PlaySound(sound, false, nullptr, channel), kOk);
+            channel->SetPitch(pitch);
+            heard[sound->IsStream() ? 0 : 1] = HearToEnd(system, channel, 1.5);
+        }
+        const std::vector<float>& streamed = heard[0];
+        const std::vector<float>& whole = heard[1];
+        ASSERT_EQ(streamed.size(), whole.size());
+        const auto soundingFrames = size_t(std::ceil(double(kFrames) / double(pitch)));
+        ASSERT_LT(soundingFrames, whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_NEAR(streamed[i], whole[i], 1e-6) << "output frame " << i;
+        EXPECT_NE(whole[soundingFrames - 1], 0.0f) << "the last frame sounds";
+    }
+}
 
 TEST(SoundStreamOggTest, AStreamedOggPlaysTheFramesItsDecodeHolds)
 {

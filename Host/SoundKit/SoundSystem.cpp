@@ -9,6 +9,8 @@ namespace soundkit {
 namespace {
 
 constexpr uint32_t kMaxBlockFrames = 16384;
+// A carry this close below a whole frame is that frame: sums of seconds land a hair either side.
+constexpr double kWholeFrameSlack = 1e-6;
 
 Vector3 Subtract(const Vector3& a, const Vector3& b)
 {
@@ -130,7 +132,7 @@ Result System::Init(int32_t maxChannels, const std::string& outputPath)
         // The DSP clock counts the frames of this output.
         m_Clock = 0;
         m_Seconds = 0;
-        m_FramesDue = 0;
+        m_FramesCarried = 0;
     }
     const Result result = OpenOutput(outputPath);
     if (!m_Output)
@@ -439,10 +441,15 @@ void System::ReportChannelEvents()
 void System::Update(double seconds)
 {
     Update3D();
-    m_Seconds += std::max(seconds, 0.0);
-    const auto due = uint64_t(m_Seconds * m_Format.rate);
-    m_Output->Advance(due - std::min(due, m_FramesDue));
-    m_FramesDue = std::max(due, m_FramesDue);
+    // Negative and not-a-number times cover nothing.
+    const double covered = seconds > 0 ? seconds : 0.0;
+    m_Seconds += covered;
+    // The frames not mixed yet stay carried, so the rounding of each update's product is
+    // repaid by the next and any split of the same time mixes the same frames.
+    m_FramesCarried += covered * double(m_Format.rate);
+    const auto frames = uint64_t(m_FramesCarried + kWholeFrameSlack);
+    m_FramesCarried -= double(frames);
+    m_Output->Advance(frames);
     ReportChannelEvents();
     for (auto& [driver, recording] : m_Recordings)
         if (recording.recording)

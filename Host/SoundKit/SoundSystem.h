@@ -180,7 +180,8 @@ private:
     int32_t m_MaxChannels = 1024;
     CaptureDevices& m_Devices;
     double m_Seconds = 0;
-    uint64_t m_FramesDue = 0;
+    // The updates' frames not mixed yet (under one; a hair below 0 after a whole one).
+    double m_FramesCarried = 0;
     uint64_t m_Clock = 0;
     std::unique_ptr<ChannelGroup> m_Master;
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;

@@ -104,6 +104,37 @@ TEST(SoundSystemTest, AChannelAdvancesWithTimeAndPitchAndEndsOrLoopsAtTheSoundsE
     EXPECT_FALSE(paused->IsPlaying());
 }
 
+TEST(SoundSystemTest, AnySplitOfTheSameTimeMixesTheSameFrames)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t rate;
+        std::vector<double> updates;
+        uint64_t frames;
+    };
+    const auto repeated = [](size_t count, double seconds) { return std::vector<double>(count, seconds); };
+    const Case cases[] = {
+        {"46 blocks in one update", 44100, {46 * 1024.0 / 44100}, 46 * 1024},
+        {"46 one-block updates", 44100, repeated(46, 1024.0 / 44100), 46 * 1024},
+        {"ten tenths", 44100, repeated(10, 0.1), 44100},
+        {"sixty display frames", 44100, repeated(60, 1.0 / 60), 44100},
+        {"uneven parts", 44100, {0.7, 0.2, 0.1}, 44100},
+        {"thirds at 48,000 Hz", 48000, repeated(3, 1.0 / 3), 48000},
+        {"half frames add up", 44100, repeated(3, 0.5 / 44100), 1},
+        {"a time going back covers nothing", 44100, {0.5, -0.25, 0.5}, 44100},
+        {"not a number covers nothing", 44100, {0.5, std::nan(""), 0.5}, 44100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        System system(c.rate);
+        for (const double seconds : c.updates)
+            system.Update(seconds);
+        EXPECT_EQ(system.GetDSPClock(), c.frames);
+    }
+}
+
 TEST(SoundSystemTest, AChannelStaysStillUntilItsStartClock)
 {
     System system(1000);

@@ -58,8 +58,29 @@ void SoundHandleInstance::Dispose()
 void SoundHandleInstance::ReleaseIfNotReferenced()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    if (m_Record->GetRefCount() == 1 && HasEndedLoading())
-        m_Manager.DisposeSound(this);
+    if (m_Record->GetRefCount() != 1 || !HasEndedLoading())
+        return;
+    // The sounds opened again for their own channels stay, the idle ones ready for the next
+    // play, while any of them is named; the last to go takes them all.
+    for (const ListNode<SoundHandleInstance>* at = siblings.GetNext(); at != &siblings; at = at->GetNext())
+    {
+        const SoundHandleInstance& sibling = *at->GetOwner();
+        if (!sibling.disposed && (sibling.m_Record->GetRefCount() != 1 || !sibling.HasEndedLoading()))
+            return;
+    }
+    ForEachLinked(siblings, [](SoundHandleInstance& sibling) { sibling.m_Manager.DisposeSound(&sibling); });
+    m_Manager.DisposeSound(this);
+}
+
+SoundHandleInstance* SoundHandleInstance::IdleSibling() const
+{
+    for (const ListNode<SoundHandleInstance>* at = siblings.GetNext(); at != &siblings; at = at->GetNext())
+    {
+        SoundHandleInstance& sibling = *at->GetOwner();
+        if (!sibling.channels.IsLinked() && !sibling.disposed && sibling.loadState != SoundHandle::kLoadStateFailed)
+            return &sibling;
+    }
+    return nullptr;
 }
 
 void SoundHandleInstance::UpdateLoadState()
@@ -137,16 +158,23 @@ SoundChannel SoundHandleInstance::CreateChannel(SoundHandle& handle, bool paused
     }
     if ((flags & SoundHandle::kFlagSoundPerChannel) && channels.IsLinked())
     {
+        // This sound plays already: an idle one opened before for the resource plays, else the
+        // resource opens again.
+        if (SoundHandleInstance* idle = IdleSibling())
+        {
+            handle = SoundHandle(idle->GetRecord());
+            return idle->CreateChannel(handle, paused);
+        }
         SoundHandle another = m_Manager.GetHandle(resource, subSoundIndex, mode, flags, clip, true);
         SoundHandleInstance* sibling = another.GetInstance();
         if (!sibling)
             return {};
-        sibling->siblings.InsertAfter(siblings);
         if (sibling->loadState == SoundHandle::kLoadStateFailed)
         {
             m_Manager.DisposeSound(sibling);
             return {};
         }
+        sibling->siblings.InsertAfter(siblings);
         handle = another;
         return sibling->CreateChannel(handle, paused);
     }

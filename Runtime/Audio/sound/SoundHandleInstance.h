@@ -31,7 +31,7 @@ public:
     // Stops its channels, lets every handle see no sound, and hands it to the disposal list.
     void Dispose();
     // After a handle let go: disposed when only the instance's own reference is left and its load
-    // has ended.
+    // has ended, with the ring of sounds opened again for the resource once none of them is named.
     void ReleaseIfNotReferenced();
     void UpdateLoadState();
     // A channel of it (or, when each channel wants its own sound, of a new one the handle then
@@ -65,6 +65,8 @@ public:
     bool disposed = false;
 
 private:
+    // A sound of the ring without a channel, not failed nor disposed; null for none.
+    SoundHandleInstance* IdleSibling() const;
     // Plays the loaded sound on a new kit channel for the channel instance; the kit's answer,
     // the failures warned or logged.
     soundkit::Result StartChannel(SoundChannelInstance& channel);

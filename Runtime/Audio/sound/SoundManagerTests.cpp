@@ -165,6 +165,32 @@ TEST_F(SoundManagerTest, EachPlayOfASoundPerChannelOpensItsOwnKitSound)
     EXPECT_EQ(Sounds().CountLoaded(), 2u);
 }
 
+TEST_F(SoundManagerTest, APlayOfASoundPerChannelReusesAnIdleSoundOpenedForAnEarlierPlay)
+{
+    SoundHandle handle = Sounds().GetHandle(ShortSound(), -1, kBlocking, SoundHandle::kFlagSoundPerChannel, nullptr,
+                                            false);
+    m_Calls.ClearCalls();
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const SoundChannel one = handle.CreateChannel(false);
+        const SoundChannel two = handle.CreateChannel(false);
+        ASSERT_FALSE(one.IsNull());
+        ASSERT_FALSE(two.IsNull());
+        EXPECT_NE(one->GetSoundHandle().GetInstance(), two->GetSoundHandle().GetInstance()) << "each its own sound";
+        Advance(0.1);
+        EXPECT_TRUE(one.IsNull()) << "both plays ended";
+        EXPECT_TRUE(two.IsNull());
+    }
+    const std::vector<std::string> calls = m_Calls.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "System::CreateSound"), 1) << "opened again once, then reused";
+    EXPECT_EQ(Sounds().CountLoaded(), 2u);
+    handle.Release();
+    EXPECT_EQ(Sounds().CountDisposed(), 2u) << "the last handle takes both";
+    Advance(0);
+    EXPECT_EQ(Sounds().CountLoaded(), 0u);
+}
+
 TEST_F(SoundManagerTest, APlayStoppedWhileItsSoundLoadsNeverStartsAndTheSoundIsDisposed)
 {
     g_OpenReleased = false;
