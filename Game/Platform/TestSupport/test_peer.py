@@ -5,7 +5,7 @@ Usage: test_peer.py CONSTANTS.json SCRIPT.json
 
 Listens on an ephemeral loopback port and prints "PORT <n>" once ready. Each accepted connection
 follows the script's steps; every header received is recorded. When stdin closes (or the script's
-time limit passes) it reads on until nothing has arrived for 50 ms (what the client sent just
+time limit passes) it waits up to 2 s while a step still expects a message, then reads on until nothing has arrived for 50 ms (what the client sent just
 before is still read, and its close seen), then prints one "HEADER <connection> <fields...>" line per header received, in
 order (with the payload in hexadecimal, "-" for none), then one "CLOSED <connection>" line per
 connection that the client ended (its end of the stream arrived), then one "MISMATCH <text>" line
@@ -331,13 +331,17 @@ class Connection:
                 await asyncio.sleep(gap_ms / 1000)
 
     async def expect_message(self, want):
-        async with self.arrived:
-            while True:
-                await self.arrived.wait_for(lambda: len(self.headers) > self.checked)
-                fields, payload = self.headers[self.checked], self.payloads[self.checked]
-                self.checked += 1
-                if fields[1] == want["main"] and fields[2] == want["sub"]:
-                    break
+        self.peer.expecting += 1
+        try:
+            async with self.arrived:
+                while True:
+                    await self.arrived.wait_for(lambda: len(self.headers) > self.checked)
+                    fields, payload = self.headers[self.checked], self.payloads[self.checked]
+                    self.checked += 1
+                    if fields[1] == want["main"] and fields[2] == want["sub"]:
+                        break
+        finally:
+            self.peer.expecting -= 1
         if "hex" in want and not matches(want["hex"], payload):
             self.peer.mismatches.append(f"{self.listener or '-'} {want['main']}/{want['sub']}: got {payload.hex() or '-'}")
         return fields, payload
@@ -440,8 +444,12 @@ class Connection:
                     self.writer.write(wire.frame(flood.get("main", 0), index, 0, 0, payload))
                     await self.writer.drain()
             elif "expect" in step:
-                async with self.arrived:
-                    await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
+                self.peer.expecting += 1
+                try:
+                    async with self.arrived:
+                        await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
+                finally:
+                    self.peer.expecting -= 1
             elif "expect_message" in step:
                 await self.expect_message(step["expect_message"])
             elif "relay" in step:
@@ -458,6 +466,9 @@ SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
 SYN_SENT = "02"
 ATTEMPT_POLL_S = 0.01
 SETTLE_S = 0.05
+# How long the end of a run waits for a message a step still expects: a client's last sends leave
+# from its sender thread, which a loaded machine may hold back well past the settling pause.
+EXPECT_GRACE_S = 2.0
 
 
 def requests_waiting_on(port):
@@ -506,6 +517,8 @@ class Peer:
         # Counts accepts, frames and ends, so that the end of the run can wait until the client's
         # last bytes and its close, already sent when the input closes, have been read.
         self.progress = 0
+        # Steps of open connections now waiting for a message the client has yet to send.
+        self.expecting = 0
         self.mismatches = []
         self.closes = []
         self.accepted = {}
@@ -584,6 +597,9 @@ class Peer:
             pass
         # A client that sent and closed just before the input closed may still have its bytes, its
         # close or even its connection waiting here: read on until nothing arrives for a while.
+        grace_end = loop.time() + EXPECT_GRACE_S
+        while self.expecting and loop.time() < grace_end:
+            await asyncio.sleep(SETTLE_S)
         seen = -1
         while seen != self.progress:
             seen = self.progress
