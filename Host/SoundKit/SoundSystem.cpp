@@ -441,8 +441,9 @@ void System::ReportChannelEvents()
 void System::Update(double seconds)
 {
     Update3D();
-    // Negative and not-a-number times cover nothing.
-    const double covered = seconds > 0 ? seconds : 0.0;
+    // Negative, infinite and not-a-number times cover nothing; one update covers at most
+    // kLongestUpdateSeconds, so a wild time cannot hold the caller in the mix.
+    const double covered = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, kLongestUpdateSeconds) : 0.0;
     m_Seconds += covered;
     // The frames not mixed yet stay carried, so the rounding of each update's product is
     // repaid by the next and any split of the same time mixes the same frames.

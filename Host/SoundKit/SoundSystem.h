@@ -125,6 +125,8 @@ public:
     void Set3DRolloffCallback(RolloffCallback callback);
     void SetBlockTap(BlockTap tap);
 
+    // The longest time one update mixes (ten minutes); a longer one mixes that much.
+    static constexpr double kLongestUpdateSeconds = 600.0;
     void Update(double seconds);
 
     // The mixer: the next frames into an interleaved buffer of the output's channels. Called on

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace soundkit {
@@ -124,6 +125,8 @@ TEST(SoundSystemTest, AnySplitOfTheSameTimeMixesTheSameFrames)
         {"half frames add up", 44100, repeated(3, 0.5 / 44100), 1},
         {"a time going back covers nothing", 44100, {0.5, -0.25, 0.5}, 44100},
         {"not a number covers nothing", 44100, {0.5, std::nan(""), 0.5}, 44100},
+        {"infinity covers nothing", 44100, {0.5, std::numeric_limits<double>::infinity(), 0.5}, 44100},
+        {"an hour covers ten minutes", 1000, {3600.0}, uint64_t(System::kLongestUpdateSeconds * 1000)},
     };
     for (const Case& c : cases)
     {
