@@ -29,7 +29,9 @@ struct UnweldedGrid
     }
 };
 
-void BM_WeldVertices65536(benchmark::State& state)
+// Times one weld of a fresh copy of the grid per iteration.
+template <class Weld>
+void TimeWelds(benchmark::State& state, Weld&& weld)
 {
     const UnweldedGrid grid;
     dynamic_array<Vector3f> positions(kMemGeometry);
@@ -41,9 +43,16 @@ void BM_WeldVertices65536(benchmark::State& state)
         positions = grid.positions;
         indices = grid.indices;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(WeldVertices(positions, indices, remap));
+        weld(positions, indices, remap);
+        benchmark::DoNotOptimize(positions.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
+}
+
+void BM_WeldVertices65536(benchmark::State& state)
+{
+    TimeWelds(state, [](dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
+                        dynamic_array<uint16_t>& remap) { benchmark::DoNotOptimize(WeldVertices(positions, indices, remap)); });
 }
 BENCHMARK(BM_WeldVertices65536);
 
@@ -63,16 +72,8 @@ struct PositionBitsHash
 
 void BM_WeldVerticesPeer_StdUnorderedMap65536(benchmark::State& state)
 {
-    const UnweldedGrid grid;
-    dynamic_array<Vector3f> positions(kMemGeometry);
-    dynamic_array<uint16_t> indices(kMemGeometry);
-    dynamic_array<uint16_t> remap(kMemGeometry);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        positions = grid.positions;
-        indices = grid.indices;
-        state.ResumeTiming();
+    TimeWelds(state, [](dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
+                        dynamic_array<uint16_t>& remap) {
         std::unordered_map<PositionBits, uint16_t, PositionBitsHash> firstSeen;
         remap.resize_uninitialized(positions.size());
         size_t kept = 0;
@@ -88,9 +89,7 @@ void BM_WeldVerticesPeer_StdUnorderedMap65536(benchmark::State& state)
         positions.resize_uninitialized(kept);
         for (uint16_t& index : indices)
             index = remap[index];
-        benchmark::DoNotOptimize(positions.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
+    });
 }
 BENCHMARK(BM_WeldVerticesPeer_StdUnorderedMap65536);
 } // namespace
