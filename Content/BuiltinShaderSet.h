@@ -1,10 +1,15 @@
 #pragma once
 // The engine's own built-in shaders, written in ShaderLang with their GLSL in unnamed sub-program
 // blocks, and their place in the built-in resources file: the error shader (magenta), the clear
-// shader (pass i for clear flags i), blit copy, GUI texture, halo, font, sprites, the UI default
-// and default font shaders, the legacy diffuse and the minimal "Standard" shader; and the hidden
-// shaders the built-in resource list does not name (the cube filters' blend, copy and blur, the video picture's Y'CbCr shader and the greyable UI shader), which
-// the resources file holds past the listed objects, found only through the script mapper.
+// shader (pass i for clear flags i), blit copy, GUI texture and the immediate-mode GUI's two clip
+// shaders, halo, flare, font, sprites, the UI default and default font shaders, the legacy diffuse,
+// the minimal "Standard" shader and the depth-normals shader; and the hidden shaders the built-in
+// resource list does not name (the deferred and pre-pass programs: screen-space shadow collection,
+// deferred shading and reflections, pre-pass lighting, depth-normals combining; the cube filters'
+// blend, copy and blur; the video picture's Y'CbCr shader; the greyable UI shader), which the
+// resources file holds past the listed objects, found only through the script mapper. Each
+// shader's text in GetBuiltinShaderSources says what it draws; hidden shaders are appended, so
+// those before keep their identifiers.
 #include <cstdint>
 #include <string>
 #include <vector>
