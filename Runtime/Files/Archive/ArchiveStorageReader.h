@@ -87,6 +87,9 @@ private:
     ArchiveCachedBlock* KeepIdleBlock(ArchiveCachedBlock* idle, ArchiveCachedBlock* kept);
     void AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t blockIndex);
     int CheckWholeBlock(uint32_t blockIndex);
+    // A read of a whole block the cache lacks decodes straight into the caller's buffer. Stored
+    // sizes are bounded by the bytes the file holds and by what the codec can make of them
+    // (GetMaxDecodedSize) before any room is made.
     int DecodeWholeBlock(uint32_t blockIndex, uint8_t* destination, dynamic_array<uint8_t>& input);
     int DecompressWholeBlock(ArchiveCachedBlock& entry);
     int DecompressNextWindow(ArchiveCachedBlock& entry);
@@ -111,6 +114,7 @@ private:
     Mutex m_FileLock;
     std::string m_Prefix;
     bool m_SkipLzmaSize = false;
+    // One entry for each block in use at once; an idle entry moves on to the next block asked for.
     dynamic_array<ArchiveCachedBlock*> m_Cache = dynamic_array<ArchiveCachedBlock*>(kMemFile);
     // Decoded whole blocks whose entries moved on, oldest first, within a budget; a later miss
     // takes its block back from here instead of decoding it again.
@@ -119,6 +123,7 @@ private:
     // Blocks whose data failed to decode: refused at once afterwards, since they never will, instead
     // of setting up their decoder (and its dictionary) again on every read.
     dynamic_array<uint32_t> m_DamagedBlocks = dynamic_array<uint32_t>(kMemFile);
+    // Files only grow while they arrive: the length is asked again only for bytes beyond it.
     std::atomic<uint64_t> m_KnownFileLength{0};
     Mutex m_CacheLock;
     std::atomic<int32_t> m_NextStamp{0};
