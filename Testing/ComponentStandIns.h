@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for engine components whose own code is not built yet, under their class-table
-// identifiers, so that the component rules (requirements, conflicts, several per game object)
-// can be exercised on real class relations. They carry no data and do nothing. The physics
+// Stand-ins for engine components whose own code lives in modules above this library, under
+// their class-table identifiers, so that the component rules (requirements, conflicts, several
+// per game object) can be exercised on real class relations below those modules. They carry no data and do nothing. The physics
 // module sits beneath this library, so its own box and sphere colliders are registered beside them; the text
 // mesh stays a stand-in, as the real one needs the rendering library's mesh renderer.
 #include "Runtime/Core/Behaviours/Behaviour.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the script behaviour (class 114, "UserBehaviour") until the scripting bridge
-// brings the real one: a script class is a name, an execution order and a table of methods by
+// A stand-in for the script behaviour (class 114, "UserBehaviour") for the tests of modules below
+// the scripting bridge, which holds the real one: a script class is a name, an execution order and a table of methods by
 // name. Binding a class caches its Update, FixedUpdate and LateUpdate; the behaviour joins
 // exactly the update lists whose method the class has, with the class's execution order, and a
 // class with "Start" (or "Main") queues the first Start as a delayed call (mode 7, delay -10)

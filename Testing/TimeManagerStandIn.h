@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the time manager's clocks until the real one lands: four settable values that
-// the engine reads through ITimeClocks. Installed as the engine's clocks while it lives.
+// A stand-in for the time manager's clocks for tests below the player, which holds the real one:
+// four settable values that the engine reads through ITimeClocks. Installed as the engine's clocks while it lives.
 #include <cstdint>
 
 #include "Runtime/Core/Behaviours/TimeClocks.h"
