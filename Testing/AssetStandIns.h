@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins for asset and renderer classes whose own code lives in modules above this library,
 // for the tests below them, registered under their class-table identifiers so that files of them
-// load and the unused-asset pass and the resource lookups see their references: textures, shaders, scripts, materials (a shader and
-// textures) and the mesh renderer (materials plus two further references). Fonts are the text
-// module's own class.
+// load and the unused-asset pass and the resource lookups see their references: textures,
+// shaders, scripts, materials (a shader and textures) and the mesh renderer (materials plus two
+// further references). Fonts are the text module's own class.
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Component.h"
