@@ -114,6 +114,9 @@ public:
     // Clears the current framebuffer manager's active targets after applying its pending target.
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void EndFrame() override;
+    // Flushes and hands over to the platform's present without waiting for the GPU: that present
+    // reads the frame back, and the read waits for what it needs (the flush makes the frame
+    // visible to the other contexts of the sharegroup).
     void PresentBackBuffer() override;
     bool IsValidState() const override;
     // Asks the platform whether the context is usable; a re-created context gets the device's
