@@ -4,6 +4,15 @@
 // heights); every later event of the frame walks the same tree in the same order and each control
 // takes its entry's rectangle. Trees are kept per behaviour and per window in caches that live for
 // the program. GUILayout is the facade scripts call.
+//
+// A panel runs every frame with the same shape, so the layout event is made cheap to repeat: the
+// previous tree's unshared entries and groups become spares that new entries reuse; a layout event
+// whose requests match the kept tree (each entry's style, sizes, stretch and margin, each group's
+// inputs, the screen's size) keeps the last rectangles without laying out again; an entry keeps
+// the size measuring gave it for the same text and settings; and a control's start asks the
+// engine once (BeginControl) for the pass check, the event's type and, in the layout event, the
+// style's layout settings. Only the layout event makes entries or options; other events walk the
+// tree and allocate nothing.
 #include <array>
 #include <cstdint>
 
