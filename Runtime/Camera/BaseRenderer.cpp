@@ -90,7 +90,7 @@ bool BaseRenderer::UsesLightProbes(int32_t lightingMode, uint32_t flags) const
 
 bool BaseRenderer::GetLightProbeCoefficients(const Vector3f&, float[kSphericalHarmonicsValueCount])
 {
-    // No light probe data is loaded in this build: every usage falls back to the ambient values.
+    // The baked probes are not consulted here yet: every usage falls back to the ambient values.
     return false;
 }
 

@@ -85,7 +85,7 @@ public:
 
     // Probe usage 1 with lighting mode 1, or usage 2 with flag bit 0, on an object without lightmaps.
     bool UsesLightProbes(int32_t lightingMode, uint32_t flags) const;
-    // The renderer's 27 probe values; false when it has none (no light probes are loaded yet).
+    // The renderer's 27 probe values; false when it has none (it consults no baked probes yet).
     bool GetLightProbeCoefficients(const Vector3f& fallbackPosition, float out[kSphericalHarmonicsValueCount]);
 
     // Takes one reference on the sheet (null clears); the renderer's sheets live under the renderer label.
