@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Games/AnimalWheel/CircleLayout.h"
+#include "Game/Games/AnimalWheel/Testing/RecordingWheelViews.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 
@@ -11,11 +12,6 @@ namespace AnimalWheel
 {
 namespace
 {
-float Turn(float degrees)
-{
-    return std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f);
-}
-
 class CircleLayoutTest : public GameCore::SceneTest
 {
 protected:
@@ -47,7 +43,7 @@ TEST_F(CircleLayoutTest, ASlotSixMemberStandsOnTheZAxisFacingMinusNinety)
     EXPECT_NEAR(at.y, 0.0f, 1e-5f);
     EXPECT_NEAR(at.z, 9.0f, 1e-5f);
     EXPECT_EQ(member.slotIndex, 6);
-    EXPECT_NEAR(Turn(member.angle), Turn(-90.0f), 1e-3f) << member.angle;
+    EXPECT_NEAR(Testing::WithinOneTurn(member.angle), Testing::WithinOneTurn(-90.0f), 1e-3f) << member.angle;
 }
 
 TEST_F(CircleLayoutTest, TheFacingFollowsTheAnglesHalf)
@@ -77,7 +73,7 @@ TEST_F(CircleLayoutTest, ArrangeCollectsTheChildrenInOrderAndPlacesEachAtItsSlot
         const KolviEngine::Vector3 at = member.get_transform()->get_localPosition();
         EXPECT_NEAR(at.x, 9.0f * std::cos(theta), 1e-4f);
         EXPECT_NEAR(at.z, 9.0f * std::sin(theta), 1e-4f);
-        EXPECT_NEAR(Turn(member.angle), Turn(member.FacingFor(float(i) * 15.0f)), 1e-3f);
+        EXPECT_NEAR(Testing::WithinOneTurn(member.angle), Testing::WithinOneTurn(member.FacingFor(float(i) * 15.0f)), 1e-3f);
     }
 }
 
