@@ -41,19 +41,20 @@ float CircleItem::FacingFor(float angle)
 void CircleItem::Place(int32_t index, float radius)
 {
     slotIndex = index;
-    PlaceAt(radius, float(index) * SlotAngle());
-    const sr::Ref<KolviEngine::Transform> own = get_transform();
-    OnPlaced(own->get_localPosition(), own->get_localEulerAngles().y);
+    const float a = float(index) * SlotAngle();
+    OnPlaced(PlaceAt(radius, a), FacingFor(a));
 }
 
-void CircleItem::PlaceAt(float radius, float a)
+KolviEngine::Vector3 CircleItem::PlaceAt(float radius, float a)
 {
     const sr::Ref<KolviEngine::Transform> own = get_transform();
     Tweening::DOKill(own.Get());
     const float theta = WheelUtil::DegToRad(a);
-    own->set_localPosition(KolviEngine::Vector3(radius * std::cos(theta), 0.0f, radius * std::sin(theta)));
+    const KolviEngine::Vector3 position(radius * std::cos(theta), 0.0f, radius * std::sin(theta));
+    own->set_localPosition(position);
     own->set_localEulerAngles(KolviEngine::Vector3(0.0f, FacingFor(a), 0.0f));
     angle = own->get_eulerAngles().y;
+    return position;
 }
 
 void CircleLayout::Collect()

@@ -24,8 +24,9 @@ public:
 
     // Stores the slot and places the member at slot x slot angle on the circle.
     void Place(int32_t index, float radius);
-    // Stops the member's tweens and puts it at (r cos a, 0, r sin a) facing `FacingFor`(a).
-    void PlaceAt(float radius, float angle);
+    // Stops the member's tweens and puts it at (r cos a, 0, r sin a) facing `FacingFor`(a); the
+    // local position it gave.
+    KolviEngine::Vector3 PlaceAt(float radius, float angle);
 
     // The world Y rotation after placement.
     float angle = 0.0f;
