@@ -46,17 +46,6 @@ bool ReadNumber(std::string_view word, Number low, Number high, Number& out, int
     return true;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The payload of a message line; a reason when the text is none.
 std::string ReadPayload(std::string_view hex, std::vector<uint8_t>& payload)
 {
@@ -69,10 +58,10 @@ std::string ReadPayload(std::string_view hex, std::vector<uint8_t>& payload)
     payload.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2)
     {
-        const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
-        if (high < 0 || low < 0)
+        uint8_t byte = 0;
+        if (!ReadNumber(hex.substr(i, 2), uint8_t(0), uint8_t(255), byte, 16))
             return "a payload that is not hex";
-        payload.push_back(uint8_t(high * 16 + low));
+        payload.push_back(byte);
     }
     return "";
 }

@@ -94,6 +94,7 @@ TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
         {header + "at 1000000001 check 00000000\n", "line 2: not \"at <frame> ...\""},
         {header + "at 1 message 180 1 123\n", "line 2: a payload of an odd number"},
         {header + "at 1 message 180 1 zz\n", "line 2: a payload that is not hex"},
+        {header + "at 1 message 180 1 00-1\n", "line 2: a payload that is not hex"},
         {header + "at 1 message 180 1\n", "line 2: not \"at <frame> message"},
         {header + "at 1 message -180 1 00\n", "line 2: not \"at <frame> message"},
         {header + "at 1 message 180 1 " + std::string(2 * kMaxRoundMessageBytes + 2, 'a') + "\n", "line 2: a payload over 65536"},
