@@ -1,5 +1,5 @@
 #pragma once
-// The demo hall's three games (the ones its scripted hall server lists) as the content folder
+// The demo hall's games (the ones its scripted hall server lists, one room each but two of 101) as the content folder
 // offers them, each bundle scrambled with the default key:
 // - "games/<id>/main": the carousel's icon prefab "GameIcon<id>" (its art under "Images", which
 //   the icon greys through the greyable UI shader's float, the "Ready" marker, the "Progress"
@@ -37,6 +37,11 @@ inline constexpr DemoGame kDemoGames[] = {
     {101, "Baccarat", 8, 176, 48, 56},
     {102, "Niuniu", 4, 40, 132, 72},
     {103, "Fruit Slots", 180, 200, 140, 30},
+    {104, "Landlord", 3, 150, 90, 40},
+    {105, "Animal Wheel", 180, 60, 110, 190},
+    {106, "Bet15", 180, 120, 60, 160},
+    {107, "Gem Board", 180, 30, 150, 150},
+    {108, "Roulette", 6, 30, 100, 50},
 };
 
 // The seats the game's table item prefab holds.

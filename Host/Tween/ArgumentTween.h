@@ -1,8 +1,12 @@
 #pragma once
 // The kit's table-driven face: a tween described by a table of named arguments, as scripts
-// written against table-driven tween calls pass it. One tween: `ScaleBy`, the object's local
-// scale multiplied by "amount" over "time" seconds, with the ease "easetype" and the loop
-// "looptype". Unknown keys, wrong value kinds and unknown names are refused with an error line.
+// written against table-driven tween calls pass it. `ScaleBy` multiplies the object's local
+// scale by "amount"; `MoveTo` and `RotateTo` take it to "position" or "rotation" (Euler degrees),
+// in its parent's space with "islocal" non-zero, else in the world's, and then send "oncomplete"
+// (a method name) to the object. Each runs over "time" seconds with the ease "easetype" and the
+// loop "looptype". An ease is a name or a number of the face's own table (0 linear, 4 out-cubic);
+// an unknown number eases linearly with one warning line. Unknown keys, wrong value kinds and
+// unknown names are refused with an error line.
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -12,7 +16,7 @@
 
 namespace Tweening
 {
-using ArgumentValue = std::variant<float, std::string>;
+using ArgumentValue = std::variant<float, std::string, KolviEngine::Vector3>;
 
 class ArgumentTable
 {
@@ -21,6 +25,10 @@ public:
     static constexpr const char* kEaseKey = "easetype";
     static constexpr const char* kLoopKey = "looptype";
     static constexpr const char* kTimeKey = "time";
+    static constexpr const char* kPositionKey = "position";
+    static constexpr const char* kRotationKey = "rotation";
+    static constexpr const char* kLocalKey = "islocal";
+    static constexpr const char* kCompleteKey = "oncomplete";
 
     // The table of the pairs; a later pair of a key replaces the earlier.
     static ArgumentTable Hash(std::initializer_list<std::pair<const char*, ArgumentValue>> pairs);
@@ -31,6 +39,8 @@ private:
     std::map<std::string, ArgumentValue> m_Entries;
 };
 
-// Null, with one error line, for a table the kit refuses.
+// Each is null, with one error line, for a table the kit refuses.
 sr::Ref<Tweener> ScaleBy(KolviEngine::GameObject* target, const ArgumentTable& arguments);
+sr::Ref<Tweener> MoveTo(KolviEngine::GameObject* target, const ArgumentTable& arguments);
+sr::Ref<Tweener> RotateTo(KolviEngine::GameObject* target, const ArgumentTable& arguments);
 } // namespace Tweening

@@ -86,6 +86,64 @@ TEST_F(KitTweenTest, AnArgumentTableScalesByItsAmountOverItsTimeWithItsEaseAndLo
     EXPECT_EQ(endless->GetLoopType(), LoopType::Yoyo);
 }
 
+// A behaviour that counts the completion message the table-driven face sends.
+class ArrivalProbe final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ArrivalProbe, KolviEngine::UserBehaviour)
+public:
+    void Arrived() { ++arrivals; }
+    int32_t arrivals = 0;
+};
+KV_REFLECT(ArrivalProbe, kTweenNamespace, "ArrivalProbe", kTweenAssembly)
+{
+    KV_M(Arrived);
+}
+
+TEST_F(KitTweenTest, MoveToAndRotateToReachTheirEndsInTheirSpaceAndSendTheCompletion)
+{
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("Parent"));
+    transform->SetParent(parent, false);
+    parent->set_localPosition(Vector3(10, 0, 0));
+    parent->set_localEulerAngles(Vector3(0, 90, 0));
+    KolviEngine::GameObject* object = transform->get_gameObject().Get();
+    const sr::Ref<ArrivalProbe> probe = sr::Cast<ArrivalProbe>(object->AddComponent(sr::TypeOf<ArrivalProbe>()));
+    ASSERT_TRUE(probe);
+
+    const sr::Ref<Tweener> rotate = RotateTo(object, ArgumentTable::Hash({{"rotation", Vector3(0, 30, 0)}, {"time", 0.5f},
+                                                                          {"easetype", 4.0f}, {"islocal", 1.0f},
+                                                                          {"oncomplete", std::string("Arrived")}}));
+    ASSERT_TRUE(rotate);
+    EXPECT_EQ(rotate->GetEase(), Ease::OutCubic);
+    Run(0.25f);
+    const float halfway = transform->get_localEulerAngles().y;
+    EXPECT_NEAR(halfway, 30.0f * Evaluate(Ease::OutCubic, 0.5f), 1e-3f);
+    EXPECT_EQ(probe->arrivals, 0);
+    Run(0.25f);
+    EXPECT_NEAR(transform->get_localEulerAngles().y, 30.0f, 1e-3f);
+    EXPECT_EQ(probe->arrivals, 1);
+
+    // In the world's space: the end is the world position and rotation, whatever the parent's.
+    const sr::Ref<Tweener> move = MoveTo(object, ArgumentTable::Hash({{"position", Vector3(10, 0, 5)}, {"time", 0.5f}}));
+    const sr::Ref<Tweener> turn = RotateTo(object, ArgumentTable::Hash({{"rotation", Vector3(0, 135, 0)}, {"time", 0.5f}}));
+    ASSERT_TRUE(move && turn);
+    EXPECT_EQ(move->GetEase(), Ease::Linear);
+    Run(0.5f);
+    const Vector3 at = transform->get_position();
+    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 5.0f, 1e-4f);
+    EXPECT_NEAR(transform->get_eulerAngles().y, 135.0f, 1e-3f);
+    EXPECT_NEAR(transform->get_localEulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST_F(KitTweenTest, AnUnknownEaseNumberEasesLinearlyWithOneLine)
+{
+    KolviEngine::GameObject* object = transform->get_gameObject().Get();
+    const sr::Ref<Tweener> tween = RotateTo(object, ArgumentTable::Hash({{"rotation", Vector3(0, 10, 0)}, {"easetype", 77.0f}}));
+    ASSERT_TRUE(tween);
+    EXPECT_EQ(tween->GetEase(), Ease::Linear);
+    EXPECT_EQ(m_Log.CountMessage("RotateTo: ease number 77.000000 eases linearly"), 1u);
+}
+
 TEST_F(KitTweenTest, ARefusedArgumentTableMakesNoTweenAndSaysWhy)
 {
     KolviEngine::GameObject* object = transform->get_gameObject().Get();
@@ -100,6 +158,7 @@ TEST_F(KitTweenTest, ARefusedArgumentTableMakesNoTweenAndSaysWhy)
         {ArgumentTable::Hash({{"time", -1.0f}}), "ScaleBy: bad argument time"},
         {ArgumentTable::Hash({{"easetype", std::string("bouncy")}}), "ScaleBy: unknown ease bouncy"},
         {ArgumentTable::Hash({{"looptype", std::string("twice")}}), "ScaleBy: unknown loop twice"},
+        {ArgumentTable::Hash({{"position", Vector3(1, 2, 3)}}), "ScaleBy: bad argument position"},
     };
     for (const Case& test : cases)
     {
@@ -110,6 +169,13 @@ TEST_F(KitTweenTest, ARefusedArgumentTableMakesNoTweenAndSaysWhy)
     }
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
     EXPECT_FALSE(ScaleBy(nullptr, ArgumentTable::Hash({})));
+    m_Log.Clear();
+    EXPECT_FALSE(MoveTo(object, ArgumentTable::Hash({{"time", 1.0f}})));
+    EXPECT_EQ(m_Log.CountMessage("MoveTo: no position"), 1u);
+    EXPECT_FALSE(RotateTo(object, ArgumentTable::Hash({{"rotation", 90.0f}})));
+    EXPECT_EQ(m_Log.CountMessage("RotateTo: bad argument rotation"), 1u);
+    EXPECT_FALSE(RotateTo(object, ArgumentTable::Hash({{"amount", 2.0f}, {"rotation", Vector3(0, 1, 0)}})));
+    EXPECT_EQ(m_Log.CountMessage("RotateTo: bad argument amount"), 1u);
 }
 
 TEST_F(KitTweenTest, LoopCountsAreNormalised)

@@ -188,6 +188,44 @@ TEST_F(AnimalWheelTableTest, ARoundRunsFrameByFrameAgainstTheScriptedServer)
     GameController::get_Instance()->Exit();
 }
 
+// The demo's room server (the test peer's demo) seats its guest and, for a room login naming the
+// wheel, plays its round file: the scene for betting, each bet list answered by the area totals,
+// the result after the betting time.
+TEST_F(AnimalWheelTableTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kWheelGameId = 105;
+    PeerProcess peer("{\"demo\":{\"entry_port\":0}}");
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0));
+    flow.Awake();
+    flow.Start();
+    WheelGameData& data = WheelGameData::Instance();
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < end)
+        {
+            RunWheelFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return flow.GetMachine()->GetCurrentState() == &BetState::Instance(); }));
+    EXPECT_EQ(data.areaLimit, 100000);
+    BetBook::Instance().AddBet(3, 100);
+    ASSERT_TRUE(runUntil([&] { return data.areaTotals[3] == 100; })) << "the bet list echoed as the area totals";
+    EXPECT_EQ(data.areaTotals[4], 0);
+    ASSERT_TRUE(runUntil([&] { return Run("RoundIntroState") != nullptr; })) << "the round's result";
+    ASSERT_TRUE(flow.GetResult());
+    EXPECT_EQ(flow.GetResult()->kind, 1);
+
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::pair<int32_t, std::string>> requests = GameRequests(headers);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0], std::make_pair(56, HexOfRecord(WheelPlaceBets{{0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}})));
+    GameController::get_Instance()->Exit();
+}
+
 TEST_F(AnimalWheelTableTest, EveryChipSendsTheWholeBetList)
 {
     const std::string first = "{\"bets\":[0,0,0,50,0,0,0,0,0,0,0,0,0,0,0,50]}";

@@ -80,15 +80,22 @@ public:
     // The same up to the seat, for a table whose own start-up enters the game.
     [[nodiscard]] bool Seat(PeerProcess& peer, int32_t chairs, int32_t chair)
     {
+        return SeatInRoom(peer.Port(), 0, kUserId, chairs, chair);
+    }
+    // Seats the user at the chair of table 1 in the room on that port whose login names the game
+    // (as the demo's room server, which seats its own guest, needs).
+    [[nodiscard]] bool SeatInRoom(int32_t port, int32_t gameId, int32_t userId, int32_t chairs, int32_t chair)
+    {
         sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
-        me->set_UserId(kUserId);
+        me->set_UserId(userId);
         me->set_TableId(GameCore::kNoChair);
         me->set_ChairId(GameCore::kNoChair);
         GameCore::CurrentUser::get_Instance()->set_UserData(me);
         GameCore::RoomRecord record{};
         record.chairCount = chairs;
         record.tableCount = 10;
-        record.number11 = peer.Port();
+        record.gameId = gameId;
+        record.number11 = port;
         record.privateFlag = 1; // the room answers the table request, so the table's entry shows
         std::memcpy(record.text1, "127.0.0.1", 9);
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();

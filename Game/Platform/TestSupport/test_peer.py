@@ -26,7 +26,9 @@ Usage: test_peer.py --demo CONSTANTS.json is the player's demo hall instead (dem
 entry server on the built-in entry port of the constants file, the hall and room servers on free
 ports, serving for an hour or until stdin closes. A script {"demo": {"entry_port": n}} is the same demo
 with the entry server on that port (0: a free one), as the player's tests run it; "web_base" names
-the web service's base address the entry reply hands out (default: web_peer.py --demo's).
+the web service's base address the entry reply hands out (default: web_peer.py --demo's). Once the
+guest is seated, the room server plays the rounds of the game the room login named, when that game
+has a round file (DEMO_ROUND_FILES; format under "Demo rounds" below).
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -41,7 +43,9 @@ Reply rules, for every connection of their listener while it is open, beside its
       arrives is answered with the messages (as a send step's), at most n times in all (default 1,
       at most 100000); the first rule that matches and has answers left answers. An answer's
       fields may hold ["request", offset, length]: those bytes of the answered message's payload
-      (zero-filled past its end), as a server echoes what it was asked
+      (zero-filled past its end), as a server echoes what it was asked. A rule with "tag": t marks
+      the connection it answered with t; one with "then": {t: steps} runs, after its answer, the
+      steps of the connection's mark (once a connection) beside the connection's own
 Steps:
   {"send": [message...], "split": [offsets...], "gap_ms": n}
       message: {"main", "sub", "param", "tag", "payload_hex"} (missing numbers are 0) or
@@ -85,9 +89,18 @@ constants file's "games" section.
       "capture" keeps the record under that name
   {"repeat": n, "steps": [...]}                   the steps n times (n at most 100000)
   {"every_ms": ms, "count": n, "steps": [...]}    the steps n times, ms apart
+
+Demo rounds (a game's Testing/demo_round.json): {"catalogue": path (beside the file), "start": [steps],
+"round": [steps], "rules": [rule...]}: the start's steps once, then the round's in a loop (at most
+100000 times), over the file's own catalogue; the rules answer the game's requests on that
+connection only (main defaults to the game's), an answer {"sub", "record", "values"?} being one
+record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. Every
+record the file names is packed when the demo starts: one that does not fit its catalogue stops
+the peer with its reason.
 """
 import asyncio
 import json
+import os
 import random
 import socket
 import struct
@@ -248,15 +261,23 @@ class ReplyRules:
             times = rule.get("times", 1)
             if not 0 <= times <= REPEAT_LIMIT:
                 raise SystemExit(f"test peer: a rule of {times} answers is beyond {REPEAT_LIMIT}")
-            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule["send"], times, rule["on"].get("hex")])
+            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule, times, rule["on"].get("hex")])
 
     def answer(self, main, sub, payload):
-        """The messages answering a message of that main, sub and payload, or None."""
+        """The rule answering a message of that main, sub and payload, or None."""
         for rule in self.rules:
             if rule[0] == main and rule[1] == sub and rule[3] > 0 and (rule[4] is None or matches(rule[4], payload)):
                 rule[3] -= 1
                 return rule[2]
         return None
+
+
+def pack_answer(catalogue, message, request):
+    """A demo rule's answer: its record, or the request's bytes in the record's size."""
+    if message.get("echo"):
+        size = catalogue.size(message["record"])
+        return request[:size] + bytes(max(0, size - len(request)))
+    return catalogue.pack(message["record"], message.get("values"), {})
 
 
 def matches(expected_hex, payload):
@@ -265,6 +286,40 @@ def matches(expected_hex, payload):
         return False
     return all(expected[i:i + 2] == "??" or int(expected[i:i + 2], 16) == payload[i // 2]
                for i in range(0, len(expected), 2))
+
+
+class DemoRounds:
+    """A game's demo round file, every record it names packed once at load."""
+
+    def __init__(self, path, wire):
+        try:
+            with open(path, encoding="utf-8") as f:
+                plan = json.load(f)
+            self.catalogue = Catalogue([os.path.join(os.path.dirname(path), plan["catalogue"])])
+            self.start, self.round = plan.get("start", []), plan.get("round", [])
+            main = wire.games["game_main_id"]
+            self.rules = [{**rule, "on": {"main": main, **rule["on"]}} for rule in plan.get("rules", [])]
+            self.check(self.start + self.round)
+            for rule in self.rules:
+                for message in rule["send"]:
+                    pack_answer(self.catalogue, message, b"")
+        except (OSError, ValueError, KeyError, TypeError, struct.error) as error:
+            raise SystemExit(f"test peer: {path}: {error!r}")
+        except SystemExit as error:
+            raise SystemExit(f"test peer: {path}: {str(error).removeprefix('test peer: ')}")
+
+    def check(self, steps):
+        for step in steps:
+            if "send_record" in step:
+                message = step["send_record"]
+                for values in message["list"] if "list" in message else [message.get("values")]:
+                    self.catalogue.pack(message["record"], values, {})
+            elif "scene" in step:
+                self.catalogue.pack(step["scene"]["record"], step["scene"].get("values"), {})
+            elif "expect_record" in step:
+                self.catalogue.size(step["expect_record"]["record"])
+            elif "steps" in step:
+                self.check(step["steps"])
 
 
 class ConnectionEnd(Exception):
@@ -282,6 +337,12 @@ class Connection:
         self.arrived = asyncio.Condition()
         self.echo_left = 0
         self.captures = {}
+        self.catalogue = peer.catalogue
+        # A demo round's rules (this connection's own, before its listener's), its mark and
+        # whether the mark's steps started.
+        self.game_rules = None
+        self.mark = None
+        self.marked_steps = None
 
     async def read_frames(self):
         wire = self.peer.wire
@@ -313,11 +374,28 @@ class Connection:
             return
 
     async def answer_rules(self, fields, payload):
+        if self.game_rules:
+            answer = self.game_rules.answer(fields[1], fields[2], payload)
+            if answer:
+                for message in answer["send"]:
+                    await self.send_game(message["sub"], pack_answer(self.catalogue, message, payload),
+                                         message.get("main"))
+                return
         rules = self.peer.rules.get(self.listener)
-        messages = rules.answer(fields[1], fields[2], payload) if rules else None
-        if messages:
-            self.writer.write(encode_messages(self.peer.wire, messages, self.peer.ports, payload))
+        answer = rules.answer(fields[1], fields[2], payload) if rules else None
+        if answer:
+            self.writer.write(encode_messages(self.peer.wire, answer["send"], self.peer.ports, payload))
             await self.writer.drain()
+            self.mark = answer.get("tag", self.mark)
+            steps = answer.get("then", {}).get(str(self.mark))
+            if steps is not None and self.marked_steps is None:
+                self.marked_steps = asyncio.ensure_future(self.run_marked(steps))
+
+    async def run_marked(self, steps):
+        try:
+            await self.run_steps(steps)
+        except (ConnectionEnd, ConnectionError, OSError):
+            pass
 
     async def write_pieces(self, data, cuts, gap_ms):
         start = 0
@@ -360,7 +438,7 @@ class Connection:
         await self.writer.drain()
 
     async def expect_record(self, want):
-        catalogue = self.peer.catalogue
+        catalogue = self.catalogue
         main = want.get("main", self.peer.wire.games["game_main_id"])
         _, payload = await self.expect_message({"main": main, "sub": want["sub"]})
         where = f"{self.listener or '-'} {main}/{want['sub']} {want['record']}"
@@ -378,7 +456,7 @@ class Connection:
 
     async def game_step(self, step):
         """One of the game server's steps; False when the step is none of them."""
-        catalogue, games = self.peer.catalogue, self.peer.wire.games
+        catalogue, games = self.catalogue, self.peer.wire.games
         if "status" in step:
             await self.send_game(games["status_sub_id"], struct.pack("<B", step["status"]))
         elif "scene" in step:
@@ -391,6 +469,8 @@ class Connection:
             await self.send_game(message["sub"], payload, message.get("main"))
         elif "expect_record" in step:
             await self.expect_record(step["expect_record"])
+        elif "demo_rounds" in step:
+            await self.play_rounds(self.peer.demo_rounds[str(step["demo_rounds"])])
         elif "repeat" in step or "every_ms" in step:
             count = step.get("repeat", step.get("count", 1))
             if not 0 <= count <= REPEAT_LIMIT:
@@ -403,6 +483,14 @@ class Connection:
             return False
         return True
 
+    async def play_rounds(self, rounds):
+        """A game's demo rounds on this connection, over their own catalogue and rules."""
+        self.catalogue = rounds.catalogue
+        self.game_rules = ReplyRules(rounds.rules)
+        await self.run_steps(rounds.start)
+        for _ in range(REPEAT_LIMIT):
+            await self.run_steps(rounds.round)
+
     async def run(self, steps):
         reading = asyncio.ensure_future(self.read_frames())
         try:
@@ -413,6 +501,8 @@ class Connection:
         finally:
             self.writer.close()
             reading.cancel()
+            if self.marked_steps:
+                self.marked_steps.cancel()
 
     async def run_steps(self, steps):
         """Runs the steps; a close step ends the connection's steps (ConnectionEnd)."""
@@ -526,6 +616,7 @@ class Peer:
         self.live = {}  # listener -> its open connections
         self.rules = {name: ReplyRules(plan.get("rules", [])) for name, plan in script.get("listeners", {}).items()}
         self.rules[""] = ReplyRules(script.get("rules", []))
+        self.demo_rounds = {str(game): DemoRounds(path, wire) for game, path in script.get("demo_rounds", {}).items()}
 
     def record(self, index, fields, payload, listener):
         self.records.append((index, fields, payload, listener))
@@ -622,7 +713,7 @@ class Peer:
         print("END", flush=True)
 
 
-# The player's demo hall: a guest with a bound phone and 123456789 gold, and three games.
+# The player's demo hall: a guest with a bound phone and 123456789 gold, and the tables' games.
 DEMO_SECONDS = 3600
 DEMO_CONNECTIONS = 100
 DEMO_CONTENT_BASE = "http://127.0.0.1:13026/"
@@ -634,17 +725,24 @@ DEMO_NICK = "Guest"
 DEMO_GOLD = 123456789
 DEMO_PHONE = "13800000000"
 DEMO_TYPE_ID = 1
-DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots")]
+DEMO_GAMES = [(101, "Baccarat"), (102, "Niuniu"), (103, "Fruit Slots"), (104, "Landlord"), (105, "Animal Wheel"),
+              (106, "Bet15"), (107, "Gem Board"), (108, "Roulette")]
 # The hall server's tags of the handshake, as the hall's tests use them.
 DEMO_ENTRY_TAG, DEMO_HALL_TAG = 77, 88
 # The games' rooms, all served by the demo's room server: (game id, list key, name, chairs a table,
 # tables, players online, minimum gold). The first room of Baccarat admits exactly the guest's
 # gold; its second is full (online = chairs x tables).
 DEMO_ROOMS = [(101, 1011, "Baccarat Hall", 8, 10, 3, DEMO_GOLD), (101, 1012, "Baccarat VIP", 8, 10, 80, 0),
-              (102, 1021, "Niuniu Hall", 4, 20, 5, 0), (103, 1031, "Fruit Slots Hall", 180, 1, 7, 0)]
+              (102, 1021, "Niuniu Hall", 4, 20, 5, 0), (103, 1031, "Fruit Slots Hall", 180, 1, 7, 0),
+              (104, 1041, "Landlord Hall", 3, 20, 4, 0), (105, 1051, "Animal Wheel Hall", 180, 1, 9, 0),
+              (106, 1061, "Bet15 Hall", 180, 1, 6, 0), (107, 1071, "Gem Board Hall", 180, 1, 5, 0),
+              (108, 1081, "Roulette Hall", 6, 10, 8, 0)]
 # Another player in every room, seated at table 0, chair 1 (a seated player's status is 2).
 DEMO_OTHER_USER_ID, DEMO_OTHER_ACCOUNT, DEMO_OTHER_CHAIR, DEMO_SEATED = 10002, "guest10002", 1, 2
 DEMO_ROOM_LOGIN_SIZE = 66
+# The games whose tables the demo's room server plays rounds at, by their round files.
+DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Games")
+DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
 DEMO_SEAT_PARAM = 50
 # The bank (main 121): the guest's bank gold and token; a move (121/23) is echoed as done (param
 # 0), a transfer (121/24) too (param 2), the record list (121/25) holds none, a password change
@@ -699,8 +797,10 @@ def demo_room_rules():
                             "send": [{"main": 100, "sub": 2}, {"main": 101, "sub": 1, "fields": users},
                                      {"main": 101, "sub": 3, "param": tables, "fields": [["zeros", tables]]},
                                      {"main": 100, "sub": 4}],
-                            "times": many})
-    seat = {"on": {"main": 102, "sub": 2}, "times": many, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
+                            "times": many, "tag": game_id})
+    # Seated, the guest plays the rounds of the game its room login named.
+    rounds = {str(game_id): [{"demo_rounds": game_id}] for game_id in DEMO_ROUND_FILES}
+    seat = {"on": {"main": 102, "sub": 2}, "times": many, "then": rounds, "send": [{"main": 102, "sub": 2, "param": DEMO_SEAT_PARAM, "fields": [
         ["i32", DEMO_USER_ID], ["u8", 0], ["request", 0, 1], ["request", 1, 1], ["u8", DEMO_SEATED], ["i32", 0]]}]}
     return list_rules, login_rules + [seat]
 
@@ -765,7 +865,7 @@ def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE):
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
                            {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules
                           + demo_bank_rules() + [demo_rank_rule()]},
-        "room": {"rules": room_rules}}}
+        "room": {"rules": room_rules}}, "demo_rounds": DEMO_ROUND_FILES}
 
 
 def main():

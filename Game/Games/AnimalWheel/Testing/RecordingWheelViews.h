@@ -5,6 +5,7 @@
 // store's orders. Frame time, the keys and the random numbers come through the engine's calls,
 // answered here by the test (`SetFrameSeconds`, `pressedKey`).
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ struct ViewCall
 };
 
 inline int32_t g_PressedKey = -1;
+
+// An angle brought into [0, 360), to compare rotations read back from the engine.
+inline float WithinOneTurn(float degrees)
+{
+    return std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f);
+}
 
 inline bool FakeKeyDown(int32_t keyCode) { return keyCode == g_PressedKey; }
 inline int32_t FakeRandomRange(int32_t min, int32_t) { return min; }

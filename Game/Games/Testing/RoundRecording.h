@@ -1,0 +1,81 @@
+#pragma once
+// A round recording: what a table saw from its seat on, so that the player can play the round
+// again without servers and find the first drawn frame that came out different. Its text:
+//   round game <id> chair <chair> seed <seed> screen <width> <height> <scale>
+//   at <frame> message <main> <sub> <payload hex, "-" for none>
+//   at <frame> tap|drag ...         (a touch script's gesture line, kept as it stands)
+//   at <frame> check <crc32 of the drawn frame, 8 hex digits>
+// Blank lines and lines starting with '#' are skipped; frames never go back. Every number is
+// bounded (frames to 10^9, a payload to 64 KiB, the screen to 8192 points at scale 1 to 4) and the
+// whole text to 16 MiB; the first bad line is named and nothing of the recording is used then.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace GameTables
+{
+constexpr size_t kMaxRoundRecordingBytes = size_t(16) << 20;
+constexpr int64_t kMaxRoundRecordingFrame = 1000000000;
+constexpr size_t kMaxRoundMessageBytes = size_t(64) << 10;
+
+struct RoundRecording
+{
+    struct Message
+    {
+        int64_t frame = 0;
+        int32_t main = 0;
+        int32_t sub = 0;
+        std::vector<uint8_t> payload;
+        bool operator==(const Message&) const = default;
+    };
+    struct Gesture
+    {
+        int64_t frame = 0;
+        // The whole line, for the touch script reader.
+        std::string line;
+        bool operator==(const Gesture&) const = default;
+    };
+    struct Check
+    {
+        int64_t frame = 0;
+        uint32_t crc = 0;
+        bool operator==(const Check&) const = default;
+    };
+
+    int32_t gameId = 0;
+    int32_t chair = 0;
+    uint32_t seed = 0;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    int32_t screenScale = 1;
+    std::vector<Message> messages;
+    std::vector<Gesture> gestures;
+    std::vector<Check> checks;
+
+    // The recording's text, which `ParseRoundRecording` reads back to an equal recording.
+    std::string ToText() const;
+    // The gesture lines as one touch script.
+    std::string TouchScriptText() const;
+};
+
+struct RoundRecordingRead
+{
+    RoundRecording recording;
+    // "line <n>: <reason>" or the file's own failure; empty when the recording is whole.
+    std::string error;
+};
+
+RoundRecordingRead ParseRoundRecording(std::string_view text);
+// The file's recording; a file over 16 MiB is refused before it is read.
+RoundRecordingRead ReadRoundRecording(const std::string& path);
+// Writes the recording; false (and `error` set) when the file cannot be written.
+bool WriteRoundRecording(const RoundRecording& recording, const std::string& path, std::string& error);
+
+// The first frame of `expected`'s checks whose drawn frame differs or is missing from `drawn`
+// (one check a frame, in frame order); none when all match.
+std::optional<int64_t> FirstDifferentFrame(const std::vector<RoundRecording::Check>& expected,
+                                           const std::vector<RoundRecording::Check>& drawn);
+} // namespace GameTables

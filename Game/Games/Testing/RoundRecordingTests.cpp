@@ -1,0 +1,154 @@
+// Round recordings: the text written reads back to the same recording, every bad line is named
+// with nothing of the recording kept, sizes are capped before reading, and a replay's drawn
+// checks are compared frame by frame.
+#include "Game/Games/Testing/RoundRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace GameTables
+{
+namespace
+{
+RoundRecording SampleRecording()
+{
+    RoundRecording recording;
+    recording.gameId = 105;
+    recording.chair = 3;
+    recording.seed = 4000000000u;
+    recording.screenWidth = 1440;
+    recording.screenHeight = 810;
+    recording.screenScale = 2;
+    recording.messages = {{0, 180, 1, {21}}, {0, 180, 2, {0x00, 0xff, 0x10}}, {12, 180, 55, {}}};
+    recording.gestures = {{12, "at 12 tap 700 400 120"}, {40, "at 40 drag 10 20 30 40 5"}};
+    recording.checks = {{12, 0xdeadbeefu}, {40, 0x00000001u}};
+    return recording;
+}
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()))).string();
+}
+
+TEST(RoundRecordingTest, TheWrittenTextReadsBackToTheSameRecording)
+{
+    const RoundRecording recording = SampleRecording();
+    const std::string text = recording.ToText();
+    EXPECT_EQ(text, "round game 105 chair 3 seed 4000000000 screen 1440 810 2\n"
+                    "at 0 message 180 1 15\n"
+                    "at 0 message 180 2 00ff10\n"
+                    "at 12 message 180 55 -\n"
+                    "at 12 tap 700 400 120\n"
+                    "at 12 check deadbeef\n"
+                    "at 40 drag 10 20 30 40 5\n"
+                    "at 40 check 00000001\n");
+    const RoundRecordingRead read = ParseRoundRecording(text);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.recording.gameId, 105);
+    EXPECT_EQ(read.recording.chair, 3);
+    EXPECT_EQ(read.recording.seed, 4000000000u);
+    EXPECT_EQ(read.recording.screenScale, 2);
+    EXPECT_EQ(read.recording.messages, recording.messages);
+    EXPECT_EQ(read.recording.gestures, recording.gestures);
+    EXPECT_EQ(read.recording.checks, recording.checks);
+    EXPECT_EQ(read.recording.TouchScriptText(), "at 12 tap 700 400 120\nat 40 drag 10 20 30 40 5\n");
+
+    const std::string path = TempPath("kolvi-round-");
+    std::string error;
+    ASSERT_TRUE(WriteRoundRecording(recording, path, error)) << error;
+    const RoundRecordingRead file = ReadRoundRecording(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.recording.messages, recording.messages);
+    EXPECT_EQ(file.recording.checks, recording.checks);
+}
+
+TEST(RoundRecordingTest, CommentsAndBlankLinesAreSkipped)
+{
+    const RoundRecordingRead read =
+        ParseRoundRecording("# a wheel round\n\nround game 105 chair 0 seed 1 screen 1440 810 2\n  \n# the bet\nat 3 message 180 56 00\n");
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.recording.messages.size(), 1u);
+    EXPECT_EQ(read.recording.messages[0].frame, 3);
+}
+
+TEST(RoundRecordingTest, ABadLineIsNamedAndNothingIsKept)
+{
+    const std::string header = "round game 105 chair 0 seed 1 screen 1440 810 2\n";
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "a recording without its header line"},
+        {"at 0 message 180 1 15\n", "line 1: the header is not"},
+        {"round game 105 chair 256 seed 1 screen 1440 810 2\n", "line 1: a chair outside 0 to 255"},
+        {"round game 105 chair 0 seed -1 screen 1440 810 2\n", "line 1: a bad seed"},
+        {"round game 105 chair 0 seed 1 screen 0 810 2\n", "line 1: a screen outside 1 to 8192"},
+        {"round game 105 chair 0 seed 1 screen 1440 810 5\n", "line 1: a scale outside 1 to 4"},
+        {header + "at 5 message 180 1 15\nat 4 message 180 1 15\n", "line 3: frame 4 comes after frame 5"},
+        {header + "at -1 message 180 1 15\n", "line 2: not \"at <frame> ...\""},
+        {header + "at 1000000001 check 00000000\n", "line 2: not \"at <frame> ...\""},
+        {header + "at 1 message 180 1 123\n", "line 2: a payload of an odd number"},
+        {header + "at 1 message 180 1 zz\n", "line 2: a payload that is not hex"},
+        {header + "at 1 message 180 1 00-1\n", "line 2: a payload that is not hex"},
+        {header + "at 1 message 180 1\n", "line 2: not \"at <frame> message"},
+        {header + "at 1 message -180 1 00\n", "line 2: not \"at <frame> message"},
+        {header + "at 1 message 180 1 " + std::string(2 * kMaxRoundMessageBytes + 2, 'a') + "\n", "line 2: a payload over 65536"},
+        {header + "at 1 check dead\n", "line 2: not \"at <frame> check"},
+        {header + "at 1 check 0000000g\n", "line 2: not \"at <frame> check"},
+        {header + "at 1 check 00000000\nat 1 check 00000001\n", "line 3: a second check of frame 1"},
+        {header + "at 1 swipe 1 2\n", "line 2: an entry of unknown kind \"swipe\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        const RoundRecordingRead read = ParseRoundRecording(c.text);
+        EXPECT_EQ(read.error.substr(0, c.error.size()), c.error) << read.error;
+        EXPECT_TRUE(read.recording.messages.empty() && read.recording.checks.empty() && read.recording.gameId == 0);
+    }
+}
+
+TEST(RoundRecordingTest, ARecordingOverSixteenMebibytesIsRefused)
+{
+    const std::string text = "round game 105 chair 0 seed 1 screen 1440 810 2\n" + std::string(kMaxRoundRecordingBytes, '#');
+    EXPECT_EQ(ParseRoundRecording(text).error, "a recording over 16777216 bytes");
+
+    // A file that large is refused by its size, before any of it is read.
+    const std::string path = TempPath("kolvi-round-large-");
+    std::ofstream(path).put('#');
+    std::filesystem::resize_file(path, kMaxRoundRecordingBytes + 1);
+    const RoundRecordingRead read = ReadRoundRecording(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(read.error, path + " is over 16777216 bytes");
+    EXPECT_NE(ReadRoundRecording(path).error.find("cannot read " + path), std::string::npos);
+}
+
+TEST(RoundRecordingTest, TheFirstDifferentFrameIsTheFirstCheckThatDoesNotMatch)
+{
+    using Checks = std::vector<RoundRecording::Check>;
+    const Checks recorded = {{10, 1}, {20, 2}, {30, 3}};
+    const struct
+    {
+        const char* what;
+        Checks drawn;
+        std::optional<int64_t> first;
+    } cases[] = {
+        {"every frame equal", {{10, 1}, {20, 2}, {30, 3}}, std::nullopt},
+        {"frames drawn between the checks are passed over", {{5, 9}, {10, 1}, {15, 9}, {20, 2}, {30, 3}}, std::nullopt},
+        {"a frame that differs", {{10, 1}, {20, 7}, {30, 3}}, 20},
+        {"a frame never drawn", {{10, 1}, {30, 3}}, 20},
+        {"the replay ended early", {{10, 1}, {20, 2}}, 30},
+        {"nothing drawn", {}, 10},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FirstDifferentFrame(recorded, c.drawn), c.first);
+    }
+}
+} // namespace
+} // namespace GameTables
