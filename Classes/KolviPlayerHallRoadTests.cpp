@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
@@ -51,6 +54,7 @@
 #include "Game/Hall/UI/Login/LoginPanel.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Hall/UI/TipPanel.h"
+#include "Game/Platform/Log/LogWriter.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/EAGL/EAGLLayer.h"
@@ -409,6 +413,28 @@ private:
     sr::Ref<GameStubScene> m_Scene;
 };
 
+// The bytes of an ASCII text as the hall's game log writes it (UTF-16, little end first).
+std::string Utf16Le(std::string_view text)
+{
+    std::string bytes;
+    for (const char c : text)
+        bytes += {c, '\0'};
+    return bytes;
+}
+
+// The game log the run wrote in its sandbox, whole; empty when there is none.
+std::string GameLogOf(const std::string& sandbox)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox, error))
+        if (entry.path().filename() == GamePlatform::LogWriter::kFileName)
+        {
+            std::ifstream file(entry.path(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), {});
+        }
+    return {};
+}
+
 // A road in the player on the hall's bundle; 0 when it ended as it should.
 int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& contentBase, const std::string& sandbox)
 {
@@ -427,6 +453,14 @@ int RunRoad(FingerRoad& road, int32_t entryPort, const std::string& contentBase,
     SetDisplayLinkFrameObserver(nullptr);
     // A failure shows what the hall logged last.
     const std::vector<GamePlatform::LogRecorder::Line> lines = log.Lines();
+    // The run loop's end terminates the shell as a closed window does: the player quits, in the
+    // lobby too, and no exit dialog holds what cannot be held. The hall's own log says so.
+    const std::string gameLog = GameLogOf(sandbox);
+    const auto logged = [&gameLog](const char* text) { return gameLog.find(Utf16Le(text)) != std::string::npos; };
+    std::fprintf(stderr, "shut down: %s\n",
+                 logged("quit held")          ? "HELD by the exit dialog"
+                 : logged("the player quits") ? "the player quit"
+                                              : "WITHOUT THE PLAYER'S QUIT");
     const size_t shown = road.failure.empty() ? 0 : std::min<size_t>(lines.size(), 80);
     for (size_t i = lines.size() - shown; i < lines.size(); ++i)
         std::fprintf(stderr, "log: [%s] %s\n", lines[i].tag.c_str(), lines[i].text.c_str());
@@ -469,7 +503,7 @@ TEST(KolviPlayerHallRoadDeathTest, AReadyIconsTapLeadsThroughTheRoomsAndATableTo
                     "taken chair: tip " + Names::kTableSeatTakenTip + "\n(.|\n)*"
                     "seated: tip " + Names::kTableEnteringTip + ", guest at table 0 chair 0\n(.|\n)*"
                     "game scene: Baccarat, state 6, after 2 s, loader steps 2, connection the room client\n(.|\n)*"
-                    "back in the lobby: state 2\n(.|\n)*road: done");
+                    "back in the lobby: state 2\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
     const std::vector<GamePlatform::PeerProcess::Header>& headers = hall.Finish();
     // The popup and the icon each ask the hall for the game's rooms by its type and id.
     const auto lists = Received(headers, "hall", 101, 3);
@@ -559,7 +593,7 @@ private:
                                  [] { return ActiveIn(kShopSlot, Names::kPayShop); }, "product page"); },
         [this] { return ShowProducts(); },
         [this] { return Capture(kRoadGoldens[3]); },
-        [this] { return CloseByItsButtons(kShopSlot, "shop"); },
+        [this] { return CloseByItsButtons(kShopSlot, "shop", 2); },
         // The bank: its deposit box, an amount typed, the demo's answer.
         [this] { return TapUntil([] { return BarButton(FirstBar(), 3); }, [] { return Shown(kBankSlot); }, "bank open"); },
         [this] { return TapUntil([] { return In(kBankSlot, Names::kBankTabs[2]); },
@@ -672,25 +706,36 @@ private:
         const sr::Ref<HallView> view = HallView::get_Instance();
         return view && view->returnButton ? view->returnButton->get_transform() : nullptr;
     }
-    // A finger on the widget until what it leads to is there, as a user taps again when a tap
-    // seems lost: a second after each tap, at most three; the line says how many it took. Then a
-    // pause for what opened to scale in.
+    // One finger on the widget once it stands still (a popup scaling in carries its widgets along,
+    // and a finger lifted over another widget taps nothing), then what it leads to; the line says
+    // it came. Then a pause for what opened to scale in.
     bool TapUntil(const std::function<sr::Ref<Transform>()>& target, const std::function<bool()>& done, const char* what)
     {
-        if (done())
+        if (m_TargetTapped)
         {
-            std::fprintf(stderr, "%s after %d taps, popup flag %s\n", what, m_Taps, GameHall::HallView::PopupOpen ? "set" : "clear");
-            m_Taps = 0;
+            if (!done())
+                return NotYet(600, (std::string("no ") + what + " after its tap").c_str());
+            m_TargetTapped = false;
+            std::fprintf(stderr, "%s after one tap, popup flag %s\n", what, GameHall::HallView::PopupOpen ? "set" : "clear");
             Pause(kSettleSeconds);
             return true;
         }
-        if (TipShown() || (m_Taps > 0 && Now() < m_LastTap + 1))
-            return NotYet(900, (std::string("no ") + what + " (a tip stayed, or the taps went unanswered)").c_str());
-        if (++m_Taps > 3)
-            return Fail(std::string("no ") + what + " after three taps"), false;
-        m_LastTap = Now();
-        Tap(target().Get(), what);
+        const sr::Ref<Transform> widget = target();
+        if (TipShown() || !StandsStill(widget.Get()))
+            return NotYet(900, (std::string("no still widget for ") + what + " free of tips").c_str());
+        m_TargetTapped = Tap(widget.Get(), what);
         return false;
+    }
+    // The widget is on the screen as it was at the frame before, in place and in size.
+    bool StandsStill(Transform* widget)
+    {
+        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget)) : std::nullopt;
+        const float scale = widget ? widget->get_lossyScale().x : 0;
+        const bool still = centre && m_Frame == m_LastSeenFrame + 1 && centre == m_LastCentre && scale == m_LastScale;
+        m_LastCentre = centre;
+        m_LastScale = scale;
+        m_LastSeenFrame = m_Frame;
+        return still;
     }
 
     // The frame of the next draw, written for its golden. The lobby's marquee is stopped at its
@@ -806,8 +851,9 @@ private:
         std::fprintf(stderr, "lobby: state %d\n", int(AppRoot::GetState()));
         return true;
     }
-    // The popup's nearest closer tapped until the popup is gone (a page of it goes back first).
-    bool CloseByItsButtons(int32_t slot, const char* what)
+    // The popup's nearest closer tapped, once it stands still, as often as the popup has pages to
+    // go back through before it closes (the shop's product page goes back to its channels first).
+    bool CloseByItsButtons(int32_t slot, const char* what, int taps = 1)
     {
         if (!Shown(slot))
         {
@@ -817,13 +863,14 @@ private:
             Pause(0.3f);
             return true;
         }
-        // Past a closing popup's scale-out (0.5 s at most) before a closer is tapped again.
-        if (TipShown() || Now() < m_LastCloseTap + 2 * kSettleSeconds)
-            return NotYet(600, (std::string("the ") + what + " stayed open").c_str());
-        if (++m_CloseTaps > 3)
-            return Fail(std::string("the ") + what + " did not close by its buttons"), false;
-        m_LastCloseTap = Now();
+        if (m_CloseTaps == taps)
+            return NotYet(600, (std::string("the ") + what + " stayed open after its closers' taps").c_str());
+        // A page that went back is given its time before the next closer is looked for.
         const sr::Ref<Transform> closer = CloserOf(*Popup(slot));
+        if (TipShown() || Now() < m_LastCloseTap + kSettleSeconds || !StandsStill(closer.Get()))
+            return NotYet(600, (std::string("no still closer on the ") + what).c_str());
+        ++m_CloseTaps;
+        m_LastCloseTap = Now();
         Tap(closer.Get(), "popup's closer");
         return false;
     }
@@ -873,7 +920,33 @@ private:
                                    .c_str());
         if (Now() < m_StageStartTime + kSettleSeconds)
             return false;
-        std::fprintf(stderr, "product page: %zu products\n", shop->Items().size());
+        std::fprintf(stderr, "product page: %zu products, %s\n", shop->Items().size(),
+                     RowsApartInsideThePage(*shop, *page) ? "each row apart inside the page" : "ROWS OVERLAP OR LEAVE THE PAGE");
+        return true;
+    }
+    // Every product row shows whole: the rows' rectangles on the screen lie inside the page's and
+    // no two share a point.
+    static bool RowsApartInsideThePage(ShopPanel& shop, Transform& page)
+    {
+        const auto screenRect = [](Transform& at) {
+            const sr::Ref<sr::Array<KolviEngine::Vector3>> corners = sr::Array<KolviEngine::Vector3>::New(4);
+            sr::As<KolviEngine::RectTransform>(&at)->GetWorldCorners(corners.Get());
+            const KolviEngine::Vector3 low = (*corners)[0], high = (*corners)[2];
+            return KolviEngine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+        };
+        const KolviEngine::Rect inside = screenRect(page);
+        std::vector<KolviEngine::Rect> rows;
+        for (const sr::Ref<ShopItem>& item : shop.Items())
+            rows.push_back(screenRect(*item->get_transform()));
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            if (rows[i].get_xMin() < inside.get_xMin() || rows[i].get_xMax() > inside.get_xMax() ||
+                rows[i].get_yMin() < inside.get_yMin() || rows[i].get_yMax() > inside.get_yMax())
+                return false;
+            for (size_t j = 0; j < i; ++j)
+                if (rows[i].Overlaps(rows[j]))
+                    return false;
+        }
         return true;
     }
     // The deposit's answer in the shared box, over the bank's access page.
@@ -924,9 +997,12 @@ private:
     std::string m_Folder;
     std::optional<float> m_LoginSeenAt;
     bool m_Typed = false, m_Opened = false, m_Closing = false, m_Dismissing = false, m_Steadied = false;
-    int m_CloseTaps = 0, m_Taps = 0;
-    float m_LastTap = 0;
+    bool m_TargetTapped = false;
+    int m_CloseTaps = 0;
     float m_LastCloseTap = -100;
+    std::optional<uikit::Point> m_LastCentre;
+    float m_LastScale = 0;
+    uint64_t m_LastSeenFrame = 0;
 };
 
 TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEveryLobbyPopupOpensAndClosesByTaps)
@@ -951,17 +1027,17 @@ TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEve
         "lobby: state 2\n(.|\n)*"
         "notice board: 3 rows, popup flag set\n(.|\n)*"
         "notice board closed, popup flag clear\n(.|\n)*"
-        "shop open after [1-3] taps, popup flag set\n(.|\n)*product page after [1-3] taps(.|\n)*"
-        "product page: [1-9][0-9]* products\n(.|\n)*shop closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "bank open after [1-3] taps, popup flag set\n(.|\n)*typed \"1000\", the field shows \"1000\"\n(.|\n)*"
-        "deposit answered after [1-3] taps(.|\n)*deposit: box .+, bank shows .+\n(.|\n)*box dismissed\n(.|\n)*bank closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "prize shop open(.|\n)*prize shop: [1-9][0-9]* prizes\n(.|\n)*prize shop closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "rank list open(.|\n)*rank list: 20 rows, own row \"Guest\"\n(.|\n)*rank list closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "sound settings open(.|\n)*music silenced after [1-3] taps(.|\n)*effects silenced after [1-3] taps(.|\n)*"
-        "sound settings closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "personal panel open(.|\n)*personal panel: avatar portrait_default_[01]\n(.|\n)*"
-        "personal panel closed after [1-3] taps, popup flag clear\n(.|\n)*"
-        "logout open(.|\n)*logged out: state 1\n(.|\n)*road: done");
+        "shop open after one tap, popup flag set\n(.|\n)*product page after one tap(.|\n)*"
+        "product page: [1-9][0-9]* products, each row apart inside the page\n(.|\n)*shop closed after 2 taps, popup flag clear\n(.|\n)*"
+        "bank open after one tap, popup flag set\n(.|\n)*bank's access page after one tap(.|\n)*bank's deposit box after one tap(.|\n)*deposit keyboard after one tap(.|\n)*typed \"1000\", the field shows \"1000\"\n(.|\n)*"
+        "deposit answered after one tap(.|\n)*deposit: box .+, bank shows .+\n(.|\n)*box dismissed\n(.|\n)*bank closed after 1 taps, popup flag clear\n(.|\n)*"
+        "prize shop open after one tap(.|\n)*prize shop: [1-9][0-9]* prizes\n(.|\n)*prize shop closed after 1 taps, popup flag clear\n(.|\n)*"
+        "rank list open after one tap(.|\n)*rank list: 20 rows, own row \"Guest\"\n(.|\n)*rank list closed after 1 taps, popup flag clear\n(.|\n)*"
+        "sound settings open after one tap(.|\n)*music silenced after one tap(.|\n)*effects silenced after one tap(.|\n)*"
+        "sound settings closed after 1 taps, popup flag clear\n(.|\n)*"
+        "personal panel open after one tap(.|\n)*personal panel: avatar portrait_default_[01]\n(.|\n)*"
+        "personal panel closed after 1 taps, popup flag clear\n(.|\n)*"
+        "logout open after one tap(.|\n)*logout confirmed after one tap(.|\n)*logged out: state 1\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
     for (const char* golden : kRoadGoldens)
     {
         GoldenImage taken;

@@ -22,6 +22,11 @@ void Application::CancelQuit()
     InternalCalls::Application_CancelQuit();
 }
 
+bool Application::get_isQuitForced()
+{
+    return InternalCalls::Application_get_isQuitForced();
+}
+
 bool Application::get_isPlaying()
 {
     return InternalCalls::Application_get_isPlaying();

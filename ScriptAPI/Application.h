@@ -20,6 +20,8 @@ class Application : public sr::Object
 public:
     static void Quit();
     static void CancelQuit();
+    // Read from the quit message: the shell's termination forces the quit, and a cancel holds nothing.
+    static bool get_isQuitForced();
     static bool get_isPlaying();
     static bool get_isEditor();
     static bool get_isWebPlayer();

@@ -9,6 +9,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/GridLayoutGroup.h"
 
 namespace HallContent
 {
@@ -21,6 +22,8 @@ using namespace UiContent;
 constexpr ColorRGBA32 kNoteFace(70, 160, 96, 255);
 constexpr ColorRGBA32 kNoteBand(150, 214, 160, 255);
 constexpr ColorRGBA32 kNoteSeal(230, 240, 220, 255);
+// A product row's size and the gap between rows: four rows fill the 440-point product page.
+constexpr float kShopRowWidth = 860, kShopRowHeight = 96, kShopRowSpacing = 12;
 // The channel buttons' labels, by channel value.
 constexpr const char* kChannelLabels[5] = {"支付宝", "微信支付", "点卡", "智付", "苹果商店"};
 
@@ -75,7 +78,15 @@ std::string AddPanel(UiSceneWriter& writer, const char* panelSprite)
                           ScriptColor(0.45f, 0.7f, 0.95f));
     const std::string shop =
         writer.AddGameObject(PayObjectName(Names::kPayShop), body, kRect, {}, Centred({0, -40, 900, 440}));
-    writer.AddGameObject(Names::kShopItems, shop, kRect, {}, &Stretch);
+    // The rows stack down the page in product order, each the row prefab's size.
+    writer.AddGameObject(Names::kShopItems, shop, kRect, {Behave<ui::GridLayoutGroup>([](ui::GridLayoutGroup& grid, UiWriting&) {
+                             grid.set_cellSize(KolviEngine::Vector2(kShopRowWidth, kShopRowHeight));
+                             grid.set_spacing(KolviEngine::Vector2(0, kShopRowSpacing));
+                             grid.set_constraint(ui::GridLayoutGroup::Constraint::FixedColumnCount);
+                             grid.set_constraintCount(1);
+                             grid.set_childAlignment(KolviEngine::TextAnchor::UpperCenter);
+                         })},
+                         &Stretch);
     writer.AddGameObject(PayObjectName(Names::kPayCardPage), body, kWidget, {TextOf("点卡充值", 28)},
                          Centred({0, -40, 900, 440}));
     return root;
@@ -85,7 +96,7 @@ std::string AddRow(UiSceneWriter& writer, const char* prefabPath, const char* ic
 {
     const std::string root = writer.AddGameObject(PayObjectName(prefabPath), "", kWidget,
                                                   {SpriteImage(panelSprite, true, ScriptColor(0.8f, 0.8f, 0.85f))},
-                                                  Centred({0, 0, 860, 96}));
+                                                  Centred({0, 0, kShopRowWidth, kShopRowHeight}));
     writer.AddGameObject("Icon", root, kWidget, {SpriteImage(icon)}, Centred({-380, 0, 48, 48}));
     writer.AddGameObject(Names::kShopRowAmount, root, kWidget, {TextOf("", 28)}, Centred({-180, 0, 320, 48}));
     writer.AddGameObject(Names::kShopRowPrice, root, kWidget, {TextOf("", 28)}, Centred({100, 0, 200, 48}));

@@ -474,16 +474,19 @@ void Image::BuildSliced(VertexHelper& vertices, const SpriteGeometry& sprite)
     s_SliceUV[2] = Vector2(sprite.innerUV.z, sprite.innerUV.w);
     s_SliceUV[3] = Vector2(sprite.outerUV.z, sprite.outerUV.w);
 
-    const Color32 color = Color32::FromColor(m_Color);
-    vertices.Clear();
+    // The nine parts (the centre left out unless filled) go in together, in column order.
+    VertexHelper::RectQuad parts[9];
+    int32_t partCount = 0;
     for (int32_t x = 0; x < 3; ++x)
         for (int32_t y = 0; y < 3; ++y)
         {
             if (!m_FillCenter && x == 1 && y == 1)
                 continue;
-            vertices.AddQuad(Vector2(s_SliceXY[x].x, s_SliceXY[y].y), Vector2(s_SliceXY[x + 1].x, s_SliceXY[y + 1].y),
-                    color, Vector2(s_SliceUV[x].x, s_SliceUV[y].y), Vector2(s_SliceUV[x + 1].x, s_SliceUV[y + 1].y));
+            parts[partCount++] = {Vector2(s_SliceXY[x].x, s_SliceXY[y].y), Vector2(s_SliceXY[x + 1].x, s_SliceXY[y + 1].y),
+                                  Vector2(s_SliceUV[x].x, s_SliceUV[y].y), Vector2(s_SliceUV[x + 1].x, s_SliceUV[y + 1].y)};
         }
+    vertices.Clear();
+    vertices.AddRectQuads({parts, size_t(partCount)}, Color32::FromColor(m_Color));
 }
 
 void Image::BuildTiled(VertexHelper& vertices, const SpriteGeometry& sprite)

@@ -191,16 +191,27 @@ void VertexHelper::AddTriangle(int32_t index0, int32_t index1, int32_t index2)
 void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color, const Vector2& uvMin,
                            const Vector2& uvMax)
 {
-    const QuadVertices quad = AddQuads(1);
-    quad.positions[0] = Vector3(posMin.x, posMin.y, 0);
-    quad.positions[1] = Vector3(posMin.x, posMax.y, 0);
-    quad.positions[2] = Vector3(posMax.x, posMax.y, 0);
-    quad.positions[3] = Vector3(posMax.x, posMin.y, 0);
-    quad.uv0[0] = Vector2(uvMin.x, uvMin.y);
-    quad.uv0[1] = Vector2(uvMin.x, uvMax.y);
-    quad.uv0[2] = Vector2(uvMax.x, uvMax.y);
-    quad.uv0[3] = Vector2(uvMax.x, uvMin.y);
-    WriteQuadRest(quad, color);
+    const RectQuad quad{posMin, posMax, uvMin, uvMax};
+    AddRectQuads({&quad, 1}, color);
+}
+
+void VertexHelper::AddRectQuads(std::span<const RectQuad> quads, const Color32& color)
+{
+    const QuadVertices added = AddQuads(int32_t(quads.size()));
+    Vector3* positions = added.positions;
+    Vector2* uv0 = added.uv0;
+    for (const RectQuad& quad : quads)
+    {
+        *positions++ = Vector3(quad.posMin.x, quad.posMin.y, 0);
+        *positions++ = Vector3(quad.posMin.x, quad.posMax.y, 0);
+        *positions++ = Vector3(quad.posMax.x, quad.posMax.y, 0);
+        *positions++ = Vector3(quad.posMax.x, quad.posMin.y, 0);
+        *uv0++ = Vector2(quad.uvMin.x, quad.uvMin.y);
+        *uv0++ = Vector2(quad.uvMin.x, quad.uvMax.y);
+        *uv0++ = Vector2(quad.uvMax.x, quad.uvMax.y);
+        *uv0++ = Vector2(quad.uvMax.x, quad.uvMin.y);
+    }
+    WriteVertexRest(added, 4 * int32_t(quads.size()), color);
 }
 
 void VertexHelper::AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4])
@@ -211,12 +222,12 @@ void VertexHelper::AddQuad(const Vector3 (&positions)[4], const Color32& color, 
         quad.positions[i] = positions[i];
         quad.uv0[i] = Vector2(uvs[i].x, uvs[i].y);
     }
-    WriteQuadRest(quad, color);
+    WriteVertexRest(quad, 4, color);
 }
 
-void VertexHelper::WriteQuadRest(const QuadVertices& quad, const Color32& color)
+void VertexHelper::WriteVertexRest(const QuadVertices& quad, int32_t vertexCount, const Color32& color)
 {
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < vertexCount; ++i)
     {
         quad.colors[i] = color;
         quad.uv1[i] = Vector2();

@@ -4,6 +4,7 @@
 // step. Every graphic fills the same shared helper; mesh effects rewrite it before the mesh is
 // built. Main thread only.
 #include <cstdint>
+#include <span>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/Pools.h"
@@ -51,6 +52,13 @@ public:
     // posMin.y) with the same corners of the texture coordinates.
     void AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color, const Vector2& uvMin,
                  const Vector2& uvMax);
+    // An axis-aligned quad: its lower-left and upper-right corners and theirs of the texture.
+    struct RectQuad
+    {
+        Vector2 posMin, posMax, uvMin, uvMax;
+    };
+    // The quads as AddQuad adds each, all of the colour, every stream grown once for all.
+    void AddRectQuads(std::span<const RectQuad> quads, const Color32& color);
     // The same with four positions and four texture coordinates (x and y of each) in quad order.
     void AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4]);
     // Two triangles over the four vertices: (0, 1, 2) and (2, 3, 0).
@@ -83,7 +91,9 @@ private:
     friend class sr::ClassBuilder;
     void CheckVertexIndex(int32_t index) const;
     // The quad's colour, default normal, tangent and second coordinate.
-    static void WriteQuadRest(const QuadVertices& quad, const Color32& color);
+    // The colour, no second texture coordinate, the default normal and tangent for that many
+    // vertices from the start of what was added.
+    static void WriteVertexRest(const QuadVertices& quad, int32_t vertexCount, const Color32& color);
 
     sr::Ref<sr::List<Vector3>> m_Positions;
     sr::Ref<sr::List<Color32>> m_Colors;

@@ -293,9 +293,10 @@ void AppRoot::OnApplicationQuit()
         QuitGame();
         return;
     }
-    if (s_State == AppState::Login)
+    // Not held on the login screen, nor when the shell terminates (a closed window): no dialog
+    // could keep the process, which ends, but the clients, the threads and the log still go once.
+    if (s_State == AppState::Login || Application::get_isQuitForced())
     {
-        // Not held: the process ends, but the clients, the threads and the log still go once.
         QuitGame();
         return;
     }

@@ -177,6 +177,31 @@ TEST_F(ApplicationRootTest, AQuitInTheLobbyIsHeldAndTheDialogSpringsOpenIgnoring
     EXPECT_EQ(Scale(), 0.0f);
 }
 
+// A closed window terminates the shell, whose quit no dialog can hold: in every state the player
+// ends as a chosen quit does, the clients released and nothing cancelled or shown.
+TEST_F(ApplicationRootTest, AQuitTheShellForcesEndsThePlayerInEveryStateWithoutTheDialog)
+{
+    for (const AppState state : {AppState::LobbyHome, AppState::LobbyRoom, AppState::LobbyTable, AppState::InGame})
+    {
+        SCOPED_TRACE(int(state));
+        AppRoot::ResetForTests();
+        EngineRequests::Install();
+        EngineRequests::quitForced = true;
+        ASSERT_TRUE(HallClient::get_Instance());
+        AppRoot::SetState(state);
+        SendQuit();
+        EXPECT_EQ(EngineRequests::cancels, 0);
+        EXPECT_EQ(EngineRequests::quits, 1);
+        EXPECT_FALSE(root->IsDialogShown());
+        EXPECT_EQ(Scale(), 0.0f);
+        EXPECT_TRUE(GameHall::AppRoot::IsQuitting());
+        EXPECT_TRUE(AppRoot::IsClosed());
+        EXPECT_FALSE(HallClient::PeekInstance());
+        EXPECT_FALSE(RoomClient::PeekInstance());
+    }
+    EXPECT_FALSE(Logged("quit held"));
+}
+
 TEST_F(ApplicationRootTest, InAGameTheDialogShowsTheGamesPanel)
 {
     AppRoot::SetState(AppState::InGame);

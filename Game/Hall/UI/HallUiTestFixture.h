@@ -30,6 +30,9 @@ struct EngineRequests
     static inline std::vector<std::string> scenes;
     static void Quit() { ++quits; }
     static void CancelQuit() { ++cancels; }
+    // The shell's termination forces the quit it asks for.
+    static inline bool quitForced = false;
+    static bool IsQuitForced() { return quitForced; }
     static inline int loadingPriority = -1;
     static inline int32_t sleepTimeout = 0;
     static void SetSleepTimeout(int32_t timeout) { sleepTimeout = timeout; }
@@ -47,11 +50,13 @@ struct EngineRequests
     {
         sr::RegisterInternalCall("KolviEngine.Application::Quit", &Quit);
         sr::RegisterInternalCall("KolviEngine.Application::CancelQuit", &CancelQuit);
+        sr::RegisterInternalCall("KolviEngine.Application::get_isQuitForced", &IsQuitForced);
         sr::RegisterInternalCall("KolviEngine.Application::set_backgroundLoadingPriority", &SetLoadingPriority);
         sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &RealtimeSinceStartup);
         sr::RegisterInternalCall("KolviEngine.Screen::set_sleepTimeout", &SetSleepTimeout);
         sr::RegisterInternalCall("KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal", &LoadScene);
         quits = cancels = 0;
+        quitForced = false;
         loadingPriority = -1;
         sleepTimeout = 0;
         scenes.clear();

@@ -97,6 +97,12 @@ void ICALL_Application_CancelQuit()
     GetInputManager().SetShouldQuit(false);
 }
 
+bool ICALL_Application_get_isQuitForced()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input && input->IsQuitForced();
+}
+
 sr::String* ICALL_Application_get_absoluteURL()
 {
     return ToScriptString(GetPlayerSettings().GetAbsoluteURL());

@@ -347,7 +347,9 @@ bool RequestQuit(bool force)
     if (!GetManagerAt(kPlayerSettingsSlot) || !input)
         return true;
     input->SetShouldQuit(true);
+    input->SetQuitForced(force);
     SendQuitMessage();
+    input->SetQuitForced(false);
     if (!force && !input->ShouldQuit())
         return false;
 

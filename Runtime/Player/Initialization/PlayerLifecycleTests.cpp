@@ -27,6 +27,7 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
@@ -60,6 +61,9 @@ private:
         std::string entry = GetMessageTable()->GetMessageName(messageID);
         if (data.type == kMessageParameterBool)
             entry += data.GetBool() ? " true" : " false";
+        // What the scripts read of the quit through their call.
+        if (messageID == kOnApplicationQuit.messageID && ICALL_Application_get_isQuitForced())
+            entry += " forced";
         s_Received.push_back(entry);
         if (messageID == kOnApplicationQuit.messageID && s_CancelQuit)
             GetInputManager().SetShouldQuit(false);
@@ -131,7 +135,8 @@ TEST_F(RunningPlayerTest, AScriptThatClearsTheQuitRequestCancelsAnUnforcedQuitOn
 
     EXPECT_TRUE(RequestQuit(true));
     EXPECT_EQ(ApplicationMessageListener::s_Received,
-              (std::vector<std::string>{"OnApplicationQuit", "OnApplicationQuit"}));
+              (std::vector<std::string>{"OnApplicationQuit", "OnApplicationQuit forced"}));
+    EXPECT_FALSE(ICALL_Application_get_isQuitForced()) << "only the forced quit's message reads it";
 }
 
 TEST_F(RunningPlayerTest, ARaisedQuitRequestShutsDownAndCallsTheShellInTheSameStep)
@@ -141,7 +146,8 @@ TEST_F(RunningPlayerTest, ARaisedQuitRequestShutsDownAndCallsTheShellInTheSameSt
 
     EXPECT_FALSE(IsRuntimeInitialized());
     EXPECT_EQ(FakeShell::Get().GetCallNames().back(), "ShellQuit");
-    EXPECT_EQ(ApplicationMessageListener::s_Received, (std::vector<std::string>{"OnApplicationQuit"}));
+    // The quit asked for is carried out: its message can hold nothing back.
+    EXPECT_EQ(ApplicationMessageListener::s_Received, (std::vector<std::string>{"OnApplicationQuit forced"}));
 }
 
 TEST_F(RunningPlayerTest, TheDevicePauseNeverReplacesTheApplicationPauseAndNotifiesNobody)

@@ -126,6 +126,9 @@ public:
 
     bool ShouldQuit() const { return m_QuitRequested; }
     void SetShouldQuit(bool quit) { m_QuitRequested = quit; }
+    // A quit the shell forces (its termination) goes ahead whatever the quit message's receivers do.
+    bool IsQuitForced() const { return m_QuitForced; }
+    void SetQuitForced(bool forced) { m_QuitForced = forced; }
     bool GetSimulateMouseWithTouches() const { return m_MouseFromTouches; }
     void SetSimulateMouseWithTouches(bool on) { m_MouseFromTouches = on; }
 
@@ -154,6 +157,7 @@ private:
     Vector2f m_CompositionCursorPosition{0, 0};
     int32_t m_IMECompositionMode = 0;
     bool m_QuitRequested = false;
+    bool m_QuitForced = false;
     bool m_MouseFromTouches = true;
 };
 

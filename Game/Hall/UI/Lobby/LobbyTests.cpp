@@ -40,6 +40,18 @@
 
 namespace GameHall::UI
 {
+// A popup's panel that hides its object as it wakes, as the bank dialog does until it is shown.
+class HiddenAsItWakes final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(HiddenAsItWakes, KolviEngine::UserBehaviour)
+public:
+    void Awake() { get_gameObject()->SetActive(false); }
+};
+KV_REFLECT(HiddenAsItWakes, "Kolvi.Game.Hall.Tests", "HiddenAsItWakes", GameCore::kGameAssembly)
+{
+    KV_M(Awake);
+}
+
 namespace
 {
 using KolviEngine::GameObject;
@@ -244,6 +256,24 @@ TEST_F(LobbyTest, ASlotOpenedTwiceMakesOnePopupAndShowsItAgain)
     auto* rect = sr::As<KolviEngine::RectTransform>(popup->get_transform().Get());
     EXPECT_EQ(rect->get_anchorMin(), KolviEngine::Vector2(0, 0));
     EXPECT_EQ(rect->get_anchorMax(), KolviEngine::Vector2(1, 1));
+}
+
+// The first tap on a bar button shows its popup, also one whose panel hides it as it wakes; the
+// private table popup alone is only made, for its data operation to open.
+TEST_F(LobbyTest, APopupThatHidesItselfAsItWakesShowsOnItsFirstOpening)
+{
+    BuildLobby();
+    // Prefabs out of the scene, as the resources hold them: they wake only as copies.
+    parked->SetActive(false);
+    AddPopupPrefab(6)->AddComponent<HiddenAsItWakes>();
+    AddPopupPrefab(21)->AddComponent<HiddenAsItWakes>();
+    const sr::Ref<HallPopupHost> host = view->get_PopupHost();
+    host->ShowLogout();
+    ASSERT_TRUE(host->PopupObject(6));
+    EXPECT_TRUE(host->PopupObject(6)->get_activeSelf());
+    host->ShowPopup(21);
+    ASSERT_TRUE(host->PopupObject(21));
+    EXPECT_FALSE(host->PopupObject(21)->get_activeSelf());
 }
 
 TEST_F(LobbyTest, APopupWhoseClassIsNotInTheGameIsItsPrefabOnlyWithALogLine)

@@ -34,28 +34,28 @@ sr::StaticRef<HallPopupHost>& LiveHost()
 
 // The slots in the order of their operations; the prefabs are the ones the hall's content writes.
 constexpr std::array<PopupSlot, HallPopupHost::kSlotCount> kSlots = {{
-    {1, Names::kGameDownloadPanelPrefab, "GameDownloadPanel", false, nullptr, true, false},
-    {2, "Prefabs/Hall/Lobby/BindPhone", "BindPhonePanel", false, nullptr, true, false},
-    {3, Names::kPayPanelPrefab, "PayPanel", false, nullptr, true, false},
-    {4, "Prefabs/Hall/Lobby/PrizeShop", "PrizeShopPanel", true, nullptr, true, false},
-    {5, Names::kBankPanelPrefab, "BankPanel", false, nullptr, true, false},
-    {6, Names::kLogoutPanelPrefab, "LogoutPanel", true, nullptr, true, false},
-    {7, "Prefabs/Hall/Lobby/Notice", "NoticePanel", false, nullptr, true, true},
-    {8, "Prefabs/Hall/Lobby/LoginPassword", "LoginPasswordPanel", false, nullptr, true, false},
-    {9, Names::kSoundPanelPrefab, "SoundSettingsPanel", true, nullptr, true, false},
-    {10, "Prefabs/Hall/Lobby/Claim", "ClaimPanel", true, nullptr, true, false},
-    {11, "Prefabs/Hall/Lobby/List", "ListPanel", false, nullptr, true, false},
-    {12, Names::kRankPanelPrefab, "RankPanel", false, nullptr, true, true},
+    {1, Names::kGameDownloadPanelPrefab, "GameDownloadPanel", false, nullptr, true},
+    {2, "Prefabs/Hall/Lobby/BindPhone", "BindPhonePanel", false, nullptr, true},
+    {3, Names::kPayPanelPrefab, "PayPanel", false, nullptr, true},
+    {4, "Prefabs/Hall/Lobby/PrizeShop", "PrizeShopPanel", true, nullptr, true},
+    {5, Names::kBankPanelPrefab, "BankPanel", false, nullptr, true},
+    {6, Names::kLogoutPanelPrefab, "LogoutPanel", true, nullptr, true},
+    {7, "Prefabs/Hall/Lobby/Notice", "NoticePanel", false, nullptr, true},
+    {8, "Prefabs/Hall/Lobby/LoginPassword", "LoginPasswordPanel", false, nullptr, true},
+    {9, Names::kSoundPanelPrefab, "SoundSettingsPanel", true, nullptr, true},
+    {10, "Prefabs/Hall/Lobby/Claim", "ClaimPanel", true, nullptr, true},
+    {11, "Prefabs/Hall/Lobby/List", "ListPanel", false, nullptr, true},
+    {12, Names::kRankPanelPrefab, "RankPanel", false, nullptr, true},
     // Not a popup: the web page.
-    {13, nullptr, nullptr, false, nullptr, false, false},
-    {14, "Prefabs/Hall/Lobby/Personal", "PersonalPanel", false, nullptr, true, false},
-    {15, "Prefabs/Hall/Lobby/NoticeList", "NoticeListPanel", false, nullptr, true, true},
-    {16, "Prefabs/Hall/Lobby/LuckyWheel", "LuckyWheel", true, nullptr, true, false},
-    {17, Names::kGoldExchangePanelPrefab, "GoldExchangePanel", true, Names::kExchangeRoot, false, false},
-    {18, "Prefabs/Hall/Lobby/TimedReward", "TimedRewardPanel", true, nullptr, false, true},
-    {19, "Prefabs/Hall/ApplicationPanel", "ApplicationPanel", false, nullptr, true, true},
-    {20, "Prefabs/Hall/Lobby/RewardClaim", "RewardClaimPanel", true, nullptr, true, true},
-    {21, "Prefabs/Hall/Lobby/PrivateTable", "PrivateTablePanel", true, nullptr, true, false},
+    {13, nullptr, nullptr, false, nullptr, false},
+    {14, "Prefabs/Hall/Lobby/Personal", "PersonalPanel", false, nullptr, true},
+    {15, "Prefabs/Hall/Lobby/NoticeList", "NoticeListPanel", false, nullptr, true},
+    {16, "Prefabs/Hall/Lobby/LuckyWheel", "LuckyWheel", true, nullptr, true},
+    {17, Names::kGoldExchangePanelPrefab, "GoldExchangePanel", true, Names::kExchangeRoot, false},
+    {18, "Prefabs/Hall/Lobby/TimedReward", "TimedRewardPanel", true, nullptr, false},
+    {19, "Prefabs/Hall/ApplicationPanel", "ApplicationPanel", false, nullptr, true},
+    {20, "Prefabs/Hall/Lobby/RewardClaim", "RewardClaimPanel", true, nullptr, true},
+    {21, "Prefabs/Hall/Lobby/PrivateTable", "PrivateTablePanel", true, nullptr, true},
 }};
 
 const sr::ClassInfo* PopupClass(const char* name)
@@ -236,8 +236,6 @@ bool HallPopupHost::EnsurePopup(const PopupSlot& slot)
     m_Objects[slot.slot - 1] = made;
     m_Components[slot.slot - 1] = component;
     ++madeCount;
-    if (slot.activateAfterMaking)
-        made->SetActive(true);
     return true;
 }
 
@@ -268,12 +266,12 @@ void HallPopupHost::ShowPopup(int32_t slot)
         return;
     }
     BeforeShowing(slot);
-    const PopupSlot& entry = kSlots[slot - 1];
-    const bool existed = PopupObject(slot) != nullptr;
-    if (!EnsurePopup(entry))
+    if (!EnsurePopup(kSlots[slot - 1]))
         return;
-    // The private table popup is only made here; its data operation opens it.
-    if (existed && slot != 21)
+    // Shown on its first opening too: a panel may hide itself as it wakes (the bank dialog does,
+    // until it is shown), and a tap must not only make it. The private table popup is only made
+    // here; its data operation opens it.
+    if (slot != 21)
         m_Objects[slot - 1]->SetActive(true);
 }
 

@@ -24,8 +24,6 @@ struct PopupSlot
     bool standardComponents;
     const char* standardChild;
     bool stretch;
-    // The object is activated after it is made too (else the prefab's own state stands).
-    bool activateAfterMaking;
 };
 
 class HallPopupHost final : public KolviEngine::UserBehaviour
