@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Clip/AnimationClipCurves.h"
-#include "Runtime/Animation/Clip/GenericBinding.h"
+#include "Runtime/Animation/Clip/AnimationClipBindingConstant.h"
 #include "Runtime/Animation/Clip/Motion.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
