@@ -13,6 +13,12 @@ namespace
 {
 // Offsets with bit 31 belong to a script's field block, which native tables never take.
 constexpr uint32_t kScriptFieldOffset = 0x80000000u;
+constexpr size_t kLinearWindow = 4;
+
+size_t RoundUp16(size_t bytes)
+{
+    return (bytes + 15) & ~size_t(15);
+}
 
 void CollectAnimatableFields(const TypeTreeCursor& node, uint32_t parentRegister, dynamic_array<AnimatableField>& out)
 {
@@ -32,11 +38,22 @@ void CollectAnimatableFields(const TypeTreeCursor& node, uint32_t parentRegister
 
 const AnimatableField* AnimatableFieldTable::Find(uint32_t hash) const
 {
-    const AnimatableField* begin = fields;
-    const AnimatableField* end = begin + count;
-    const AnimatableField* found =
-        std::lower_bound(begin, end, hash, [](const AnimatableField& field, uint32_t key) { return field.hash < key; });
-    return found != end && found->hash == hash ? found : nullptr;
+    // Halving steps that are selects, not branches, down to a window of 4 hashes whose count
+    // below the key is the lower bound's place in it. Hashes before the window are below the
+    // key, those after it are not.
+    const uint32_t* base = hashes;
+    size_t n = size_t(count > 0 ? count : 0);
+    while (n > kLinearWindow)
+    {
+        const size_t half = n / 2;
+        base = base[half] < hash ? base + half : base;
+        n -= half;
+    }
+    size_t below = 0;
+    for (size_t i = 0; i < n; ++i)
+        below += base[i] < hash;
+    const size_t index = size_t(base - hashes) + below;
+    return index < size_t(count) && hashes[index] == hash ? &fields[index] : nullptr;
 }
 
 int32_t AnimatableFieldKind(const TypeTreeCursor& node)
@@ -63,14 +80,21 @@ AnimatableFieldTable* BuildAnimatableFieldTable(int32_t classID, Object& object)
     std::sort(fields.begin(), fields.end(),
               [](const AnimatableField& a, const AnimatableField& b) { return a.hash < b.hash; });
 
-    // The header and its fields in one block.
-    const size_t header = (sizeof(AnimatableFieldTable) + 15) & ~size_t(15);
-    void* block = KV_MALLOC_ALIGNED(kMemAnimation, header + fields.size() * sizeof(AnimatableField), 16);
-    auto* table = static_cast<AnimatableFieldTable*>(block);
+    // The header, the hashes and the fields in one block.
+    const size_t header = RoundUp16(sizeof(AnimatableFieldTable));
+    const size_t hashBytes = RoundUp16(fields.size() * sizeof(uint32_t));
+    uint8_t* block = static_cast<uint8_t*>(
+        KV_MALLOC_ALIGNED(kMemAnimation, header + hashBytes + fields.size() * sizeof(AnimatableField), 16));
+    auto* table = reinterpret_cast<AnimatableFieldTable*>(block);
     table->classID = classID;
     table->count = int32_t(fields.size());
-    table->fields = reinterpret_cast<AnimatableField*>(static_cast<uint8_t*>(block) + header);
-    std::copy(fields.begin(), fields.end(), table->fields);
+    table->hashes = reinterpret_cast<uint32_t*>(block + header);
+    table->fields = reinterpret_cast<AnimatableField*>(block + header + hashBytes);
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        table->hashes[i] = fields[i].hash;
+        table->fields[i] = fields[i];
+    }
     return table;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The animatable fields of one class, found once in its type tree: floats, bools and bytes stored
 // as bools, each by the CRC-32 of its "."-joined field path below the root, with its byte offset
-// in the object. Sorted by hash, so a lookup is a binary search. Fields marked not animatable
+// in the object. Sorted by hash, so a lookup is a search of halving steps. Fields marked not animatable
 // (meta flag 0x800000) never enter. One block under the animation label. Main thread.
 #include <cstdint>
 
@@ -21,6 +21,8 @@ struct AnimatableFieldTable
 {
     int32_t classID;
     int32_t count;
+    // The fields' hashes again, side by side, for the search.
+    uint32_t* hashes;
     AnimatableField* fields;
 
     // The lowest field whose hash is the key; null when none is.

@@ -89,6 +89,9 @@ void PropertyBindingCache::CreateGenericBinding(std::string_view path, int32_t c
 
 int32_t PropertyBindingCache::BindFloatCurve(const GenericBinding& binding, Transform& transform, CurveTarget& target)
 {
+    // A transform's custom type is its Euler rotation order; the hierarchy binding binds it.
+    if (binding.classID == kClassID_Transform)
+        return kUnboundValueClass;
     if (binding.customType != 0)
         return BindCustom(binding, transform, target);
     switch (binding.classID)
@@ -111,7 +114,8 @@ int32_t PropertyBindingCache::BindFloatCurve(const GenericBinding& binding, Tran
 int32_t PropertyBindingCache::BindObjectReferenceCurve(const GenericBinding& binding, Transform& transform,
                                                        CurveTarget& target)
 {
-    return binding.customType != 0 ? BindCustom(binding, transform, target) : kUnboundValueClass;
+    return binding.customType != 0 && binding.classID != kClassID_Transform ? BindCustom(binding, transform, target)
+                                                                             : kUnboundValueClass;
 }
 
 int32_t PropertyBindingCache::BindCustom(const GenericBinding& binding, Transform& transform, CurveTarget& target) const

@@ -43,7 +43,8 @@ public:
     // was: they feed the animator itself. An active-flag curve binds everywhere but at the
     // animated root (path 0), which its own curves cannot deactivate.
     int32_t BindFloatCurve(const GenericBinding& binding, Transform& transform, CurveTarget& target);
-    // Only custom bindings take object-reference curves.
+    // Only custom bindings take object-reference curves. Transform curves (class 4, whose custom
+    // type is their rotation order) are the hierarchy binding's: -1 here.
     int32_t BindObjectReferenceCurve(const GenericBinding& binding, Transform& transform, CurveTarget& target);
 
     // Field tables made so far (one type tree each).

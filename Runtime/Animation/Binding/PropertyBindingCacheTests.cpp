@@ -283,6 +283,14 @@ TEST_F(PropertyBindingCacheTest, CustomBindingsClassifyInRegistrationOrderAndBin
     EXPECT_EQ(cache.BindFloatCurve(binding, transform, untouched), -1);
     EXPECT_EQ(untouched.kind, kCurveTargetUnbound);
     EXPECT_EQ(untouched.binding, nullptr);
+    // A transform's custom type is its rotation order, never a custom binding.
+    cache.RegisterBinding(kClassID_Transform, 14, &first);
+    GenericBinding euler = Binding(0, kClassID_Transform, "m_LocalEulerAngles");
+    euler.customType = 14;
+    euler.attribute = 100;
+    EXPECT_EQ(cache.BindFloatCurve(euler, transform, untouched), -1);
+    EXPECT_EQ(cache.BindObjectReferenceCurve(euler, transform, untouched), -1);
+    EXPECT_EQ(untouched.kind, kCurveTargetUnbound);
     // Without a custom type only custom bindings take reference curves.
     EXPECT_EQ(cache.BindObjectReferenceCurve(Binding(0, AnimatedFields::kClassID, "m_Speed"), transform, untouched), -1);
 }
