@@ -120,18 +120,32 @@ int32_t PropertyBindingCache::BindObjectReferenceCurve(const GenericBinding& bin
 
 int32_t PropertyBindingCache::BindCustom(const GenericBinding& binding, Transform& transform, CurveTarget& target) const
 {
-    Kolvi::Component* component = transform.GetGameObject().QueryComponentDerivedFrom(binding.classID);
     IAnimationBinding* custom = GetCustomBinding(binding.customType);
-    if (!component || !custom)
+    if (!custom)
         return kUnboundValueClass;
-    CurveTarget bound;
-    bound.kind = binding.customType;
-    bound.binding = custom;
-    bound.bound.targetObject = component;
-    const int32_t valueClass = custom->BindValue(*component, binding, bound.bound);
-    if (valueClass != kUnboundValueClass)
-        target = bound;
-    return valueClass;
+    // Other classes bind their first component of the class; a script curve asks each behaviour
+    // until the one of its script binds.
+    const bool eachBehaviour = binding.classID == kClassID_UserBehaviour;
+    Kolvi::GameObject& gameObject = transform.GetGameObject();
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
+        if (!IsDerivedFrom(component.GetClassID(), binding.classID))
+            continue;
+        CurveTarget bound;
+        bound.kind = binding.customType;
+        bound.binding = custom;
+        bound.bound.targetObject = &component;
+        const int32_t valueClass = custom->BindValue(component, binding, bound.bound);
+        if (valueClass != kUnboundValueClass)
+        {
+            target = bound;
+            return valueClass;
+        }
+        if (!eachBehaviour)
+            break;
+    }
+    return kUnboundValueClass;
 }
 
 int32_t PropertyBindingCache::BindNativeField(const GenericBinding& binding, Transform& transform, CurveTarget& target)
