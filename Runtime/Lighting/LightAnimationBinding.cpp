@@ -136,7 +136,7 @@ bool LightPropertyBinding::GenerateBinding(const std::string& attribute, bool, G
 
 int32_t LightPropertyBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
 {
-    if (binding.isReferenceCurve)
+    if (binding.isPPtrCurve)
         return kNoValueType;
     bound.attribute = binding.attribute;
     switch (FindProperty(binding.attribute))

@@ -118,7 +118,7 @@ TEST_F(LightAnimationBindingTest, OnlyTheTwelvePropertiesBindWithTheirValueTypes
     }
     GenericBinding reference;
     Binding().GenerateBinding("m_Intensity", true, reference);
-    reference.isReferenceCurve = true;
+    reference.isPPtrCurve = 1;
     BoundCurve bound;
     EXPECT_EQ(Binding().BindValue(light, reference, bound), -1) << "a curve of object references";
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+
 namespace
 {
 constexpr uint32_t kSlopeFloats = 4;
@@ -18,9 +19,11 @@ uint32_t KeyTimeSteps(float time, float base)
     return uint32_t(steps);
 }
 
-bool HasNaN(const Quaternionf& q)
+// Compared component by component, so a slope that is not a number differs from itself.
+bool SlopesDiffer(const KeyframeTpl<Quaternionf>& key)
 {
-    return std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w);
+    return !(key.inSlope.x == key.outSlope.x && key.inSlope.y == key.outSlope.y &&
+             key.inSlope.z == key.outSlope.z && key.inSlope.w == key.outSlope.w);
 }
 
 void StoreQuaternion(float* out, const Quaternionf& q)
@@ -81,7 +84,7 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const std::string& path, 
     for (int32_t i = 0; i < count; ++i)
     {
         values[size_t(i)] = curve.GetKey(i).value;
-        keepOutSlopes = keepOutSlopes || HasNaN(curve.GetKey(i).inSlope);
+        keepOutSlopes = keepOutSlopes || SlopesDiffer(curve.GetKey(i));
     }
     PackRotations(m_Values, values.data(), count);
 
@@ -93,7 +96,8 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const std::string& path, 
         if (keepOutSlopes)
             StoreQuaternion(&slopes[(size_t(count) + size_t(i)) * kSlopeFloats], curve.GetKey(i).outSlope);
     }
-    PackFloats(m_Slopes, slopes.data(), 1, sizeof(float), int32_t(slopes.size()), kCompressedSlopeBits, false);
+    PackFloats(m_Slopes, slopes.data(), 1, sizeof(float), int32_t(slopes.size()), kCompressedSlopeBits, false,
+               FloatQuantiser::kReciprocalOfRange);
 
     m_PreInfinity = curve.GetPreInfinity();
     m_PostInfinity = curve.GetPostInfinity();

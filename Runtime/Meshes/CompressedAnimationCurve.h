@@ -31,10 +31,16 @@ struct CompressedAnimationCurve
     int32_t m_PostInfinity = 0;
 
     // The path is the animated object's, which the clip keeps beside its curve. Only the in slopes
-    // are kept unless one of their components is not a number; then both sets.
+    // are kept when every key's out slope equals its in slope; otherwise both sets. Slopes take
+    // the clips' quantiser, so a curve without keys keeps 0 slopes of range -infinity.
     void CompressQuaternionCurve(const std::string& path, const AnimationCurveQuat& curve);
     // Replaces the curve's keys and wrap modes (the clip takes the path from m_Path). False, leaving the curve as it was, when the item
     // counts do not fit together (values one a key, slopes four or eight floats a key) or the data
     // are short.
     bool DecompressQuaternionCurve(AnimationCurveQuat& curve) const;
+
+    // The stored form (PackedBitVectorTransfer.h): path, times, rotations, slopes, wrap modes.
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };

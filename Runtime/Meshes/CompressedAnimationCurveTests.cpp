@@ -94,34 +94,95 @@ TEST(CompressedKeyTimes, AVectorOfAnotherKeyCountIsRefused)
     EXPECT_EQ(keys[0].time, 9.0f);
 }
 
-TEST(CompressedAnimationCurve, InSlopesOfNumbersAreKeptAloneAndServeAsOutSlopes)
+TEST(CompressedAnimationCurve, OutSlopesAreKeptOnlyWhenOneDiffersFromItsInSlope)
 {
     const Quaternionf rotation(0.0f, 0.6f, 0.0f, 0.8f);
-    AnimationCurveQuat curve =
-        CurveOf({Key(0.0f, Quaternionf(), Quaternionf(0.5f, 0.0f, -0.5f, 0.0f), Quaternionf(1.0f, 1.0f, 1.0f, 1.0f)),
-                 Key(1.0f, rotation, Quaternionf(0.0f, 0.25f, 0.0f, -1.0f), Quaternionf(0.0f, 0.0f, 0.0f, 0.0f))});
-    curve.SetPreInfinity(kCurveWrapRepeat);
-    curve.SetPostInfinity(kCurveWrapPingPong);
-    CompressedAnimationCurve compressed;
-    compressed.CompressQuaternionCurve("Root/Arm", curve);
-    EXPECT_EQ(compressed.m_Path, "Root/Arm");
-    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 8u);
-    EXPECT_EQ(compressed.m_Slopes.m_BitSize, kCompressedSlopeBits);
+    const Quaternionf in0(0.5f, 0.0f, -0.5f, 0.0f), in1(0.0f, 0.25f, 0.0f, -1.0f);
+    struct Case
+    {
+        const char* what;
+        Quaternionf out1;
+        uint32_t items;
+    };
+    const Case cases[] = {
+        {"equal slopes", in1, 8},
+        {"one out-slope component differs", Quaternionf(0.0f, 0.25f, 0.0f, 1.0f), 16},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationCurveQuat curve = CurveOf({Key(0.0f, Quaternionf(), in0, in0), Key(1.0f, rotation, in1, c.out1)});
+        curve.SetPreInfinity(kCurveWrapRepeat);
+        curve.SetPostInfinity(kCurveWrapPingPong);
+        CompressedAnimationCurve compressed;
+        compressed.CompressQuaternionCurve("Root/Arm", curve);
+        EXPECT_EQ(compressed.m_Path, "Root/Arm") << c.what;
+        EXPECT_EQ(compressed.m_Slopes.m_NumItems, c.items) << c.what;
+        EXPECT_EQ(compressed.m_Slopes.m_BitSize, kCompressedSlopeBits) << c.what;
 
+        AnimationCurveQuat back;
+        ASSERT_TRUE(compressed.DecompressQuaternionCurve(back)) << c.what;
+        ASSERT_EQ(back.GetKeyCount(), 2) << c.what;
+        EXPECT_EQ(back.GetPreInfinity(), kCurveWrapRepeat) << c.what;
+        EXPECT_EQ(back.GetPostInfinity(), kCurveWrapPingPong) << c.what;
+        EXPECT_EQ(back.GetKey(1).time, 1.0f) << c.what;
+        ExpectNear(back.GetKey(1).value, rotation, 0.004f, c.what);
+        // Six bits over the range -1..1: within half a step of 2/63.
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            ExpectNear(back.GetKey(i).inSlope, curve.GetKey(i).inSlope, 1.0f / 63.0f, c.what);
+            ExpectNear(back.GetKey(i).outSlope, curve.GetKey(i).outSlope, 1.0f / 63.0f, c.what);
+        }
+    }
+}
+
+TEST(CompressedAnimationCurve, ACurveWithoutKeysKeepsEmptyArraysOfTheirOwnForm)
+{
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuaternionCurve("Root", AnimationCurveQuat());
+    EXPECT_EQ(compressed.m_Times.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Times.m_BitSize, 0);
+    EXPECT_EQ(compressed.m_Values.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_Range, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(compressed.m_Slopes.m_Start, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(compressed.m_Slopes.m_BitSize, kCompressedSlopeBits);
+    EXPECT_TRUE(compressed.m_Slopes.m_Data.empty());
+
+    AnimationCurveQuat back = CurveOf({QuaternionKey(3.0f, Quaternionf())});
+    ASSERT_TRUE(compressed.DecompressQuaternionCurve(back));
+    EXPECT_EQ(back.GetKeyCount(), 0);
+}
+
+TEST(CompressedAnimationCurve, EqualSlopesTakeNoBitsAndComeBackAsTheStart)
+{
+    const Quaternionf slope(0.25f, 0.25f, 0.25f, 0.25f);
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuaternionCurve(
+        "", CurveOf({Key(0.0f, Quaternionf(), slope, slope), Key(0.5f, Quaternionf(), slope, slope)}));
+    EXPECT_EQ(compressed.m_Slopes.m_BitSize, 0);
+    EXPECT_TRUE(compressed.m_Slopes.m_Data.empty());
     AnimationCurveQuat back;
     ASSERT_TRUE(compressed.DecompressQuaternionCurve(back));
-    ASSERT_EQ(back.GetKeyCount(), 2);
-    EXPECT_EQ(back.GetPreInfinity(), kCurveWrapRepeat);
-    EXPECT_EQ(back.GetPostInfinity(), kCurveWrapPingPong);
-    EXPECT_EQ(back.GetKey(1).time, 1.0f);
-    ExpectNear(back.GetKey(1).value, rotation, 0.004f, "value");
-    // Six bits over the range -1..1: within half a step of 2/63.
     for (int32_t i = 0; i < 2; ++i)
     {
-        ExpectNear(back.GetKey(i).inSlope, curve.GetKey(i).inSlope, 1.0f / 63.0f, "in slope");
-        EXPECT_EQ(back.GetKey(i).outSlope.x, back.GetKey(i).inSlope.x);
-        EXPECT_EQ(back.GetKey(i).outSlope.w, back.GetKey(i).inSlope.w);
+        EXPECT_EQ(back.GetKey(i).inSlope.x, compressed.m_Slopes.m_Start);
+        EXPECT_EQ(back.GetKey(i).outSlope.w, compressed.m_Slopes.m_Start);
     }
+}
+
+TEST(CompressedKeyTimes, NegativeTimesPackToTheirBytes)
+{
+    PackedBitVector vector;
+    PackKeyTimes(vector, CurveOf({QuaternionKey(-0.5f, Quaternionf()), QuaternionKey(0.0f, Quaternionf()),
+                                  QuaternionKey(0.5f, Quaternionf())}));
+    EXPECT_EQ(Deltas(vector), (std::vector<uint32_t>{0, 50, 50}));
+    EXPECT_EQ(vector.m_BitSize, 6);
+    EXPECT_EQ(std::vector<uint8_t>(vector.m_Data.begin(), vector.m_Data.end()), (std::vector<uint8_t>{0x80, 0x2C, 0x03}));
+    std::vector<QuaternionKey> back(3);
+    ASSERT_TRUE(UnpackKeyTimes(vector, back.data(), 3));
+    EXPECT_EQ(back[0].time, 0.0f);
+    EXPECT_EQ(back[1].time, 0.5f);
+    EXPECT_EQ(back[2].time, 1.0f);
 }
 
 TEST(CompressedAnimationCurve, ANotANumberInSlopeKeepsBothSets)

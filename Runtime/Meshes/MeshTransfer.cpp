@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PackedBitVectorTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/AlignedByteArray.h"
@@ -94,51 +95,6 @@ void TransferBox(TransferFunction& transfer, AABB& box, const char* name, uint32
     transfer.Transfer(field, name, flags);
 }
 
-// The two forms of a packed vector share one stored type; the field decides which is stored.
-struct PackedFloatsField
-{
-    PackedBitVector& vector;
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vector.m_NumItems, "m_NumItems");
-        transfer.Transfer(vector.m_Range, "m_Range");
-        transfer.Transfer(vector.m_Start, "m_Start");
-        TransferAlignedBytes(transfer, vector.m_Data, "m_Data");
-        transfer.Transfer(vector.m_BitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
-struct PackedIntsField
-{
-    PackedBitVector& vector;
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vector.m_NumItems, "m_NumItems");
-        TransferAlignedBytes(transfer, vector.m_Data, "m_Data");
-        transfer.Transfer(vector.m_BitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
-template <class TransferFunction>
-void TransferPackedFloats(TransferFunction& transfer, PackedBitVector& vector, const char* name)
-{
-    PackedFloatsField field{vector};
-    transfer.Transfer(field, name);
-}
-
-template <class TransferFunction>
-void TransferPackedInts(TransferFunction& transfer, PackedBitVector& vector, const char* name)
-{
-    PackedIntsField field{vector};
-    transfer.Transfer(field, name);
-}
-
 struct CompressedMeshField
 {
     CompressedMesh& mesh;
@@ -146,16 +102,16 @@ struct CompressedMeshField
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferPackedFloats(transfer, mesh.m_Vertices, "m_Vertices");
-        TransferPackedFloats(transfer, mesh.m_UV, "m_UV");
-        TransferPackedFloats(transfer, mesh.m_Normals, "m_Normals");
-        TransferPackedFloats(transfer, mesh.m_Tangents, "m_Tangents");
-        TransferPackedInts(transfer, mesh.m_Weights, "m_Weights");
-        TransferPackedInts(transfer, mesh.m_NormalSigns, "m_NormalSigns");
-        TransferPackedInts(transfer, mesh.m_TangentSigns, "m_TangentSigns");
-        TransferPackedFloats(transfer, mesh.m_FloatColors, "m_FloatColors");
-        TransferPackedInts(transfer, mesh.m_BoneIndices, "m_BoneIndices");
-        TransferPackedInts(transfer, mesh.m_Triangles, "m_Triangles");
+        TransferPacked<PackedFloatsField>(transfer, mesh.m_Vertices, "m_Vertices");
+        TransferPacked<PackedFloatsField>(transfer, mesh.m_UV, "m_UV");
+        TransferPacked<PackedFloatsField>(transfer, mesh.m_Normals, "m_Normals");
+        TransferPacked<PackedFloatsField>(transfer, mesh.m_Tangents, "m_Tangents");
+        TransferPacked<PackedIntsField>(transfer, mesh.m_Weights, "m_Weights");
+        TransferPacked<PackedIntsField>(transfer, mesh.m_NormalSigns, "m_NormalSigns");
+        TransferPacked<PackedIntsField>(transfer, mesh.m_TangentSigns, "m_TangentSigns");
+        TransferPacked<PackedFloatsField>(transfer, mesh.m_FloatColors, "m_FloatColors");
+        TransferPacked<PackedIntsField>(transfer, mesh.m_BoneIndices, "m_BoneIndices");
+        TransferPacked<PackedIntsField>(transfer, mesh.m_Triangles, "m_Triangles");
         transfer.Transfer(mesh.m_UVInfo, "m_UVInfo");
     }
 };

@@ -84,8 +84,9 @@ const float* ChunkOf(const float* base, int32_t stride, int32_t chunk)
 } // namespace
 
 void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerChunk, int32_t chunkStride,
-                int32_t chunkCount, int32_t bitSize, bool adjust)
+                int32_t chunkCount, int32_t bitSize, bool adjust, FloatQuantiser quantiser)
 {
+    const bool reciprocal = quantiser == FloatQuantiser::kReciprocalOfRange;
     const int32_t n = std::max(valuesPerChunk, 0), c = std::max(chunkCount, 0);
     float minimum = std::numeric_limits<float>::infinity();
     float maximum = -std::numeric_limits<float>::infinity();
@@ -103,16 +104,17 @@ void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerC
     if (adjust && range > 0.0f)
         bits += int32_t(std::ceil(std::log2(range)));
     bits = std::clamp(bits, 0, int32_t(kMaxPackedBitSize));
-    if (!(maximum > minimum))
+    if (reciprocal ? maximum == minimum : !(maximum > minimum))
         bits = 0;
     vector.m_NumItems = uint32_t(n) * uint32_t(c);
-    vector.m_Range = vector.m_NumItems ? range : 0.0f;
-    vector.m_Start = vector.m_NumItems ? minimum : 0.0f;
+    vector.m_Range = vector.m_NumItems || reciprocal ? range : 0.0f;
+    vector.m_Start = vector.m_NumItems || reciprocal ? minimum : 0.0f;
     vector.m_BitSize = uint8_t(bits);
     ResizeZeroed(vector, uint64_t(vector.m_NumItems) * uint64_t(bits));
-    if (bits == 0)
+    if (bits == 0 || vector.m_NumItems == 0)
         return;
-    const double levels = double(LevelsOf(uint32_t(bits)));
+    const uint64_t levels = LevelsOf(uint32_t(bits));
+    const float scale = range > 0.0f ? 1.0f / range : 0.0f;
     BitWriter writer(vector.m_Data.data());
     for (int32_t chunk = 0; chunk < c; ++chunk)
     {
@@ -120,9 +122,12 @@ void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerC
         for (int32_t i = 0; i < n; ++i)
         {
             // A value that is not a number quantises to the start, not to an undefined level.
-            const float unit = (values[i] - vector.m_Start) / range;
+            const float unit = reciprocal ? (values[i] - vector.m_Start) * scale : (values[i] - vector.m_Start) / range;
             const float x = std::isnan(unit) ? 0.0f : std::clamp(unit, 0.0f, 1.0f);
-            writer.Write(uint64_t(levels * double(x) + 0.5), uint32_t(bits));
+            // At 32 bits the float levels round up past the largest one.
+            const uint64_t level = reciprocal ? std::min(uint64_t(float(levels) * x + 0.5f), levels)
+                                              : uint64_t(double(levels) * double(x) + 0.5);
+            writer.Write(level, uint32_t(bits));
         }
     }
 }

@@ -32,10 +32,21 @@ struct PackedBitVector
 
 inline constexpr uint32_t kMaxPackedBitSize = 32;
 
+// How a value finds its level. Meshes divide by the range (levels in double precision, an empty
+// vector keeps range and start 0); clips multiply by the range's single-precision reciprocal and
+// round in floats, an empty vector keeping range -infinity, start +infinity and its bit size, so
+// stored clips come back to the same bits.
+enum class FloatQuantiser
+{
+    kDivideByRange,
+    kReciprocalOfRange,
+};
+
 // Packs chunkCount chunks of valuesPerChunk consecutive floats, chunkStride bytes apart. With
 // adjust the bit size grows by ceil(log2(range)) (it shrinks for ranges below 1).
 void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerChunk, int32_t chunkStride,
-                int32_t chunkCount, int32_t bitSize, bool adjust);
+                int32_t chunkCount, int32_t bitSize, bool adjust,
+                FloatQuantiser quantiser = FloatQuantiser::kDivideByRange);
 // Writes chunkCount chunks of valuesPerChunk floats (chunkStride bytes apart) from item
 // firstItem on; chunkCount -1 reads every item. False, writing nothing, for a bit size above 32
 // or data or items too few for the request.

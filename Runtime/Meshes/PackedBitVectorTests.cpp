@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -228,4 +229,74 @@ TEST(PackedBitVector, ReadsOfStoredVectorsAreBoundedByTheirBytes)
     ASSERT_TRUE(UnpackRotations(rotations, back));
     EXPECT_EQ(back[0].x, 1.0f);
     EXPECT_EQ(back[0].w, 0.0f);
+}
+
+TEST(PackedBitVector, TheTwoQuantisersRoundTheirOwnWay)
+{
+    // 5 * 0.01f over a range of 6 * 0.01f: the float reciprocal lands on level 53, the division on 52.
+    const float values[] = {0.0f, 0x1.999998p-5f, 0x1.eb851ep-5f};
+    struct Case
+    {
+        FloatQuantiser quantiser;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {FloatQuantiser::kReciprocalOfRange, {0x40, 0xFD, 0x03}},
+        {FloatQuantiser::kDivideByRange, {0x00, 0xFD, 0x03}},
+    };
+    for (const Case& c : cases)
+    {
+        PackedBitVector vector;
+        PackFloats(vector, values, 1, 4, 3, 6, false, c.quantiser);
+        EXPECT_EQ(std::vector<uint8_t>(vector.m_Data.begin(), vector.m_Data.end()), c.bytes);
+    }
+
+    // Without items the reciprocal form keeps what it found and the bits asked for.
+    PackedBitVector empty;
+    PackFloats(empty, values, 1, 4, 0, 6, false, FloatQuantiser::kReciprocalOfRange);
+    EXPECT_EQ(empty.m_NumItems, 0u);
+    EXPECT_EQ(empty.m_BitSize, 6);
+    EXPECT_EQ(empty.m_Range, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(empty.m_Start, std::numeric_limits<float>::infinity());
+    PackFloats(empty, values, 1, 4, 0, 6, false, FloatQuantiser::kDivideByRange);
+    EXPECT_EQ(empty.m_BitSize, 0);
+    EXPECT_EQ(empty.m_Range, 0.0f);
+
+    // At 32 bits the top of the range stays the largest level.
+    PackedBitVector wide;
+    PackFloats(wide, values, 1, 4, 3, 32, false, FloatQuantiser::kReciprocalOfRange);
+    uint32_t levels[3];
+    ASSERT_TRUE(wide.UnpackInts(levels));
+    EXPECT_EQ(levels[0], 0u);
+    EXPECT_EQ(levels[2], UINT32_MAX);
+}
+
+TEST(PackedBitVector, StoredClipExamplesKeepTheirBytes)
+{
+    const uint32_t ints[] = {0, 5, 3};
+    PackedBitVector packed;
+    packed.PackInts(ints, 3);
+    EXPECT_EQ(packed.m_BitSize, 3);
+    EXPECT_EQ(std::vector<uint8_t>(packed.m_Data.begin(), packed.m_Data.end()), (std::vector<uint8_t>{0xE8, 0x00}));
+
+    const Quaternionf identity(0.0f, 0.0f, 0.0f, 1.0f);
+    PackRotations(packed, &identity, 1);
+    EXPECT_EQ(std::vector<uint8_t>(packed.m_Data.begin(), packed.m_Data.end()),
+              (std::vector<uint8_t>{0xFB, 0xF7, 0xDF, 0x7F}));
+    Quaternionf back;
+    ASSERT_TRUE(UnpackRotations(packed, &back));
+    EXPECT_NEAR(back.x, -0.0019569f, 1e-7f);
+    EXPECT_NEAR(back.y, -0.00097752f, 1e-8f);
+    EXPECT_NEAR(back.z, -0.00097752f, 1e-8f);
+    EXPECT_NEAR(back.w, 0.9999971f, 1e-7f);
+
+    // y is the largest and negative: code 5, and z, the component after it, takes 9 bits.
+    const Quaternionf turned(0.6f, -0.8f, 0.0f, 0.0f);
+    PackRotations(packed, &turned, 1);
+    uint32_t word = FirstWord(packed);
+    EXPECT_EQ(word & 7, 5u);
+    // x (10 bits): trunc(1023 * 0.8) = 818; z (9 bits): trunc(511 * 0.5) = 255; w (10 bits) 511.
+    EXPECT_EQ((word >> 3) & 1023, 818u);
+    EXPECT_EQ((word >> 13) & 511, 255u);
+    EXPECT_EQ(word >> 22, 511u);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Animator.h"
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -8,4 +9,5 @@ void RegisterAnimatorClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<DirectorPlayer>(registry);
     RegisterClassCallbacksOf<Animator>(registry, &Animator::InitializeClass);
+    RegisterAnimationClipClasses(registry);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
+#include "Runtime/Animator/AnimationModule.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/Camera.h"
@@ -75,6 +76,9 @@ const bool g_TerrainModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleC
     callbacks.initialize.Register(&InitializeTerrainModule);
     callbacks.cleanup.Register(&CleanupTerrainModule);
 });
+// The animation module: its object and property binding cache, there before the class
+// initialisers register their animation bindings.
+const bool g_AnimationModuleAdded = AddRuntimeModuleRegistration(&RegisterAnimationModule);
 // The web request module's start and end; it creates its job queue once the graphics are up.
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Binding/PropertyBindingCache.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
 #include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
@@ -262,6 +264,25 @@ TEST_F(RunningPlayerTest, GraphicsStartASecondTimeDoesNothing)
     LogCapture capture;
     EXPECT_TRUE(InitializeEngineGraphics());
     EXPECT_TRUE(capture.GetConsoleLines().empty());
+}
+
+TEST_F(RunningPlayerTest, TheEnginesAnimationBindingsAreRegisteredAndALightCurveDrivesItsLight)
+{
+    PropertyBindingCache* cache = GetPropertyBindingCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_NE(GetIAnimation(), nullptr);
+    for (int32_t customType : {20, 21, 22, 23, 24, 25})
+        EXPECT_NE(cache->GetCustomBinding(customType), nullptr) << customType;
+
+    Kolvi::GameObject& lamp = CreateGameObject("Lamp", {"Transform", "Light"});
+    GenericBinding binding;
+    cache->CreateGenericBinding("", kClassID_Light, 0, "m_Color.g", false, binding);
+    EXPECT_EQ(binding.customType, 25);
+    CurveTarget target;
+    ASSERT_EQ(cache->BindFloatCurve(binding, *lamp.QueryTransform(), target), kFloatValueClass);
+    WriteFloatValue(target, 0.25f);
+    EXPECT_EQ(lamp.QueryComponent<Light>()->GetColor().g, 0.25f);
+    EXPECT_EQ(ReadFloatValue(target), 0.25f);
 }
 
 TEST_F(RunningPlayerTest, PluginsHearTheDeviceAtRegistrationAndWhenItShutsDown)

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Objects/PPtr.h"
 
 class AwakeFromLoadQueue;
 class Camera;
@@ -192,13 +193,33 @@ public:
     virtual void SetForwardAmbient(const ColorRGBAf& ambient) = 0;
 };
 
-// What the animation module resolves a curve's attribute name into: the binding fills the
-// attribute word.
+// What one animation curve drives: the CRC-32 of the transform path below the animated root (0
+// the root itself), the property (a name hash; for transforms the channel, 1 position, 2
+// rotation, 3 scale, 4 Euler rotation; whatever a custom binding stores when it parses the
+// attribute name), the script of a script property, the component class, the custom binding
+// that serves it (0 none) and whether the curve holds object references. Stored as 24 bytes.
 struct GenericBinding
 {
+    uint32_t path = 0;
     uint32_t attribute = 0;
-    // Set by the animation module for a curve of object references.
-    bool isReferenceCurve = false;
+    PPtr<Object> script;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    friend bool operator==(const GenericBinding&, const GenericBinding&) = default;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
 
 // A curve bound to one target object: the attribute word as the binding returned it.

@@ -18,6 +18,7 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -240,6 +241,12 @@ UserBehaviour::~UserBehaviour()
 void UserBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
+    CreateUserBehaviourPropertyBinding();
+}
+
+void UserBehaviour::CleanupClass()
+{
+    DestroyUserBehaviourPropertyBinding();
 }
 
 const sr::ClassInfo* UserBehaviour::GetScriptClass() const
@@ -802,5 +809,6 @@ void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, Mes
 
 void RegisterUserBehaviourClass(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<UserBehaviour>(registry, &UserBehaviour::InitializeClass);
+    RegisterClassCallbacksOf<UserBehaviour>(registry, &UserBehaviour::InitializeClass, nullptr,
+                                            &UserBehaviour::CleanupClass);
 }

@@ -31,8 +31,10 @@ class UserBehaviour : public Behaviour
 public:
     UserBehaviour(MemoryLabel label, ObjectCreationMode mode);
 
-    // Registers the class-wide message handler.
+    // Registers the class-wide message handler and the enabled flag's animation binding, which
+    // the class clean-up frees.
     static void InitializeClass();
+    static void CleanupClass();
 
     // Rebuilds the instance from the class (null: no script). A behaviour in the update lists
     // leaves them first (OnDisable for the old instance) and joins them again with the new one.

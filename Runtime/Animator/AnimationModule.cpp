@@ -1,0 +1,50 @@
+#include "Runtime/Animator/AnimationModule.h"
+
+#include "Runtime/Animation/Binding/PropertyBindingCache.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+
+namespace
+{
+PelvaroAnimation* g_Module = nullptr;
+}
+
+void PelvaroAnimation::RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding)
+{
+    if (PropertyBindingCache* cache = GetPropertyBindingCache())
+        cache->RegisterBinding(classID, bindingKind, binding);
+}
+
+bool PelvaroAnimation::BindSkeletonIndices(Animator&, const uint32_t*, int32_t, uint16_t*)
+{
+    // No animator has a skeleton yet: skinned meshes keep their own bones.
+    return false;
+}
+
+JobFence& PelvaroAnimation::GetAnimatorPoseFence(Animator& animator)
+{
+    return m_PoseFences[&animator];
+}
+
+void InitializeAnimationModule()
+{
+    CreatePropertyBindingCache();
+    if (!g_Module)
+        g_Module = KV_NEW(PelvaroAnimation, kMemAnimation);
+    SetIAnimation(g_Module);
+}
+
+void CleanupAnimationModule()
+{
+    SetIAnimation(nullptr);
+    KV_DELETE(g_Module, kMemAnimation);
+    g_Module = nullptr;
+    DestroyPropertyBindingCache();
+}
+
+void RegisterAnimationModule(RuntimeModuleCallbacks& callbacks)
+{
+    callbacks.initialize.Register(&InitializeAnimationModule);
+    callbacks.cleanup.Register(&CleanupAnimationModule);
+}

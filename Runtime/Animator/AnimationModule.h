@@ -1,0 +1,29 @@
+#pragma once
+// The animation module object (main thread): made by the module's start before the class
+// initialisers run, so the components that own animated properties find it there and register
+// their bindings with the property binding cache, which it makes and frees with itself. Until
+// animators have skeletons, binding skeleton indices answers false without a log, each
+// animator's pose fence is one that is already done and there is no skeleton pose job.
+#include <unordered_map>
+
+#include "Runtime/Animator/IAnimation.h"
+
+struct RuntimeModuleCallbacks;
+
+class PelvaroAnimation final : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override;
+    bool BindSkeletonIndices(Animator& animator, const uint32_t* hashes, int32_t count, uint16_t* out) override;
+    JobFence& GetAnimatorPoseFence(Animator& animator) override;
+    JobFunction GetSkeletonPoseJob() const override { return nullptr; }
+
+private:
+    std::unordered_map<const Animator*, JobFence> m_PoseFences;
+};
+
+// The module's start (the cache, then the module as the engine's IAnimation) and end.
+void InitializeAnimationModule();
+void CleanupAnimationModule();
+// Adds both to the engine's runtime-module lists.
+void RegisterAnimationModule(RuntimeModuleCallbacks& callbacks);
