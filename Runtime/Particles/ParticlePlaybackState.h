@@ -30,6 +30,8 @@ struct ParticlePlaybackState
     bool emissionStopped = false;
     // The next update is the first after a play: it takes the emitter where it is now.
     bool firstUpdate = true;
+    // A setting the procedural path depends on changed since the last restart or load.
+    bool proceduralInvalidated = false;
     // Particles allowed to use world collision in this frame.
     int64_t collisionBudget = 0;
     // Game time when the system was culled and when its emission stopped.

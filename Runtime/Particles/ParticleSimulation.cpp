@@ -9,6 +9,7 @@
 #include "Runtime/Particles/ParticleEmitterTransform.h"
 #include "Runtime/Particles/ParticleRendererSettings.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace
@@ -18,12 +19,6 @@ constexpr float kDefaultFixedStep = 0.02f;
 // Added to a particle's seed for the draws of its start speed and of its inherited velocity.
 constexpr uint32_t kStartSpeedSeedOffset = 2527743459u;
 constexpr uint32_t kInheritVelocitySeedOffset = 3401255u;
-
-double GameTime()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time ? time->GetCurTime() : 0.0;
-}
 
 bool EmitsByTime(const ParticleSystem& system)
 {
@@ -56,6 +51,12 @@ void IntegrateRotations(ParticleBuffer& buffer, size_t first, size_t end, float 
     }
 }
 } // namespace
+
+double GameTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetCurTime() : 0.0;
+}
 
 float StepSize(bool fixedStep, float dt)
 {
@@ -121,6 +122,9 @@ void BeginUpdate(ParticleSystem& system)
 void EndUpdate(ParticleSystem& system)
 {
     MergeIncoming(system);
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    if (ParticleSystemRenderer* renderer = gameObject ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
+        renderer->SetWorldBounds(GetWorldBounds(system));
 }
 
 void AdvanceTime(ParticlePlaybackState& state, const ParticleMainSettings& settings, float dt)

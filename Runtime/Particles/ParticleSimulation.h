@@ -24,6 +24,8 @@ void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep
 // Main thread, after the update: the incoming particles merged.
 void EndUpdate(ParticleSystem& system);
 
+// The time manager's game time, 0 without one.
+double GameTime();
 // The sub-step: the fixed step with fixedStep, else dt cut into equal steps of at most 0.03 s.
 float StepSize(bool fixedStep, float dt);
 // The pending time in steps of step (longer ones while far behind), from particle first on.

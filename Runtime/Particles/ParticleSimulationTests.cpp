@@ -181,7 +181,7 @@ TEST_F(ParticleSystemTest, ANewParticleCatchesUpOnItsShareOfTheStep)
     // A particle whose life ends within its share of the step is never kept.
     system.GetModules().initial.startLifetime.scalar = 0.01f;
     system.GetModules().initial.startLifetime.RebuildOptimized();
-    system.Clear(true);
+    system.Clear(false, true);
     state.emissionAccumulator.fraction = 0.5f;
     state.pendingTime = 0.1f;
     SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, 0.1f);
@@ -293,7 +293,7 @@ TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
 
     // A curve over the particle's life is applied every step instead, from the recorded velocity.
     world.GetModules().inheritVelocity.m_Curve.minMaxState = kMinMaxCurve;
-    world.Clear(true);
+    world.Clear(false, true);
     EmitParticles(world, world.GetParticles(), 0, 1, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(world.GetParticles().velocity[0], Vector3f(0.0f, 0.0f, 1.0f));
 }
