@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Particles/ParticleRendererSettings.h"
 
 // What the rate emission carries from one step to the next.
 struct EmissionAccumulator
@@ -51,4 +52,7 @@ struct ParticlePlaybackState
     // Time in the current cycle, 0 to the cycle length.
     float time = 0.0f;
     EmissionAccumulator emissionAccumulator;
+    // The renderer's settings as the update reads them, taken on the main thread before it: the
+    // update job never looks at the game object's components.
+    ParticleRendererSettings renderer;
 };

@@ -73,7 +73,7 @@ float StepSize(bool fixedStep, float dt)
 void PrepareOptionalArrays(ParticleSystem& system)
 {
     const ParticleSystemModules& modules = system.GetModules();
-    const bool meshes = GetParticleRendererSettings(system).renderMode == kParticleRenderMeshParticles;
+    const bool meshes = system.GetState().renderer.renderMode == kParticleRenderMeshParticles;
     const bool rotation3D = modules.initial.rotation3D || (modules.rotation.enabled && modules.rotation.separateAxes) ||
                             (modules.rotationBySpeed.enabled && modules.rotationBySpeed.separateAxes);
     const InheritVelocityModule& inherit = modules.inheritVelocity;
@@ -109,6 +109,7 @@ void MergeIncoming(ParticleSystem& system)
 void BeginUpdate(ParticleSystem& system)
 {
     ParticlePlaybackState& state = system.GetState();
+    state.renderer = GetParticleRendererSettings(system);
     state.previousEmitterPosition = state.localToWorld.GetPosition();
     const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
     if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
@@ -280,7 +281,7 @@ void SimulateSteps(ParticleSystem& system, ParticleMainSettings& settings, Parti
         state.pendingTime -= h;
         MergeIncoming(system);
         if (state.pendingTime >= h && system.GetModules().externalForces.enabled)
-            UpdateBounds(system, buffer, state, GetParticleRendererSettings(system));
+            UpdateBounds(system, buffer, state, state.renderer);
     }
 }
 
@@ -326,5 +327,5 @@ void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep
         }
         SimulateSteps(system, settings, state, buffer, 0, step);
     }
-    UpdateBounds(system, buffer, state, GetParticleRendererSettings(system));
+    UpdateBounds(system, buffer, state, state.renderer);
 }

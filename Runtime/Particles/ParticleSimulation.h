@@ -15,8 +15,8 @@ struct EmissionAccumulator;
 struct ParticleMainSettings;
 struct ParticlePlaybackState;
 
-// Main thread: the emitter matrices and scales from the system's transform, the incoming
-// particles merged.
+// Main thread: the emitter matrices and scales from the system's transform, the renderer's
+// settings the update reads, the incoming particles merged.
 void BeginUpdate(ParticleSystem& system);
 // One frame of dt seconds (or of a simulate call) on the system's main buffer; with fixedStep
 // the sub-steps are the time manager's fixed step.

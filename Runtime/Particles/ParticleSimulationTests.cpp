@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 
 namespace
@@ -270,8 +271,17 @@ TEST_F(ParticleSystemTest, TheOptionalArraysFollowTheModulesInUse)
         EXPECT_TRUE(buffer->Has3DRotation());
         EXPECT_TRUE(buffer->HasAngularVelocity());
         EXPECT_TRUE(buffer->HasEmitterVelocity());
-        EXPECT_FALSE(buffer->HasAxisOfRotation()) << "no renderer draws meshes";
+        EXPECT_FALSE(buffer->HasAxisOfRotation()) << "the renderer draws billboards";
     }
+
+    // Mesh particles turn about their own axes, once the update took the renderer's settings.
+    system.GetGameObject().QueryComponent<ParticleSystemRenderer>()->SetRenderMode(kParticleRenderMeshParticles);
+    PrepareOptionalArrays(system);
+    EXPECT_FALSE(system.GetParticles().HasAxisOfRotation()) << "the job reads the settings taken before it";
+    BeginUpdate(system);
+    PrepareOptionalArrays(system);
+    EXPECT_TRUE(system.GetParticles().HasAxisOfRotation());
+    EXPECT_TRUE(system.GetIncomingParticles().HasAxisOfRotation());
 }
 
 TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
