@@ -35,8 +35,9 @@ Vector3f UnitOrZero(const Vector3f& v)
     return NormalizeSafe(v, Vector3f::zero, 0.0f);
 }
 
+// The per-particle helpers are inlined into each writer's loop.
 // The half size of the particle's quad within the size limits at its depth in the camera.
-float HalfSize(const ParticleGeometryParams& params, const Vector3f& position, float size)
+[[gnu::always_inline]] inline float HalfSize(const ParticleGeometryParams& params, const Vector3f& position, float size)
 {
     const Matrix4x4f& v = params.particleToCamera;
     const float z = v[2] * position.x + v[6] * position.y + v[10] * position.z + v[14];
@@ -78,7 +79,7 @@ SheetCoordinates SheetFrame(const ParticleGeometryParams& params, const float* f
 
 // The four vertices of one particle: corners in order, texture coordinates from the top left
 // clockwise.
-void WriteQuad(const ParticleGeometryParams& params, const Vector3f corners[4], const Vector3f normals[4],
+[[gnu::always_inline]] inline void WriteQuad(const ParticleGeometryParams& params, const Vector3f corners[4], const Vector3f normals[4],
                const ColorRGBA32& color, const SheetCoordinates& sheet, ParticleVertex* out)
 {
     const float du = params.tileWidth, dv = params.tileHeight;
@@ -96,7 +97,7 @@ void WriteQuad(const ParticleGeometryParams& params, const Vector3f corners[4], 
 
 // A quad whose corners lie at +c1, +c2, -c1 and -c2 from its centre: each normal is the facing
 // plus the corner's direction from the centre (none for a quad of no size).
-void CornerNormals(const ParticleGeometryParams& params, const Vector3f& unit1, const Vector3f& unit2, float h,
+[[gnu::always_inline]] inline void CornerNormals(const ParticleGeometryParams& params, const Vector3f& unit1, const Vector3f& unit2, float h,
                    Vector3f normals[4])
 {
     const float w = h > 0.0f ? params.cornerNormalWeight : 0.0f;
