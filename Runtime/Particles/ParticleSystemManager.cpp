@@ -5,10 +5,12 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Particles/ParticleSimulation.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
@@ -58,10 +60,12 @@ void ScheduleOrRun(JobFence& fence, const JobListEntry* jobs, int32_t count, int
 ParticleSystemManager::ParticleSystemManager() : m_Systems(kMemDynamicArray)
 {
     m_Systems.reserve(kInitialListCapacity);
+    GlobalCallbacks::Get().rendererTypeHooks[kRendererParticleSystem].Register(&ParticleSystemRenderer::PrepareBatch);
 }
 
 ParticleSystemManager::~ParticleSystemManager()
 {
+    GlobalCallbacks::Get().rendererTypeHooks[kRendererParticleSystem].Unregister(&ParticleSystemRenderer::PrepareBatch);
     Sync(false);
     for (ParticleSystem* system : m_Systems)
         system->GetScheduling().managerIndex = -1;

@@ -1,8 +1,13 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Core/Services/TriangleStrips.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
@@ -149,9 +154,28 @@ void ParticleSystemRenderer::UpdateSceneRegistration()
     Super::UpdateSceneRegistration();
 }
 
-void ParticleSystemRenderer::Render(int32_t, const ChannelAssignments&)
+void ParticleSystemRenderer::PrepareBatch(BaseRenderer* const* renderers, int32_t count, Camera& camera)
 {
-    ReportRenderUnsupported(kClassName);
+    SyncAllParticleSystems(true);
+    PrepareParticleGeometry(renderers, count, camera);
+}
+
+void ParticleSystemRenderer::Render(int32_t, const ChannelAssignments& channels)
+{
+    BaseRenderer* self = this;
+    // Without a current camera (a render a script asked for) the geometry of the cull is drawn.
+    if (Camera* camera = GetCameraManager().GetCurrentCamera())
+        GlobalCallbacks::Get().rendererTypeHooks[kRendererParticleSystem].Invoke(&self, 1, *camera);
+    DrawParticleGeometry(&self, 1, channels);
+}
+
+void ParticleSystemRenderer::RenderMultiple(const BatchDescription& batch, const ChannelAssignments& channels)
+{
+    std::vector<BaseRenderer*> renderers;
+    renderers.reserve(size_t(batch.count));
+    for (int32_t i = 0; i < batch.count; ++i)
+        renderers.push_back(batch.instances[i].renderer);
+    DrawParticleGeometry(renderers.data(), int32_t(renderers.size()), channels);
 }
 
 void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -4,13 +4,14 @@
 // alignment, pivot, up to four meshes), keeps the world bounds its system hands it (its local
 // bounds are derived from them) and is in the renderer scene only beside a particle system. The
 // usable meshes are cached packed to the front with their triangle lists; a deleted mesh leaves
-// its entry at once. Main thread.
+// its entry at once. Its quads are drawn per camera (Rendering/ParticleRendering.h). Main thread.
 #include <cstdint>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Particles/ParticleRendererSettings.h"
+#include "Runtime/Particles/Rendering/ParticleRendering.h"
 #include "Runtime/Renderers/Renderer.h"
 
 enum ParticleSortMode : uint16_t
@@ -88,7 +89,16 @@ public:
     // The world bounds in the transform's space, as the box around the mapped corners.
     AABB GetLocalAABB() const;
 
+    // The callback of renderer type 8 a camera's cull runs with its visible particle renderers:
+    // the frame's particle update completed, then their geometry for the camera.
+    static void PrepareBatch(BaseRenderer* const* renderers, int32_t count, Camera& camera);
+    PreparedParticleGeometry& GetPreparedGeometry() { return m_Prepared; }
+    const PreparedParticleGeometry& GetPreparedGeometry() const { return m_Prepared; }
+
+    // Prepares this renderer alone for the current camera, then draws it.
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
+    bool CanRenderMultiple() const override { return true; }
+    void RenderMultiple(const BatchDescription& batch, const ChannelAssignments& channels) override;
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;
     void UpdateSceneRegistration() override;
@@ -125,4 +135,5 @@ private:
                                                                ListNode<Object>(this), ListNode<Object>(this)};
     float m_MaxMeshExtent = 0.0f;
     AABB m_WorldBounds = AABB::zero;
+    PreparedParticleGeometry m_Prepared;
 };

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kHalfSqrt2 = 0.70710677f;
 constexpr float kQuarterTurn = 0.7853981f;
 constexpr float kSmallSquaredLength = 1e-5f;
@@ -307,7 +306,7 @@ void CompleteGeometryParams(ParticleGeometryParams& params, const ParticleRender
         params.axisB = Vector3f(0.0f, 0.0f, 1.0f);
     }
 
-    const float alpha = settings.normalDirection * 90.0f * kDegreesToRadians;
+    const float alpha = settings.normalDirection * 90.0f * kParticleDegreesToRadians;
     const bool billboard = settings.renderMode == kParticleRenderBillboard ||
                            settings.renderMode > kParticleRenderVertical;
     params.cornerNormalWeight = std::cos(alpha) * (billboard ? kHalfSqrt2 : 1.0f);

@@ -26,6 +26,7 @@ struct ParticleVertex
 };
 static_assert(sizeof(ParticleVertex) == 52);
 constexpr size_t kParticleQuadBytes = 4 * sizeof(ParticleVertex);
+constexpr float kParticleDegreesToRadians = 0.017453292f;
 
 // The renderer's drawing settings as the job reads them, copied at preparation.
 struct ParticleRenderSettings
