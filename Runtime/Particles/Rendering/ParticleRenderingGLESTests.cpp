@@ -173,3 +173,22 @@ TEST_F(ParticleRenderingGLESTest, SystemsPreparedTogetherShareOneChunkAtTheirOff
     EXPECT_EQ(first.GetPreparedGeometry().chunk.chunkId, second.GetPreparedGeometry().chunk.chunkId);
     EXPECT_EQ(ten.GetParticleCount(), 10);
 }
+
+TEST_F(ParticleRenderingGLESTest, TwentyThousandParticlesDrawInRangesOfAtMostSixteenThousand)
+{
+    // The first 16,384 particles red on the left, the rest blue on the right: the blue ones are
+    // drawn only by the second range, 16,384 x 208 bytes into the system's vertices.
+    std::vector<Vector3f> positions(20000, Vector3f(-0.5f, 0.0f, 0.0f));
+    std::vector<ColorRGBA32> colors(20000, ColorRGBA32(255, 0, 0, 255));
+    for (size_t i = kParticlesPerDrawRange; i < positions.size(); ++i)
+    {
+        positions[i] = Vector3f(0.5f, 0.0f, 0.0f);
+        colors[i] = ColorRGBA32(0, 0, 255, 255);
+    }
+    NewSystem(positions, colors, 0.5f);
+    Draw();
+    EXPECT_EQ(Renderer().GetPreparedGeometry().particleCount, 20000u);
+    ExpectPixelNear(At(16, 32), kRed, 2);
+    ExpectPixelNear(At(48, 32), kBlue, 2);
+    ExpectPixelNear(At(32, 32), kBackground, 2);
+}
