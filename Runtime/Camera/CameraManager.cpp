@@ -228,5 +228,8 @@ CameraManager& GetCameraManager()
 
 void PrepareRenderersForRendering()
 {
+    // Particle renderers take their bounds from the finished particle update.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncAllParticleSystems();
     Renderer::ProcessPendingRegistrations(true);
 }

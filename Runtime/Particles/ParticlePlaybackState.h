@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Particles/ParticleRendererSettings.h"
 
 // What the rate emission carries from one step to the next.
 struct EmissionAccumulator
@@ -30,6 +31,8 @@ struct ParticlePlaybackState
     bool emissionStopped = false;
     // The next update is the first after a play: it takes the emitter where it is now.
     bool firstUpdate = true;
+    // A setting the procedural path depends on changed since the last restart or load.
+    bool proceduralInvalidated = false;
     // Particles allowed to use world collision in this frame.
     int64_t collisionBudget = 0;
     // Game time when the system was culled and when its emission stopped.
@@ -49,4 +52,7 @@ struct ParticlePlaybackState
     // Time in the current cycle, 0 to the cycle length.
     float time = 0.0f;
     EmissionAccumulator emissionAccumulator;
+    // The renderer's settings as the update reads them, taken on the main thread before it: the
+    // update job never looks at the game object's components.
+    ParticleRendererSettings renderer;
 };

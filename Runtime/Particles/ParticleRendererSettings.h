@@ -1,7 +1,7 @@
 #pragma once
 // The settings of a particle system's renderer that its simulation and bounds read: the render
-// mode, the stretching factors, the pivot and the largest mesh extent. Until the renderer
-// component exists a system has no renderer, and the view answers the renderer's defaults.
+// mode, the stretching factors, the pivot and the largest mesh extent: those of the
+// ParticleSystemRenderer on the system's game object, the renderer's defaults without one.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector3.h"

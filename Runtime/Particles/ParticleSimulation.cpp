@@ -9,6 +9,7 @@
 #include "Runtime/Particles/ParticleEmitterTransform.h"
 #include "Runtime/Particles/ParticleRendererSettings.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace
@@ -18,12 +19,6 @@ constexpr float kDefaultFixedStep = 0.02f;
 // Added to a particle's seed for the draws of its start speed and of its inherited velocity.
 constexpr uint32_t kStartSpeedSeedOffset = 2527743459u;
 constexpr uint32_t kInheritVelocitySeedOffset = 3401255u;
-
-double GameTime()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time ? time->GetCurTime() : 0.0;
-}
 
 bool EmitsByTime(const ParticleSystem& system)
 {
@@ -57,6 +52,12 @@ void IntegrateRotations(ParticleBuffer& buffer, size_t first, size_t end, float 
 }
 } // namespace
 
+double GameTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetCurTime() : 0.0;
+}
+
 float StepSize(bool fixedStep, float dt)
 {
     if (fixedStep)
@@ -72,7 +73,7 @@ float StepSize(bool fixedStep, float dt)
 void PrepareOptionalArrays(ParticleSystem& system)
 {
     const ParticleSystemModules& modules = system.GetModules();
-    const bool meshes = GetParticleRendererSettings(system).renderMode == kParticleRenderMeshParticles;
+    const bool meshes = system.GetState().renderer.renderMode == kParticleRenderMeshParticles;
     const bool rotation3D = modules.initial.rotation3D || (modules.rotation.enabled && modules.rotation.separateAxes) ||
                             (modules.rotationBySpeed.enabled && modules.rotationBySpeed.separateAxes);
     const InheritVelocityModule& inherit = modules.inheritVelocity;
@@ -108,6 +109,7 @@ void MergeIncoming(ParticleSystem& system)
 void BeginUpdate(ParticleSystem& system)
 {
     ParticlePlaybackState& state = system.GetState();
+    state.renderer = GetParticleRendererSettings(system);
     state.previousEmitterPosition = state.localToWorld.GetPosition();
     const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
     if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
@@ -121,6 +123,9 @@ void BeginUpdate(ParticleSystem& system)
 void EndUpdate(ParticleSystem& system)
 {
     MergeIncoming(system);
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    if (ParticleSystemRenderer* renderer = gameObject ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
+        renderer->SetWorldBounds(GetWorldBounds(system));
 }
 
 void AdvanceTime(ParticlePlaybackState& state, const ParticleMainSettings& settings, float dt)
@@ -276,7 +281,7 @@ void SimulateSteps(ParticleSystem& system, ParticleMainSettings& settings, Parti
         state.pendingTime -= h;
         MergeIncoming(system);
         if (state.pendingTime >= h && system.GetModules().externalForces.enabled)
-            UpdateBounds(system, buffer, state, GetParticleRendererSettings(system));
+            UpdateBounds(system, buffer, state, state.renderer);
     }
 }
 
@@ -322,5 +327,5 @@ void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep
         }
         SimulateSteps(system, settings, state, buffer, 0, step);
     }
-    UpdateBounds(system, buffer, state, GetParticleRendererSettings(system));
+    UpdateBounds(system, buffer, state, state.renderer);
 }

@@ -15,8 +15,8 @@ struct EmissionAccumulator;
 struct ParticleMainSettings;
 struct ParticlePlaybackState;
 
-// Main thread: the emitter matrices and scales from the system's transform, the incoming
-// particles merged.
+// Main thread: the emitter matrices and scales from the system's transform, the renderer's
+// settings the update reads, the incoming particles merged.
 void BeginUpdate(ParticleSystem& system);
 // One frame of dt seconds (or of a simulate call) on the system's main buffer; with fixedStep
 // the sub-steps are the time manager's fixed step.
@@ -24,6 +24,8 @@ void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep
 // Main thread, after the update: the incoming particles merged.
 void EndUpdate(ParticleSystem& system);
 
+// The time manager's game time, 0 without one.
+double GameTime();
 // The sub-step: the fixed step with fixedStep, else dt cut into equal steps of at most 0.03 s.
 float StepSize(bool fixedStep, float dt);
 // The pending time in steps of step (longer ones while far behind), from particle first on.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 
 namespace
@@ -181,7 +182,7 @@ TEST_F(ParticleSystemTest, ANewParticleCatchesUpOnItsShareOfTheStep)
     // A particle whose life ends within its share of the step is never kept.
     system.GetModules().initial.startLifetime.scalar = 0.01f;
     system.GetModules().initial.startLifetime.RebuildOptimized();
-    system.Clear(true);
+    system.Clear(false, true);
     state.emissionAccumulator.fraction = 0.5f;
     state.pendingTime = 0.1f;
     SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, 0.1f);
@@ -270,8 +271,17 @@ TEST_F(ParticleSystemTest, TheOptionalArraysFollowTheModulesInUse)
         EXPECT_TRUE(buffer->Has3DRotation());
         EXPECT_TRUE(buffer->HasAngularVelocity());
         EXPECT_TRUE(buffer->HasEmitterVelocity());
-        EXPECT_FALSE(buffer->HasAxisOfRotation()) << "no renderer draws meshes";
+        EXPECT_FALSE(buffer->HasAxisOfRotation()) << "the renderer draws billboards";
     }
+
+    // Mesh particles turn about their own axes, once the update took the renderer's settings.
+    system.GetGameObject().QueryComponent<ParticleSystemRenderer>()->SetRenderMode(kParticleRenderMeshParticles);
+    PrepareOptionalArrays(system);
+    EXPECT_FALSE(system.GetParticles().HasAxisOfRotation()) << "the job reads the settings taken before it";
+    BeginUpdate(system);
+    PrepareOptionalArrays(system);
+    EXPECT_TRUE(system.GetParticles().HasAxisOfRotation());
+    EXPECT_TRUE(system.GetIncomingParticles().HasAxisOfRotation());
 }
 
 TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
@@ -293,7 +303,7 @@ TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
 
     // A curve over the particle's life is applied every step instead, from the recorded velocity.
     world.GetModules().inheritVelocity.m_Curve.minMaxState = kMinMaxCurve;
-    world.Clear(true);
+    world.Clear(false, true);
     EmitParticles(world, world.GetParticles(), 0, 1, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(world.GetParticles().velocity[0], Vector3f(0.0f, 0.0f, 1.0f));
 }

@@ -1,9 +1,65 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Transform/TransformChangeMask.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Particles/ParticleBounds.h"
 #include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleEmitterTransform.h"
+#include "Runtime/Particles/ParticleSimulation.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Meshes/Geometry/BoundingVolumes.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Renderers/MeshFilter.h"
+
+namespace
+{
+bool IsOnActiveGameObject(const ParticleSystem& system)
+{
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    return gameObject && gameObject->IsActive();
+}
+
+void HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
+{
+    static_cast<ParticleSystem&>(receiver).OnTransformChanged(uint32_t(data.GetInt()));
+}
+
+// A finished scene load leaves every loaded system updated once before its first frame.
+void UpdateParticleSystemsAfterSceneLoad()
+{
+    UpdateAllParticleSystems();
+    EndUpdateAllParticleSystems();
+}
+
+// A system is drawn by the renderer on its game object; a new system gets one with an empty
+// first material slot.
+void EnsureRenderer(Kolvi::GameObject& gameObject)
+{
+    if (gameObject.QueryComponent<ParticleSystemRenderer>())
+        return;
+    std::string error;
+    Kolvi::Component* renderer = AddComponentWithRequirements(gameObject, ParticleSystemRenderer::kClassID, &error);
+    if (!renderer)
+    {
+        KV_LOG_INFO(FormatString("%s", error.c_str()).c_str());
+        return;
+    }
+    static_cast<ParticleSystemRenderer*>(renderer)->SetMaterialPPtr(0, PPtr<Material>());
+}
+
+ParticleSystem* ParticleSystemOf(const Transform& transform)
+{
+    const Kolvi::GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+} // namespace
 
 ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Particles(ParticleBuffer::Create())
@@ -12,34 +68,148 @@ ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode)
 
 ParticleSystem::~ParticleSystem()
 {
+    // A system destroyed while listed must not be updated any more: its job finishes first.
+    if (m_Scheduling.managerIndex >= 0)
+    {
+        SyncAllParticleSystems(false);
+        RemoveFromManager();
+    }
     m_Particles->Release();
+}
+
+void ParticleSystem::InitializeClass()
+{
+    CreateParticleSystemManager();
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.ParticlesUpdate = &UpdateAllParticleSystems;
+    hooks.ParticlesPrepareRender = &EndUpdateAllParticleSystems;
+    CallbackArray<void()>& afterSceneLoad = GlobalCallbacks::Get().resetAfterSceneLoad;
+    if (!afterSceneLoad.IsRegistered(&UpdateParticleSystemsAfterSceneLoad))
+        afterSceneLoad.Register(&UpdateParticleSystemsAfterSceneLoad);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.ParticlesUpdate = nullptr;
+    hooks.ParticlesPrepareRender = nullptr;
+    GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(&UpdateParticleSystemsAfterSceneLoad);
+    DestroyParticleSystemManager();
 }
 
 void ParticleSystem::Play()
 {
-    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    if (!gameObject || !gameObject->IsActive())
+    if (!IsOnActiveGameObject(*this))
         return;
     m_State.emissionStopped = false;
     m_State.playing = true;
     m_State.firstUpdate = true;
-    if (!m_State.stopped)
-        return;
-    m_State.startDelay = DrawStartDelay();
-    m_State.time = 0.0f;
-    m_State.loopCount = 0;
-    m_State.pendingTime = 0.0f;
-    m_State.emissionAccumulator = EmissionAccumulator();
+    if (m_State.stopped)
+    {
+        m_State.startDelay = DrawStartDelay();
+        m_State.time = 0.0f;
+        m_State.loopCount = 0;
+        m_State.proceduralInvalidated = false;
+        m_State.pendingTime = 0.0f;
+        m_State.emissionAccumulator = EmissionAccumulator();
+    }
+    AddToManager();
 }
 
-void ParticleSystem::Clear(bool keepPlaying)
+void ParticleSystem::Clear(bool updateBounds, bool keepPlaying)
 {
     m_Particles->Resize(0);
     m_IncomingParticles.Resize(0);
     m_State.cullTime = 0.0;
     m_State.stopTime = 0.0;
-    if (m_State.emissionStopped && !keepPlaying)
-        m_State.playing = false;
+    if (m_State.emissionStopped)
+    {
+        if (!keepPlaying)
+            m_State.playing = false;
+        RemoveFromManager();
+    }
+    if (updateBounds)
+    {
+        UpdateBounds(*this, *m_Particles, m_State, GetParticleRendererSettings(*this));
+        EndUpdate(*this);
+    }
+}
+
+void ParticleSystem::AddToManager()
+{
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        manager->Add(*this);
+}
+
+void ParticleSystem::RemoveFromManager()
+{
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        manager->Remove(*this);
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_Modules.initial.AwakeFromLoad(m_MainSettings);
+    m_Modules.emission.AwakeFromLoad(m_MainSettings);
+    if (mode == kDefaultAwakeFromLoad || !IsOnActiveGameObject(*this))
+        return;
+    if (Transform* transform = GetGameObject().QueryTransform())
+    {
+        UpdateEmitterTransform(*this, *transform, m_State.localToWorld, m_State.emitterScale, m_State.particleScale);
+        InvertAffineMatrix(m_State.localToWorld, m_State.worldToLocal);
+    }
+    m_State.proceduralInvalidated = false;
+    if (m_MainSettings.playOnAwake)
+        Play();
+    if (GetParticleCount() > 0 || m_State.playing)
+        AddToManager();
+}
+
+void ParticleSystem::ResetHook()
+{
+    Super::ResetHook();
+    if (Kolvi::GameObject* gameObject = GetGameObjectPtr())
+        EnsureRenderer(*gameObject);
+    m_MainSettings = ParticleMainSettings();
+    m_Modules = ParticleSystemModules();
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    SyncAllParticleSystems(true);
+    m_State.stopped = true;
+    m_State.emissionStopped = true;
+    m_State.stopTime = GameTime();
+    Clear(false, false);
+    RemoveFromManager();
+}
+
+void ParticleSystem::OnTransformChanged(uint32_t mask)
+{
+    SyncAllParticleSystems(false);
+    if ((mask & kParentChanged) && !(mask & kChangedByAncestor))
+    {
+        ParticleSystem& root = FindRootParticleSystem(*this);
+        SetPlayOnAwakeRecursive(root, root.GetMainSettings().playOnAwake);
+    }
+    if (!IsOnActiveGameObject(*this))
+        return;
+    ParticleSystemRenderer* renderer = GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    Transform* transform = GetGameObject().QueryTransform();
+    if (!renderer || !transform)
+        return;
+    // The bounds follow the transform until the next update recomputes them.
+    Matrix4x4f localToWorld;
+    Vector3f emitterScale, particleScale;
+    UpdateEmitterTransform(*this, *transform, localToWorld, emitterScale, particleScale);
+    Matrix4x4f carry;
+    MultiplyMatrices3x4(localToWorld, m_State.worldToLocal, carry);
+    AABB moved;
+    TransformAABB(GetWorldBounds(*this), carry, moved);
+    renderer->SetWorldBounds(moved);
 }
 
 void ParticleSystem::StopEmission()
@@ -60,8 +230,15 @@ void ParticleSystem::SetStartDelay(float seconds)
     m_MainSettings.startDelay.RebuildOptimized();
 }
 
+void ParticleSystem::SetEmissionEnabled(bool enabled)
+{
+    m_State.proceduralInvalidated = true;
+    m_Modules.emission.enabled = enabled;
+}
+
 void ParticleSystem::SetStartSpeed(float speed)
 {
+    m_State.proceduralInvalidated = true;
     m_Modules.initial.startSpeed.scalar = speed;
     m_Modules.initial.startSpeed.RebuildOptimized();
 }
@@ -74,8 +251,39 @@ void ParticleSystem::SetStartSize(float size)
 
 void ParticleSystem::SetStartLifetime(float lifetime)
 {
+    m_State.proceduralInvalidated = true;
     m_Modules.initial.startLifetime.scalar = lifetime;
     m_Modules.initial.startLifetime.RebuildOptimized();
+}
+
+ParticleSystem& FindRootParticleSystem(ParticleSystem& system)
+{
+    ParticleSystem* root = &system;
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    for (const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+         transform && transform->GetParent();)
+    {
+        transform = transform->GetParent();
+        ParticleSystem* parent = ParticleSystemOf(*transform);
+        if (!parent)
+            break;
+        root = parent;
+    }
+    return *root;
+}
+
+void SetPlayOnAwakeRecursive(ParticleSystem& system, bool value)
+{
+    system.GetMainSettings().playOnAwake = value;
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!transform)
+        return;
+    for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+    {
+        if (ParticleSystem* child = ParticleSystemOf(transform->GetChild(i)))
+            SetPlayOnAwakeRecursive(*child, value);
+    }
 }
 
 void MeshParticleEmitter::InitializeClass()
@@ -94,7 +302,9 @@ void MeshParticleEmitter::CleanupClass()
 
 void RegisterParticleClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<ParticleSystem>(registry);
+    RegisterClassCallbacksOf<ParticleSystem>(registry, &ParticleSystem::InitializeClass, nullptr,
+                                             &ParticleSystem::CleanupClass);
+    RegisterClassCallbacksOf<ParticleSystemRenderer>(registry, &ParticleSystemRenderer::InitializeClass);
     RegisterClassCallbacksOf<ParticleEmitter>(registry);
     RegisterClassCallbacksOf<EllipsoidParticleEmitter>(registry);
     RegisterClassCallbacksOf<MeshParticleEmitter>(registry, &MeshParticleEmitter::InitializeClass, nullptr,

@@ -15,17 +15,39 @@
 
 class ClassRegistry;
 
+// What the system manager keeps per system: the delta time handed to its update job, the
+// world-collision rationing and its place in the manager's list.
+struct ParticleSystemScheduling
+{
+    // 1 until the first frame gives one.
+    float jobDeltaTime = 1.0f;
+    int32_t lastCollisionQuality = 0;
+    // Frames skipped between world-collision frames, and frames left until the next one.
+    int32_t collisionPeriod = 0;
+    int32_t collisionCountdown = 0;
+    // Particles allowed to use world collision this frame.
+    int32_t collisionBudget = 0;
+    // -1 while not listed.
+    int32_t managerIndex = -1;
+};
+
 class ParticleSystem : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(ParticleSystem, Kolvi::Component)
 public:
     ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
 
+    // Creates the system manager, the transform-change handler and the player-loop hooks; the
+    // clean-up takes them away again.
+    static void InitializeClass();
+    static void CleanupClass();
+
     // Nothing unless the game object is active: playing with emission on; a stopped system
-    // restarts its cycle and draws its start delay again.
+    // restarts its cycle and draws its start delay again. The system joins the manager's list.
     void Play();
-    // No particles left; a system whose emission stopped stops playing unless asked to keep on.
-    void Clear(bool keepPlaying);
+    // No particles left; a system whose emission stopped stops playing unless asked to keep on,
+    // and leaves the manager's list. With updateBounds the bounds are recomputed.
+    void Clear(bool updateBounds, bool keepPlaying);
     // Playing, or not stopped, or still holding particles.
     bool IsAlive() const { return m_State.playing || !m_State.stopped || GetParticleCount() > 0; }
     bool IsPlaying() const { return m_State.playing; }
@@ -38,7 +60,7 @@ public:
     float GetStartDelay() const { return m_MainSettings.startDelay.scalar; }
     void SetStartDelay(float seconds);
     bool GetEmissionEnabled() const { return m_Modules.emission.enabled; }
-    void SetEmissionEnabled(bool enabled) { m_Modules.emission.enabled = enabled; }
+    void SetEmissionEnabled(bool enabled);
     float GetStartSpeed() const { return m_Modules.initial.startSpeed.scalar; }
     void SetStartSpeed(float speed);
     float GetStartSize() const { return m_Modules.initial.startSize.scalar; }
@@ -57,6 +79,23 @@ public:
     ParticleBuffer& GetIncomingParticles() { return m_IncomingParticles; }
     int32_t GetParticleCount() const { return int32_t(m_Particles->GetParticleCount()); }
 
+    // The manager's list: joining reserves the particles the settings can need at once.
+    void AddToManager();
+    void RemoveFromManager();
+    ParticleSystemScheduling& GetScheduling() { return m_Scheduling; }
+    const ParticleSystemScheduling& GetScheduling() const { return m_Scheduling; }
+
+    // Re-seeds the modules; an active system takes its emitter transform, plays when it plays on
+    // awake, and is listed while it plays or holds particles.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A renderer is added when missing; the settings and modules go back to their defaults.
+    void ResetHook() override;
+    // Waits for the update in flight, stops, clears and leaves the list.
+    void Deactivate(DeactivateOperation operation) override;
+    // The whole tree of systems follows its top-most one's playOnAwake after a re-parenting; the
+    // renderer's bounds follow the transform at once.
+    void OnTransformChanged(uint32_t mask);
+
     // The events of the last collision step, grouped by collider.
     const std::vector<ParticleCollisionEventRecord>& GetCollisionEvents() const { return m_CollisionEvents; }
     void SetCollisionEvents(std::vector<ParticleCollisionEventRecord> events) { m_CollisionEvents = std::move(events); }
@@ -70,7 +109,13 @@ private:
     ParticleSystemModules m_Modules;
     ParticleBuffer* m_Particles;
     ParticleBuffer m_IncomingParticles;
+    ParticleSystemScheduling m_Scheduling;
     std::vector<ParticleCollisionEventRecord> m_CollisionEvents;
 };
+
+// The top-most system up the transform parents whose game objects hold one.
+ParticleSystem& FindRootParticleSystem(ParticleSystem& system);
+// playOnAwake of the system and of the systems below it; a child without one ends its branch.
+void SetPlayOnAwakeRecursive(ParticleSystem& system, bool value);
 
 void RegisterParticleClasses(ClassRegistry& registry);

@@ -11,6 +11,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSimulation.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -61,6 +62,13 @@ inline size_t PlaceParticle(ParticleBuffer& buffer, const Vector3f& position, co
     return i;
 }
 
+// A system woken on an active game object played on awake: taken back to one never played.
+inline void TakeBackPlayOnAwake(ParticleSystem& system)
+{
+    system.GetState().playing = false;
+    system.RemoveFromManager();
+}
+
 // Systems made on game objects with a transform; every live object goes with the fixture.
 class ParticleSystemFixture
 {
@@ -74,6 +82,7 @@ public:
     {
         return *CreateGameObject(name, {"Transform", "ParticleSystem"}).QueryComponent<ParticleSystem>();
     }
+    static ParticleSystemManager& Manager() { return *GetParticleSystemManagerPtr(); }
     static Transform& TransformOf(ParticleSystem& system) { return *system.GetGameObjectPtr()->QueryTransform(); }
     // One frame of dt seconds as the player runs it: prepare, update, clean up.
     static void Frame(ParticleSystem& system, float dt)

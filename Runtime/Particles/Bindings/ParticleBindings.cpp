@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 
@@ -23,6 +24,14 @@ bool ColliderBelongsTo(int32_t colliderInstanceID, const Kolvi::GameObject* game
     if (!object || !IsDerivedFrom(object->GetClassID(), kClassID_Component))
         return false;
     return static_cast<Kolvi::Component*>(object)->GetGameObjectPtr() == gameObject;
+}
+
+// The system a script reaches, once the frame's update in flight has finished with it.
+ParticleSystem& SyncedSystem(KolviEngine::ParticleSystem* self)
+{
+    ParticleSystem& system = RequireEngineObject<ParticleSystem>(self);
+    SyncAllParticleSystems(true);
+    return system;
 }
 
 } // namespace
@@ -44,59 +53,59 @@ int32_t ICALL_ParticleEmitter_get_particleCount(KolviEngine::ParticleEmitter* se
 
 float ICALL_ParticleSystem_get_startDelay(KolviEngine::ParticleSystem* self)
 {
-    return RequireEngineObject<ParticleSystem>(self).GetStartDelay();
+    return SyncedSystem(self).GetStartDelay();
 }
 
 void ICALL_ParticleSystem_set_enableEmission(KolviEngine::ParticleSystem* self, bool enabled)
 {
-    RequireEngineObject<ParticleSystem>(self).SetEmissionEnabled(enabled);
+    SyncedSystem(self).SetEmissionEnabled(enabled);
 }
 
 float ICALL_ParticleSystem_get_startSpeed(KolviEngine::ParticleSystem* self)
 {
-    return RequireEngineObject<ParticleSystem>(self).GetStartSpeed();
+    return SyncedSystem(self).GetStartSpeed();
 }
 
 void ICALL_ParticleSystem_set_startSpeed(KolviEngine::ParticleSystem* self, float speed)
 {
-    RequireEngineObject<ParticleSystem>(self).SetStartSpeed(speed);
+    SyncedSystem(self).SetStartSpeed(speed);
 }
 
 float ICALL_ParticleSystem_get_startSize(KolviEngine::ParticleSystem* self)
 {
-    return RequireEngineObject<ParticleSystem>(self).GetStartSize();
+    return SyncedSystem(self).GetStartSize();
 }
 
 void ICALL_ParticleSystem_set_startSize(KolviEngine::ParticleSystem* self, float size)
 {
-    RequireEngineObject<ParticleSystem>(self).SetStartSize(size);
+    SyncedSystem(self).SetStartSize(size);
 }
 
 float ICALL_ParticleSystem_get_startLifetime(KolviEngine::ParticleSystem* self)
 {
-    return RequireEngineObject<ParticleSystem>(self).GetStartLifetime();
+    return SyncedSystem(self).GetStartLifetime();
 }
 
 void ICALL_ParticleSystem_set_startLifetime(KolviEngine::ParticleSystem* self, float lifetime)
 {
-    RequireEngineObject<ParticleSystem>(self).SetStartLifetime(lifetime);
+    SyncedSystem(self).SetStartLifetime(lifetime);
 }
 
 bool ICALL_ParticleSystem_Internal_Play(KolviEngine::ParticleSystem* system)
 {
-    RequireEngineObject<ParticleSystem>(system).Play();
+    SyncedSystem(system).Play();
     return false;
 }
 
 bool ICALL_ParticleSystem_Internal_Clear(KolviEngine::ParticleSystem* system)
 {
-    RequireEngineObject<ParticleSystem>(system).Clear(false);
+    SyncedSystem(system).Clear(true, false);
     return false;
 }
 
 bool ICALL_ParticleSystem_Internal_IsAlive(KolviEngine::ParticleSystem* system)
 {
-    return RequireEngineObject<ParticleSystem>(system).IsAlive();
+    return SyncedSystem(system).IsAlive();
 }
 
 KolviEngine::Collider* ICALL_ParticleCollisionEvent_InstanceIDToCollider(int32_t instanceID)
@@ -109,14 +118,14 @@ KolviEngine::Collider* ICALL_ParticleCollisionEvent_InstanceIDToCollider(int32_t
 
 int32_t ICALL_ParticleSystemExtensionsImpl_GetSafeCollisionEventSize(KolviEngine::ParticleSystem* system)
 {
-    return int32_t(RequireEngineObject<ParticleSystem>(system).GetCollisionEvents().size());
+    return int32_t(SyncedSystem(system).GetCollisionEvents().size());
 }
 
 int32_t ICALL_ParticleSystemExtensionsImpl_GetCollisionEvents(KolviEngine::ParticleSystem* system,
                                                                KolviEngine::GameObject* gameObject,
                                                                sr::Array<KolviEngine::ParticleCollisionEvent>* out)
 {
-    const std::vector<ParticleCollisionEventRecord>& events = RequireEngineObject<ParticleSystem>(system).GetCollisionEvents();
+    const std::vector<ParticleCollisionEventRecord>& events = SyncedSystem(system).GetCollisionEvents();
     RequireNonNull(out);
     const Kolvi::GameObject* target = EngineObjectOrNull<Kolvi::GameObject>(gameObject);
     auto first = std::find_if(events.begin(), events.end(), [&](const ParticleCollisionEventRecord& event) {

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/Bindings/ParticleBindings.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "ScriptAPI/EngineTestFixture.h"
 
@@ -37,6 +38,8 @@ protected:
                                              : CreateGameObject(name, {"Transform"});
         if (parent)
             node.QueryTransform()->SetParent(parent->QueryTransform());
+        if (withSystem)
+            TakeBackPlayOnAwake(SystemOf(node));
         return node;
     }
     static ::ParticleSystem& SystemOf(Kolvi::GameObject& node) { return *node.QueryComponent<::ParticleSystem>(); }

@@ -52,3 +52,20 @@ struct ExternalForcesModule : ParticleSystemModule
 {
     ExternalForcesModule() : ParticleSystemModule(false) {}
 };
+
+enum ParticleCollisionType : int32_t
+{
+    kParticleCollisionPlanes = 0,
+    kParticleCollisionWorld = 1,
+};
+
+// Collisions: which job group a system's update runs in and how much of the world-collision
+// budget it takes. Quality 0 collides every particle; higher qualities share the quality level's
+// raycast budget, and quality 2 collides one frame in five.
+struct CollisionModule : ParticleSystemModule
+{
+    CollisionModule() : ParticleSystemModule(false) {}
+    int32_t type = kParticleCollisionPlanes;
+    int32_t quality = 0;
+    bool sendCollisionMessages = false;
+};

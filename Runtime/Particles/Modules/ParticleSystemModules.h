@@ -14,6 +14,7 @@ struct ParticleSystemModules
     ExternalForcesModule externalForces;
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
+    CollisionModule collision;
 
     bool AnyRotationModuleEnabled() const { return rotation.enabled || rotationBySpeed.enabled; }
 };

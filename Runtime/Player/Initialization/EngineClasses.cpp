@@ -17,6 +17,8 @@
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -79,6 +81,11 @@ const bool g_TerrainModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleC
 // The animation module: its object and property binding cache, there before the class
 // initialisers register their animation bindings.
 const bool g_AnimationModuleAdded = AddRuntimeModuleRegistration(&RegisterAnimationModule);
+// The particle module: its interface, which completes the frame's particle update for its readers.
+const bool g_ParticlesModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeParticlesModule);
+    callbacks.cleanup.Register(&CleanupParticlesModule);
+});
 // The web request module's start and end; it creates its job queue once the graphics are up.
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
 } // namespace
@@ -116,6 +123,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterOcclusionClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
+    // Particle systems, whose class start creates their manager and player-loop hooks.
+    RegisterParticleClasses(registry);
     RegisterCanvasClasses(registry);
     RegisterTextRenderingClasses(registry);
     RegisterWindClasses(registry);

@@ -36,7 +36,6 @@ class IIMGUI;
 class IPhysics;
 class ITerrainPhysics;
 class IOcclusionCulling;
-class IParticleSystem;
 namespace TextRendering
 {
 class ITextRendering;
@@ -121,6 +120,18 @@ public:
 
 protected:
     ~IAudio() = default;
+};
+
+// The particle module as other subsystems reach it before they read what the particles made.
+class IParticleSystem
+{
+public:
+    // The frame's particle update is complete and the graphics work still reading the last
+    // frame's particles has passed.
+    virtual void SyncAllParticleSystems() = 0;
+
+protected:
+    ~IParticleSystem() = default;
 };
 
 // Decides whether audio stays paused when the player runs again.
