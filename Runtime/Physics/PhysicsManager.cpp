@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
@@ -28,11 +29,6 @@ constexpr int32_t kMaxSolverIterations = 100;
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 constexpr float kDefaultBounceThreshold = 2.0f;
 constexpr int32_t kDefaultSolverIterations = 6;
-
-physicskit::Vec3 ToKit(const Vector3f& v)
-{
-    return {v.x, v.y, v.z};
-}
 } // namespace
 
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)

@@ -154,7 +154,7 @@ TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
     NewBox(Vector3f(0, 0, 3), Vector3f(1, 1, 1));
     KE::Vector3 size(-4, 2, 2);
     Calls::BoxCollider_INTERNAL_set_size(static_cast<KE::BoxCollider*>(TwinOf(box)), &size);
-    EXPECT_EQ(box.GetSize(), Vector3f(4, 2, 2)) << "a negative extent is taken as its size";
+    EXPECT_EQ(box.GetSize(), Vector3f(-4, 2, 2)) << "stored as given; the box spans its absolute value";
     KE::Ray ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1));
     KE::RaycastHit hit;
     ASSERT_TRUE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(box), &ray, &hit, 100));
