@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Collisions.h"
@@ -60,6 +61,27 @@ bool ICALL_Collider_INTERNAL_CALL_Internal_Raycast(KolviEngine::Collider* self, 
 void ICALL_BoxCollider_INTERNAL_set_size(KolviEngine::BoxCollider* self, KolviEngine::Vector3* size)
 {
     RequireEngineObject<BoxCollider>(self).SetSize(Vector3f(size->x, size->y, size->z));
+}
+
+void ICALL_SphereCollider_INTERNAL_get_center(KolviEngine::SphereCollider* self, KolviEngine::Vector3* center)
+{
+    const Vector3f& value = RequireEngineObject<SphereCollider>(self).GetCenter();
+    *center = KolviEngine::Vector3(value.x, value.y, value.z);
+}
+
+void ICALL_SphereCollider_INTERNAL_set_center(KolviEngine::SphereCollider* self, KolviEngine::Vector3* center)
+{
+    RequireEngineObject<SphereCollider>(self).SetCenter(Vector3f(center->x, center->y, center->z));
+}
+
+float ICALL_SphereCollider_get_radius(KolviEngine::SphereCollider* self)
+{
+    return RequireEngineObject<SphereCollider>(self).GetRadius();
+}
+
+void ICALL_SphereCollider_set_radius(KolviEngine::SphereCollider* self, float radius)
+{
+    RequireEngineObject<SphereCollider>(self).SetRadius(radius);
 }
 
 bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3* origin, KolviEngine::Vector3* direction,

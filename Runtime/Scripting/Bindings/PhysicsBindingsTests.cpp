@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -165,3 +166,21 @@ TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
 }
 
 } // namespace
+
+TEST_F(PhysicsBindingsTest, ASpheresRadiusAndCentreRoundTripThroughTheTwin)
+{
+    Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform", "SphereCollider"});
+    SphereCollider& sphere = *ball.QueryComponent<SphereCollider>();
+    auto* twin = static_cast<KE::SphereCollider*>(TwinOf(sphere));
+    Calls::SphereCollider_set_radius(twin, -2.5f);
+    EXPECT_EQ(sphere.GetRadius(), -2.5f);
+    EXPECT_EQ(Calls::SphereCollider_get_radius(twin), -2.5f);
+    KE::Vector3 center(1, 2, 3);
+    Calls::SphereCollider_INTERNAL_set_center(twin, &center);
+    EXPECT_EQ(sphere.GetCenter(), Vector3f(1, 2, 3));
+    KE::Vector3 read;
+    Calls::SphereCollider_INTERNAL_get_center(twin, &read);
+    EXPECT_EQ(read.x, 1.0f);
+    EXPECT_EQ(read.y, 2.0f);
+    EXPECT_EQ(read.z, 3.0f);
+}
