@@ -1,6 +1,7 @@
 #include "Host/PhysicsKit/RigidActor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -373,6 +374,56 @@ void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
     }
     if (autowake)
         wakeUp();
+}
+
+bool RigidDynamic::acceptsDamping(float damping, const char* what) const
+{
+    const bool valid = std::isfinite(damping) && damping >= 0.0f;
+    if (!valid)
+        KIT_REPORT(kErrorInvalidParameter, what);
+    return valid;
+}
+
+void RigidDynamic::setLinearDamping(float damping)
+{
+    if (acceptsDamping(damping, "RigidDynamic::setLinearDamping: the damping is not valid."))
+        body().setDamping(damping, body().getAngularDamping());
+}
+
+float RigidDynamic::getLinearDamping() const
+{
+    return body().getLinearDamping();
+}
+
+void RigidDynamic::setAngularDamping(float damping)
+{
+    if (acceptsDamping(damping, "RigidDynamic::setAngularDamping: the damping is not valid."))
+        body().setDamping(body().getLinearDamping(), damping);
+}
+
+float RigidDynamic::getAngularDamping() const
+{
+    return body().getAngularDamping();
+}
+
+void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
+{
+    m_ActorFlags = value ? m_ActorFlags | flag : m_ActorFlags & ~uint32_t(flag);
+    if (flag != kActorDisableGravity)
+        return;
+    // Bullet's world leaves a body with this flag out of its gravity, also when it enters later.
+    btRigidBody& rigidBody = body();
+    if (value)
+    {
+        rigidBody.setFlags(rigidBody.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigidBody.setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        rigidBody.setFlags(rigidBody.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (m_Scene)
+            rigidBody.setGravity(ToBullet(m_Scene->getGravity()));
+    }
 }
 
 void RigidDynamic::wakeUp()

@@ -33,6 +33,11 @@ enum ForceMode : int32_t
     kAcceleration = 3,
 };
 
+enum ActorFlag : uint32_t
+{
+    kActorDisableGravity = 1,
+};
+
 class RigidActor
 {
 public:
@@ -115,6 +120,14 @@ public:
     void setAngularVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getAngularVelocity() const;
     void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+    // Damping is finite and zero or more (Bullet keeps it at most 1 per second).
+    void setLinearDamping(float damping);
+    float getLinearDamping() const;
+    void setAngularDamping(float damping);
+    float getAngularDamping() const;
+    // Gravity off keeps the body out of its scene's gravity until it is on again.
+    void setActorFlag(ActorFlag flag, bool value);
+    uint32_t getActorFlags() const { return m_ActorFlags; }
     void wakeUp();
     bool isSleeping() const;
 
@@ -123,6 +136,8 @@ public:
 
 private:
     void updateInertia();
+    bool acceptsDamping(float damping, const char* what) const;
     float m_Mass = 1.0f;
+    uint32_t m_ActorFlags = 0;
 };
 } // namespace physicskit

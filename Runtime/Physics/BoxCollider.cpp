@@ -11,6 +11,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
@@ -74,7 +75,10 @@ void BoxCollider::SetSize(const Vector3f& size)
 {
     m_Size = size;
     if (physicskit::Shape* shape = GetShape())
+    {
         shape->setGeometry(physicskit::BoxGeometry{ToKit(GetScaledHalfExtents())});
+        UpdateRigidbodyMass();
+    }
 }
 
 void BoxCollider::SetCenter(const Vector3f& center)
@@ -84,10 +88,10 @@ void BoxCollider::SetCenter(const Vector3f& center)
         TransformChanged(kColliderChangedItself | kPositionAndRotationChanged);
 }
 
-void BoxCollider::Create()
+void BoxCollider::Create(Rigidbody* ignore)
 {
     DestroyShape();
-    FinalizeCreate(physicskit::BoxGeometry{ToKit(GetScaledHalfExtents())});
+    FinalizeCreate(physicskit::BoxGeometry{ToKit(GetScaledHalfExtents())}, ignore);
 }
 
 void BoxCollider::ScaleChanged()
@@ -181,6 +185,7 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RayContact& contact
 void RegisterPhysicsClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Collider>(registry, &Collider::InitializeClass);
+    RegisterClassCallbacksOf<Rigidbody>(registry);
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<CapsuleCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);

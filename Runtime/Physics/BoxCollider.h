@@ -46,7 +46,7 @@ public:
 
 protected:
     ~BoxCollider() override;
-    void Create() override;
+    void Create(Rigidbody* ignore) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
 

@@ -86,6 +86,7 @@ void CapsuleCollider::SetRadius(float radius)
         physicskit::CapsuleGeometry capsule = std::get<physicskit::CapsuleGeometry>(shape->getGeometry());
         capsule.radius = GetScaledDimensions().first;
         shape->setGeometry(capsule);
+        UpdateRigidbodyMass();
     }
 }
 
@@ -97,6 +98,7 @@ void CapsuleCollider::SetHeight(float height)
         physicskit::CapsuleGeometry capsule = std::get<physicskit::CapsuleGeometry>(shape->getGeometry());
         capsule.halfHeight = GetScaledDimensions().second * 0.5f;
         shape->setGeometry(capsule);
+        UpdateRigidbodyMass();
     }
 }
 
@@ -107,11 +109,11 @@ void CapsuleCollider::SetCenter(const Vector3f& center)
         TransformChanged(kColliderChangedItself | kPositionAndRotationChanged);
 }
 
-void CapsuleCollider::Create()
+void CapsuleCollider::Create(Rigidbody* ignore)
 {
     DestroyShape();
     const auto [radius, cylinder] = GetScaledDimensions();
-    FinalizeCreate(physicskit::CapsuleGeometry{radius, cylinder * 0.5f});
+    FinalizeCreate(physicskit::CapsuleGeometry{radius, cylinder * 0.5f}, ignore);
 }
 
 void CapsuleCollider::ScaleChanged()

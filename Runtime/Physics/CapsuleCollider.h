@@ -38,7 +38,7 @@ public:
 
 protected:
     ~CapsuleCollider() override = default;
-    void Create() override;
+    void Create(Rigidbody* ignore) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
 

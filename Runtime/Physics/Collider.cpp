@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Host/PhysicsKit/Physics.h"
 #include "Host/PhysicsKit/RigidActor.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
@@ -25,7 +28,6 @@ namespace
 {
 constexpr uint32_t kSettingMetaFlags = 2048;
 constexpr uint32_t kEnabledMetaFlags = 257;
-constexpr uint32_t kLayerMask = 0xFF;
 constexpr uint32_t kCreatedShapeFlags =
     physicskit::kSimulationShape | physicskit::kSceneQueryShape | physicskit::kVisualization;
 
@@ -50,6 +52,7 @@ void HandleForceRecreate(Object& receiver, int32_t, MessageData&)
     {
         collider.DestroyShape();
         collider.CreateShapeIfNeeded();
+        collider.UpdateRigidbodyMass();
     }
 }
 
@@ -131,6 +134,7 @@ void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
         SetIsTrigger(m_IsTrigger);
     }
     CreateShapeIfNeeded();
+    UpdateRigidbodyMass();
 }
 
 void Collider::SetEnabled(bool enabled)
@@ -214,8 +218,10 @@ uint32_t Collider::FlagsForTrigger(uint32_t flags) const
 void Collider::SetIsTrigger(bool trigger)
 {
     m_IsTrigger = trigger;
-    if (m_Shape)
-        m_Shape->setFlags(FlagsForTrigger(m_Shape->getFlags()));
+    if (!m_Shape)
+        return;
+    m_Shape->setFlags(FlagsForTrigger(m_Shape->getFlags()));
+    UpdateRigidbodyMass();
 }
 
 void Collider::WriteFilterAddress(physicskit::Shape& shape) const
@@ -223,7 +229,7 @@ void Collider::WriteFilterAddress(physicskit::Shape& shape) const
     const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(this));
     physicskit::FilterData simulation = shape.getSimulationFilterData();
     physicskit::FilterData query = shape.getQueryFilterData();
-    const uint32_t word0 = (simulation.word0 & ~kLayerMask) | (GetGameObject().GetLayer() & kLayerMask);
+    const uint32_t word0 = (simulation.word0 & ~kFilterLayerMask) | (GetGameObject().GetLayer() & kFilterLayerMask);
     simulation.word0 = query.word0 = word0;
     simulation.word1 = query.word1 = uint32_t(address);
     simulation.word3 = query.word3 = uint32_t(address >> 32);
@@ -243,7 +249,7 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
     if (!m_Shape || m_Shape->getActor().userData)
         return;
     physicskit::FilterData simulation = m_Shape->getSimulationFilterData();
-    simulation.word0 = (simulation.word0 & kLayerMask) | ContactReportBits(mask);
+    simulation.word0 = (simulation.word0 & kFilterLayerMask) | ContactReportBits(mask);
     m_Shape->setSimulationFilterData(simulation);
 }
 
@@ -276,7 +282,7 @@ void Collider::SetupShape(const physicskit::Geometry& geometry, physicskit::Rigi
         bodyBits |= kShapeCollisionsDisabled;
     physicskit::FilterData simulation;
     simulation.word2 = bodyBits;
-    simulation.word0 = GetGameObject().GetLayer() & kLayerMask;
+    simulation.word0 = GetGameObject().GetLayer() & kFilterLayerMask;
     m_Shape->setSimulationFilterData(simulation);
     WriteFilterAddress(*m_Shape);
     m_Shape->setFlags(FlagsForTrigger(m_Shape->getFlags()));
@@ -285,12 +291,93 @@ void Collider::SetupShape(const physicskit::Geometry& geometry, physicskit::Rigi
     SetCollisionsDisabled(collisionsDisabled);
 }
 
-void Collider::FinalizeCreate(const physicskit::Geometry& geometry)
+Rigidbody* Collider::FindNewAttachedRigidbody(Rigidbody* ignore) const
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+        return nullptr;
+    if (gameObject->IsActive())
+    {
+        Rigidbody* own = gameObject->QueryComponent<Rigidbody>();
+        if (own && own != ignore)
+            return own;
+    }
+    const Transform* transform = gameObject->QueryTransform();
+    for (const Transform* parent = transform ? transform->GetParent() : nullptr; parent; parent = parent->GetParent())
+    {
+        const Kolvi::GameObject& above = parent->GetGameObject();
+        Rigidbody* body = above.QueryComponent<Rigidbody>();
+        if (body && body != ignore && above.IsActive())
+            return body;
+    }
+    return nullptr;
+}
+
+Rigidbody* Collider::GetRigidbody() const
+{
+    return m_Shape ? static_cast<Rigidbody*>(m_Shape->getActor().userData) : nullptr;
+}
+
+bool Collider::CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const
+{
+    const Transform* transform = GetTransformPtr();
+    if (!transform)
+        return false;
+    out = bodyTransform.GetWorldToLocalMatrixNoScale() * GetShapeWorldMatrix(*transform);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (!std::isfinite(out.Get(row, column)))
+            {
+                std::string message =
+                    "Infinity or NaN floating point numbers appear when calculating the transform matrix for a "
+                    "Collider. ";
+                message += GetHierarchyPathForMessage(const_cast<Collider*>(this));
+                LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+                return false;
+            }
+    return true;
+}
+
+void Collider::UpdateRigidbodyMass()
+{
+    if (Rigidbody* body = GetRigidbody())
+        body->UpdateMassDistribution();
+}
+
+void Collider::RecreateIgnoring(Rigidbody* ignore)
+{
+    if (IsEnabledAndActive())
+        Create(ignore);
+}
+
+void Collider::FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* ignore)
 {
     physicskit::Physics* physics = GetKitPhysics();
     physicskit::Scene* scene = GetKitScene();
     if (!physics || !scene)
         return;
+    if (Rigidbody* body = FindNewAttachedRigidbody(ignore))
+    {
+        if (!body->GetActor())
+            body->Create(body->GetGameObject().IsActive());
+        physicskit::RigidDynamic* actor = body->GetActor();
+        if (!actor)
+        {
+            LogCreateActorFailure(GetInstanceID());
+            return;
+        }
+        SetupShape(geometry, *actor, body->GetCollisionDetectionMode(), !body->GetDetectCollisions());
+        if (!m_Shape)
+            return;
+        Matrix4x4f local;
+        if (CalculateLocalPose(*body->GetGameObject().QueryTransform(), local))
+            m_Shape->setLocalPose(KitPoseFromMatrix(local));
+        body->UpdateMassDistribution();
+        if (body->IsInScene())
+            body->SupportedMessagesDidChange(body->GetGameObject().GetSupportedMessages() |
+                                             GetGameObject().GetSupportedMessages());
+        return;
+    }
     physicskit::RigidStatic* actor = physics->createRigidStatic({});
     if (!actor)
     {
@@ -327,14 +414,14 @@ void Collider::RecreateShape()
     if (!m_Shape)
         return;
     DestroyShape();
-    Create();
+    Create(nullptr);
 }
 
 void Collider::CreateShapeIfNeeded()
 {
     // Without the kit there are no shapes to make.
     if (!m_Shape && GetKitPhysics() && IsEnabledAndActive())
-        Create();
+        Create(nullptr);
 }
 
 Matrix4x4f Collider::GetShapeWorldMatrix(const Transform& transform) const
@@ -364,11 +451,26 @@ void Collider::UpdateStaticPose()
 
 void Collider::TransformChanged(uint32_t mask)
 {
+    if (m_Shape && (mask & kParentChanged) && GetRigidbody() != FindNewAttachedRigidbody(nullptr))
+        RecreateShape();
     if (!m_Shape)
         return;
     if (mask & kScaleChanged)
         ScaleChanged();
-    UpdateStaticPose();
+    Rigidbody* body = GetRigidbody();
+    if (!body)
+    {
+        UpdateStaticPose();
+        return;
+    }
+    Matrix4x4f local;
+    if (CalculateLocalPose(*body->GetGameObject().QueryTransform(), local))
+    {
+        m_Shape->setLocalPose(KitPoseFromMatrix(local));
+        body->WakeUp();
+    }
+    if ((mask & (kColliderChangedItself | kScaleChanged)) || &body->GetGameObject() != GetGameObjectPtr())
+        body->UpdateMassDistribution();
 }
 
 AABB Collider::GetShapeWorldBounds() const

@@ -1,6 +1,7 @@
 #pragma once
-// The base of every 3D collider (class 56, abstract, a component): it owns one kit shape at a time
-// on a static actor made for it alone, with the collider's physic material, trigger flag, layer and
+// The base of every 3D collider (class 56, abstract, a component): it owns one kit shape at a time,
+// on the actor of the nearest active Rigidbody of its game object or an ancestor, else on a static
+// actor made for it alone, with the collider's physic material, trigger flag, layer and
 // contact-report bits in the shape's filter words. The concrete colliders supply the geometry
 // (Create, ScaleChanged) and their pose; the base keeps the shape in step with enabling,
 // activation, layers and transform changes. Main thread; the kit's filter reads the filter words
@@ -18,6 +19,7 @@
 
 class ClassRegistry;
 class PhysicMaterial;
+class Rigidbody;
 class Transform;
 namespace physicskit
 {
@@ -30,6 +32,8 @@ class Shape;
 // behaviours set them when they handle "OnCollisionStay", "OnCollisionEnter" or "OnCollisionExit").
 constexpr uint32_t kMaskHandlesCollisionStay = 1u << 0;
 constexpr uint32_t kMaskHandlesCollisionEnterExit = 1u << 1;
+// The layer's part of filter word 0.
+constexpr uint32_t kFilterLayerMask = 0xFF;
 // Contact-report bits of simulation word 0, from the supported-message masks.
 constexpr uint32_t kReportContactsWithStay = 0x21C00;
 constexpr uint32_t kReportContacts = 0x21400;
@@ -94,6 +98,18 @@ public:
     void DestroyShape();
     // With a shape: destroyed and built again.
     void RecreateShape();
+    // Enabled on an active game object: built on a body other than the one given, or static.
+    void RecreateIgnoring(Rigidbody* ignore);
+    // The body whose actor carries the shape; null without a shape or on a static actor.
+    Rigidbody* GetRigidbody() const;
+    // The body of the game object when it is active, else of the nearest ancestor with an active
+    // one, skipping the one to ignore; null when there is none.
+    Rigidbody* FindNewAttachedRigidbody(Rigidbody* ignore) const;
+    // The shape's pose relative to the body's transform; false, with an error naming the
+    // hierarchy path, when it is not finite.
+    bool CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const;
+    // The carrying body's mass and inertia again from its shapes.
+    void UpdateRigidbodyMass();
     // Without a shape, enabled on an active game object: built.
     void CreateShapeIfNeeded();
 
@@ -110,14 +126,16 @@ public:
     bool IgnoresCollisionWith(const Collider& other) const;
     const std::vector<Collider*>& GetIgnoredColliders() const { return m_IgnoredColliders; }
 
-    // With a shape: a scale change rewrites the geometry, and the actor takes the new pose.
+    // With a shape: a parent change that changes the carrying body rebuilds the shape; a scale
+    // change rewrites the geometry; a static actor takes the new pose, a body's shape its local
+    // pose (and the body its mass when the collider changed itself or sits below the body).
     void TransformChanged(uint32_t mask);
 
 protected:
     ~Collider() override;
 
     // Builds the geometry for the current scale and hands it to FinalizeCreate.
-    virtual void Create() = 0;
+    virtual void Create(Rigidbody* ignore) = 0;
     // Rewrites the shape's geometry for the current lossy scale.
     virtual void ScaleChanged() = 0;
     // The shape's world pose without scale; subclasses add their centre and axis.
@@ -125,8 +143,9 @@ protected:
     // The static actor's pose from the shape's world matrix, waking it.
     virtual void UpdateStaticPose();
 
-    // Puts a new shape of the geometry on a static actor of its own in the main scene.
-    void FinalizeCreate(const physicskit::Geometry& geometry);
+    // Puts a new shape of the geometry on the attached body's actor, or on a static actor of its
+    // own in the main scene.
+    void FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* ignore);
     // The world pose at a local point, the transform's rotation.
     Matrix4x4f GetShapeWorldMatrixAt(const Transform& transform, const Vector3f& localPoint) const;
     // The transform of the game object; null while detached.

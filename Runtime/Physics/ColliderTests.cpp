@@ -22,43 +22,7 @@ namespace
 {
 constexpr float kFloatEpsilon = 1.1920929e-7f;
 
-void RegisterPhysicsTestClasses(ClassRegistry& registry)
-{
-    RegisterPhysicsManagerClasses(registry);
-    RegisterPhysicsClasses(registry);
-}
-
-class ColliderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(GetKitPhysics(), nullptr);
-        m_Manager = CreateObject<PhysicsManager>(kMemBaseObject);
-        SetManagerAt(kPhysicsManagerSlot, m_Manager);
-    }
-    void TearDown() override
-    {
-        DestroyRootHierarchies();
-        Object::DestroySingle(m_Manager);
-    }
-
-    template <class T>
-    T& Make(const char* name)
-    {
-        Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", T::kClassName});
-        return *gameObject.QueryComponent<T>();
-    }
-    static Transform& TransformOf(const Collider& collider) { return *collider.GetGameObject().QueryTransform(); }
-    static physicskit::Shape& ShapeOf(const Collider& collider)
-    {
-        EXPECT_NE(collider.GetShape(), nullptr);
-        return *collider.GetShape();
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterPhysicsTestClasses};
-    PhysicsManager* m_Manager = nullptr;
-};
+using ColliderTest = PhysicsComponentTest;
 
 // The stored layout of a box collider of either version.
 struct StoredBox

@@ -49,7 +49,10 @@ void SphereCollider::SetRadius(float radius)
 {
     m_Radius = radius;
     if (physicskit::Shape* shape = GetShape())
+    {
         shape->setGeometry(physicskit::SphereGeometry{GetScaledRadius()});
+        UpdateRigidbodyMass();
+    }
 }
 
 void SphereCollider::SetCenter(const Vector3f& center)
@@ -59,10 +62,10 @@ void SphereCollider::SetCenter(const Vector3f& center)
         TransformChanged(kColliderChangedItself | kPositionAndRotationChanged);
 }
 
-void SphereCollider::Create()
+void SphereCollider::Create(Rigidbody* ignore)
 {
     DestroyShape();
-    FinalizeCreate(physicskit::SphereGeometry{GetScaledRadius()});
+    FinalizeCreate(physicskit::SphereGeometry{GetScaledRadius()}, ignore);
 }
 
 void SphereCollider::ScaleChanged()

@@ -29,7 +29,7 @@ public:
 
 protected:
     ~SphereCollider() override = default;
-    void Create() override;
+    void Create(Rigidbody* ignore) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
 

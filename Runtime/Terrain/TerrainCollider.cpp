@@ -39,7 +39,7 @@ void TerrainCollider::InitializeClass()
     RegisterMessageHandler(kClassID, kOnTerrainChanged, &HandleTerrainChanged, kOnTerrainChanged.parameterType);
 }
 
-void TerrainCollider::Create()
+void TerrainCollider::Create(Rigidbody*)
 {
     LogHeightFieldsUnsupported();
 }

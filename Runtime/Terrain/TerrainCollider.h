@@ -30,7 +30,7 @@ protected:
     ~TerrainCollider() override = default;
     // A terrain's shape is a height field, which the physics kit does not have: both log
     // "unsupported" once and make no shape.
-    void Create() override;
+    void Create(Rigidbody* ignore) override;
     void ScaleChanged() override;
 
 private:
