@@ -298,10 +298,114 @@ btRigidBody& RigidDynamic::body() const
 void RigidDynamic::updateInertia()
 {
     btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (isKinematic())
+    {
+        // Bullet moves a body of no mass only as its pose says.
+        body().setMassProps(0.0f, inertia);
+        body().updateInertiaTensor();
+        return;
+    }
     if (!m_SolidShapes.empty())
         m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
     body().setMassProps(m_Mass, inertia);
     body().updateInertiaTensor();
+}
+
+void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
+{
+    if (refuseWhileSimulating("RigidDynamic::setRigidBodyFlag: the scene is simulating."))
+        return;
+    const uint32_t flags = value ? m_RigidBodyFlags | flag : m_RigidBodyFlags & ~uint32_t(flag);
+    if (flags == m_RigidBodyFlags)
+        return;
+    m_RigidBodyFlags = flags;
+    btRigidBody& rigidBody = body();
+    if (flag == kRigidBodyEnableCCD)
+    {
+        // Bullet sweeps a body that moves more than this in one step.
+        rigidBody.setCcdMotionThreshold(value ? 1e-3f : 0.0f);
+        rigidBody.setCcdSweptSphereRadius(value ? 0.05f : 0.0f);
+        return;
+    }
+    // Bullet files a body as static or moving when it enters the world.
+    leaveWorld();
+    if (value)
+    {
+        rigidBody.setCollisionFlags(rigidBody.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigidBody.setLinearVelocity(btVector3(0, 0, 0));
+        rigidBody.setAngularVelocity(btVector3(0, 0, 0));
+        rigidBody.setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        rigidBody.setCollisionFlags(rigidBody.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigidBody.forceActivationState(ACTIVE_TAG);
+        m_HasKinematicTarget = false;
+    }
+    updateInertia();
+    refreshWorldMembership();
+}
+
+void RigidDynamic::setKinematicTarget(const Transform& target)
+{
+    if (!isKinematic())
+    {
+        KIT_REPORT(kErrorInvalidOperation, "RigidDynamic::setKinematicTarget: the body is not kinematic.");
+        return;
+    }
+    if (!target.isValid())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setKinematicTarget: the pose is not valid.");
+        return;
+    }
+    m_KinematicTarget = target;
+    m_HasKinematicTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(Transform& target) const
+{
+    if (!m_HasKinematicTarget)
+        return false;
+    target = m_KinematicTarget;
+    return true;
+}
+
+void RigidDynamic::applyKinematicTarget()
+{
+    if (!m_HasKinematicTarget)
+        return;
+    // Bullet takes the move from the interpolation pose to this one as the step's velocity.
+    m_Object->setWorldTransform(ToBullet(m_KinematicTarget));
+    m_HasKinematicTarget = false;
+}
+
+void RigidDynamic::addTorque(const Vec3& torque, ForceMode mode, bool autowake)
+{
+    if (!torque.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::addTorque: the torque is not valid.");
+        return;
+    }
+    btRigidBody& rigidBody = body();
+    const btVector3 value = ToBullet(torque);
+    switch (mode)
+    {
+    case kImpulse:
+        rigidBody.applyTorqueImpulse(value);
+        break;
+    case kVelocityChange:
+        rigidBody.setAngularVelocity(rigidBody.getAngularVelocity() + value);
+        break;
+    case kAcceleration:
+        // The inertia tensor turns an angular acceleration into the torque that causes it.
+        rigidBody.applyTorque(rigidBody.getInvInertiaTensorWorld().inverse() * value);
+        break;
+    case kForce:
+        rigidBody.applyTorque(value);
+        break;
+    }
+    if (autowake)
+        wakeUp();
 }
 
 void RigidDynamic::setMass(float mass)
@@ -429,6 +533,15 @@ void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
 void RigidDynamic::wakeUp()
 {
     body().activate(true);
+}
+
+void RigidDynamic::putToSleep()
+{
+    if (isKinematic())
+        return;
+    body().setLinearVelocity(btVector3(0, 0, 0));
+    body().setAngularVelocity(btVector3(0, 0, 0));
+    body().setActivationState(ISLAND_SLEEPING);
 }
 
 bool RigidDynamic::isSleeping() const

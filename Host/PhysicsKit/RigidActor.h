@@ -38,6 +38,12 @@ enum ActorFlag : uint32_t
     kActorDisableGravity = 1,
 };
 
+enum RigidBodyFlag : uint32_t
+{
+    kRigidBodyKinematic = 1,
+    kRigidBodyEnableCCD = 4,
+};
+
 class RigidActor
 {
 public:
@@ -120,6 +126,19 @@ public:
     void setAngularVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getAngularVelocity() const;
     void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+    // About the centre of mass (the actor's origin): force and acceleration act over the step,
+    // impulse and velocity change at once.
+    void addTorque(const Vec3& torque, ForceMode mode = kForce, bool autowake = true);
+    // A kinematic body has no mass for the simulation: it moves only by its pose and its target,
+    // and pushes what it meets.
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value);
+    uint32_t getRigidBodyFlags() const { return m_RigidBodyFlags; }
+    bool isKinematic() const { return (m_RigidBodyFlags & kRigidBodyKinematic) != 0; }
+    // Kinematic only (refused otherwise): the pose the next step moves the body to.
+    void setKinematicTarget(const Transform& target);
+    bool getKinematicTarget(Transform& target) const;
+    // At the start of a step: a pending target becomes the pose Bullet moves the body to.
+    void applyKinematicTarget();
     // Damping is finite and zero or more (Bullet keeps it at most 1 per second).
     void setLinearDamping(float damping);
     float getLinearDamping() const;
@@ -129,6 +148,8 @@ public:
     void setActorFlag(ActorFlag flag, bool value);
     uint32_t getActorFlags() const { return m_ActorFlags; }
     void wakeUp();
+    // Still, until something wakes it.
+    void putToSleep();
     bool isSleeping() const;
 
     btRigidBody& body() const;
@@ -139,5 +160,8 @@ private:
     bool acceptsDamping(float damping, const char* what) const;
     float m_Mass = 1.0f;
     uint32_t m_ActorFlags = 0;
+    uint32_t m_RigidBodyFlags = 0;
+    bool m_HasKinematicTarget = false;
+    Transform m_KinematicTarget;
 };
 } // namespace physicskit

@@ -185,7 +185,7 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RayContact& contact
 void RegisterPhysicsClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Collider>(registry, &Collider::InitializeClass);
-    RegisterClassCallbacksOf<Rigidbody>(registry);
+    RegisterClassCallbacksOf<Rigidbody>(registry, &Rigidbody::InitializeClass);
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<CapsuleCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);

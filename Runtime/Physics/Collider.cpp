@@ -464,7 +464,9 @@ void Collider::TransformChanged(uint32_t mask)
         return;
     }
     Matrix4x4f local;
-    if (CalculateLocalPose(*body->GetGameObject().QueryTransform(), local))
+    // A body moved as a whole leaves its shapes where they are on it, and asleep.
+    if (CalculateLocalPose(*body->GetGameObject().QueryTransform(), local) &&
+        !(KitPoseFromMatrix(local) == m_Shape->getLocalPose()))
     {
         m_Shape->setLocalPose(KitPoseFromMatrix(local));
         body->WakeUp();

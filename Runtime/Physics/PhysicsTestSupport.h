@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -69,6 +70,15 @@ protected:
     ObjectModelEnvironment m_Environment{&RegisterPhysicsTestClasses};
     PhysicsManager* m_Manager = nullptr;
 };
+
+// The kit steps of the tests.
+constexpr float kTestStepLength = 0.02f;
+inline void StepKitScene(int count = 1)
+{
+    CompletionTask task;
+    for (int step = 0; step < count; ++step)
+        task.SimulateAndFetch(*GetKitScene(), kTestStepLength);
+}
 
 // A static floor and a column of falling boxes in the main scene, released on destruction.
 class FallingBoxes

@@ -12,8 +12,10 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
@@ -38,6 +40,16 @@ uint32_t ReportBits(uint32_t mask)
     return 0;
 }
 
+// A transform change made by animation evaluated in the physics step.
+constexpr uint32_t kChangedByPhysicsAnimation = 0x10;
+// Below this an explosion's radius or direction counts as none.
+constexpr float kExplosionEpsilon = 1e-5f;
+
+void HandleBodyTransformChanged(Object& receiver, int32_t, MessageData& data)
+{
+    static_cast<Rigidbody&>(receiver).OnTransformChanged(uint32_t(data.value.intValue));
+}
+
 std::vector<physicskit::Shape*> ShapesOf(const physicskit::RigidActor& actor)
 {
     std::vector<physicskit::Shape*> shapes(actor.getNbShapes());
@@ -51,9 +63,9 @@ void Rigidbody::Reset()
     Super::Reset();
     m_Interpolate = 0;
     m_Constraints = 0;
-    m_IsKinematic = false;
     m_CollisionDetection = 0;
     m_CollisionsEnabled = true;
+    SetIsKinematic(false);
     SetMass(1.0f);
     SetDrag(0.0f);
     SetAngularDrag(0.05f);
@@ -128,6 +140,7 @@ void Rigidbody::Create(bool inScene)
         m_Actor->setLinearDamping(m_Drag);
         m_Actor->setAngularDamping(m_AngularDrag);
         m_Actor->setActorFlag(physicskit::kActorDisableGravity, !m_UseGravity);
+        m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, m_IsKinematic);
         if (inScene)
             scene->addActor(*m_Actor);
     }
@@ -164,10 +177,13 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     Create(active);
     if (!m_Actor)
         return;
+    SetIsKinematic(m_IsKinematic);
     SetMass(m_Mass);
     SetDrag(m_Drag);
     SetAngularDrag(m_AngularDrag);
     SetUseGravity(m_UseGravity);
+    if (!m_IsKinematic)
+        m_PoseDrivenByTransform = false;
     if (active)
     {
         SyncPoseFromTransform();
@@ -296,28 +312,282 @@ void Rigidbody::WakeUp()
         m_Actor->wakeUp();
 }
 
-void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
+bool Rigidbody::AcceptsForce(const Vector3f& vector) const
 {
-    if (!m_Actor || !m_InScene || (force.x == 0.0f && force.y == 0.0f && force.z == 0.0f))
-        return;
-    physicskit::ForceMode kitMode = physicskit::kForce;
-    Vector3f value = force;
+    const bool zero = std::fabs(vector.x) == 0.0f && std::fabs(vector.y) == 0.0f && std::fabs(vector.z) == 0.0f;
+    return m_Actor && m_InScene && !zero && !m_Actor->isKinematic();
+}
+
+physicskit::ForceMode Rigidbody::ConvertForceMode(int32_t mode, Vector3f& force) const
+{
     switch (mode)
     {
     case kScriptImpulse:
-        kitMode = physicskit::kImpulse;
-        break;
+        return physicskit::kImpulse;
     case kScriptVelocityChange:
-        kitMode = physicskit::kImpulse;
-        value = force * m_Mass;
-        break;
+        force = force * m_Mass;
+        return physicskit::kImpulse;
     case kScriptAcceleration:
-        value = force * m_Mass;
-        break;
+        force = force * m_Mass;
+        return physicskit::kForce;
     default:
-        break;
+        return physicskit::kForce;
     }
+}
+
+void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
+{
+    if (!AcceptsForce(force))
+        return;
+    Vector3f value = force;
+    const physicskit::ForceMode kitMode = ConvertForceMode(mode, value);
     m_Actor->addForce(ToKit(value), kitMode, true);
+}
+
+void Rigidbody::AddTorque(const Vector3f& torque, int32_t mode)
+{
+    if (!AcceptsForce(torque))
+        return;
+    physicskit::ForceMode kitMode = physicskit::kForce;
+    if (mode == kScriptImpulse)
+        kitMode = physicskit::kImpulse;
+    else if (mode == kScriptVelocityChange)
+        kitMode = physicskit::kVelocityChange;
+    else if (mode == kScriptAcceleration)
+        kitMode = physicskit::kAcceleration;
+    m_Actor->addTorque(ToKit(torque), kitMode, true);
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode)
+{
+    if (!AcceptsForce(force) || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    Vector3f value = force;
+    const physicskit::ForceMode kitMode = ConvertForceMode(mode, value);
+    m_Actor->addForce(ToKit(value), kitMode, true);
+    // The kit's force modes map one to one onto its torque modes.
+    m_Actor->addTorque(ToKit(Cross(position - GetWorldCenterOfMass(), value)), kitMode, true);
+}
+
+Vector3f Rigidbody::GetWorldCenterOfMass() const
+{
+    // The kit keeps the centre of mass at the actor's origin.
+    return m_Actor ? FromKit(m_Actor->getGlobalPose().p) : Vector3f::zero;
+}
+
+void Rigidbody::ClosestPointOnBody(const Vector3f& point, Vector3f& closest, float& squaredDistance) const
+{
+    closest = GetWorldCenterOfMass();
+    squaredDistance = SqrMagnitude(point - closest);
+    if (!m_Actor || m_Actor->getNbShapes() == 0)
+        return;
+    squaredDistance = INFINITY;
+    const physicskit::Transform actorPose = m_Actor->getGlobalPose();
+    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
+    {
+        const physicskit::Bounds3 bounds =
+            physicskit::computeWorldBounds(shape->getGeometry(), ComposeKitPoses(actorPose, shape->getLocalPose()));
+        const Vector3f low = FromKit(bounds.minimum), high = FromKit(bounds.maximum);
+        const Vector3f nearest(std::clamp(point.x, low.x, high.x), std::clamp(point.y, low.y, high.y),
+                               std::clamp(point.z, low.z, high.z));
+        const float distance = SqrMagnitude(point - nearest);
+        if (distance < squaredDistance)
+        {
+            squaredDistance = distance;
+            closest = nearest;
+        }
+    }
+}
+
+void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier,
+                                  int32_t mode)
+{
+    if (!m_InScene)
+        return;
+    const Vector3f pushFrom = position - Vector3f(0, upwardsModifier, 0);
+    Vector3f closest;
+    float squaredDistance = 0.0f;
+    ClosestPointOnBody(position, closest, squaredDistance);
+    if (upwardsModifier != 0.0f)
+    {
+        float lowered = 0.0f;
+        ClosestPointOnBody(pushFrom, closest, lowered);
+    }
+    const float attenuation =
+        radius <= kExplosionEpsilon ? 1.0f : 1.0f - std::clamp(std::sqrt(squaredDistance) / radius, 0.0f, 1.0f);
+    Vector3f direction = closest - pushFrom;
+    const float length = Magnitude(direction);
+    if (length > kExplosionEpsilon)
+    {
+        direction = direction / length;
+    }
+    else
+    {
+        // From inside the body's boxes: towards the centre of mass, not normalised, or up.
+        direction = GetWorldCenterOfMass() - pushFrom;
+        if (Magnitude(direction) <= kExplosionEpsilon)
+            direction = Vector3f::yAxis;
+    }
+    AddForceAtPosition(direction * (attenuation * force), closest, mode);
+}
+
+bool IsUnitQuaternion(const Quaternionf& q)
+{
+    const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+    return finite && std::fabs(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w) - 1.0f) < 0.01f;
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    if (!m_Actor || m_Actor->isKinematic() == kinematic)
+        return;
+    m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, kinematic);
+    UpdateMassDistribution();
+    m_IsKinematic = m_Actor->isKinematic();
+    m_PoseDrivenByTransform = false;
+    if (!m_IsKinematic)
+        WakeUp();
+}
+
+void Rigidbody::SetPose(const Vector3f& position, const Quaternionf& rotation)
+{
+    // The kit wants unit rotations; the engine's check allows a hundredth.
+    m_Actor->setGlobalPose({ToKit(position), ToKit(Normalize(rotation))}, true);
+}
+
+void Rigidbody::SetKinematicTargetPosition(const Vector3f& position)
+{
+    if (!m_InScene)
+        return;
+    physicskit::Transform target;
+    if (!m_Actor->getKinematicTarget(target))
+        target = m_Actor->getGlobalPose();
+    target.p = ToKit(position);
+    m_Actor->setKinematicTarget(target);
+}
+
+void Rigidbody::SetKinematicTargetRotation(const Quaternionf& rotation)
+{
+    if (!m_InScene)
+        return;
+    physicskit::Transform target;
+    if (!m_Actor->getKinematicTarget(target))
+        target = m_Actor->getGlobalPose();
+    target.q = ToKit(Normalize(rotation));
+    m_Actor->setKinematicTarget(target);
+}
+
+Vector3f Rigidbody::GetPosition() const
+{
+    return m_Actor ? FromKit(m_Actor->getGlobalPose().p) : Vector3f::zero;
+}
+
+Quaternionf Rigidbody::GetRotation() const
+{
+    return m_Actor ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf::identity;
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    if (!m_Actor)
+        return;
+    if (m_Actor->isKinematic())
+    {
+        SetKinematicTargetPosition(position);
+        m_PoseDrivenByTransform = false;
+    }
+    SetPose(position, GetRotation());
+}
+
+void Rigidbody::SetRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        LogMessage("Rotation quaternions must be unit length.", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return;
+    }
+    if (!m_Actor)
+        return;
+    if (m_Actor->isKinematic())
+    {
+        SetKinematicTargetRotation(rotation);
+        m_PoseDrivenByTransform = false;
+    }
+    SetPose(GetPosition(), rotation);
+}
+
+void Rigidbody::MovePosition(const Vector3f& position)
+{
+    if (!m_Actor)
+        return;
+    if (m_Actor->isKinematic())
+    {
+        SetKinematicTargetPosition(position);
+        m_PoseDrivenByTransform = false;
+        return;
+    }
+    SetPose(position, GetRotation());
+}
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        LogMessage("Rotation quaternions must be unit length.", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return;
+    }
+    if (!m_Actor)
+        return;
+    if (m_Actor->isKinematic())
+    {
+        SetKinematicTargetRotation(rotation);
+        m_PoseDrivenByTransform = false;
+        return;
+    }
+    SetPose(GetPosition(), rotation);
+}
+
+void Rigidbody::OnTransformChanged(uint32_t mask)
+{
+    if (!m_Actor)
+        return;
+    const bool kinematic = m_Actor->isKinematic();
+    const PhysicsManager* manager = GetPhysicsManager();
+    const bool messagesEnabled = !manager || manager->GetTransformMessagesEnabled();
+    // While the step writes poses back, an awake moving body keeps the simulated pose.
+    if (!kinematic && !messagesEnabled && !m_Actor->isSleeping())
+        return;
+    const Transform* transform = GetGameObject().QueryTransform();
+    if (!transform)
+        return;
+    const bool full = ((mask & kPositionChanged) && (mask & kRotationChanged)) || (mask & kScaleChanged);
+    physicskit::Transform pose = m_Actor->getGlobalPose();
+    if (full)
+        pose = {ToKit(transform->GetPosition()), ToKit(transform->GetRotation())};
+    else if (mask & kRotationChanged)
+        pose.q = ToKit(transform->GetRotation());
+    else if (mask & kPositionChanged)
+        pose.p = ToKit(transform->GetPosition());
+    else
+        return;
+    if (!kinematic)
+    {
+        m_Actor->setGlobalPose(pose, true);
+        return;
+    }
+    if (!(mask & kChangedByPhysicsAnimation))
+        m_Actor->setGlobalPose(pose, true);
+    if (full)
+    {
+        if (m_InScene)
+            m_Actor->setKinematicTarget(pose);
+    }
+    else if (mask & kRotationChanged)
+        SetKinematicTargetRotation(FromKit(pose.q));
+    else
+        SetKinematicTargetPosition(FromKit(pose.p));
+    m_PoseDrivenByTransform = true;
 }
 
 void Rigidbody::SyncPoseFromTransform()
@@ -329,5 +599,17 @@ void Rigidbody::SyncPoseFromTransform()
     Vector3f position;
     Quaternionf rotation;
     transform->GetPositionAndRotation(position, rotation);
-    m_Actor->setGlobalPose({ToKit(position), ToKit(rotation)}, true);
+    const physicskit::Transform pose{ToKit(position), ToKit(rotation)};
+    if (m_Actor->isKinematic())
+    {
+        if (m_InScene)
+            m_Actor->setKinematicTarget(pose);
+        m_PoseDrivenByTransform = true;
+    }
+    m_Actor->setGlobalPose(pose, true);
+}
+
+void Rigidbody::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleBodyTransformChanged, kOnTransformChanged.parameterType);
 }

@@ -1,17 +1,20 @@
 #pragma once
 // Rigidbody (class 54, a component): one dynamic kit actor that carries the shapes of the colliders
 // on its game object and its descendants (up to the next body down), with the stored mass, drag,
-// angular drag and gravity switch pushed to it, velocities and forces in the script force modes.
-// Main thread.
+// angular drag, gravity and kinematic switches pushed to it; velocities, forces, torques and
+// explosions in the script force modes; teleports and kinematic moves; the transform's moves
+// pushed into the actor ("OnTransformChanged"). Main thread.
 #include <cstdint>
 
 #include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 class ClassRegistry;
 namespace physicskit
 {
 class RigidDynamic;
+enum ForceMode : int32_t;
 }
 
 // The script layer's force modes.
@@ -23,12 +26,18 @@ enum ScriptForceMode : int32_t
     kScriptAcceleration = 5,
 };
 
+// Finite and of length 1 within 0.01.
+bool IsUnitQuaternion(const Quaternionf& q);
+
 class Rigidbody : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(Rigidbody, Kolvi::Component)
     KV_DECLARE_OBJECT_TRANSFER
 public:
     Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    // The handler of "OnTransformChanged".
+    static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
@@ -56,6 +65,10 @@ public:
     void SetUseGravity(bool use);
     bool GetUseGravity() const { return m_UseGravity; }
     bool GetIsKinematic() const { return m_IsKinematic; }
+    // The kit's flag, read back; the colliders' masses and the transform's hold on the pose follow.
+    void SetIsKinematic(bool kinematic);
+    // Set while the transform drives a kinematic body's pose (the step then writes nothing back).
+    bool IsPoseDrivenByTransform() const { return m_PoseDrivenByTransform; }
     int32_t GetConstraints() const { return m_Constraints; }
     int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
     bool GetDetectCollisions() const { return m_CollisionsEnabled; }
@@ -70,6 +83,30 @@ public:
     // Nothing out of the scene or for a zero vector; velocity change and acceleration are folded
     // into impulse and force by the stored mass.
     void AddForce(const Vector3f& force, int32_t mode);
+    // As AddForce, also without the body's mass for velocity change and acceleration.
+    void AddTorque(const Vector3f& torque, int32_t mode);
+    // The force at a world point: also the torque about the centre of mass.
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode);
+    // Pushes from the position, weakened with the distance up to the radius (none within 1e-5),
+    // the point of push lowered by the upwards modifier.
+    void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int32_t mode);
+    // The nearest point of the shapes' world boxes (the centre of mass without shapes) and its
+    // squared distance.
+    void ClosestPointOnBody(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
+    // The centre of mass in world space.
+    Vector3f GetWorldCenterOfMass() const;
+
+    // Teleports: a kinematic body's target too; a non-unit rotation logs "Rotation quaternions
+    // must be unit length." and changes nothing.
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    // A kinematic body's target, else its pose.
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    void OnTransformChanged(uint32_t mask);
+
     // The kit's mass and inertia again from the shapes.
     void UpdateMassDistribution();
     // The actor takes the transform's world position and rotation.
@@ -80,6 +117,14 @@ protected:
 
 private:
     void ApplyReportBits(uint32_t mask);
+    // In the scene, not zero and not kinematic.
+    bool AcceptsForce(const Vector3f& vector) const;
+    // The kit's mode for a force, the stored mass folded into the force where the mode asks.
+    physicskit::ForceMode ConvertForceMode(int32_t mode, Vector3f& force) const;
+    // In the scene: the pending target (or the pose) with its position or rotation replaced.
+    void SetKinematicTargetPosition(const Vector3f& position);
+    void SetKinematicTargetRotation(const Quaternionf& rotation);
+    void SetPose(const Vector3f& position, const Quaternionf& rotation);
 
     physicskit::RigidDynamic* m_Actor = nullptr;
     float m_Mass = 1.0f;
@@ -92,4 +137,5 @@ private:
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = 0;
     bool m_CollisionsEnabled = true;
+    bool m_PoseDrivenByTransform = false;
 };

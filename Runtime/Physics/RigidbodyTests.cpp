@@ -18,7 +18,6 @@
 namespace
 {
 using RigidbodyTest = PhysicsComponentTest;
-constexpr float kStep = 0.02f;
 
 // The stored layout of a body of either version.
 struct StoredBody
@@ -63,13 +62,6 @@ Kolvi::GameObject& MakeChild(const char* name, std::initializer_list<const char*
     Kolvi::GameObject& child = CreateGameObject(name, components);
     child.QueryTransform()->SetParent(parent.QueryTransform(), kLocalPositionStays);
     return child;
-}
-
-void Step(int count)
-{
-    CompletionTask task;
-    for (int step = 0; step < count; ++step)
-        task.SimulateAndFetch(*GetKitScene(), kStep);
 }
 } // namespace
 
@@ -212,15 +204,15 @@ TEST_F(RigidbodyTest, ForceModesFoldTheStoredMassIntoTheKitsModes)
         // The velocity along z after one step without gravity.
         float velocity;
     };
-    for (const Case& c : {Case{kScriptForce, 0.25f * kStep}, Case{kScriptImpulse, 0.25f}, Case{kScriptVelocityChange, 1},
-                          Case{kScriptAcceleration, 1 * kStep}, Case{3, 0.25f * kStep}, Case{7, 0.25f * kStep}})
+    for (const Case& c : {Case{kScriptForce, 0.25f * kTestStepLength}, Case{kScriptImpulse, 0.25f}, Case{kScriptVelocityChange, 1},
+                          Case{kScriptAcceleration, 1 * kTestStepLength}, Case{3, 0.25f * kTestStepLength}, Case{7, 0.25f * kTestStepLength}})
     {
         Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "BoxCollider", "Rigidbody"});
         Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
         body.SetUseGravity(false);
         body.SetMass(4);
         body.AddForce(Vector3f(0, 0, 1), c.mode);
-        Step(1);
+        StepKitScene();
         EXPECT_NEAR(body.GetVelocity().z, c.velocity, 1e-4f) << c.mode;
         DestroyGameObjectHierarchy(gameObject);
     }
@@ -265,10 +257,9 @@ std::vector<float> DropAndRest(int steps)
     EXPECT_EQ(box.GetRigidbody(), &body);
     EXPECT_EQ(capsule.GetRigidbody(), &body);
     std::vector<float> heights;
-    CompletionTask task;
     for (int step = 0; step < steps; ++step)
     {
-        task.SimulateAndFetch(*GetKitScene(), kStep);
+        StepKitScene();
         heights.push_back(body.GetActor()->getGlobalPose().p.y);
     }
     DestroyGameObjectHierarchy(crate);
