@@ -287,7 +287,9 @@ void Collider::SetupShape(const physicskit::Geometry& geometry, physicskit::Rigi
     WriteFilterAddress(*m_Shape);
     m_Shape->setFlags(FlagsForTrigger(m_Shape->getFlags()));
     m_Shape->setRestOffset(0.0f);
-    m_Shape->setContactOffset(m_ContactOffset);
+    // Without a physics manager the offset is 0, which the kit refuses: its own default stays.
+    if (m_ContactOffset > 0.0f)
+        m_Shape->setContactOffset(m_ContactOffset);
     SetCollisionsDisabled(collisionsDisabled);
 }
 

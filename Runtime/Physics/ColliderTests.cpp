@@ -334,6 +334,19 @@ TEST_F(ColliderTest, SphereRadiusIsAbsoluteTimesTheLargestScaleAndAtLeastItsLeas
     }
 }
 
+TEST(ColliderWithoutManager, AShapeMadeWithoutThePhysicsManagerKeepsTheKitsContactOffsetQuietly)
+{
+    ObjectModelEnvironment environment{&RegisterPhysicsTestClasses};
+    ASSERT_EQ(GetPhysicsManager(), nullptr);
+    LogCapture capture;
+    Kolvi::GameObject& gameObject = CreateGameObject("Crate", {"Transform", "BoxCollider"});
+    const physicskit::Shape* shape = gameObject.QueryComponent<BoxCollider>()->GetShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_GT(shape->getContactOffset(), 0.0f);
+    EXPECT_TRUE(capture.GetMessages().empty());
+    DestroyGameObjectHierarchy(gameObject);
+}
+
 TEST_F(ColliderTest, ADestroyedColliderLeavesNoActorBehind)
 {
     const uint32_t before = GetKitScene()->getNbActors(physicskit::kActorTypeRigidStatic);

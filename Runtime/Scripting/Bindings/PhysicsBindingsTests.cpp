@@ -1,7 +1,8 @@
 // The 3D ray queries over box colliders through their internal calls: a scaled and turned box met
 // at the right distance, point and face normal; rays that start inside, stop short, have no
 // direction or pass beside; disabled colliders, inactive objects and masked layers left out; the
-// nearest of two, all of them, one collider asked alone, and the size set through the twin.
+// nearest of two, all of them, one collider asked alone, and the size set through the twin; the
+// sphere's and the rigid body's rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,10 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -43,6 +47,8 @@ protected:
     static void RegisterClasses(ClassRegistry& registry)
     {
         RegisterScriptingClasses(registry);
+        // The manager's class start-up starts the physics kit.
+        RegisterPhysicsManagerClasses(registry);
         RegisterPhysicsClasses(registry);
     }
     // A box of the size at the position, its object scaled and turned about y.
@@ -183,4 +189,32 @@ TEST_F(PhysicsBindingsTest, ASpheresRadiusAndCentreRoundTripThroughTheTwin)
     EXPECT_EQ(read.x, 1.0f);
     EXPECT_EQ(read.y, 2.0f);
     EXPECT_EQ(read.z, 3.0f);
+}
+
+TEST_F(PhysicsBindingsTest, TheBodysRowsReachItsActorAndADestroyedBodyRaisesTheNullReference)
+{
+    Kolvi::GameObject& crate = CreateGameObject("Crate", {"Transform", "BoxCollider", "Rigidbody"});
+    Kolvi::GameObject& wall = CreateGameObject("Wall", {"Transform", "BoxCollider"});
+    Rigidbody& body = *crate.QueryComponent<Rigidbody>();
+    auto* twin = static_cast<KE::Rigidbody*>(ToScriptObject(&body));
+    EXPECT_EQ(Calls::Collider_get_attachedRigidbody(TwinOf(*crate.QueryComponent<BoxCollider>())), twin);
+    EXPECT_EQ(Calls::Collider_get_attachedRigidbody(TwinOf(*wall.QueryComponent<BoxCollider>())), nullptr);
+
+    body.SetPosition(Vector3f(1, 2, 3));
+    KE::Vector3 position;
+    Calls::Rigidbody_INTERNAL_get_position(twin, &position);
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(position.y, 2.0f);
+    EXPECT_EQ(position.z, 3.0f);
+    KE::Vector3 velocity(0, 0, 2);
+    Calls::Rigidbody_INTERNAL_set_velocity(twin, &velocity);
+    EXPECT_EQ(body.GetVelocity(), Vector3f(0, 0, 2));
+    Calls::Rigidbody_set_drag(twin, 0.5f);
+    EXPECT_FLOAT_EQ(Calls::Rigidbody_get_drag(twin), 0.5f);
+    Calls::Rigidbody_set_isKinematic(twin, true);
+    EXPECT_TRUE(Calls::Rigidbody_get_isKinematic(twin));
+
+    DestroyGameObjectHierarchy(crate);
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Rigidbody_INTERNAL_set_velocity(twin, &velocity); }),
+              "System.NullReferenceException");
 }
