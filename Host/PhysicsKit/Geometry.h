@@ -12,15 +12,18 @@ namespace physicskit
 struct BoxGeometry
 {
     Vec3 halfExtents;
+    bool operator==(const BoxGeometry&) const = default;
 };
 struct SphereGeometry
 {
     float radius = 0.0f;
+    bool operator==(const SphereGeometry&) const = default;
 };
 struct CapsuleGeometry
 {
     float radius = 0.0f;
     float halfHeight = 0.0f;
+    bool operator==(const CapsuleGeometry&) const = default;
 };
 using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry>;
 

@@ -157,8 +157,9 @@ void RigidActor::detachBullet(Shape& shape)
     else
     {
         m_SolidShapes.erase(std::find(m_SolidShapes.begin(), m_SolidShapes.end(), &shape));
-        // The cached contact points name children by their old places.
-        if (m_InWorld)
+        // The cached contact points name children by their old places; an actor left without solid
+        // shapes leaves the world, which drops its pairs anyway.
+        if (m_InWorld && !m_SolidShapes.empty())
         {
             btDiscreteDynamicsWorld& world = m_Scene->world();
             world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Object->getBroadphaseHandle(),

@@ -268,7 +268,8 @@ void Collider::SetupShape(const physicskit::Geometry& geometry, physicskit::Rigi
     physicskit::Material* material = ChooseKitMaterial();
     if (!material)
         return;
-    m_Shape = actor.createShape(geometry, *material, kCreatedShapeFlags);
+    // Made with its final flags: a later change would rebuild the actor's Bullet objects.
+    m_Shape = actor.createShape(geometry, *material, FlagsForTrigger(kCreatedShapeFlags));
     if (!m_Shape)
         return;
     m_Shape->userData = this;
@@ -285,7 +286,6 @@ void Collider::SetupShape(const physicskit::Geometry& geometry, physicskit::Rigi
     simulation.word0 = GetGameObject().GetLayer() & kFilterLayerMask;
     m_Shape->setSimulationFilterData(simulation);
     WriteFilterAddress(*m_Shape);
-    m_Shape->setFlags(FlagsForTrigger(m_Shape->getFlags()));
     m_Shape->setRestOffset(0.0f);
     // Without a physics manager the offset is 0, which the kit refuses: its own default stays.
     if (m_ContactOffset > 0.0f)

@@ -3,6 +3,7 @@
 
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Testing/LogCapture.h"
@@ -119,4 +120,16 @@ TEST_F(RigidbodyMotionTest, ATeleportOfAKinematicBodyAlsoSetsItsTarget)
     EXPECT_EQ(target.p, (physicskit::Vec3{0, 0, 3}));
     StepKitScene();
     EXPECT_NEAR(body.GetPosition().z, 3.0f, 1e-5f);
+}
+
+TEST_F(RigidbodyMotionTest, AddingForcesAllocatesNothing)
+{
+    Rigidbody& body = MakeBody();
+    const int64_t before = GetKitAllocator().GetAllocationCount();
+    for (int mode : {kScriptForce, kScriptImpulse, kScriptVelocityChange, kScriptAcceleration})
+    {
+        body.AddForce(Vector3f(0, 1, 0), mode);
+        body.AddTorque(Vector3f(0, 1, 0), mode);
+    }
+    EXPECT_EQ(GetKitAllocator().GetAllocationCount(), before);
 }
