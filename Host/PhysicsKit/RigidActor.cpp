@@ -306,10 +306,40 @@ void RigidDynamic::updateInertia()
         body().updateInertiaTensor();
         return;
     }
-    if (!m_SolidShapes.empty())
+    if (!m_InertiaFromShapes)
+        inertia = ToBullet(m_Inertia);
+    else if (!m_SolidShapes.empty())
         m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
     body().setMassProps(m_Mass, inertia);
     body().updateInertiaTensor();
+}
+
+void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    if (!inertia.isFinite() || inertia.x < 0.0f || inertia.y < 0.0f || inertia.z < 0.0f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMassSpaceInertiaTensor: the inertia is not valid.");
+        return;
+    }
+    m_Inertia = inertia;
+    m_InertiaFromShapes = false;
+    updateInertia();
+}
+
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+{
+    if (!m_InertiaFromShapes)
+        return m_Inertia;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (!m_SolidShapes.empty())
+        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
+    return FromBullet(inertia);
+}
+
+void RigidDynamic::setMassAndUpdateInertia(float mass)
+{
+    m_InertiaFromShapes = true;
+    setMass(mass);
 }
 
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)

@@ -118,9 +118,15 @@ class RigidDynamic : public RigidActor
 public:
     RigidDynamic(Physics& physics, const Transform& pose);
 
-    // Mass above zero and finite; the inertia follows from the solid shapes.
+    // Mass above zero and finite; the inertia follows from the solid shapes, unless one was set.
     void setMass(float mass);
     float getMass() const { return m_Mass; }
+    // An inertia of the mass frame that the shapes no longer change; each component finite and
+    // zero or more (zero locks that axis).
+    void setMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 getMassSpaceInertiaTensor() const;
+    // The mass, and the inertia from the solid shapes again.
+    void setMassAndUpdateInertia(float mass);
     void setLinearVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getLinearVelocity() const;
     void setAngularVelocity(const Vec3& velocity, bool autowake = true);
@@ -159,6 +165,8 @@ private:
     void updateInertia();
     bool acceptsDamping(float damping, const char* what) const;
     float m_Mass = 1.0f;
+    bool m_InertiaFromShapes = true;
+    Vec3 m_Inertia{1, 1, 1};
     uint32_t m_ActorFlags = 0;
     uint32_t m_RigidBodyFlags = 0;
     bool m_HasKinematicTarget = false;

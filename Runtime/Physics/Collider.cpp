@@ -368,7 +368,9 @@ void Collider::FinalizeCreate(const physicskit::Geometry& geometry, Rigidbody* i
             LogCreateActorFailure(GetInstanceID());
             return;
         }
-        SetupShape(geometry, *actor, body->GetCollisionDetectionMode(), !body->GetDetectCollisions());
+        const int32_t mode = body->GetCollisionDetectionMode();
+        actor->setRigidBodyFlag(physicskit::kRigidBodyEnableCCD, mode == 1 || mode == 2);
+        SetupShape(geometry, *actor, mode, !body->GetDetectCollisions());
         if (!m_Shape)
             return;
         Matrix4x4f local;

@@ -29,6 +29,7 @@ constexpr uint32_t kBodySettingMetaFlags = 0x800;
 constexpr uint32_t kConstraintsMetaFlags = 0x400001;
 constexpr int32_t kFreezeAllRotations = 0x70;
 constexpr float kMinimumMass = 1e-7f;
+constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr float kMaximumMass = 1e9f;
 
 uint32_t ReportBits(uint32_t mask)
@@ -66,6 +67,8 @@ void Rigidbody::Reset()
     m_CollisionDetection = 0;
     m_CollisionsEnabled = true;
     SetIsKinematic(false);
+    SetCollisionDetectionMode(0);
+    SetDetectCollisions(true);
     SetMass(1.0f);
     SetDrag(0.0f);
     SetAngularDrag(0.05f);
@@ -164,6 +167,8 @@ void Rigidbody::ReleaseActor(bool reattach)
     m_Actor->release();
     m_Actor = nullptr;
     m_InScene = false;
+    m_AppliedCollisionDetection = m_CollisionDetection;
+    m_AppliedCollisionsEnabled = m_CollisionsEnabled;
     if (reattach)
         for (Collider* collider : colliders)
             collider->RecreateIgnoring(this);
@@ -182,6 +187,8 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     SetDrag(m_Drag);
     SetAngularDrag(m_AngularDrag);
     SetUseGravity(m_UseGravity);
+    SetCollisionDetectionMode(m_CollisionDetection);
+    SetDetectCollisions(m_CollisionsEnabled);
     if (!m_IsKinematic)
         m_PoseDrivenByTransform = false;
     if (active)
@@ -239,9 +246,68 @@ float Rigidbody::GetMass() const
 
 void Rigidbody::UpdateMassDistribution()
 {
-    // The kit takes the inertia from the solid shapes whenever the mass or the shapes change.
-    if (m_Actor)
+    if (!m_Actor)
+        return;
+    if (m_Actor->isKinematic() || !m_AutomaticInertia)
+    {
         m_Actor->setMass(m_Mass);
+        return;
+    }
+    const std::vector<physicskit::Shape*> shapes = ShapesOf(*m_Actor);
+    const bool solid = std::any_of(shapes.begin(), shapes.end(), [](const physicskit::Shape* shape) {
+        return (shape->getFlags() & physicskit::kTriggerShape) == 0;
+    });
+    if (solid)
+    {
+        m_Actor->setMassAndUpdateInertia(m_Mass);
+        return;
+    }
+    // Triggers alone carry no mass: a unit inertia keeps the body turnable.
+    m_Actor->setMass(m_Mass);
+    m_Actor->setMassSpaceInertiaTensor({1, 1, 1});
+}
+
+void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
+{
+    m_AutomaticInertia = false;
+    if (!(inertia.x > kFloatEpsilon && inertia.y > kFloatEpsilon && inertia.z > kFloatEpsilon))
+    {
+        LogMessage("Inertia tensor must be larger then zero in all coordinates.", 0, __FILE__, __LINE__, kLogModeError,
+                   GetInstanceID());
+        return;
+    }
+    if (m_Actor)
+        m_Actor->setMassSpaceInertiaTensor(ToKit(inertia));
+}
+
+Vector3f Rigidbody::GetInertiaTensor() const
+{
+    return m_Actor ? FromKit(m_Actor->getMassSpaceInertiaTensor()) : Vector3f::zero;
+}
+
+void Rigidbody::RecreateShapes()
+{
+    if (!m_Actor)
+        return;
+    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
+        if (Collider* collider = static_cast<Collider*>(shape->userData))
+            collider->RecreateShape();
+}
+
+void Rigidbody::SetCollisionDetectionMode(int32_t mode)
+{
+    if (mode == m_AppliedCollisionDetection)
+        return;
+    m_CollisionDetection = m_AppliedCollisionDetection = mode;
+    RecreateShapes();
+}
+
+void Rigidbody::SetDetectCollisions(bool detect)
+{
+    if (detect == m_AppliedCollisionsEnabled)
+        return;
+    m_CollisionsEnabled = m_AppliedCollisionsEnabled = detect;
+    RecreateShapes();
 }
 
 void Rigidbody::SetDrag(float drag)

@@ -71,7 +71,16 @@ public:
     bool IsPoseDrivenByTransform() const { return m_PoseDrivenByTransform; }
     int32_t GetConstraints() const { return m_Constraints; }
     int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    // A mode other than the one the shapes were made with remakes them (1 and 2 continuous).
+    void SetCollisionDetectionMode(int32_t mode);
     bool GetDetectCollisions() const { return m_CollisionsEnabled; }
+    // Remakes the shapes when it differs from what they were made with.
+    void SetDetectCollisions(bool detect);
+    // Every component above 1.1920929e-7, else "Inertia tensor must be larger then zero in all
+    // coordinates." and no change; the shapes no longer set the inertia either way.
+    void SetInertiaTensor(const Vector3f& inertia);
+    Vector3f GetInertiaTensor() const;
+    bool GetAutomaticInertia() const { return m_AutomaticInertia; }
     uint8_t GetInterpolation() const { return m_Interpolate; }
 
     void SetVelocity(const Vector3f& velocity);
@@ -117,6 +126,8 @@ protected:
 
 private:
     void ApplyReportBits(uint32_t mask);
+    // Each collider on the actor makes its shape again.
+    void RecreateShapes();
     // In the scene, not zero and not kinematic.
     bool AcceptsForce(const Vector3f& vector) const;
     // The kit's mode for a force, the stored mass folded into the force where the mode asks.
@@ -136,6 +147,9 @@ private:
     uint8_t m_Interpolate = 0;
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = 0;
+    int32_t m_AppliedCollisionDetection = 0;
     bool m_CollisionsEnabled = true;
+    bool m_AppliedCollisionsEnabled = true;
+    bool m_AutomaticInertia = true;
     bool m_PoseDrivenByTransform = false;
 };

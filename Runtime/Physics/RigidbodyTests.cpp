@@ -138,6 +138,56 @@ TEST_F(RigidbodyTest, ColliderShapesGoOnTheNearestActiveBodyUpTheHierarchy)
     EXPECT_EQ(sphere.GetRigidbody(), &body);
 }
 
+TEST_F(RigidbodyTest, TheBodysCollisionSettingsReachItsShapesBodyBits)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool detect;
+        uint32_t word2;
+        bool continuous;
+    };
+    for (const Case& c : {Case{0, true, 2, false}, Case{1, true, 4 | 2, true}, Case{2, true, 12 | 2, true},
+                          Case{0, false, 0x10 | 2, false}, Case{2, false, 0x10 | 12 | 2, true}})
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "SphereCollider"});
+        Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+        body.SetCollisionDetectionMode(c.mode);
+        body.SetDetectCollisions(c.detect);
+        const physicskit::Shape& shape = ShapeOf(*gameObject.QueryComponent<SphereCollider>());
+        EXPECT_EQ(shape.getSimulationFilterData().word2, c.word2) << c.mode << " " << c.detect;
+        EXPECT_EQ(shape.getQueryFilterData().word2, 0u);
+        EXPECT_EQ((body.GetActor()->getRigidBodyFlags() & physicskit::kRigidBodyEnableCCD) != 0, c.continuous);
+        DestroyGameObjectHierarchy(gameObject);
+    }
+}
+
+TEST_F(RigidbodyTest, AnInertiaWithAZeroComponentIsRefusedAndTheAutomaticInertiaIsOff)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    const Vector3f fromShapes = body.GetInertiaTensor();
+    EXPECT_NEAR(fromShapes.x, 1.0f / 6.0f, 1e-5f) << "a unit cube of mass 1";
+    LogCapture capture;
+    body.SetInertiaTensor(Vector3f(1, 0, 1));
+    EXPECT_EQ(capture.CountMessage("Inertia tensor must be larger then zero in all coordinates."), 1u);
+    EXPECT_FALSE(body.GetAutomaticInertia());
+    EXPECT_EQ(body.GetInertiaTensor(), fromShapes);
+    body.SetInertiaTensor(Vector3f(2, 3, 4));
+    body.SetMass(5);
+    EXPECT_EQ(body.GetInertiaTensor(), Vector3f(2, 3, 4)) << "the shapes no longer set it";
+}
+
+TEST_F(RigidbodyTest, ABodyOfTriggersAloneGetsAUnitInertia)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    gameObject.QueryComponent<BoxCollider>()->SetIsTrigger(true);
+    EXPECT_EQ(body.GetInertiaTensor(), Vector3f(1, 1, 1));
+    gameObject.QueryComponent<BoxCollider>()->SetIsTrigger(false);
+    EXPECT_NEAR(body.GetInertiaTensor().x, 1.0f / 6.0f, 1e-5f);
+}
+
 TEST_F(RigidbodyTest, ABodyAddedAfterItsCollidersTakesTheirShapes)
 {
     BoxCollider& box = Make<BoxCollider>("Crate");
