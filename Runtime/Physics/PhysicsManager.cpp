@@ -40,6 +40,26 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
         UpdateDefaultMaterial();
 }
 
+PhysicsManager::~PhysicsManager()
+{
+    for (ListNode<Rigidbody>& head : m_DepthLists)
+        while (head.IsLinked())
+            head.GetNext()->Unlink();
+    while (m_InterpolatedBodies.IsLinked())
+        m_InterpolatedBodies.GetNext()->Unlink();
+}
+
+void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& link, int32_t depth)
+{
+    if (depth >= kRigidbodyDepthListCount - 1)
+    {
+        LogMessage("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange", 0,
+                   __FILE__, __LINE__, kLogModeWarning, 0, 0, 0);
+        depth = kRigidbodyDepthListCount - 1;
+    }
+    link.InsertBefore(m_DepthLists[size_t(std::max(depth, 0))]);
+}
+
 PhysicsManager* GetPhysicsManager()
 {
     return dynamic_cast<PhysicsManager*>(GetManagerAt(kPhysicsManagerSlot));

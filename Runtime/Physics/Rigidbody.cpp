@@ -149,12 +149,16 @@ void Rigidbody::Create(bool inScene)
     }
     if (inScene)
         SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
+    UpdateInterpolationNode();
 }
 
 void Rigidbody::ReleaseActor(bool reattach)
 {
     if (!m_Actor)
+    {
+        m_DepthLink.Unlink();
         return;
+    }
     std::vector<Collider*> colliders;
     for (physicskit::Shape* shape : ShapesOf(*m_Actor))
         if (Collider* collider = static_cast<Collider*>(shape->userData))
@@ -169,6 +173,8 @@ void Rigidbody::ReleaseActor(bool reattach)
     m_InScene = false;
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_AppliedCollisionsEnabled = m_CollisionsEnabled;
+    m_InterpolationNode.reset();
+    m_DepthLink.Unlink();
     if (reattach)
         for (Collider* collider : colliders)
             collider->RecreateIgnoring(this);
@@ -199,6 +205,8 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         if (Transform* transform = GetGameObject().QueryTransform())
             transform->BroadcastMessage(kForceRecreateCollider, none);
     }
+    UpdateInterpolationNode();
+    UpdateDepthOrdering();
 }
 
 void Rigidbody::Deactivate(DeactivateOperation operation)
@@ -207,6 +215,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
     // A game object being destroyed keeps its actor until the clean-up releases it.
     if (operation != kWillDestroyGameObjectDeactivate)
         Create(false);
+    m_DepthLink.Unlink();
 }
 
 void Rigidbody::Cleanup()
@@ -283,6 +292,37 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
 Vector3f Rigidbody::GetInertiaTensor() const
 {
     return m_Actor ? FromKit(m_Actor->getMassSpaceInertiaTensor()) : Vector3f::zero;
+}
+
+void Rigidbody::UpdateInterpolationNode()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (m_Interpolate != 0 && m_InScene && manager)
+    {
+        if (!m_InterpolationNode)
+        {
+            m_InterpolationNode = std::make_unique<InterpolationNode>(*this);
+            m_InterpolationNode->link.InsertAfter(manager->GetInterpolatedBodies());
+        }
+        return;
+    }
+    m_InterpolationNode.reset();
+}
+
+void Rigidbody::SkipInterpolation()
+{
+    if (m_InterpolationNode)
+        m_InterpolationNode->skip = 1;
+}
+
+void Rigidbody::UpdateDepthOrdering()
+{
+    m_DepthLink.Unlink();
+    PhysicsManager* manager = GetPhysicsManager();
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (m_InScene && manager && transform)
+        manager->SetRigidbodyDepth(m_DepthLink, transform->GetDepth());
 }
 
 void Rigidbody::RecreateShapes()
@@ -509,6 +549,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     if (!m_Actor || m_Actor->isKinematic() == kinematic)
         return;
     m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, kinematic);
+    UpdateInterpolationNode();
     UpdateMassDistribution();
     m_IsKinematic = m_Actor->isKinematic();
     m_PoseDrivenByTransform = false;
@@ -563,6 +604,10 @@ void Rigidbody::SetPosition(const Vector3f& position)
         SetKinematicTargetPosition(position);
         m_PoseDrivenByTransform = false;
     }
+    else
+    {
+        SkipInterpolation();
+    }
     SetPose(position, GetRotation());
 }
 
@@ -579,6 +624,10 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     {
         SetKinematicTargetRotation(rotation);
         m_PoseDrivenByTransform = false;
+    }
+    else
+    {
+        SkipInterpolation();
     }
     SetPose(GetPosition(), rotation);
 }
@@ -640,6 +689,7 @@ void Rigidbody::OnTransformChanged(uint32_t mask)
     if (!kinematic)
     {
         m_Actor->setGlobalPose(pose, true);
+        SkipInterpolation();
         return;
     }
     if (!(mask & kChangedByPhysicsAnimation))

@@ -5,8 +5,10 @@
 // explosions in the script force modes; teleports and kinematic moves; the transform's moves
 // pushed into the actor ("OnTransformChanged"). Main thread.
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -24,6 +26,20 @@ enum ScriptForceMode : int32_t
     kScriptImpulse = 1,
     kScriptVelocityChange = 2,
     kScriptAcceleration = 5,
+};
+
+class Rigidbody;
+
+// An interpolating body's record in the physics manager's list: the pose before the step, and
+// whether the step's interpolation skips the body (it was teleported since).
+struct InterpolationNode
+{
+    explicit InterpolationNode(Rigidbody& owner) : link(this), body(&owner) {}
+    ListNode<InterpolationNode> link;
+    Vector3f previousPosition = Vector3f::zero;
+    Quaternionf previousRotation = Quaternionf::identity;
+    Rigidbody* body;
+    int32_t skip = 1;
 };
 
 // Finite and of length 1 within 0.01.
@@ -118,6 +134,12 @@ public:
 
     // The kit's mass and inertia again from the shapes.
     void UpdateMassDistribution();
+    // With interpolation on and in the scene: a node in the manager's list; else none.
+    void UpdateInterpolationNode();
+    InterpolationNode* GetInterpolationNode() const { return m_InterpolationNode.get(); }
+    // Out of its depth list, then, in the scene, into the one of its transform's depth.
+    void UpdateDepthOrdering();
+    bool IsInDepthList() const { return m_DepthLink.IsLinked(); }
     // The actor takes the transform's world position and rotation.
     void SyncPoseFromTransform();
 
@@ -136,8 +158,12 @@ private:
     void SetKinematicTargetPosition(const Vector3f& position);
     void SetKinematicTargetRotation(const Quaternionf& rotation);
     void SetPose(const Vector3f& position, const Quaternionf& rotation);
+    // A moving body's teleport: the step's interpolation leaves it out.
+    void SkipInterpolation();
 
+    ListNode<Rigidbody> m_DepthLink{this};
     physicskit::RigidDynamic* m_Actor = nullptr;
+    std::unique_ptr<InterpolationNode> m_InterpolationNode;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

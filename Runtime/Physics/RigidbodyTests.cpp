@@ -327,3 +327,56 @@ TEST_F(RigidbodyTest, AStoredBodyWithABoxAndAChildCapsuleFallsAndRestsOnAStaticB
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
+
+TEST_F(RigidbodyTest, BodiesJoinTheListOfTheirDepthAndTheDeepestShareTheLastWithAWarning)
+{
+    const char* const kTooDeep = "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange";
+    struct Case
+    {
+        int32_t depth, list;
+        size_t warnings;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{62, 62, 0}, Case{63, 63, 1}, Case{200, 63, 1}})
+    {
+        ListNode<Rigidbody> link;
+        LogCapture capture;
+        m_Manager->SetRigidbodyDepth(link, c.depth);
+        EXPECT_EQ(capture.CountMessage(kTooDeep), c.warnings) << c.depth;
+        EXPECT_EQ(m_Manager->GetRigidbodyDepthList(c.list).GetNext(), &link) << c.depth;
+    }
+    Kolvi::GameObject& root = CreateGameObject("Root", {"Transform"});
+    Kolvi::GameObject& child = MakeChild("Child", {"Transform"}, root);
+    std::string error;
+    Rigidbody& body = *static_cast<Rigidbody*>(ProduceAndAttachComponent(child, Rigidbody::kClassID, error));
+    EXPECT_EQ(m_Manager->GetRigidbodyDepthList(1).GetNext()->GetOwner(), &body);
+    child.SetActive(false);
+    EXPECT_FALSE(body.IsInDepthList());
+}
+
+TEST_F(RigidbodyTest, AnInterpolatingBodyHasANodeAndATeleportOrATransformMoveSkipsIt)
+{
+    Rigidbody& body = Make<Rigidbody>("Body");
+    EXPECT_EQ(body.GetInterpolationNode(), nullptr);
+    StoredBody stored;
+    stored.gameObject = &body.GetGameObject();
+    stored.interpolate = 1;
+    ReadCheckedFromStoredLayout(body, stored);
+    body.AwakeFromLoad(kDefaultAwakeFromLoad);
+    InterpolationNode* node = body.GetInterpolationNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(m_Manager->GetInterpolatedBodies().GetNext(), &node->link);
+    node->skip = 0;
+    body.MovePosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(node->skip, 0) << "a move is interpolated";
+    body.SetPosition(Vector3f(2, 0, 0));
+    EXPECT_EQ(node->skip, 1);
+    node->skip = 0;
+    m_Manager->SetTransformMessagesEnabled(false);
+    body.GetActor()->putToSleep();
+    TransformOf(body).SetPosition(Vector3f(3, 0, 0));
+    EXPECT_EQ(body.GetPosition(), Vector3f(3, 0, 0));
+    EXPECT_EQ(node->skip, 1) << "a sleeping body moved by its transform skips the interpolation";
+    m_Manager->SetTransformMessagesEnabled(true);
+    body.GetGameObject().SetActive(false);
+    EXPECT_EQ(body.GetInterpolationNode(), nullptr) << "out of the scene";
+}
