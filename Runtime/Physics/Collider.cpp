@@ -479,10 +479,10 @@ void Collider::TransformChanged(uint32_t mask)
         body->UpdateMassDistribution();
 }
 
-AABB Collider::GetShapeWorldBounds() const
+AABB ShapeWorldBounds(const physicskit::Shape& shape)
 {
-    const physicskit::Transform pose = ComposeKitPoses(m_Shape->getActor().getGlobalPose(), m_Shape->getLocalPose());
-    const physicskit::Bounds3 bounds = physicskit::computeWorldBounds(m_Shape->getGeometry(), pose);
+    const physicskit::Transform pose = ComposeKitPoses(shape.getActor().getGlobalPose(), shape.getLocalPose());
+    const physicskit::Bounds3 bounds = physicskit::computeWorldBounds(shape.getGeometry(), pose);
     const Vector3f low = FromKit(bounds.minimum), high = FromKit(bounds.maximum);
     return AABB{(low + high) * 0.5f, (high - low) * 0.5f};
 }
@@ -494,5 +494,5 @@ AABB Collider::GetWorldBounds() const
         const Transform* transform = GetTransformPtr();
         return AABB{transform ? transform->GetPosition() : Vector3f::zero, Vector3f::zero};
     }
-    return GetShapeWorldBounds();
+    return ShapeWorldBounds(*m_Shape);
 }

@@ -58,6 +58,9 @@ inline float FiniteOrZero(float value)
     return std::isfinite(value) ? value : 0.0f;
 }
 
+// A shape's world box: its actor's pose composed with its local pose, around its geometry.
+AABB ShapeWorldBounds(const physicskit::Shape& shape);
+
 class Collider : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(Collider, Kolvi::Component)
@@ -92,8 +95,6 @@ public:
 
     // Without a shape: the transform's position with no extent; else the shape's world box.
     virtual AABB GetWorldBounds() const;
-    // The shape's world box; the concrete colliders narrow it where their geometry allows.
-    AABB GetShapeWorldBounds() const;
 
     void DestroyShape();
     // With a shape: destroyed and built again.

@@ -51,11 +51,24 @@ void HandleBodyTransformChanged(Object& receiver, int32_t, MessageData& data)
     static_cast<Rigidbody&>(receiver).OnTransformChanged(uint32_t(data.value.intValue));
 }
 
-std::vector<physicskit::Shape*> ShapesOf(const physicskit::RigidActor& actor)
+// Calls visit for each shape of the actor, from a copy of the list made first (visit may change
+// it): on the stack for up to 248 shapes, in a temporary block beyond.
+template <class Visit>
+void ForEachShape(const physicskit::RigidActor& actor, Visit&& visit)
 {
-    std::vector<physicskit::Shape*> shapes(actor.getNbShapes());
-    actor.getShapes(shapes.data(), uint32_t(shapes.size()));
-    return shapes;
+    constexpr uint32_t kStackShapeCount = 248;
+    const uint32_t count = actor.getNbShapes();
+    physicskit::Shape* onStack[kStackShapeCount];
+    std::vector<physicskit::Shape*> onHeap;
+    physicskit::Shape** shapes = onStack;
+    if (count > kStackShapeCount)
+    {
+        onHeap.resize(count);
+        shapes = onHeap.data();
+    }
+    actor.getShapes(shapes, count);
+    for (uint32_t index = 0; index < count; ++index)
+        visit(*shapes[index]);
 }
 } // namespace
 
@@ -160,12 +173,13 @@ void Rigidbody::ReleaseActor(bool reattach)
         return;
     }
     std::vector<Collider*> colliders;
-    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
-        if (Collider* collider = static_cast<Collider*>(shape->userData))
+    ForEachShape(*m_Actor, [&](physicskit::Shape& shape) {
+        if (Collider* collider = static_cast<Collider*>(shape.userData))
         {
             collider->DestroyShape();
             colliders.push_back(collider);
         }
+    });
     if (m_InScene)
         m_Actor->getScene()->removeActor(*m_Actor, true);
     m_Actor->release();
@@ -233,12 +247,11 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
 void Rigidbody::ApplyReportBits(uint32_t mask)
 {
     const uint32_t bits = ReportBits(mask);
-    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
-    {
-        physicskit::FilterData simulation = shape->getSimulationFilterData();
+    ForEachShape(*m_Actor, [bits](physicskit::Shape& shape) {
+        physicskit::FilterData simulation = shape.getSimulationFilterData();
         simulation.word0 = (simulation.word0 & kFilterLayerMask) | bits;
-        shape->setSimulationFilterData(simulation);
-    }
+        shape.setSimulationFilterData(simulation);
+    });
 }
 
 void Rigidbody::SetMass(float mass)
@@ -262,9 +275,9 @@ void Rigidbody::UpdateMassDistribution()
         m_Actor->setMass(m_Mass);
         return;
     }
-    const std::vector<physicskit::Shape*> shapes = ShapesOf(*m_Actor);
-    const bool solid = std::any_of(shapes.begin(), shapes.end(), [](const physicskit::Shape* shape) {
-        return (shape->getFlags() & physicskit::kTriggerShape) == 0;
+    bool solid = false;
+    ForEachShape(*m_Actor, [&solid](const physicskit::Shape& shape) {
+        solid = solid || (shape.getFlags() & physicskit::kTriggerShape) == 0;
     });
     if (solid)
     {
@@ -329,9 +342,10 @@ void Rigidbody::RecreateShapes()
 {
     if (!m_Actor)
         return;
-    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
-        if (Collider* collider = static_cast<Collider*>(shape->userData))
+    ForEachShape(*m_Actor, [](physicskit::Shape& shape) {
+        if (Collider* collider = static_cast<Collider*>(shape.userData))
             collider->RecreateShape();
+    });
 }
 
 void Rigidbody::SetCollisionDetectionMode(int32_t mode)
@@ -488,12 +502,9 @@ void Rigidbody::ClosestPointOnBody(const Vector3f& point, Vector3f& closest, flo
     if (!m_Actor || m_Actor->getNbShapes() == 0)
         return;
     squaredDistance = INFINITY;
-    const physicskit::Transform actorPose = m_Actor->getGlobalPose();
-    for (physicskit::Shape* shape : ShapesOf(*m_Actor))
-    {
-        const physicskit::Bounds3 bounds =
-            physicskit::computeWorldBounds(shape->getGeometry(), ComposeKitPoses(actorPose, shape->getLocalPose()));
-        const Vector3f low = FromKit(bounds.minimum), high = FromKit(bounds.maximum);
+    ForEachShape(*m_Actor, [&](const physicskit::Shape& shape) {
+        const AABB bounds = ShapeWorldBounds(shape);
+        const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
         const Vector3f nearest(std::clamp(point.x, low.x, high.x), std::clamp(point.y, low.y, high.y),
                                std::clamp(point.z, low.z, high.z));
         const float distance = SqrMagnitude(point - nearest);
@@ -502,7 +513,7 @@ void Rigidbody::ClosestPointOnBody(const Vector3f& point, Vector3f& closest, flo
             squaredDistance = distance;
             closest = nearest;
         }
-    }
+    });
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier,
