@@ -380,3 +380,18 @@ TEST_F(RigidbodyTest, AnInterpolatingBodyHasANodeAndATeleportOrATransformMoveSki
     body.GetGameObject().SetActive(false);
     EXPECT_EQ(body.GetInterpolationNode(), nullptr) << "out of the scene";
 }
+
+TEST_F(RigidbodyTest, ACentreChangeReposesTheShapeOnItsBodyAndTurningTheBodyKeepsIt)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    BoxCollider& box = *gameObject.QueryComponent<BoxCollider>();
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    box.SetCenter(Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(ShapeOf(box).getLocalPose().p, (physicskit::Vec3{0, 0.5f, 0}));
+    // Turning the body's own object turns the body: the shape keeps its place on it.
+    body.GetActor()->putToSleep();
+    TransformOf(body).SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, 1.0f));
+    EXPECT_NEAR(ShapeOf(box).getLocalPose().p.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(ShapeOf(box).getLocalPose().q.w, 1.0f, 1e-6f);
+    EXPECT_NEAR(body.GetRotation().y, AxisAngleToQuaternion(Vector3f::yAxis, 1.0f).y, 1e-6f);
+}
