@@ -246,10 +246,11 @@ TEST_F(CollisionScriptTest, AControllerHitAnswersThroughItsColliderAndStoresPush
     EXPECT_TRUE(hit->get_normal().Equals(KolviEngine::Vector3(0, 1, 0)));
     EXPECT_TRUE(hit->get_moveDirection().Equals(KolviEngine::Vector3(0, 0, -1)));
     EXPECT_EQ(hit->get_moveLength(), 0.5f);
-    // The body is the collider's; the body classes' calls are not registered here.
-    std::string message;
-    EXPECT_EQ(sr::RaisedClassName([&] { hit->get_rigidbody(); }, &message), "System.MissingMethodException");
-    EXPECT_NE(message.find("KolviEngine.Collider::get_attachedRigidbody()"), std::string::npos) << message;
+    // The body is the collider's, asked of the engine: a collider handle whose engine object is
+    // gone raises the null reference there.
+    sr::Ref<KolviEngine::ControllerColliderHit> gone = sr::New<KolviEngine::ControllerColliderHit>();
+    gone->m_Collider = sr::New<KolviEngine::Collider>();
+    EXPECT_EQ(sr::RaisedClassName([&] { gone->get_rigidbody(); }), "System.NullReferenceException");
 
     for (const int32_t stored : {0, 1, -7, 256})
     {

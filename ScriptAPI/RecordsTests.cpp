@@ -92,16 +92,19 @@ TEST_F(RecordsTest, AHitWithoutALiveColliderHasNoBodyAndNoTransformAndAsksNothin
     EXPECT_EQ(ScriptApiTesting::g_EngineCalls, callsBefore);
 }
 
-TEST_F(RecordsTest, AHitOnALiveColliderAsksTheColliderForItsBody)
+TEST_F(RecordsTest, AHitOnAGoneColliderHasNoBodyAndA2DHitAsksItsCollider)
 {
-    // The physics classes are not built yet, so their calls are not registered.
+    // The 3D collider's body is the engine's to answer (the physics bindings' tests ask it of a
+    // real collider); a handle whose engine object is gone has none, without a call.
     KolviEngine::RaycastHit hit;
     hit.m_Collider = LiveHandle<KolviEngine::Collider>();
+    hit.m_Collider->m_CachedPtr = sr::IntPtr(0);
+    const int callsBefore = ScriptApiTesting::g_EngineCalls;
+    EXPECT_EQ(hit.get_rigidbody(), nullptr);
+    EXPECT_EQ(ScriptApiTesting::g_EngineCalls, callsBefore);
+
+    // The 2D physics classes are not built yet, so their calls are not registered.
     std::string message;
-    EXPECT_EQ(sr::RaisedClassName([&] { hit.get_rigidbody(); }, &message), "System.MissingMethodException");
-    EXPECT_NE(message.find("KolviEngine.Collider::get_attachedRigidbody()"), std::string::npos) << message;
-    EXPECT_EQ(sr::RaisedClassName([&] { hit.get_transform(); }), "System.MissingMethodException")
-        << "the body is asked before the collider's own transform";
 
     KolviEngine::RaycastHit2D hit2D;
     hit2D.m_Collider = LiveHandle<KolviEngine::Collider2D>();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 
 void RegisterComponentStandIns(ClassRegistry& registry)
@@ -9,7 +10,7 @@ void RegisterComponentStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::MeshRenderer>(registry);
     RegisterClassCallbacksOf<StandIn::MeshFilter>(registry);
     RegisterClassCallbacksOf<StandIn::TextMesh>(registry);
-    RegisterClassCallbacksOf<StandIn::Rigidbody>(registry);
+    RegisterClassCallbacksOf<Rigidbody>(registry);
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);

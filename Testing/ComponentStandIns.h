@@ -2,7 +2,7 @@
 // Stand-ins for engine components whose own code lives in modules above this library, under
 // their class-table identifiers, so that the component rules (requirements, conflicts, several
 // per game object) can be exercised on real class relations below those modules. They carry no data and do nothing. The physics
-// module sits beneath this library, so its own box and sphere colliders are registered beside them; the text
+// module sits beneath this library, so its own rigid body and box and sphere colliders are registered beside them; the text
 // mesh stays a stand-in, as the real one needs the rendering library's mesh renderer.
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/Component.h"
@@ -33,7 +33,6 @@ KV_COMPONENT_STAND_IN(Renderer, Kolvi::Component)
 KV_COMPONENT_STAND_IN(MeshRenderer, Renderer)
 KV_COMPONENT_STAND_IN(MeshFilter, Kolvi::Component)
 KV_COMPONENT_STAND_IN(TextMesh, Kolvi::Component)
-KV_COMPONENT_STAND_IN(Rigidbody, Kolvi::Component)
 KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
 
 KV_BEHAVIOUR_STAND_IN(Camera, Behaviour)

@@ -1,6 +1,7 @@
 #include "Host/PhysicsKit/RigidActor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -156,8 +157,9 @@ void RigidActor::detachBullet(Shape& shape)
     else
     {
         m_SolidShapes.erase(std::find(m_SolidShapes.begin(), m_SolidShapes.end(), &shape));
-        // The cached contact points name children by their old places.
-        if (m_InWorld)
+        // The cached contact points name children by their old places; an actor left without solid
+        // shapes leaves the world, which drops its pairs anyway.
+        if (m_InWorld && !m_SolidShapes.empty())
         {
             btDiscreteDynamicsWorld& world = m_Scene->world();
             world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Object->getBroadphaseHandle(),
@@ -297,10 +299,144 @@ btRigidBody& RigidDynamic::body() const
 void RigidDynamic::updateInertia()
 {
     btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (!m_SolidShapes.empty())
+    if (isKinematic())
+    {
+        // Bullet moves a body of no mass only as its pose says.
+        body().setMassProps(0.0f, inertia);
+        body().updateInertiaTensor();
+        return;
+    }
+    if (!m_InertiaFromShapes)
+        inertia = ToBullet(m_Inertia);
+    else if (!m_SolidShapes.empty())
         m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
     body().setMassProps(m_Mass, inertia);
     body().updateInertiaTensor();
+}
+
+void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    if (!inertia.isFinite() || inertia.x < 0.0f || inertia.y < 0.0f || inertia.z < 0.0f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMassSpaceInertiaTensor: the inertia is not valid.");
+        return;
+    }
+    m_Inertia = inertia;
+    m_InertiaFromShapes = false;
+    updateInertia();
+}
+
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+{
+    if (!m_InertiaFromShapes)
+        return m_Inertia;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (!m_SolidShapes.empty())
+        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
+    return FromBullet(inertia);
+}
+
+void RigidDynamic::setMassAndUpdateInertia(float mass)
+{
+    m_InertiaFromShapes = true;
+    setMass(mass);
+}
+
+void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
+{
+    if (refuseWhileSimulating("RigidDynamic::setRigidBodyFlag: the scene is simulating."))
+        return;
+    const uint32_t flags = value ? m_RigidBodyFlags | flag : m_RigidBodyFlags & ~uint32_t(flag);
+    if (flags == m_RigidBodyFlags)
+        return;
+    m_RigidBodyFlags = flags;
+    btRigidBody& rigidBody = body();
+    if (flag == kRigidBodyEnableCCD)
+    {
+        // Bullet sweeps a body that moves more than this in one step.
+        rigidBody.setCcdMotionThreshold(value ? 1e-3f : 0.0f);
+        rigidBody.setCcdSweptSphereRadius(value ? 0.05f : 0.0f);
+        return;
+    }
+    // Bullet files a body as static or moving when it enters the world.
+    leaveWorld();
+    if (value)
+    {
+        rigidBody.setCollisionFlags(rigidBody.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigidBody.setLinearVelocity(btVector3(0, 0, 0));
+        rigidBody.setAngularVelocity(btVector3(0, 0, 0));
+        rigidBody.setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        rigidBody.setCollisionFlags(rigidBody.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigidBody.forceActivationState(ACTIVE_TAG);
+        m_HasKinematicTarget = false;
+    }
+    updateInertia();
+    refreshWorldMembership();
+}
+
+void RigidDynamic::setKinematicTarget(const Transform& target)
+{
+    if (!isKinematic())
+    {
+        KIT_REPORT(kErrorInvalidOperation, "RigidDynamic::setKinematicTarget: the body is not kinematic.");
+        return;
+    }
+    if (!target.isValid())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setKinematicTarget: the pose is not valid.");
+        return;
+    }
+    m_KinematicTarget = target;
+    m_HasKinematicTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(Transform& target) const
+{
+    if (!m_HasKinematicTarget)
+        return false;
+    target = m_KinematicTarget;
+    return true;
+}
+
+void RigidDynamic::applyKinematicTarget()
+{
+    if (!m_HasKinematicTarget)
+        return;
+    // Bullet takes the move from the interpolation pose to this one as the step's velocity.
+    m_Object->setWorldTransform(ToBullet(m_KinematicTarget));
+    m_HasKinematicTarget = false;
+}
+
+void RigidDynamic::addTorque(const Vec3& torque, ForceMode mode, bool autowake)
+{
+    if (!torque.isFinite())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::addTorque: the torque is not valid.");
+        return;
+    }
+    btRigidBody& rigidBody = body();
+    const btVector3 value = ToBullet(torque);
+    switch (mode)
+    {
+    case kImpulse:
+        rigidBody.applyTorqueImpulse(value);
+        break;
+    case kVelocityChange:
+        rigidBody.setAngularVelocity(rigidBody.getAngularVelocity() + value);
+        break;
+    case kAcceleration:
+        // The inertia tensor turns an angular acceleration into the torque that causes it.
+        rigidBody.applyTorque(rigidBody.getInvInertiaTensorWorld().inverse() * value);
+        break;
+    case kForce:
+        rigidBody.applyTorque(value);
+        break;
+    }
+    if (autowake)
+        wakeUp();
 }
 
 void RigidDynamic::setMass(float mass)
@@ -375,9 +511,68 @@ void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
         wakeUp();
 }
 
+bool RigidDynamic::acceptsDamping(float damping, const char* what) const
+{
+    const bool valid = std::isfinite(damping) && damping >= 0.0f;
+    if (!valid)
+        KIT_REPORT(kErrorInvalidParameter, what);
+    return valid;
+}
+
+void RigidDynamic::setLinearDamping(float damping)
+{
+    if (acceptsDamping(damping, "RigidDynamic::setLinearDamping: the damping is not valid."))
+        body().setDamping(damping, body().getAngularDamping());
+}
+
+float RigidDynamic::getLinearDamping() const
+{
+    return body().getLinearDamping();
+}
+
+void RigidDynamic::setAngularDamping(float damping)
+{
+    if (acceptsDamping(damping, "RigidDynamic::setAngularDamping: the damping is not valid."))
+        body().setDamping(body().getLinearDamping(), damping);
+}
+
+float RigidDynamic::getAngularDamping() const
+{
+    return body().getAngularDamping();
+}
+
+void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
+{
+    m_ActorFlags = value ? m_ActorFlags | flag : m_ActorFlags & ~uint32_t(flag);
+    if (flag != kActorDisableGravity)
+        return;
+    // Bullet's world leaves a body with this flag out of its gravity, also when it enters later.
+    btRigidBody& rigidBody = body();
+    if (value)
+    {
+        rigidBody.setFlags(rigidBody.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigidBody.setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        rigidBody.setFlags(rigidBody.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (m_Scene)
+            rigidBody.setGravity(ToBullet(m_Scene->getGravity()));
+    }
+}
+
 void RigidDynamic::wakeUp()
 {
     body().activate(true);
+}
+
+void RigidDynamic::putToSleep()
+{
+    if (isKinematic())
+        return;
+    body().setLinearVelocity(btVector3(0, 0, 0));
+    body().setAngularVelocity(btVector3(0, 0, 0));
+    body().setActivationState(ISLAND_SLEEPING);
 }
 
 bool RigidDynamic::isSleeping() const

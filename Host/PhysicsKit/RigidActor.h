@@ -33,6 +33,17 @@ enum ForceMode : int32_t
     kAcceleration = 3,
 };
 
+enum ActorFlag : uint32_t
+{
+    kActorDisableGravity = 1,
+};
+
+enum RigidBodyFlag : uint32_t
+{
+    kRigidBodyKinematic = 1,
+    kRigidBodyEnableCCD = 4,
+};
+
 class RigidActor
 {
 public:
@@ -107,15 +118,44 @@ class RigidDynamic : public RigidActor
 public:
     RigidDynamic(Physics& physics, const Transform& pose);
 
-    // Mass above zero and finite; the inertia follows from the solid shapes.
+    // Mass above zero and finite; the inertia follows from the solid shapes, unless one was set.
     void setMass(float mass);
     float getMass() const { return m_Mass; }
+    // An inertia of the mass frame that the shapes no longer change; each component finite and
+    // zero or more (zero locks that axis).
+    void setMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 getMassSpaceInertiaTensor() const;
+    // The mass, and the inertia from the solid shapes again.
+    void setMassAndUpdateInertia(float mass);
     void setLinearVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getLinearVelocity() const;
     void setAngularVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getAngularVelocity() const;
     void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+    // About the centre of mass (the actor's origin): force and acceleration act over the step,
+    // impulse and velocity change at once.
+    void addTorque(const Vec3& torque, ForceMode mode = kForce, bool autowake = true);
+    // A kinematic body has no mass for the simulation: it moves only by its pose and its target,
+    // and pushes what it meets.
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value);
+    uint32_t getRigidBodyFlags() const { return m_RigidBodyFlags; }
+    bool isKinematic() const { return (m_RigidBodyFlags & kRigidBodyKinematic) != 0; }
+    // Kinematic only (refused otherwise): the pose the next step moves the body to.
+    void setKinematicTarget(const Transform& target);
+    bool getKinematicTarget(Transform& target) const;
+    // At the start of a step: a pending target becomes the pose Bullet moves the body to.
+    void applyKinematicTarget();
+    // Damping is finite and zero or more (Bullet keeps it at most 1 per second).
+    void setLinearDamping(float damping);
+    float getLinearDamping() const;
+    void setAngularDamping(float damping);
+    float getAngularDamping() const;
+    // Gravity off keeps the body out of its scene's gravity until it is on again.
+    void setActorFlag(ActorFlag flag, bool value);
+    uint32_t getActorFlags() const { return m_ActorFlags; }
     void wakeUp();
+    // Still, until something wakes it.
+    void putToSleep();
     bool isSleeping() const;
 
     btRigidBody& body() const;
@@ -123,6 +163,13 @@ public:
 
 private:
     void updateInertia();
+    bool acceptsDamping(float damping, const char* what) const;
     float m_Mass = 1.0f;
+    bool m_InertiaFromShapes = true;
+    Vec3 m_Inertia{1, 1, 1};
+    uint32_t m_ActorFlags = 0;
+    uint32_t m_RigidBodyFlags = 0;
+    bool m_HasKinematicTarget = false;
+    Transform m_KinematicTarget;
 };
 } // namespace physicskit

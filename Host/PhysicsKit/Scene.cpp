@@ -181,6 +181,9 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
         for (RigidActor* actor : m_Actors)
             actor->refreshMaterialCopy();
     }
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeRigidDynamic)
+            static_cast<RigidDynamic*>(actor)->applyKinematicTarget();
     m_Simulating = true;
     m_StepLength = elapsedTime;
     m_StepDone.store(false, std::memory_order_relaxed);

@@ -42,6 +42,9 @@ void Shape::setGeometry(const Geometry& geometry)
 {
     if (!accepts(isValid(geometry), "Shape::setGeometry: the geometry is not valid."))
         return;
+    // The same geometry again leaves Bullet's objects as they are.
+    if (geometry == m_Geometry)
+        return;
     m_Actor.detachBullet(*this);
     delete m_BulletShape;
     m_Geometry = geometry;
@@ -54,6 +57,8 @@ void Shape::setLocalPose(const Transform& pose)
 {
     if (!accepts(pose.isValid(), "Shape::setLocalPose: the pose is not valid."))
         return;
+    if (pose == m_LocalPose)
+        return;
     m_LocalPose = pose;
     rebuild();
 }
@@ -62,6 +67,9 @@ void Shape::setFlags(uint32_t flags)
 {
     if (!accepts((flags & (kSimulationShape | kTriggerShape)) != (kSimulationShape | kTriggerShape),
                  "Shape::setFlags: a shape cannot be a simulation shape and a trigger at once."))
+        return;
+    // Bullet's objects change only for new flags: a rebuild takes the actor out of its world.
+    if (flags == m_Flags)
         return;
     m_Flags = flags;
     rebuild();

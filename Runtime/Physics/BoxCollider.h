@@ -1,7 +1,8 @@
 #pragma once
 // BoxCollider (class 65): a box of the game object's local space, centre and size in local units,
-// met by the ray queries while it is enabled on an active game object. Every box that has woken
-// up is in one list the queries walk (main thread only, like the queries).
+// its kit box scaled by the transform's lossy scale, and met by the ray queries while it is
+// enabled on an active game object. Every box that has woken up is in one list the queries walk
+// (main thread only, like the queries).
 #include <vector>
 
 #include "Runtime/Core/Math/Ray.h"
@@ -19,26 +20,35 @@ struct RayContact
 class BoxCollider : public Collider
 {
     KV_DECLARE_OBJECT_CLASS(BoxCollider, Collider)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     BoxCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
     const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    // With a shape, the pose follows (and the body's mass).
+    void SetCenter(const Vector3f& center);
     const Vector3f& GetSize() const { return m_Size; }
-    // Negative extents are taken as their size.
+    // With a shape the geometry is rewritten, also for an unchanged size.
     void SetSize(const Vector3f& size);
+    // Per axis |lossy scale × multiplier × size / 2|, at least the float epsilon; a size that is
+    // not finite counts as 0.
+    Vector3f GetScaledHalfExtents(const Vector3f& multiplier = Vector3f::one) const;
 
     // The first meet of a ray (unit direction) from outside the box within the distance; a ray
     // that starts inside meets nothing.
     bool Raycast(const Ray& ray, float maxDistance, RayContact& contact) const;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
 
     // The boxes that have woken up and are not destroyed.
     static const std::vector<BoxCollider*>& GetAwakeBoxes();
 
 protected:
     ~BoxCollider() override;
+    void Create(Rigidbody* ignore) override;
+    void ScaleChanged() override;
+    Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
 
 private:
     Vector3f m_Center = Vector3f::zero;
@@ -46,5 +56,6 @@ private:
     bool m_Listed = false;
 };
 
-// The physics module's class list: the collider base, the box and the sphere.
+// The physics module's class list: the collider base (with its message handlers), the box, the
+// capsule and the sphere.
 void RegisterPhysicsClasses(ClassRegistry& registry);

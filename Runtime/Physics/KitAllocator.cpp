@@ -6,7 +6,10 @@ void* KitAllocator::allocate(size_t size, const char*, const char*, int)
 {
     void* block = AllocateMemory(size, 16, kMemPhysics, 0, __FILE__, __LINE__);
     if (block)
+    {
         m_LiveBlocks.fetch_add(1, std::memory_order_relaxed);
+        m_Allocations.fetch_add(1, std::memory_order_relaxed);
+    }
     return block;
 }
 

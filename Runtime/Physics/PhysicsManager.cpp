@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
@@ -28,11 +29,6 @@ constexpr int32_t kMaxSolverIterations = 100;
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 constexpr float kDefaultBounceThreshold = 2.0f;
 constexpr int32_t kDefaultSolverIterations = 6;
-
-physicskit::Vec3 ToKit(const Vector3f& v)
-{
-    return {v.x, v.y, v.z};
-}
 } // namespace
 
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
@@ -42,6 +38,26 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     m_LayerCollisionMatrix.fill(0xFFFFFFFFu);
     if (GetKitPhysics())
         UpdateDefaultMaterial();
+}
+
+PhysicsManager::~PhysicsManager()
+{
+    for (ListNode<Rigidbody>& head : m_DepthLists)
+        while (head.IsLinked())
+            head.GetNext()->Unlink();
+    while (m_InterpolatedBodies.IsLinked())
+        m_InterpolatedBodies.GetNext()->Unlink();
+}
+
+void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& link, int32_t depth)
+{
+    if (depth >= kRigidbodyDepthListCount - 1)
+    {
+        LogMessage("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange", 0,
+                   __FILE__, __LINE__, kLogModeWarning, 0, 0, 0);
+        depth = kRigidbodyDepthListCount - 1;
+    }
+    link.InsertBefore(m_DepthLists[size_t(std::max(depth, 0))]);
 }
 
 PhysicsManager* GetPhysicsManager()

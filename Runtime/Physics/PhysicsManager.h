@@ -8,17 +8,22 @@
 #include <cstdint>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
 class PhysicMaterial;
+class Rigidbody;
+struct InterpolationNode;
 namespace physicskit
 {
 class Scene;
 }
 
 constexpr int32_t kLayerCollisionMatrixRows = 32;
+// The bodies in the scene by the depth of their transforms; deeper ones share the last list.
+constexpr int32_t kRigidbodyDepthListCount = 64;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -62,8 +67,16 @@ public:
     // Made on first use with "m_Gravity", which it keeps; null without the kit.
     physicskit::Scene* GetClothScene();
 
+    // Links a body into the list of its depth; a depth of 63 or more joins the last list and logs
+    // "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange".
+    void SetRigidbodyDepth(ListNode<Rigidbody>& link, int32_t depth);
+    ListNode<Rigidbody>& GetRigidbodyDepthList(int32_t depth) { return m_DepthLists[size_t(depth)]; }
+    // The interpolating bodies' nodes, the newest first.
+    ListNode<InterpolationNode>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
+
 protected:
-    ~PhysicsManager() override = default;
+    // The bodies still linked leave the lists, which go with the manager.
+    ~PhysicsManager() override;
 
 private:
     Vector3f m_Gravity;
@@ -77,6 +90,8 @@ private:
     bool m_TransformMessagesEnabled = true;
     PhysicMaterial* m_CachedDefaultMaterial = nullptr;
     std::array<uint32_t, kLayerCollisionMatrixRows> m_LayerCollisionMatrix;
+    std::array<ListNode<Rigidbody>, kRigidbodyDepthListCount> m_DepthLists;
+    ListNode<InterpolationNode> m_InterpolatedBodies;
 };
 
 // The manager in slot 9, or null.

@@ -1,12 +1,17 @@
 #pragma once
 // The physics tests' environment: the object model with the physics manager's classes (whose class
-// initialise starts the kit) and a manager in slot 9; and a small scene of boxes to step.
+// initialise starts the kit) and a manager in slot 9, also with the module's components; and a
+// small scene of boxes to step.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -25,6 +30,55 @@ protected:
     ObjectModelEnvironment m_Environment{&RegisterPhysicsManagerClasses};
     PhysicsManager* m_Manager = nullptr;
 };
+
+inline void RegisterPhysicsTestClasses(ClassRegistry& registry)
+{
+    RegisterPhysicsManagerClasses(registry);
+    RegisterPhysicsClasses(registry);
+}
+
+// The manager's and the module's classes with a manager in slot 9; game objects made from
+// components by class name, destroyed before the manager.
+class PhysicsComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetKitPhysics(), nullptr);
+        m_Manager = CreateObject<PhysicsManager>(kMemBaseObject);
+        SetManagerAt(kPhysicsManagerSlot, m_Manager);
+    }
+    void TearDown() override
+    {
+        DestroyRootHierarchies();
+        Object::DestroySingle(m_Manager);
+    }
+
+    template <class T>
+    T& Make(const char* name)
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", T::kClassName});
+        return *gameObject.QueryComponent<T>();
+    }
+    static Transform& TransformOf(const Kolvi::Component& component) { return *component.GetGameObject().QueryTransform(); }
+    static physicskit::Shape& ShapeOf(const Collider& collider)
+    {
+        EXPECT_NE(collider.GetShape(), nullptr);
+        return *collider.GetShape();
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterPhysicsTestClasses};
+    PhysicsManager* m_Manager = nullptr;
+};
+
+// The kit steps of the tests.
+constexpr float kTestStepLength = 0.02f;
+inline void StepKitScene(int count = 1)
+{
+    CompletionTask task;
+    for (int step = 0; step < count; ++step)
+        task.SimulateAndFetch(*GetKitScene(), kTestStepLength);
+}
 
 // A static floor and a column of falling boxes in the main scene, released on destruction.
 class FallingBoxes

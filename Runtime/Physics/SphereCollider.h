@@ -1,25 +1,39 @@
 #pragma once
 // SphereCollider (class 135): a sphere of the game object's local space, centre and radius in local
-// units. In its least form: the ray queries meet boxes only so far.
+// units; the kit sphere takes the radius times the largest lossy scale component. The ray queries
+// meet boxes only so far.
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics/Collider.h"
 
 class SphereCollider : public Collider
 {
     KV_DECLARE_OBJECT_CLASS(SphereCollider, Collider)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     SphereCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
     const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    // With a shape, the pose follows.
+    void SetCenter(const Vector3f& center);
     float GetRadius() const { return m_Radius; }
-    // A negative radius is taken as its size.
+    // With a shape, the kit radius follows.
     void SetRadius(float radius);
+    // |radius × the largest |lossy scale| component|, at least 1e-5; a radius that is not finite
+    // counts as 0.
+    float GetScaledRadius() const;
+    // The centre's world point.
+    Vector3f GetGlobalCenter() const;
 
 protected:
     ~SphereCollider() override = default;
+    void Create(Rigidbody* ignore) override;
+    void ScaleChanged() override;
+    Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
 
 private:
-    Vector3f m_Center = Vector3f::zero;
     float m_Radius = 0.5f;
+    Vector3f m_Center = Vector3f::zero;
 };

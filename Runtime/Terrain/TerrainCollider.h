@@ -1,6 +1,6 @@
 #pragma once
-// The terrain's collider (class 154, a Collider). So far its class registration, its stored tree
-// collider switch (read also from data stored under its former name "m_CreateTreeColliders") and
+// The terrain's collider (class 154, a Collider). So far its class registration, the collider
+// base's stored fields, its stored tree collider switch (read also from data stored under its former name "m_CreateTreeColliders") and
 // its handler of "OnTerrainChanged", which records the change flags for the shape to follow.
 #include <cstdint>
 
@@ -28,6 +28,10 @@ public:
 
 protected:
     ~TerrainCollider() override = default;
+    // A terrain's shape is a height field, which the physics kit does not have: both log
+    // "unsupported" once and make no shape.
+    void Create(Rigidbody* ignore) override;
+    void ScaleChanged() override;
 
 private:
     bool m_EnableTreeColliders = true;

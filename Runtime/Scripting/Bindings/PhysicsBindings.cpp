@@ -1,9 +1,12 @@
-// The 3D physics calls: the collider's switch, the box's size, and the scene's ray queries over
-// the physics module's colliders. The boxes are never triggers, so a query's trigger mode changes
+// The 3D physics calls: the collider's switch and body, the box's size, the sphere's radius and
+// centre, the rigid body's settings, forces and moves, and the scene's ray queries over the
+// physics module's colliders. The boxes are never triggers, so a query's trigger mode changes
 // nothing yet.
 #include <vector>
 
 #include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Collisions.h"
@@ -22,6 +25,16 @@ void WriteHit(const RayQueryHit& found, KolviEngine::RaycastHit& hit)
     hit.m_Collider = static_cast<KolviEngine::Collider*>(ToScriptObject(found.collider));
 }
 
+Vector3f FromScript(const KolviEngine::Vector3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf FromScript(const KolviEngine::Quaternion& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
 Ray ToRay(const KolviEngine::Vector3& origin, const KolviEngine::Vector3& direction)
 {
     return Ray{Vector3f(origin.x, origin.y, origin.z), Vector3f(direction.x, direction.y, direction.z)};
@@ -36,6 +49,93 @@ bool ICALL_Collider_get_enabled(KolviEngine::Collider* self)
 void ICALL_Collider_set_enabled(KolviEngine::Collider* self, bool enabled)
 {
     RequireEngineObject<Collider>(self).SetEnabled(enabled);
+}
+
+KolviEngine::Rigidbody* ICALL_Collider_get_attachedRigidbody(KolviEngine::Collider* self)
+{
+    return static_cast<KolviEngine::Rigidbody*>(ToScriptObject(RequireEngineObject<Collider>(self).GetRigidbody()));
+}
+
+void ICALL_Rigidbody_INTERNAL_CALL_AddExplosionForce(KolviEngine::Rigidbody* self, float force,
+                                                    KolviEngine::Vector3* position, float radius,
+                                                    float upwardsModifier, KolviEngine::ForceMode mode)
+{
+    RequireEngineObject<Rigidbody>(self).AddExplosionForce(force, FromScript(*position), radius, upwardsModifier,
+                                                           int32_t(mode));
+}
+
+void ICALL_Rigidbody_INTERNAL_CALL_AddForce(KolviEngine::Rigidbody* self, KolviEngine::Vector3* force,
+                                           KolviEngine::ForceMode mode)
+{
+    RequireEngineObject<Rigidbody>(self).AddForce(FromScript(*force), int32_t(mode));
+}
+
+void ICALL_Rigidbody_INTERNAL_CALL_AddForceAtPosition(KolviEngine::Rigidbody* self, KolviEngine::Vector3* force,
+                                                     KolviEngine::Vector3* position, KolviEngine::ForceMode mode)
+{
+    RequireEngineObject<Rigidbody>(self).AddForceAtPosition(FromScript(*force), FromScript(*position), int32_t(mode));
+}
+
+void ICALL_Rigidbody_INTERNAL_CALL_MovePosition(KolviEngine::Rigidbody* self, KolviEngine::Vector3* position)
+{
+    RequireEngineObject<Rigidbody>(self).MovePosition(FromScript(*position));
+}
+
+void ICALL_Rigidbody_INTERNAL_CALL_MoveRotation(KolviEngine::Rigidbody* self, KolviEngine::Quaternion* rotation)
+{
+    RequireEngineObject<Rigidbody>(self).MoveRotation(FromScript(*rotation));
+}
+
+void ICALL_Rigidbody_INTERNAL_get_position(KolviEngine::Rigidbody* self, KolviEngine::Vector3* position)
+{
+    const Vector3f value = RequireEngineObject<Rigidbody>(self).GetPosition();
+    *position = KolviEngine::Vector3(value.x, value.y, value.z);
+}
+
+void ICALL_Rigidbody_INTERNAL_get_rotation(KolviEngine::Rigidbody* self, KolviEngine::Quaternion* rotation)
+{
+    const Quaternionf value = RequireEngineObject<Rigidbody>(self).GetRotation();
+    *rotation = KolviEngine::Quaternion(value.x, value.y, value.z, value.w);
+}
+
+void ICALL_Rigidbody_INTERNAL_set_angularVelocity(KolviEngine::Rigidbody* self, KolviEngine::Vector3* velocity)
+{
+    RequireEngineObject<Rigidbody>(self).SetAngularVelocity(FromScript(*velocity));
+}
+
+void ICALL_Rigidbody_INTERNAL_set_velocity(KolviEngine::Rigidbody* self, KolviEngine::Vector3* velocity)
+{
+    RequireEngineObject<Rigidbody>(self).SetVelocity(FromScript(*velocity));
+}
+
+float ICALL_Rigidbody_get_angularDrag(KolviEngine::Rigidbody* self)
+{
+    return RequireEngineObject<Rigidbody>(self).GetAngularDrag();
+}
+
+float ICALL_Rigidbody_get_drag(KolviEngine::Rigidbody* self)
+{
+    return RequireEngineObject<Rigidbody>(self).GetDrag();
+}
+
+bool ICALL_Rigidbody_get_isKinematic(KolviEngine::Rigidbody* self)
+{
+    return RequireEngineObject<Rigidbody>(self).GetIsKinematic();
+}
+
+void ICALL_Rigidbody_set_angularDrag(KolviEngine::Rigidbody* self, float drag)
+{
+    RequireEngineObject<Rigidbody>(self).SetAngularDrag(drag);
+}
+
+void ICALL_Rigidbody_set_drag(KolviEngine::Rigidbody* self, float drag)
+{
+    RequireEngineObject<Rigidbody>(self).SetDrag(drag);
+}
+
+void ICALL_Rigidbody_set_isKinematic(KolviEngine::Rigidbody* self, bool kinematic)
+{
+    RequireEngineObject<Rigidbody>(self).SetIsKinematic(kinematic);
 }
 
 // Only boxes answer: the other colliders have no shape of their own yet.
@@ -60,6 +160,27 @@ bool ICALL_Collider_INTERNAL_CALL_Internal_Raycast(KolviEngine::Collider* self, 
 void ICALL_BoxCollider_INTERNAL_set_size(KolviEngine::BoxCollider* self, KolviEngine::Vector3* size)
 {
     RequireEngineObject<BoxCollider>(self).SetSize(Vector3f(size->x, size->y, size->z));
+}
+
+void ICALL_SphereCollider_INTERNAL_get_center(KolviEngine::SphereCollider* self, KolviEngine::Vector3* center)
+{
+    const Vector3f& value = RequireEngineObject<SphereCollider>(self).GetCenter();
+    *center = KolviEngine::Vector3(value.x, value.y, value.z);
+}
+
+void ICALL_SphereCollider_INTERNAL_set_center(KolviEngine::SphereCollider* self, KolviEngine::Vector3* center)
+{
+    RequireEngineObject<SphereCollider>(self).SetCenter(Vector3f(center->x, center->y, center->z));
+}
+
+float ICALL_SphereCollider_get_radius(KolviEngine::SphereCollider* self)
+{
+    return RequireEngineObject<SphereCollider>(self).GetRadius();
+}
+
+void ICALL_SphereCollider_set_radius(KolviEngine::SphereCollider* self, float radius)
+{
+    RequireEngineObject<SphereCollider>(self).SetRadius(radius);
 }
 
 bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3* origin, KolviEngine::Vector3* direction,

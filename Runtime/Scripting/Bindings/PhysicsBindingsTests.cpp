@@ -1,7 +1,8 @@
 // The 3D ray queries over box colliders through their internal calls: a scaled and turned box met
 // at the right distance, point and face normal; rays that start inside, stop short, have no
 // direction or pass beside; disabled colliders, inactive objects and masked layers left out; the
-// nearest of two, all of them, one collider asked alone, and the size set through the twin.
+// nearest of two, all of them, one collider asked alone, and the size set through the twin; the
+// sphere's and the rigid body's rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,11 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -42,6 +47,8 @@ protected:
     static void RegisterClasses(ClassRegistry& registry)
     {
         RegisterScriptingClasses(registry);
+        // The manager's class start-up starts the physics kit.
+        RegisterPhysicsManagerClasses(registry);
         RegisterPhysicsClasses(registry);
     }
     // A box of the size at the position, its object scaled and turned about y.
@@ -154,7 +161,7 @@ TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
     NewBox(Vector3f(0, 0, 3), Vector3f(1, 1, 1));
     KE::Vector3 size(-4, 2, 2);
     Calls::BoxCollider_INTERNAL_set_size(static_cast<KE::BoxCollider*>(TwinOf(box)), &size);
-    EXPECT_EQ(box.GetSize(), Vector3f(4, 2, 2)) << "a negative extent is taken as its size";
+    EXPECT_EQ(box.GetSize(), Vector3f(-4, 2, 2)) << "stored as given; the box spans its absolute value";
     KE::Ray ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1));
     KE::RaycastHit hit;
     ASSERT_TRUE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(box), &ray, &hit, 100));
@@ -165,3 +172,49 @@ TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
 }
 
 } // namespace
+
+TEST_F(PhysicsBindingsTest, ASpheresRadiusAndCentreRoundTripThroughTheTwin)
+{
+    Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform", "SphereCollider"});
+    SphereCollider& sphere = *ball.QueryComponent<SphereCollider>();
+    auto* twin = static_cast<KE::SphereCollider*>(TwinOf(sphere));
+    Calls::SphereCollider_set_radius(twin, -2.5f);
+    EXPECT_EQ(sphere.GetRadius(), -2.5f);
+    EXPECT_EQ(Calls::SphereCollider_get_radius(twin), -2.5f);
+    KE::Vector3 center(1, 2, 3);
+    Calls::SphereCollider_INTERNAL_set_center(twin, &center);
+    EXPECT_EQ(sphere.GetCenter(), Vector3f(1, 2, 3));
+    KE::Vector3 read;
+    Calls::SphereCollider_INTERNAL_get_center(twin, &read);
+    EXPECT_EQ(read.x, 1.0f);
+    EXPECT_EQ(read.y, 2.0f);
+    EXPECT_EQ(read.z, 3.0f);
+}
+
+TEST_F(PhysicsBindingsTest, TheBodysRowsReachItsActorAndADestroyedBodyRaisesTheNullReference)
+{
+    Kolvi::GameObject& crate = CreateGameObject("Crate", {"Transform", "BoxCollider", "Rigidbody"});
+    Kolvi::GameObject& wall = CreateGameObject("Wall", {"Transform", "BoxCollider"});
+    Rigidbody& body = *crate.QueryComponent<Rigidbody>();
+    auto* twin = static_cast<KE::Rigidbody*>(ToScriptObject(&body));
+    EXPECT_EQ(Calls::Collider_get_attachedRigidbody(TwinOf(*crate.QueryComponent<BoxCollider>())), twin);
+    EXPECT_EQ(Calls::Collider_get_attachedRigidbody(TwinOf(*wall.QueryComponent<BoxCollider>())), nullptr);
+
+    body.SetPosition(Vector3f(1, 2, 3));
+    KE::Vector3 position;
+    Calls::Rigidbody_INTERNAL_get_position(twin, &position);
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(position.y, 2.0f);
+    EXPECT_EQ(position.z, 3.0f);
+    KE::Vector3 velocity(0, 0, 2);
+    Calls::Rigidbody_INTERNAL_set_velocity(twin, &velocity);
+    EXPECT_EQ(body.GetVelocity(), Vector3f(0, 0, 2));
+    Calls::Rigidbody_set_drag(twin, 0.5f);
+    EXPECT_FLOAT_EQ(Calls::Rigidbody_get_drag(twin), 0.5f);
+    Calls::Rigidbody_set_isKinematic(twin, true);
+    EXPECT_TRUE(Calls::Rigidbody_get_isKinematic(twin));
+
+    DestroyGameObjectHierarchy(crate);
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::Rigidbody_INTERNAL_set_velocity(twin, &velocity); }),
+              "System.NullReferenceException");
+}
