@@ -298,6 +298,16 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesAndMovesBatchesLikeAWholeRe
         Transform& transform = *scene.renderers[renderer]->GetGameObject().QueryTransform();
         transform.SetLocalPosition(transform.GetLocalPosition() + offset);
     };
+    // The first count drawn quads past the one with a pop instruction moved a little each, which
+    // keeps every overlap.
+    const auto moveEach = [&](Scene& scene, int32_t count) {
+        for (size_t renderer = 1; count > 0; ++renderer)
+            if (renderer != 8 && renderer != 9)
+            {
+                moveBy(scene, renderer, Vector3f(0.5f, 0.5f, 0.0f));
+                --count;
+            }
+    };
     // A material identifier that a material takes again after the one first made under it went.
     constexpr int32_t kComingBackMaterialID = 424242;
     const Case cases[] = {
@@ -331,6 +341,8 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesAndMovesBatchesLikeAWholeRe
              moveBy(scene, 14, Vector3f(-1.0f, 2.0f, 0.0f));
          },
          2},
+        {"sixteen quads moved by half a unit", [&](Scene& scene) { moveEach(scene, 16); }, 16},
+        {"seventeen quads moved by half a unit", [&](Scene& scene) { moveEach(scene, 17); }, -1},
         {"a move onto other quads", [&](Scene& scene) { moveBy(scene, 6, Vector3f(25.0f, 0.0f, 0.0f)); }, -1, nullptr, false, true},
         {"the first quad moved over the middle", [&](Scene& scene) { moveBy(scene, 0, Vector3f(65.0f, 35.0f, 0.0f)); }, -1},
         {"a move off every other quad", [&](Scene& scene) { moveBy(scene, 23, Vector3f(400.0f, 300.0f, 0.0f)); }, -1, nullptr, false, true},

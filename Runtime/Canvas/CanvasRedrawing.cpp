@@ -8,6 +8,10 @@ namespace canvasbatching
 {
 namespace
 {
+// Each moved entry is tested against every entry: past this many (a scrolled list, a moved parent)
+// a whole rebuild costs less.
+constexpr uint32_t kMaxMovedEntries = 16;
+
 // Compared byte by byte, so it has no padding.
 static_assert(sizeof(CanvasDrawEntry) == 17 * sizeof(int32_t));
 
@@ -41,10 +45,11 @@ bool OverlapsStay(const CanvasDrawEntry* entries, uint32_t count, uint32_t moved
 // draws, their order, the batches and the indices stay. False when a whole rebuild is needed:
 // other inputs changed, a redrawn element may appear or vanish (its colour's alpha, its bounds),
 // a material drawn or dropped changed its liveness, an entry's state other than its rectangle
-// changed (a clip, leaving the plane) or a move changed what an entry overlaps. Moves are taken
-// one entry at a time, each checked against the entries as the ones before left them, so the
-// overlaps at the end are those at the start. Entries and items looked at before a later one
-// failed may have changed already; the whole rebuild builds every one anew.
+// changed (a clip, leaving the plane), a move changed what an entry overlaps, or more entries
+// moved than are worth testing one by one. Moves are taken one entry at a time, each checked
+// against the entries as the ones before left them, so the overlaps at the end are those at the
+// start. Entries and items looked at before a later one failed may have changed already; the
+// whole rebuild builds every one anew.
 bool ScheduleRedrawing(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device)
 {
     CanvasKeptGeometry& kept = data.kept;
@@ -61,7 +66,7 @@ bool ScheduleRedrawing(CanvasBatchData& data, const CanvasElementList& list, con
     const ColorRGBAf tint = TintOf(job);
     // The sort made one record per visible entry.
     const uint32_t entryCount = uint32_t(data.sortRecords.size());
-    bool moved = false;
+    uint32_t movedEntries = 0;
     for (const int32_t index : list.redrawn)
     {
         if (index < 0 || uint32_t(index) >= inputs.elementCount)
@@ -97,13 +102,12 @@ bool ScheduleRedrawing(CanvasBatchData& data, const CanvasElementList& list, con
             }
             if (std::memcmp(&entry, &keptEntry, sizeof(entry)) != 0)
             {
-                if (!OverlapsStay(data.entries.data(), entryCount, at, entry))
+                if (++movedEntries > kMaxMovedEntries || !OverlapsStay(data.entries.data(), entryCount, at, entry))
                 {
                     stays = false;
                     return;
                 }
                 keptEntry = entry;
-                moved = true;
             }
             BuildItem(element, subMesh, tint, job.linearColorSpace, data.items[at]);
             kept.redrawnItems.push_back(at);
@@ -112,7 +116,7 @@ bool ScheduleRedrawing(CanvasBatchData& data, const CanvasElementList& list, con
         if (!stays)
             return false;
     }
-    if (moved)
+    if (movedEntries > 0)
     {
         // The bounds of what is drawn, as the prepare job takes them.
         job.bounds = MinMaxAABB{};
