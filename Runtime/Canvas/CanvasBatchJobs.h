@@ -35,8 +35,14 @@ template <class A, class B>
     return a.maxX > b.minX && a.maxY > b.minY && a.minX < b.maxX && a.minY < b.maxY;
 }
 
-// The box grown to hold another (an empty one adds nothing).
-void Union(MinMaxAABB& into, const MinMaxAABB& box);
+// The box grown to hold another (an empty one adds nothing). Inline in the loops over the elements.
+[[gnu::always_inline]] inline void Union(MinMaxAABB& into, const MinMaxAABB& box)
+{
+    if (!box.IsValid())
+        return;
+    into.Encapsulate(box.m_Min);
+    into.Encapsulate(box.m_Max);
+}
 
 // Whether a material is live, remembered for the last one asked about: neighbouring elements
 // mostly share their material, and a look-up in the identifier map is costly beside the rest.
