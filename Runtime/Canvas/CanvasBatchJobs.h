@@ -2,7 +2,7 @@
 // What the batching jobs share among their files: the visibility test of an element's draws, the
 // colours an item takes, the mesh-reference pass, and each job's entry point. The jobs' files each
 // own one step (CanvasDrawPreparing, CanvasDepthGrid, CanvasDrawSorting, CanvasBatchBuilding,
-// CanvasVertexWriting, CanvasBufferUpload, CanvasRecolouring); CanvasBatching.cpp schedules them.
+// CanvasVertexWriting, CanvasBufferUpload, CanvasRedrawing); CanvasBatching.cpp schedules them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +26,22 @@ inline constexpr uint32_t kPrefetchDistance = 32;
         if (!std::isfinite(box.m_Min[axis]) || !std::isfinite(box.m_Max[axis]))
             return false;
     return true;
+}
+
+// Two rectangles in the plane (entries or grid members) overlap, edges touching not counted.
+template <class A, class B>
+[[gnu::always_inline]] inline bool RectanglesOverlap(const A& a, const B& b)
+{
+    return a.maxX > b.minX && a.maxY > b.minY && a.minX < b.maxX && a.minY < b.maxY;
+}
+
+// The box grown to hold another (an empty one adds nothing). Inline in the loops over the elements.
+[[gnu::always_inline]] inline void Union(MinMaxAABB& into, const MinMaxAABB& box)
+{
+    if (!box.IsValid())
+        return;
+    into.Encapsulate(box.m_Min);
+    into.Encapsulate(box.m_Max);
 }
 
 // Whether a material is live, remembered for the last one asked about: neighbouring elements
@@ -126,7 +142,10 @@ void ChangeMeshReferences(const CanvasDrawItem* items, uint32_t count, Change ch
 }
 
 // The prepare job's batches (CanvasDrawPreparing.cpp): each batch of elements writes its visible
-// draws, and the combine step closes the gaps between the batches.
+// draws, and the combine step closes the gaps between the batches. An entry and an item built from
+// one of an element's visible draws.
+void BuildEntry(const CanvasElement& element, int32_t materialID, const SubMesh& subMesh, CanvasDrawEntry& entry);
+void BuildItem(const CanvasElement& element, const SubMesh& subMesh, const ColorRGBAf& tint, bool linear, CanvasDrawItem& item);
 void PrepareJob(void* userData, unsigned batchIndex);
 void CombinePrepared(void* userData);
 // Each entry's depth on the depth grid (CanvasDepthGrid.cpp); the sort records in element order.
@@ -136,15 +155,15 @@ void SortJob(void* userData);
 // Batches and sub-batches cut from the sorted entries (CanvasBatchBuilding.cpp).
 void BuildBatchesJob(void* userData);
 // The geometry jobs (CanvasVertexWriting.cpp): every item's vertices and indices into the buffers,
-// or, after colour changes alone, the recoloured items' vertices into the kept geometry and all of
-// it into the buffers.
+// or, after colour changes and moves alone, the redrawn items' vertices into the kept geometry and
+// all of it into the buffers.
 void GeometryJob(GeometryJobOutput& output, void* userData);
-void RecolourGeometryJob(GeometryJobOutput& output, void* userData);
+void RedrawGeometryJob(GeometryJobOutput& output, void* userData);
 // The declaration and the two buffers made for the device and grown to this rebuild's totals
 // (CanvasBufferUpload.cpp).
 void PrepareCanvasBuffers(CanvasBatchData& data, GfxDevice& device, uint32_t vertexTotal, uint32_t indexTotal);
 // Schedules the geometry job that writes this frame's buffers (CanvasBufferUpload.cpp).
 void ScheduleGeometry(CanvasBatchData& data, GfxDevice& device, GeometryJobFunction function);
-// Only the recoloured elements rewritten, when that is all that changed (CanvasRecolouring.cpp).
-bool ScheduleRecolouring(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device);
+// Only the recoloured and moved elements rewritten, when that is all that changed (CanvasRedrawing.cpp).
+bool ScheduleRedrawing(CanvasBatchData& data, const CanvasElementList& list, const CanvasGeometryInputs& inputs, GfxDevice& device);
 }  // namespace canvasbatching

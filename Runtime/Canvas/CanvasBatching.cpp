@@ -61,8 +61,7 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data)
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue)
 {
     WaitForCanvasBatchJobs(data);
-    // Only a recolouring names the items it rewrites.
-    data.kept.recolouredItems.clear();
+    data.kept.redrawnItems.clear();
     const CanvasElementList& list = *request.elements;
     CanvasGeometryInputs inputs;
     inputs.elements = list.elements.data();
@@ -76,8 +75,10 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
     inputs.bucketSize = request.bucketSize;
     inputs.minimumCell = request.minimumCell;
     inputs.device = &device;
-    if (data.device == &device && canvasbatching::ScheduleRecolouring(data, list, inputs, device))
+    if (data.device == &device && canvasbatching::ScheduleRedrawing(data, list, inputs, device))
         return;
+    // Only a redrawing names the items it rewrites.
+    data.kept.redrawnItems.clear();
     data.kept.complete = false;
     data.batches.clear();
     data.usedSubBatches = 0;
@@ -101,11 +102,11 @@ void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& req
     job.minimumCell = inputs.minimumCell;
     job.tint = inputs.tint;
     job.linearColorSpace = inputs.linearColorSpace;
-    // A canvas being recoloured keeps this rebuild's geometry, so that the next recolouring
-    // rewrites only what changed.
+    // A canvas being recoloured or moved about keeps this rebuild's geometry, so that the next
+    // redrawing rewrites only what changed.
     CanvasKeptGeometry& kept = data.kept;
     kept.inputs = inputs;
-    kept.keep = !list.recoloured.empty();
+    kept.keep = !list.redrawn.empty();
     if (kept.keep)
     {
         kept.vertices.resize(vertexTotal);

@@ -188,10 +188,10 @@ struct CanvasGeometryInputs
     bool operator==(const CanvasGeometryInputs&) const = default;
 };
 
-// A canvas's last geometry, kept while its elements are being recoloured. A rebuild after colour
-// changes alone has the same visible draws, order, batches and indices: it rewrites only the
-// recoloured elements' vertices here and hands the whole of it to the device (a buffer is
-// written whole, since mapping it may drop what it held).
+// A canvas's last geometry, kept while its elements are being recoloured or moved. A rebuild after
+// colour changes and moves that change no overlap has the same visible draws, order, batches and
+// indices: it rewrites only the redrawn elements' vertices here and hands the whole of it to the
+// device (a buffer is written whole, since mapping it may drop what it held).
 struct CanvasKeptGeometry
 {
     std::vector<UIVertex> vertices;
@@ -200,8 +200,8 @@ struct CanvasKeptGeometry
     std::vector<CanvasElementDraws> elementDraws;
     // Per item (element order): the first vertex it wrote.
     std::vector<uint32_t> itemFirstVertex;
-    // The items a recolouring rewrites.
-    std::vector<uint32_t> recolouredItems;
+    // The items a redrawing rewrites.
+    std::vector<uint32_t> redrawnItems;
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     // This rebuild keeps its geometry (set when it is scheduled).
@@ -259,9 +259,10 @@ struct CanvasBatchRequest
 
 // Waits for last frame's geometry job, resets the batches, grows the buffers and schedules this
 // frame's jobs on the queue (all of them at once on this thread without one). Nothing is scheduled
-// for no elements, vertices or indices. When only colours changed since a rebuild that kept its
-// geometry, only a geometry job is scheduled: it rewrites the recoloured elements' vertices and
-// writes the buffers from the kept geometry. The caller empties the list's recoloured elements.
+// for no elements, vertices or indices. When only colours and places changed since a rebuild that
+// kept its geometry, and no move changed what overlaps what, only a geometry job is scheduled: it
+// rewrites the redrawn elements' vertices and writes the buffers from the kept geometry. The
+// caller empties the list's redrawn elements.
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue);
 // Waits for the batch-build fence.
 void SyncCanvasBatchJobs(CanvasBatchData& data);

@@ -64,7 +64,7 @@ TEST_F(CanvasBatchingTest, ARecolouringOnWorkersWritesWhatAWholeRebuildWrites)
     renderers[10]->SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
     renderers[2999]->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 0.5f));
     const CanvasBatchData& recoloured = Batch(canvas);
-    EXPECT_EQ(recoloured.kept.recolouredItems.size(), 2u);
+    EXPECT_EQ(recoloured.kept.redrawnItems.size(), 2u);
     const std::vector<uint8_t> vertexBytes = RecordingGfxDevice::GetBufferBytes(*recoloured.vertexBuffer);
     const std::vector<uint8_t> indexBytes = RecordingGfxDevice::GetBufferBytes(*recoloured.indexBuffer);
     canvas.MarkForReorderAndRebuild();

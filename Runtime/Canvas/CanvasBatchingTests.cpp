@@ -149,6 +149,8 @@ struct BatchingResult
     std::vector<float> sheetFloats;
     std::vector<uint32_t> sheetNamesAndTextures;
     std::vector<uint8_t> vertexBytes, indexBytes;
+    // The bounds of what is drawn: minimum, then maximum.
+    std::vector<float> bounds;
     bool operator==(const BatchingResult&) const = default;
 };
 
@@ -184,6 +186,8 @@ BatchingResult ResultOf(const CanvasBatchData& data)
     }
     result.vertexBytes = RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer);
     result.indexBytes = RecordingGfxDevice::GetBufferBytes(*data.indexBuffer);
+    for (const Vector3f& corner : {data.bounds.m_Min, data.bounds.m_Max})
+        result.bounds.insert(result.bounds.end(), {corner.x, corner.y, corner.z});
     return result;
 }
 
@@ -261,10 +265,12 @@ TEST_F(CanvasBatchingTest, ACanvasRebuiltAfterItsContentChangedBatchesLikeANewCa
     EXPECT_TRUE(reused.indexBytes == made.indexBytes);
 }
 
-// A rebuild after colour changes alone rewrites only the recoloured elements' vertices in the
-// geometry kept from the rebuild before: whatever changed, the canvas batches exactly as a whole
-// rebuild of the same content does, and where only colours changed only their items were written.
-TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
+// A rebuild after colour changes and moves alone rewrites only the redrawn elements' vertices in
+// the geometry kept from the rebuild before: whatever changed, the canvas batches exactly as a
+// whole rebuild of the same content does, and where only colours changed, or moves that leave
+// every overlap as it was, only their items were written. A move onto other quads or off them
+// changes depths and the order, and takes a whole rebuild.
+TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesAndMovesBatchesLikeAWholeRebuild)
 {
     struct Scene
     {
@@ -276,15 +282,32 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
     {
         const char* name;
         std::function<void(Scene&)> change;
-        // Items rewritten by a recolouring; -1 for a whole rebuild.
-        int32_t recolouredItems;
+        // Items rewritten by a redrawing; -1 for a whole rebuild (which names none).
+        int32_t redrawnItems;
         // Run before the rebuild that keeps the geometry.
         std::function<void(Scene&)> before = nullptr;
         // The whole rebuild compared with keeps the elements as they are (an inactive renderer's
         // stays until a re-ordering).
         bool wholeKeepsOrder = false;
+        // The change moves draws to other depths or places in the order (a move that changes
+        // what overlaps what need not).
+        bool reorders = false;
     };
     const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+    const auto moveBy = [](Scene& scene, size_t renderer, const Vector3f& offset) {
+        Transform& transform = *scene.renderers[renderer]->GetGameObject().QueryTransform();
+        transform.SetLocalPosition(transform.GetLocalPosition() + offset);
+    };
+    // The first count drawn quads past the one with a pop instruction moved a little each, which
+    // keeps every overlap.
+    const auto moveEach = [&](Scene& scene, int32_t count) {
+        for (size_t renderer = 1; count > 0; ++renderer)
+            if (renderer != 8 && renderer != 9)
+            {
+                moveBy(scene, renderer, Vector3f(0.5f, 0.5f, 0.0f));
+                --count;
+            }
+    };
     // A material identifier that a material takes again after the one first made under it went.
     constexpr int32_t kComingBackMaterialID = 424242;
     const Case cases[] = {
@@ -305,10 +328,34 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
          1},
         {"an element vanishes", [&](Scene& scene) { scene.renderers[4]->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f)); }, -1},
         {"an element appears", [&](Scene& scene) { scene.renderers[9]->SetColor(orange); }, -1},
-        {"a colour and a move",
+        {"a colour and a move that keeps what the quad overlaps",
          [&](Scene& scene) {
              scene.renderers[5]->SetColor(orange);
-             scene.renderers[6]->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
+             moveBy(scene, 6, Vector3f(3.0f, 4.0f, 0.0f));
+         },
+         2},
+        {"a move of a renderer with a pop instruction", [&](Scene& scene) { moveBy(scene, 0, Vector3f(2.0f, 3.0f, 0.0f)); }, 2},
+        {"two moves and the canvas's bounds grow",
+         [&](Scene& scene) {
+             moveBy(scene, 23, Vector3f(5.0f, 5.0f, 0.0f));
+             moveBy(scene, 14, Vector3f(-1.0f, 2.0f, 0.0f));
+         },
+         2},
+        {"sixteen quads moved by half a unit", [&](Scene& scene) { moveEach(scene, 16); }, 16},
+        {"seventeen quads moved by half a unit", [&](Scene& scene) { moveEach(scene, 17); }, -1},
+        {"a move onto other quads", [&](Scene& scene) { moveBy(scene, 6, Vector3f(25.0f, 0.0f, 0.0f)); }, -1, nullptr, false, true},
+        {"the first quad moved over the middle", [&](Scene& scene) { moveBy(scene, 0, Vector3f(65.0f, 35.0f, 0.0f)); }, -1},
+        {"a move off every other quad", [&](Scene& scene) { moveBy(scene, 23, Vector3f(400.0f, 300.0f, 0.0f)); }, -1, nullptr, false, true},
+        {"a move that leaves two quads touching edge to edge only",
+         [&](Scene& scene) { moveBy(scene, 7, Vector3f(10.0f, 0.0f, 0.0f)); }, -1, nullptr, false, true},
+        {"a move off the canvas plane", [&](Scene& scene) { moveBy(scene, 6, Vector3f(3.0f, 4.0f, 0.5f)); }, -1, nullptr, false, true},
+        {"a move to a place that is not finite",
+         [&](Scene& scene) { moveBy(scene, 6, Vector3f(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f)); }, -1},
+        {"a move and a clip",
+         [&](Scene& scene) {
+             moveBy(scene, 6, Vector3f(3.0f, 4.0f, 0.0f));
+             const float clip[4] = {0.0f, 0.0f, 100.0f, 100.0f};
+             scene.renderers[6]->EnableRectClipping(clip);
          },
          -1},
         {"a colour and a sibling order change",
@@ -405,26 +452,30 @@ TEST_F(CanvasBatchingTest, ARebuildAfterColourChangesBatchesLikeAWholeRebuild)
             c.before(scene);
         // The first recolouring keeps its geometry.
         scene.renderers[1]->SetColor(kWhite);
-        Batch(*scene.canvas);
+        const BatchingResult kept = ResultOf(Batch(*scene.canvas));
         c.change(scene);
         CanvasBatchData& data = Batch(*scene.canvas);
-        if (c.recolouredItems >= 0)
-        {
-            EXPECT_EQ(data.kept.recolouredItems.size(), size_t(c.recolouredItems));
-        }
-        const BatchingResult recoloured = ResultOf(data);
+        EXPECT_EQ(data.kept.redrawnItems.size(), size_t(std::max(c.redrawnItems, 0)));
+        const BatchingResult redrawn = ResultOf(data);
         if (c.wholeKeepsOrder)
             scene.canvas->GetElementList().Mark(CanvasElementList::kRebuildBatches);
         else
             scene.canvas->MarkForReorderAndRebuild();
         const BatchingResult whole = ResultOf(Batch(*scene.canvas));
         EXPECT_GT(whole.ranges.size() / 4, 3u);
-        EXPECT_EQ(recoloured.order, whole.order);
-        EXPECT_EQ(recoloured.batches, whole.batches);
-        EXPECT_EQ(recoloured.ranges, whole.ranges);
-        EXPECT_EQ(recoloured.sheetFloats, whole.sheetFloats);
-        EXPECT_TRUE(recoloured.vertexBytes == whole.vertexBytes);
-        EXPECT_TRUE(recoloured.indexBytes == whole.indexBytes);
+        EXPECT_EQ(redrawn.order, whole.order);
+        EXPECT_EQ(redrawn.depths, whole.depths);
+        EXPECT_EQ(redrawn.batches, whole.batches);
+        EXPECT_EQ(redrawn.ranges, whole.ranges);
+        EXPECT_EQ(redrawn.sheetFloats, whole.sheetFloats);
+        EXPECT_EQ(redrawn.sheetNamesAndTextures, whole.sheetNamesAndTextures);
+        EXPECT_TRUE(redrawn.vertexBytes == whole.vertexBytes);
+        EXPECT_TRUE(redrawn.indexBytes == whole.indexBytes);
+        EXPECT_EQ(redrawn.bounds, whole.bounds);
+        if (c.reorders)
+        {
+            EXPECT_TRUE(redrawn.order != kept.order || redrawn.depths != kept.depths);
+        }
         // Hierarchies first: a case's canvas group tells the renderers below it when it goes.
         DestroyRootHierarchies();
         DestroyAllLiveObjects();

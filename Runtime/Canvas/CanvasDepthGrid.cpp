@@ -14,11 +14,6 @@ constexpr double kMaxGridCellsPerAxis = 256.0;
 // on average, which bounds the grid's member pool.
 constexpr double kMaxCellsPerFlatEntry = 16.0;
 
-bool Overlaps(const CanvasDrawEntry& a, const CanvasDepthGridMember& b)
-{
-    return a.maxX > b.minX && a.maxY > b.minY && a.minX < b.maxX && a.minY < b.maxY;
-}
-
 // Empties the grid for cellCount cells.
 void ResetDepthGrid(CanvasDepthGrid& grid, size_t cellCount)
 {
@@ -147,7 +142,7 @@ void AssignCanvasDepths(CanvasBatchData& data)
                 for (int32_t m = place.firstMember; m >= 0; m = members[m].next)
                 {
                     const CanvasDepthGridMember& member = members[m];
-                    if (!Overlaps(entry, member))
+                    if (!RectanglesOverlap(entry, member))
                         continue;
                     const CanvasDrawEntry& other = entries[member.entry];
                     if (member.depth > greatest)

@@ -7,14 +7,6 @@
 
 namespace canvasbatching
 {
-void Union(MinMaxAABB& into, const MinMaxAABB& box)
-{
-    if (!box.IsValid())
-        return;
-    into.Encapsulate(box.m_Min);
-    into.Encapsulate(box.m_Max);
-}
-
 void BuildEntry(const CanvasElement& element, int32_t materialID, const SubMesh& subMesh, CanvasDrawEntry& entry)
 {
     entry.materialID = materialID;

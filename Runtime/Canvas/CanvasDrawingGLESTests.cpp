@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Canvas/CanvasTestSupport.h"
@@ -192,6 +193,29 @@ TEST_F(CanvasDrawingGLESTest, AnOverlayQuadCoversItsPixelsOnly)
     ExpectPixelNear(At(5, 5), kBlack);
     ExpectPixelNear(At(120, 60), kBlack);
     EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, kScreen, kScreen}));
+}
+
+// A quad moved over another it still overlaps is redrawn from the kept geometry (only its own
+// vertices rewritten) and lands where it went, still on top, uncovering what it left.
+TEST_F(CanvasDrawingGLESTest, AQuadMovedOverOneItStillOverlapsIsDrawnWhereItWentAndStaysOnTop)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Quad(canvas, Rectf(10, 10, 100, 100), kRedColour);
+    CanvasRenderer& green = Quad(canvas, Rectf(60, 60, 100, 100), kGreenColour);
+    DrawFrame();
+    // A colour set again: the canvas keeps its geometry for what follows.
+    green.SetColor(kGreenColour);
+    DrawFrame();
+    Transform& moved = TransformOf(green);
+    moved.SetLocalPosition(moved.GetLocalPosition() + Vector3f(20.0f, 0.0f, 0.0f));
+    DrawFrame();
+    EXPECT_EQ(canvas.GetBatchData().kept.redrawnItems.size(), 1u);
+    ExpectPixelNear(At(70, 100), kRed);
+    ExpectPixelNear(At(100, 100), kGreen);
+    ExpectPixelNear(At(170, 100), kGreen);
+    ExpectPixelNear(At(100, 40), kRed);
+    ExpectPixelNear(At(190, 100), kBlack);
+    ExpectPixelNear(At(5, 5), kBlack);
 }
 
 TEST_F(CanvasDrawingGLESTest, TheGreyableUIShaderDrawsItsColourUntilItsGreyTurnsItToItsLuminance)

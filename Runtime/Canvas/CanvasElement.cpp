@@ -39,13 +39,13 @@ void CanvasElementList::Detach(CanvasElementHandle& handle)
     Mark(kReorderAndRebuild);
 }
 
-void CanvasElementList::NoteRecoloured(int32_t elementIndex)
+void CanvasElementList::NoteRedrawn(int32_t elementIndex)
 {
     flags = uint16_t(flags | kRebuildBatches);
-    if (!recoloured.empty() && recoloured.back() == elementIndex)
+    if (!redrawn.empty() && redrawn.back() == elementIndex)
         return;
-    if (recoloured.size() < elements.size())
-        recoloured.push_back(elementIndex);
+    if (redrawn.size() < elements.size())
+        redrawn.push_back(elementIndex);
     else
         NoteContentChanged();
 }
@@ -69,7 +69,7 @@ void CanvasElementList::ReleaseStorage()
     DetachAll();
     handles.shrink_to_fit();
     elements.shrink_to_fit();
-    std::vector<int32_t>().swap(recoloured);
+    std::vector<int32_t>().swap(redrawn);
 }
 
 void SetCanvasBounds(CanvasElement& element)

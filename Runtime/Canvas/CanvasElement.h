@@ -95,11 +95,11 @@ public:
         NoteContentChanged();
     }
     bool IsMarked(uint16_t bits) const { return (flags & bits) != 0; }
-    // The element's colour, and nothing else of it, was changed: marks a rebuild that may rewrite
-    // only the recoloured elements' vertices.
-    void NoteRecoloured(int32_t elementIndex);
-    // Something of the elements other than a colour changed (or a mesh record they read was
-    // refilled): the next rebuild is a whole one.
+    // The element's colour or its place, and nothing else of it, was changed: marks a rebuild that
+    // may rewrite only the redrawn elements' vertices.
+    void NoteRedrawn(int32_t elementIndex);
+    // Something of the elements other than a colour or a place changed (or a mesh record they
+    // read was refilled): the next rebuild is a whole one.
     void NoteContentChanged() { ++contentVersion; }
 
     Matrix4x4f rootMatrix = Matrix4x4f::identity;
@@ -108,11 +108,12 @@ public:
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     uint16_t flags = 0;
-    // Moves on with every change of the elements but a recolouring.
+    // Moves on with every change of the elements but a redrawing.
     uint32_t contentVersion = 0;
-    // The elements recoloured since the last batching (none twice in a row; at most as many as
-    // there are elements, past that the content version moves on instead). The batching empties it.
-    std::vector<int32_t> recoloured;
+    // The elements recoloured or moved since the last batching (none twice in a row; at most as
+    // many as there are elements, past that the content version moves on instead). The batching
+    // empties it.
+    std::vector<int32_t> redrawn;
 };
 
 // Element bounds through the matrix: the box of the eight transformed corners, the rectangle pair

@@ -202,7 +202,7 @@ void CanvasManager::BatchCanvas(Canvas& canvas, bool rectRecomputed, float paren
         if (GfxDevice* device = CurrentGfxDevice())
         {
             ScheduleCanvasBatching(canvas.GetBatchData(), request, *device, GetJobQueue());
-            list.recoloured.clear();
+            list.redrawn.clear();
         }
         list.flags = uint16_t(list.flags & ~CanvasElementList::kRebuildBatches);
         canvas.SetBoundsDirtyUpwards();

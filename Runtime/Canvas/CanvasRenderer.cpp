@@ -527,14 +527,16 @@ void CanvasRenderer::SyncToElements()
         CopyToElement(list.ElementOf(m_PopHandle), true, dirty);
     const uint16_t alwaysRebuild = kDirtyIndex | kDirtyCull | kDirtyMesh | kDirtyLocalBounds | kDirtyColor |
                                    kDirtyGroupAlpha | kDirtyMaterials;
-    // A colour alone changes the vertices of this renderer's elements and nothing else the
-    // batching works out.
+    // A colour, or a move or clip of this renderer itself, may change only the vertices of its
+    // elements: the batching tells whether it changed anything else it works out (what overlaps
+    // what, a clip rectangle) and otherwise rewrites just their vertices.
     const uint16_t copied = uint16_t(dirty & ~(kDirtyForced | kDirtyRebuild));
-    if (copied == kDirtyColor)
+    const bool movedItself = (copied & kMovedBits) && (dirty & kDirtyRebuild) && (copied & ~(kMovedBits | kDirtyColor)) == 0;
+    if (copied == kDirtyColor || movedItself)
     {
-        list.NoteRecoloured(m_MainHandle.elementIndex);
+        list.NoteRedrawn(m_MainHandle.elementIndex);
         if (m_PopHandle.IsAttached() && m_PopHandle.list == &list)
-            list.NoteRecoloured(m_PopHandle.elementIndex);
+            list.NoteRedrawn(m_PopHandle.elementIndex);
     }
     else if ((dirty & alwaysRebuild) || ((dirty & kDirtyRebuild) && (dirty & kMovedBits)))
         list.Mark(CanvasElementList::kRebuildBatches);

@@ -397,17 +397,17 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
     job.entryCount = 0;
 }
 
-// After colour changes alone: the recoloured items' vertices rewritten in the kept geometry, and
-// all of it into the buffers.
-void RecolourGeometryJob(GeometryJobOutput& output, void* userData)
+// After colour changes and moves alone: the redrawn items' vertices rewritten in the kept
+// geometry, and all of it into the buffers.
+void RedrawGeometryJob(GeometryJobOutput& output, void* userData)
 {
     CanvasBatchData& data = *static_cast<CanvasBatchData*>(userData);
     CanvasKeptGeometry& kept = data.kept;
     CanvasVertexChannels channels;
-    for (const uint32_t at : kept.recolouredItems)
+    for (const uint32_t at : kept.redrawnItems)
         WriteItem(channels, data.items[at], data.job.linearColorSpace, kept.vertices.data() + kept.itemFirstVertex[at]);
     CopyKeptGeometry(kept, output);
-    for (const uint32_t at : kept.recolouredItems)
+    for (const uint32_t at : kept.redrawnItems)
         const_cast<SharedMeshData*>(data.items[at].meshData)->Release(kMemVertexData);
 }
 }  // namespace canvasbatching

@@ -1,6 +1,7 @@
-// A canvas rebuilt after one colour change (1,000 and 10,000 quads, four textures) beside its peer,
-// a plain loop that writes the same transformed vertices and indices; a whole rebuild after one
-// quad moved; and a frame in which nothing changed.
+// A canvas rebuilt after one colour change and after one quad moved (1,000 and 10,000 quads, four
+// textures) beside their peer, a plain loop that writes the same transformed vertices and indices;
+// a whole rebuild after a move that changes what the quad overlaps; and a frame in which nothing
+// changed.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,21 +28,38 @@ void BM_CanvasRebuildAfterOneColourChange(benchmark::State& state)
 }
 BENCHMARK(BM_CanvasRebuildAfterOneColourChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// A whole rebuild: one quad moved, which changes what the sort and the batches see.
-void BM_CanvasRebuildAfterOneMove(benchmark::State& state)
+// The first quad moved to and fro along x by the distance given among its neighbours, the canvas
+// rebuilt after each move.
+void MoveTheFirstQuadToAndFro(benchmark::State& state, float distance)
 {
     CanvasScene scene(int32_t(state.range(0)));
     Transform& moved = *scene.renderers[0]->GetGameObject().QueryTransform();
+    const Vector3f start = moved.GetLocalPosition();
     float x = 0.0f;
     for (auto _ : state)
     {
-        x = x > 0.5f ? 0.0f : 1.0f;
-        moved.SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        x = x > 0.0f ? 0.0f : distance;
+        moved.SetLocalPosition(start + Vector3f(x, 0.0f, 0.0f));
         scene.Frame();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
+
+// A move by one unit keeps what the quad overlaps (the next quad in its row and two in the next
+// row): only its vertices are rewritten.
+void BM_CanvasRebuildAfterOneMove(benchmark::State& state)
+{
+    MoveTheFirstQuadToAndFro(state, 1.0f);
+}
 BENCHMARK(BM_CanvasRebuildAfterOneMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A move by three quads' places changes what the quad overlaps: a whole rebuild, with the
+// overlap test that turns the redrawing down.
+void BM_CanvasRebuildAfterAMoveThatChangesOverlaps(benchmark::State& state)
+{
+    MoveTheFirstQuadToAndFro(state, 30.0f);
+}
+BENCHMARK(BM_CanvasRebuildAfterAMoveThatChangesOverlaps)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The peer: every quad's four vertices carried through its matrix with its colour, and its six
 // indices, written in order.
