@@ -32,7 +32,7 @@
 #include "Game/Hall/UI/Lobby/TableItem.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -253,12 +253,12 @@ protected:
     void SetUp() override
     {
         BundleWidgetTest::SetUp();
-        SetAudioManager(&m_Audio);
+        m_Audio = std::make_unique<AudioTesting::ScopedAudioManager>(&m_Devices);
     }
     void TearDown() override
     {
+        m_Audio.reset();
         BundleWidgetTest::TearDown();
-        SetAudioManager(nullptr);
     }
     // The clip's samples as the kit keeps them: the written floats through 16 bits.
     static std::vector<float> AsStored(const std::vector<float>& samples)
@@ -271,7 +271,7 @@ protected:
     }
 
     soundkit::CaptureDevices m_Devices;
-    AudioManager m_Audio{&m_Devices};
+    std::unique_ptr<AudioTesting::ScopedAudioManager> m_Audio;
 };
 
 TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAndPlaysFromASource)
@@ -315,13 +315,13 @@ TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAn
     ASSERT_NE(source, nullptr);
     source->SetAudioClip(clip);
     source->Play(0);
-    m_Audio.Update(0.05);
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.05);
+    (*m_Audio)->Update(0.1);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_FLOAT_EQ(source->GetTime(), 0.1f) << "the clip's own sound is what plays";
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.1);
     EXPECT_TRUE(source->IsPlaying());
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.1);
     EXPECT_FALSE(source->IsPlaying()) << "ended with the clip's 0.25 s";
 }
 

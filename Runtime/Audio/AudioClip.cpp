@@ -23,17 +23,17 @@ namespace {
 // headers.
 constexpr uint64_t kMaxStoredSoundBytes = uint64_t(soundkit::kWaveMaxDataBytes) + 4096;
 
-// Audio is off while no audio manager runs: clips then make and touch no sounds.
+// Audio is off while no audio manager runs or its kit is not started: clips then make and touch no sounds.
 soundkit::System* KitSystem()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager ? &manager->GetKitSystem() : nullptr;
+    return manager ? manager->GetKitSystem() : nullptr;
 }
 
 SoundManager* Sounds()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager ? &manager->GetSoundManager() : nullptr;
+    return manager ? manager->GetSoundManager() : nullptr;
 }
 
 } // namespace

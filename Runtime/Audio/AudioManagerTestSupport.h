@@ -1,0 +1,51 @@
+#pragma once
+// For tests: an audio manager of the test's own in the managers table for its scope, its settings
+// at their defaults (or as the test sets them before the start), over the test's capture devices,
+// started on the no-sound output unless the test names another.
+#include <string>
+
+#include "Host/SoundKit/CaptureDevice.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+namespace AudioTesting {
+
+class ScopedAudioManager
+{
+public:
+    struct Start
+    {
+        soundkit::OutputType output = soundkit::kOutputNoSound;
+        std::string path;
+    };
+    template <class Settings>
+    ScopedAudioManager(soundkit::CaptureDevices* devices, Settings settings, Start start = {})
+        : m_Manager(CreateObject<AudioManager>(kMemAudio))
+    {
+        m_Manager->Reset();
+        settings(*m_Manager);
+        m_Manager->SetCaptureDevices(devices);
+        m_Manager->SetKitOutput(start.output, start.path);
+        SetAudioManager(m_Manager);
+        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    explicit ScopedAudioManager(soundkit::CaptureDevices* devices = nullptr)
+        : ScopedAudioManager(devices, [](AudioManager&) {})
+    {
+    }
+    ~ScopedAudioManager()
+    {
+        SetAudioManager(nullptr);
+        Object::DestroySingle(m_Manager);
+    }
+    ScopedAudioManager(const ScopedAudioManager&) = delete;
+    ScopedAudioManager& operator=(const ScopedAudioManager&) = delete;
+
+    AudioManager* operator->() const { return m_Manager; }
+    AudioManager& operator*() const { return *m_Manager; }
+
+private:
+    AudioManager* m_Manager;
+};
+
+} // namespace AudioTesting
