@@ -367,8 +367,9 @@ TEST_F(BundleAudioClipTest, AClipWhoseSideFileIsMissingOrDamagedStaysSilentWithA
     float sample = 0;
     EXPECT_FALSE(clip->GetData(&sample, 1, 0)) << "no sound was made";
     EXPECT_TRUE(clip->CreateChannel(true).IsNull()) << "the channel's retry finds the same fault";
-    EXPECT_EQ(log.CountMessage("The audio clip 'short' has no sound: its range lies outside "
-                               "archive:/CAB-sounds/broken/CAB-sounds/broken.resource"),
+    EXPECT_EQ(log.CountMessage(std::string("Error: Cannot create soundkit::Sound instance for resource "
+                                           "archive:/CAB-sounds/broken/CAB-sounds/broken.resource, (") +
+                               soundkit::ResultText(soundkit::kErrFileEOF) + ")"),
               2u);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -202,6 +203,7 @@ bool AudioManager::InitKit()
         soundkit::SetMemoryCallbacks(&GetKitMemoryCallbacks());
         m_System = std::make_unique<soundkit::System>(
             44100, m_Devices ? *m_Devices : soundkit::CaptureDevices::Shared());
+        m_System->SetFileSystem(GetAudioKitFileCallbacks());
     }
     if (!InitOutput())
     {
