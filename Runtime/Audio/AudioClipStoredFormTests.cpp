@@ -180,4 +180,18 @@ TEST_F(AudioClipStoredFormTest, AStreamedClipWaitsForItsFirstChannelAndABadRange
     }
 }
 
+TEST_F(AudioClipStoredFormTest, AMissingSideFileLeavesTheClipSilentWithTheKitsError)
+{
+    const std::string path = m_Folder + "/no such file.resource";
+    ::AudioClip& clip = Read(StoredClip(path, 0, 64, kDecompressOnLoad));
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    float sample = 0;
+    EXPECT_FALSE(clip.GetData(&sample, 1, 0));
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+    EXPECT_EQ(m_Log.CountMessage("Error: Cannot create soundkit::Sound instance for resource " + path + ", (" +
+                                 soundkit::ResultText(soundkit::kErrFileNotFound) + ")"),
+              1u);
+    EXPECT_EQ(clip.GetChannelCount(), 2) << "the stored facts still answer";
+}
+
 } // namespace
