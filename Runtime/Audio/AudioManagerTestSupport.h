@@ -10,16 +10,18 @@
 
 namespace AudioTesting {
 
+// The output a test's manager starts on (the WAV writer writes to the path).
+struct KitStart
+{
+    soundkit::OutputType output = soundkit::kOutputNoSound;
+    std::string path;
+};
+
 class ScopedAudioManager
 {
 public:
-    struct Start
-    {
-        soundkit::OutputType output = soundkit::kOutputNoSound;
-        std::string path;
-    };
     template <class Settings>
-    ScopedAudioManager(soundkit::CaptureDevices* devices, Settings settings, Start start = {})
+    ScopedAudioManager(soundkit::CaptureDevices* devices, Settings settings, KitStart start = {})
         : m_Manager(CreateObject<AudioManager>(kMemAudio))
     {
         m_Manager->Reset();
