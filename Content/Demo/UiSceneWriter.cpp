@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Content/Tool/BuiltinFont.h"
-#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -85,19 +84,12 @@ void UiSceneWriter::ListInBundle(const std::vector<std::string>& prefabs, const 
     m_Bundle->widgetDependencies = m_Assets;
 }
 
-void UiSceneWriter::AddAudioClip(const std::string& name, const GeneratedSound& sound)
+void UiSceneWriter::AddAudioClip(const std::string& name, const GeneratedSound& sound, const AudioClipFormat& format)
 {
     if (!m_SoundData)
         throw std::logic_error("audio clips are written into a bundle or the built-in resources");
-    const std::vector<uint8_t> wave = soundkit::EncodeWave16(sound.channels, sound.frequency, sound.samples);
-    StoredClipFacts facts;
-    facts.frequency = sound.frequency;
-    facts.channels = sound.channels;
-    facts.bitsPerSample = 16;
-    const size_t frames = sound.channels > 0 ? sound.samples.size() / size_t(sound.channels) : 0;
-    facts.lengthSeconds = sound.frequency > 0 ? float(double(frames) / sound.frequency) : 0.0f;
-    facts.resource = {m_SoundSource, m_SoundData->size(), wave.size()};
-    m_SoundData->insert(m_SoundData->end(), wave.begin(), wave.end());
+    const StoredClipFacts facts =
+        AppendAudioClipData(sound.channels, sound.frequency, sound.samples, format, m_SoundSource, *m_SoundData);
     // A clip is no asset the prefabs need: it stays out of what they preload.
     m_ClipIdentifiers[name] = m_NextIdentifier;
     m_Objects.push_back({"AudioClip", m_NextIdentifier++, [name, facts](Object& object) {

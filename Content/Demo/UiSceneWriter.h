@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Content/AudioWriter.h"
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptAssets.h"
 #include "Content/PlayerDataFolder.h"
@@ -131,10 +132,10 @@ public:
     // game objects, whose images name the sprite. A border (left, bottom, right, top, in pixels)
     // makes it a 9-slice sprite.
     void AddSprite(const std::string& name, DrawnTexture drawn, const Vector4f& border = Vector4f(0, 0, 0, 0));
-    // An audio clip named `name` whose sound is stored as a 16-bit WAV in the file's side file
-    // of sounds (the bundle's sound node or "kolvi default resources.resource"), preloaded and
-    // decompressed on load. Only for a bundle's or the built-in resources' writer.
-    void AddAudioClip(const std::string& name, const GeneratedSound& sound);
+    // An audio clip named `name` whose sound is stored in the format (by default a 16-bit WAV,
+    // preloaded and decompressed on load) in the file's side file of sounds (the bundle's sound
+    // node or "kolvi default resources.resource"). Only for a bundle's or the built-in resources' writer.
+    void AddAudioClip(const std::string& name, const GeneratedSound& sound, const AudioClipFormat& format = {});
     // The local identifier of the clip written under that name.
     int64_t ClipIdentifierOf(const std::string& name) const { return m_ClipIdentifiers.at(name); }
     // The texts' font in the file itself, made as the built-in default font is, with a material

@@ -4,7 +4,11 @@
 // sprite loads by its name; an audio clip comes back with its written facts and samples and plays
 // from a source; the hall's "hall/shared" holds what the lobby loads from it.
 #include <gtest/gtest.h>
+#include <stb_vorbis.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,9 +34,11 @@
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
+#include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioManagerTestSupport.h"
+#include "Runtime/Audio/sound/SoundHandleAPI.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -253,12 +259,12 @@ protected:
     void SetUp() override
     {
         BundleWidgetTest::SetUp();
-        SetAudioManager(&m_Audio);
+        m_Audio = std::make_unique<AudioTesting::ScopedAudioManager>(&m_Devices);
     }
     void TearDown() override
     {
+        m_Audio.reset();
         BundleWidgetTest::TearDown();
-        SetAudioManager(nullptr);
     }
     // The clip's samples as the kit keeps them: the written floats through 16 bits.
     static std::vector<float> AsStored(const std::vector<float>& samples)
@@ -271,7 +277,7 @@ protected:
     }
 
     soundkit::CaptureDevices m_Devices;
-    AudioManager m_Audio{&m_Devices};
+    std::unique_ptr<AudioTesting::ScopedAudioManager> m_Audio;
 };
 
 TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAndPlaysFromASource)
@@ -315,14 +321,92 @@ TEST_F(BundleAudioClipTest, ABundlesClipLoadsBackWithItsWrittenFactsAndSamplesAn
     ASSERT_NE(source, nullptr);
     source->SetAudioClip(clip);
     source->Play(0);
-    m_Audio.Update(0.05);
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.05);
+    (*m_Audio)->Update(0.1);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_FLOAT_EQ(source->GetTime(), 0.1f) << "the clip's own sound is what plays";
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.1);
     EXPECT_TRUE(source->IsPlaying());
-    m_Audio.Update(0.1);
+    (*m_Audio)->Update(0.1);
     EXPECT_FALSE(source->IsPlaying()) << "ended with the clip's 0.25 s";
+}
+
+TEST_F(BundleAudioClipTest, ClipsOfEveryStoredFormatGiveTheirDecodedSamples)
+{
+    // A mono second of a 440 Hz tone at 0.6 at 22,050 Hz.
+    GeneratedSound sound{1, 22050, {}};
+    for (int i = 0; i < 22050; ++i)
+        sound.samples.push_back(0.6f * std::sin(float(i) * 440.0f * 6.2831853f / 22050.0f));
+    const auto quantized = [&](int32_t bits) {
+        const double scale = double(1 << (bits - 1));
+        std::vector<float> expected;
+        for (const float sample : sound.samples)
+            expected.push_back(float(std::trunc(double(sample) * scale) / scale));
+        return expected;
+    };
+    const std::vector<uint8_t> ogg = soundkit::EncodeOggVorbis(1, 22050, sound.samples);
+    int channels = 0;
+    int rate = 0;
+    short* decoded = nullptr;
+    const int frames = stb_vorbis_decode_memory(ogg.data(), int(ogg.size()), &channels, &rate, &decoded);
+    ASSERT_GT(frames, 0);
+    std::vector<float> vorbis;
+    for (int i = 0; i < frames; ++i)
+        vorbis.push_back(float(decoded[i]) / 32768.0f);
+    std::free(decoded);
+
+    struct Case
+    {
+        const char* name;
+        AudioClipFormat format;
+        std::vector<float> expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"8-bit WAV", {kAudioCompressionPCM, 8}, quantized(8), 0},
+        {"16-bit WAV", {kAudioCompressionPCM, 16}, quantized(16), 0},
+        {"24-bit WAV", {kAudioCompressionPCM, 24}, quantized(24), 0},
+        {"float WAV", {kAudioCompressionPCM, 32}, sound.samples, 0},
+        {"Ogg Vorbis decompressed on load", {kAudioCompressionVorbis}, vorbis, 1.0f / 32768.0f},
+    };
+    BundleDescription description;
+    description.bundleName = "sounds/formats";
+    UiSceneWriter writer(description);
+    std::vector<std::string> names;
+    for (const Case& c : cases)
+    {
+        writer.AddAudioClip(c.name, sound, c.format);
+        names.push_back(c.name);
+    }
+    writer.AddAudioClip("kept compressed", sound, {kAudioCompressionVorbis, 16, kCompressedInMemory});
+    names.push_back("kept compressed");
+    writer.ListInBundle({}, {}, names);
+    ASSERT_EQ(WriteBundle(description, PathOf("formats.bundle")), "");
+    AssetBundle* bundle = Load(PathOf("formats.bundle"));
+    ASSERT_NE(bundle, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, c.name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetCompressionFormat(), c.format.compressionFormat);
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+        std::vector<float> samples(c.expected.size());
+        ASSERT_TRUE(clip->GetData(samples.data(), uint32_t(samples.size()), 0));
+        float worst = 0;
+        for (size_t i = 0; i < samples.size(); ++i)
+            worst = std::max(worst, std::abs(samples[i] - c.expected[i]));
+        EXPECT_LE(worst, c.tolerance);
+    }
+    LogCapture log;
+    auto* compressed = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, "kept compressed", AudioClip::kClassID));
+    ASSERT_NE(compressed, nullptr);
+    float sample = 0;
+    EXPECT_FALSE(compressed->GetData(&sample, 1, 0));
+    EXPECT_EQ(log.CountMessage("Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on "
+                               "the AudioClip will fix this."),
+              1u);
+    EXPECT_FALSE(compressed->CreateChannel(true).IsNull()) << "it plays all the same";
 }
 
 TEST_F(BundleAudioClipTest, ABuiltinClipReadsItsSoundFromTheSideFileBesideTheBuiltinResources)
@@ -367,8 +451,9 @@ TEST_F(BundleAudioClipTest, AClipWhoseSideFileIsMissingOrDamagedStaysSilentWithA
     float sample = 0;
     EXPECT_FALSE(clip->GetData(&sample, 1, 0)) << "no sound was made";
     EXPECT_TRUE(clip->CreateChannel(true).IsNull()) << "the channel's retry finds the same fault";
-    EXPECT_EQ(log.CountMessage("The audio clip 'short' has no sound: its range lies outside "
-                               "archive:/CAB-sounds/broken/CAB-sounds/broken.resource"),
+    EXPECT_EQ(log.CountMessage(std::string("Error: Cannot create soundkit::Sound instance for resource "
+                                           "archive:/CAB-sounds/broken/CAB-sounds/broken.resource, (") +
+                               soundkit::ResultText(soundkit::kErrFileEOF) + ")"),
               2u);
 }
 

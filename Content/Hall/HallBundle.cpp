@@ -209,7 +209,7 @@ const std::vector<std::string>& HallAssemblies()
 void AddHallBundleSettings(PlayerDataDescription& description)
 {
     description.AddStartupManagers();
-    for (const char* manager : {"TagManager", "TimeManager", "DelayedCallManager"})
+    for (const char* manager : {"TagManager", "AudioManager", "TimeManager", "DelayedCallManager"})
         description.GlobalManager(manager);
     description.GlobalManager("BuildSettings").configure = [](Object& object) {
         auto& settings = static_cast<BuildSettings&>(object);

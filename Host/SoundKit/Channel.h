@@ -23,10 +23,15 @@ enum Mode : uint32_t
     kModeLoopNormal = 0x2,
     kMode2D = 0x8,
     kMode3D = 0x10,
+    // Accepted and without effect: every sound here mixes in software.
+    kModeHardware = 0x20,
+    kModeSoftware = 0x40,
     kModeStream = 0x80,
     kModeCreateSample = 0x100,
     kModeCreateCompressedSample = 0x200,
     kModeOpenMemory = 0x800,
+    // Accepted and without effect: every length here is known exactly.
+    kModeAccurateTime = 0x4000,
     kModeNonBlocking = 0x10000,
 };
 

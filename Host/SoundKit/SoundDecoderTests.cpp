@@ -14,7 +14,7 @@
 #include <numbers>
 
 #include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/WaveFile.h"
 
 namespace soundkit {

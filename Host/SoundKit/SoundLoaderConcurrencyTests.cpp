@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/SoundEncoder.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ThreadCreationRefused.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/WaveFile.h"
 #include "Testing/ThreadCreationRefused.h"
 

@@ -1,39 +1,37 @@
 #include "Runtime/Audio/AudioClip.h"
 
-#include <cstring>
-#include <span>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Files/File.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace {
 
-// The most a clip's side-file range may span: the largest data the kit opens and its file's chunk
-// headers.
-constexpr uint64_t kMaxStoredSoundBytes = uint64_t(soundkit::kWaveMaxDataBytes) + 4096;
+// Compression formats whose sounds once took the device's own decoder.
+constexpr bool SelectsHardwareFlag(int32_t format)
+{
+    return format == 4 || format == 5 || format == 8;
+}
 
-// Audio is off while no audio manager runs: clips then make and touch no sounds.
+// Audio is off while no audio manager runs or its kit is not started: clips then make and touch no sounds.
 soundkit::System* KitSystem()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager ? &manager->GetKitSystem() : nullptr;
+    return manager ? manager->GetKitSystem() : nullptr;
 }
 
 SoundManager* Sounds()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager ? &manager->GetSoundManager() : nullptr;
+    return manager ? manager->GetSoundManager() : nullptr;
 }
 
 } // namespace
@@ -73,11 +71,37 @@ void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
     m_PreloadAudioData = facts.preload;
     m_Resource = facts.resource;
     m_CompressionFormat = facts.compressionFormat;
+    m_IsTrackerFormat = facts.trackerFormat;
+    m_LoadInBackground = facts.loadInBackground;
+}
+
+void AudioClip::AwakeAfterRead()
+{
+    Super::AwakeAfterRead();
+    SoundManager* sounds = Sounds();
+    if (!sounds || m_PendingSound || !m_PreloadAudioData || m_LoadType == kStreaming || m_Resource.m_Source.empty())
+        return;
+    const StreamedResource resource = ResolvedResource();
+    sounds->CreateKitSound(&m_PendingSound, resource.m_Source.c_str(), CalculateKitMode(), this, resource.m_Size,
+                           resource.m_Offset);
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    constexpr int32_t kReadFromFile = 2;
+    SoundManager* sounds = Sounds();
+    // Read from a file, the clip's sound (if any) was started after the read.
+    if (mode & kReadFromFile)
+    {
+        if (m_PendingSound && sounds)
+        {
+            ReleaseSound();
+            m_Sound = sounds->IntegrateKitSound(std::exchange(m_PendingSound, nullptr), ResolvedResource(),
+                                                GetSoundHandleFlags(), m_SubsoundIndex, SoundHandle::kLoadStateLoading);
+        }
+        return;
+    }
     if (!m_Legacy && m_PreloadAudioData && m_LoadType != kStreaming)
         ReloadSound();
 }
@@ -85,8 +109,87 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 bool AudioClip::ReloadSound()
 {
     ReleaseSound();
-    CreateSoundFromResource();
+    CreateSoundHandle();
     return !m_Sound.IsNull();
+}
+
+uint32_t AudioClip::CalculateKitMode() const
+{
+    uint32_t mode = (SelectsHardwareFlag(m_CompressionFormat) ? soundkit::kModeHardware : soundkit::kModeSoftware) |
+                    soundkit::kMode3D | soundkit::kModeLoopNormal;
+    if (m_IsTrackerFormat)
+    {
+        mode |= soundkit::kModeAccurateTime;
+        if (m_LoadInBackground)
+            KV_LOG_ERROR_OBJECT("At present background loading of tracked music files is not supported and will "
+                                "therefore block the system. Consider changing the load type of the AudioClip such "
+                                "that it is loaded when the scene is initialized.",
+                                GetInstanceID());
+    }
+    else if (m_LoadInBackground)
+        mode |= soundkit::kModeNonBlocking;
+    int32_t loadType = m_LoadType;
+    if (m_Channels < 3 && loadType == kStreaming && m_Length < 0.5f)
+        loadType = kCompressedInMemory;
+    if (m_Channels >= 3 && loadType == kCompressedInMemory && m_CompressionFormat != 0)
+        loadType = kStreaming;
+    switch (loadType)
+    {
+        case kStreaming: return mode | soundkit::kModeStream;
+        case kCompressedInMemory: return mode | soundkit::kModeCreateCompressedSample;
+        case kDecompressOnLoad: return mode | soundkit::kModeCreateSample;
+        default: return mode;
+    }
+}
+
+uint32_t AudioClip::GetSoundHandleFlags() const
+{
+    const bool stream = (CalculateKitMode() & soundkit::kModeStream) != 0;
+    return stream || (m_IsTrackerFormat && m_LoadType == kCompressedInMemory) ? SoundHandle::kFlagSoundPerChannel : 0;
+}
+
+int32_t AudioClip::GetLoadState() const
+{
+    if (!KitSystem() || m_Sound.IsNull())
+        return SoundHandle::kLoadStateNone;
+    return m_Sound->GetLoadState();
+}
+
+bool AudioClip::LoadAudioData()
+{
+    SoundManager* sounds = Sounds();
+    if (!sounds)
+        return true;
+    if (m_LoadRequested || (m_PreloadAudioData && m_LoadType != kStreaming))
+        return false;
+    m_LoadRequested = true;
+    CreateSoundHandle();
+    return true;
+}
+
+bool AudioClip::UnloadAudioData()
+{
+    SoundManager* sounds = Sounds();
+    if (!sounds)
+        return true;
+    if (m_PreloadAudioData && m_LoadType != kStreaming)
+    {
+        KV_LOG_ERROR_OBJECT("Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData().",
+                            GetInstanceID());
+        return false;
+    }
+    if (!m_LoadRequested)
+        return false;
+    const int32_t state = GetLoadState();
+    if (state != SoundHandle::kLoadStateLoaded && state != SoundHandle::kLoadStateFailed)
+        KV_LOG_WARNING_OBJECT("Dynamically unloading a sound that hasn't finished loading yet. If you see this message "
+                              "a lot, some scripts may be doing too many dynamic load/unload operations which will "
+                              "negatively affect performance.",
+                              GetInstanceID());
+    m_LoadRequested = false;
+    m_Sound.Release();
+    sounds->UnloadClip(*this);
+    return true;
 }
 
 std::string AudioClip::ResolveResourcePath() const
@@ -105,53 +208,28 @@ std::string AudioClip::ResolveResourcePath() const
     return slash == std::string::npos ? source : own.substr(0, slash + 1) + source;
 }
 
-void AudioClip::CreateSoundFromResource()
+StreamedResource AudioClip::ResolvedResource() const
+{
+    StreamedResource resource = m_Resource;
+    resource.m_Source = ResolveResourcePath();
+    return resource;
+}
+
+void AudioClip::CreateSoundHandle()
 {
     SoundManager* sounds = Sounds();
-    if (!sounds || m_Legacy || m_Resource.m_Source.empty())
+    if (!sounds || m_Legacy || m_Resource.m_Source.empty() || !(m_PreloadAudioData || m_LoadRequested))
         return;
-    const std::string path = ResolveResourcePath();
-    const auto fail = [&](const std::string& why) {
-        KV_LOG_ERROR_OBJECT(("The audio clip '" + std::string(GetName()) + "' has no sound: " + why).c_str(),
-                            GetInstanceID());
-    };
-    // The range is checked against the file and capped before anything is allocated for it.
-    if (m_Resource.m_Size > kMaxStoredSoundBytes)
-        return fail(std::to_string(m_Resource.m_Size) + " bytes is larger than a clip may be");
-    File file;
-    if (!file.Open(path.c_str(), kFileReadMode))
-        return fail("cannot open " + path);
-    const uint64_t length = file.GetLength();
-    if (m_Resource.m_Offset > length || m_Resource.m_Size > length - m_Resource.m_Offset)
-        return fail("its range lies outside " + path);
-    std::vector<uint8_t> bytes(size_t(m_Resource.m_Size));
-    if (file.ReadAt(m_Resource.m_Offset, bytes.data(), bytes.size()) != bytes.size())
-        return fail("cannot read " + path);
-    soundkit::WaveSound wave;
-    if (const std::string error = soundkit::DecodeWave(bytes, wave); !error.empty())
-        return fail(error);
-    soundkit::SoundInfo info;
-    info.channels = wave.channels;
-    info.frequency = wave.frequency;
-    info.format = wave.format;
-    info.lengthBytes = uint32_t(wave.samples.size());
-    SoundHandle handle;
-    if (sounds->CreateSoundInternal(path.c_str(), info, handle, 0, this) != soundkit::kOk)
-        return fail("the kit refused its samples");
-    soundkit::Sound& sound = *handle.GetInstance()->m_Sound;
-    std::span<uint8_t> first, second;
-    if (!wave.samples.empty())
-    {
-        if (!sound.Lock(0, info.lengthBytes, first, second))
-            return fail("the kit refused its samples");
-        std::memcpy(first.data(), wave.samples.data(), first.size());
-        sound.Unlock();
-    }
-    m_Sound = handle;
+    m_Sound = sounds->GetHandle(ResolvedResource(), m_SubsoundIndex, CalculateKitMode(), GetSoundHandleFlags(), this,
+                                false);
 }
 
 void AudioClip::Cleanup()
 {
+    // A sound started after the read but never taken in goes through the sound manager's disposal.
+    if (SoundManager* sounds = Sounds(); sounds && m_PendingSound)
+        m_Sound = sounds->IntegrateKitSound(std::exchange(m_PendingSound, nullptr), ResolvedResource(),
+                                            GetSoundHandleFlags(), m_SubsoundIndex, SoundHandle::kLoadStateLoading);
     ReleaseSound();
     Super::Cleanup();
 }
@@ -254,7 +332,10 @@ SoundChannel AudioClip::CreateChannel(bool paused)
         return {};
     // A clip that is streamed or not preloaded gets its sound on its first channel.
     if (m_Sound.IsNull())
-        CreateSoundFromResource();
+    {
+        m_LoadRequested = m_LoadRequested || !m_PreloadAudioData || m_LoadType == kStreaming;
+        CreateSoundHandle();
+    }
     return m_Sound.CreateChannel(paused);
 }
 

@@ -4,9 +4,9 @@
 // script's AudioClip.Create, or adopted from the microphone's recording), with their length and
 // format queries, their channels for playback and the reading and writing of their samples.
 // Clips loaded from the player's files keep their encoded sound in a side file (`m_Resource`):
-// a preloaded, not streamed clip decodes it when it wakes, any other on its first channel. The
-// kit decodes RIFF "WAVE" files (Host/SoundKit/WaveFile.h); other encodings leave the clip silent
-// with an error.
+// a preloaded, not streamed clip opens it as it is read, any other when its data is asked for or
+// on its first channel. The kit tells WAV, MP3 and Ogg Vorbis apart by content; a range it cannot
+// read or bytes it cannot decode leave the clip silent with the sound manager's error.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +86,8 @@ struct StoredClipFacts
     bool preload = true;
     StreamedResource resource;
     int32_t compressionFormat = 0;
+    bool trackerFormat = false;
+    bool loadInBackground = false;
 };
 
 class AudioClip : public SampleClip
@@ -96,10 +98,28 @@ public:
     AudioClip(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
     void SetStoredFacts(const StoredClipFacts& facts);
-    // A preloaded clip that is not streamed decodes its side file now.
+    // Right after the clip was read (on the loading thread for a background load): a preloaded,
+    // not streamed clip starts opening its sound.
+    void AwakeAfterRead() override;
+    // The sound started after the read is taken into the sound manager; without one, a preloaded
+    // clip that is not streamed opens its sound now.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // The sound of the side file, decoded again; true when the clip then has one.
+    // The sound of the side file, opened again; true when the clip then has one.
     bool ReloadSound();
+
+    // The kit's open mode of the side file: the load type (after its rules for short and for
+    // multichannel clips), background loading and the tracker flag.
+    uint32_t CalculateKitMode() const;
+    // A sound of its own for every channel (streams, tracker clips kept compressed), else 0:
+    // clips never share a loaded sound.
+    uint32_t GetSoundHandleFlags() const;
+    // 0 no sound, 1 loading, 2 loading its sub-sound, 3 loaded, 4 failed; 0 while audio is off.
+    int32_t GetLoadState() const;
+    // Asks for the sound of a clip that is not preloaded (or is streamed); false when it was
+    // asked for already or the clip is preloaded. True while audio is off.
+    bool LoadAudioData();
+    // Lets go of a sound LoadAudioData asked for; a preloaded clip refuses with an error.
+    bool UnloadAudioData();
     // The side file's path: an absolute source as it stands, a relative one beside the clip's
     // own serialized file.
     std::string ResolveResourcePath() const;
@@ -133,10 +153,16 @@ protected:
 
 private:
     void InitLegacy();
-    // Reads and decodes the side file's range into the clip's sound; errors name the clip.
-    void CreateSoundFromResource();
+    // The side file's sound through the sound manager, when the clip is preloaded or its data
+    // was asked for.
+    void CreateSoundHandle();
+    // The resource with its source resolved to a path the kit opens.
+    StreamedResource ResolvedResource() const;
 
     std::unique_ptr<LegacyClipData> m_Legacy;
+    bool m_LoadRequested = false;
+    // Started by AwakeAfterRead, taken by AwakeFromLoad.
+    SoundHandle::Instance* m_PendingSound = nullptr;
 };
 
 void RegisterAudioClipClasses(ClassRegistry& registry);

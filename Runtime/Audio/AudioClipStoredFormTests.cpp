@@ -149,32 +149,49 @@ TEST_F(AudioClipStoredFormTest, AStreamedClipWaitsForItsFirstChannelAndABadRange
     const std::string path = SideFile(wave, 0);
     ::AudioClip& streamed = Read(StoredClip(path, 0, wave.size(), kStreaming));
     streamed.AwakeFromLoad(kDefaultAwakeFromLoad);
-    float sample = 0;
-    EXPECT_FALSE(streamed.GetData(&sample, 1, 0)) << "no sound before a channel asks";
+    EXPECT_EQ(streamed.GetLoadState(), SoundHandle::kLoadStateNone) << "no sound before a channel asks";
     EXPECT_FALSE(streamed.CreateChannel(true).IsNull());
-    EXPECT_TRUE(streamed.GetData(&sample, 1, 0));
+    EXPECT_EQ(streamed.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    float sample = 0;
+    EXPECT_FALSE(streamed.GetData(&sample, 1, 0)) << "a stream's samples are not readable";
 
     const struct
     {
         uint64_t offset, size;
-        const char* error;
+        soundkit::Result result;
     } cases[] = {
-        {4, wave.size(), "its range lies outside"},
-        {uint64_t(1) << 40, 8, "its range lies outside"},
-        {0, uint64_t(1) << 40, "bytes is larger than a clip may be"},
-        {0, 20, "a chunk runs past the end of the file"},
+        {4, wave.size(), soundkit::kErrFileEOF},
+        {uint64_t(1) << 40, 8, soundkit::kErrInvalidParam},
+        {0, uint64_t(1) << 40, soundkit::kErrInvalidParam},
+        {0, 20, soundkit::kErrFormat},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(soundkit::ResultText(c.result));
         m_Log.Clear();
         ::AudioClip& clip = Read(StoredClip(path, c.offset, c.size, kDecompressOnLoad));
         clip.AwakeFromLoad(kDefaultAwakeFromLoad);
         EXPECT_FALSE(clip.GetData(&sample, 1, 0));
-        ASSERT_EQ(m_Log.GetMessages().size(), 1u);
-        EXPECT_NE(m_Log.GetMessages()[0].message.find(c.error), std::string::npos) << m_Log.GetMessages()[0].message;
-        EXPECT_NE(m_Log.GetMessages()[0].message.find("'ding'"), std::string::npos) << "the clip is named";
+        EXPECT_TRUE(clip.CreateChannel(true).IsNull()) << "silent";
+        EXPECT_EQ(m_Log.CountMessage("Error: Cannot create soundkit::Sound instance for resource " + path + ", (" +
+                                     soundkit::ResultText(c.result) + ")"),
+                  2u)
+            << "at the wake and again at the channel";
     }
+}
+
+TEST_F(AudioClipStoredFormTest, AMissingSideFileLeavesTheClipSilentWithTheKitsError)
+{
+    const std::string path = m_Folder + "/no such file.resource";
+    ::AudioClip& clip = Read(StoredClip(path, 0, 64, kDecompressOnLoad));
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    float sample = 0;
+    EXPECT_FALSE(clip.GetData(&sample, 1, 0));
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+    EXPECT_EQ(m_Log.CountMessage("Error: Cannot create soundkit::Sound instance for resource " + path + ", (" +
+                                 soundkit::ResultText(soundkit::kErrFileNotFound) + ")"),
+              1u);
+    EXPECT_EQ(clip.GetChannelCount(), 2) << "the stored facts still answer";
 }
 
 } // namespace

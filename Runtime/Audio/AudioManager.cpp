@@ -4,16 +4,19 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace {
-
-AudioManager* g_AudioManager = nullptr;
 
 struct RecordFormat
 {
@@ -39,47 +42,332 @@ void EraseSource(std::vector<AudioSource*>& list, const AudioSource& source)
     std::erase(list, &source);
 }
 
+// The scripts' side of a configuration change: the settings class's static method, when the
+// script assemblies hold it.
+void NotifyAudioConfigurationChanged(bool deviceWasChanged)
+{
+    ScriptingInvocation invocation(kEngineScriptAssembly, "KolviEngine", "AudioSettings",
+                                   "InvokeOnAudioConfigurationChanged");
+    if (!invocation.method)
+        return;
+    invocation.arguments.AddBoolean(deviceWasChanged);
+    invocation.InvokeIgnoreResult();
+}
+
 } // namespace
 
 AudioManager* GetAudioManagerPtr()
 {
-    return g_AudioManager;
+    return static_cast<AudioManager*>(GetManagerAt(kAudioManagerSlot));
 }
 
 void SetAudioManager(AudioManager* manager)
 {
-    g_AudioManager = manager;
+    SetManagerAt(kAudioManagerSlot, manager);
+}
+
+AudioEffectState& GetAudioEffectState()
+{
+    static AudioEffectState state;
+    return state;
 }
 
 namespace {
 
-// The kit allocates through the engine from its system's start.
-std::unique_ptr<soundkit::System> StartKitSystem(soundkit::CaptureDevices* devices)
+// The master unit counts the mixed frames on the effect state's clock and lets the block through.
+soundkit::Result MasterDSPCallback(soundkit::Unit&, const float* in, float* out, uint32_t frames, int32_t inChannels,
+                                   int32_t outChannels)
 {
-    soundkit::SetMemoryCallbacks(&GetKitMemoryCallbacks());
-    return std::make_unique<soundkit::System>(44100, devices ? *devices : soundkit::CaptureDevices::Shared());
+    const int32_t channels = std::min(inChannels, outChannels);
+    for (uint32_t frame = 0; frame < frames; ++frame)
+        for (int32_t channel = 0; channel < channels; ++channel)
+            out[frame * uint32_t(outChannels) + uint32_t(channel)] = in[frame * uint32_t(inChannels) + uint32_t(channel)];
+    GetAudioEffectState().dspClock.fetch_add(frames, std::memory_order_relaxed);
+    return soundkit::kOk;
+}
+
+constexpr int32_t kStreamBufferBytes = 64000;
+
+template <class T>
+void ForEachObjectOfClass(void (*visit)(T&))
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfClass(T::kClassID, objects, true);
+    for (Object* object : objects)
+        visit(*static_cast<T*>(object));
 }
 
 } // namespace
 
-AudioManager::AudioManager(soundkit::CaptureDevices* devices)
-    : m_System(StartKitSystem(devices)),
-      m_SoundManager(KV_NEW(SoundManager, kMemAudio, *m_System))
+AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
 }
 
-AudioManager::~AudioManager()
+AudioManager::~AudioManager() = default;
+
+void AudioManager::SetKitOutput(soundkit::OutputType output, const std::string& path)
 {
-    KV_DELETE(m_SoundManager, kMemAudio);
+    m_OutputType = output;
+    m_OutputPath = path;
+}
+
+void AudioManager::Reset()
+{
+    Super::Reset();
+    m_Volume = 1;
+    m_RolloffScale = 1;
+    m_DopplerFactor = 1;
+    m_DefaultSpeakerMode = kSpeakerModeDefault;
+    m_SampleRate = 0;
+    m_DSPBufferSize = 0;
+    m_VirtualVoiceCount = 512;
+    m_RealVoiceCount = 32;
+    m_SpatializerPlugin.clear();
+    m_DisableAudio = false;
+    m_VirtualizeEffects = true;
+}
+
+void AudioManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = std::clamp(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = std::clamp(m_DopplerFactor, 0.0f, 10.0f);
+    m_DefaultSpeakerMode = std::clamp(m_DefaultSpeakerMode, 1, kSpeakerModeNoFallback);
+    m_SampleRate = std::clamp(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = std::clamp(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = std::clamp(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = std::clamp(m_RealVoiceCount, 1, 255);
+}
+
+void AudioManager::SetVolume(float volume)
+{
+    m_Volume = volume;
+    CheckConsistency();
+    ApplyVolumeAndSettings();
+}
+
+AudioManager::Configuration AudioManager::SerializedConfiguration() const
+{
+    return Configuration{m_DefaultSpeakerMode, m_SampleRate,     m_DSPBufferSize,
+                         m_VirtualVoiceCount,  m_RealVoiceCount, m_VirtualizeEffects};
+}
+
+bool AudioManager::ValidateKitResult(soundkit::Result result, const char* prefix)
+{
+    if (result == soundkit::kOk)
+        return true;
+    m_LastErrorText = soundkit::ResultText(result);
+    m_LastError = result;
+    KV_LOG_ERROR(std::string(prefix) + m_LastErrorText);
+    return false;
+}
+
+void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (m_DisableAudio)
+        return;
+    if (!m_System)
+    {
+        InitKit();
+        m_ListenerPause = false;
+        if (!m_System)
+            return;
+    }
+    else
+    {
+        const Configuration wanted = SerializedConfiguration();
+        if (!m_Active.SameKitStart(wanted))
+            ReloadKitSounds();
+        else if (m_Active.virtualizeEffects != wanted.virtualizeEffects)
+            m_Active.virtualizeEffects = wanted.virtualizeEffects;
+    }
+    ApplyVolumeAndSettings();
+}
+
+void AudioManager::ApplyVolumeAndSettings()
+{
+    if (!m_ChannelGroup_FX_UseVolume)
+        return;
+    m_ChannelGroup_FX_UseVolume->SetVolume(m_Volume);
+    m_ChannelGroup_NoFX_UseVolume->SetVolume(m_Volume);
+}
+
+bool AudioManager::InitKit()
+{
+    if (m_DisableAudio)
+        return false;
+    if (!m_System)
+    {
+        soundkit::SetMemoryCallbacks(&GetKitMemoryCallbacks());
+        m_System = std::make_unique<soundkit::System>(
+            44100, m_Devices ? *m_Devices : soundkit::CaptureDevices::Shared());
+        m_System->SetFileSystem(GetAudioKitFileCallbacks());
+    }
+    if (!InitOutput())
+    {
+        CloseKit();
+        m_System.reset();
+        m_DisableAudio = true;
+        return false;
+    }
+    AudioEffectState& effects = GetAudioEffectState();
+    int32_t rate = 0;
+    int32_t channels = 0;
+    m_System->GetSoftwareFormat(rate, channels);
+    effects.sampleRate = rate;
+    effects.dspBufferLength = m_System->GetDSPBufferSize();
+    effects.dspClock.store(m_System->GetDSPClock(), std::memory_order_relaxed);
+    if (!BuildChannelGroups())
+        return false;
+    m_Active = SerializedConfiguration();
+    m_SoundManager = KV_NEW(SoundManager, kMemAudio, *m_System);
+    return true;
+}
+
+bool AudioManager::BuildChannelGroups()
+{
+    m_ChannelGroup_KitMaster = m_System->GetMasterChannelGroup();
+    soundkit::UnitDescription master;
+    master.name = "MasterDSP";
+    master.read = &MasterDSPCallback;
+    master.userData = &GetAudioEffectState();
+    if (ValidateKitResult(m_System->CreateUnit(master, &m_MasterDSP), "Sound kit failed to create the master unit "))
+        ValidateKitResult(m_ChannelGroup_KitMaster->AddDSP(m_MasterDSP),
+                          "m_ChannelGroup_KitMaster->addDSP(m_MasterDSP, NULL) ");
+    constexpr const char* kSetupError = "Sound kit failed to setup channel groups ";
+    const std::pair<const char*, soundkit::ChannelGroup**> groups[] = {
+        {"FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume},
+        {"FX_UseVol", &m_ChannelGroup_FX_UseVolume},
+        {"NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVolume},
+        {"NoFX_UseVol", &m_ChannelGroup_NoFX_UseVolume}};
+    for (const auto& [name, group] : groups)
+        if (!ValidateKitResult(m_System->CreateChannelGroup(name, group), kSetupError))
+            return false;
+    return ValidateKitResult(m_ChannelGroup_KitMaster->AddGroup(m_ChannelGroup_FX_IgnoreVolume), kSetupError) &&
+           ValidateKitResult(m_ChannelGroup_FX_IgnoreVolume->AddGroup(m_ChannelGroup_FX_UseVolume), kSetupError) &&
+           ValidateKitResult(m_ChannelGroup_KitMaster->AddGroup(m_ChannelGroup_NoFX_IgnoreVolume), kSetupError) &&
+           ValidateKitResult(m_ChannelGroup_NoFX_IgnoreVolume->AddGroup(m_ChannelGroup_NoFX_UseVolume), kSetupError);
+}
+
+bool AudioManager::InitOutput()
+{
+    CheckConsistency();
+    if (!ValidateKitResult(m_System->SetOutput(m_OutputType), "Sound kit failed to initialize "))
+        return false;
+    if (m_System->GetNumDrivers() == 0 &&
+        !ValidateKitResult(m_System->SetOutput(soundkit::kOutputNoSound),
+                           "Sound kit failed to initialize nosound device "))
+        return false;
+    // Every output of the kit mixes in stereo.
+    constexpr int32_t kDriverSpeakerMode = soundkit::kSpeakerModeStereo;
+    m_Active = SerializedConfiguration();
+    if (kDriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != kSpeakerModeNoFallback)
+        m_Active.speakerMode = kDriverSpeakerMode;
+
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const bool recording = settings && settings->prepareIOSForRecording;
+    const bool overrideMusic = settings && settings->overrideIPodMusic;
+    m_KitSession = KitSessionRecord{recording ? 4 : overrideMusic ? 2 : 1, false, !overrideMusic};
+
+    int32_t kitRate = 0;
+    int32_t kitChannels = 0;
+    m_System->GetSoftwareFormat(kitRate, kitChannels);
+    if (m_System->SetSoftwareFormat(kitRate, m_Active.speakerMode) != soundkit::kOk)
+    {
+        KV_LOG_WARNING("Sound kit could not set speaker mode to the one specified in the project settings. Falling "
+                       "back to stereo.");
+        m_Active.speakerMode = soundkit::kSpeakerModeStereo;
+        if (!ValidateKitResult(m_System->SetSoftwareFormat(kitRate, m_Active.speakerMode),
+                               "Sound kit failed to set speaker mode "))
+            return false;
+    }
+    if (m_KitDSPBufferLength == 0)
+        m_KitDSPBufferLength = m_System->GetDSPBufferSize();
+    const uint32_t bufferLength = m_DSPBufferSize != 0 ? uint32_t(m_DSPBufferSize) : m_KitDSPBufferLength;
+    if (!ValidateKitResult(m_System->SetDSPBufferSize(bufferLength), "Sound kit failed to set DSP Buffer size "))
+        return false;
+    const int32_t speakerMode = m_Active.speakerMode;
+    soundkit::Result formatResult = m_System->SetSoftwareFormat(m_SampleRate != 0 ? m_SampleRate : kitRate, speakerMode);
+    if (formatResult == soundkit::kErrInvalidParam)
+        formatResult = m_System->SetSoftwareFormat(kitRate, speakerMode);
+    if (!ValidateKitResult(formatResult, "Sound kit failed to get driver capabilities "))
+        return false;
+    if (!ValidateKitResult(m_System->SetSoftwareChannels(m_RealVoiceCount),
+                           "Sound kit failed to set software channel count "))
+        return false;
+    if (m_System->Init(m_VirtualVoiceCount, m_OutputPath) != soundkit::kOk)
+    {
+        KV_LOG_ERROR("Sound kit failed to initialize the output device, attempting to initialize the null output.");
+        m_System->SetOutput(soundkit::kOutputNoSound);
+        if (!ValidateKitResult(m_System->Init(m_VirtualVoiceCount), "Sound kit failed to initialize "))
+            return false;
+    }
+    return true;
+}
+
+void AudioManager::CloseKit()
+{
+    if (!m_System)
+        return;
+    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
+        source->Stop(true);
+    m_Scheduled.clear();
+    m_Playing.clear();
+    ForEachObjectOfClass<AudioClip>(+[](AudioClip& clip) { clip.ReleaseSound(); });
+    if (m_SoundManager)
+    {
+        KV_DELETE(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
+    for (soundkit::ChannelGroup** group : {&m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume,
+                                           &m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume})
+    {
+        if (*group)
+            m_System->ReleaseChannelGroup(*group);
+        *group = nullptr;
+    }
+    if (m_MasterDSP)
+        m_System->ReleaseUnit(m_MasterDSP);
+    m_MasterDSP = nullptr;
+    m_ChannelGroup_KitMaster = nullptr;
+    m_System->Close();
+}
+
+void AudioManager::ReloadKitSounds()
+{
+    if (!m_System)
+        return;
+    CloseKit();
+    InitKit();
+    ForEachObjectOfClass<AudioClip>(+[](AudioClip& clip) { clip.ReloadSound(); });
+    ForEachObjectOfClass<AudioSource>(+[](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
+    m_ConfigurationChangedPending = true;
+    InvokeOnAudioConfigurationChanged();
+}
+
+void AudioManager::Cleanup()
+{
+    m_Scheduled.clear();
+    m_Playing.clear();
+    if (m_System)
+    {
+        CloseKit();
+        m_System.reset();
+    }
+    Super::Cleanup();
 }
 
 uint64_t AudioManager::GetDSPClock() const
 {
-    return m_System->GetDSPClock();
+    return m_System ? m_System->GetDSPClock() : 0;
 }
 
 void AudioManager::Update(double seconds)
 {
+    if (!m_System)
+        return;
     m_System->Update(seconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
@@ -87,6 +375,47 @@ void AudioManager::Update(double seconds)
         if (std::ranges::find(m_Playing, source) != m_Playing.end())
             source->CollectEndedChannels();
     ProcessScheduledSources();
+    AudioEffectState& effects = GetAudioEffectState();
+    int32_t rate = 0;
+    int32_t channels = 0;
+    m_System->GetSoftwareFormat(rate, channels);
+    effects.sampleRate = rate;
+    constexpr uint32_t kUpdatedFlag = 1;
+    constexpr uint32_t kPausedFlag = 2;
+    effects.flags = (effects.flags & ~kPausedFlag) | kUpdatedFlag | (m_PlayerPause ? kPausedFlag : 0);
+    if (m_ResetNeeded)
+    {
+        m_ResetNeeded = false;
+        ReloadKitSounds();
+    }
+    InvokeOnAudioConfigurationChanged();
+}
+
+void AudioManager::MarkConfigurationChanged(bool deviceWasChanged)
+{
+    m_ConfigurationChangedPending = true;
+    m_DeviceChanged = m_DeviceChanged || deviceWasChanged;
+}
+
+void AudioManager::InvokeOnAudioConfigurationChanged()
+{
+    if (!m_ConfigurationChangedPending)
+        return;
+    m_ConfigurationChangedPending = false;
+    const bool deviceWasChanged = m_DeviceChanged;
+    m_DeviceChanged = false;
+    if (m_NotificationDepth++ < 2)
+        NotifyAudioConfigurationChanged(deviceWasChanged);
+    else
+        KV_LOG_ERROR("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                     "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                     "AudioSettings.SetConfiguration in response to device changes.");
+    --m_NotificationDepth;
+}
+
+uint64_t AudioManager::ScheduledStartClock(double time, uint64_t now, int32_t rate) const
+{
+    return time > 0 ? uint64_t(time * rate) + m_PausedDSPTime : now + uint64_t(-time * rate);
 }
 
 void AudioManager::ProcessScheduledSources()
@@ -97,13 +426,41 @@ void AudioManager::ProcessScheduledSources()
     for (AudioSource* source : scheduled)
     {
         AddAudioSource(*source);
-        source->StartScheduled(clock, m_System->GetOutputRate());
+        source->StartScheduled(*this, clock, m_System->GetOutputRate());
     }
 }
 
-void AudioManager::SetPaused(bool paused)
+void AudioManager::SetPause(bool paused)
 {
-    m_Paused = paused;
+    if (m_PlayerPause == paused)
+        return;
+    m_PlayerPause = paused;
+    UpdatePauseState();
+}
+
+void AudioManager::SetListenerPause(bool paused)
+{
+    if (m_ListenerPause == paused)
+        return;
+    m_ListenerPause = paused;
+    UpdatePauseState();
+}
+
+void AudioManager::UpdatePauseState()
+{
+    if (!m_System)
+        return;
+    const uint64_t now = m_System->GetDSPClock();
+    if (m_PlayerPause || m_ListenerPause)
+    {
+        if (m_PauseStartDSPTime == 0)
+            m_PauseStartDSPTime = now;
+    }
+    else if (m_PauseStartDSPTime != 0)
+    {
+        m_PausedDSPTime += now - m_PauseStartDSPTime;
+        m_PauseStartDSPTime = 0;
+    }
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
         source->UpdatePauseState();
 }
@@ -141,6 +498,8 @@ std::vector<std::string> AudioManager::GetRecordDevices()
 {
     m_RecordDevices.clear();
     std::vector<std::string> names;
+    if (!m_System)
+        return names;
     for (int32_t driver = 0; driver < m_System->GetRecordDriverCount(); ++driver)
     {
         const std::string own = m_System->GetRecordDriverName(driver).substr(0, 255);
@@ -179,6 +538,8 @@ SoundHandle AudioManager::CreateRecordingSound(int32_t driver, int32_t lengthSec
 
 int32_t AudioManager::StartRecord(int32_t driver, bool loop, int32_t lengthSeconds, int32_t frequency)
 {
+    if (!m_System)
+        return 0;
     if (lengthSeconds < 1)
     {
         KV_LOG_ERROR("Length of the recording must be greater than zero (0)");
@@ -205,16 +566,23 @@ int32_t AudioManager::StartRecord(int32_t driver, bool loop, int32_t lengthSecon
 
 int32_t AudioManager::EndRecord(int32_t driver)
 {
+    if (!m_System)
+        return 0;
     m_System->RecordStop(driver);
     return 1;
 }
 
 bool AudioManager::IsRecording(int32_t driver) const
 {
-    return m_System->IsRecording(driver);
+    return m_System && m_System->IsRecording(driver);
 }
 
 int32_t AudioManager::GetRecordPosition(int32_t driver) const
 {
-    return int32_t(m_System->GetRecordPosition(driver));
+    return m_System ? int32_t(m_System->GetRecordPosition(driver)) : 0;
+}
+
+void RegisterAudioManagerClass(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<AudioManager>(registry);
 }

@@ -1,7 +1,5 @@
 #include "Runtime/Audio/AudioModule.h"
 
-#include <memory>
-
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -18,7 +16,7 @@ public:
     void SetPaused(bool paused) override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
-            manager->SetPaused(paused);
+            manager->SetPause(paused);
     }
     void FixedUpdate() override {}
     void Update() override
@@ -33,12 +31,12 @@ public:
 };
 
 AudioModule g_AudioModule;
-std::unique_ptr<AudioManager> g_Manager;
 
 } // namespace
 
 void RegisterAudioClasses(ClassRegistry& registry)
 {
+    RegisterAudioManagerClass(registry);
     RegisterAudioClipClasses(registry);
     RegisterAudioSourceClasses(registry);
     RegisterAudioFilterClasses(registry);
@@ -46,14 +44,10 @@ void RegisterAudioClasses(ClassRegistry& registry)
 
 void InitializeAudioModule()
 {
-    g_Manager = std::make_unique<AudioManager>();
-    SetAudioManager(g_Manager.get());
     SetIAudio(&g_AudioModule);
 }
 
 void CleanupAudioModule()
 {
     SetIAudio(nullptr);
-    SetAudioManager(nullptr);
-    g_Manager.reset();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The audio module: its classes, and its start and end, which make and drop the process-wide
-// audio manager and hand the player loop the module interface that drives it (one audio update
-// a frame, over the frame's unscaled time; the player's pause).
+// The audio module: its classes (the audio manager among them, which the player reads from its
+// global managers), and its start and end, which hand the player loop the module interface that
+// drives the manager (one audio update a frame, over the frame's unscaled time; the player's pause).
 class ClassRegistry;
 
 void RegisterAudioClasses(ClassRegistry& registry);

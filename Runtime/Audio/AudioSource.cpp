@@ -138,7 +138,9 @@ void AudioSource::SetAudioClip(AudioClip* clip)
 AudioManager* AudioSource::ManagerToPlayWith() const
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager && !IsAddedToManager())
+    if (!manager || !manager->GetKitSystem())
+        return nullptr;
+    if (!IsAddedToManager())
     {
         KV_LOG_WARNING_OBJECT("Can not play a disabled audio source", GetInstanceID());
         return nullptr;
@@ -183,14 +185,11 @@ void AudioSource::Play(double delay)
     manager->ScheduleSource(*this, delay);
 }
 
-void AudioSource::StartScheduled(uint64_t dspClock, int32_t outputRate)
+void AudioSource::StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate)
 {
     if (m_ScheduledTime != 0 && IsLive(m_Channel))
     {
-        // No time spent in a global pause is counted here yet: the absolute form is the DSP clock.
-        const uint64_t startClock = m_ScheduledTime > 0
-                                        ? uint64_t(std::floor(m_ScheduledTime * outputRate))
-                                        : uint64_t(std::floor(-m_ScheduledTime * outputRate)) + dspClock;
+        const uint64_t startClock = manager.ScheduledStartClock(m_ScheduledTime, dspClock, outputRate);
         m_Channel->setDelay(soundkit::kDelayDSPClockStart, uint32_t(startClock >> 32), uint32_t(startClock));
     }
     UpdatePauseState();

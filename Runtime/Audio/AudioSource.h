@@ -79,7 +79,7 @@ public:
     // Called by the audio manager: the scheduling pass starts the main channel; the player's
     // pause or the source's own applies to every channel; channels that ended are forgotten.
     void SetScheduledTime(double delay) { m_ScheduledTime = delay; }
-    void StartScheduled(uint64_t dspClock, int32_t outputRate);
+    void StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate);
     void UpdatePauseState();
     void CollectEndedChannels();
 

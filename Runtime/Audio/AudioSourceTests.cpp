@@ -105,11 +105,11 @@ TEST_F(AudioSourceTest, ThePlayersPauseHoldsEverySource)
     m_Source->set_clip(m_Clip);
     m_Source->Play();
     Advance(0.1);
-    m_Manager.SetPaused(true);
+    m_Manager->SetPause(true);
     Advance(0.5);
     EXPECT_FLOAT_EQ(m_Source->get_time(), 0.0f);
     EXPECT_TRUE(m_Source->get_isPlaying()) << "the source itself is not paused";
-    m_Manager.SetPaused(false);
+    m_Manager->SetPause(false);
     Advance(0.5);
     EXPECT_FLOAT_EQ(m_Source->get_time(), 0.5f);
 }

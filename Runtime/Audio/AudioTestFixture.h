@@ -7,6 +7,7 @@
 
 #include "Host/SoundKit/CaptureDevice.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Bindings/AudioBindings.h"
 #include "ScriptAPI/Audio/Audio.h"
@@ -20,9 +21,7 @@ protected:
     AudioModuleTest() : EngineTest(&RegisterClasses, {})
     {
         LinkAudioInternalCalls();
-        SetAudioManager(&m_Manager);
     }
-    ~AudioModuleTest() override { SetAudioManager(nullptr); }
 
     static void RegisterClasses(ClassRegistry& registry)
     {
@@ -30,7 +29,7 @@ protected:
         RegisterAudioClasses(registry);
     }
 
-    void Advance(double seconds) { m_Manager.Update(seconds); }
+    void Advance(double seconds) { m_Manager->Update(seconds); }
     void AddTone(const char* name, double frequency, int32_t rate = 16000)
     {
         m_Devices.Add(std::make_shared<soundkit::ToneSource>(name, frequency, rate));
@@ -49,7 +48,7 @@ protected:
     size_t Logged(const std::string& message) const { return m_Log.CountMessage(message); }
 
     soundkit::CaptureDevices m_Devices;
-    AudioManager m_Manager{&m_Devices};
+    ScopedAudioManager m_Manager{&m_Devices};
 };
 
 } // namespace AudioTesting

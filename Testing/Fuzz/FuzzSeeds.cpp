@@ -35,7 +35,7 @@
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
-#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/SoundEncoder.h"
 #include "Host/SoundKit/WaveFile.h"
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 #include "Runtime/TextRendering/FontFaces.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Game/Platform/Threads/HostBehaviours.h"
-#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Bindings/AudioBindings.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -58,7 +58,7 @@ protected:
             AudioTesting::g_Seconds += kFrameSeconds;
             m_Frames.RunFrame(kFrameSeconds);
             if (m_EngineAudio)
-                m_EngineAudio->manager.Update(kFrameSeconds);
+                m_EngineAudio->manager->Update(kFrameSeconds);
         }
     }
     // The audio calls made since the last look.
@@ -72,14 +72,9 @@ protected:
     // The audio module's manager over the process's capture devices, in place for the test.
     struct EngineAudio
     {
-        EngineAudio()
-        {
-            LinkAudioInternalCalls();
-            SetAudioManager(&manager);
-        }
-        ~EngineAudio() { SetAudioManager(nullptr); }
+        EngineAudio() { LinkAudioInternalCalls(); }
         AudioTesting::UseEngineAudio use;
-        AudioManager manager;
+        AudioTesting::ScopedAudioManager manager;
     };
 
     FrameDriver m_Frames;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Host/SoundKit/SoundDecoder.h"
-#include "Host/SoundKit/Testing/OggVorbisWriter.h"
+#include "Host/SoundKit/SoundEncoder.h"
 
 namespace soundkit {
 namespace {

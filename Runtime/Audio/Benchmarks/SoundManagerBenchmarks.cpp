@@ -4,9 +4,11 @@
 
 #include <vector>
 
-#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioManagerTestSupport.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 namespace {
 
@@ -18,12 +20,11 @@ struct LoadedSounds
 {
     LoadedSounds()
     {
-        SetAudioManager(&manager);
         soundkit::SoundInfo info{1, 44100, soundkit::kFormatPCM16, 2 * 4410, false};
         for (int32_t i = 0; i < kSounds; ++i)
         {
             SoundHandle handle;
-            manager.GetSoundManager().CreateSoundInternal("sound", info, handle, 0, nullptr);
+            manager->GetSoundManager()->CreateSoundInternal("sound", info, handle, 0, nullptr);
             handles.push_back(handle);
         }
         for (int32_t i = 0; i < kPlays; ++i)
@@ -33,10 +34,10 @@ struct LoadedSounds
     {
         channels.clear();
         handles.clear();
-        SetAudioManager(nullptr);
     }
 
-    AudioManager manager;
+    ObjectModelEnvironment environment{&RegisterAudioClasses};
+    AudioTesting::ScopedAudioManager manager;
     std::vector<SoundHandle> handles;
     std::vector<SoundChannel> channels;
 };
@@ -44,7 +45,7 @@ struct LoadedSounds
 void BM_SoundManagerUpdate(benchmark::State& state)
 {
     LoadedSounds sounds;
-    SoundManager& manager = sounds.manager.GetSoundManager();
+    SoundManager& manager = *sounds.manager->GetSoundManager();
     for (auto _ : state)
         manager.Update();
     state.counters["plays"] = double(manager.CountChannels());
@@ -55,7 +56,7 @@ BENCHMARK(BM_SoundManagerUpdate);
 void BM_EmptyWalkOverTheUpdatesLists(benchmark::State& state)
 {
     LoadedSounds sounds;
-    const SoundManager& manager = sounds.manager.GetSoundManager();
+    const SoundManager& manager = *sounds.manager->GetSoundManager();
     for (auto _ : state)
         benchmark::DoNotOptimize(manager.CountChannels() + manager.CountLoading() + manager.CountDisposed());
     state.counters["plays"] = double(manager.CountChannels());

@@ -37,7 +37,7 @@ SoundManager* GetSoundManager()
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
     AudioManager* manager = GetAudioManagerPtr();
-    return manager ? &manager->GetSoundManager() : nullptr;
+    return manager ? manager->GetSoundManager() : nullptr;
 }
 
 SoundManager::SoundManager(soundkit::System& system) : m_System(system)

@@ -53,7 +53,7 @@ protected:
         soundkit::InstallCallRecorder(&m_Calls);
         soundkit::FileCallbacks files = soundkit::DefaultFileCallbacks();
         files.open = GatedOpen;
-        m_Manager.GetKitSystem().SetFileSystem(files);
+        m_Manager->GetKitSystem()->SetFileSystem(files);
     }
     ~SoundManagerTest() override
     {
@@ -62,7 +62,7 @@ protected:
         std::filesystem::remove_all(m_Folder);
     }
 
-    SoundManager& Sounds() { return m_Manager.GetSoundManager(); }
+    SoundManager& Sounds() { return *m_Manager->GetSoundManager(); }
 
     // A 16-bit mono WAV file of the samples at 44,100 Hz; its whole range as a resource.
     StreamedResource WaveFile(const std::vector<float>& samples, const std::string& name = "sound.wav")
@@ -453,7 +453,7 @@ TEST_F(SoundManagerTest, SettingsMadeWhileTheSoundLoadsReachTheKitChannelInTheir
     const soundkit::ReverbChannelProperties reverb{-100, -200, 0, 0};
     channel->setReverbProperties(&reverb);
     channel->setPriority(10);
-    channel->setChannelGroup(m_Manager.GetKitSystem().GetMasterChannelGroup());
+    channel->setChannelGroup(m_Manager->GetKitSystem()->GetMasterChannelGroup());
     channel->SetPositionPCM(100);
     channel->SetLoop(true);
     channel->setMute(true);

@@ -10,14 +10,20 @@ namespace
 {
 namespace Script = KolviEngine;
 
+// The player's audio manager comes from its data; no output device opens, so the kit mixes on
+// the player's frames.
 class AudioPlaybackTest : public PlayerScriptTest
 {
+protected:
+    AudioPlaybackTest() { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); }
+    ~AudioPlaybackTest() override { unsetenv("SDL_AUDIODRIVER"); }
 };
 
 TEST_F(AudioPlaybackTest, ASourcePlaysOnThePlayersFramesUntilItsClipEnds)
 {
     // The scripted scene brings the assembly manager that gives engine objects their twins.
     PlayerDataDescription description = MinimalPlayerData();
+    description.GlobalManager("AudioManager");
     AddDemoScriptScene(description, 1, {});
     StartPlayer(description);
     ASSERT_TRUE(IsRuntimeInitialized());
