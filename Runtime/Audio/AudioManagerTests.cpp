@@ -5,6 +5,9 @@
 #include <functional>
 #include <iterator>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Host/SoundKit/WaveFile.h"
@@ -42,7 +45,10 @@ protected:
 
     size_t Logged(const std::string& message) const { return m_Log.CountMessage(message); }
 
-    const std::filesystem::path m_Folder = std::filesystem::temp_directory_path() / "kolvi-audio-manager-tests";
+    // One folder a process: the test runner runs the cases of this fixture side by side, and each
+    // removes its folder when it ends.
+    const std::filesystem::path m_Folder =
+        std::filesystem::temp_directory_path() / ("kolvi-audio-manager-tests-" + std::to_string(::getpid()));
     soundkit::CaptureDevices m_Devices;
 };
 
