@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <variant>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/GIDataWriter.h"
@@ -24,6 +25,8 @@
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Data/HallRecords.h"
+#include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/JsonCodec.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
@@ -721,6 +724,111 @@ int main(int argc, char** argv)
                          {32, "tint", pmk::kInputFloat4, pmk::FloatBits(0.0f, 0.5f, 0.0f, 1.0f)}};
         second.outputs = {{31, 1, pmk::Generator::ConstantColour, {32, 0}}};
         materialPackages.Add(several.Build());
+    }
+    // The hall's web replies as the web service writes them, each behind its reader's byte: two
+    // products (a separated price, a big amount), two prizes, two board notices, two marquee
+    // notices out of order, and match start times (the first day, a leap day, the last second).
+    CorpusFolder webReplies(root, "web_replies");
+    {
+        using Member = std::pair<const char16_t*, std::variant<int64_t, std::string>>;
+        const auto reply = [&](uint8_t reader, const char16_t* listKey, const std::vector<std::vector<Member>>& elements) {
+            rapidjson::StringBuffer text;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+            writer.StartObject();
+            writer.Key(sr::Utf16ToUtf8(listKey).c_str());
+            writer.StartArray();
+            for (const std::vector<Member>& element : elements)
+            {
+                writer.StartObject();
+                for (const auto& [key, value] : element)
+                {
+                    writer.Key(sr::Utf16ToUtf8(key).c_str());
+                    if (const int64_t* number = std::get_if<int64_t>(&value))
+                        writer.Int64(*number);
+                    else
+                        writer.String(std::get<std::string>(value).c_str());
+                }
+                writer.EndObject();
+            }
+            writer.EndArray();
+            writer.EndObject();
+            webReplies.Add(std::string(1, char(reader)) + text.GetString());
+        };
+        namespace web = GameHall::HallWeb;
+        reply(0, web::kShopList,
+              {{{web::kShopProductId, "1"}, {web::kShopPrice, "6"}, {web::kShopAmount, "60"},
+                {web::kShopProductCode, "coins.6"}, {web::kShopExtra, "first"}, {web::kShopKind, "1"}},
+               {{web::kShopProductId, "2"}, {web::kShopPrice, "1,234.5"}, {web::kShopAmount, "5000000000"},
+                {web::kShopProductCode, "coins.big"}, {web::kShopExtra, ""}, {web::kShopKind, "7"}}});
+        reply(1, web::kPrizeList,
+              {{{web::kPrizeId, 3}, {web::kPrizeName, "话费"}, {web::kPrizePicture, "http://127.0.0.1/p/3.png"},
+                {web::kPrizeStock, 10}, {web::kPrizeCost, 5000}, {web::kPrizeLimit, 1}},
+               {{web::kPrizeId, 4}, {web::kPrizeName, "cup"}, {web::kPrizePicture, ""}, {web::kPrizeStock, 0},
+                {web::kPrizeCost, 9223372036854775807}, {web::kPrizeLimit, -1}}});
+        reply(2, web::kNoticeList,
+              {{{web::kNoticeId, "7"}, {web::kNoticeTitle, "公告"}, {web::kNoticeContent, "欢迎光临"},
+                {web::kNoticePicture, "http://127.0.0.1/n/7.png"}},
+               {{web::kNoticeId, "2147483647"}, {web::kNoticeTitle, ""}, {web::kNoticeContent, "\n"},
+                {web::kNoticePicture, ""}}});
+        reply(3, web::kNoticeList,
+              {{{web::kNoticeId, 9}, {web::kMarqueeFirstText, "a"}, {web::kNoticeContent, "second"},
+                {web::kMarqueeThirdText, ""}, {web::kMarqueeOrder, 2}},
+               {{web::kNoticeId, 8}, {web::kMarqueeFirstText, "b"}, {web::kNoticeContent, "first"},
+                {web::kMarqueeThirdText, "http://127.0.0.1/"}, {web::kMarqueeOrder, -5}}});
+        for (const GameHall::LocalDateTime& start :
+             {GameHall::LocalDateTime{1, 1, 1, 0, 0, 0}, GameHall::LocalDateTime{2024, 2, 29, 20, 30, 0},
+              GameHall::LocalDateTime{9999, 12, 31, 23, 59, 59}})
+            webReplies.Add(std::string(1, char(4)) + start.Format());
+    }
+    // Input field edits: typing, a selection cut and pasted back, arrows through lines, a pasted
+    // number into number fields, a name typed, a script's text past the limit, a refocus.
+    CorpusFolder inputFields(root, "input_field");
+    {
+        enum : uint8_t { kKey, kPaste, kSetText, kMoveSelection, kRefocus, kFrame };
+        // Key codes below 0x80 pick the field's editing keys: 0 backspace, 1 return, 2 escape,
+        // 3 'a', 4 'c', 5 'v', 6 'x', 7 delete, 8 up, 9 down, 10 right, 11 left, 12 home, 13 end;
+        // 0x80 is a typed character with no key.
+        struct Edits
+        {
+            std::vector<uint8_t> bytes;
+            Edits(uint8_t contentType, uint8_t lineAndValidation, uint8_t limit) : bytes{contentType, lineAndValidation, limit} {}
+            Edits& Type(std::u16string_view text)
+            {
+                for (const char16_t c : text)
+                    bytes.insert(bytes.end(), {kKey, 0x80, 0, uint8_t(c), uint8_t(c >> 8)});
+                return *this;
+            }
+            Edits& Key(uint8_t key, uint8_t modifiers = 0)
+            {
+                bytes.insert(bytes.end(), {kKey, key, modifiers, 0, 0});
+                return *this;
+            }
+            Edits& Text(uint8_t operation, std::u16string_view text)
+            {
+                bytes.insert(bytes.end(), {operation, uint8_t(text.size())});
+                for (const char16_t c : text)
+                    bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8)});
+                return *this;
+            }
+            Edits& Select(int8_t anchor, int8_t focus)
+            {
+                bytes.insert(bytes.end(), {kMoveSelection, uint8_t(anchor), uint8_t(focus)});
+                return *this;
+            }
+            Edits& Then(uint8_t operation)
+            {
+                bytes.push_back(operation);
+                return *this;
+            }
+        };
+        inputFields.Add(Edits(0, 0, 0).Type(u"hello 世界").Key(13, 1).Key(13, 1).Key(0).Then(kFrame).bytes);
+        inputFields.Add(Edits(0, 0, 0).Type(u"abcdef").Select(1, 4).Key(6, 2).Key(12).Text(kPaste, u"xyz").Key(3, 2).Key(4, 2).bytes);
+        inputFields.Add(Edits(9, 2, 0).Type(u"one\ntwo\nthree").Key(10).Key(10, 1).Key(11).Key(13, 2).Then(kFrame).bytes);
+        for (const uint8_t numberType : {2, 3})
+            inputFields.Add(Edits(numberType, 0, 8).Text(kPaste, u"-12.5x.7").Select(0, 0).Type(u"-3.").Then(kRefocus).bytes);
+        inputFields.Add(Edits(5, 0, 0).Type(u"john o'neil  x'").Select(0, 3).Type(u"J").bytes);
+        inputFields.Add(Edits(9, 3 << 2, 5).Text(kSetText, u"abc!defghij").Text(kPaste, u"k-l").Key(0).Then(kFrame).bytes);
+        inputFields.Add(Edits(7, 0, 0).Type(u"secret").Key(3, 2).Key(4, 2).Text(kPaste, u"pw").Then(kFrame).bytes);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

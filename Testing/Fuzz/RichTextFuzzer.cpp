@@ -11,6 +11,7 @@
 #include "Runtime/TextRendering/TextLayout.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/TimeManagerStandIn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     static Font& font = texttest::MakeDynamicFont("DejaVu Sans", 16);
+    // Each input is one frame of the player's: a repack of the font's texture keeps the glyphs of
+    // the frame, as on a device, not every glyph the process has laid out (which makes a full
+    // texture's repack take the whole run's glyphs, seconds an input).
+    static TimeManagerStandIn frames;
+    ++frames.frameCount;
     // The glyph texture may grow as far as on a device (the recording device's caps keep 256).
     GetGraphicsCaps().maxTextureSize = 4096;
     const char* text = reinterpret_cast<const char*>(data + 3);

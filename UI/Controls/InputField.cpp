@@ -430,6 +430,8 @@ void InputField::set_text(sr::String* value)
         m_Keyboard->set_text(m_Text.Get());
     if (m_CaretPosition > TextLength())
         m_CaretPosition = m_CaretSelectPosition = TextLength();
+    // The selection's other end stays inside the new value too.
+    ClampPosition(m_CaretSelectPosition);
     SendOnValueChanged();
     UpdateLabel();
 }
@@ -840,7 +842,12 @@ void InputField::UpdateLabel()
         m_DrawEnd = TextLength();
     }
     std::u16string_view window(full);
-    if (!full.empty())
+    if (full.empty())
+    {
+        // Nothing shown: the window is empty too, not the last one of a longer value.
+        m_DrawStart = m_DrawEnd = 0;
+    }
+    else
     {
         const Rect rect = m_TextComponent->get_rectTransform()->get_rect();
         TextGenerationSettings settings = m_TextComponent->MakeGenerationSettings(rect.get_size());

@@ -27,6 +27,7 @@
 #include "UI/Layout/LayoutElement.h"
 #include "UI/Testing/FakeDevice.h"
 #include "UI/Testing/GraphicTestFixture.h"
+#include "UI/Testing/KeyEvents.h"
 #include "UI/Testing/MeshPixels.h"
 
 namespace KolviEngine::UI {
@@ -125,12 +126,7 @@ protected:
     }
     static void QueueKey(int32_t keyCode, int32_t modifiers = 0, char16_t character = 0)
     {
-        InputEvent event(0);
-        event.type = kEventKeyDown;
-        event.keyCode = keyCode;
-        event.modifiers = modifiers;
-        event.character = character;
-        GetGUIEventManager().QueueEvent(event);
+        Testing::QueueKeyDown(keyCode, modifiers, character);
     }
     // The event system's per-frame call while the field is selected.
     void DeliverQueued()
@@ -425,6 +421,31 @@ TEST_F(InputFieldTest, ANarrowFieldScrollsItsWindowToKeepTheCaretInView)
     EXPECT_EQ(m_Field->get_drawEnd(), 6);
     PressKey(kLeft);
     EXPECT_EQ(Shown(), "bcdef") << "inside the window nothing moves";
+    PressKey(kA, kControl);
+    PressKey(kBackspace);
+    ASSERT_EQ(FieldText(), "");
+    EXPECT_EQ(m_Field->get_drawStart(), 0) << "an emptied value's window is empty";
+    EXPECT_EQ(m_Field->get_drawEnd(), 0);
+}
+
+TEST_F(InputFieldTest, AShorterTextByScriptKeepsBothEndsOfTheSelectionInsideIt)
+{
+    SetText("abcdef");
+    Focus();
+    struct Case
+    {
+        int32_t anchor, focus;
+        std::pair<int32_t, int32_t> after;
+    };
+    const Case cases[] = {{0, 6, {0, 2}}, {6, 1, {2, 2}}, {1, 2, {1, 2}}};
+    for (const Case& c : cases)
+    {
+        SetText("abcdef");
+        m_Field->set_selectionAnchorPosition(c.anchor);
+        m_Field->set_selectionFocusPosition(c.focus);
+        SetText("ab");
+        EXPECT_EQ(Selection(), c.after) << c.anchor << ".." << c.focus;
+    }
 }
 
 TEST_F(InputFieldTest, APasswordShowsOneAsteriskPerCharacterAndThePlaceholderOnlyWhileEmpty)

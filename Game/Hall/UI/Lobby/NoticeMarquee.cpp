@@ -81,24 +81,28 @@ void NoticeMarquee::OnNoticesHttp(const std::shared_ptr<NoticeMarquee*>& live, G
 void NoticeMarquee::ParseNotices(std::u16string_view text)
 {
     GameCore::Log("marquee reply: " + sr::Utf16ToUtf8(text), kTag);
-    if (!text.empty())
-    {
-        const GamePlatform::JsonValue root = GamePlatform::JsonReader::Parse(text);
-        for (const GamePlatform::JsonValue& element : WebReplyReading::ListOf(root, HallWeb::kNoticeList))
-        {
-            MarqueeNotice notice;
-            notice.id = WebReplyReading::NumberOf<int64_t>(element, HallWeb::kNoticeId);
-            notice.firstText = WebReplyReading::TextOf(element, HallWeb::kMarqueeFirstText);
-            notice.content = WebReplyReading::TextOf(element, HallWeb::kNoticeContent);
-            notice.thirdText = WebReplyReading::TextOf(element, HallWeb::kMarqueeThirdText);
-            notice.order = WebReplyReading::NumberOf<int64_t>(element, HallWeb::kMarqueeOrder);
-            notices.push_back(std::move(notice));
-        }
-    }
+    ReadNotices(text, notices);
     std::stable_sort(notices.begin(), notices.end(),
                      [](const MarqueeNotice& a, const MarqueeNotice& b) { return a.order < b.order; });
     if (!notices.empty())
         AddMessage(notices.front().content);
+}
+
+void NoticeMarquee::ReadNotices(std::u16string_view text, std::vector<MarqueeNotice>& into)
+{
+    if (text.empty())
+        return;
+    const GamePlatform::JsonValue root = GamePlatform::JsonReader::Parse(text);
+    for (const GamePlatform::JsonValue& element : WebReplyReading::ListOf(root, HallWeb::kNoticeList))
+    {
+        MarqueeNotice notice;
+        notice.id = WebReplyReading::NumberOf<int64_t>(element, HallWeb::kNoticeId);
+        notice.firstText = WebReplyReading::TextOf(element, HallWeb::kMarqueeFirstText);
+        notice.content = WebReplyReading::TextOf(element, HallWeb::kNoticeContent);
+        notice.thirdText = WebReplyReading::TextOf(element, HallWeb::kMarqueeThirdText);
+        notice.order = WebReplyReading::NumberOf<int64_t>(element, HallWeb::kMarqueeOrder);
+        into.push_back(std::move(notice));
+    }
 }
 
 void NoticeMarquee::AddMessage(std::u16string text)

@@ -45,6 +45,9 @@ public:
     // Main thread: the notices of the reply; the content of the lowest order is queued. A
     // malformed element ends the parse and queues nothing.
     void ParseNotices(std::u16string_view text);
+    // Any thread: the reply's notices appended to `into` as they read; a malformed element raises
+    // std::invalid_argument, the elements before it kept.
+    static void ReadNotices(std::u16string_view text, std::vector<MarqueeNotice>& into);
     // Any thread.
     void AddMessage(std::u16string text);
     // Main thread.

@@ -1,6 +1,7 @@
 #include "Game/Hall/UI/Lobby/ShopPanel.h"
 
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -77,6 +78,9 @@ double ParsePrice(std::u16string_view text)
                                               std::chars_format::fixed);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         throw std::invalid_argument("\"" + digits + "\" is no price");
+    // from_chars also takes "nan", "inf" and a sign; the payment channels take the price as a float.
+    if (!(value >= 0 && value <= std::numeric_limits<float>::max()))
+        throw std::invalid_argument("\"" + digits + "\" is no price a payment takes");
     return value;
 }
 

@@ -34,8 +34,8 @@ struct ProductInfo
 void ShowPlainTip(const char16_t* text, float seconds);
 // A price's shortest text that reads back as the same number ("6", "0.99", "1234.5").
 std::u16string PriceText(double price);
-// A price text: invariant digits, "," thousands separators allowed; anything else raises
-// std::invalid_argument.
+// A price text: invariant digits, "," thousands separators allowed, from nothing to the most a
+// float holds (what the payment channels take); anything else raises std::invalid_argument.
 double ParsePrice(std::u16string_view text);
 
 class ShopItem final : public KolviEngine::UserBehaviour

@@ -22,7 +22,8 @@ TEST(ShopPriceTest, PricesReadInvariantWithSeparatorsAndWriteTheShortestRoundTri
         EXPECT_DOUBLE_EQ(ParsePrice(c.text), c.value) << sr::Utf16ToUtf8(c.text);
         EXPECT_EQ(PriceText(ParsePrice(c.text)), c.written) << sr::Utf16ToUtf8(c.text);
     }
-    for (const std::u16string bad : {u"", u"six", u"6 ", u"1e3", u"\uff16", u"1.2.3"})
+    for (const std::u16string bad : {u"", u"six", u"6 ", u"1e3", u"\uff16", u"1.2.3", u"nan", u"inf", u"-6",
+                                     u"1000000000000000000000000000000000000000"})
         EXPECT_THROW(ParsePrice(bad), std::invalid_argument) << sr::Utf16ToUtf8(bad);
 }
 
