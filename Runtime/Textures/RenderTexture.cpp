@@ -611,13 +611,14 @@ bool RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t 
 {
     if (!IsGfxDevice())
         return false;
-    RenderTexture* target = EnsureCreated(texture);
+    const bool supported = GetGraphicsCaps().hasRenderToTexture;
+    // Switching between created textures is the common case: it needs no creation look-ups.
+    RenderTexture* target = supported && texture && texture->IsCreated() ? texture : EnsureCreated(texture);
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color = target ? target->m_ColorSurface : device.GetBackBufferColorSurface();
     RenderSurfaceBase* depth = target ? target->m_DepthSurface : device.GetBackBufferDepthSurface();
     const int32_t level = target && target->CountMipmaps() > 1 ? mipLevel : 0;
-    return ActivateTargets(device, GetGraphicsCaps().hasRenderToTexture, 1, &color, depth, &target, level, cubeFace,
-                           flags);
+    return ActivateTargets(device, supported, 1, &color, depth, &target, level, cubeFace, flags);
 }
 
 bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
