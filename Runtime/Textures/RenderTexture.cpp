@@ -530,7 +530,9 @@ RenderTexture* RenderTexture::EnsureCreated(RenderTexture* texture)
 {
     if (!texture || !IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
         return nullptr;
-    texture->Create();
+    // Activation asks this every switch: a created texture skips the creation's own checks.
+    if (!texture->IsCreated())
+        texture->Create();
     return texture->IsCreated() ? texture : nullptr;
 }
 
@@ -609,12 +611,14 @@ bool RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t 
 {
     if (!IsGfxDevice())
         return false;
-    RenderTexture* target = EnsureCreated(texture);
+    const bool supported = GetGraphicsCaps().hasRenderToTexture;
+    // Switching between created textures is the common case: it needs no creation look-ups.
+    RenderTexture* target = supported && texture && texture->IsCreated() ? texture : EnsureCreated(texture);
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color = target ? target->m_ColorSurface : device.GetBackBufferColorSurface();
     RenderSurfaceBase* depth = target ? target->m_DepthSurface : device.GetBackBufferDepthSurface();
     const int32_t level = target && target->CountMipmaps() > 1 ? mipLevel : 0;
-    return SetActiveTargets(1, &color, depth, &target, level, cubeFace, flags);
+    return ActivateTargets(device, supported, 1, &color, depth, &target, level, cubeFace, flags);
 }
 
 bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
@@ -623,8 +627,15 @@ bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* co
 {
     if (!IsGfxDevice())
         return false;
-    GfxDevice& device = GetGfxDevice();
-    const bool supported = GetGraphicsCaps().hasRenderToTexture;
+    return ActivateTargets(GetGfxDevice(), GetGraphicsCaps().hasRenderToTexture, count, colors, depth, textures,
+                           mipLevel, cubeFace, flags);
+}
+
+bool RenderTexture::ActivateTargets(GfxDevice& device, bool supported, int32_t count,
+                                    RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                    RenderTexture* const* textures, int32_t mipLevel, int32_t cubeFace,
+                                    uint32_t flags)
+{
     count = supported ? std::clamp(count, 1, kMaxRenderTargetColorSurfaces) : 1;
     RenderTargetSet setup;
     setup.colorCount = count;

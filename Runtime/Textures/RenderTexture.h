@@ -163,6 +163,10 @@ protected:
     void Cleanup() override;
 
 private:
+    // SetActiveTargets past the device and capability look-ups, which its callers made already.
+    static bool ActivateTargets(GfxDevice& device, bool supported, int32_t count, RenderSurfaceBase* const* colors,
+                                RenderSurfaceBase* depth, RenderTexture* const* textures, int32_t mipLevel,
+                                int32_t cubeFace, uint32_t flags);
     // Logs the refusal and returns true while created.
     bool RefuseWhenCreated(const char* message) const;
     // Logs the error with the texture's instance and returns false.
