@@ -1,5 +1,6 @@
 #include "Testing/ScriptMessageBridgeDouble.h"
 
+#include <string>
 #include <utility>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -55,10 +56,10 @@ void ScriptMessageBridgeDouble::InvokeBehaviourMethod(Kolvi::Component& behaviou
                                                                      argument);
 }
 
-ScriptParameterType ScriptMessageBridgeDouble::GetMethodParameterType(ScriptingMethodPtr, ScriptingClassPtr& parameterClass)
+ScriptOneArgumentMethod ScriptMessageBridgeDouble::FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                                                   std::string_view methodName)
 {
-    parameterClass = nullptr;
-    return ScriptParameterType::kNoParameter;
+    return {FindBehaviourMethod(behaviour, std::string(methodName).c_str()), ScriptParameterType::kNoParameter, nullptr};
 }
 
 bool ScriptMessageBridgeDouble::IsObjectOfScriptClass(Object&, ScriptingClassPtr)

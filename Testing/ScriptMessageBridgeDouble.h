@@ -90,7 +90,8 @@ public:
     bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) override;
     // Stand-in methods take whatever argument they are given, so they declare no parameter; no
     // object has a script class here, and there is no script animation event class.
-    ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) override;
+    ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                           std::string_view methodName) override;
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override;
     std::string GetBehaviourClassName(Kolvi::Component& behaviour) override;
     void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override;

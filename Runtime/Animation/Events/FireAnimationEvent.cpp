@@ -79,11 +79,11 @@ private:
 
 // Calls the method with the argument its parameter asks for; false (nothing called) when the
 // parameters cannot be filled.
-bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                           const AnimationEvent& event, EventArguments& arguments)
+bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour,
+                           const ScriptOneArgumentMethod& found, const AnimationEvent& event, EventArguments& arguments)
 {
-    ScriptingClassPtr parameterClass = nullptr;
-    ScriptParameterType type = bridge.GetMethodParameterType(method, parameterClass);
+    const ScriptingMethodPtr method = found.method;
+    ScriptParameterType type = found.type;
     if (type == ScriptParameterType::kEngineObject)
     {
         Object* object = event.objectReferenceParameter.Dereference();
@@ -92,7 +92,7 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
             bridge.InvokeBehaviourMethodWithNull(behaviour, method);
             return true;
         }
-        if (bridge.IsObjectOfScriptClass(*object, parameterClass))
+        if (bridge.IsObjectOfScriptClass(*object, found.parameterClass))
         {
             bridge.InvokeBehaviourMethod(behaviour, method, GetOrCreateScriptingObject(object));
             return true;
@@ -142,15 +142,15 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
         Kolvi::Component& behaviour = gameObject->GetComponentAtIndex(i);
         if (!behaviour.GetScriptingObject())
             continue;
-        ScriptingMethodPtr method = bridge->FindBehaviourMethod(behaviour, event.functionName.c_str());
-        if (!method)
+        const ScriptOneArgumentMethod found = bridge->FindBehaviourOneArgumentMethod(behaviour, event.functionName);
+        if (!found.method)
             continue;
         event.stateSender = stateSender;
         event.animatorStateInfo = animatorStateInfo;
         event.animatorClipInfo = animatorClipInfo;
         const bool wasForbidden = IsDestroyImmediateForbidden();
         SetDestroyImmediateForbidden(true);
-        const bool called = CallWithEventArgument(*bridge, behaviour, method, event, arguments);
+        const bool called = CallWithEventArgument(*bridge, behaviour, found, event, arguments);
         SetDestroyImmediateForbidden(wasForbidden);
         if (!called)
             continue;

@@ -93,6 +93,19 @@ KV_REFLECT(SecondReceiver, "Tests", "SecondReceiver", kEventTestAssembly)
 {
     KV_M(Plain);
 }
+
+// The receiver's float method under the same name, taking an int: a script changed between two
+// firings.
+class RetypedReceiver : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(RetypedReceiver, KolviEngine::UserBehaviour)
+public:
+    void TakeFloat(int32_t value) { g_Calls.push_back("retyped int " + std::to_string(value)); }
+};
+KV_REFLECT(RetypedReceiver, "Tests", "RetypedReceiver", kEventTestAssembly)
+{
+    KV_M(TakeFloat);
+}
 } // namespace AnimationEventScripts
 
 namespace
@@ -230,6 +243,23 @@ TEST_F(FireAnimationEventTest, EveryScriptWithTheMethodIsCalledInComponentOrder)
     AnimationEvent unknown = Event("NoSuchMethod");
     EXPECT_TRUE(FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr));
     EXPECT_TRUE(g_Calls.empty());
+    EXPECT_TRUE(NothingLogged());
+}
+
+TEST_F(FireAnimationEventTest, AScriptRebuiltWithAnotherClassIsCalledThroughItsOwnMethod)
+{
+    ObjectWithReceiver();
+    AnimationEvent event = Event("TakeFloat");
+    AnimationEvent unknown = Event("Plain");
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr);
+    m_Receiver->SetClass(&RetypedReceiver::Class());
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    // The new class has no method of the name the old one had.
+    FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr);
+    m_Receiver->SetClass(&EventReceiver::Class());
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_Calls, (Calls{"float 2.500000", "plain", "retyped int 5", "float 2.500000"}));
     EXPECT_TRUE(NothingLogged());
 }
 

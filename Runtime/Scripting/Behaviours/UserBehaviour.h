@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Host/ScriptRuntime/Core/Object.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
@@ -72,6 +73,8 @@ public:
     bool CallMethod(const sr::MethodInfo* method);
     // The method of that name in the class or a base class; null without an instance.
     const sr::MethodInfo* FindMethod(const char* name) const;
+    // The same for a call of at most one argument, kept in the class's script cache (main thread).
+    ScriptOneArgumentMethod FindOneArgumentMethod(std::string_view name) const;
     // Calls the named method without arguments; true when a method was found.
     bool CallMethodByName(const char* name);
     // Calls with zero or one argument (see the parameter rules in the .cpp); the exception is
