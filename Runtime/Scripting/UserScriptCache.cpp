@@ -257,11 +257,8 @@ void UserScriptCache::Release()
         manager->ReleaseCache(classNameHash);
 }
 
-const ScriptOneArgumentMethod& UserScriptCache::FindNamedMethod(std::string_view name)
+const ScriptOneArgumentMethod& UserScriptCache::AddNamedMethod(std::string_view name)
 {
-    for (const NamedScriptMethod& named : namedMethods)
-        if (named.name == name)
-            return named.found;
     return namedMethods.emplace_back(NamedScriptMethod{std::string(name), FindOneArgumentMethod(scriptClass, name)})
         .found;
 }

@@ -83,7 +83,15 @@ struct UserScriptCache
     // name few methods, so a scan beats hashing the name.
     std::vector<NamedScriptMethod> namedMethods;
 
-    const ScriptOneArgumentMethod& FindNamedMethod(std::string_view name);
+    // Inline: a call by name made every frame scans the few kept names in its caller.
+    const ScriptOneArgumentMethod& FindNamedMethod(std::string_view name)
+    {
+        for (const NamedScriptMethod& named : namedMethods)
+            if (named.name == name)
+                return named.found;
+        return AddNamedMethod(name);
+    }
+    const ScriptOneArgumentMethod& AddNamedMethod(std::string_view name);
 
     void Retain();
     // The last reference frees the cache; when only the assembly manager's is left, the manager

@@ -383,17 +383,6 @@ const sr::MethodInfo* UserBehaviour::FindMethod(const char* name) const
     return instance ? sr::FindMethod(instance->GetClass(), name, -1, 0) : nullptr;
 }
 
-ScriptOneArgumentMethod UserBehaviour::FindOneArgumentMethod(std::string_view name) const
-{
-    const sr::Object* instance = GetInstance();
-    if (!instance)
-        return {};
-    // The cache answers for its own class only; an instance of another class is searched as it is.
-    if (m_ScriptCache && m_ScriptCache->scriptClass == instance->GetClass())
-        return m_ScriptCache->FindNamedMethod(name);
-    return ::FindOneArgumentMethod(instance->GetClass(), name);
-}
-
 bool UserBehaviour::CallMethodByName(const char* name)
 {
     const sr::MethodInfo* method = FindMethod(name);

@@ -74,7 +74,16 @@ public:
     // The method of that name in the class or a base class; null without an instance.
     const sr::MethodInfo* FindMethod(const char* name) const;
     // The same for a call of at most one argument, kept in the class's script cache (main thread).
-    ScriptOneArgumentMethod FindOneArgumentMethod(std::string_view name) const;
+    ScriptOneArgumentMethod FindOneArgumentMethod(std::string_view name) const
+    {
+        const sr::Object* instance = GetInstance();
+        if (!instance)
+            return {};
+        // The cache answers for its own class only; an instance of another class is searched as it is.
+        if (m_ScriptCache && m_ScriptCache->scriptClass == instance->GetClass())
+            return m_ScriptCache->FindNamedMethod(name);
+        return ::FindOneArgumentMethod(instance->GetClass(), name);
+    }
     // Calls the named method without arguments; true when a method was found.
     bool CallMethodByName(const char* name);
     // Calls with zero or one argument (see the parameter rules in the .cpp); the exception is
