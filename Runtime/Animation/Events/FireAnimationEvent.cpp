@@ -134,6 +134,9 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
     if (!bridge)
         return true;
     EventArguments arguments(*bridge, event);
+    // Forbidden for the whole walk: between two handlers only the lookups run.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
     // A handler may add components: the count is read again after every call.
     for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -148,15 +151,12 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
         event.stateSender = stateSender;
         event.animatorStateInfo = animatorStateInfo;
         event.animatorClipInfo = animatorClipInfo;
-        const bool wasForbidden = IsDestroyImmediateForbidden();
-        SetDestroyImmediateForbidden(true);
-        const bool called = CallWithEventArgument(*bridge, behaviour, found, event, arguments);
-        SetDestroyImmediateForbidden(wasForbidden);
-        if (!called)
+        if (!CallWithEventArgument(*bridge, behaviour, found, event, arguments))
             continue;
         event.stateSender = nullptr;
         event.animatorStateInfo = nullptr;
         event.animatorClipInfo = nullptr;
     }
+    SetDestroyImmediateForbidden(wasForbidden);
     return true;
 }
