@@ -47,14 +47,14 @@ void LogUnsupportedParameters(ScriptMessageBridge& bridge, Kolvi::Component& beh
                0, __FILE__, __LINE__, kLogModeError, behaviour.GetInstanceID());
 }
 
-// The values an event hands its handlers, each made once per firing on first need (script
-// boxes and strings cannot be changed, so every handler may share them).
+// The script values an event hands its handlers (numbers go unboxed), each made once per firing
+// on first need (script boxes and strings cannot be changed, so every handler may share them).
 class EventArguments
 {
 public:
     EventArguments(ScriptMessageBridge& bridge, const AnimationEvent& event) : m_Bridge(bridge), m_Event(event) {}
 
-    ScriptingObjectPtr Float() { return Made(m_Float, [&] { return m_Bridge.BoxFloat(m_Event.floatParameter); }); }
+    // What an enumeration parameter takes.
     ScriptingObjectPtr Int() { return Made(m_Int, [&] { return m_Bridge.BoxInt32(m_Event.intParameter); }); }
     ScriptingObjectPtr String()
     {
@@ -72,7 +72,6 @@ private:
 
     ScriptMessageBridge& m_Bridge;
     const AnimationEvent& m_Event;
-    ScriptingObjectReference m_Float;
     ScriptingObjectReference m_Int;
     ScriptingObjectReference m_String;
 };
@@ -103,11 +102,9 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
     switch (type)
     {
     case ScriptParameterType::kNoParameter: bridge.InvokeBehaviourMethod(behaviour, method, nullptr); return true;
-    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Float()); return true;
-    case ScriptParameterType::kInt:
-    case ScriptParameterType::kEnumeration:
-        bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int());
-        return true;
+    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethodWithFloat(behaviour, method, event.floatParameter); return true;
+    case ScriptParameterType::kInt: bridge.InvokeBehaviourMethodWithInt32(behaviour, method, event.intParameter); return true;
+    case ScriptParameterType::kEnumeration: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int()); return true;
     case ScriptParameterType::kString:
         bridge.InvokeBehaviourMethod(behaviour, method, arguments.String());
         return true;

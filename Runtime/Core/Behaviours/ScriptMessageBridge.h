@@ -113,6 +113,12 @@ public:
     // Calls a method whose one parameter is a reference with null, as InvokeBehaviourMethod
     // calls it with a value.
     virtual void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) = 0;
+    // Calls a method whose one parameter is a float / a 32-bit int (kFloat / kInt) with the
+    // value itself, as InvokeBehaviourMethod calls it with a box of it, but making no box; a
+    // method of another parameter is not called.
+    virtual void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) = 0;
+    virtual void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                                                int32_t value) = 0;
     // A new script animation event holding the record, with one reference the caller owns;
     // null when the script side has no such class.
     virtual ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) = 0;

@@ -94,6 +94,10 @@ public:
     Coroutine* InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument);
     // The same for a method of one reference parameter, which receives null.
     Coroutine* InvokeMethodWithNullChecked(const sr::MethodInfo* method);
+    // The same for a method of one parameter of exactly the value's type, which receives the
+    // value itself (no box is made); a method of another parameter is not called.
+    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value);
+    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value);
 
     // Sets "did awake", calls Awake; an exception disables the behaviour.
     void CallAwake();
@@ -153,6 +157,9 @@ protected:
 private:
     // With that many null object arguments (the messages whose argument no module converts).
     bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
+    // A checked call of a method of one parameter, whose argument addArgument adds.
+    template <class AddArgument>
+    Coroutine* InvokeOneArgumentChecked(const sr::MethodInfo* method, AddArgument addArgument);
     // A checked call's end: the exception logged, else a returned enumerator started.
     Coroutine* FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception);
     void RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance);
