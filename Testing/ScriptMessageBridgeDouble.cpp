@@ -1,5 +1,6 @@
 #include "Testing/ScriptMessageBridgeDouble.h"
 
+#include <string>
 #include <utility>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -55,10 +56,10 @@ void ScriptMessageBridgeDouble::InvokeBehaviourMethod(Kolvi::Component& behaviou
                                                                      argument);
 }
 
-ScriptParameterType ScriptMessageBridgeDouble::GetMethodParameterType(ScriptingMethodPtr, ScriptingClassPtr& parameterClass)
+ScriptOneArgumentMethod ScriptMessageBridgeDouble::FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                                                   std::string_view methodName)
 {
-    parameterClass = nullptr;
-    return ScriptParameterType::kNoParameter;
+    return {FindBehaviourMethod(behaviour, std::string(methodName).c_str()), ScriptParameterType::kNoParameter, nullptr};
 }
 
 bool ScriptMessageBridgeDouble::IsObjectOfScriptClass(Object&, ScriptingClassPtr)
@@ -76,6 +77,20 @@ std::string ScriptMessageBridgeDouble::GetBehaviourClassName(Kolvi::Component& b
 void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method)
 {
     InvokeBehaviourMethod(behaviour, method, nullptr);
+}
+
+void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                                                               float value)
+{
+    ScriptingObjectReference box(BoxFloat(value));
+    InvokeBehaviourMethod(behaviour, method, box.Get());
+}
+
+void ScriptMessageBridgeDouble::InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                                                               int32_t value)
+{
+    ScriptingObjectReference box(BoxInt32(value));
+    InvokeBehaviourMethod(behaviour, method, box.Get());
 }
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::NewAnimationEvent(const ScriptAnimationEventRecord&)

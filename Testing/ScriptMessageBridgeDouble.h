@@ -90,10 +90,15 @@ public:
     bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) override;
     // Stand-in methods take whatever argument they are given, so they declare no parameter; no
     // object has a script class here, and there is no script animation event class.
-    ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) override;
+    ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                           std::string_view methodName) override;
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override;
     std::string GetBehaviourClassName(Kolvi::Component& behaviour) override;
     void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) override;
+    // Stand-in methods take the number boxed.
+    void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) override;
+    void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                                        int32_t value) override;
     ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override;
     ScriptingObjectPtr NewString(const char* utf8, int32_t length) override;
     ScriptingObjectPtr BoxInt32(int32_t value) override;

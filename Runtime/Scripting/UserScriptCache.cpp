@@ -9,6 +9,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "ScriptAPI/Animation.h"
+#include "ScriptAPI/ScriptTypes.h"
 
 namespace {
 
@@ -253,6 +255,37 @@ void UserScriptCache::Release()
         delete this;
     else if (AssemblyManager* manager = FindAssemblyManager()) // none once the managers are gone
         manager->ReleaseCache(classNameHash);
+}
+
+const ScriptOneArgumentMethod& UserScriptCache::AddNamedMethod(std::string_view name)
+{
+    return namedMethods.emplace_back(NamedScriptMethod{std::string(name), FindOneArgumentMethod(scriptClass, name)})
+        .found;
+}
+
+ScriptOneArgumentMethod FindOneArgumentMethod(const sr::ClassInfo* scriptClass, std::string_view name)
+{
+    const sr::MethodInfo* method = scriptClass ? sr::FindMethod(scriptClass, name, -1, 0) : nullptr;
+    const auto handle = reinterpret_cast<ScriptingMethodPtr>(method);
+    if (!method || method->ParameterCount() == 0)
+        return {handle, ScriptParameterType::kNoParameter, nullptr};
+    if (method->ParameterCount() > 1)
+        return {handle, ScriptParameterType::kSeveralParameters, nullptr};
+    const sr::TypeRef& parameter = method->params[0];
+    switch (parameter.kind)
+    {
+    case sr::TypeKind::R4: return {handle, ScriptParameterType::kFloat, nullptr};
+    case sr::TypeKind::I4: return {handle, ScriptParameterType::kInt, nullptr};
+    case sr::TypeKind::String: return {handle, ScriptParameterType::kString, nullptr};
+    default: break;
+    }
+    if (!parameter.cls)
+        return {handle, ScriptParameterType::kOther, nullptr};
+    if (parameter.cls == &KolviEngine::AnimationEvent::Class())
+        return {handle, ScriptParameterType::kAnimationEvent, nullptr};
+    if (sr::IsSubclassOf(parameter.cls, &KolviEngine::Object::Class()))
+        return {handle, ScriptParameterType::kEngineObject, reinterpret_cast<ScriptingClassPtr>(parameter.cls)};
+    return {handle, parameter.cls->isEnum ? ScriptParameterType::kEnumeration : ScriptParameterType::kOther, nullptr};
 }
 
 void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name)

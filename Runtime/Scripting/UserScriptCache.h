@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
 
 enum BuiltinScriptMethod : int32_t
 {
@@ -50,6 +52,14 @@ enum ScriptType : int32_t
 
 struct ScriptCommandLists;
 
+// A method of the class that engine code calls by name, with at most one argument (a miss is
+// kept too, method null).
+struct NamedScriptMethod
+{
+    std::string name;
+    ScriptOneArgumentMethod found;
+};
+
 struct UserScriptCache
 {
     UserScriptCache() = default;
@@ -69,6 +79,19 @@ struct UserScriptCache
     // The class's script field command lists, built by whichever thread transfers an object of
     // the class first (Serialize/ScriptFieldTransfer.h) and freed with the cache.
     std::atomic<ScriptCommandLists*> commandLists{nullptr};
+    // The methods asked for by name (main thread), in the order first asked; a class's events
+    // name few methods, so a scan beats hashing the name.
+    std::vector<NamedScriptMethod> namedMethods;
+
+    // Inline: a call by name made every frame scans the few kept names in its caller.
+    const ScriptOneArgumentMethod& FindNamedMethod(std::string_view name)
+    {
+        for (const NamedScriptMethod& named : namedMethods)
+            if (named.name == name)
+                return named.found;
+        return AddNamedMethod(name);
+    }
+    const ScriptOneArgumentMethod& AddNamedMethod(std::string_view name);
 
     void Retain();
     // The last reference frees the cache; when only the assembly manager's is left, the manager
@@ -81,6 +104,10 @@ struct UserScriptCache
 using ScriptMethodSignatureCheck = const sr::MethodInfo* (*)(const sr::MethodInfo*, const sr::ClassInfo*, int32_t);
 // A slot outside 0-27 is ignored.
 void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name);
+
+// The class's instance method of that name (its own or a base's) as a call of at most one
+// argument sees it.
+ScriptOneArgumentMethod FindOneArgumentMethod(const sr::ClassInfo* scriptClass, std::string_view name);
 
 // "Assembly:Namespace:Outer+Inner".
 std::string GetScriptClassKey(const sr::ClassInfo& scriptClass);

@@ -47,14 +47,14 @@ void LogUnsupportedParameters(ScriptMessageBridge& bridge, Kolvi::Component& beh
                0, __FILE__, __LINE__, kLogModeError, behaviour.GetInstanceID());
 }
 
-// The values an event hands its handlers, each made once per firing on first need (script
-// boxes and strings cannot be changed, so every handler may share them).
+// The script values an event hands its handlers (numbers go unboxed), each made once per firing
+// on first need (script boxes and strings cannot be changed, so every handler may share them).
 class EventArguments
 {
 public:
     EventArguments(ScriptMessageBridge& bridge, const AnimationEvent& event) : m_Bridge(bridge), m_Event(event) {}
 
-    ScriptingObjectPtr Float() { return Made(m_Float, [&] { return m_Bridge.BoxFloat(m_Event.floatParameter); }); }
+    // What an enumeration parameter takes.
     ScriptingObjectPtr Int() { return Made(m_Int, [&] { return m_Bridge.BoxInt32(m_Event.intParameter); }); }
     ScriptingObjectPtr String()
     {
@@ -72,18 +72,17 @@ private:
 
     ScriptMessageBridge& m_Bridge;
     const AnimationEvent& m_Event;
-    ScriptingObjectReference m_Float;
     ScriptingObjectReference m_Int;
     ScriptingObjectReference m_String;
 };
 
 // Calls the method with the argument its parameter asks for; false (nothing called) when the
 // parameters cannot be filled.
-bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour, ScriptingMethodPtr method,
-                           const AnimationEvent& event, EventArguments& arguments)
+bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behaviour,
+                           const ScriptOneArgumentMethod& found, const AnimationEvent& event, EventArguments& arguments)
 {
-    ScriptingClassPtr parameterClass = nullptr;
-    ScriptParameterType type = bridge.GetMethodParameterType(method, parameterClass);
+    const ScriptingMethodPtr method = found.method;
+    ScriptParameterType type = found.type;
     if (type == ScriptParameterType::kEngineObject)
     {
         Object* object = event.objectReferenceParameter.Dereference();
@@ -92,7 +91,7 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
             bridge.InvokeBehaviourMethodWithNull(behaviour, method);
             return true;
         }
-        if (bridge.IsObjectOfScriptClass(*object, parameterClass))
+        if (bridge.IsObjectOfScriptClass(*object, found.parameterClass))
         {
             bridge.InvokeBehaviourMethod(behaviour, method, GetOrCreateScriptingObject(object));
             return true;
@@ -103,11 +102,9 @@ bool CallWithEventArgument(ScriptMessageBridge& bridge, Kolvi::Component& behavi
     switch (type)
     {
     case ScriptParameterType::kNoParameter: bridge.InvokeBehaviourMethod(behaviour, method, nullptr); return true;
-    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Float()); return true;
-    case ScriptParameterType::kInt:
-    case ScriptParameterType::kEnumeration:
-        bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int());
-        return true;
+    case ScriptParameterType::kFloat: bridge.InvokeBehaviourMethodWithFloat(behaviour, method, event.floatParameter); return true;
+    case ScriptParameterType::kInt: bridge.InvokeBehaviourMethodWithInt32(behaviour, method, event.intParameter); return true;
+    case ScriptParameterType::kEnumeration: bridge.InvokeBehaviourMethod(behaviour, method, arguments.Int()); return true;
     case ScriptParameterType::kString:
         bridge.InvokeBehaviourMethod(behaviour, method, arguments.String());
         return true;
@@ -134,6 +131,9 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
     if (!bridge)
         return true;
     EventArguments arguments(*bridge, event);
+    // Forbidden for the whole walk: between two handlers only the lookups run.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
     // A handler may add components: the count is read again after every call.
     for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -142,21 +142,18 @@ bool FireAnimationEvent(AnimationEvent& event, Kolvi::Component& component, Scri
         Kolvi::Component& behaviour = gameObject->GetComponentAtIndex(i);
         if (!behaviour.GetScriptingObject())
             continue;
-        ScriptingMethodPtr method = bridge->FindBehaviourMethod(behaviour, event.functionName.c_str());
-        if (!method)
+        const ScriptOneArgumentMethod found = bridge->FindBehaviourOneArgumentMethod(behaviour, event.functionName);
+        if (!found.method)
             continue;
         event.stateSender = stateSender;
         event.animatorStateInfo = animatorStateInfo;
         event.animatorClipInfo = animatorClipInfo;
-        const bool wasForbidden = IsDestroyImmediateForbidden();
-        SetDestroyImmediateForbidden(true);
-        const bool called = CallWithEventArgument(*bridge, behaviour, method, event, arguments);
-        SetDestroyImmediateForbidden(wasForbidden);
-        if (!called)
+        if (!CallWithEventArgument(*bridge, behaviour, found, event, arguments))
             continue;
         event.stateSender = nullptr;
         event.animatorStateInfo = nullptr;
         event.animatorClipInfo = nullptr;
     }
+    SetDestroyImmediateForbidden(wasForbidden);
     return true;
 }

@@ -93,6 +93,19 @@ KV_REFLECT(SecondReceiver, "Tests", "SecondReceiver", kEventTestAssembly)
 {
     KV_M(Plain);
 }
+
+// The receiver's float method under the same name, taking an int: a script changed between two
+// firings.
+class RetypedReceiver : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(RetypedReceiver, KolviEngine::UserBehaviour)
+public:
+    void TakeFloat(int32_t value) { g_Calls.push_back("retyped int " + std::to_string(value)); }
+};
+KV_REFLECT(RetypedReceiver, "Tests", "RetypedReceiver", kEventTestAssembly)
+{
+    KV_M(TakeFloat);
+}
 } // namespace AnimationEventScripts
 
 namespace
@@ -231,6 +244,37 @@ TEST_F(FireAnimationEventTest, EveryScriptWithTheMethodIsCalledInComponentOrder)
     EXPECT_TRUE(FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr));
     EXPECT_TRUE(g_Calls.empty());
     EXPECT_TRUE(NothingLogged());
+}
+
+TEST_F(FireAnimationEventTest, AScriptRebuiltWithAnotherClassIsCalledThroughItsOwnMethod)
+{
+    ObjectWithReceiver();
+    AnimationEvent event = Event("TakeFloat");
+    AnimationEvent unknown = Event("Plain");
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr);
+    m_Receiver->SetClass(&RetypedReceiver::Class());
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    // The new class has no method of the name the old one had.
+    FireAnimationEvent(unknown, *m_Receiver, nullptr, nullptr, nullptr);
+    m_Receiver->SetClass(&EventReceiver::Class());
+    FireAnimationEvent(event, *m_Receiver, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_Calls, (Calls{"float 2.500000", "plain", "retyped int 5", "float 2.500000"}));
+    EXPECT_TRUE(NothingLogged());
+}
+
+TEST_F(FireAnimationEventTest, NumbersPassedUnboxedReachOnlyAParameterOfTheirOwnType)
+{
+    ObjectWithReceiver();
+    ScriptMessageBridge& bridge = *GetScriptMessageBridge();
+    const ScriptingMethodPtr takeFloat = bridge.FindBehaviourMethod(*m_Receiver, "TakeFloat");
+    const ScriptingMethodPtr takeInt = bridge.FindBehaviourMethod(*m_Receiver, "TakeInt");
+    bridge.InvokeBehaviourMethodWithFloat(*m_Receiver, takeFloat, 1.5f);
+    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, takeInt, -3);
+    bridge.InvokeBehaviourMethodWithFloat(*m_Receiver, takeInt, 1.5f);
+    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, takeFloat, 7);
+    bridge.InvokeBehaviourMethodWithInt32(*m_Receiver, bridge.FindBehaviourMethod(*m_Receiver, "TakeMood"), 5);
+    EXPECT_EQ(g_Calls, (Calls{"float 1.500000", "int -3"}));
 }
 
 TEST_F(FireAnimationEventTest, AnInactiveGameObjectCallsNothing)

@@ -36,6 +36,15 @@ enum class ScriptParameterType : int32_t
     kOther,
 };
 
+// A script method found for a call of at most one argument: the kind of its parameters and an
+// engine object parameter's class (null otherwise).
+struct ScriptOneArgumentMethod
+{
+    ScriptingMethodPtr method = nullptr;
+    ScriptParameterType type = ScriptParameterType::kNoParameter;
+    ScriptingClassPtr parameterClass = nullptr;
+};
+
 // The script-visible record of a fired animation event, in the script class's field order; the
 // two animator records are copied byte for byte as the animator lays them out.
 struct ScriptAnimationEventRecord
@@ -91,9 +100,11 @@ public:
     // Null at the root.
     virtual ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) = 0;
 
-    // The method's parameters as a one-argument call sees them; an engine object parameter's
-    // class is stored in parameterClass (null otherwise).
-    virtual ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) = 0;
+    // The behaviour's method of that name (null when none) and its parameters as a one-argument
+    // call sees them, kept per script class and name until the class's scripts are rebuilt, so a
+    // call made every frame finds it without a search.
+    virtual ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                                   std::string_view methodName) = 0;
     // Whether the object's script class (its script's for a script behaviour, else the one
     // registered for its engine class) is scriptClass or derives from it.
     virtual bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) = 0;
@@ -102,6 +113,12 @@ public:
     // Calls a method whose one parameter is a reference with null, as InvokeBehaviourMethod
     // calls it with a value.
     virtual void InvokeBehaviourMethodWithNull(Kolvi::Component& behaviour, ScriptingMethodPtr method) = 0;
+    // Calls a method whose one parameter is a float / a 32-bit int (kFloat / kInt) with the
+    // value itself, as InvokeBehaviourMethod calls it with a box of it, but making no box; a
+    // method of another parameter is not called.
+    virtual void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) = 0;
+    virtual void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                                                int32_t value) = 0;
     // A new script animation event holding the record, with one reference the caller owns;
     // null when the script side has no such class.
     virtual ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) = 0;

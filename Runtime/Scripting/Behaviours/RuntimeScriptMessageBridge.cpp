@@ -50,8 +50,10 @@ ScriptingObjectPtr Owned(sr::Ref<T> value)
 
 UserBehaviour* AsBehaviour(Kolvi::Component& component)
 {
-    return IsDerivedFrom(component.GetClassID(), kClassID_UserBehaviour) ? static_cast<UserBehaviour*>(&component)
-                                                                         : nullptr;
+    const int32_t classID = component.GetClassID();
+    return classID == kClassID_UserBehaviour || IsDerivedFrom(classID, kClassID_UserBehaviour)
+               ? static_cast<UserBehaviour*>(&component)
+               : nullptr;
 }
 
 std::string ScriptFullNameOf(Object& behaviour)
@@ -92,32 +94,11 @@ public:
             script->InvokeMethodOrCoroutineChecked(MethodOf(method), ScriptObjectOf(argument));
     }
 
-    ScriptParameterType GetMethodParameterType(ScriptingMethodPtr method, ScriptingClassPtr& parameterClass) override
+    ScriptOneArgumentMethod FindBehaviourOneArgumentMethod(Kolvi::Component& behaviour,
+                                                           std::string_view methodName) override
     {
-        parameterClass = nullptr;
-        const sr::MethodInfo* info = MethodOf(method);
-        if (!info || info->ParameterCount() == 0)
-            return ScriptParameterType::kNoParameter;
-        if (info->ParameterCount() > 1)
-            return ScriptParameterType::kSeveralParameters;
-        const sr::TypeRef& parameter = info->params[0];
-        switch (parameter.kind)
-        {
-        case sr::TypeKind::R4: return ScriptParameterType::kFloat;
-        case sr::TypeKind::I4: return ScriptParameterType::kInt;
-        case sr::TypeKind::String: return ScriptParameterType::kString;
-        default: break;
-        }
-        if (!parameter.cls)
-            return ScriptParameterType::kOther;
-        if (parameter.cls == &KolviEngine::AnimationEvent::Class())
-            return ScriptParameterType::kAnimationEvent;
-        if (sr::IsSubclassOf(parameter.cls, &KolviEngine::Object::Class()))
-        {
-            parameterClass = HandleOf(parameter.cls);
-            return ScriptParameterType::kEngineObject;
-        }
-        return parameter.cls->isEnum ? ScriptParameterType::kEnumeration : ScriptParameterType::kOther;
+        const UserBehaviour* script = AsBehaviour(behaviour);
+        return script ? script->FindOneArgumentMethod(methodName) : ScriptOneArgumentMethod{};
     }
 
     bool IsObjectOfScriptClass(Object& object, ScriptingClassPtr scriptClass) override
@@ -144,6 +125,18 @@ public:
     {
         if (UserBehaviour* script = AsBehaviour(behaviour))
             script->InvokeMethodWithNullChecked(MethodOf(method));
+    }
+
+    void InvokeBehaviourMethodWithFloat(Kolvi::Component& behaviour, ScriptingMethodPtr method, float value) override
+    {
+        if (UserBehaviour* script = AsBehaviour(behaviour))
+            script->InvokeMethodWithNumberChecked(MethodOf(method), value);
+    }
+
+    void InvokeBehaviourMethodWithInt32(Kolvi::Component& behaviour, ScriptingMethodPtr method, int32_t value) override
+    {
+        if (UserBehaviour* script = AsBehaviour(behaviour))
+            script->InvokeMethodWithNumberChecked(MethodOf(method), value);
     }
 
     ScriptingObjectPtr NewAnimationEvent(const ScriptAnimationEventRecord& record) override

@@ -444,7 +444,8 @@ Coroutine* UserBehaviour::InvokeMethodOrCoroutineChecked(const sr::MethodInfo* m
     return FinishCheckedCall(method, returned, exception);
 }
 
-Coroutine* UserBehaviour::InvokeMethodWithNullChecked(const sr::MethodInfo* method)
+template <class AddArgument>
+Coroutine* UserBehaviour::InvokeOneArgumentChecked(const sr::MethodInfo* method, AddArgument addArgument)
 {
     sr::Object* instance = GetInstance();
     if (!method || !instance || method->ParameterCount() != 1)
@@ -454,10 +455,29 @@ Coroutine* UserBehaviour::InvokeMethodWithNullChecked(const sr::MethodInfo* meth
     invocation.object = instance;
     invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
     invocation.logException = false;
-    invocation.arguments.AddObject(nullptr);
+    addArgument(invocation.arguments);
     sr::Object* exception = nullptr;
     sr::Object* returned = invocation.Invoke(&exception);
     return FinishCheckedCall(method, returned, exception);
+}
+
+Coroutine* UserBehaviour::InvokeMethodWithNullChecked(const sr::MethodInfo* method)
+{
+    return InvokeOneArgumentChecked(method, [](ScriptingArgumentList& arguments) { arguments.AddObject(nullptr); });
+}
+
+Coroutine* UserBehaviour::InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value)
+{
+    if (!method || method->ParameterCount() != 1 || method->params[0].kind != sr::TypeKind::R4)
+        return nullptr;
+    return InvokeOneArgumentChecked(method, [value](ScriptingArgumentList& arguments) { arguments.AddFloat(value); });
+}
+
+Coroutine* UserBehaviour::InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value)
+{
+    if (!method || method->ParameterCount() != 1 || method->params[0].kind != sr::TypeKind::I4)
+        return nullptr;
+    return InvokeOneArgumentChecked(method, [value](ScriptingArgumentList& arguments) { arguments.AddInt(value); });
 }
 
 Coroutine* UserBehaviour::FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Host/ScriptRuntime/Core/Object.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
@@ -72,6 +73,17 @@ public:
     bool CallMethod(const sr::MethodInfo* method);
     // The method of that name in the class or a base class; null without an instance.
     const sr::MethodInfo* FindMethod(const char* name) const;
+    // The same for a call of at most one argument, kept in the class's script cache (main thread).
+    ScriptOneArgumentMethod FindOneArgumentMethod(std::string_view name) const
+    {
+        const sr::Object* instance = GetInstance();
+        if (!instance)
+            return {};
+        // The cache answers for its own class only; an instance of another class is searched as it is.
+        if (m_ScriptCache && m_ScriptCache->scriptClass == instance->GetClass())
+            return m_ScriptCache->FindNamedMethod(name);
+        return ::FindOneArgumentMethod(instance->GetClass(), name);
+    }
     // Calls the named method without arguments; true when a method was found.
     bool CallMethodByName(const char* name);
     // Calls with zero or one argument (see the parameter rules in the .cpp); the exception is
@@ -82,6 +94,10 @@ public:
     Coroutine* InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument);
     // The same for a method of one reference parameter, which receives null.
     Coroutine* InvokeMethodWithNullChecked(const sr::MethodInfo* method);
+    // The same for a method of one parameter of exactly the value's type, which receives the
+    // value itself (no box is made); a method of another parameter is not called.
+    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, float value);
+    Coroutine* InvokeMethodWithNumberChecked(const sr::MethodInfo* method, int32_t value);
 
     // Sets "did awake", calls Awake; an exception disables the behaviour.
     void CallAwake();
@@ -141,6 +157,9 @@ protected:
 private:
     // With that many null object arguments (the messages whose argument no module converts).
     bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
+    // A checked call of a method of one parameter, whose argument addArgument adds.
+    template <class AddArgument>
+    Coroutine* InvokeOneArgumentChecked(const sr::MethodInfo* method, AddArgument addArgument);
     // A checked call's end: the exception logged, else a returned enumerator started.
     Coroutine* FinishCheckedCall(const sr::MethodInfo* method, sr::Object* returned, sr::Object* exception);
     void RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance);
