@@ -1,0 +1,363 @@
+#include "Runtime/Navigation/NavMesh/dtNavMesh.h"
+
+#include <cstring>
+#include <new>
+
+#include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
+
+namespace
+{
+constexpr int32_t BucketCount = 1024;
+// A tile slot is named by 28 bits of a reference.
+constexpr int64_t MaxTileSlots = int64_t(1) << PolyRefTileBits;
+constexpr int32_t MaxLinks = INT32_MAX / 2;
+
+uint32_t NextSalt(uint32_t salt)
+{
+    const uint32_t next = (salt + 1) & uint32_t(PolyRefSaltMask);
+    return next == 0 ? 1 : next;
+}
+
+// Doubles a pool (4 when empty) up to limit entries; the new entries are left for the caller.
+template <typename T>
+bool GrowPool(T*& array, int32_t& capacity, int64_t limit)
+{
+    const int64_t grown = capacity == 0 ? 4 : int64_t(capacity) * 2;
+    if (grown > limit)
+        return false;
+    void* block = NavRealloc(array, size_t(grown) * sizeof(T));
+    if (block == nullptr)
+        return false;
+    array = static_cast<T*>(block);
+    capacity = int32_t(grown);
+    return true;
+}
+} // namespace
+
+dtNavMesh* createNavMesh()
+{
+    void* block = NavAlloc(sizeof(dtNavMesh));
+    return block != nullptr ? new (block) dtNavMesh() : nullptr;
+}
+
+void destroyNavMesh(dtNavMesh* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    mesh->~dtNavMesh();
+    NavFree(mesh);
+}
+
+dtNavMesh::~dtNavMesh()
+{
+    for (int32_t i = 0; i < m_TileCapacity; ++i)
+    {
+        dtMeshTile& tile = m_Tiles[i];
+        if (tile.header == nullptr)
+            continue;
+        if ((tile.flags & NavTileFreeData) != 0)
+            NavFree(tile.data);
+        NavFree(tile.firstLinks);
+    }
+    NavFree(m_Tiles);
+    NavFree(m_Links);
+    NavFree(m_Buckets);
+}
+
+NavStatus dtNavMesh::setup(const NavMeshParams& params)
+{
+    m_Params = params;
+    auto* buckets = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * BucketCount));
+    if (buckets == nullptr)
+        return NavStatusFailed | NavStatusNoMemory;
+    NavFree(m_Buckets);
+    m_Buckets = buckets;
+    m_BucketMask = BucketCount - 1;
+    for (int32_t i = 0; i < BucketCount; ++i)
+        m_Buckets[i] = -1;
+    return NavStatusSucceeded;
+}
+
+uint32_t dtNavMesh::bucketOf(int32_t x, int32_t y) const
+{
+    return (uint32_t(x) * 0x8DA6B343u + uint32_t(y) * 0xD8163841u) & m_BucketMask;
+}
+
+const dtMeshTile* dtNavMesh::tileAt(int32_t surfaceId, int32_t x, int32_t y) const
+{
+    if (m_Buckets == nullptr)
+        return nullptr;
+    for (int32_t slot = m_Buckets[bucketOf(x, y)]; slot != -1; slot = m_Tiles[slot].next)
+    {
+        const dtMeshTile& tile = m_Tiles[slot];
+        if (tile.header->tileX == x && tile.header->tileY == y && tile.surfaceId == surfaceId)
+            return &tile;
+    }
+    return nullptr;
+}
+
+PolyRef dtNavMesh::tileRefAt(int32_t surfaceId, int32_t x, int32_t y) const
+{
+    return tileRefOf(tileAt(surfaceId, x, y));
+}
+
+PolyRef dtNavMesh::tileRefOf(const dtMeshTile* tile) const
+{
+    if (tile == nullptr)
+        return 0;
+    return EncodeTileRef(tile->salt, uint32_t(tile - m_Tiles));
+}
+
+const dtMeshTile* dtNavMesh::slotOf(PolyRef ref) const
+{
+    if (ref == 0 || IsConnectionRef(ref))
+        return nullptr;
+    const uint32_t slot = PolyRefTileIndex(ref);
+    if (slot >= uint32_t(m_TileCapacity))
+        return nullptr;
+    const dtMeshTile& tile = m_Tiles[slot];
+    if (tile.salt != PolyRefSalt(ref) || tile.header == nullptr)
+        return nullptr;
+    return &tile;
+}
+
+const dtMeshTile* dtNavMesh::tileByRef(PolyRef ref) const
+{
+    return slotOf(ref);
+}
+
+NavStatus dtNavMesh::tileAndPolyByRef(PolyRef ref, const dtMeshTile** outTile, const NavPoly** outPoly) const
+{
+    if (ref == 0)
+        return NavStatusFailed;
+    const dtMeshTile* tile = slotOf(ref);
+    if (tile == nullptr || int64_t(PolyRefIndex(ref)) >= tile->header->polyCount)
+        return NavStatusFailed | NavStatusBadParam;
+    *outTile = tile;
+    *outPoly = &tile->polys[PolyRefIndex(ref)];
+    return NavStatusSucceeded;
+}
+
+bool dtNavMesh::isValidRef(PolyRef ref) const
+{
+    // No off-mesh connection slots exist in this mesh yet, so no connection reference is valid.
+    if (IsConnectionRef(ref))
+        return false;
+    const dtMeshTile* tile = slotOf(ref);
+    return tile != nullptr && int64_t(PolyRefIndex(ref)) < tile->header->polyCount;
+}
+
+const NavLink* dtNavMesh::firstLinkOf(PolyRef ref) const
+{
+    if (!isValidRef(ref))
+        return nullptr;
+    return linkAt(slotOf(ref)->firstLinks[PolyRefIndex(ref)]);
+}
+
+const NavLink* dtNavMesh::linkAt(int32_t index) const
+{
+    return index >= 0 && index < m_LinkCapacity ? &m_Links[index] : nullptr;
+}
+
+int32_t dtNavMesh::acquireTileSlot()
+{
+    if (m_FreeTile == -1)
+    {
+        const int32_t first = m_TileCapacity;
+        if (!GrowPool(m_Tiles, m_TileCapacity, MaxTileSlots))
+            return -1;
+        for (int32_t i = m_TileCapacity - 1; i >= first; --i)
+        {
+            m_Tiles[i] = dtMeshTile {};
+            m_Tiles[i].salt = 1;
+            m_Tiles[i].next = m_FreeTile;
+            m_FreeTile = i;
+        }
+    }
+    const int32_t slot = m_FreeTile;
+    m_FreeTile = m_Tiles[slot].next;
+    m_Tiles[slot].next = -1;
+    return slot;
+}
+
+int32_t dtNavMesh::acquireLink()
+{
+    if (m_FreeLink == -1)
+    {
+        const int32_t first = m_LinkCapacity;
+        if (!GrowPool(m_Links, m_LinkCapacity, MaxLinks))
+            return -1;
+        for (int32_t i = m_LinkCapacity - 1; i >= first; --i)
+        {
+            m_Links[i] = NavLink {};
+            m_Links[i].next = m_FreeLink;
+            m_FreeLink = i;
+        }
+    }
+    const int32_t link = m_FreeLink;
+    m_FreeLink = m_Links[link].next;
+    m_Links[link].next = -1;
+    return link;
+}
+
+void dtNavMesh::releaseLink(int32_t index)
+{
+    m_Links[index].next = m_FreeLink;
+    m_FreeLink = index;
+}
+
+NavStatus dtNavMesh::insertTile(uint8_t* data, int32_t dataSize, int32_t flags, int32_t surfaceId, PolyRef* outTileRef)
+{
+    if (data == nullptr || dataSize < 0 || m_Buckets == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    const NavStatus valid = ValidateNavTileData(data, size_t(dataSize));
+    if (NavStatusIsFailure(valid))
+        return valid;
+    // Sections are read in place as 32-bit records.
+    if (reinterpret_cast<uintptr_t>(data) % alignof(NavTileHeader) != 0)
+        return NavStatusFailed | NavStatusBadParam;
+    const auto* header = reinterpret_cast<const NavTileHeader*>(data);
+    if (tileAt(surfaceId, header->tileX, header->tileY) != nullptr)
+        return NavStatusFailed;
+    // Everything that can fail is had before the mesh changes.
+    int32_t* firstLinks = nullptr;
+    if (header->polyCount > 0)
+        firstLinks = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * size_t(header->polyCount)));
+    if (header->polyCount > 0 && firstLinks == nullptr)
+        return NavStatusFailed | NavStatusNoMemory;
+    const int32_t slot = acquireTileSlot();
+    if (slot == -1)
+    {
+        NavFree(firstLinks);
+        return NavStatusFailed | NavStatusNoMemory;
+    }
+
+    dtMeshTile& tile = m_Tiles[slot];
+    tile.surfaceId = surfaceId;
+    tile.header = header;
+    tile.firstLinks = firstLinks;
+    for (int32_t p = 0; p < header->polyCount; ++p)
+        firstLinks[p] = -1;
+    size_t offset = sizeof(NavTileHeader);
+    const auto section = [&](size_t elementSize, int32_t count) {
+        const uint8_t* start = data + offset;
+        offset += elementSize * size_t(count);
+        return start;
+    };
+    tile.verts = reinterpret_cast<const float*>(section(NavTileVertexSize, header->vertCount));
+    tile.polys = reinterpret_cast<const NavPoly*>(section(sizeof(NavPoly), header->polyCount));
+    tile.detailRanges = reinterpret_cast<const NavDetailRange*>(section(sizeof(NavDetailRange), header->detailRangeCount));
+    tile.detailVerts = reinterpret_cast<const float*>(section(NavTileDetailVertexSize, header->detailVertCount));
+    tile.detailTris = reinterpret_cast<const NavDetailTriangle*>(section(sizeof(NavDetailTriangle), header->detailTriCount));
+    tile.boxNodes = header->boxNodeCount > 0 ? reinterpret_cast<const NavBoxNode*>(section(sizeof(NavBoxNode), header->boxNodeCount)) : nullptr;
+    tile.data = data;
+    tile.dataSize = dataSize;
+    tile.flags = flags;
+    const uint32_t bucket = bucketOf(header->tileX, header->tileY);
+    tile.next = m_Buckets[bucket];
+    m_Buckets[bucket] = slot;
+
+    linkInternalEdges(slot);
+    if (outTileRef != nullptr)
+        *outTileRef = tileRefOf(&m_Tiles[slot]);
+    ++m_TileCount;
+    return NavStatusSucceeded;
+}
+
+void dtNavMesh::linkInternalEdges(int32_t slot)
+{
+    const PolyRef base = tileRefOf(&m_Tiles[slot]);
+    for (int32_t p = 0; p < m_Tiles[slot].header->polyCount; ++p)
+    {
+        const NavPoly& poly = m_Tiles[slot].polys[p];
+        // Pushed at the front from the last edge, so each list ends up in edge order.
+        for (int edge = poly.vertCount - 1; edge >= 0; --edge)
+        {
+            const uint16_t code = poly.neighbours[edge];
+            if (!IsInternalNeighbour(code))
+                continue;
+            // A failed acquisition skips the link; the pool may move, so the slot is re-read.
+            const int32_t index = acquireLink();
+            if (index == -1)
+                continue;
+            NavLink& link = m_Links[index];
+            link.target = base | PolyRef(InternalNeighbourIndex(code));
+            link.edge = uint8_t(edge);
+            link.side = NavLinkInsideTile;
+            link.portalMin = 0;
+            link.portalMax = 0;
+            link.next = m_Tiles[slot].firstLinks[p];
+            m_Tiles[slot].firstLinks[p] = index;
+        }
+    }
+}
+
+void dtNavMesh::unhookFromBucket(int32_t slot)
+{
+    const NavTileHeader* header = m_Tiles[slot].header;
+    int32_t* cursor = &m_Buckets[bucketOf(header->tileX, header->tileY)];
+    while (*cursor != -1 && *cursor != slot)
+        cursor = &m_Tiles[*cursor].next;
+    if (*cursor == slot)
+        *cursor = m_Tiles[slot].next;
+}
+
+void dtNavMesh::removeLinkTo(PolyRef owner, PolyRef target)
+{
+    const dtMeshTile* ownerTile = slotOf(owner);
+    if (ownerTile == nullptr)
+        return;
+    int32_t* cursor = &ownerTile->firstLinks[PolyRefIndex(owner)];
+    while (*cursor != -1)
+    {
+        const int32_t index = *cursor;
+        if (m_Links[index].target == target)
+        {
+            *cursor = m_Links[index].next;
+            releaseLink(index);
+            return;
+        }
+        cursor = &m_Links[index].next;
+    }
+}
+
+NavStatus dtNavMesh::eraseTile(PolyRef tileRef, uint8_t** outData, int32_t* outDataSize)
+{
+    const dtMeshTile* found = tileByRef(tileRef);
+    if (found == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    const auto slot = int32_t(found - m_Tiles);
+    unhookFromBucket(slot);
+
+    dtMeshTile& tile = m_Tiles[slot];
+    const PolyRef base = tileRefOf(&tile);
+    for (int32_t p = 0; p < tile.header->polyCount; ++p)
+    {
+        const PolyRef self = base | PolyRef(p);
+        int32_t index = tile.firstLinks[p];
+        while (index != -1)
+        {
+            const int32_t next = m_Links[index].next;
+            removeLinkTo(m_Links[index].target, self);
+            releaseLink(index);
+            index = next;
+        }
+        tile.firstLinks[p] = -1;
+    }
+
+    const bool owned = (tile.flags & NavTileFreeData) != 0;
+    if (owned)
+        NavFree(tile.data);
+    if (outData != nullptr)
+        *outData = owned ? nullptr : tile.data;
+    if (outDataSize != nullptr)
+        *outDataSize = owned ? 0 : tile.dataSize;
+    NavFree(tile.firstLinks);
+    const uint32_t salt = NextSalt(tile.salt);
+    tile = dtMeshTile {};
+    tile.salt = salt;
+    tile.next = m_FreeTile;
+    m_FreeTile = slot;
+    --m_TileCount;
+    return NavStatusSucceeded;
+}
