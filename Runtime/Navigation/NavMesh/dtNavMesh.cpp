@@ -1,9 +1,12 @@
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
+#include "Runtime/Navigation/NavMesh/NavMeshEdgeProfile.h"
 
 namespace
 {
@@ -11,6 +14,16 @@ constexpr int32_t BucketCount = 1024;
 // A tile slot is named by 28 bits of a reference.
 constexpr int64_t MaxTileSlots = int64_t(1) << PolyRefTileBits;
 constexpr int32_t MaxLinks = INT32_MAX / 2;
+// Tiles of all surfaces at one neighbouring cell that a new tile links to.
+constexpr int MaxNeighbourTiles = 32;
+constexpr int SideStep[NavTileSideCount][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+
+uint8_t PortalFraction(float value, float from, float to)
+{
+    const float span = to - from;
+    const float t = span != 0.0f ? (value - from) / span : 0.0f;
+    return uint8_t(255.0f * std::fmin(std::fmax(t, 0.0f), 1.0f));
+}
 
 uint32_t NextSalt(uint32_t salt)
 {
@@ -94,6 +107,27 @@ const dtMeshTile* dtNavMesh::tileAt(int32_t surfaceId, int32_t x, int32_t y) con
             return &tile;
     }
     return nullptr;
+}
+
+int dtNavMesh::tilesAt(int32_t x, int32_t y, const dtMeshTile** out, int max) const
+{
+    int count = 0;
+    if (m_Buckets == nullptr)
+        return 0;
+    for (int32_t slot = m_Buckets[bucketOf(x, y)]; slot != -1 && count < max; slot = m_Tiles[slot].next)
+    {
+        const dtMeshTile& tile = m_Tiles[slot];
+        if (tile.header->tileX == x && tile.header->tileY == y)
+            out[count++] = &tile;
+    }
+    return count;
+}
+
+int dtNavMesh::neighbourTilesAt(int32_t x, int32_t y, int side, const dtMeshTile** out, int max) const
+{
+    if (side < 0 || side >= NavTileSideCount)
+        return 0;
+    return tilesAt(int32_t(int64_t(x) + SideStep[side][0]), int32_t(int64_t(y) + SideStep[side][1]), out, max);
 }
 
 PolyRef dtNavMesh::tileRefAt(int32_t surfaceId, int32_t x, int32_t y) const
@@ -258,6 +292,17 @@ NavStatus dtNavMesh::insertTile(uint8_t* data, int32_t dataSize, int32_t flags, 
     m_Buckets[bucket] = slot;
 
     linkInternalEdges(slot);
+    for (int side = 0; side < NavTileSideCount; ++side)
+    {
+        const dtMeshTile* neighbours[MaxNeighbourTiles];
+        const int count = neighbourTilesAt(header->tileX, header->tileY, side, neighbours, MaxNeighbourTiles);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto neighbour = int32_t(neighbours[i] - m_Tiles);
+            linkBorderEdges(slot, neighbour, side);
+            linkBorderEdges(neighbour, slot, OppositeTileSide(side));
+        }
+    }
     if (outTileRef != nullptr)
         *outTileRef = tileRefOf(&m_Tiles[slot]);
     ++m_TileCount;
@@ -288,6 +333,47 @@ void dtNavMesh::linkInternalEdges(int32_t slot)
             link.portalMax = 0;
             link.next = m_Tiles[slot].firstLinks[p];
             m_Tiles[slot].firstLinks[p] = index;
+        }
+    }
+}
+
+void dtNavMesh::linkBorderEdges(int32_t slot, int32_t targetSlot, int side)
+{
+    if (m_Tiles[slot].surfaceId != m_Tiles[targetSlot].surfaceId)
+        return;
+    const PolyRef targetBase = tileRefOf(&m_Tiles[targetSlot]);
+    const int along = (side == 2 || side == 6) ? 0 : 2;
+    for (int32_t p = 0; p < m_Tiles[slot].header->polyCount; ++p)
+    {
+        const dtMeshTile& tile = m_Tiles[slot];
+        const NavPoly& poly = tile.polys[p];
+        for (int edge = 0; edge < poly.vertCount; ++edge)
+        {
+            const uint16_t code = poly.neighbours[edge];
+            if (!IsPortalNeighbour(code) || PortalSide(code) != side)
+                continue;
+            NavEdgeProfile profile;
+            BuildEdgeProfile(tile, p, edge, NavEdgeProfileMaxPoints, profile);
+            NavBorderMatch matches[NavBorderMaxMatches];
+            const int count = MatchBorderEdges(profile, m_Tiles[targetSlot], OppositeTileSide(side), m_Params.cellSize, matches);
+            const float from = tile.verts[3 * size_t(poly.verts[edge]) + size_t(along)];
+            const float to = tile.verts[3 * size_t(poly.verts[(edge + 1) % poly.vertCount]) + size_t(along)];
+            for (int m = 0; m < count; ++m)
+            {
+                const int32_t index = acquireLink();
+                if (index == -1)
+                    continue;
+                NavLink& link = m_Links[index];
+                link.target = targetBase | PolyRef(matches[m].poly);
+                link.edge = uint8_t(edge);
+                link.side = uint8_t(side);
+                const uint8_t a = PortalFraction(matches[m].rangeMin, from, to);
+                const uint8_t b = PortalFraction(matches[m].rangeMax, from, to);
+                link.portalMin = std::min(a, b);
+                link.portalMax = std::max(a, b);
+                link.next = m_Tiles[slot].firstLinks[p];
+                m_Tiles[slot].firstLinks[p] = index;
+            }
         }
     }
 }

@@ -60,6 +60,10 @@ public:
     NavStatus eraseTile(PolyRef tileRef, uint8_t** outData, int32_t* outDataSize);
 
     const dtMeshTile* tileAt(int32_t surfaceId, int32_t x, int32_t y) const;
+    // The tiles at a cell, of any surface, in bucket-chain order, at most max; the neighbour form
+    // looks one cell towards side first.
+    int tilesAt(int32_t x, int32_t y, const dtMeshTile** out, int max) const;
+    int neighbourTilesAt(int32_t x, int32_t y, int side, const dtMeshTile** out, int max) const;
     PolyRef tileRefAt(int32_t surfaceId, int32_t x, int32_t y) const;
     const dtMeshTile* tileByRef(PolyRef ref) const;
     PolyRef tileRefOf(const dtMeshTile* tile) const;
@@ -86,6 +90,7 @@ private:
     void releaseLink(int32_t index);
     void unhookFromBucket(int32_t slot);
     void linkInternalEdges(int32_t slot);
+    void linkBorderEdges(int32_t slot, int32_t targetSlot, int side);
     void removeLinkTo(PolyRef owner, PolyRef target);
 
     NavMeshParams m_Params {};

@@ -287,3 +287,130 @@ TEST(NavMeshHooks, WithoutHooksNothingIsCreated)
     EXPECT_EQ(createNavMesh(), nullptr);
     destroyNavMesh(nullptr);
 }
+
+namespace
+{
+// A 4 x 4-cell tile of 1 x 1 cells at tile (x, 0) with portals on its west and east borders.
+std::vector<uint8_t> RowTile(int32_t tileX, float height = 0.0f)
+{
+    NavTileGridDescription grid;
+    grid.tileX = tileX;
+    grid.cellsX = 4;
+    grid.cellsZ = 4;
+    grid.originX = 4.0f * float(tileX);
+    grid.height = height;
+    grid.portalSides[0] = true;
+    grid.portalSides[4] = true;
+    return WriteNavMeshTile(grid);
+}
+
+struct BorderLink
+{
+    int poly;
+    NavLink link;
+};
+
+std::vector<BorderLink> BorderLinksOf(const dtNavMesh& mesh, PolyRef tile)
+{
+    std::vector<BorderLink> links;
+    for (int poly = 0; poly < mesh.tileByRef(tile)->header->polyCount; ++poly)
+        for (const NavLink* link = mesh.firstLinkOf(tile | PolyRef(poly)); link != nullptr; link = mesh.linkAt(link->next))
+            if (link->side != NavLinkInsideTile)
+                links.push_back({poly, *link});
+    return links;
+}
+} // namespace
+
+TEST_F(NavMeshTest, ANeighbourInsertedLaterGainsBorderLinksAndLosesThemWhenErased)
+{
+    std::vector<uint8_t> west = RowTile(0);
+    std::vector<uint8_t> east = RowTile(1);
+    PolyRef westRef = 0, eastRef = 0;
+    ASSERT_EQ(Insert(west, 0, &westRef), NavStatusSucceeded);
+    EXPECT_TRUE(BorderLinksOf(*m_Mesh, westRef).empty());
+    ASSERT_EQ(Insert(east, 0, &eastRef), NavStatusSucceeded);
+
+    // The west tile's east column (polygons 3, 7, 11, 15) meets the east tile's west column (0, 4, 8, 12).
+    const std::vector<BorderLink> westLinks = BorderLinksOf(*m_Mesh, westRef);
+    ASSERT_EQ(westLinks.size(), 4u);
+    for (const BorderLink& b : westLinks)
+    {
+        EXPECT_EQ(b.poly % 4, 3);
+        EXPECT_EQ(b.link.target, eastRef | PolyRef(b.poly - 3));
+        EXPECT_EQ(b.link.side, 0);
+        EXPECT_EQ(b.link.edge, 2) << "the east edge";
+        EXPECT_EQ(b.link.portalMin, 0);
+        EXPECT_EQ(b.link.portalMax, 255);
+    }
+    const std::vector<BorderLink> eastLinks = BorderLinksOf(*m_Mesh, eastRef);
+    ASSERT_EQ(eastLinks.size(), 4u);
+    for (const BorderLink& b : eastLinks)
+    {
+        EXPECT_EQ(b.link.target, westRef | PolyRef(b.poly + 3));
+        EXPECT_EQ(b.link.side, 4);
+        EXPECT_EQ(b.link.edge, 0) << "the west edge";
+    }
+
+    ASSERT_EQ(m_Mesh->eraseTile(eastRef, nullptr, nullptr), NavStatusSucceeded);
+    EXPECT_TRUE(BorderLinksOf(*m_Mesh, westRef).empty());
+    // Internal links stay: polygon 0 still reaches polygons 4 and 1.
+    int internal = 0;
+    for (const NavLink* link = m_Mesh->firstLinkOf(westRef); link != nullptr; link = m_Mesh->linkAt(link->next))
+        ++internal;
+    EXPECT_EQ(internal, 2);
+}
+
+TEST_F(NavMeshTest, BorderEdgesLinkOnlyOnOneSurfaceAndWithinAStep)
+{
+    struct Case
+    {
+        const char* name;
+        float eastHeight;
+        int32_t eastSurface;
+        size_t links;
+    };
+    // Cell size 1: a step of up to one cell links, more at both ends does not.
+    const Case cases[] = {
+        {"level", 0.0f, 0, 4},
+        {"half a cell up", 0.5f, 0, 4},
+        {"one cell down", -1.0f, 0, 4},
+        {"a cell and a half up", 1.5f, 0, 0},
+        {"another surface", 0.0f, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> west = RowTile(0);
+        std::vector<uint8_t> east = RowTile(1, c.eastHeight);
+        PolyRef westRef = 0, eastRef = 0;
+        ASSERT_EQ(Insert(west, 0, &westRef), NavStatusSucceeded) << c.name;
+        ASSERT_EQ(Insert(east, c.eastSurface, &eastRef), NavStatusSucceeded) << c.name;
+        EXPECT_EQ(BorderLinksOf(*m_Mesh, westRef).size(), c.links) << c.name;
+        EXPECT_EQ(BorderLinksOf(*m_Mesh, eastRef).size(), c.links) << c.name;
+        ASSERT_EQ(m_Mesh->eraseTile(westRef, nullptr, nullptr), NavStatusSucceeded);
+        ASSERT_EQ(m_Mesh->eraseTile(eastRef, nullptr, nullptr), NavStatusSucceeded);
+    }
+}
+
+TEST_F(NavMeshTest, APortalMeetingHalfAnEdgeCoversThatHalf)
+{
+    // East tile of 2 x 2 cells of size 2 over the west tile's 4 x 4 of size 1: each east edge
+    // meets two west edges, each covering half of it.
+    std::vector<uint8_t> west = RowTile(0);
+    NavTileGridDescription grid;
+    grid.tileX = 1;
+    grid.cellsX = 2;
+    grid.cellsZ = 2;
+    grid.cellSize = 2.0f;
+    grid.originX = 4.0f;
+    grid.portalSides[4] = true;
+    std::vector<uint8_t> east = WriteNavMeshTile(grid);
+    PolyRef westRef = 0, eastRef = 0;
+    ASSERT_EQ(Insert(west, 0, &westRef), NavStatusSucceeded);
+    ASSERT_EQ(Insert(east, 0, &eastRef), NavStatusSucceeded);
+    const std::vector<BorderLink> eastLinks = BorderLinksOf(*m_Mesh, eastRef);
+    ASSERT_EQ(eastLinks.size(), 4u);
+    std::set<std::pair<int, int>> portals;
+    for (const BorderLink& b : eastLinks)
+        portals.emplace(b.link.portalMin, b.link.portalMax);
+    EXPECT_EQ(portals, (std::set<std::pair<int, int>> {{0, 127}, {127, 255}}));
+}
