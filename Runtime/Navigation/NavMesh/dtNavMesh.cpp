@@ -1,12 +1,14 @@
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
 #include "Runtime/Navigation/NavMesh/NavMeshEdgeProfile.h"
+#include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 
 namespace
 {
@@ -17,6 +19,122 @@ constexpr int32_t MaxLinks = INT32_MAX / 2;
 // Tiles of all surfaces at one neighbouring cell that a new tile links to.
 constexpr int MaxNeighbourTiles = 32;
 constexpr int SideStep[NavTileSideCount][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+
+constexpr int QueryBatchSize = 32;
+constexpr float TileCoordinateLimit = 16777216.0f;
+
+int32_t TileCoordinate(float world, float tileSize)
+{
+    const float cell = std::fmin(std::fmax(world / tileSize, -TileCoordinateLimit), TileCoordinateLimit);
+    // NaN falls to the lower limit.
+    return cell == cell ? int32_t(std::floor(cell)) : int32_t(-TileCoordinateLimit);
+}
+
+bool BoxesOverlap(const float* lowA, const float* highA, const float* lowB, const float* highB)
+{
+    for (int k = 0; k < 3; ++k)
+        if (lowA[k] > highB[k] || highA[k] < lowB[k])
+            return false;
+    return true;
+}
+
+uint16_t QuantiseBoxCoordinate(float value, float origin, float factor, bool upper)
+{
+    const float scaled = (value - origin) * factor + (upper ? 1.0f : 0.0f);
+    const auto truncated = uint32_t(std::fmin(std::fmax(scaled, 0.0f), 65535.0f));
+    return upper ? uint16_t(truncated | 1u) : uint16_t(truncated & 0xFFFEu);
+}
+
+class Batch
+{
+public:
+    Batch(const dtMeshTile& tile, PolyRef base, dtQueryCallback& callback) : m_Tile(tile), m_Base(base), m_Callback(callback) {}
+    ~Batch() { Flush(); }
+    void Add(int32_t poly)
+    {
+        if (m_Count == QueryBatchSize)
+            Flush();
+        m_Refs[m_Count] = m_Base | PolyRef(poly);
+        m_Polys[m_Count] = &m_Tile.polys[poly];
+        ++m_Count;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_Count > 0)
+            m_Callback.process(&m_Tile, m_Refs, m_Polys, m_Count);
+        m_Count = 0;
+    }
+    const dtMeshTile& m_Tile;
+    PolyRef m_Base;
+    dtQueryCallback& m_Callback;
+    PolyRef m_Refs[QueryBatchSize];
+    const NavPoly* m_Polys[QueryBatchSize];
+    int m_Count = 0;
+};
+
+class NearestQuery : public dtQueryCallback
+{
+public:
+    explicit NearestQuery(const float* center) : m_Center(center) {}
+    void process(const dtMeshTile* tile, const PolyRef* refs, const NavPoly* const* polys, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float closest[3];
+            if (!ClosestOnDetail(*tile, *polys[i], int32_t(polys[i] - tile->polys), closest))
+                continue;
+            float distance = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                distance += (closest[k] - m_Center[k]) * (closest[k] - m_Center[k]);
+            if (distance < m_Best)
+            {
+                m_Best = distance;
+                m_Ref = refs[i];
+                std::memcpy(m_Point, closest, sizeof m_Point);
+            }
+        }
+    }
+    PolyRef ref() const { return m_Ref; }
+    const float* point() const { return m_Point; }
+
+private:
+    bool ClosestOnDetail(const dtMeshTile& tile, const NavPoly& poly, int32_t index, float* out) const
+    {
+        const NavDetailRange& range = tile.detailRanges[index];
+        float best = FLT_MAX;
+        bool found = false;
+        for (uint32_t t = 0; t < range.triCount; ++t)
+        {
+            const NavDetailTriangle& triangle = tile.detailTris[range.triBase + t];
+            const float* corner[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint16_t v = triangle.indices[k];
+                corner[k] = v < poly.vertCount ? &tile.verts[3 * size_t(poly.verts[v])]
+                                               : &tile.detailVerts[3 * (size_t(range.vertBase) + v - poly.vertCount)];
+            }
+            float point[3];
+            closestPointOnTriangle(m_Center, corner[0], corner[1], corner[2], point);
+            float distance = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                distance += (point[k] - m_Center[k]) * (point[k] - m_Center[k]);
+            if (distance < best)
+            {
+                best = distance;
+                std::memcpy(out, point, sizeof point);
+                found = true;
+            }
+        }
+        return found;
+    }
+
+    const float* m_Center;
+    float m_Best = FLT_MAX;
+    PolyRef m_Ref = 0;
+    float m_Point[3] = {};
+};
 
 uint8_t PortalFraction(float value, float from, float to)
 {
@@ -306,6 +424,10 @@ NavStatus dtNavMesh::insertTile(uint8_t* data, int32_t dataSize, int32_t flags, 
     if (outTileRef != nullptr)
         *outTileRef = tileRefOf(&m_Tiles[slot]);
     ++m_TileCount;
+    m_TileMinX = std::min(m_TileMinX, header->tileX);
+    m_TileMinY = std::min(m_TileMinY, header->tileY);
+    m_TileMaxX = std::max(m_TileMaxX, header->tileX);
+    m_TileMaxY = std::max(m_TileMaxY, header->tileY);
     return NavStatusSucceeded;
 }
 
@@ -446,4 +568,83 @@ NavStatus dtNavMesh::eraseTile(PolyRef tileRef, uint8_t** outData, int32_t* outD
     m_FreeTile = slot;
     --m_TileCount;
     return NavStatusSucceeded;
+}
+
+void dtNavMesh::collectTilePolys(const dtMeshTile& tile, const float* low, const float* high, dtQueryCallback& callback) const
+{
+    const NavTileHeader& header = *tile.header;
+    Batch batch(tile, tileRefOf(&tile), callback);
+    if (tile.boxNodes != nullptr)
+    {
+        uint16_t qLow[3], qHigh[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float lowClamped = std::fmin(std::fmax(low[k], header.boundsMin[k]), header.boundsMax[k]);
+            const float highClamped = std::fmin(std::fmax(high[k], header.boundsMin[k]), header.boundsMax[k]);
+            qLow[k] = QuantiseBoxCoordinate(lowClamped, header.boundsMin[k], header.boxQuantFactor, false);
+            qHigh[k] = QuantiseBoxCoordinate(highClamped, header.boundsMin[k], header.boxQuantFactor, true);
+        }
+        int32_t node = 0;
+        while (node < header.boxNodeCount)
+        {
+            const NavBoxNode& box = tile.boxNodes[node];
+            bool overlap = true;
+            for (int k = 0; k < 3; ++k)
+                overlap = overlap && qLow[k] <= box.max[k] && qHigh[k] >= box.min[k];
+            const bool leaf = box.index >= 0;
+            if (leaf && overlap)
+                batch.Add(box.index);
+            // Validation keeps every skip inside the tree.
+            node += (overlap || leaf) ? 1 : -box.index;
+        }
+        return;
+    }
+    for (int32_t p = 0; p < header.polyCount; ++p)
+    {
+        const NavPoly& poly = tile.polys[p];
+        float polyLow[3], polyHigh[3];
+        std::memcpy(polyLow, &tile.verts[3 * size_t(poly.verts[0])], sizeof polyLow);
+        std::memcpy(polyHigh, polyLow, sizeof polyHigh);
+        for (int v = 1; v < poly.vertCount; ++v)
+            for (int k = 0; k < 3; ++k)
+            {
+                const float value = tile.verts[3 * size_t(poly.verts[v]) + size_t(k)];
+                polyLow[k] = std::fmin(polyLow[k], value);
+                polyHigh[k] = std::fmax(polyHigh[k], value);
+            }
+        if (BoxesOverlap(low, high, polyLow, polyHigh))
+            batch.Add(p);
+    }
+}
+
+NavStatus dtNavMesh::collectPolysInBox(const float* center, const float* extents, dtQueryCallback& callback) const
+{
+    float low[3], high[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        low[k] = center[k] - extents[k];
+        high[k] = center[k] + extents[k];
+    }
+    const int32_t minX = std::max(TileCoordinate(low[0], m_Params.tileSize), m_TileMinX);
+    const int32_t maxX = std::min(TileCoordinate(high[0], m_Params.tileSize), m_TileMaxX);
+    const int32_t minY = std::max(TileCoordinate(low[2], m_Params.tileSize), m_TileMinY);
+    const int32_t maxY = std::min(TileCoordinate(high[2], m_Params.tileSize), m_TileMaxY);
+    for (int64_t y = minY; y <= maxY; ++y)
+        for (int64_t x = minX; x <= maxX; ++x)
+        {
+            const dtMeshTile* tiles[MaxNeighbourTiles];
+            const int count = tilesAt(int32_t(x), int32_t(y), tiles, MaxNeighbourTiles);
+            for (int i = 0; i < count; ++i)
+                collectTilePolys(*tiles[i], low, high, callback);
+        }
+    return NavStatusSucceeded;
+}
+
+PolyRef dtNavMesh::findNearestPoly(const float* center, const float* extents, float* nearestPoint) const
+{
+    NearestQuery query(center);
+    collectPolysInBox(center, extents, query);
+    if (query.ref() != 0 && nearestPoint != nullptr)
+        std::memcpy(nearestPoint, query.point(), 3 * sizeof(float));
+    return query.ref();
 }

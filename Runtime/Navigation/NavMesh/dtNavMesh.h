@@ -50,6 +50,14 @@ struct dtMeshTile
     int32_t next; // bucket chain or free list
 };
 
+// Receives the polygons of one tile that a box query finds, in batches of at most 32.
+class dtQueryCallback
+{
+public:
+    virtual ~dtQueryCallback() = default;
+    virtual void process(const dtMeshTile* tile, const PolyRef* refs, const NavPoly* const* polys, int count) = 0;
+};
+
 class dtNavMesh
 {
 public:
@@ -72,6 +80,13 @@ public:
     int32_t tileCount() const { return m_TileCount; }
     const NavMeshParams& params() const { return m_Params; }
 
+    // Every polygon whose box meets the box center +- extents, tile by tile within the tiles
+    // inserted so far (any surface).
+    NavStatus collectPolysInBox(const float* center, const float* extents, dtQueryCallback& callback) const;
+    // The polygon whose detail surface comes closest to center among those the box query finds,
+    // 0 when none; the closest point goes to nearestPoint when given. No filter.
+    PolyRef findNearestPoly(const float* center, const float* extents, float* nearestPoint) const;
+
     // The first link of a polygon, null when the reference is invalid or it has none; then
     // linkAt(link->next) until -1.
     const NavLink* firstLinkOf(PolyRef ref) const;
@@ -92,6 +107,7 @@ private:
     void linkInternalEdges(int32_t slot);
     void linkBorderEdges(int32_t slot, int32_t targetSlot, int side);
     void removeLinkTo(PolyRef owner, PolyRef target);
+    void collectTilePolys(const dtMeshTile& tile, const float* low, const float* high, dtQueryCallback& callback) const;
 
     NavMeshParams m_Params {};
     int32_t* m_Buckets = nullptr;
@@ -103,6 +119,11 @@ private:
     NavLink* m_Links = nullptr;
     int32_t m_LinkCapacity = 0;
     int32_t m_FreeLink = -1;
+    // Smallest and largest tile coordinates ever inserted (never narrowed).
+    int32_t m_TileMinX = INT32_MAX;
+    int32_t m_TileMinY = INT32_MAX;
+    int32_t m_TileMaxX = INT32_MIN;
+    int32_t m_TileMaxY = INT32_MIN;
 };
 
 // Null when the allocation hook fails.

@@ -414,3 +414,114 @@ TEST_F(NavMeshTest, APortalMeetingHalfAnEdgeCoversThatHalf)
         portals.emplace(b.link.portalMin, b.link.portalMax);
     EXPECT_EQ(portals, (std::set<std::pair<int, int>> {{0, 127}, {127, 255}}));
 }
+
+namespace
+{
+class RecordingCallback : public dtQueryCallback
+{
+public:
+    void process(const dtMeshTile*, const PolyRef* refs, const NavPoly* const*, int count) override
+    {
+        batches.push_back(count);
+        refsSeen.insert(refs, refs + count);
+    }
+    std::vector<int> batches;
+    std::set<PolyRef> refsSeen;
+};
+} // namespace
+
+TEST_F(NavMeshTest, NearestPolygonWithAndWithoutABoxTree)
+{
+    for (bool boxTree : {false, true})
+    {
+        NavTileGridDescription grid;
+        grid.cellsX = 2;
+        grid.cellsZ = 2;
+        grid.boxTree = boxTree;
+        // The last cell bulges up at its centre.
+        grid.centreHeights = {0.0f, 0.0f, 0.0f, 0.5f};
+        std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+        PolyRef tile = 0;
+        ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+        const float extents[3] = {0.2f, 2.0f, 0.2f};
+
+        const float overFirst[3] = {0.4f, 1.0f, 0.3f};
+        float point[3] = {};
+        EXPECT_EQ(m_Mesh->findNearestPoly(overFirst, extents, point), tile | 0) << boxTree;
+        EXPECT_FLOAT_EQ(point[0], 0.4f);
+        EXPECT_FLOAT_EQ(point[1], 0.0f);
+        EXPECT_FLOAT_EQ(point[2], 0.3f);
+
+        // The detail surface, not the polygon's plane, gives the height.
+        const float overBulge[3] = {1.5f, 2.0f, 1.5f};
+        EXPECT_EQ(m_Mesh->findNearestPoly(overBulge, extents, point), tile | 3) << boxTree;
+        EXPECT_FLOAT_EQ(point[1], 0.5f);
+
+        const float beside[3] = {5.0f, 0.0f, 5.0f};
+        float untouched[3] = {9, 9, 9};
+        EXPECT_EQ(m_Mesh->findNearestPoly(beside, extents, untouched), 0u) << boxTree;
+        EXPECT_EQ(untouched[0], 9.0f);
+        ASSERT_EQ(m_Mesh->eraseTile(tile, nullptr, nullptr), NavStatusSucceeded);
+    }
+}
+
+TEST_F(NavMeshTest, BoxQueryVisitsOnlyTheInsertedTilesAndBatchesBy32)
+{
+    NavTileGridDescription grid;
+    grid.cellsX = 10;
+    grid.cellsZ = 10;
+    grid.cellSize = 0.4f;
+    grid.boxTree = true;
+    std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    // A box over billions of tile cells walks only the one inserted tile.
+    const float center[3] = {0, 0, 0};
+    const float extents[3] = {1e12f, 1e12f, 1e12f};
+    RecordingCallback callback;
+    EXPECT_EQ(m_Mesh->collectPolysInBox(center, extents, callback), NavStatusSucceeded);
+    EXPECT_EQ(callback.batches, (std::vector<int> {32, 32, 32, 4}));
+    EXPECT_EQ(callback.refsSeen.size(), 100u);
+
+}
+
+TEST_F(NavMeshTest, ASmallBoxMeetsTheCellsItTouches)
+{
+    for (bool boxTree : {false, true})
+    {
+        NavTileGridDescription grid;
+        grid.cellsX = 10;
+        grid.cellsZ = 10;
+        grid.cellSize = 0.4f;
+        grid.boxTree = boxTree;
+        std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+        PolyRef tile = 0;
+        ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+        RecordingCallback corner;
+        const float center[3] = {0.4f, 0.0f, 0.4f};
+        const float extents[3] = {0.1f, 0.1f, 0.1f};
+        m_Mesh->collectPolysInBox(center, extents, corner);
+        std::set<uint32_t> cells;
+        for (PolyRef ref : corner.refsSeen)
+            cells.insert(PolyRefIndex(ref));
+        if (!boxTree)
+            EXPECT_EQ(cells, (std::set<uint32_t> {0, 1, 10, 11}));
+        else
+        {
+            // Quantised boxes round outwards by up to a quantisation step, never further.
+            for (uint32_t cell : {0u, 1u, 10u, 11u})
+                EXPECT_EQ(cells.count(cell), 1u) << cell;
+            for (uint32_t cell : cells)
+                EXPECT_TRUE(cell % 10 <= 3 && cell / 10 <= 3) << cell;
+        }
+        ASSERT_EQ(m_Mesh->eraseTile(tile, nullptr, nullptr), NavStatusSucceeded);
+    }
+}
+
+TEST_F(NavMeshTest, BoxQueryOnAnEmptyMeshVisitsNothing)
+{
+    RecordingCallback callback;
+    const float center[3] = {0, 0, 0};
+    const float extents[3] = {100, 100, 100};
+    EXPECT_EQ(m_Mesh->collectPolysInBox(center, extents, callback), NavStatusSucceeded);
+    EXPECT_TRUE(callback.batches.empty());
+}
