@@ -10,7 +10,6 @@ constexpr NavStatus NavStatusSucceeded = 0x40000000u;
 constexpr NavStatus NavStatusRunning = 0x20000000u;
 
 // Detail bits, OR-ed into one of the three above; they live in the low 24 bits.
-constexpr NavStatus NavStatusDetailMask = 0x00FFFFFFu;
 constexpr NavStatus NavStatusBadMagic = 0x1u;
 constexpr NavStatus NavStatusBadVersion = 0x2u;
 constexpr NavStatus NavStatusNoMemory = 0x4u;
@@ -22,12 +21,4 @@ constexpr NavStatus NavStatusPartial = 0x40u;
 constexpr bool NavStatusIsFailure(NavStatus status)
 {
     return (status & NavStatusFailed) != 0;
-}
-constexpr bool NavStatusIsSuccess(NavStatus status)
-{
-    return (status & NavStatusSucceeded) != 0;
-}
-constexpr bool NavStatusHasDetail(NavStatus status, NavStatus detail)
-{
-    return (status & detail) != 0;
 }

@@ -78,7 +78,6 @@ public:
     NavStatus tileAndPolyByRef(PolyRef ref, const dtMeshTile** outTile, const NavPoly** outPoly) const;
     bool isValidRef(PolyRef ref) const;
     int32_t tileCount() const { return m_TileCount; }
-    const NavMeshParams& params() const { return m_Params; }
 
     // Every polygon whose box meets the box center +- extents, tile by tile within the tiles
     // inserted so far (any surface).
