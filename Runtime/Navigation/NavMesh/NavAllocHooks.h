@@ -1,7 +1,8 @@
 #pragma once
-// The five process-wide allocation hooks every allocation of the mesh layer goes through. The
-// navigation manager installs them ("AI" label, alignment 16) and clears them; with none
-// installed every allocation fails and the caller reports no memory.
+// The five process-wide allocation hooks every allocation of the mesh layer goes through. By
+// default they are the engine's allocator under the "AI" label, 16-aligned, answering null when
+// memory runs out (the caller then reports no memory); tests install their own to count blocks
+// and to make allocations fail.
 #include <cstddef>
 
 struct NavAllocHooks
@@ -13,7 +14,7 @@ struct NavAllocHooks
     void* (*reallocate)(void* block, size_t size);
 };
 
-// Null clears them.
+// Null puts the engine's allocator back.
 void SetNavAllocHooks(const NavAllocHooks* hooks);
 
 void* NavAlloc(size_t size);

@@ -281,10 +281,13 @@ TEST_F(NavMeshTest, ExhaustedMemoryLeavesTheMeshUnchanged)
     EXPECT_EQ(m_Mesh->firstLinkOf(ref), nullptr);
 }
 
-TEST(NavMeshHooks, WithoutHooksNothingIsCreated)
+TEST(NavMeshHooks, TheEngineAllocatorServesAMeshWhenNoHooksAreInstalled)
 {
     SetNavAllocHooks(nullptr);
-    EXPECT_EQ(createNavMesh(), nullptr);
+    dtNavMesh* mesh = createNavMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->setup({4.0f, 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);
+    destroyNavMesh(mesh);
     destroyNavMesh(nullptr);
 }
 
