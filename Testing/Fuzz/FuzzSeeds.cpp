@@ -19,6 +19,7 @@
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/GIDataWriter.h"
+#include "Content/NavMeshTileWriter.h"
 #include "Content/OcclusionDataWriter.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/ShaderWriter.h"
@@ -368,6 +369,30 @@ int main(int argc, char** argv)
         single.AddCell(AABB{Vector3f(0, 0, 0), Vector3f(1, 1, 1)});
         occlusionData.Add(single.Write());
     }
+    // Navigation tiles (mode byte: bit 0 the other byte order): a sloped grid with a hole, detail
+    // vertices, portals and a box tree in each order, and triangle and hexagon cells.
+    CorpusFolder navTiles(root, "nav_tile");
+    for (const NavGridCellShape shape : {NavGridCellShape::Quad, NavGridCellShape::TrianglePair, NavGridCellShape::Hexagon})
+        for (const NavTileByteOrder order : {NavTileByteOrder::LittleEndian, NavTileByteOrder::BigEndian})
+        {
+            NavTileGridDescription grid;
+            grid.cellsX = 3;
+            grid.cellsZ = 3;
+            grid.cellSize = 0.5f;
+            grid.cornerHeights.assign(16, 0.0f);
+            for (size_t i = 0; i < grid.cornerHeights.size(); ++i)
+                grid.cornerHeights[i] = 0.1f * float(i % 4);
+            grid.centreHeights.assign(9, 0.3f);
+            grid.removedCells = {4};
+            grid.portalSides[0] = grid.portalSides[2] = true;
+            grid.boxTree = shape == NavGridCellShape::Quad;
+            grid.shape = shape;
+            grid.byteOrder = order;
+            std::vector<uint8_t> seed = {uint8_t(order == NavTileByteOrder::BigEndian ? 1 : 0)};
+            const std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+            seed.insert(seed.end(), blob.begin(), blob.end());
+            navTiles.Add(seed);
+        }
     // Procedural cache files of an RGBA32 output (format byte 0): a full chain and one level.
     CorpusFolder proceduralCaches(root, "procedural_cache_file");
     for (const uint8_t levels : {uint8_t(0), uint8_t(1)})

@@ -1,0 +1,71 @@
+// Navigation tile blobs as a scene's navigation data carries them: a mode byte (bit 0: the blob
+// is in the other byte order and is turned around first), then the blob. A blob that inserts is
+// queried for its nearest polygon at its bounds' centre and over its whole box, then erased; a
+// refused one must leave the mesh empty.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
+#include "Runtime/Navigation/NavMesh/dtNavMesh.h"
+
+namespace
+{
+class CountingCallback : public dtQueryCallback
+{
+public:
+    void process(const dtMeshTile*, const PolyRef*, const NavPoly* const*, int count) override { total += count; }
+    long total = 0;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size - 1 > size_t(INT32_MAX))
+        return 0;
+    static const NavAllocHooks hooks = {&std::malloc, &std::free, &std::malloc, &std::free, &std::realloc};
+    SetNavAllocHooks(&hooks);
+    const bool foreign = (data[0] & 1) != 0;
+    const size_t blobSize = size - 1;
+    // Read in place as 32-bit records: the copy is word-aligned.
+    std::vector<uint32_t> storage(blobSize / 4 + 1);
+    auto* blob = reinterpret_cast<uint8_t*>(storage.data());
+    std::memcpy(blob, data + 1, blobSize);
+    if (foreign && !(dtNavMeshHeaderSwapEndian(blob, blobSize) && dtNavMeshDataSwapEndian(blob, blobSize)))
+        return 0;
+
+    dtNavMesh* mesh = createNavMesh();
+    if (mesh == nullptr || mesh->setup({4.0f, 2.0f, 0.5f, 0.4f, 0.25f}) != NavStatusSucceeded)
+        std::abort();
+    PolyRef tile = 0;
+    const NavStatus status = mesh->insertTile(blob, int32_t(blobSize), 0, 0, &tile);
+    if (NavStatusIsFailure(status))
+    {
+        if (mesh->tileCount() != 0)
+            std::abort();
+        destroyNavMesh(mesh);
+        return 0;
+    }
+    const NavTileHeader& header = *mesh->tileByRef(tile)->header;
+    float center[3], extents[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        center[k] = 0.5f * (header.boundsMin[k] + header.boundsMax[k]);
+        extents[k] = 0.5f * (header.boundsMax[k] - header.boundsMin[k]) + 1.0f;
+    }
+    float nearest[3];
+    const PolyRef poly = mesh->findNearestPoly(center, extents, nearest);
+    if (poly != 0 && !mesh->isValidRef(poly))
+        std::abort();
+    CountingCallback everything;
+    mesh->collectPolysInBox(center, extents, everything);
+    for (int32_t p = 0; p < header.polyCount; ++p)
+        for (const NavLink* link = mesh->firstLinkOf(tile | PolyRef(p)); link != nullptr; link = mesh->linkAt(link->next))
+            if (!mesh->isValidRef(link->target))
+                std::abort();
+    uint8_t* back = nullptr;
+    if (mesh->eraseTile(tile, &back, nullptr) != NavStatusSucceeded || back != blob || mesh->isValidRef(tile))
+        std::abort();
+    destroyNavMesh(mesh);
+    return 0;
+}
