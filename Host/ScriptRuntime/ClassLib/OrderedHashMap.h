@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -128,7 +129,8 @@ public:
         released.swap(m_Entries); // released after the map is already empty
         std::fill(m_Slots.begin(), m_Slots.end(), Slot{});
         m_SlotsTaken = 0;
-        m_Holes.clear();
+        if constexpr (kRefillHoles)
+            m_Holes.clear();
         m_Count = 0;
         ++m_Version;
         released.clear();
@@ -187,13 +189,18 @@ private:
         if (indexed && (m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
             Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
         int32_t entry = int32_t(m_Entries.size());
-        if (!m_Holes.empty())
+        bool refilled = false;
+        if constexpr (kRefillHoles)
         {
-            entry = m_Holes.back();
-            m_Holes.pop_back();
-            m_Entries[size_t(entry)] = Entry{std::move(key), std::move(value), true, hash};
+            if (!m_Holes.empty())
+            {
+                entry = m_Holes.back();
+                m_Holes.pop_back();
+                m_Entries[size_t(entry)] = Entry{std::move(key), std::move(value), true, hash};
+                refilled = true;
+            }
         }
-        else
+        if (!refilled)
             m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
         if (indexed)
             PlaceInFreeSlot(hash, entry);
@@ -282,12 +289,16 @@ private:
     }
 
     Vector<Entry> m_Entries;  // insertion order; removed entries are holes
-    std::vector<int32_t> m_Holes; // with kRefillHoles: the holes, the one emptied last at the back
     std::vector<Slot> m_Slots; // the hash index (holds no references): empty or a power of two
     uint32_t m_Shift = 28;     // 32 minus the bits of the table's size
     size_t m_SlotsTaken = 0;   // slots not empty: live and removed
     int32_t m_Count = 0;
     uint32_t m_Version = 0; // changes with every key added or removed
+    // With kRefillHoles: the holes, the one emptied last at the back. Other maps keep their layout.
+    struct NoHoles
+    {
+    };
+    [[no_unique_address]] std::conditional_t<kRefillHoles, std::vector<int32_t>, NoHoles> m_Holes;
 };
 
 } // namespace sr
