@@ -37,6 +37,7 @@ const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}, {}},
     {"UI/", {}, {}},
     {"Tools/DemoScripts/", {"UI/"}, {}},
+    {"Tools/ProjectFiles/", {}, {}},
     {"Host/Tween/", {}, {}},
     {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},
     {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/", "Host/Tween/"}, {}},

@@ -62,6 +62,7 @@
 #include "Testing/Fuzz/PackedStreamsLayout.h"
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
+#include "Tools/ProjectFiles/PlistTextCodec.h"
 
 namespace
 {
@@ -239,6 +240,28 @@ int main(int argc, char** argv)
 
     CorpusFolder propertyLists(root, "property_list");
     propertyLists.Add(ReadText(argv[3]));
+
+    // Project files by the project-file writer, in both layouts: nested dictionaries and arrays,
+    // identifiers, integers, and texts bare, quoted and empty.
+    CorpusFolder projectFiles(root, "project_file");
+    {
+        using KolviProjectFiles::PlistArray;
+        using KolviProjectFiles::PlistDict;
+        const auto text = [](const char* utf8) { return sr::String::FromUtf8(utf8); };
+        const sr::Ref<PlistDict> file = sr::New<PlistDict>();
+        file->Add(text("0123456789ABCDEF01234567"), text("path/main.c"));
+        file->Add(text("quoted"), text("a \\\"b\\\""));
+        file->Add(text(""), text(""));
+        const sr::Ref<PlistArray> children = sr::New<PlistArray>(text("0123456789ABCDEF01234567"));
+        children->Add(sr::BoxValue(int32_t(-12)));
+        children->Add(sr::New<PlistArray>());
+        const sr::Ref<PlistDict> top = sr::New<PlistDict>();
+        top->Add(text("format"), sr::BoxValue(int32_t(1)));
+        top->Add(text("items"), file);
+        top->Add(text("children"), children);
+        for (const bool readable : {true, false})
+            projectFiles.Add(KolviProjectFiles::PlistTextCodec().Encode(top.Get(), readable)->ToUtf8());
+    }
 
     // A preferences file with an entry of every kind.
     CorpusFolder preferences(root, "preferences");

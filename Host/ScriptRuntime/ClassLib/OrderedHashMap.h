@@ -2,7 +2,9 @@
 // The storage behind Dictionary`2, HashSet`1 and Hashtable: entries in insertion order plus a
 // hash index. Reference keys compare with Equals and GetHashCode (strings and boxes by value),
 // value keys by value. Removed entries leave a hole that the next compaction closes, so
-// enumeration keeps insertion order. A plain C++ member of its managed owner, traced through it.
+// enumeration keeps insertion order; a map made with kRefillHoles never compacts and puts the next
+// key added into the hole emptied last instead, so enumeration follows the slots. A plain C++
+// member of its managed owner, traced through it.
 // The index is an open-addressed table of entry numbers that, like the entries' block, is kept
 // through Clear and compaction: a map filled and emptied every frame allocates nothing once grown.
 // A small map has no index: its few entries are searched by their stored hash, which costs less
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +46,7 @@ struct NoValue
 {
 };
 
-template <class K, class V>
+template <class K, class V, bool kRefillHoles = false>
 class OrderedHashMap
 {
 public:
@@ -113,7 +116,9 @@ public:
         m_Entries[size_t(index)] = Entry{}; // releases the pair now
         --m_Count;
         ++m_Version;
-        if (m_Entries.size() > 16 && size_t(m_Count) * 2 < m_Entries.size())
+        if constexpr (kRefillHoles)
+            m_Holes.push_back(index);
+        else if (m_Entries.size() > 16 && size_t(m_Count) * 2 < m_Entries.size())
             Compact();
         return true;
     }
@@ -124,6 +129,8 @@ public:
         released.swap(m_Entries); // released after the map is already empty
         std::fill(m_Slots.begin(), m_Slots.end(), Slot{});
         m_SlotsTaken = 0;
+        if constexpr (kRefillHoles)
+            m_Holes.clear();
         m_Count = 0;
         ++m_Version;
         released.clear();
@@ -181,9 +188,22 @@ private:
         const bool indexed = !m_Slots.empty() || m_Entries.size() >= kUnindexedEntries;
         if (indexed && (m_SlotsTaken + 1) * 4 > m_Slots.size() * 3)
             Rehash(std::max(m_Slots.size(), size_t(m_Count + 1) * 2));
-        m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
+        int32_t entry = int32_t(m_Entries.size());
+        bool refilled = false;
+        if constexpr (kRefillHoles)
+        {
+            if (!m_Holes.empty())
+            {
+                entry = m_Holes.back();
+                m_Holes.pop_back();
+                m_Entries[size_t(entry)] = Entry{std::move(key), std::move(value), true, hash};
+                refilled = true;
+            }
+        }
+        if (!refilled)
+            m_Entries.push_back(Entry{std::move(key), std::move(value), true, hash});
         if (indexed)
-            PlaceInFreeSlot(hash, int32_t(m_Entries.size() - 1));
+            PlaceInFreeSlot(hash, entry);
         ++m_Count;
         ++m_Version;
     }
@@ -274,6 +294,11 @@ private:
     size_t m_SlotsTaken = 0;   // slots not empty: live and removed
     int32_t m_Count = 0;
     uint32_t m_Version = 0; // changes with every key added or removed
+    // With kRefillHoles: the holes, the one emptied last at the back. Other maps keep their layout.
+    struct NoHoles
+    {
+    };
+    [[no_unique_address]] std::conditional_t<kRefillHoles, std::vector<int32_t>, NoHoles> m_Holes;
 };
 
 } // namespace sr
