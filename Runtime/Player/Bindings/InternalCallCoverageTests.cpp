@@ -91,8 +91,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 867u);
-    EXPECT_EQ(withEngineSide, 820u);
+    EXPECT_EQ(std::size(kWalkedRows), 868u);
+    EXPECT_EQ(withEngineSide, 821u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
