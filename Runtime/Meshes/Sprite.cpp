@@ -340,8 +340,7 @@ Vector4f Sprite::GetOuterUVs() const
     if (!texture)
         return kWholeTexture;
     const auto [iw, ih] = InverseTextureSize(*texture);
-    const Rectf& tr = m_RD.textureRect;
-    return Vector4f(tr.x * iw, tr.y * ih, (tr.x + tr.width) * iw, (tr.y + tr.height) * ih);
+    return OuterUVs(iw, ih);
 }
 
 Vector4f Sprite::GetInnerUVs() const
@@ -350,6 +349,26 @@ Vector4f Sprite::GetInnerUVs() const
     if (!texture)
         return kWholeTexture;
     const auto [iw, ih] = InverseTextureSize(*texture);
+    return InnerUVs(iw, ih);
+}
+
+Sprite::TextureCoordinates Sprite::GetOuterAndInnerUVs() const
+{
+    const Texture2D* texture = m_RD.GetTexture();
+    if (!texture)
+        return {kWholeTexture, kWholeTexture};
+    const auto [iw, ih] = InverseTextureSize(*texture);
+    return {OuterUVs(iw, ih), InnerUVs(iw, ih)};
+}
+
+Vector4f Sprite::OuterUVs(float iw, float ih) const
+{
+    const Rectf& tr = m_RD.textureRect;
+    return Vector4f(tr.x * iw, tr.y * ih, (tr.x + tr.width) * iw, (tr.y + tr.height) * ih);
+}
+
+Vector4f Sprite::InnerUVs(float iw, float ih) const
+{
     const Rectf& tr = m_RD.textureRect;
     const Vector2f& tro = m_RD.textureRectOffset;
     const Vector4f padding = GetPadding();

@@ -198,6 +198,12 @@ public:
     Vector4f GetInnerUVs() const;
     // The margins the texture rectangle leaves in the sprite's rectangle: left, bottom, right, top.
     Vector4f GetPadding() const;
+    // Both texture-coordinate rectangles from one look-up of the texture, for a caller that needs both.
+    struct TextureCoordinates
+    {
+        Vector4f outer, inner;
+    };
+    TextureCoordinates GetOuterAndInnerUVs() const;
 
 protected:
     ~Sprite() override = default;
@@ -205,6 +211,9 @@ protected:
 private:
     // Stored arrays that cannot be drawn (indices past the vertices, a partial triangle) are dropped.
     void CheckStoredMesh();
+    // The rectangles as texture coordinates of a texture with the given inverse width and height.
+    Vector4f OuterUVs(float inverseWidth, float inverseHeight) const;
+    Vector4f InnerUVs(float inverseWidth, float inverseHeight) const;
 
     Rectf m_Rect;
     Vector2f m_Offset;

@@ -221,11 +221,8 @@ Image::SpriteGeometry Image::GeometryOf(Sprite* sprite)
     SpriteGeometry geometry;
     if (!sprite)
         return geometry;
-    InternalCalls::Sprites_DataUtility_INTERNAL_CALL_GetOuterUV(sprite, &geometry.outerUV);
-    InternalCalls::Sprites_DataUtility_INTERNAL_CALL_GetInnerUV(sprite, &geometry.innerUV);
-    InternalCalls::Sprites_DataUtility_INTERNAL_CALL_GetPadding(sprite, &geometry.padding);
-    InternalCalls::Sprite_INTERNAL_get_border(sprite, &geometry.border);
-    InternalCalls::Sprite_INTERNAL_get_rect(sprite, &geometry.rect);
+    InternalCalls::Sprites_DataUtility_INTERNAL_CALL_GetGeometry(sprite, &geometry.outerUV, &geometry.innerUV,
+                                                                 &geometry.padding, &geometry.border, &geometry.rect);
     return geometry;
 }
 

@@ -90,8 +90,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 867u);
-    EXPECT_EQ(withEngineSide, 840u);
+    EXPECT_EQ(std::size(kWalkedRows), 868u);
+    EXPECT_EQ(withEngineSide, 841u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

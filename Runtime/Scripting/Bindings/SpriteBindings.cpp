@@ -91,6 +91,21 @@ void ICALL_Sprites_DataUtility_INTERNAL_CALL_GetPadding(KolviEngine::Sprite* spr
     *out = ToScriptVector4(RequireEngineObject<Sprite>(sprite).GetPadding());
 }
 
+// Everything a canvas image builds its mesh from, read from one resolved sprite and one look-up of
+// its texture instead of one of each per fact.
+void ICALL_Sprites_DataUtility_INTERNAL_CALL_GetGeometry(KolviEngine::Sprite* sprite, KolviEngine::Vector4* outerUV,
+                                                         KolviEngine::Vector4* innerUV, KolviEngine::Vector4* padding,
+                                                         KolviEngine::Vector4* border, KolviEngine::Rect* rect)
+{
+    const Sprite& engineSprite = RequireEngineObject<Sprite>(sprite);
+    const Sprite::TextureCoordinates uvs = engineSprite.GetOuterAndInnerUVs();
+    *outerUV = ToScriptVector4(uvs.outer);
+    *innerUV = ToScriptVector4(uvs.inner);
+    *padding = ToScriptVector4(engineSprite.GetPadding());
+    *border = ToScriptVector4(engineSprite.GetBorder());
+    *rect = ToScriptRect(engineSprite.GetRect());
+}
+
 void ICALL_Sprites_DataUtility_Internal_GetMinSize(KolviEngine::Sprite* sprite, KolviEngine::Vector2* out)
 {
     const Vector4f& border = RequireEngineObject<Sprite>(sprite).GetBorder();

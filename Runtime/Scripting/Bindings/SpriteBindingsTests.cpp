@@ -164,6 +164,25 @@ TEST_F(SpriteBindingsTest, TheRectangleMustLieInsideTheTexture)
         << "no texture, no sprite";
 }
 
+TEST_F(SpriteBindingsTest, TheGeometryCallAnswersWhatTheSingleCallsAnswer)
+{
+    sr::Ref<KolviEngine::Sprite> twin = Create(Rect(16, 16, 64, 64));
+    Vector4 outerUV, innerUV, padding, border;
+    Rect rect;
+    Calls::Sprites_DataUtility_INTERNAL_CALL_GetGeometry(twin.Get(), &outerUV, &innerUV, &padding, &border, &rect);
+    ExpectVector4(outerUV, Vector4(16 / 128.0f, 16 / 128.0f, 80 / 128.0f, 80 / 128.0f));
+    ExpectVector4(innerUV, Vector4(20 / 128.0f, 20 / 128.0f, 76 / 128.0f, 76 / 128.0f));
+    ExpectVector4(padding, Vector4(0, 0, 0, 0));
+    ExpectVector4(border, Vector4(4, 4, 4, 4));
+    EXPECT_EQ(rect, Rect(16, 16, 64, 64));
+
+    // A gone texture gives the whole texture as coordinates.
+    Object::DestroySingle(m_Texture);
+    Calls::Sprites_DataUtility_INTERNAL_CALL_GetGeometry(twin.Get(), &outerUV, &innerUV, &padding, &border, &rect);
+    ExpectVector4(outerUV, Vector4(0, 0, 1, 1));
+    ExpectVector4(innerUV, Vector4(0, 0, 1, 1));
+}
+
 TEST_F(SpriteBindingsTest, APivotAtTheCornerMovesTheBoundsAndAGoneTextureGivesTheWholeTextureAsCoordinates)
 {
     sr::Ref<KolviEngine::Sprite> twin = Create(Rect(0, 0, 64, 32), Vector2(0, 0));
@@ -230,6 +249,11 @@ TEST_F(SpriteBindingsTest, ANullSpriteOrRendererRaisesNullReference)
 {
     Vector4 out;
     EXPECT_EQ(sr::RaisedClassName([&] { Calls::Sprites_DataUtility_INTERNAL_CALL_GetPadding(nullptr, &out); }),
+              "System.NullReferenceException");
+    Rect rect;
+    EXPECT_EQ(sr::RaisedClassName([&] {
+                  Calls::Sprites_DataUtility_INTERNAL_CALL_GetGeometry(nullptr, &out, &out, &out, &out, &rect);
+              }),
               "System.NullReferenceException");
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Sprite_get_pixelsPerUnit(nullptr); }), "System.NullReferenceException");
     EXPECT_EQ(sr::RaisedClassName([] { Calls::SpriteRenderer_GetSprite_INTERNAL(nullptr); }),
