@@ -8,16 +8,18 @@ namespace GamePlatform
 {
 namespace
 {
+// Both are never destroyed: a worker still running while the process exits (a download that
+// fails during the quit) may write a line after the static destructors have run.
 std::mutex& SinkMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 // Shared so a line is written outside the lock: a sink may take locks of its own.
 std::shared_ptr<const LogSink>& CurrentSink()
 {
-    static std::shared_ptr<const LogSink> sink;
-    return sink;
+    static std::shared_ptr<const LogSink>* const sink = new std::shared_ptr<const LogSink>;
+    return *sink;
 }
 } // namespace
 
