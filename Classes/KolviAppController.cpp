@@ -398,7 +398,10 @@ void ShellQuit()
         controller->quitHandler()();
         return;
     }
-    std::exit(0);
+    // Workers the engine no longer waits for (a download failing during the quit) may still run:
+    // the process ends without running the static destructors under them, its output flushed.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void ShellDebugBreak()
