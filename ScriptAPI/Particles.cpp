@@ -1,5 +1,12 @@
 // The script side of particles: the component's values and its play, clear and alive walks over
 // the particle systems below it, the legacy emitter and animator, and the collision events.
+//
+// ParticleSystem (start values, emission switch; Play, Clear and IsAlive call their visitor on the
+// system and, with children, walk the child transforms: a child without a system is skipped with
+// all below it, a visitor answering true ends the walk, and a deeper walk's answer is not used, so
+// IsAlive sees the system and its direct child systems), the legacy ParticleEmitter and
+// ParticleAnimator, ParticleCollisionEvent (40 bytes; its collider asked by instance identifier)
+// and ParticleCollisionQueries.
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

@@ -11,9 +11,10 @@ struct DeferredEmission
     int32_t count = 0;
     // Age of the first particle, seconds.
     float age = 0.0f;
-    // The first evenly spread particles (evenlySpread of them) are older by (i + indexOffset) x
-    // spacing; the rest (the bursts) all have the first particle's age.
-    int32_t indexOffset = 0;
+    // The first evenly spread particles (evenlySpread of them) are older by (i + fraction) x
+    // spacing, fraction being the rate's owed share after the emission; the rest (the bursts)
+    // all have the first particle's age.
+    float fraction = 0.0f;
     float spacing = 0.0f;
     int32_t evenlySpread = 0;
 };

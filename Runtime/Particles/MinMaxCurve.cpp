@@ -9,6 +9,23 @@ MinMaxCurve::MinMaxCurve()
     SetConstantCurve(minCurve, 0.0f, minPolynomial);
 }
 
+void MinMaxCurve::SetScalar(float value)
+{
+    minMaxState = kMinMaxScalar;
+    scalar = value;
+    RebuildOptimized();
+}
+
+void MinMaxCurve::SetTwoScalars(float lo, float hi)
+{
+    minMaxState = kMinMaxTwoScalars;
+    scalar = 1.0f;
+    const Keyframe low(0.0f, lo), high(0.0f, hi);
+    minCurve.Assign(&low, &low + 1);
+    maxCurve.Assign(&high, &high + 1);
+    RebuildOptimized();
+}
+
 bool MinMaxCurve::RebuildOptimized()
 {
     const bool maxBuilt = maxPolynomial.Build(maxCurve, scalar);

@@ -29,6 +29,10 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // A constant, and a value random between two constants (the first keys of the curves); both
+    // rebuild the polynomial forms.
+    void SetScalar(float value);
+    void SetTwoScalars(float lo, float hi);
     // Rebuilds both polynomial forms from the curves times scalar; true when both fit.
     bool RebuildOptimized();
     bool IsOptimized() const { return m_Optimized; }
@@ -54,6 +58,33 @@ public:
         }
     }
 
+    // Calls loop with an evaluator of (t, r) fixed to the curve's mode, chosen once here, so a
+    // particle loop makes no mode test and an optimized curve never reaches its keys.
+    template <class Loop>
+    decltype(auto) WithEvaluator(Loop&& loop)
+    {
+        switch (minMaxState)
+        {
+            case kMinMaxTwoScalars:
+            {
+                const float lo = FirstKeyValue(minCurve) * scalar;
+                const float hi = FirstKeyValue(maxCurve) * scalar;
+                return loop([lo, hi](float, float r) { return Lerp(lo, hi, r); });
+            }
+            case kMinMaxCurve:
+                if (m_Optimized)
+                    return loop([p = maxPolynomial](float t, float) { return p.Evaluate(t); });
+                return loop([this](float t, float r) { return Evaluate(t, r); });
+            case kMinMaxTwoCurves:
+                if (m_Optimized)
+                    return loop([lo = minPolynomial, hi = maxPolynomial](float t, float r) {
+                        return Lerp(lo.Evaluate(t), hi.Evaluate(t), r);
+                    });
+                return loop([this](float t, float r) { return Evaluate(t, r); });
+            default:
+                return loop([value = scalar](float, float) { return value; });
+        }
+    }
     // The smallest and largest value, and those of the first and second integral from 0 over
     // t in [0, 1].
     ValueRange GetRange() const;
@@ -66,6 +97,8 @@ public:
     static float Lerp(float from, float to, float r) { return from * (1.0f - r) + to * r; }
 
     bool UsesMinCurve() const { return minMaxState == kMinMaxTwoCurves || minMaxState == kMinMaxTwoScalars; }
+    // The value is the scalar at every time for every particle (any mode outside the other three).
+    bool IsConstant() const { return minMaxState != kMinMaxCurve && !UsesMinCurve(); }
 
     TwoSegmentPolynomial maxPolynomial;
     // Of minCurve in the modes that use it, else of maxCurve again.
@@ -75,9 +108,10 @@ public:
     AnimationCurve maxCurve;
     AnimationCurve minCurve;
 
-private:
     // 0 for a curve stored without keys.
     static float FirstKeyValue(const AnimationCurve& curve) { return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f; }
+
+private:
     template <class Range>
     ValueRange GetPolynomialRange(Range&& range) const;
 

@@ -4,16 +4,9 @@
 
 #include <cmath>
 
-namespace
-{
-Gradient TwoKeyGradient(ColorRGBA32 from, ColorRGBA32 to)
-{
-    Gradient gradient;
-    gradient.m_Keys[0] = from;
-    gradient.m_Keys[1] = to;
-    return gradient;
-}
-} // namespace
+#include "Runtime/Particles/CurveTestSupport.h"
+
+using curvetest::TwoKeyGradient;
 
 TEST(MinMaxGradient, ANewGradientIsOpaqueWhiteInEveryMode)
 {

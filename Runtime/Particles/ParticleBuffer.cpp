@@ -112,10 +112,7 @@ void ParticleBuffer::SetSubEmitterAccumulatorCount(int32_t count)
 void ParticleBuffer::SetCollisionEventsEnabled(bool enabled)
 {
     if (m_CollisionEventsEnabled && !enabled)
-    {
-        dynamic_array<ParticleCollisionEventRecord> freed(collisionEvents.get_memory_label());
-        collisionEvents.swap(freed);
-    }
+        collisionEvents.Free();
     m_CollisionEventsEnabled = enabled;
 }
 

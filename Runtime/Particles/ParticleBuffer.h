@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
-#include "Runtime/Particles/ParticleCollisionEventRecord.h"
+#include "Runtime/Particles/ParticleCollisionEvents.h"
 
 constexpr int32_t kMaxSubEmitterAccumulators = 2;
 
@@ -82,7 +82,7 @@ public:
     dynamic_array<float> agePercent;
     dynamic_array<float> invStartLifetime;
     dynamic_array<float> subEmitterAccumulators[kMaxSubEmitterAccumulators];
-    dynamic_array<ParticleCollisionEventRecord> collisionEvents;
+    ParticleCollisionEvents collisionEvents;
 
 private:
     // Calls action(array, the same array of paired) for every array present by this buffer's

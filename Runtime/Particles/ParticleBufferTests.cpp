@@ -213,13 +213,16 @@ TEST(ParticleBuffer, DisablingCollisionEventsEmptiesAndFreesThem)
     ParticleBuffer buffer;
     buffer.SetCollisionEventsEnabled(true);
     EXPECT_TRUE(buffer.GetCollisionEventsEnabled());
-    buffer.collisionEvents.resize(4);
+    for (int i = 0; i < 4; ++i)
+        buffer.collisionEvents.AddCollisionEvent(ParticleCollisionEventRecord{});
+    buffer.collisionEvents.SwapCollisionEvents();
+    buffer.collisionEvents.AddCollisionEvent(ParticleCollisionEventRecord{});
     buffer.SetCollisionEventsEnabled(true);
-    EXPECT_EQ(buffer.collisionEvents.size(), 4u);
+    EXPECT_EQ(buffer.collisionEvents.GetCollisionEventCount(), 4u);
     buffer.SetCollisionEventsEnabled(false);
     EXPECT_FALSE(buffer.GetCollisionEventsEnabled());
-    EXPECT_EQ(buffer.collisionEvents.size(), 0u);
-    EXPECT_EQ(buffer.collisionEvents.capacity(), 0u);
+    EXPECT_EQ(buffer.collisionEvents.GetCollisionEventCount(), 0u);
+    EXPECT_EQ(buffer.collisionEvents.GetWrittenEventCount(), 0u);
 }
 
 TEST(ParticleBuffer, TheLastReleaseRunsTheHookOnceAndFreesTheBuffer)

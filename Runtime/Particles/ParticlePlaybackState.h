@@ -8,7 +8,9 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Particles/DeferredEmission.h"
 #include "Runtime/Particles/ParticleRendererSettings.h"
+#include "Runtime/Particles/ParticleSubEmitters.h"
 
 // What the rate emission carries from one step to the next.
 struct EmissionAccumulator
@@ -17,6 +19,13 @@ struct EmissionAccumulator
     float spacing = 0.0f;
     // The fraction of a particle the rate owes.
     float fraction = 0.0f;
+};
+
+// A plane a particle can collide with: p lies on it when normal . p + d = 0.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float d;
 };
 
 struct ParticlePlaybackState
@@ -31,10 +40,22 @@ struct ParticlePlaybackState
     bool emissionStopped = false;
     // The next update is the first after a play: it takes the emitter where it is now.
     bool firstUpdate = true;
+    // The modules allowed the procedural path at the last restart or read.
+    bool supportsProcedural = true;
     // A setting the procedural path depends on changed since the last restart or load.
     bool proceduralInvalidated = false;
-    // Particles allowed to use world collision in this frame.
+    // Named by another system as its sub-emitter: it emits only through that system's records.
+    bool isSubEmitter = false;
+    // Set while the manager's batched update runs: sub-emitter firings queue instead of spawning.
+    bool deferSubEmission = false;
+    // A read changed the scaling mode: the next end of an update announces a scale change.
+    bool transformChangedPending = false;
+    // Particles allowed to use world collision in this frame, and the next one to cast for: the
+    // casts go round the particles over the frames.
     int64_t collisionBudget = 0;
+    int64_t collisionCursor = 0;
+    // The planes of this frame's update, in simulation space.
+    dynamic_array<ParticleCollisionPlane> collisionPlanes{kMemTempAlloc};
     // Game time when the system was culled and when its emission stopped.
     double cullTime = 0.0;
     double stopTime = 0.0;
@@ -55,4 +76,8 @@ struct ParticlePlaybackState
     // The renderer's settings as the update reads them, taken on the main thread before it: the
     // update job never looks at the game object's components.
     ParticleRendererSettings renderer;
+    // The emissions the procedural path recorded, made into particles at the end of its update.
+    dynamic_array<DeferredEmission> deferredEmissions{kMemParticles};
+    // The sub-emitter records and spawn queue of the update in progress.
+    SubEmitterTables subEmitters;
 };

@@ -5,9 +5,12 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Transform/TransformChangeMask.h"
 #include "Runtime/Particles/ParticleBounds.h"
 #include "Runtime/Particles/ParticleEmitterTransform.h"
+#include "Runtime/Particles/ParticleProcedural.h"
 #include "Runtime/Particles/ParticleRendererSettings.h"
+#include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -16,9 +19,9 @@ namespace
 {
 constexpr float kLongestFrameStep = 0.03f;
 constexpr float kDefaultFixedStep = 0.02f;
-// Added to a particle's seed for the draws of its start speed and of its inherited velocity.
+constexpr int64_t kLargestSpawnQueue = 1024;
+// Added to a particle's seed for the draw of its start speed.
 constexpr uint32_t kStartSpeedSeedOffset = 2527743459u;
-constexpr uint32_t kInheritVelocitySeedOffset = 3401255u;
 
 bool EmitsByTime(const ParticleSystem& system)
 {
@@ -35,6 +38,17 @@ float CatchUpStep(float pending, float current, float step, float cycleLength)
     if (pending > 5.0f)
         return current > 0.2f ? current : std::min(cycleLength, 0.2f);
     return step;
+}
+
+// After the particles moved: collisions, then the birth sub-emitters fire.
+void FinishStep(ParticleSystem& system, const ParticleMainSettings& settings, ParticlePlaybackState& state,
+                ParticleBuffer& buffer, size_t first, float dt)
+{
+    CollisionModule& collision = system.GetModules().collision;
+    if (collision.enabled)
+        collision.Update(settings, state, buffer, first, dt);
+    if (system.GetModules().sub.enabled && !state.subEmitters.records[kSubEmitterBirth].empty())
+        SubModule::Update(settings, state, buffer, first, buffer.GetParticleCount(), dt);
 }
 
 // The rotations by their angular velocities.
@@ -76,12 +90,12 @@ void PrepareOptionalArrays(ParticleSystem& system)
     const bool meshes = system.GetState().renderer.renderMode == kParticleRenderMeshParticles;
     const bool rotation3D = modules.initial.rotation3D || (modules.rotation.enabled && modules.rotation.separateAxes) ||
                             (modules.rotationBySpeed.enabled && modules.rotationBySpeed.separateAxes);
-    const InheritVelocityModule& inherit = modules.inheritVelocity;
-    const bool emitterVelocity = inherit.enabled && inherit.m_Mode == kInheritVelocityInitial &&
-                                 (inherit.m_Curve.minMaxState == kMinMaxCurve ||
-                                  inherit.m_Curve.minMaxState == kMinMaxTwoCurves);
+    const bool emitterVelocity = modules.inheritVelocity.enabled && modules.inheritVelocity.NeedsEmitterVelocities();
+    const int32_t births = int32_t(system.GetState().subEmitters.records[kSubEmitterBirth].size());
     for (ParticleBuffer* buffer : {&system.GetParticles(), &system.GetIncomingParticles()})
     {
+        if (buffer->GetSubEmitterAccumulatorCount() < births)
+            buffer->SetSubEmitterAccumulatorCount(births);
         if (meshes && !buffer->HasAxisOfRotation())
             buffer->AddAxisOfRotation();
         if (rotation3D && !buffer->Has3DRotation())
@@ -106,30 +120,74 @@ void MergeIncoming(ParticleSystem& system)
     incoming.Resize(0);
 }
 
+Transform* EmitterTransformOf(const ParticleSystem& system)
+{
+    const ShapeModule& shape = system.GetModules().shape;
+    if (shape.enabled)
+        if (Transform* renderer = shape.GetRendererEmitterTransform())
+            return renderer;
+    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
+    return gameObject ? gameObject->QueryTransform() : nullptr;
+}
+
 void BeginUpdate(ParticleSystem& system)
 {
     ParticlePlaybackState& state = system.GetState();
     state.renderer = GetParticleRendererSettings(system);
     state.previousEmitterPosition = state.localToWorld.GetPosition();
-    const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
-    if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
+    if (Transform* transform = EmitterTransformOf(system))
     {
         UpdateEmitterTransform(system, *transform, state.localToWorld, state.emitterScale, state.particleScale);
         InvertAffineMatrix(state.localToWorld, state.worldToLocal);
     }
     MergeIncoming(system);
+    ParticleSystemModules& modules = system.GetModules();
+    if (modules.collision.enabled)
+        modules.collision.PrepareUpdate(system.GetMainSettings(), state);
+    if (modules.externalForces.enabled)
+        modules.externalForces.PrepareUpdate();
+    if (modules.shape.enabled)
+        modules.shape.PrepareUpdate();
+    if (modules.sub.enabled)
+    {
+        const int32_t records = BuildSubEmitterRecords(system);
+        if (state.deferSubEmission && records > 0)
+        {
+            const int64_t estimate = EstimateSpawnCount(system, false, system.GetScheduling().jobDeltaTime);
+            SubEmitterTables& tables = state.subEmitters;
+            tables.queueCapacity = size_t(std::clamp<int64_t>(estimate * records, 0, kLargestSpawnQueue));
+            tables.queue.reserve(tables.queueCapacity);
+        }
+    }
 }
 
 void EndUpdate(ParticleSystem& system)
 {
+    ParticlePlaybackState& state = system.GetState();
+    if (!state.subEmitters.queue.empty())
+        CarryOutSpawnRecords(system);
+    ReleaseSubEmitterRecords(system);
+    state.deferSubEmission = false;
     MergeIncoming(system);
+    ParticleSystemModules& modules = system.GetModules();
+    modules.externalForces.EndUpdate();
+    modules.shape.EndUpdate();
+    CollisionModule::EndUpdate(state);
     const Kolvi::GameObject* gameObject = system.GetGameObjectPtr();
     if (ParticleSystemRenderer* renderer = gameObject ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
         renderer->SetWorldBounds(GetWorldBounds(system));
+    if (state.transformChangedPending)
+    {
+        state.transformChangedPending = false;
+        if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
+            transform->SendTransformChanged(kScaleChanged);
+    }
 }
 
 void AdvanceTime(ParticlePlaybackState& state, const ParticleMainSettings& settings, float dt)
 {
+    for (SubEmitterSpawnRecord& record : state.subEmitters.queue)
+        record.age += dt;
     state.time += dt;
     if (settings.looping)
     {
@@ -143,21 +201,66 @@ void AdvanceTime(ParticlePlaybackState& state, const ParticleMainSettings& setti
         state.time = std::min(state.time, settings.lengthInSec);
 }
 
+bool AnyStepModuleEnabled(const ParticleSystemModules& modules)
+{
+    return modules.rotation.enabled || modules.velocity.enabled || modules.inheritVelocity.enabled ||
+           modules.force.enabled || modules.externalForces.enabled || modules.clampVelocity.enabled ||
+           modules.rotationBySpeed.enabled;
+}
+
 void UpdateModules(ParticleSystem& system, const ParticleMainSettings& settings, const ParticlePlaybackState& state,
                    ParticleBuffer& buffer, size_t first, size_t end, float dt)
 {
-    const ParticleSystemModules& modules = system.GetModules();
+    ParticleSystemModules& modules = system.GetModules();
     modules.initial.Update(settings, state, buffer, first, end, modules.AnyRotationModuleEnabled(), dt);
+    const float rotationDirection = modules.initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        modules.rotation.Update(buffer, first, end, rotationDirection);
+    if (modules.velocity.enabled)
+        modules.velocity.Update(settings, state, buffer, first, end);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(settings, state, buffer, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(settings, state, buffer, first, end, dt);
+    if (modules.externalForces.enabled)
+        modules.externalForces.Update(settings, state, buffer, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(settings, state, buffer, first, end, dt);
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(buffer, first, end, rotationDirection);
 }
 
 void UpdateParticles(ParticleSystem& system, ParticleMainSettings& settings, ParticlePlaybackState& state,
                      ParticleBuffer& buffer, size_t first, float dt)
 {
-    // The Initial module is the only one stepping particles: its step, the ageing and the move of
-    // a particle depend on that particle alone, so one pass does all three in their order. The
+    const ParticleSystemModules& modules = system.GetModules();
+    if (AnyStepModuleEnabled(modules))
+    {
+        UpdateModules(system, settings, state, buffer, first, buffer.GetParticleCount(), dt);
+        size_t count = buffer.GetParticleCount();
+        const float ageScale = dt * 100.0f;
+        for (size_t i = first; i < count;)
+        {
+            buffer.agePercent[i] += ageScale * buffer.invStartLifetime[i];
+            if (buffer.agePercent[i] > 100.0f)
+                KillParticle(settings, state, buffer, i, count);
+            else
+                ++i;
+        }
+        buffer.Resize(count);
+        Vector3f* position = buffer.position.data();
+        const Vector3f* velocity = buffer.velocity.data();
+        const Vector3f* animatedVelocity = buffer.animatedVelocity.data();
+        for (size_t i = first; i < count; ++i)
+            position[i] += (velocity[i] + animatedVelocity[i]) * dt;
+        IntegrateRotations(buffer, first, count, dt);
+        FinishStep(system, settings, state, buffer, first, dt);
+        return;
+    }
+    // Only the Initial module steps the particles: its step, the ageing and the move of a
+    // particle depend on that particle alone, so one pass does all three in their order. The
     // dead are killed before they move; the last particle takes a dead one's place and is
     // examined next. Angular velocities the step clears are cleared for the survivors.
-    const ParticleSystemModules& modules = system.GetModules();
     const InitialModule::Step step =
         modules.initial.PrepareStep(settings, state, buffer, modules.AnyRotationModuleEnabled(), dt);
     size_t count = buffer.GetParticleCount();
@@ -173,7 +276,7 @@ void UpdateParticles(ParticleSystem& system, ParticleMainSettings& settings, Par
         agePercent[i] += ageScale * invStartLifetime[i];
         if (agePercent[i] > 100.0f)
         {
-            KillParticle(buffer, i, count);
+            KillParticle(settings, state, buffer, i, count);
             continue;
         }
         // The animated velocity was just cleared.
@@ -183,6 +286,16 @@ void UpdateParticles(ParticleSystem& system, ParticleMainSettings& settings, Par
     buffer.Resize(count);
     InitialModule::StepAngularVelocities(buffer, first, count, step);
     IntegrateRotations(buffer, first, count, dt);
+    FinishStep(system, settings, state, buffer, first, dt);
+}
+
+void ApplyStartSpeed(InitialModule& initial, ParticleBuffer& buffer, size_t first, size_t end, float tau)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        XorShiftRandom speed(buffer.randomSeed[i] + kStartSpeedSeedOffset);
+        buffer.velocity[i] *= initial.startSpeed.Evaluate(tau, RandomValue01(speed.Get()));
+    }
 }
 
 void SpawnParticles(ParticleSystem& system, ParticleMainSettings& settings, ParticlePlaybackState& state,
@@ -192,17 +305,14 @@ void SpawnParticles(ParticleSystem& system, ParticleMainSettings& settings, Part
 {
     ParticleSystemModules& modules = system.GetModules();
     modules.initial.Start(settings, state, buffer, first, t, matrix);
+    if (modules.shape.enabled)
+        modules.shape.Start(state, buffer, matrix, first);
     size_t count = buffer.GetParticleCount();
     const float tau = t / settings.lengthInSec;
 
-    for (size_t i = first; i < count; ++i)
-    {
-        XorShiftRandom speed(buffer.randomSeed[i] + kStartSpeedSeedOffset);
-        buffer.velocity[i] *= modules.initial.startSpeed.Evaluate(tau, RandomValue01(speed.Get()));
-    }
+    ApplyStartSpeed(modules.initial, buffer, first, count, tau);
     InheritVelocityModule& inherit = modules.inheritVelocity;
-    if (!settings.moveWithTransform && inherit.enabled && inherit.m_Mode == kInheritVelocityInitial &&
-        (inherit.m_Curve.minMaxState == kMinMaxScalar || inherit.m_Curve.minMaxState == kMinMaxTwoScalars))
+    if (!settings.moveWithTransform && inherit.enabled && inherit.AppliesAtBirth())
         for (size_t i = first; i < count; ++i)
         {
             XorShiftRandom share(buffer.randomSeed[i] + kInheritVelocitySeedOffset);
@@ -222,7 +332,7 @@ void SpawnParticles(ParticleSystem& system, ParticleMainSettings& settings, Part
         buffer.agePercent[i] += age * 100.0f * buffer.invStartLifetime[i];
         if (buffer.agePercent[i] > 100.0f)
         {
-            KillParticle(buffer, i, count);
+            KillParticle(settings, state, buffer, i, count);
             continue;
         }
         buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * age;
@@ -246,7 +356,7 @@ void EmitParticles(ParticleSystem& system, ParticleBuffer& buffer, int32_t rateC
 }
 
 void SimulateSteps(ParticleSystem& system, ParticleMainSettings& settings, ParticlePlaybackState& state,
-                   ParticleBuffer& buffer, size_t first, float step)
+                   ParticleBuffer& buffer, size_t first, bool procedural, float step)
 {
     if (state.time == 0.0f && state.startDelay > 0.0f)
     {
@@ -269,23 +379,31 @@ void SimulateSteps(ParticleSystem& system, ParticleMainSettings& settings, Parti
             state.emissionStopped = true;
             state.stopTime = GameTime();
         }
-        UpdateParticles(system, settings, state, buffer, first, h);
+        if (procedural)
+            for (DeferredEmission& deferred : state.deferredEmissions)
+                deferred.age += h;
+        else
+            UpdateParticles(system, settings, state, buffer, first, h);
         if (EmitsByTime(system))
         {
             int32_t rateCount = 0;
             const int32_t total = EmissionModule::ComputeEmissionCount(state.emissionAccumulator, emission.random,
                                                                        emission, state.emitterVelocity, t0, t1, h,
                                                                        settings.lengthInSec, rateCount);
-            EmitParticles(system, buffer, rateCount, total, t1, h, offset);
+            if (procedural)
+                AddDeferredEmission(system, rateCount, total, t1, h);
+            else
+                EmitParticles(system, buffer, rateCount, total, t1, h, offset);
         }
         state.pendingTime -= h;
         MergeIncoming(system);
-        if (state.pendingTime >= h && system.GetModules().externalForces.enabled)
+        if (!procedural && state.pendingTime >= h && system.GetModules().externalForces.enabled)
             UpdateBounds(system, buffer, state, state.renderer);
     }
 }
 
-void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep, int64_t collisionBudget, float dt)
+void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep, bool procedural,
+                  int64_t collisionBudget, float dt)
 {
     ParticleMainSettings& settings = system.GetMainSettings();
     ParticlePlaybackState& state = system.GetState();
@@ -325,7 +443,9 @@ void UpdateSystem(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep
                                                      rateCount);
             EmitParticles(system, buffer, rateCount, total, t1, scaled, 0.0f);
         }
-        SimulateSteps(system, settings, state, buffer, 0, step);
+        SimulateSteps(system, settings, state, buffer, 0, procedural, step);
+        if (procedural)
+            ExpandDeferredEmissions(system, buffer);
     }
     UpdateBounds(system, buffer, state, state.renderer);
 }

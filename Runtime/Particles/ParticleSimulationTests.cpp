@@ -95,7 +95,7 @@ TEST_F(ParticleSystemTest, FarBehindTheStepsGrowButNeverPastOneCycle)
         settings.lengthInSec = c.cycle;
         ParticlePlaybackState& state = system.GetState();
         state.pendingTime = c.pending;
-        SimulateSteps(system, settings, state, system.GetParticles(), 0, c.step);
+        SimulateSteps(system, settings, state, system.GetParticles(), 0, false, c.step);
         const float expected = FallAfter(c.schedule, -1.0f);
         EXPECT_NEAR(system.GetParticles().position[0].y, expected, 1e-4f * std::fabs(expected)) << c.pending;
         EXPECT_NE(expected, FallAfter(Steps({{int(c.pending / c.step), c.step}}), -1.0f));
@@ -117,14 +117,14 @@ TEST_F(ParticleSystemTest, ANonLoopingSystemStopsEmittingInTheStepThatEndsItsCyc
     ParticlePlaybackState& state = system.GetState();
     state.time = 1.5f;
     state.pendingTime = 0.25f;
-    SimulateSteps(system, settings, state, system.GetParticles(), 0, 0.25f);
+    SimulateSteps(system, settings, state, system.GetParticles(), 0, false, 0.25f);
     EXPECT_EQ(system.GetParticleCount(), 25);
     EXPECT_FALSE(state.emissionStopped);
 
     for (int step = 0; step < 2; ++step)
     {
         state.pendingTime = 0.25f;
-        SimulateSteps(system, settings, state, system.GetParticles(), 0, 0.25f);
+        SimulateSteps(system, settings, state, system.GetParticles(), 0, false, 0.25f);
         EXPECT_EQ(system.GetParticleCount(), 25) << "no emission from the step that reaches 2 s on";
         EXPECT_TRUE(state.stopped);
         EXPECT_TRUE(state.emissionStopped);
@@ -162,6 +162,8 @@ TEST_F(ParticleSystemTest, ANewParticleCatchesUpOnItsShareOfTheStep)
     system.GetModules().emission.rate.scalar = 10.0f;
     system.GetModules().emission.rate.RebuildOptimized();
     system.SetStartSpeed(0.0f);
+    // Born at the emitter's position.
+    system.GetModules().shape.enabled = false;
     TransformOf(system).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
     BeginUpdate(system);
     system.Play();
@@ -169,7 +171,7 @@ TEST_F(ParticleSystemTest, ANewParticleCatchesUpOnItsShareOfTheStep)
     state.emitterVelocity = Vector3f(4.0f, 0.0f, 0.0f);
     state.emissionAccumulator.fraction = 0.5f;
     state.pendingTime = 0.1f;
-    SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, 0.1f);
+    SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, false, 0.1f);
 
     // Half a particle owed plus this step's one: it was emitted u = 0.5 into the step.
     ASSERT_EQ(system.GetParticleCount(), 1);
@@ -185,7 +187,7 @@ TEST_F(ParticleSystemTest, ANewParticleCatchesUpOnItsShareOfTheStep)
     system.Clear(false, true);
     state.emissionAccumulator.fraction = 0.5f;
     state.pendingTime = 0.1f;
-    SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, 0.1f);
+    SimulateSteps(system, system.GetMainSettings(), state, system.GetParticles(), 0, false, 0.1f);
     EXPECT_EQ(system.GetParticleCount(), 0);
 }
 
@@ -291,6 +293,8 @@ TEST_F(ParticleSystemTest, ParticlesBornInWorldSpaceInheritTheEmittersVelocity)
     world.GetMainSettings().moveWithTransform = false;
     for (ParticleSystem* system : {&world, &local})
     {
+        // Born along the emitter's z.
+        system->GetModules().shape.enabled = false;
         InheritVelocityModule& inherit = system->GetModules().inheritVelocity;
         inherit.enabled = true;
         inherit.m_Curve.scalar = 0.5f;

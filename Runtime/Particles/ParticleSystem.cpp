@@ -11,12 +11,19 @@
 #include "Runtime/Particles/ParticleBounds.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleEmitterTransform.h"
+#include "Runtime/Particles/ParticleProcedural.h"
 #include "Runtime/Particles/ParticleSimulation.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Particles/MinMaxTransfers.h"
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -29,6 +36,19 @@ bool IsOnActiveGameObject(const ParticleSystem& system)
 void HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
 {
     static_cast<ParticleSystem&>(receiver).OnTransformChanged(uint32_t(data.GetInt()));
+}
+
+// The shape's mesh went away or changed: the job reads neither while these run.
+void HandleMeshDeleted(Object& receiver, int32_t, MessageData&)
+{
+    SyncAllParticleSystems(false);
+    static_cast<ParticleSystem&>(receiver).GetModules().shape.OnMeshDestroyed();
+}
+
+void HandleMeshChanged(Object& receiver, int32_t, MessageData&)
+{
+    SyncAllParticleSystems(false);
+    static_cast<ParticleSystem&>(receiver).GetModules().shape.OnMeshChanged();
 }
 
 // A finished scene load leaves every loaded system updated once before its first frame.
@@ -62,9 +82,64 @@ ParticleSystem* ParticleSystemOf(const Transform& transform)
 } // namespace
 
 ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_Particles(ParticleBuffer::Create())
+    : Super(label, mode), m_Modules(this), m_Particles(ParticleBuffer::Create())
 {
 }
+
+template <class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    const bool oldRecord = transfer.IsVersionAtMost(1) && !transfer.IsCurrentVersion();
+    const int32_t scalingMode = m_MainSettings.scalingMode;
+    m_MainSettings.Transfer(transfer);
+    m_MainSettings.CheckConsistency();
+    ParticleSystemModules& m = m_Modules;
+    transfer.Transfer(m.initial, "InitialModule");
+    m.initial.CheckConsistency();
+    transfer.Transfer(m.shape, "ShapeModule");
+    m.shape.CheckConsistency();
+    transfer.Transfer(m.emission, "EmissionModule");
+    m.emission.CheckConsistency();
+    transfer.Transfer(m.size, "SizeModule");
+    transfer.Transfer(m.rotation, "RotationModule");
+    transfer.Transfer(m.color, "ColorModule");
+    transfer.Transfer(m.uv, "UVModule");
+    m.uv.CheckConsistency();
+    transfer.Transfer(m.velocity, "VelocityModule");
+    transfer.Transfer(m.inheritVelocity, "InheritVelocityModule");
+    transfer.Transfer(m.force, "ForceModule");
+    transfer.Transfer(m.externalForces, "ExternalForcesModule");
+    transfer.Transfer(m.clampVelocity, "ClampVelocityModule");
+    m.clampVelocity.CheckConsistency();
+    transfer.Transfer(m.sizeBySpeed, "SizeBySpeedModule");
+    m.sizeBySpeed.CheckConsistency();
+    transfer.Transfer(m.rotationBySpeed, "RotationBySpeedModule");
+    m.rotationBySpeed.CheckConsistency();
+    transfer.Transfer(m.colorBySpeed, "ColorBySpeedModule");
+    m.colorBySpeed.CheckConsistency();
+    transfer.Transfer(m.collision, "CollisionModule");
+    m.collision.CheckConsistency();
+    transfer.Transfer(m.sub, "SubModule");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_State.proceduralInvalidated = true;
+        m_State.supportsProcedural = CanUseProcedural(*this);
+        if (m_MainSettings.scalingMode != scalingMode)
+            m_State.transformChangedPending = true;
+        // Older records kept the inherited share in the Initial module.
+        if (oldRecord && m.initial.inheritVelocity > 0.0f)
+        {
+            m.inheritVelocity.enabled = true;
+            m.inheritVelocity.m_Curve.minMaxState = kMinMaxScalar;
+            m.inheritVelocity.m_Curve.scalar = m.initial.inheritVelocity;
+            m.inheritVelocity.m_Curve.RebuildOptimized();
+        }
+    }
+}
+
+KV_IMPLEMENT_OBJECT_TRANSFER(ParticleSystem)
 
 ParticleSystem::~ParticleSystem()
 {
@@ -81,6 +156,8 @@ void ParticleSystem::InitializeClass()
 {
     CreateParticleSystemManager();
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, kOnDidModifyMeshDelete.parameterType);
+    RegisterMessageHandler(kClassID, kOnDidModifyMesh, &HandleMeshChanged, kOnDidModifyMesh.parameterType);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.ParticlesUpdate = &UpdateAllParticleSystems;
     hooks.ParticlesPrepareRender = &EndUpdateAllParticleSystems;
@@ -98,29 +175,101 @@ void ParticleSystem::CleanupClass()
     DestroyParticleSystemManager();
 }
 
-void ParticleSystem::Play()
+void ParticleSystem::Play(bool applyPrewarm)
 {
     if (!IsOnActiveGameObject(*this))
         return;
+    if (m_State.isSubEmitter)
+    {
+        // It emits only through its parents' records; playing keeps it updated.
+        if (m_State.playing)
+            return;
+        m_State.playing = true;
+        m_State.stopped = true;
+        AddToManager();
+        return;
+    }
     m_State.emissionStopped = false;
     m_State.playing = true;
     m_State.firstUpdate = true;
     if (m_State.stopped)
     {
-        m_State.startDelay = DrawStartDelay();
+        // A looping system that prewarms starts with the particles of one that had always run.
+        if (!m_MainSettings.prewarm)
+            m_State.startDelay = DrawStartDelay();
+        else if (applyPrewarm && m_MainSettings.looping)
+            Simulate(true, 0.0f);
+        m_State.playing = true;
         m_State.time = 0.0f;
         m_State.loopCount = 0;
         m_State.proceduralInvalidated = false;
+        m_State.supportsProcedural = CanUseProcedural(*this);
         m_State.pendingTime = 0.0f;
         m_State.emissionAccumulator = EmissionAccumulator();
     }
     AddToManager();
 }
 
+void ParticleSystem::Simulate(bool restart, float t)
+{
+    if (restart)
+    {
+        m_Modules.initial.ResetSeed(m_MainSettings);
+        m_Modules.emission.ResetSeed(m_MainSettings);
+        m_Modules.shape.ResetSeed(m_MainSettings);
+        m_Modules.collision.ResetSeed(m_MainSettings);
+        m_State.stopped = true;
+        m_State.emissionStopped = true;
+        m_State.stopTime = GameTime();
+        Clear(true, true);
+        Play(false);
+        if (m_State.time == 0.0f && m_State.startDelay > 0.0f)
+        {
+            m_State.startDelay -= t;
+            t = m_State.startDelay > 0.0f ? 0.0f : -m_State.startDelay;
+            m_State.startDelay = std::max(m_State.startDelay, 0.0f);
+            // The delay is spent here: the update must not draw it again.
+            m_State.firstUpdate = false;
+            m_State.previousEmitterPosition = m_State.localToWorld.GetPosition();
+        }
+        float simulationTime = 0.0f;
+        if (m_State.playing && CalculatePrewarm(*this, simulationTime, t))
+        {
+            SimulateStep(*this, true, IsProcedural(*this), 0, simulationTime);
+            m_State.playing = false;
+            m_State.stopped = false;
+            RemoveFromManager();
+        }
+        else
+        {
+            m_State.stopped = true;
+            m_State.emissionStopped = true;
+            m_State.stopTime = GameTime();
+            Clear(true, true);
+        }
+    }
+    else
+    {
+        m_State.playing = true;
+        SimulateStep(*this, true, false, 0, t);
+        m_State.playing = false;
+        m_State.stopped = false;
+        RemoveFromManager();
+    }
+    const CollisionModule& collision = m_Modules.collision;
+    if (collision.enabled && collision.collisionMessages)
+    {
+        m_Particles->collisionEvents.SwapCollisionEvents();
+        if (Kolvi::GameObject* gameObject = GetGameObjectPtr(); gameObject && gameObject->IsActive())
+            m_Particles->collisionEvents.SendCollisionMessages(*gameObject);
+    }
+}
+
 void ParticleSystem::Clear(bool updateBounds, bool keepPlaying)
 {
     m_Particles->Resize(0);
     m_IncomingParticles.Resize(0);
+    m_State.deferredEmissions.clear();
     m_State.cullTime = 0.0;
     m_State.stopTime = 0.0;
     if (m_State.emissionStopped)
@@ -152,10 +301,12 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     m_Modules.initial.AwakeFromLoad(m_MainSettings);
+    m_Modules.shape.AwakeFromLoad(m_MainSettings);
     m_Modules.emission.AwakeFromLoad(m_MainSettings);
+    m_Modules.collision.AwakeFromLoad(m_MainSettings);
     if (mode == kDefaultAwakeFromLoad || !IsOnActiveGameObject(*this))
         return;
-    if (Transform* transform = GetGameObject().QueryTransform())
+    if (Transform* transform = EmitterTransformOf(*this))
     {
         UpdateEmitterTransform(*this, *transform, m_State.localToWorld, m_State.emitterScale, m_State.particleScale);
         InvertAffineMatrix(m_State.localToWorld, m_State.worldToLocal);

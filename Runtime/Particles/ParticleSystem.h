@@ -9,7 +9,6 @@
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/ParticleBuffer.h"
-#include "Runtime/Particles/ParticleCollisionEventRecord.h"
 #include "Runtime/Particles/ParticleMainSettings.h"
 #include "Runtime/Particles/ParticlePlaybackState.h"
 
@@ -34,17 +33,25 @@ struct ParticleSystemScheduling
 class ParticleSystem : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(ParticleSystem, Kolvi::Component)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
 
-    // Creates the system manager, the transform-change handler and the player-loop hooks; the
-    // clean-up takes them away again.
+    // Creates the system manager, the transform-change and mesh handlers and the player-loop
+    // hooks; the clean-up takes them away again.
     static void InitializeClass();
     static void CleanupClass();
 
     // Nothing unless the game object is active: playing with emission on; a stopped system
-    // restarts its cycle and draws its start delay again. The system joins the manager's list.
-    void Play();
+    // restarts its cycle and draws its start delay again, and one that prewarms and loops first
+    // takes the particles of a system that had always run. The system joins the manager's list.
+    // A sub-emitter only joins it: it emits through its parents' records.
+    void Play() { Play(true); }
+    void Play(bool applyPrewarm);
+    // Advances the system by t seconds at once in fixed steps and leaves it paused; with restart
+    // it starts over first, simulating what a system started t seconds ago would show (only the
+    // longest particle life of it, on the procedural path when the modules allow).
+    void Simulate(bool restart, float t);
     // No particles left; a system whose emission stopped stops playing unless asked to keep on,
     // and leaves the manager's list. With updateBounds the bounds are recomputed.
     void Clear(bool updateBounds, bool keepPlaying);
@@ -96,10 +103,6 @@ public:
     // renderer's bounds follow the transform at once.
     void OnTransformChanged(uint32_t mask);
 
-    // The events of the last collision step, grouped by collider.
-    const std::vector<ParticleCollisionEventRecord>& GetCollisionEvents() const { return m_CollisionEvents; }
-    void SetCollisionEvents(std::vector<ParticleCollisionEventRecord> events) { m_CollisionEvents = std::move(events); }
-
 protected:
     ~ParticleSystem() override;
 
@@ -110,7 +113,6 @@ private:
     ParticleBuffer* m_Particles;
     ParticleBuffer m_IncomingParticles;
     ParticleSystemScheduling m_Scheduling;
-    std::vector<ParticleCollisionEventRecord> m_CollisionEvents;
 };
 
 // The top-most system up the transform parents whose game objects hold one.

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -41,7 +42,7 @@ void UpdateSystemJob(void* userData)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
     const ParticleSystemScheduling& scheduling = system.GetScheduling();
-    UpdateSystem(system, system.GetParticles(), false, scheduling.collisionBudget, scheduling.jobDeltaTime);
+    UpdateSystem(system, system.GetParticles(), false, false, scheduling.collisionBudget, scheduling.jobDeltaTime);
 }
 
 // Without a job queue (a tool or test that made none) the jobs run here, in list order.
@@ -120,6 +121,9 @@ void ParticleSystemManager::BeginFrame(float dt)
             Remove(system);
             continue;
         }
+        // Sub-emitter firings of the jobs queue on their own system, carried out by EndUpdate.
+        system.GetState().deferSubEmission = true;
+        system.GetScheduling().jobDeltaTime = dt;
         BeginUpdate(system);
         ++i;
     }
@@ -203,11 +207,36 @@ void ParticleSystemManager::Sync(bool waitGfx)
     {
         SyncFence(m_OtherJobs);
         m_UpdateInFlight = false;
-        for (ParticleSystem* system : m_Systems)
-            EndUpdate(*system);
+        for (size_t i = 0; i < m_Systems.size(); ++i)
+            EndUpdate(*m_Systems[i]);
+        SendCollisionMessages();
     }
     if (waitGfx)
         WaitPendingGfxFence();
+}
+
+void ParticleSystemManager::SendCollisionMessages()
+{
+    // Taken first, by identifier: a receiver's script may start, end or destroy systems.
+    dynamic_array<int32_t> senders(kMemTempAlloc);
+    for (ParticleSystem* system : m_Systems)
+    {
+        const CollisionModule& collision = system->GetModules().collision;
+        if (collision.enabled && collision.collisionMessages)
+            senders.push_back(system->GetInstanceID());
+    }
+    for (int32_t sender : senders)
+    {
+        Object* object = LookUpLiveObjectLocked(sender);
+        if (!object || object->GetClassID() != ParticleSystem::kClassID)
+            continue;
+        ParticleSystem* system = static_cast<ParticleSystem*>(object);
+        ParticleCollisionEvents& events = system->GetParticles().collisionEvents;
+        events.SwapCollisionEvents();
+        Kolvi::GameObject* gameObject = system->GetGameObjectPtr();
+        if (gameObject && gameObject->IsActive())
+            events.SendCollisionMessages(*gameObject);
+    }
 }
 
 void ParticleSystemManager::EndFrame()

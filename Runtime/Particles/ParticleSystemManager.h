@@ -43,6 +43,8 @@ public:
 
 private:
     void ShareCollisionBudget();
+    // After every system finished its frame: the collision events swapped and their messages sent.
+    void SendCollisionMessages();
     void ScheduleUpdates(float dt);
 
     dynamic_array<ParticleSystem*> m_Systems;

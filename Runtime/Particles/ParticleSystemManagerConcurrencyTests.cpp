@@ -27,6 +27,8 @@ std::vector<FrameRecord> RunSystems()
     {
         ParticleSystem& system = ParticleSystemFixture::NewSystem("Effect");
         system.GetMainSettings().randomSeed = uint32_t(i + 1);
+        // The shape places the particles with its own generator, seeded by the seed set here.
+        system.GetModules().shape.ResetSeed(system.GetMainSettings());
         system.GetModules().emission.rate.scalar = 200.0f * float(i + 1);
         system.GetModules().emission.rate.RebuildOptimized();
         // One of them in the collision group, waited for at once.

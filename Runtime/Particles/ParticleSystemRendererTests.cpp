@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Particles/ParticleBounds.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 

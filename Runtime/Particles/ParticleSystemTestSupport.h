@@ -45,6 +45,13 @@ public:
     Vector3f gravity;
 };
 
+inline void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 // One particle appended with its position, velocity, lifetime and age; size 1, white, unturned.
 inline size_t PlaceParticle(ParticleBuffer& buffer, const Vector3f& position, const Vector3f& velocity,
                             float lifetime = 1.0f, float agePercent = 0.0f)
@@ -88,7 +95,7 @@ public:
     static void Frame(ParticleSystem& system, float dt)
     {
         BeginUpdate(system);
-        UpdateSystem(system, system.GetParticles(), false, 0, dt);
+        UpdateSystem(system, system.GetParticles(), false, false, 0, dt);
         EndUpdate(system);
     }
 

@@ -17,15 +17,6 @@ void LinkParticleInternalCalls() {}
 
 namespace {
 
-// The component of that identifier when it is a live one on the game object.
-bool ColliderBelongsTo(int32_t colliderInstanceID, const Kolvi::GameObject* gameObject)
-{
-    Object* object = gameObject ? LookUpLiveObjectLocked(colliderInstanceID) : nullptr;
-    if (!object || !IsDerivedFrom(object->GetClassID(), kClassID_Component))
-        return false;
-    return static_cast<Kolvi::Component*>(object)->GetGameObjectPtr() == gameObject;
-}
-
 // The system a script reaches, once the frame's update in flight has finished with it.
 ParticleSystem& SyncedSystem(KolviEngine::ParticleSystem* self)
 {
@@ -118,26 +109,25 @@ KolviEngine::Collider* ICALL_ParticleCollisionEvent_InstanceIDToCollider(int32_t
 
 int32_t ICALL_ParticleSystemExtensionsImpl_GetSafeCollisionEventSize(KolviEngine::ParticleSystem* system)
 {
-    return int32_t(SyncedSystem(system).GetCollisionEvents().size());
+    return int32_t(SyncedSystem(system).GetParticles().collisionEvents.GetCollisionEventCount());
 }
 
 int32_t ICALL_ParticleSystemExtensionsImpl_GetCollisionEvents(KolviEngine::ParticleSystem* system,
                                                                KolviEngine::GameObject* gameObject,
                                                                sr::Array<KolviEngine::ParticleCollisionEvent>* out)
 {
-    const std::vector<ParticleCollisionEventRecord>& events = SyncedSystem(system).GetCollisionEvents();
+    const ParticleCollisionEvents& events = SyncedSystem(system).GetParticles().collisionEvents;
     RequireNonNull(out);
     const Kolvi::GameObject* target = EngineObjectOrNull<Kolvi::GameObject>(gameObject);
-    auto first = std::find_if(events.begin(), events.end(), [&](const ParticleCollisionEventRecord& event) {
-        return ColliderBelongsTo(event.colliderInstanceID, target);
-    });
-    // The events are grouped by collider: the run of that game object's colliders from the first.
-    int32_t copied = 0;
-    for (auto event = first; event != events.end() && uintptr_t(copied) < out->Length() &&
-                             ColliderBelongsTo(event->colliderInstanceID, target);
-         ++event, ++copied)
-        (*out)[copied] = KolviEngine::ParticleCollisionEvent{ToScriptVector3(event->intersection),
-                                                             ToScriptVector3(event->normal),
-                                                             ToScriptVector3(event->velocity), event->colliderInstanceID};
-    return copied;
+    const size_t capacity = std::min<size_t>(out->Length(), events.GetCollisionEventCount());
+    if (!target || capacity == 0)
+        return 0;
+    dynamic_array<ParticleCollisionEventRecord> found(capacity, kMemTempAlloc);
+    const size_t copied = events.GetCollisionEvents(target->GetInstanceID(), found.data(), capacity);
+    for (size_t i = 0; i < copied; ++i)
+        (*out)[i] = KolviEngine::ParticleCollisionEvent{ToScriptVector3(found[i].intersection),
+                                                        ToScriptVector3(found[i].normal),
+                                                        ToScriptVector3(found[i].velocity),
+                                                        found[i].colliderInstanceID};
+    return int32_t(copied);
 }

@@ -138,12 +138,12 @@ TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)
     Kolvi::GameObject& floor = NewNode("Floor", nullptr, false);
     const int32_t wallID = wall.QueryTransform()->GetInstanceID();
     const int32_t floorID = floor.QueryTransform()->GetInstanceID();
-    std::vector<ParticleCollisionEventRecord> events;
+    ParticleCollisionEvents& events = SystemOf(effect).GetParticles().collisionEvents;
     for (int i = 0; i < 2; ++i)
-        events.push_back({Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), floorID});
+        events.AddCollisionEvent({Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), floorID, floorID});
     for (int i = 0; i < 3; ++i)
-        events.push_back({Vector3f(float(i), 0, 0), Vector3f(1, 0, 0), Vector3f(-2, 0, 0), wallID});
-    SystemOf(effect).SetCollisionEvents(events);
+        events.AddCollisionEvent({Vector3f(float(i), 0, 0), Vector3f(1, 0, 0), Vector3f(-2, 0, 0), wallID, wallID});
+    events.SwapCollisionEvents();
     KolviEngine::ParticleSystem* system = TwinOf(effect);
     KolviEngine::GameObject* wallTwin = static_cast<KolviEngine::GameObject*>(ToScriptObject(&wall));
 

@@ -10,8 +10,6 @@
 
 namespace
 {
-// Added to a particle's seed for the draw that decides whether its rotations are negated.
-constexpr uint32_t kRotationDirectionSeedOffset = 0u - 13913692u;
 constexpr float kShortestLifetime = 1e-5f;
 } // namespace
 
@@ -75,8 +73,7 @@ void InitialModule::SetCommonStartValues(const ParticlePlaybackState& state, Par
     buffer.position[i] = position;
     buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
 
-    XorShiftRandom direction(seed + kRotationDirectionSeedOffset);
-    const float sign = RandomValue01(direction.Get()) > randomizeRotationDirection ? 1.0f : -1.0f;
+    const float sign = RotationDirectionSign(seed, randomizeRotationDirection);
     const float r = RandomValue01(draws.rotation);
     buffer.rotation[2][i] = sign * startRotation.Evaluate(tau, r);
     if (buffer.Has3DRotation())
@@ -117,10 +114,11 @@ void InitialModule::Start(const ParticleMainSettings& settings, const ParticlePl
 void InitialModule::Start(const ParticleMainSettings& settings, const ParticlePlaybackState& state,
                           ParticleBuffer& buffer, const DeferredEmission& emission, const Matrix4x4f& matrix)
 {
-    // Room for all of them at once; the particles are appended one by one.
+    // Room for all of them at once; the living ones are packed from the first, the rest cut off.
     const size_t count = buffer.GetParticleCount();
     AddParticles(buffer, maxNumParticles, size_t(std::max(emission.count, 0)));
-    buffer.Resize(count);
+    const size_t room = buffer.GetParticleCount();
+    size_t next = count;
     const float tau = emission.time / settings.lengthInSec;
     const Vector3f position = matrix.GetPosition();
     for (int32_t i = 0; i < emission.count; ++i)
@@ -128,16 +126,17 @@ void InitialModule::Start(const ParticleMainSettings& settings, const ParticlePl
         // The four draws are spent whether or not the particle is made.
         const StartDraws draws = Draw();
         const float lifetime = std::max(0.0f, startLifetime.Evaluate(tau, RandomValue01(draws.lifetime)));
-        const float spread = i < emission.evenlySpread ? float(i + emission.indexOffset) * emission.spacing : 0.0f;
+        const float spread = i < emission.evenlySpread ? (float(i) + emission.fraction) * emission.spacing : 0.0f;
         const float remaining = lifetime - emission.age - spread;
         if (remaining <= 0.0f)
             continue;
-        const size_t index = AddParticles(buffer, maxNumParticles, 1);
-        if (index == buffer.GetParticleCount())
+        if (next == room)
             break;
+        const size_t index = next++;
         buffer.invStartLifetime[index] = 1.0f / lifetime;
         SetCommonStartValues(state, buffer, index, tau, draws, position);
         buffer.velocity[index] = matrix.GetAxisZ();
         buffer.agePercent[index] = (1.0f - remaining / lifetime) * 100.0f;
     }
+    buffer.Resize(next);
 }

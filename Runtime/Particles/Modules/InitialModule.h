@@ -11,6 +11,18 @@
 
 class ParticleBuffer;
 struct DeferredEmission;
+
+// Added to a particle's seed for the draw that decides whether its rotations turn the negative
+// way: the start rotation and both rotation modules, so a particle keeps its direction.
+constexpr uint32_t kRotationDirectionSeedOffset = 0u - 13913692u;
+
+// -1 for a particle whose direction draw is not above the share turning the other way, else +1.
+inline float RotationDirectionSign(uint32_t randomSeed, float randomizeRotationDirection)
+{
+    return RandomValue01(XorShiftRandom(randomSeed + kRotationDirectionSeedOffset).Get()) > randomizeRotationDirection
+               ? 1.0f
+               : -1.0f;
+}
 struct ParticlePlaybackState;
 
 class InitialModule : public ParticleSystemModule

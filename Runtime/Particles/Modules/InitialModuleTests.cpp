@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Particles/CurveTestSupport.h"
 #include "Runtime/Particles/DeferredEmission.h"
 #include "Runtime/Particles/MinMaxTransfers.h"
 #include "Runtime/Particles/Modules/PhysicsGravity.h"
@@ -32,17 +33,8 @@ void StartParticles(InitialModule& module, const ParticleMainSettings& settings,
     module.Start(settings, ParticlePlaybackState(), buffer, first, t, matrix);
 }
 
-void SetTwoScalars(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.minMaxState = kMinMaxTwoScalars;
-    curve.scalar = 1.0f;
-    const Keyframe low(0.0f, lo), high(0.0f, hi);
-    curve.minCurve.Assign(&low, &low + 1);
-    curve.maxCurve.Assign(&high, &high + 1);
-    curve.RebuildOptimized();
-}
-
 } // namespace
+
 
 TEST_F(ParticleSystemTest, ANewSystemAndItsParticlesStartWithTheDefaults)
 {
@@ -61,7 +53,10 @@ TEST_F(ParticleSystemTest, ANewSystemAndItsParticlesStartWithTheDefaults)
     EXPECT_EQ(system.GetStartLifetime(), 1.0f);
     EXPECT_EQ(system.GetModules().initial.maxNumParticles, 1000);
 
-    // One particle emitted at the start of the cycle, with no time to catch up.
+    // One particle emitted at the start of the cycle, with no time to catch up, as the Initial
+    // module alone starts it (the shape places it otherwise).
+    EXPECT_TRUE(system.GetModules().shape.enabled);
+    system.GetModules().shape.enabled = false;
     EmitParticles(system, system.GetParticles(), 1, 1, 0.0f, 0.0f, 0.0f);
     const ParticleBuffer& particles = system.GetParticles();
     ASSERT_EQ(particles.GetParticleCount(), 1u);
@@ -165,9 +160,9 @@ TEST(InitialModule, RotationDirectionNegatesTheStartRotations)
         module.random.SetSeed(77);
         module.randomizeRotationDirection = fraction;
         module.rotation3D = rotation3D;
-        SetTwoScalars(module.startRotation, 0.5f, 2.0f);
-        SetTwoScalars(module.startRotationX, 1.0f, 3.0f);
-        SetTwoScalars(module.startRotationY, -2.0f, -1.0f);
+        module.startRotation.SetTwoScalars(0.5f, 2.0f);
+        module.startRotationX.SetTwoScalars(1.0f, 3.0f);
+        module.startRotationY.SetTwoScalars(-2.0f, -1.0f);
         ParticleBuffer buffer;
         buffer.Add3DRotation();
         StartParticles(module, settings, buffer, 64);
@@ -202,8 +197,8 @@ TEST(InitialModule, StartValuesComeFromTheModulesDrawsAndTheEmitterMatrix)
     ParticleMainSettings settings;
     InitialModule module;
     module.random.SetSeed(5);
-    SetTwoScalars(module.startSize, 1.0f, 3.0f);
-    SetTwoScalars(module.startLifetime, 2.0f, 4.0f);
+    module.startSize.SetTwoScalars(1.0f, 3.0f);
+    module.startLifetime.SetTwoScalars(2.0f, 4.0f);
     module.startColor.minMaxState = kMinMaxTwoColors;
     module.startColor.minColor = ColorRGBA32(0, 0, 0, 0);
     module.startColor.maxColor = ColorRGBA32(255, 255, 255, 255);
@@ -241,7 +236,7 @@ TEST(InitialModule, TheDeferredFormSpendsTheDrawsOfAParticleBornDead)
     auto configured = [] {
         InitialModule module;
         module.random.SetSeed(91);
-        SetTwoScalars(module.startSize, 0.5f, 2.5f);
+        module.startSize.SetTwoScalars(0.5f, 2.5f);
         module.startColor.minMaxState = kMinMaxTwoColors;
         module.startColor.minColor = ColorRGBA32(10, 20, 30, 40);
         module.startColor.maxColor = ColorRGBA32(200, 210, 220, 230);
@@ -254,7 +249,7 @@ TEST(InitialModule, TheDeferredFormSpendsTheDrawsOfAParticleBornDead)
     ParticleBuffer deferredBuffer;
     DeferredEmission emission;
     emission.count = 2;
-    emission.indexOffset = 1;
+    emission.fraction = 1.0f;
     emission.spacing = 5.0f;
     emission.evenlySpread = 1;
     deferred.Start(settings, ParticlePlaybackState(), deferredBuffer, emission, scaled);

@@ -48,13 +48,7 @@ Vector3f UnitOrZero(const Vector3f& v)
     return h;
 }
 
-// Where a particle's frame and the next one lie on the sheet, and the blend between them.
-struct SheetCoordinates
-{
-    Vector2f current{0.0f, 0.0f};
-    Vector2f next{0.0f, 0.0f};
-    float blend = 0.0f;
-};
+} // namespace
 
 SheetCoordinates SheetFrame(const ParticleGeometryParams& params, const float* frames, size_t i)
 {
@@ -76,6 +70,8 @@ SheetCoordinates SheetFrame(const ParticleGeometryParams& params, const float* f
     return sheet;
 }
 
+namespace
+{
 // The four vertices of one particle: corners in order, texture coordinates from the top left
 // clockwise.
 [[gnu::always_inline]] inline void WriteQuad(const ParticleGeometryParams& params, const Vector3f corners[4], const Vector3f normals[4],

@@ -85,6 +85,16 @@ struct ParticleGeometryParams
     Vector3f facingNormal{0.0f, 0.0f, 0.0f};
 };
 
+// Where a particle's frame and the next one lie on the sheet (their bottom-left corners), and
+// the blend between them; all zero without frames.
+struct SheetCoordinates
+{
+    Vector2f current{0.0f, 0.0f};
+    Vector2f next{0.0f, 0.0f};
+    float blend = 0.0f;
+};
+SheetCoordinates SheetFrame(const ParticleGeometryParams& params, const float* frames, size_t i);
+
 // The size limits of the settings for a camera whose view is viewWidth wide at its far plane
 // (farClip away); an orthographic view is as wide at every depth.
 void SetParticleSizeLimits(ParticleGeometryParams& params, const ParticleRenderSettings& settings,
