@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/KitReport.h"
 
 namespace physicskit
 {
@@ -17,6 +18,18 @@ bool isValid(const Geometry& geometry)
         return IsPositiveFinite(sphere->radius);
     const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
     return IsPositiveFinite(capsule.radius) && std::isfinite(capsule.halfHeight) && capsule.halfHeight >= 0.0f;
+}
+
+float computeVolume(const Geometry& geometry)
+{
+    constexpr float kBallVolume = 4.0f / 3.0f * SIMD_PI;
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+        return 8.0f * box->halfExtents.x * box->halfExtents.y * box->halfExtents.z;
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+        return kBallVolume * sphere->radius * sphere->radius * sphere->radius;
+    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+    const float r = capsule.radius;
+    return SIMD_PI * r * r * 2.0f * capsule.halfHeight + kBallVolume * r * r * r;
 }
 
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
@@ -40,6 +53,143 @@ Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
     }
     const btVector3 centre(pose.p.x, pose.p.y, pose.p.z);
     return {FromBullet(centre - half), FromBullet(centre + half)};
+}
+
+namespace
+{
+// A local ray's first meet: the distance and the local normal; an origin inside meets at 0.
+struct LocalMeet
+{
+    btScalar distance = BT_INFINITY;
+    btVector3 normal{0, 0, 0};
+};
+
+// Slabs: the last of the three entries, before the first exit.
+bool MeetBox(const btVector3& origin, const btVector3& direction, const btVector3& half, LocalMeet& meet)
+{
+    btScalar enter = 0, exit = BT_INFINITY;
+    int enterAxis = -1;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const btScalar o = origin[axis], d = direction[axis];
+        if (d == 0)
+        {
+            if (o < -half[axis] || o > half[axis])
+                return false;
+            continue;
+        }
+        btScalar t0 = (-half[axis] - o) / d, t1 = (half[axis] - o) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter)
+        {
+            enter = t0;
+            enterAxis = axis;
+        }
+        exit = std::min(exit, t1);
+        if (enter > exit)
+            return false;
+    }
+    meet.distance = enter;
+    if (enterAxis >= 0)
+        meet.normal[enterAxis] = direction[enterAxis] > 0 ? -1 : 1;
+    return true;
+}
+
+// The nearer root of |origin + t direction - centre| = radius at t >= 0.
+bool MeetSphere(const btVector3& origin, const btVector3& direction, const btVector3& centre, btScalar radius,
+                LocalMeet& meet)
+{
+    const btVector3 offset = origin - centre;
+    const btScalar c = offset.length2() - radius * radius;
+    if (c <= 0)
+    {
+        meet.distance = 0;
+        return true;
+    }
+    const btScalar b = offset.dot(direction);
+    const btScalar discriminant = b * b - c;
+    if (b > 0 || discriminant < 0)
+        return false;
+    meet.distance = -b - btSqrt(discriminant);
+    meet.normal = (offset + direction * meet.distance) / radius;
+    return true;
+}
+
+// The core's cylinder about local X between the caps, then the two cap spheres: the nearest wins.
+bool MeetCapsule(const btVector3& origin, const btVector3& direction, const CapsuleGeometry& capsule,
+                 LocalMeet& meet)
+{
+    const btScalar radius = capsule.radius, halfHeight = capsule.halfHeight;
+    const btVector3 nearestOnCore(btClamped(origin.x(), -halfHeight, halfHeight), 0, 0);
+    if ((origin - nearestOnCore).length2() <= radius * radius)
+    {
+        meet.distance = 0;
+        return true;
+    }
+    bool met = false;
+    const btScalar a = direction.y() * direction.y() + direction.z() * direction.z();
+    if (a > 0)
+    {
+        const btScalar b = origin.y() * direction.y() + origin.z() * direction.z();
+        const btScalar c = origin.y() * origin.y() + origin.z() * origin.z() - radius * radius;
+        const btScalar discriminant = b * b - a * c;
+        if (discriminant >= 0)
+        {
+            const btScalar t = (-b - btSqrt(discriminant)) / a;
+            const btScalar x = origin.x() + direction.x() * t;
+            if (t >= 0 && x >= -halfHeight && x <= halfHeight)
+            {
+                meet.distance = t;
+                meet.normal = btVector3(0, origin.y() + direction.y() * t, origin.z() + direction.z() * t) / radius;
+                met = true;
+            }
+        }
+    }
+    for (const btScalar end : {-halfHeight, halfHeight})
+    {
+        LocalMeet cap;
+        if (MeetSphere(origin, direction, btVector3(end, 0, 0), radius, cap) && cap.distance < meet.distance)
+        {
+            meet = cap;
+            met = true;
+        }
+    }
+    return met;
+}
+} // namespace
+
+bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
+             float maxDistance, RaycastHit& hit)
+{
+    const float length2 = unitDirection.x * unitDirection.x + unitDirection.y * unitDirection.y +
+                          unitDirection.z * unitDirection.z;
+    if (!origin.isFinite() || !unitDirection.isFinite() || std::fabs(length2 - 1.0f) > 1e-3f || !pose.isValid() ||
+        !isValid(geometry) || std::isnan(maxDistance))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "raycast: the ray, the geometry or the pose is not valid.");
+        return false;
+    }
+    const btTransform world = ToBullet(pose);
+    const btMatrix3x3& basis = world.getBasis();
+    const btVector3 worldOrigin = ToBullet(origin), worldDirection = ToBullet(unitDirection);
+    // The rotation keeps lengths, so the local ray's parameter is the world distance.
+    const btVector3 localOrigin = world.invXform(worldOrigin);
+    const btVector3 localDirection = basis.transpose() * worldDirection;
+    LocalMeet meet;
+    bool met = false;
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+        met = MeetBox(localOrigin, localDirection, ToBullet(box->halfExtents), meet);
+    else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+        met = MeetSphere(localOrigin, localDirection, btVector3(0, 0, 0), sphere->radius, meet);
+    else
+        met = MeetCapsule(localOrigin, localDirection, std::get<CapsuleGeometry>(geometry), meet);
+    if (!met || meet.distance > maxDistance)
+        return false;
+    hit.distance = meet.distance;
+    hit.position = FromBullet(worldOrigin + worldDirection * meet.distance);
+    hit.normal = meet.distance == 0 ? FromBullet(-worldDirection) : FromBullet(basis * meet.normal);
+    return true;
 }
 
 btCollisionShape* CreateBulletShape(const Geometry& geometry)

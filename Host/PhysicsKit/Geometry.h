@@ -29,12 +29,29 @@ using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry>;
 
 // Every size finite; extents and radii above zero, a capsule's half height zero or more.
 bool isValid(const Geometry& geometry);
+// The volume of a valid geometry.
+float computeVolume(const Geometry& geometry);
 struct Bounds3
 {
     Vec3 minimum, maximum;
 };
 // The world box of a valid geometry at a pose.
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose);
+
+// Where a ray meets a geometry: the distance along the ray's unit direction, the world point and
+// the world normal of the surface there.
+struct RaycastHit
+{
+    float distance = 0.0f;
+    Vec3 position;
+    Vec3 normal;
+};
+// The first meet of a ray with a valid geometry at a pose within the distance. A ray that starts
+// inside or on the surface meets it at distance 0, its normal against the direction. An origin or
+// a pose that is not finite, or a direction that is not of unit length, is refused (false and one
+// invalid-parameter report).
+bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
+             float maxDistance, RaycastHit& hit);
 // Bullet's shape for a valid geometry (a capsule as btCapsuleShapeX), from the foundation's allocator.
 btCollisionShape* CreateBulletShape(const Geometry& geometry);
 } // namespace physicskit

@@ -2,6 +2,7 @@
 // Standard containers whose storage comes from the foundation's allocator, so that the kit's own
 // lists count with every other block of the kit.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,23 @@ struct KitStdAllocator
 
 template <class T>
 using KitVector = std::vector<T, KitStdAllocator<T>>;
+// An unordered list whose items keep their place in it (the member Slot), so that an item leaves
+// in constant time: the last item takes its place.
+template <class T, uint32_t T::*Slot>
+void AddToSlotList(KitVector<T*>& list, T& item)
+{
+    item.*Slot = uint32_t(list.size());
+    list.push_back(&item);
+}
+template <class T, uint32_t T::*Slot>
+void RemoveFromSlotList(KitVector<T*>& list, T& item)
+{
+    T* last = list.back();
+    list[item.*Slot] = last;
+    last->*Slot = item.*Slot;
+    list.pop_back();
+}
+
 template <class Key, class Value, class Hash>
 using KitUnorderedMap =
     std::unordered_map<Key, Value, Hash, std::equal_to<Key>, KitStdAllocator<std::pair<const Key, Value>>>;

@@ -89,7 +89,7 @@ RigidStatic* Physics::createRigidStatic(const Transform& pose)
         return nullptr;
     RigidStatic* actor = m_Foundation.create<RigidStatic>("RigidStatic", *this, pose);
     if (actor)
-        m_Actors.push_back(actor);
+        AddToSlotList<RigidActor, &RigidActor::m_PhysicsSlot>(m_Actors, *actor);
     return actor;
 }
 
@@ -99,7 +99,7 @@ RigidDynamic* Physics::createRigidDynamic(const Transform& pose)
         return nullptr;
     RigidDynamic* actor = m_Foundation.create<RigidDynamic>("RigidDynamic", *this, pose);
     if (actor)
-        m_Actors.push_back(actor);
+        AddToSlotList<RigidActor, &RigidActor::m_PhysicsSlot>(m_Actors, *actor);
     return actor;
 }
 
@@ -162,6 +162,6 @@ void Physics::forgetScene(Scene& scene)
 
 void Physics::forgetActor(RigidActor& actor)
 {
-    Forget(m_Actors, actor);
+    RemoveFromSlotList<RigidActor, &RigidActor::m_PhysicsSlot>(m_Actors, actor);
 }
 } // namespace physicskit

@@ -20,13 +20,59 @@ namespace
 // Query-only objects meet nothing in the simulation.
 constexpr int kQueryOnlyGroup = 64;
 
+struct MassDistribution
+{
+    btVector3 centre{0, 0, 0};
+    btMatrix3x3 axes = btMatrix3x3::getIdentity();
+    btVector3 inertia{0, 0, 0};
+};
+
+// The solid shapes of one density sharing the mass: their inertia about the centre (the shapes'
+// own centre of mass without one), turned onto its principal axes.
+MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, const btVector3* centre)
+{
+    MassDistribution result;
+    btScalar volume = 0;
+    for (const Shape* shape : shapes)
+        volume += computeVolume(shape->getGeometry());
+    if (centre)
+    {
+        result.centre = *centre;
+    }
+    else
+    {
+        for (const Shape* shape : shapes)
+            result.centre += ToBullet(shape->getLocalPose().p) * computeVolume(shape->getGeometry());
+        result.centre /= volume;
+    }
+    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const Shape* shape : shapes)
+    {
+        const btScalar share = mass * computeVolume(shape->getGeometry()) / volume;
+        btVector3 own(0, 0, 0);
+        shape->m_BulletShape->calculateLocalInertia(share, own);
+        const btMatrix3x3 turn = ToBullet(shape->getLocalPose()).getBasis();
+        tensor += turn.scaled(own) * turn.transpose();
+        // Parallel axes: the shape's mass away from the centre.
+        const btVector3 d = ToBullet(shape->getLocalPose().p) - result.centre;
+        const btScalar d2 = d.length2();
+        tensor += btMatrix3x3(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
+                              -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z()) *
+                  share;
+    }
+    // Afterwards tensor = axesᵀ · before · axes is diagonal.
+    tensor.diagonalize(result.axes, btScalar(1e-5), 20);
+    result.inertia = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+    return result;
+}
 } // namespace
 
 RigidActor::RigidActor(Physics& physics, ActorTypeFlag type, const Transform& pose) : m_Physics(physics), m_Type(type)
 {
     if (type == kActorTypeRigidDynamic)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr, btVector3(1.0f, 1.0f, 1.0f));
+        // Mass 1 and, without shapes, no inertia: the dynamic actor's starting mass properties.
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr, btVector3(0.0f, 0.0f, 0.0f));
         m_Object = new btRigidBody(info);
     }
     else
@@ -124,7 +170,7 @@ void RigidActor::attachBullet(Shape& shape)
         object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
         object->setUserPointer(&shape);
         object->setUserIndex(kBulletSeparateShapeObject);
-        object->setWorldTransform(m_Object->getWorldTransform() * local);
+        object->setWorldTransform(ToBullet(getGlobalPose()) * local);
         shape.m_SeparateObject = object;
         if (m_Scene)
         {
@@ -173,20 +219,21 @@ btCollisionShape* RigidActor::wantedCollisionShape()
 {
     if (m_SolidShapes.empty())
         return nullptr;
-    if (m_SolidShapes.size() == 1 && m_SolidShapes[0]->getLocalPose() == Transform{})
+    if (m_SolidShapes.size() == 1 && m_SolidShapes[0]->getLocalPose() == m_MassFrame)
         return m_SolidShapes[0]->m_BulletShape;
     // The compound's children are the solid shapes in their list's order.
     if (!m_Compound)
         m_Compound = new btCompoundShape(true);
     while (m_Compound->getNumChildShapes() > 0)
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    const btTransform fromMassFrame = ToBullet(m_MassFrame).inverse();
     for (Shape* shape : m_SolidShapes)
-        m_Compound->addChildShape(ToBullet(shape->getLocalPose()), shape->m_BulletShape);
+        m_Compound->addChildShape(fromMassFrame * ToBullet(shape->getLocalPose()), shape->m_BulletShape);
     m_Compound->recalculateLocalAabb();
     return m_Compound;
 }
 
-void RigidActor::solidShapesChanged()
+void RigidActor::refreshCollisionShape()
 {
     btCollisionShape* wanted = wantedCollisionShape();
     if (m_Object->getCollisionShape() != wanted)
@@ -197,6 +244,11 @@ void RigidActor::solidShapesChanged()
     }
     else if (m_InWorld)
         m_Scene->world().updateSingleAabb(m_Object);
+}
+
+void RigidActor::solidShapesChanged()
+{
+    refreshCollisionShape();
     shapesChanged();
     refreshMaterialCopy();
     refreshWorldMembership();
@@ -252,7 +304,7 @@ void RigidActor::refreshWorldMembership()
 
 void RigidActor::carrySeparateObjects()
 {
-    const btTransform& pose = m_Object->getWorldTransform();
+    const btTransform pose = ToBullet(getGlobalPose());
     for (Shape* shape : m_Shapes)
     {
         if (btCollisionObject* object = shape->m_SeparateObject)
@@ -273,7 +325,7 @@ void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
     }
     if (refuseWhileSimulating("RigidActor::setGlobalPose: the scene is simulating."))
         return;
-    const btTransform transform = ToBullet(pose);
+    const btTransform transform = ToBullet(pose) * ToBullet(m_MassFrame);
     m_Object->setWorldTransform(transform);
     if (m_Type == kActorTypeRigidDynamic)
     {
@@ -288,7 +340,7 @@ void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 
 Transform RigidActor::getGlobalPose() const
 {
-    return FromBullet(m_Object->getWorldTransform());
+    return FromBullet(m_Object->getWorldTransform() * ToBullet(m_MassFrame).inverse());
 }
 
 btRigidBody& RigidDynamic::body() const
@@ -296,22 +348,51 @@ btRigidBody& RigidDynamic::body() const
     return *static_cast<btRigidBody*>(m_Object);
 }
 
-void RigidDynamic::updateInertia()
+void RigidDynamic::updateMassProperties()
 {
-    btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (isKinematic())
+    if (m_InertiaFromShapes || m_CentreFromShapes)
     {
-        // Bullet moves a body of no mass only as its pose says.
-        body().setMassProps(0.0f, inertia);
-        body().updateInertiaTensor();
-        return;
+        Transform frame = m_MassFrame;
+        if (m_SolidShapes.empty())
+        {
+            if (m_CentreFromShapes)
+                frame.p = {};
+            if (m_InertiaFromShapes)
+                m_Inertia = {};
+        }
+        else
+        {
+            const btVector3 fixedCentre = ToBullet(m_MassFrame.p);
+            const MassDistribution mass =
+                DistributeMass(m_SolidShapes, m_Mass, m_CentreFromShapes ? nullptr : &fixedCentre);
+            frame.p = FromBullet(mass.centre);
+            if (m_InertiaFromShapes)
+            {
+                btQuaternion axes;
+                mass.axes.getRotation(axes);
+                frame.q = {axes.x(), axes.y(), axes.z(), axes.w()};
+                m_Inertia = FromBullet(mass.inertia);
+            }
+        }
+        moveMassFrame(frame);
     }
-    if (!m_InertiaFromShapes)
-        inertia = ToBullet(m_Inertia);
-    else if (!m_SolidShapes.empty())
-        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
-    body().setMassProps(m_Mass, inertia);
+    // Bullet moves a body of no mass only as its pose says.
+    const bool kinematic = isKinematic();
+    body().setMassProps(kinematic ? 0.0f : m_Mass, kinematic ? btVector3(0, 0, 0) : ToBullet(m_Inertia));
     body().updateInertiaTensor();
+}
+
+void RigidDynamic::moveMassFrame(const Transform& frame)
+{
+    if (frame == m_MassFrame)
+        return;
+    const btTransform pose = ToBullet(getGlobalPose());
+    m_MassFrame = frame;
+    const btTransform moved = pose * ToBullet(frame);
+    m_Object->setWorldTransform(moved);
+    m_Object->setInterpolationWorldTransform(moved);
+    refreshCollisionShape();
+    refreshWorldMembership();
 }
 
 void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
@@ -321,25 +402,46 @@ void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
         KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMassSpaceInertiaTensor: the inertia is not valid.");
         return;
     }
+    if (!m_InertiaFromShapes && inertia == m_Inertia)
+        return;
     m_Inertia = inertia;
     m_InertiaFromShapes = false;
-    updateInertia();
+    updateMassProperties();
 }
 
-Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+void RigidDynamic::setCMassLocalPose(const Transform& pose)
 {
-    if (!m_InertiaFromShapes)
-        return m_Inertia;
-    btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (!m_SolidShapes.empty())
-        m_Object->getCollisionShape()->calculateLocalInertia(m_Mass, inertia);
-    return FromBullet(inertia);
+    if (!pose.isValid())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setCMassLocalPose: the pose is not valid.");
+        return;
+    }
+    if (refuseWhileSimulating("RigidDynamic::setCMassLocalPose: the scene is simulating."))
+        return;
+    if (!m_CentreFromShapes && pose == m_MassFrame)
+        return;
+    m_CentreFromShapes = false;
+    moveMassFrame(pose);
+    updateMassProperties();
 }
 
-void RigidDynamic::setMassAndUpdateInertia(float mass)
+void RigidDynamic::setMassAndUpdateInertia(float mass, const Vec3* centreOfMass)
 {
+    if (!IsPositiveFinite(mass) || (centreOfMass && !centreOfMass->isFinite()))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMassAndUpdateInertia: the mass or centre is not valid.");
+        return;
+    }
+    const bool unchanged = m_InertiaFromShapes && mass == m_Mass &&
+                           (centreOfMass ? !m_CentreFromShapes && *centreOfMass == m_MassFrame.p : m_CentreFromShapes);
+    if (unchanged)
+        return;
     m_InertiaFromShapes = true;
-    setMass(mass);
+    m_CentreFromShapes = centreOfMass == nullptr;
+    if (centreOfMass)
+        moveMassFrame({*centreOfMass, m_MassFrame.q});
+    m_Mass = mass;
+    updateMassProperties();
 }
 
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
@@ -373,7 +475,7 @@ void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
         rigidBody.forceActivationState(ACTIVE_TAG);
         m_HasKinematicTarget = false;
     }
-    updateInertia();
+    updateMassProperties();
     refreshWorldMembership();
 }
 
@@ -406,7 +508,7 @@ void RigidDynamic::applyKinematicTarget()
     if (!m_HasKinematicTarget)
         return;
     // Bullet takes the move from the interpolation pose to this one as the step's velocity.
-    m_Object->setWorldTransform(ToBullet(m_KinematicTarget));
+    m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
     m_HasKinematicTarget = false;
 }
 
@@ -446,8 +548,11 @@ void RigidDynamic::setMass(float mass)
         KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setMass: the mass is not valid.");
         return;
     }
+    // Every change of the shapes or the settings brought the mass properties up to date already.
+    if (mass == m_Mass)
+        return;
     m_Mass = mass;
-    updateInertia();
+    updateMassProperties();
 }
 
 void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)

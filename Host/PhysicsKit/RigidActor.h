@@ -1,8 +1,10 @@
 #pragma once
 // Static and dynamic actors: a static one is a Bullet collision object, a dynamic one a rigid body;
 // the solid shapes of either are the children of its compound shape, in the order of the actor's
-// solid-shape list (a lone one at the actor's origin is the object's shape itself). An actor sits in
-// its scene's Bullet world while it has a solid shape.
+// solid-shape list (a lone one at the mass frame is the object's shape itself). Bullet's object sits
+// at the actor's mass frame (a dynamic actor's centre of mass and principal axes; the actor's own
+// pose for a static one), so the actor's pose is Bullet's with the mass frame taken off. An actor
+// sits in its scene's Bullet world while it has a solid shape.
 #include <cstdint>
 
 #include "Host/PhysicsKit/KitContainers.h"
@@ -70,6 +72,8 @@ public:
 
     // The Bullet side, for the scene and the shapes.
     btCollisionObject* m_Object = nullptr;
+    // Where Bullet's object sits relative to the actor.
+    Transform m_MassFrame;
     // Null until the solid shapes need it.
     btCompoundShape* m_Compound = nullptr;
     KitVector<Shape*> m_Shapes;
@@ -77,6 +81,9 @@ public:
     KitVector<Shape*> m_SolidShapes;
     Scene* m_Scene = nullptr;
     bool m_InWorld = false;
+    // Places in the physics object's and the scene's actor lists.
+    uint32_t m_PhysicsSlot = 0;
+    uint32_t m_SceneSlot = 0;
 
     void attachBullet(Shape& shape);
     void detachBullet(Shape& shape);
@@ -91,10 +98,13 @@ public:
     // What the actor's kind does once its solid shapes changed.
     virtual void shapesChanged() = 0;
     bool refuseWhileSimulating(const char* what) const;
+    // Bullet's object at the wanted collision shape, its bounds brought up to date.
+    void refreshCollisionShape();
 
 private:
-    // One solid shape at the actor's origin is the object's shape itself, sparing Bullet the
-    // compound's work; several, or one elsewhere, the compound (made on first need) of them all.
+    // One solid shape at the mass frame is the object's shape itself, sparing Bullet the
+    // compound's work; several, or one elsewhere, the compound (made on first need) of them all,
+    // each posed relative to the mass frame.
     btCollisionShape* wantedCollisionShape();
     // After the solid shapes changed: the object's shape, the inertia and the world membership.
     void solidShapesChanged();
@@ -118,15 +128,21 @@ class RigidDynamic : public RigidActor
 public:
     RigidDynamic(Physics& physics, const Transform& pose);
 
-    // Mass above zero and finite; the inertia follows from the solid shapes, unless one was set.
+    // Mass above zero and finite; the inertia and the mass frame follow from the solid shapes
+    // (their volumes at one density), unless they were set.
     void setMass(float mass);
     float getMass() const { return m_Mass; }
     // An inertia of the mass frame that the shapes no longer change; each component finite and
     // zero or more (zero locks that axis).
     void setMassSpaceInertiaTensor(const Vec3& inertia);
-    Vec3 getMassSpaceInertiaTensor() const;
-    // The mass, and the inertia from the solid shapes again.
-    void setMassAndUpdateInertia(float mass);
+    Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    // The centre of mass and the principal axes relative to the actor, which the shapes no longer
+    // change (the inertia from the shapes turns the axes again); the actor's pose stays.
+    void setCMassLocalPose(const Transform& pose);
+    Transform getCMassLocalPose() const { return m_MassFrame; }
+    // The mass; the inertia and the principal axes from the solid shapes again, about the given
+    // centre of mass or, without one, about the shapes' own.
+    void setMassAndUpdateInertia(float mass, const Vec3* centreOfMass = nullptr);
     void setLinearVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getLinearVelocity() const;
     void setAngularVelocity(const Vec3& velocity, bool autowake = true);
@@ -159,14 +175,18 @@ public:
     bool isSleeping() const;
 
     btRigidBody& body() const;
-    void shapesChanged() override { updateInertia(); }
+    void shapesChanged() override { updateMassProperties(); }
 
 private:
-    void updateInertia();
+    // The mass frame and inertia the shapes give where they still set them, then Bullet's mass.
+    void updateMassProperties();
+    // Moves Bullet's object under the actor's unchanged pose.
+    void moveMassFrame(const Transform& frame);
     bool acceptsDamping(float damping, const char* what) const;
     float m_Mass = 1.0f;
     bool m_InertiaFromShapes = true;
-    Vec3 m_Inertia{1, 1, 1};
+    bool m_CentreFromShapes = true;
+    Vec3 m_Inertia;
     uint32_t m_ActorFlags = 0;
     uint32_t m_RigidBodyFlags = 0;
     bool m_HasKinematicTarget = false;

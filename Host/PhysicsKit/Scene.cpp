@@ -91,7 +91,7 @@ bool Scene::addActor(RigidActor& actor)
         KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the actor is in a scene already.");
         return false;
     }
-    m_Actors.push_back(&actor);
+    AddToSlotList<RigidActor, &RigidActor::m_SceneSlot>(m_Actors, actor);
     actor.m_Scene = this;
     // The separate objects enter the world with their actor.
     for (Shape* shape : KitVector<Shape*>(actor.m_Shapes))
@@ -116,7 +116,7 @@ void Scene::removeActor(RigidActor& actor, bool)
     }
     actor.leaveWorld();
     actor.m_Scene = nullptr;
-    m_Actors.erase(std::find(m_Actors.begin(), m_Actors.end(), &actor));
+    RemoveFromSlotList<RigidActor, &RigidActor::m_SceneSlot>(m_Actors, actor);
 }
 
 uint32_t Scene::getNbActors(uint32_t typeFlags) const

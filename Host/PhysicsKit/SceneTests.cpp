@@ -418,12 +418,49 @@ TEST_F(KitSceneTest, AnActorOfSeveralShapesCollidesWithEachAndLosesTheOnesDetach
     EXPECT_EQ(std::count(events.contacts.begin(), events.contacts.end(), uint32_t(kPairNotifyTouchFound)), 2);
     dumbbell->detachShape(*left);
     EXPECT_EQ(dumbbell->getNbShapes(), 1u);
+    // The centre of mass moves onto the one sphere left, which rests on the floor without swinging
+    // the actor's origin down.
+    EXPECT_NEAR(dumbbell->getCMassLocalPose().p.x, 1.0f, 1e-5f);
     Step(100);
-    // The one sphere left rests on the floor, wherever the actor's origin swung to.
     const Transform pose = dumbbell->getGlobalPose();
     const btVector3 centre = ToBullet(pose) * btVector3(1, 0, 0);
     EXPECT_NEAR(float(centre.y()), 0.25f, 0.03f);
-    EXPECT_LT(pose.p.y, 0.2f);
+    EXPECT_NEAR(pose.p.y, 0.25f, 0.03f);
+}
+
+TEST_F(KitSceneTest, TheMassFrameSitsAtTheShapesCentreOrWhereItIsSetAndTheActorsPoseStays)
+{
+    RigidDynamic* body = m_Physics->createRigidDynamic(At(0, 10, 0));
+    // A box of volume 8 at x = 0 and one of volume 1 at x = 9: the centre at x = 1.
+    body->createShape(BoxGeometry{{1, 1, 1}}, *m_Material);
+    Shape* small = body->createShape(BoxGeometry{{0.5f, 0.5f, 0.5f}}, *m_Material);
+    small->setLocalPose(At(9, 0, 0));
+    m_Scene->addActor(*body);
+    EXPECT_NEAR(body->getCMassLocalPose().p.x, 1.0f, 1e-5f);
+    EXPECT_EQ(body->getGlobalPose().p, (Vec3{0, 10, 0}));
+    // About the centre: each box's own inertia plus its mass times the squared distance.
+    const float big = 8.0f / 9.0f, little = 1.0f / 9.0f;
+    const float aboutY = big * (4.0f + 4.0f) / 12.0f + big * 1.0f + little * (1.0f + 1.0f) / 12.0f + little * 64.0f;
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().y, aboutY, 1e-4f);
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().x, big * 8.0f / 12.0f + little * 2.0f / 12.0f, 1e-4f);
+
+    body->setCMassLocalPose(At(0, -1, 0));
+    EXPECT_EQ(body->getCMassLocalPose().p, (Vec3{0, -1, 0}));
+    EXPECT_EQ(body->getGlobalPose().p, (Vec3{0, 10, 0}));
+    small->setLocalPose(At(5, 0, 0));
+    EXPECT_EQ(body->getCMassLocalPose().p, (Vec3{0, -1, 0})) << "a set centre stays";
+    body->setMassAndUpdateInertia(1.0f);
+    EXPECT_NEAR(body->getCMassLocalPose().p.x, 5.0f / 9.0f, 1e-5f) << "the shapes' own centre again";
+
+    // The actor falls as a whole under gravity: its pose and its kinematic target keep the frame off.
+    Step(10);
+    EXPECT_NEAR(body->getGlobalPose().p.x, 0.0f, 1e-5f);
+    EXPECT_LT(body->getGlobalPose().p.y, 10.0f);
+    body->setRigidBodyFlag(kRigidBodyKinematic, true);
+    body->setKinematicTarget(At(3, 3, 3));
+    Step();
+    EXPECT_NEAR(body->getGlobalPose().p.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(body->getGlobalPose().p.y, 3.0f, 1e-5f);
 }
 } // namespace physicskit
 

@@ -1,21 +1,11 @@
 #pragma once
 // BoxCollider (class 65): a box of the game object's local space, centre and size in local units,
-// its kit box scaled by the transform's lossy scale, and met by the ray queries while it is
-// enabled on an active game object. Every box that has woken up is in one list the queries walk
+// its kit box scaled by the transform's lossy scale, and met by the ray queries through its kit
+// shape while it is enabled on an active game object. Every box that has woken up is in one list the queries walk
 // (main thread only, like the queries).
-#include <vector>
-
-#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics/Collider.h"
-
-// Where a ray meets a collider: world point, the face's world normal, the distance along the ray.
-struct RayContact
-{
-    Vector3f point;
-    Vector3f normal;
-    float distance = 0.0f;
-};
 
 class BoxCollider : public Collider
 {
@@ -34,18 +24,18 @@ public:
     // not finite counts as 0.
     Vector3f GetScaledHalfExtents(const Vector3f& multiplier = Vector3f::one) const;
 
-    // The first meet of a ray (unit direction) from outside the box within the distance; a ray
-    // that starts inside meets nothing.
-    bool Raycast(const Ray& ray, float maxDistance, RayContact& contact) const;
-
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Fits the renderer's box of the game object (size twice its extents, its centre), else the
+    // unit box at the origin.
+    void ResetHook() override;
 
-    // The boxes that have woken up and are not destroyed.
-    static const std::vector<BoxCollider*>& GetAwakeBoxes();
+    // The head of the list of the boxes that have woken up and are not destroyed, in wake-up order
+    // (a box leaves it in constant time when destroyed).
+    static const ListNode<BoxCollider>& GetAwakeBoxes();
 
 protected:
-    ~BoxCollider() override;
+    ~BoxCollider() override = default;
     void Create(Rigidbody* ignore) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeWorldMatrix(const Transform& transform) const override;
@@ -53,7 +43,7 @@ protected:
 private:
     Vector3f m_Center = Vector3f::zero;
     Vector3f m_Size = Vector3f::one;
-    bool m_Listed = false;
+    ListNode<BoxCollider> m_AwakeLink{this};
 };
 
 // The physics module's class list: the collider base (with its message handlers), the box, the

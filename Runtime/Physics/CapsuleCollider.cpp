@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Host/PhysicsKit/Shape.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Renderers/RendererAABB.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
@@ -22,6 +24,26 @@ void CapsuleCollider::Reset()
     m_Height = 1.0f;
     m_Direction = 1;
     m_Center = Vector3f::zero;
+}
+
+void CapsuleCollider::ResetHook()
+{
+    AABB bounds;
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && CalculateRendererAABB(*gameObject, bounds))
+    {
+        SetRadius(std::max(bounds.m_Extent.x, bounds.m_Extent.z));
+        SetHeight(bounds.m_Extent.y * 2.0f);
+        SetCenter(bounds.m_Center);
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(1.0f);
+        SetCenter(Vector3f::zero);
+    }
+    SetDirection(1);
+    TransformChanged(kColliderChangedItself);
 }
 
 template <class TransferFunction>

@@ -18,6 +18,10 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Stands up (direction Y) in the renderer's box of the game object: the larger of its X and Z
+    // extents the radius, twice its Y extent the height, its centre; else radius 0.5, height 1 at
+    // the origin.
+    void ResetHook() override;
 
     float GetRadius() const { return m_Radius; }
     // With a shape, the kit radius follows; the half height stays (the height is set next).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Host/PhysicsKit/Physics.h"
@@ -58,6 +59,9 @@ void HandleForceRecreate(Object& receiver, int32_t, MessageData&)
 
 void HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
 {
+    // The poses the step or the interpolation writes come from the actors already.
+    if (const PhysicsManager* manager = GetPhysicsManager(); manager && !manager->GetTransformMessagesEnabled())
+        return;
     static_cast<Collider&>(receiver).TransformChanged(uint32_t(data.value.intValue));
 }
 
@@ -142,6 +146,10 @@ void Collider::SetEnabled(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
+    // No exit for the triggers it is inside; enabled again it enters them anew.
+    if (!enabled)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->GetReports().RemoveTriggerPairsOfCollider(*this);
     DestroyShape();
     CreateShapeIfNeeded();
 }
@@ -149,6 +157,12 @@ void Collider::SetEnabled(bool enabled)
 void Collider::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
+    // Neither its trigger pairs nor a report still to send may reach it once it may be gone.
+    if (PhysicsManager* manager = GetPhysicsManager())
+    {
+        manager->GetReports().RemoveTriggerPairsOfCollider(*this);
+        manager->GetReports().DropPendingReportsOf(*this);
+    }
     DestroyShape();
     for (Collider* other : m_IgnoredColliders)
         if (other != this)
@@ -251,6 +265,9 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
     physicskit::FilterData simulation = m_Shape->getSimulationFilterData();
     simulation.word0 = (simulation.word0 & kFilterLayerMask) | ContactReportBits(mask);
     m_Shape->setSimulationFilterData(simulation);
+    if (mask & kMaskHandlesTriggerStay)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->GetReports().PromoteTriggerPairsOfCollider(*this);
 }
 
 void Collider::SetCollisionsDisabled(bool disabled)
@@ -485,6 +502,21 @@ AABB ShapeWorldBounds(const physicskit::Shape& shape)
     const physicskit::Bounds3 bounds = physicskit::computeWorldBounds(shape.getGeometry(), pose);
     const Vector3f low = FromKit(bounds.minimum), high = FromKit(bounds.maximum);
     return AABB{(low + high) * 0.5f, (high - low) * 0.5f};
+}
+
+bool Collider::Raycast(const Ray& ray, float maxDistance, RayContact& contact) const
+{
+    if (!m_Shape)
+        return false;
+    const float distance = maxDistance == INFINITY ? std::numeric_limits<float>::max() : maxDistance;
+    const physicskit::Transform pose = ComposeKitPoses(m_Shape->getActor().getGlobalPose(), m_Shape->getLocalPose());
+    physicskit::RaycastHit hit;
+    if (!physicskit::raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), m_Shape->getGeometry(), pose, distance,
+                             hit) ||
+        !(hit.distance > 0.0f))
+        return false;
+    contact = {FromKit(hit.position), FromKit(hit.normal), hit.distance};
+    return true;
 }
 
 AABB Collider::GetWorldBounds() const

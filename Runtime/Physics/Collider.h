@@ -15,6 +15,7 @@
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
@@ -32,6 +33,8 @@ class Shape;
 // behaviours set them when they handle "OnCollisionStay", "OnCollisionEnter" or "OnCollisionExit").
 constexpr uint32_t kMaskHandlesCollisionStay = 1u << 0;
 constexpr uint32_t kMaskHandlesCollisionEnterExit = 1u << 1;
+// A component handles "OnTriggerStay": its trigger pairs join the set sent the stay message.
+constexpr uint32_t kMaskHandlesTriggerStay = 1u << 9;
 // The layer's part of filter word 0.
 constexpr uint32_t kFilterLayerMask = 0xFF;
 // Contact-report bits of simulation word 0, from the supported-message masks.
@@ -57,6 +60,14 @@ inline float FiniteOrZero(float value)
 {
     return std::isfinite(value) ? value : 0.0f;
 }
+
+// Where a ray meets a collider: world point, the surface's world normal, the distance along the ray.
+struct RayContact
+{
+    Vector3f point;
+    Vector3f normal;
+    float distance = 0.0f;
+};
 
 // A shape's world box: its actor's pose composed with its local pose, around its geometry.
 AABB ShapeWorldBounds(const physicskit::Shape& shape);
@@ -95,6 +106,11 @@ public:
 
     // Without a shape: the transform's position with no extent; else the shape's world box.
     virtual AABB GetWorldBounds() const;
+
+    // The kit shape's first meet of a ray (unit direction) within the distance (infinity counts as
+    // the largest float); none without a shape, and none at distance 0 (a ray from inside or from
+    // the surface).
+    bool Raycast(const Ray& ray, float maxDistance, RayContact& contact) const;
 
     void DestroyShape();
     // With a shape: destroyed and built again.

@@ -358,3 +358,85 @@ TEST_F(ColliderTest, ADestroyedColliderLeavesNoActorBehind)
     DestroyRootHierarchies();
     EXPECT_EQ(GetKitScene()->getNbActors(physicskit::kActorTypeRigidStatic), before);
 }
+
+TEST_F(ColliderTest, ARayMeetsEachShapeKindThroughTheKitButNotFromItsSurfaceOrWithoutAShape)
+{
+    BoxCollider& box = Make<BoxCollider>("Crate");
+    TransformOf(box).SetPosition(Vector3f(0, 0, 5));
+    SphereCollider& sphere = Make<SphereCollider>("Ball");
+    TransformOf(sphere).SetPosition(Vector3f(10, 0, 5));
+    sphere.SetCenter(Vector3f(0, 1, 0));
+    CapsuleCollider& capsule = Make<CapsuleCollider>("Pill");
+    TransformOf(capsule).SetPosition(Vector3f(20, 0, 5));
+    // A body's shape is posed by its actor and its local pose.
+    Kolvi::GameObject& cart = CreateGameObject("Cart", {"Transform", "BoxCollider", "Rigidbody"});
+    BoxCollider& carried = *cart.QueryComponent<BoxCollider>();
+    TransformOf(carried).SetPosition(Vector3f(30, 0, 5));
+    carried.SetCenter(Vector3f(0, 0, 1));
+    struct Case
+    {
+        const Collider* collider;
+        Vector3f origin;
+        float distance;
+        Vector3f point;
+    };
+    const Case cases[] = {
+        {&box, {0, 0, 0}, 4.5f, {0, 0, 4.5f}},
+        {&sphere, {10, 1, 0}, 4.5f, {10, 1, 4.5f}},
+        {&capsule, {20, 0, 0}, 4.5f, {20, 0, 4.5f}},
+        {&carried, {30, 0, 0}, 5.5f, {30, 0, 5.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.collider->GetGameObject().GetName());
+        RayContact contact;
+        ASSERT_TRUE(c.collider->Raycast(Ray{c.origin, Vector3f::zAxis}, INFINITY, contact));
+        EXPECT_NEAR(contact.distance, c.distance, 1e-5f);
+        EXPECT_NEAR(Magnitude(contact.point - c.point), 0.0f, 1e-5f);
+        EXPECT_NEAR(Magnitude(contact.normal - Vector3f(0, 0, -1)), 0.0f, 1e-5f);
+        EXPECT_FALSE(c.collider->Raycast(Ray{c.origin, Vector3f::zAxis}, c.distance - 0.01f, contact));
+    }
+    RayContact contact;
+    EXPECT_FALSE(box.Raycast(Ray{Vector3f(0, 0, 4.5f), Vector3f::zAxis}, INFINITY, contact))
+        << "from the surface the kit meets at distance 0";
+    EXPECT_FALSE(box.Raycast(Ray{Vector3f(0, 0, 4.5f), -Vector3f::zAxis}, INFINITY, contact));
+    box.SetEnabled(false);
+    EXPECT_FALSE(box.Raycast(Ray{Vector3f::zero, Vector3f::zAxis}, INFINITY, contact)) << "no shape";
+}
+
+TEST_F(ColliderTest, AddedBesideARendererEachColliderFitsItsBoxAndWithoutOneTakesItsDefaults)
+{
+    Mesh* hull = CreateObject<Mesh>(kMemBaseObject);
+    const Vector3f positions[] = {{-1, 0, -0.5f}, {1, 4, 0.5f}, {0, 0, 0}};
+    hull->SetVertices(positions, 3);
+    hull->RecalculateBounds();
+    // Box centre (0, 2, 0), extents (1, 2, 0.5).
+    Kolvi::GameObject& shown = CreateGameObject("Shown", {"Transform", "MeshRenderer"});
+    static_cast<MeshRenderer*>(shown.QueryComponentExact(MeshRenderer::kClassID))->SetSharedMesh(hull->GetInstanceID());
+    Kolvi::GameObject& bare = CreateGameObject("Bare", {"Transform"});
+    std::string error;
+    for (Kolvi::GameObject* gameObject : {&shown, &bare})
+        for (int32_t classID : {BoxCollider::kClassID, CapsuleCollider::kClassID, SphereCollider::kClassID})
+            ASSERT_NE(ProduceAndAttachComponent(*gameObject, classID, error), nullptr) << error;
+
+    const BoxCollider& box = *shown.QueryComponent<BoxCollider>();
+    EXPECT_EQ(box.GetSize(), Vector3f(2, 4, 1));
+    EXPECT_EQ(box.GetCenter(), Vector3f(0, 2, 0));
+    EXPECT_EQ(ShapeOf(box).getActor().getGlobalPose().p, (physicskit::Vec3{0, 2, 0})) << "the static actor takes the centre";
+    const CapsuleCollider& capsule = *shown.QueryComponent<CapsuleCollider>();
+    EXPECT_EQ(capsule.GetRadius(), 1.0f);
+    EXPECT_EQ(capsule.GetHeight(), 4.0f);
+    EXPECT_EQ(capsule.GetDirection(), 1);
+    EXPECT_EQ(capsule.GetCenter(), Vector3f(0, 2, 0));
+    const SphereCollider& sphere = *shown.QueryComponent<SphereCollider>();
+    EXPECT_EQ(sphere.GetRadius(), 2.0f);
+    EXPECT_EQ(sphere.GetCenter(), Vector3f(0, 2, 0));
+
+    EXPECT_EQ(bare.QueryComponent<BoxCollider>()->GetSize(), Vector3f::one);
+    EXPECT_EQ(bare.QueryComponent<BoxCollider>()->GetCenter(), Vector3f::zero);
+    EXPECT_EQ(bare.QueryComponent<CapsuleCollider>()->GetRadius(), 0.5f);
+    EXPECT_EQ(bare.QueryComponent<CapsuleCollider>()->GetHeight(), 1.0f);
+    EXPECT_EQ(bare.QueryComponent<SphereCollider>()->GetRadius(), 0.5f);
+    EXPECT_EQ(bare.QueryComponent<SphereCollider>()->GetCenter(), Vector3f::zero);
+    Object::DestroySingle(hull);
+}

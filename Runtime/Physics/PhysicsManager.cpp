@@ -47,6 +47,8 @@ PhysicsManager::~PhysicsManager()
             head.GetNext()->Unlink();
     while (m_InterpolatedBodies.IsLinked())
         m_InterpolatedBodies.GetNext()->Unlink();
+    if (physicskit::Scene* scene = GetKitScene(); scene && scene->getSimulationEventCallback() == &m_Reports)
+        scene->setSimulationEventCallback(nullptr);
 }
 
 void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& link, int32_t depth)
@@ -83,6 +85,7 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void PhysicsManager::Reset()
 {
     Super::Reset();
+    m_Reports.Clear();
     if (!GetKitPhysics())
         return;
     m_Gravity = kDefaultGravity;
@@ -150,6 +153,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
     if (!GetKitPhysics() || !scene)
         return;
     scene->fetchResults(true);
+    // The pairs of the unloaded objects go with them.
+    m_Reports.Clear();
     if (scene->getNbActors(physicskit::kActorTypeRigidStatic | physicskit::kActorTypeRigidDynamic) != 0)
         return;
     dynamic_array<Object*> materials(kMemTempAlloc);

@@ -9,8 +9,10 @@
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Physics/PhysicsReports.h"
 
 class ClassRegistry;
 class PhysicMaterial;
@@ -51,7 +53,11 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
+    // Off while the step writes simulated poses back: the colliders ignore "OnTransformChanged"
+    // and an awake moving body keeps its simulated pose.
     void SetTransformMessagesEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
+    // Set while the interpolation writes blended poses: the bodies ignore "OnTransformChanged" too.
+    bool IsInterpolatingTransforms() const { return m_InterpolatingTransforms; }
     const std::array<uint32_t, kLayerCollisionMatrixRows>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     // True when bit b of row a is clear; a layer outside 0..31 logs an error and collides.
     bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
@@ -74,6 +80,22 @@ public:
     // The interpolating bodies' nodes, the newest first.
     ListNode<InterpolationNode>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
+    // The fixed step (PhysicsStep.cpp): the interpolating bodies' poses before it, the main scene
+    // stepped by the time manager's fixed step, then every awake body's pose written to its
+    // transform, parent before child (a body with constraints applies them first; one its
+    // transform drives is left alone), with "OnDidVelocityChange" to the objects that handle it.
+    void FixedUpdate();
+    // The interpolating awake bodies' transforms back to their real poses, without notification.
+    void ResetInterpolatedTransforms();
+    // Between fixed steps: an interpolating body blends from the pose before the last step to its
+    // pose by the share of a fixed step since it (at most all); an extrapolating one moves on by
+    // its velocities. A body teleported since the step, or asleep, is left alone.
+    void Interpolate();
+    // The main scene's contact and trigger reports, sent after each step's write-back.
+    PhysicsReports& GetReports() { return m_Reports; }
+    // The seconds the main scene has been stepped.
+    double GetSimulatedTime() const { return m_SimulatedTime; }
+
 protected:
     // The bodies still linked leave the lists, which go with the manager.
     ~PhysicsManager() override;
@@ -88,10 +110,13 @@ private:
     bool m_QueriesHitTriggers = true;
     bool m_EnableAdaptiveForce = false;
     bool m_TransformMessagesEnabled = true;
+    bool m_InterpolatingTransforms = false;
+    double m_SimulatedTime = 0.0;
     PhysicMaterial* m_CachedDefaultMaterial = nullptr;
     std::array<uint32_t, kLayerCollisionMatrixRows> m_LayerCollisionMatrix;
     std::array<ListNode<Rigidbody>, kRigidbodyDepthListCount> m_DepthLists;
     ListNode<InterpolationNode> m_InterpolatedBodies;
+    PhysicsReports m_Reports;
 };
 
 // The manager in slot 9, or null.

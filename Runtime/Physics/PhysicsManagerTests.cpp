@@ -14,39 +14,6 @@
 
 namespace
 {
-// A stored settings layout of either class version, with the names an older build used.
-struct StoredSettings
-{
-    static constexpr const char* kClassName = "PhysicsManager";
-    int32_t version = 2;
-    Vector3f gravity{0.0f, -9.81f, 0.0f};
-    PPtr<PhysicMaterial> defaultMaterial;
-    const char* bounceName = "m_BounceThreshold";
-    float bounce = 2.0f;
-    float sleep = 0.005f;
-    float contactOffset = 0.01f;
-    int32_t solverIterations = 6;
-    bool queriesHitTriggers = true;
-    bool adaptiveForce = false;
-    std::vector<uint32_t> matrix = std::vector<uint32_t>(32, 0xFFFFFFFFu);
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(gravity, "m_Gravity");
-        transfer.Transfer(defaultMaterial, "m_DefaultMaterial");
-        transfer.Transfer(bounce, bounceName);
-        transfer.Transfer(sleep, "m_SleepThreshold");
-        transfer.Transfer(contactOffset, "m_DefaultContactOffset");
-        transfer.Transfer(solverIterations, "m_SolverIterationCount");
-        transfer.Transfer(queriesHitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
-        transfer.Transfer(adaptiveForce, "m_EnableAdaptiveForce");
-        transfer.Align();
-        transfer.Transfer(matrix, "m_LayerCollisionMatrix");
-    }
-};
-
 using PhysicsSettingsTest = PhysicsManagerTest;
 using PhysicsStartupTest = PhysicsManagerTest;
 using PhysicsSceneTest = PhysicsManagerTest;

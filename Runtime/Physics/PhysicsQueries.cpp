@@ -12,8 +12,10 @@ bool CastAgainstBoxes(const Ray& ray, float maxDistance, int32_t layerMask, Foun
     if (!(length > 0.0f))
         return false;
     const Ray unit{ray.m_Origin, ray.m_Direction / length};
-    for (BoxCollider* box : BoxCollider::GetAwakeBoxes())
+    const ListNode<BoxCollider>& head = BoxCollider::GetAwakeBoxes();
+    for (const ListNode<BoxCollider>* node = head.GetNext(); node != &head; node = node->GetNext())
     {
+        BoxCollider* box = node->GetOwner();
         if (!box->IsEnabledAndActive() || !(uint32_t(layerMask) & (1u << box->GetGameObject().GetLayer())))
             continue;
         RayContact contact;

@@ -5,11 +5,13 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Physics/CollisionFilter.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/KitJobDispatcher.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
 namespace
@@ -39,9 +41,37 @@ physicskit::SceneDesc MainSceneDescription(bool enableAdaptiveForce)
     physicskit::SceneDesc desc(g_Kit.physics->getTolerancesScale());
     desc.gravity = kSceneDefaultGravity;
     desc.cpuDispatcher = &GetKitJobDispatcher();
+    desc.filterShader = &CollisionPairFlags;
     desc.flags = physicskit::kSceneEnableCCD | (enableAdaptiveForce ? physicskit::kSceneAdaptiveForce : 0u);
     desc.wakeCounterResetValue = kWakeCounterResetValue;
     return desc;
+}
+
+// The player loop's physics hooks, on the manager of slot 9 when there is one.
+void FixedUpdateHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->FixedUpdate();
+}
+
+void ResetInterpolatedTransformsHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ResetInterpolatedTransforms();
+}
+
+void InterpolateHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->Interpolate();
+}
+
+void SetPlayerLoopHooks(bool installed)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.PhysicsFixedUpdate = installed ? &FixedUpdateHook : nullptr;
+    hooks.PhysicsRestoreTransforms = installed ? &ResetInterpolatedTransformsHook : nullptr;
+    hooks.PhysicsInterpolation = installed ? &InterpolateHook : nullptr;
 }
 
 void RecreateSceneAfterUnload(int32_t)
@@ -90,11 +120,13 @@ void InitializePhysics()
     g_Kit.cooking = physicskit::CreateCooking(kPhysicsKitVersion, *g_Kit.foundation, cooking);
     CreatePhysicsScene(false);
     GlobalCallbacks::Get().sceneUnloaded.Register(&RecreateSceneAfterUnload);
+    SetPlayerLoopHooks(true);
 }
 
 void CleanupPhysics()
 {
     GlobalCallbacks::Get().sceneUnloaded.Unregister(&RecreateSceneAfterUnload);
+    SetPlayerLoopHooks(false);
     if (g_Kit.physics)
     {
         ReleaseAllKitMaterials();

@@ -1,19 +1,25 @@
 #pragma once
 // The physics tests' environment: the object model with the physics manager's classes (whose class
-// initialise starts the kit) and a manager in slot 9, also with the module's components; and a
-// small scene of boxes to step.
+// initialise starts the kit) and a manager in slot 9, also with the module's components, the
+// renderers and the time manager; a body's stored layout; and a small scene of boxes to step.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 class PhysicsManagerTest : public ::testing::Test
@@ -31,17 +37,25 @@ protected:
     PhysicsManager* m_Manager = nullptr;
 };
 
+// With the renderers the colliders fit and the time manager root motion reads.
 inline void RegisterPhysicsTestClasses(ClassRegistry& registry)
 {
     RegisterPhysicsManagerClasses(registry);
     RegisterPhysicsClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
+    RegisterClassCallbacksOf<TimeManager>(registry);
 }
 
-// The manager's and the module's classes with a manager in slot 9; game objects made from
-// components by class name, destroyed before the manager.
+// The manager's and the module's classes (or a test's list with them) with a manager in slot 9;
+// game objects made from components by class name, destroyed before the manager.
 class PhysicsComponentTest : public ::testing::Test
 {
 protected:
+    explicit PhysicsComponentTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterPhysicsTestClasses)
+        : m_Environment(registerClasses)
+    {
+    }
     void SetUp() override
     {
         ASSERT_NE(GetKitPhysics(), nullptr);
@@ -71,8 +85,111 @@ protected:
     PhysicsManager* m_Manager = nullptr;
 };
 
+// A stored settings layout of either class version, with the names an older build used.
+struct StoredSettings
+{
+    static constexpr const char* kClassName = "PhysicsManager";
+    int32_t version = 2;
+    Vector3f gravity{0.0f, -9.81f, 0.0f};
+    PPtr<PhysicMaterial> defaultMaterial;
+    const char* bounceName = "m_BounceThreshold";
+    float bounce = 2.0f;
+    float sleep = 0.005f;
+    float contactOffset = 0.01f;
+    int32_t solverIterations = 6;
+    bool queriesHitTriggers = true;
+    bool adaptiveForce = false;
+    std::vector<uint32_t> matrix = std::vector<uint32_t>(32, 0xFFFFFFFFu);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(defaultMaterial, "m_DefaultMaterial");
+        transfer.Transfer(bounce, bounceName);
+        transfer.Transfer(sleep, "m_SleepThreshold");
+        transfer.Transfer(contactOffset, "m_DefaultContactOffset");
+        transfer.Transfer(solverIterations, "m_SolverIterationCount");
+        transfer.Transfer(queriesHitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
+        transfer.Transfer(adaptiveForce, "m_EnableAdaptiveForce");
+        transfer.Align();
+        transfer.Transfer(matrix, "m_LayerCollisionMatrix");
+    }
+};
+
+// The stored layout of a body of either version.
+struct StoredBody
+{
+    static constexpr const char* kClassName = "Rigidbody";
+    int32_t version = 2;
+    PPtr<Kolvi::GameObject> gameObject;
+    float mass = 1, drag = 0, angularDrag = 0.05f;
+    bool useGravity = true, isKinematic = false;
+    uint8_t interpolate = 0;
+    bool freezeRotation = false;
+    int32_t constraints = 0;
+    int32_t collisionDetection = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(drag, "m_Drag");
+        transfer.Transfer(angularDrag, "m_AngularDrag");
+        transfer.Transfer(useGravity, "m_UseGravity");
+        transfer.Transfer(isKinematic, "m_IsKinematic");
+        transfer.Transfer(interpolate, "m_Interpolate");
+        transfer.Align();
+        if (version == 1)
+        {
+            transfer.Transfer(freezeRotation, "m_FreezeRotation");
+            transfer.Align();
+        }
+        else
+        {
+            transfer.Transfer(constraints, "m_Constraints");
+        }
+        transfer.Transfer(collisionDetection, "m_CollisionDetection");
+    }
+};
+
 // The kit steps of the tests.
 constexpr float kTestStepLength = 0.02f;
+// For a benchmark program: the classes of the tests, the kit on a job queue, a physics manager in
+// slot 9 and a time manager of the tests' fixed step in slot 7, made once for the whole program.
+struct PhysicsBenchmarkEngine
+{
+    PhysicsBenchmarkEngine()
+    {
+        CreateJobQueue("Benchmark Jobs", "Benchmark Worker");
+        manager = CreateObject<PhysicsManager>(kMemBaseObject);
+        SetManagerAt(kPhysicsManagerSlot, manager);
+        time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, time);
+        time->SetFixedDeltaTime(kTestStepLength);
+    }
+    ~PhysicsBenchmarkEngine()
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(time);
+        SetManagerAt(kPhysicsManagerSlot, nullptr);
+        Object::DestroySingle(manager);
+        DestroyJobQueue();
+    }
+    ObjectModelEnvironment environment{&RegisterPhysicsTestClasses};
+    PhysicsManager* manager = nullptr;
+    TimeManager* time = nullptr;
+};
+
+inline PhysicsBenchmarkEngine& GetPhysicsBenchmarkEngine()
+{
+    static PhysicsBenchmarkEngine engine;
+    return engine;
+}
+
 inline void StepKitScene(int count = 1)
 {
     CompletionTask task;

@@ -11,12 +11,14 @@
 #include "Host/PhysicsKit/Shape.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/RootMotionRecord.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
@@ -27,7 +29,6 @@ constexpr int32_t kRigidbodyVersion = 2;
 constexpr int32_t kFreezeRotationVersion = 1;
 constexpr uint32_t kBodySettingMetaFlags = 0x800;
 constexpr uint32_t kConstraintsMetaFlags = 0x400001;
-constexpr int32_t kFreezeAllRotations = 0x70;
 constexpr float kMinimumMass = 1e-7f;
 constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr float kMaximumMass = 1e9f;
@@ -48,7 +49,25 @@ constexpr float kExplosionEpsilon = 1e-5f;
 
 void HandleBodyTransformChanged(Object& receiver, int32_t, MessageData& data)
 {
+    // Blended poses are for the eye only: the actors keep the simulated ones.
+    if (const PhysicsManager* manager = GetPhysicsManager(); manager && manager->IsInterpolatingTransforms())
+        return;
     static_cast<Rigidbody&>(receiver).OnTransformChanged(uint32_t(data.value.intValue));
+}
+
+void HandleAnimatorMove(Object& receiver, int32_t, MessageData& data)
+{
+    if (data.value.pointer)
+        static_cast<Rigidbody&>(receiver).ApplyRootMotion(*static_cast<RootMotionRecord*>(data.value.pointer));
+}
+
+// The vector with the components of the frozen axes zeroed; the first axis's bit is given.
+Vector3f WithoutFrozen(Vector3f vector, int32_t constraints, int32_t firstAxisBit)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (constraints & (firstAxisBit << axis))
+            vector[axis] = 0.0f;
+    return vector;
 }
 
 // Calls visit for each shape of the actor, from a copy of the list made first (visit may change
@@ -76,9 +95,9 @@ void Rigidbody::Reset()
 {
     Super::Reset();
     m_Interpolate = 0;
-    m_Constraints = 0;
     m_CollisionDetection = 0;
     m_CollisionsEnabled = true;
+    SetConstraints(0);
     SetIsKinematic(false);
     SetCollisionDetectionMode(0);
     SetDetectCollisions(true);
@@ -120,7 +139,7 @@ void Rigidbody::Transfer(TransferFunction& transfer)
                 bool freezeRotation = false;
                 transfer.Transfer(freezeRotation, "m_FreezeRotation");
                 transfer.Align();
-                m_Constraints = freezeRotation ? kFreezeAllRotations : 0;
+                m_Constraints = freezeRotation ? kFreezeRotations : 0;
                 readConstraints = false;
             }
         if (readConstraints)
@@ -225,6 +244,11 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Rigidbody::Deactivate(DeactivateOperation operation)
 {
+    if (PhysicsManager* manager = GetPhysicsManager())
+    {
+        manager->GetReports().RemoveTriggerPairsOfRigidbody(*this);
+        manager->GetReports().DropPendingReportsOf(*this);
+    }
     Super::Deactivate(operation);
     // A game object being destroyed keeps its actor until the clean-up releases it.
     if (operation != kWillDestroyGameObjectDeactivate)
@@ -240,8 +264,12 @@ void Rigidbody::Cleanup()
 
 void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
 {
-    if (m_Actor)
-        ApplyReportBits(mask);
+    if (!m_Actor)
+        return;
+    ApplyReportBits(mask);
+    if (mask & kMaskHandlesTriggerStay)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->GetReports().PromoteTriggerPairsOfRigidbody(*this);
 }
 
 void Rigidbody::ApplyReportBits(uint32_t mask)
@@ -257,8 +285,12 @@ void Rigidbody::ApplyReportBits(uint32_t mask)
 void Rigidbody::SetMass(float mass)
 {
     m_Mass = std::isnan(mass) ? kMinimumMass : std::clamp(mass, kMinimumMass, kMaximumMass);
-    if (m_Actor)
+    if (!m_Actor)
+        return;
+    if (m_AutomaticInertia)
         UpdateMassDistribution();
+    else
+        m_Actor->setMass(m_Mass);
 }
 
 float Rigidbody::GetMass() const
@@ -270,23 +302,100 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (!m_Actor)
         return;
-    if (m_Actor->isKinematic() || !m_AutomaticInertia)
+    if (m_Actor->isKinematic())
     {
         m_Actor->setMass(m_Mass);
         return;
     }
+    if (!m_AutomaticInertia && !m_AutomaticCenterOfMass)
+        return;
     bool solid = false;
     ForEachShape(*m_Actor, [&solid](const physicskit::Shape& shape) {
         solid = solid || (shape.getFlags() & physicskit::kTriggerShape) == 0;
     });
     if (solid)
     {
-        m_Actor->setMassAndUpdateInertia(m_Mass);
-        return;
+        const physicskit::Transform frame = m_Actor->getCMassLocalPose();
+        const physicskit::Vec3 inertia = m_Actor->getMassSpaceInertiaTensor();
+        m_Actor->setMassAndUpdateInertia(m_Mass, m_AutomaticCenterOfMass ? nullptr : &frame.p);
+        if (!m_AutomaticInertia)
+        {
+            // The set inertia first, so the shapes no longer turn the axes put back.
+            m_Actor->setMassSpaceInertiaTensor(inertia);
+            m_Actor->setCMassLocalPose({m_Actor->getCMassLocalPose().p, frame.q});
+        }
     }
-    // Triggers alone carry no mass: a unit inertia keeps the body turnable.
-    m_Actor->setMass(m_Mass);
-    m_Actor->setMassSpaceInertiaTensor({1, 1, 1});
+    else
+    {
+        if (m_AutomaticCenterOfMass)
+            m_Actor->setCMassLocalPose({{}, m_Actor->getCMassLocalPose().q});
+        if (!m_AutomaticInertia)
+            return;
+        // Triggers alone carry no mass: a unit inertia keeps the body turnable.
+        m_Actor->setMass(m_Mass);
+        m_Actor->setMassSpaceInertiaTensor({1, 1, 1});
+    }
+    if (m_Constraints != 0)
+        ApplyConstraints();
+}
+
+void Rigidbody::SetConstraints(int32_t constraints)
+{
+    if (constraints == m_Constraints)
+        return;
+    if (m_Constraints & ~constraints)
+        WakeUp();
+    m_Constraints = constraints;
+    UpdateMassDistribution();
+}
+
+void Rigidbody::ApplyConstraints()
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    if (!m_Actor || !transform)
+        return;
+    const bool kinematic = m_Actor->isKinematic();
+    const physicskit::Transform frame = m_Actor->getCMassLocalPose();
+    const Vector3f localCentre = FromKit(frame.p);
+    Vector3f transformPosition;
+    Quaternionf transformRotation;
+    transform->GetPositionAndRotation(transformPosition, transformRotation);
+    const physicskit::Transform pose = m_Actor->getGlobalPose();
+    const Quaternionf rotation = FromKit(pose.q);
+    const Vector3f heldCentre = transformPosition + RotateVectorByQuat(transformRotation, localCentre);
+    Vector3f centre = FromKit(pose.p) + RotateVectorByQuat(rotation, localCentre);
+    Vector3f velocity = GetVelocity();
+    for (int axis = 0; axis < 3; ++axis)
+        if (m_Constraints & (kFreezePositionX << axis))
+        {
+            centre[axis] = heldCentre[axis];
+            velocity[axis] = 0.0f;
+        }
+    if (!kinematic)
+        m_Actor->setLinearVelocity(ToKit(velocity), false);
+    if (m_Constraints & kFreezeRotations)
+    {
+        // The rotation bits lock the principal axes: the kit takes a zero inertia as infinite.
+        const Quaternionf axes = rotation * FromKit(frame.q);
+        Vector3f turn = RotateVectorByQuat(Conjugate(axes), GetAngularVelocity());
+        Vector3f inertia = FromKit(m_Actor->getMassSpaceInertiaTensor());
+        bool locked = false;
+        for (int axis = 0; axis < 3; ++axis)
+            if ((m_Constraints & (kFreezeRotationX << axis)) && inertia[axis] > 0.0f)
+            {
+                inertia[axis] = 0.0f;
+                turn[axis] = 0.0f;
+                locked = true;
+            }
+        if (locked)
+        {
+            m_Actor->setMassSpaceInertiaTensor(ToKit(inertia));
+            if (!kinematic)
+                m_Actor->setAngularVelocity(ToKit(RotateVectorByQuat(axes, turn)), true);
+        }
+    }
+    m_Actor->setGlobalPose({ToKit(centre - RotateVectorByQuat(rotation, localCentre)), pose.q}, false);
 }
 
 void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
@@ -305,6 +414,35 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
 Vector3f Rigidbody::GetInertiaTensor() const
 {
     return m_Actor ? FromKit(m_Actor->getMassSpaceInertiaTensor()) : Vector3f::zero;
+}
+
+void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
+{
+    m_AutomaticInertia = false;
+    if (!m_Actor)
+        return;
+    // The inertia held first, so the shapes no longer turn the axes.
+    m_Actor->setMassSpaceInertiaTensor(m_Actor->getMassSpaceInertiaTensor());
+    m_Actor->setCMassLocalPose({m_Actor->getCMassLocalPose().p, ToKit(Normalize(rotation))});
+}
+
+Quaternionf Rigidbody::GetInertiaTensorRotation() const
+{
+    return m_Actor ? FromKit(m_Actor->getCMassLocalPose().q) : Quaternionf::identity;
+}
+
+void Rigidbody::SetCenterOfMass(const Vector3f& center)
+{
+    m_AutomaticCenterOfMass = false;
+    if (!m_Actor)
+        return;
+    m_Actor->setCMassLocalPose({ToKit(center), m_Actor->getCMassLocalPose().q});
+    UpdateMassDistribution();
+}
+
+Vector3f Rigidbody::GetCenterOfMass() const
+{
+    return m_Actor ? FromKit(m_Actor->getCMassLocalPose().p) : Vector3f::zero;
 }
 
 void Rigidbody::UpdateInterpolationNode()
@@ -402,7 +540,7 @@ void Rigidbody::SetUseGravity(bool use)
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor)
-        m_Actor->setLinearVelocity(ToKit(velocity), true);
+        m_Actor->setLinearVelocity(ToKit(WithoutFrozen(velocity, m_Constraints, kFreezePositionX)), true);
 }
 
 Vector3f Rigidbody::GetVelocity() const
@@ -413,7 +551,7 @@ Vector3f Rigidbody::GetVelocity() const
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor)
-        m_Actor->setAngularVelocity(ToKit(velocity), true);
+        m_Actor->setAngularVelocity(ToKit(WithoutFrozen(velocity, m_Constraints, kFreezeRotationX)), true);
 }
 
 Vector3f Rigidbody::GetAngularVelocity() const
@@ -491,8 +629,10 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
 
 Vector3f Rigidbody::GetWorldCenterOfMass() const
 {
-    // The kit keeps the centre of mass at the actor's origin.
-    return m_Actor ? FromKit(m_Actor->getGlobalPose().p) : Vector3f::zero;
+    if (!m_Actor)
+        return Vector3f::zero;
+    const physicskit::Transform pose = m_Actor->getGlobalPose();
+    return FromKit(pose.p) + RotateVectorByQuat(FromKit(pose.q), FromKit(m_Actor->getCMassLocalPose().p));
 }
 
 void Rigidbody::ClosestPointOnBody(const Vector3f& point, Vector3f& closest, float& squaredDistance) const
@@ -561,6 +701,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         return;
     m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, kinematic);
     UpdateInterpolationNode();
+    // The mass distribution applies the constraints too.
     UpdateMassDistribution();
     m_IsKinematic = m_Actor->isKinematic();
     m_PoseDrivenByTransform = false;
@@ -574,25 +715,17 @@ void Rigidbody::SetPose(const Vector3f& position, const Quaternionf& rotation)
     m_Actor->setGlobalPose({ToKit(position), ToKit(Normalize(rotation))}, true);
 }
 
-void Rigidbody::SetKinematicTargetPosition(const Vector3f& position)
+void Rigidbody::SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation)
 {
     if (!m_InScene)
         return;
     physicskit::Transform target;
     if (!m_Actor->getKinematicTarget(target))
         target = m_Actor->getGlobalPose();
-    target.p = ToKit(position);
-    m_Actor->setKinematicTarget(target);
-}
-
-void Rigidbody::SetKinematicTargetRotation(const Quaternionf& rotation)
-{
-    if (!m_InScene)
-        return;
-    physicskit::Transform target;
-    if (!m_Actor->getKinematicTarget(target))
-        target = m_Actor->getGlobalPose();
-    target.q = ToKit(Normalize(rotation));
+    if (position)
+        target.p = ToKit(*position);
+    if (rotation)
+        target.q = ToKit(Normalize(*rotation));
     m_Actor->setKinematicTarget(target);
 }
 
@@ -608,57 +741,27 @@ Quaternionf Rigidbody::GetRotation() const
 
 void Rigidbody::SetPosition(const Vector3f& position)
 {
-    if (!m_Actor)
-        return;
-    if (m_Actor->isKinematic())
-    {
-        SetKinematicTargetPosition(position);
-        m_PoseDrivenByTransform = false;
-    }
-    else
-    {
-        SkipInterpolation();
-    }
-    SetPose(position, GetRotation());
+    PlaceOrMove(&position, nullptr, true);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitQuaternion(rotation))
-    {
-        LogMessage("Rotation quaternions must be unit length.", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
-        return;
-    }
-    if (!m_Actor)
-        return;
-    if (m_Actor->isKinematic())
-    {
-        SetKinematicTargetRotation(rotation);
-        m_PoseDrivenByTransform = false;
-    }
-    else
-    {
-        SkipInterpolation();
-    }
-    SetPose(GetPosition(), rotation);
+    PlaceOrMove(nullptr, &rotation, true);
 }
 
 void Rigidbody::MovePosition(const Vector3f& position)
 {
-    if (!m_Actor)
-        return;
-    if (m_Actor->isKinematic())
-    {
-        SetKinematicTargetPosition(position);
-        m_PoseDrivenByTransform = false;
-        return;
-    }
-    SetPose(position, GetRotation());
+    PlaceOrMove(&position, nullptr, false);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitQuaternion(rotation))
+    PlaceOrMove(nullptr, &rotation, false);
+}
+
+void Rigidbody::PlaceOrMove(const Vector3f* position, const Quaternionf* rotation, bool teleport)
+{
+    if (rotation && !IsUnitQuaternion(*rotation))
     {
         LogMessage("Rotation quaternions must be unit length.", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
         return;
@@ -667,11 +770,17 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         return;
     if (m_Actor->isKinematic())
     {
-        SetKinematicTargetRotation(rotation);
+        SetKinematicTarget(position, rotation);
         m_PoseDrivenByTransform = false;
-        return;
+        // A kinematic move reaches the pose through the step.
+        if (!teleport)
+            return;
     }
-    SetPose(GetPosition(), rotation);
+    else if (teleport)
+    {
+        SkipInterpolation();
+    }
+    SetPose(position ? *position : GetPosition(), rotation ? *rotation : GetRotation());
 }
 
 void Rigidbody::OnTransformChanged(uint32_t mask)
@@ -711,9 +820,15 @@ void Rigidbody::OnTransformChanged(uint32_t mask)
             m_Actor->setKinematicTarget(pose);
     }
     else if (mask & kRotationChanged)
-        SetKinematicTargetRotation(FromKit(pose.q));
+    {
+        const Quaternionf rotation = FromKit(pose.q);
+        SetKinematicTarget(nullptr, &rotation);
+    }
     else
-        SetKinematicTargetPosition(FromKit(pose.p));
+    {
+        const Vector3f position = FromKit(pose.p);
+        SetKinematicTarget(&position, nullptr);
+    }
     m_PoseDrivenByTransform = true;
 }
 
@@ -736,7 +851,36 @@ void Rigidbody::SyncPoseFromTransform()
     m_Actor->setGlobalPose(pose, true);
 }
 
+void Rigidbody::ApplyRootMotion(RootMotionRecord& record)
+{
+    if (!m_Actor || record.handled)
+        return;
+    if (m_Actor->isKinematic())
+    {
+        SetPosition(GetPosition() + record.deltaPosition);
+        SetRotation(record.rotation);
+    }
+    else
+    {
+        const Quaternionf rotation = GetRotation();
+        const Quaternionf toLocal = Conjugate(rotation);
+        const TimeManager* time = GetTimeManagerPtr();
+        const float inverseDelta = time ? time->GetInvDeltaTime() : 0.0f;
+        const Vector3f own = RotateVectorByQuat(toLocal, GetVelocity());
+        const Vector3f animation = RotateVectorByQuat(toLocal, record.deltaPosition * inverseDelta);
+        const float weight = record.gravityWeight;
+        const Vector3f local(animation.x, own.y * weight + (1.0f - weight) * animation.y, animation.z);
+        const PhysicsManager* manager = GetPhysicsManager();
+        if (manager && !(m_Actor->getActorFlags() & physicskit::kActorDisableGravity))
+            AddForce(manager->GetGravity() * -(1.0f - weight), kScriptForce);
+        SetVelocity(RotateVectorByQuat(rotation, local));
+        MoveRotation(record.rotation);
+    }
+    record.handled = 1;
+}
+
 void Rigidbody::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleBodyTransformChanged, kOnTransformChanged.parameterType);
+    RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &HandleAnimatorMove, kOnAnimatorMoveBuiltin.parameterType);
 }

@@ -2,8 +2,10 @@
 // Rigidbody (class 54, a component): one dynamic kit actor that carries the shapes of the colliders
 // on its game object and its descendants (up to the next body down), with the stored mass, drag,
 // angular drag, gravity and kinematic switches pushed to it; velocities, forces, torques and
-// explosions in the script force modes; teleports and kinematic moves; the transform's moves
-// pushed into the actor ("OnTransformChanged"). Main thread.
+// explosions in the script force modes; teleports and kinematic moves; the freeze constraints; the
+// centre of mass and inertia from the shapes or set; the transform's moves pushed into the actor
+// ("OnTransformChanged") and an animation's root motion driving it ("OnAnimatorMoveBuiltin").
+// Main thread.
 #include <cstdint>
 #include <memory>
 
@@ -13,11 +15,20 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class ClassRegistry;
+struct RootMotionRecord;
 namespace physicskit
 {
 class RigidDynamic;
 enum ForceMode : int32_t;
 }
+
+// Freeze bits of the constraints: positions along and rotations about the world axes X, Y, Z.
+enum RigidbodyConstraints : int32_t
+{
+    kFreezePositionX = 0x02,
+    kFreezeRotationX = 0x10,
+    kFreezeRotations = 0x70,
+};
 
 // The script layer's force modes.
 enum ScriptForceMode : int32_t
@@ -52,7 +63,7 @@ class Rigidbody : public Kolvi::Component
 public:
     Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // The handler of "OnTransformChanged".
+    // The handlers of "OnTransformChanged" and "OnAnimatorMoveBuiltin".
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -86,6 +97,11 @@ public:
     // Set while the transform drives a kinematic body's pose (the step then writes nothing back).
     bool IsPoseDrivenByTransform() const { return m_PoseDrivenByTransform; }
     int32_t GetConstraints() const { return m_Constraints; }
+    // Clearing a bit wakes the body; the mass distribution follows (and the constraints with it).
+    void SetConstraints(int32_t constraints);
+    // A frozen position axis keeps the transform's centre of mass and loses its velocity; a frozen
+    // rotation axis of the principal axes gets no inertia (the kit locks it) and loses its turn.
+    void ApplyConstraints();
     int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
     // A mode other than the one the shapes were made with remakes them (1 and 2 continuous).
     void SetCollisionDetectionMode(int32_t mode);
@@ -97,8 +113,17 @@ public:
     void SetInertiaTensor(const Vector3f& inertia);
     Vector3f GetInertiaTensor() const;
     bool GetAutomaticInertia() const { return m_AutomaticInertia; }
+    // The principal axes relative to the body; set, the shapes no longer turn them.
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    Quaternionf GetInertiaTensorRotation() const;
+    // Relative to the body; set, the shapes no longer move it (the inertia is taken about it).
+    void SetCenterOfMass(const Vector3f& center);
+    Vector3f GetCenterOfMass() const;
+    bool GetAutomaticCenterOfMass() const { return m_AutomaticCenterOfMass; }
     uint8_t GetInterpolation() const { return m_Interpolate; }
 
+    // Frozen components are zeroed (the positions' for the velocity, the rotations' for the
+    // angular velocity).
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetVelocity() const;
     void SetAngularVelocity(const Vector3f& velocity);
@@ -131,6 +156,11 @@ public:
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
     void OnTransformChanged(uint32_t mask);
+    // A kinematic body is teleported by the record; a moving one takes the animation's velocity
+    // over the time manager's step, keeping its own vertical velocity by the gravity weight (the
+    // rest of gravity cancelled by a force), and turns to the record's rotation. A handled record
+    // is left alone; the record is marked handled.
+    void ApplyRootMotion(RootMotionRecord& record);
 
     // The kit's mass and inertia again from the shapes.
     void UpdateMassDistribution();
@@ -154,9 +184,11 @@ private:
     bool AcceptsForce(const Vector3f& vector) const;
     // The kit's mode for a force, the stored mass folded into the force where the mode asks.
     physicskit::ForceMode ConvertForceMode(int32_t mode, Vector3f& force) const;
-    // In the scene: the pending target (or the pose) with its position or rotation replaced.
-    void SetKinematicTargetPosition(const Vector3f& position);
-    void SetKinematicTargetRotation(const Quaternionf& rotation);
+    // In the scene: the pending target (or the pose) with the given position and rotation replaced.
+    void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
+    // The teleports and moves: the given parts replace the pose's (a kinematic body's target's;
+    // a kinematic move stops there, a moving body's teleport skips its interpolation).
+    void PlaceOrMove(const Vector3f* position, const Quaternionf* rotation, bool teleport);
     void SetPose(const Vector3f& position, const Quaternionf& rotation);
     // A moving body's teleport: the step's interpolation leaves it out.
     void SkipInterpolation();
@@ -177,5 +209,6 @@ private:
     bool m_CollisionsEnabled = true;
     bool m_AppliedCollisionsEnabled = true;
     bool m_AutomaticInertia = true;
+    bool m_AutomaticCenterOfMass = true;
     bool m_PoseDrivenByTransform = false;
 };

@@ -2,6 +2,8 @@
 #include <limits>
 
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/RootMotionRecord.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -132,4 +134,87 @@ TEST_F(RigidbodyMotionTest, AddingForcesAllocatesNothing)
         body.AddTorque(Vector3f(0, 1, 0), mode);
     }
     EXPECT_EQ(GetKitAllocator().GetAllocationCount(), before);
+}
+
+namespace
+{
+// A time manager in its slot whose step has the inverse delta 50.
+class RootMotionTest : public RigidbodyMotionTest
+{
+protected:
+    void SetUp() override
+    {
+        RigidbodyMotionTest::SetUp();
+        m_Time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(m_Time);
+        RigidbodyMotionTest::TearDown();
+    }
+    // Delivered as the animation delivers it: the message to the game object.
+    static void Deliver(Rigidbody& body, RootMotionRecord& record)
+    {
+        MessageData data;
+        data.type = kMessageParameterAnimatorMove;
+        data.value.pointer = &record;
+        body.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, data);
+    }
+    TimeManager* m_Time = nullptr;
+};
+} // namespace
+
+TEST_F(RootMotionTest, TheGravityWeightBlendsTheBodysOwnVerticalVelocityWithTheAnimations)
+{
+    ASSERT_EQ(m_Time->GetInvDeltaTime(), 50.0f);
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f::yAxis, 0.5f);
+    struct Case
+    {
+        float weight;
+        // The vertical velocity the record leaves and the one after a step under gravity.
+        float vertical;
+        float verticalAfterStep;
+    };
+    for (const Case& c : {Case{1, -3, -3 - 9.81f * kTestStepLength}, Case{0, 2, 2}, Case{0.5f, -0.5f, -0.5f - 9.81f * 0.5f * kTestStepLength}})
+    {
+        Rigidbody& body = MakeBody();
+        body.SetUseGravity(true);
+        body.SetMass(1);
+        body.SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, 1.0f));
+        body.SetVelocity(Vector3f(0, -3, 7));
+        RootMotionRecord record{Vector3f(0.1f, 0.04f, 0), turned, c.weight};
+        Deliver(body, record);
+        EXPECT_EQ(record.handled, 1);
+        const Vector3f velocity = body.GetVelocity();
+        EXPECT_NEAR(velocity.x, 5.0f, 1e-4f) << c.weight;
+        EXPECT_NEAR(velocity.y, c.vertical, 1e-4f) << c.weight;
+        EXPECT_NEAR(velocity.z, 0.0f, 1e-4f) << c.weight;
+        EXPECT_NEAR(std::fabs(Dot(body.GetRotation(), turned)), 1.0f, 1e-5f) << "turned to the record's rotation";
+        StepKitScene();
+        EXPECT_NEAR(body.GetVelocity().y, c.verticalAfterStep, 1e-3f) << "the rest of gravity cancelled";
+        DestroyGameObjectHierarchy(body.GetGameObject());
+    }
+}
+
+TEST_F(RootMotionTest, AKinematicBodyIsTeleportedAndAHandledRecordMovesNothing)
+{
+    Rigidbody& body = MakeBody();
+    body.SetIsKinematic(true);
+    body.SetPosition(Vector3f(1, 2, 3));
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f::xAxis, 0.25f);
+    RootMotionRecord record{Vector3f(0.5f, 0, -1), turned, 1};
+    Deliver(body, record);
+    EXPECT_NEAR(Magnitude(body.GetPosition() - Vector3f(1.5f, 2, 2)), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(Dot(body.GetRotation(), turned)), 1.0f, 1e-5f);
+    physicskit::Transform target;
+    ASSERT_TRUE(body.GetActor()->getKinematicTarget(target));
+    EXPECT_NEAR(target.p.x, 1.5f, 1e-5f) << "and its target";
+
+    Rigidbody& moving = MakeBody();
+    moving.SetVelocity(Vector3f(0, 1, 0));
+    Deliver(moving, record);
+    EXPECT_EQ(moving.GetVelocity(), Vector3f(0, 1, 0)) << "already handled";
 }

@@ -19,44 +19,6 @@ namespace
 {
 using RigidbodyTest = PhysicsComponentTest;
 
-// The stored layout of a body of either version.
-struct StoredBody
-{
-    static constexpr const char* kClassName = "Rigidbody";
-    int32_t version = 2;
-    PPtr<Kolvi::GameObject> gameObject;
-    float mass = 1, drag = 0, angularDrag = 0.05f;
-    bool useGravity = true, isKinematic = false;
-    uint8_t interpolate = 0;
-    bool freezeRotation = false;
-    int32_t constraints = 0;
-    int32_t collisionDetection = 0;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(mass, "m_Mass");
-        transfer.Transfer(drag, "m_Drag");
-        transfer.Transfer(angularDrag, "m_AngularDrag");
-        transfer.Transfer(useGravity, "m_UseGravity");
-        transfer.Transfer(isKinematic, "m_IsKinematic");
-        transfer.Transfer(interpolate, "m_Interpolate");
-        transfer.Align();
-        if (version == 1)
-        {
-            transfer.Transfer(freezeRotation, "m_FreezeRotation");
-            transfer.Align();
-        }
-        else
-        {
-            transfer.Transfer(constraints, "m_Constraints");
-        }
-        transfer.Transfer(collisionDetection, "m_CollisionDetection");
-    }
-};
-
 Kolvi::GameObject& MakeChild(const char* name, std::initializer_list<const char*> components, Kolvi::GameObject& parent)
 {
     Kolvi::GameObject& child = CreateGameObject(name, components);
@@ -284,8 +246,8 @@ TEST_F(RigidbodyTest, ANonFiniteForceIsRefusedOnceAndTheVelocityStays)
 
 namespace
 {
-// A body with a unit box raised by its centre and a child capsule lying along x at the body's
-// origin (the kit's centre of mass, so the capsule lies still where it lands), dropped from 3 onto
+// A body with a unit box at its origin and a child capsule lying along x on top of it (the centre of
+// mass between them, above the box's face, so the body lands and stays upright), dropped from 3 onto
 // a static floor whose top is at 0; the body's height after each step.
 std::vector<float> DropAndRest(int steps)
 {
@@ -294,15 +256,15 @@ std::vector<float> DropAndRest(int steps)
     floor.QueryTransform()->SetPosition(Vector3f(0, -0.5f, 0));
     Kolvi::GameObject& crate = CreateGameObject("Crate", {"Transform"});
     crate.QueryTransform()->SetPosition(Vector3f(0, 3, 0));
-    Kolvi::GameObject& leg = MakeChild("Leg", {"Transform", "CapsuleCollider"}, crate);
-    CapsuleCollider& capsule = *leg.QueryComponent<CapsuleCollider>();
+    Kolvi::GameObject& handle = MakeChild("Handle", {"Transform", "CapsuleCollider"}, crate);
+    handle.QueryTransform()->SetLocalPosition(Vector3f(0, 0.75f, 0));
+    CapsuleCollider& capsule = *handle.QueryComponent<CapsuleCollider>();
     capsule.SetDirection(0);
     capsule.SetRadius(0.25f);
     capsule.SetHeight(2.0f);
     capsule.RecreateShape();
     std::string error;
     BoxCollider& box = *static_cast<BoxCollider*>(ProduceAndAttachComponent(crate, BoxCollider::kClassID, error));
-    box.SetCenter(Vector3f(0, 0.75f, 0));
     Rigidbody& body = *static_cast<Rigidbody*>(ProduceAndAttachComponent(crate, Rigidbody::kClassID, error));
     EXPECT_EQ(box.GetRigidbody(), &body);
     EXPECT_EQ(capsule.GetRigidbody(), &body);
@@ -321,8 +283,8 @@ std::vector<float> DropAndRest(int steps)
 TEST_F(RigidbodyTest, AStoredBodyWithABoxAndAChildCapsuleFallsAndRestsOnAStaticBoxTheSameEachRun)
 {
     const std::vector<float> first = DropAndRest(200);
-    // The capsule's underside, its radius below the body's origin, rests on the floor's top at 0.
-    EXPECT_NEAR(first.back(), 0.25f, 0.02f);
+    // The box's underside, half its size below the body's origin, rests on the floor's top at 0.
+    EXPECT_NEAR(first.back(), 0.5f, 0.02f);
     const std::vector<float> second = DropAndRest(200);
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
@@ -394,4 +356,72 @@ TEST_F(RigidbodyTest, ACentreChangeReposesTheShapeOnItsBodyAndTurningTheBodyKeep
     EXPECT_NEAR(ShapeOf(box).getLocalPose().p.y, 0.5f, 1e-6f);
     EXPECT_NEAR(ShapeOf(box).getLocalPose().q.w, 1.0f, 1e-6f);
     EXPECT_NEAR(body.GetRotation().y, AxisAngleToQuaternion(Vector3f::yAxis, 1.0f).y, 1e-6f);
+}
+
+TEST_F(RigidbodyTest, TheCentreOfMassFollowsTheShapesByVolumeUntilItIsSet)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    TransformOf(*gameObject.QueryComponent<Rigidbody>()).SetPosition(Vector3f(0, 10, 0));
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    gameObject.QueryComponent<BoxCollider>()->SetCenter(Vector3f(0, 0, 1));
+    EXPECT_NEAR(Magnitude(body.GetCenterOfMass() - Vector3f(0, 0, 1)), 0.0f, 1e-6f);
+    EXPECT_NEAR(Magnitude(body.GetWorldCenterOfMass() - Vector3f(0, 10, 1)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Magnitude(body.GetPosition() - Vector3f(0, 10, 0)), 0.0f, 1e-5f) << "the body stays where it is";
+    // A child box of 8 times the volume at x = 3 pulls the centre eight ninths of the way.
+    Kolvi::GameObject& child = MakeChild("Block", {"Transform", "BoxCollider"}, gameObject);
+    child.QueryTransform()->SetLocalPosition(Vector3f(3, 0, 0));
+    child.QueryComponent<BoxCollider>()->SetSize(Vector3f(2, 2, 2));
+    EXPECT_NEAR(Magnitude(body.GetCenterOfMass() - Vector3f(3 * 8 / 9.0f, 0, 1 / 9.0f)), 0.0f, 1e-5f);
+    body.SetCenterOfMass(Vector3f(0, -1, 0));
+    EXPECT_FALSE(body.GetAutomaticCenterOfMass());
+    child.QueryComponent<BoxCollider>()->SetSize(Vector3f(4, 4, 4));
+    EXPECT_NEAR(Magnitude(body.GetCenterOfMass() - Vector3f(0, -1, 0)), 0.0f, 1e-6f) << "the shapes no longer move it";
+    EXPECT_NEAR(Magnitude(body.GetPosition() - Vector3f(0, 10, 0)), 0.0f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, AForceAtTheOriginOfABodyWhoseCentreIsElsewhereTurnsIt)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    body.AddForceAtPosition(Vector3f(0, 0, 1), Vector3f::zero, kScriptImpulse);
+    EXPECT_NEAR(Magnitude(body.GetAngularVelocity()), 0.0f, 1e-6f) << "pushed at its centre";
+    body.SetCenterOfMass(Vector3f(0, 1, 0));
+    body.AddForceAtPosition(Vector3f(0, 0, 1), Vector3f::zero, kScriptImpulse);
+    EXPECT_LT(body.GetAngularVelocity().x, -0.1f) << "a push below the centre tips it back";
+    StepKitScene();
+    EXPECT_NEAR(body.GetWorldCenterOfMass().z, body.GetVelocity().z * kTestStepLength, 1e-4f)
+        << "the kit moves the centre of mass at the body's velocity";
+}
+
+TEST_F(RigidbodyTest, FrozenPositionsHoldTheTransformsCoordinateAndFrozenRotationsLockTheirAxes)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "Rigidbody", "BoxCollider"});
+    Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+    // The transform stays at the origin while the body falls: no step writes poses back yet.
+    StepKitScene(10);
+    ASSERT_LT(body.GetPosition().y, -0.01f);
+    ASSERT_LT(body.GetVelocity().y, -0.1f);
+    body.SetConstraints(kFreezePositionX << 1);
+    EXPECT_NEAR(body.GetPosition().y, 0.0f, 1e-6f);
+    EXPECT_EQ(body.GetVelocity().y, 0.0f);
+    body.SetVelocity(Vector3f(1, 2, 3));
+    EXPECT_EQ(body.GetVelocity(), Vector3f(1, 0, 3)) << "a frozen component is zeroed";
+
+    body.SetConstraints(kFreezeRotations & ~(kFreezeRotationX << 1));
+    const Vector3f inertia = body.GetInertiaTensor();
+    EXPECT_EQ(inertia.x, 0.0f);
+    EXPECT_NEAR(inertia.y, 1.0f / 6.0f, 1e-5f);
+    EXPECT_EQ(inertia.z, 0.0f);
+    EXPECT_TRUE(body.GetAutomaticInertia()) << "the kit's inertia, not the body's setting";
+    body.SetAngularVelocity(Vector3f(1, 1, 1));
+    EXPECT_EQ(body.GetAngularVelocity(), Vector3f(0, 1, 0));
+    body.AddTorque(Vector3f(5, 0, 5), kScriptImpulse);
+    StepKitScene();
+    EXPECT_EQ(body.GetAngularVelocity().x, 0.0f) << "a locked axis does not turn";
+    EXPECT_EQ(body.GetAngularVelocity().z, 0.0f);
+
+    body.SetConstraints(0);
+    EXPECT_NEAR(body.GetInertiaTensor().x, 1.0f / 6.0f, 1e-5f) << "unfrozen, the shapes give the inertia again";
+    EXPECT_FALSE(body.IsSleeping());
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Host/PhysicsKit/Shape.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Renderers/RendererAABB.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
@@ -18,6 +20,20 @@ void SphereCollider::Reset()
     Super::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f::zero;
+}
+
+void SphereCollider::ResetHook()
+{
+    AABB bounds;
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && CalculateRendererAABB(*gameObject, bounds))
+    {
+        SetRadius(std::max({bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z}));
+        SetCenter(bounds.m_Center);
+        return;
+    }
+    SetRadius(0.5f);
+    SetCenter(Vector3f::zero);
 }
 
 template <class TransferFunction>

@@ -14,6 +14,9 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // The renderer's box of the game object: its largest extent the radius, its centre; else
+    // radius 0.5 at the origin.
+    void ResetHook() override;
 
     const Vector3f& GetCenter() const { return m_Center; }
     // With a shape, the pose follows.

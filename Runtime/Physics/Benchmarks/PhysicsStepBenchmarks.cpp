@@ -1,7 +1,10 @@
-// 1,000 boxes falling into a pile for 300 steps of 0.02 s: through the physics layer (the kit's
+// 1,000 boxes falling into a pile for 300 steps of 0.02 s. Through the physics layer (the kit's
 // scene, stepped as one job through the dispatcher with a completion task, its reports diffed and
 // fetched) beside the same boxes in a Bullet world stepped directly, each with a box shape of its
-// own as each kit shape has. Setting up and tearing down the boxes is not timed.
+// own as each kit shape has. And as game objects with a rigid body and a box collider stepped
+// through the physics manager's fixed step (every awake body's pose written to its transform)
+// beside the Bullet world stepped by a plain loop that copies each body's pose into a transform of
+// its own. Setting up and tearing down the boxes is not timed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,17 +19,18 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "Host/PhysicsKit/RigidActor.h"
-#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CompletionTask.h"
-#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Physics/PhysicsTestSupport.h"
 
 namespace
 {
 constexpr int kBoxCount = 1000;
 constexpr int kStepCount = 300;
-constexpr float kStepLength = 0.02f;
+constexpr float kStepLength = kTestStepLength;
 
 // Ten layers of 10 x 10 boxes, a little apart, above a floor at y = 0.
 btVector3 BoxStart(int index)
@@ -35,23 +39,48 @@ btVector3 BoxStart(int index)
     return btVector3(1.05f * float(column) + 0.01f * float(layer), 1.0f + 1.1f * float(layer), 1.05f * float(row));
 }
 
-// The kit started as the engine starts it, on a job queue, for the whole program.
-struct PhysicsLayer
+// The pile in a Bullet world of its own: a static floor and the boxes, each with its own shape.
+// Created while the kit lives, Bullet's blocks come from the same allocator as the layer's.
+struct BarePile
 {
-    PhysicsLayer() { CreateJobQueue("Benchmark Jobs", "Benchmark Worker"); }
-    ~PhysicsLayer() { DestroyJobQueue(); }
-    ObjectModelEnvironment environment{&RegisterPhysicsManagerClasses};
+    BarePile()
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(5, -0.5f, 5)));
+        world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        for (int index = 0; index < kBoxCount; ++index)
+        {
+            shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+            btVector3 inertia;
+            shapes.back()->calculateLocalInertia(1.0f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
+            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BoxStart(index));
+            boxes.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(boxes.back().get());
+        }
+    }
+    ~BarePile()
+    {
+        for (auto& box : boxes)
+            world.removeRigidBody(box.get());
+        world.removeCollisionObject(&floor);
+    }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape floorShape{btVector3(50, 0.5f, 50)};
+    btCollisionObject floor;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
 };
-
-PhysicsLayer& GetLayer()
-{
-    static PhysicsLayer layer;
-    return layer;
-}
 
 void BM_PileThroughTheLayer(benchmark::State& state)
 {
-    GetLayer();
+    GetPhysicsBenchmarkEngine();
     physicskit::Physics& physics = *GetKitPhysics();
     physicskit::Scene& scene = *GetKitScene();
     physicskit::Material& material = *GetDefaultKitMaterial();
@@ -85,45 +114,78 @@ void BM_PileThroughTheLayer(benchmark::State& state)
 
 void BM_PileInBareBullet(benchmark::State& state)
 {
-    // Created while the kit lives, Bullet's blocks come from the same allocator as the layer's.
-    GetLayer();
+    GetPhysicsBenchmarkEngine();
     for (auto _ : state)
     {
         state.PauseTiming();
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity(btVector3(0, -9.81f, 0));
-        btBoxShape floorShape(btVector3(50, 0.5f, 50));
-        btCollisionObject floor;
-        floor.setCollisionShape(&floorShape);
-        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(5, -0.5f, 5)));
-        world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        std::vector<std::unique_ptr<btBoxShape>> shapes;
-        std::vector<std::unique_ptr<btRigidBody>> boxes;
+        auto pile = std::make_unique<BarePile>();
+        state.ResumeTiming();
+        for (int step = 0; step < kStepCount; ++step)
+            pile->world.stepSimulation(kStepLength, 0);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(pile->boxes.back()->getWorldTransform());
+        pile.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PileThroughTheFixedStep(benchmark::State& state)
+{
+    PhysicsManager& manager = *GetPhysicsBenchmarkEngine().manager;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Kolvi::GameObject& floor = CreateGameObject("Floor", {"Transform", "BoxCollider"});
+        floor.QueryComponent<BoxCollider>()->SetSize(Vector3f(100, 1, 100));
+        floor.QueryTransform()->SetPosition(Vector3f(5, -0.5f, 5));
+        std::vector<Kolvi::GameObject*> boxes;
         for (int index = 0; index < kBoxCount; ++index)
         {
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
-            btVector3 inertia;
-            shapes.back()->calculateLocalInertia(1.0f, inertia);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
-            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BoxStart(index));
-            boxes.push_back(std::make_unique<btRigidBody>(info));
-            world.addRigidBody(boxes.back().get());
+            Kolvi::GameObject& box = CreateGameObject("Box", {"Transform", "BoxCollider", "Rigidbody"});
+            const btVector3 start = BoxStart(index);
+            box.QueryTransform()->SetPosition(Vector3f(start.x(), start.y(), start.z()));
+            boxes.push_back(&box);
         }
         state.ResumeTiming();
         for (int step = 0; step < kStepCount; ++step)
-            world.stepSimulation(kStepLength, 0);
+            manager.FixedUpdate();
         state.PauseTiming();
-        benchmark::DoNotOptimize(boxes.back()->getWorldTransform());
-        for (auto& box : boxes)
-            world.removeRigidBody(box.get());
-        world.removeCollisionObject(&floor);
-        boxes.clear();
-        shapes.clear();
+        benchmark::DoNotOptimize(boxes.back()->QueryTransform()->GetPosition());
+        for (Kolvi::GameObject* box : boxes)
+            DestroyGameObjectHierarchy(*box);
+        DestroyGameObjectHierarchy(floor);
+        state.ResumeTiming();
+    }
+}
+
+void BM_PileInBareBulletCopiedToTransforms(benchmark::State& state)
+{
+    GetPhysicsBenchmarkEngine();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto pile = std::make_unique<BarePile>();
+        std::vector<Kolvi::GameObject*> shown;
+        for (int index = 0; index < kBoxCount; ++index)
+            shown.push_back(&CreateGameObject("Box", {"Transform"}));
+        state.ResumeTiming();
+        for (int step = 0; step < kStepCount; ++step)
+        {
+            pile->world.stepSimulation(kStepLength, 0);
+            for (int index = 0; index < kBoxCount; ++index)
+            {
+                const btTransform& pose = pile->boxes[size_t(index)]->getWorldTransform();
+                const btVector3& p = pose.getOrigin();
+                const btQuaternion q = pose.getRotation();
+                shown[size_t(index)]->QueryTransform()->SetPositionAndRotation(Vector3f(p.x(), p.y(), p.z()),
+                                                                               Quaternionf(q.x(), q.y(), q.z(), q.w()));
+            }
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(shown.back()->QueryTransform()->GetPosition());
+        for (Kolvi::GameObject* box : shown)
+            DestroyGameObjectHierarchy(*box);
+        pile.reset();
         state.ResumeTiming();
     }
 }
@@ -131,3 +193,5 @@ void BM_PileInBareBullet(benchmark::State& state)
 
 BENCHMARK(BM_PileThroughTheLayer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PileInBareBullet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PileThroughTheFixedStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PileInBareBulletCopiedToTransforms)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -22,37 +22,12 @@
 #include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
-#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
 constexpr int kBodyCount = 1000;
-
-void RegisterBenchmarkClasses(ClassRegistry& registry)
-{
-    RegisterPhysicsManagerClasses(registry);
-    RegisterPhysicsClasses(registry);
-}
-
-// The object model with the kit started, and a physics manager in slot 9, for the whole program.
-struct PhysicsComponents
-{
-    PhysicsComponents()
-    {
-        manager = CreateObject<PhysicsManager>(kMemBaseObject);
-        SetManagerAt(kPhysicsManagerSlot, manager);
-    }
-    ~PhysicsComponents() { Object::DestroySingle(manager); }
-    ObjectModelEnvironment environment{&RegisterBenchmarkClasses};
-    PhysicsManager* manager = nullptr;
-};
-
-PhysicsComponents& GetComponents()
-{
-    static PhysicsComponents components;
-    return components;
-}
 
 Vector3f BodyStart(int index)
 {
@@ -61,7 +36,7 @@ Vector3f BodyStart(int index)
 
 void BM_BodiesThroughTheComponents(benchmark::State& state)
 {
-    GetComponents();
+    GetPhysicsBenchmarkEngine();
     std::vector<Kolvi::GameObject*> bodies;
     bodies.reserve(kBodyCount);
     for (auto _ : state)
@@ -83,7 +58,7 @@ void BM_BodiesThroughTheComponents(benchmark::State& state)
 void BM_BodiesInBareBullet(benchmark::State& state)
 {
     // Created while the kit lives, Bullet's blocks come from the same allocator as the layer's.
-    GetComponents();
+    GetPhysicsBenchmarkEngine();
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -117,7 +92,7 @@ void BM_BodiesInBareBullet(benchmark::State& state)
 
 void BM_AddForceOnAnAwakeBody(benchmark::State& state)
 {
-    GetComponents();
+    GetPhysicsBenchmarkEngine();
     Kolvi::GameObject& gameObject = CreateGameObject("Body", {"Transform", "BoxCollider", "Rigidbody"});
     Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
     const int64_t allocationsBefore = GetKitAllocator().GetAllocationCount();

@@ -1,0 +1,148 @@
+// The physics manager's frame work: the fixed step with its write-back in depth order, the
+// interpolation between fixed steps and the reset of interpolated transforms before the next.
+// Main thread; the kit steps on the job workers between the simulate call and the fetch.
+#include <algorithm>
+#include <cmath>
+
+#include "Host/PhysicsKit/RigidActor.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Physics/KitConversions.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/Time/TimeManager.h"
+
+namespace
+{
+// Bit 5 of a game object's supported messages: a component handles "OnDidVelocityChange".
+constexpr uint32_t kMaskHandlesVelocityChange = 1u << 5;
+// An extrapolated turn below this angular speed keeps the rotation.
+constexpr float kLeastAngularSpeed = 1e-5f;
+// Interpolation modes of a body.
+constexpr uint8_t kInterpolate = 1;
+constexpr uint8_t kExtrapolate = 2;
+
+Transform* TransformOf(const Rigidbody& body)
+{
+    const Kolvi::GameObject* gameObject = body.GetGameObjectPtr();
+    return gameObject ? gameObject->QueryTransform() : nullptr;
+}
+
+bool IsAwake(const Rigidbody& body)
+{
+    return body.GetActor() && !body.GetActor()->isSleeping();
+}
+
+void WriteBack(Rigidbody& body)
+{
+    if (!IsAwake(body))
+        return;
+    if (body.GetConstraints() != 0)
+        body.ApplyConstraints();
+    Transform* transform = TransformOf(body);
+    if (body.IsPoseDrivenByTransform() || !transform)
+        return;
+    transform->SetPositionAndRotation(body.GetPosition(), body.GetRotation());
+    Kolvi::GameObject& gameObject = body.GetGameObject();
+    if (gameObject.GetSupportedMessages() & kMaskHandlesVelocityChange)
+    {
+        Vector3f velocity = body.GetVelocity();
+        MessageData data;
+        data.type = kMessageParameterVelocityChange;
+        data.value.pointer = &velocity;
+        gameObject.SendMessageAny(kOnDidVelocityChange, data);
+    }
+}
+
+// The turn of an angular velocity over the time, as a rotation; none below the least speed.
+Quaternionf TurnOver(const Vector3f& angularVelocity, float seconds)
+{
+    const float speed = Magnitude(angularVelocity);
+    if (!(speed > kLeastAngularSpeed))
+        return Quaternionf::identity;
+    const float half = seconds * speed * 0.5f;
+    const float s = std::sin(half) / speed;
+    return NormalizeSafe(Quaternionf(angularVelocity.x * s, angularVelocity.y * s, angularVelocity.z * s, std::cos(half)));
+}
+} // namespace
+
+void PhysicsManager::FixedUpdate()
+{
+    physicskit::Scene* scene = GetKitScene();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (!scene || !time)
+        return;
+    const float step = time->GetFixedDeltaTime();
+    for (ListNode<InterpolationNode>* node = m_InterpolatedBodies.GetNext(); node != &m_InterpolatedBodies;
+         node = node->GetNext())
+    {
+        InterpolationNode& record = *node->GetOwner();
+        record.skip = 0;
+        if (record.body->GetInterpolation() == kInterpolate)
+        {
+            record.previousPosition = record.body->GetPosition();
+            record.previousRotation = record.body->GetRotation();
+        }
+    }
+    // The manager of slot 9 hears what the step reports, on this thread inside the fetch.
+    scene->setSimulationEventCallback(&m_Reports);
+    CompletionTask completion;
+    completion.SimulateAndFetch(*scene, step);
+    m_SimulatedTime += step;
+    SetTransformMessagesEnabled(false);
+    // The depth lists in order: a parent body's transform moves before its children's are set.
+    for (ListNode<Rigidbody>& head : m_DepthLists)
+        for (ListNode<Rigidbody>* node = head.GetNext(); node != &head;)
+        {
+            // A handler of the velocity message may take the body out of its list.
+            ListNode<Rigidbody>* next = node->GetNext();
+            WriteBack(*node->GetOwner());
+            node = next;
+        }
+    SetTransformMessagesEnabled(true);
+    m_Reports.ProcessReports();
+    m_Reports.EraseRemovedTriggerPairs();
+}
+
+void PhysicsManager::ResetInterpolatedTransforms()
+{
+    for (ListNode<InterpolationNode>* node = m_InterpolatedBodies.GetNext(); node != &m_InterpolatedBodies;
+         node = node->GetNext())
+    {
+        const Rigidbody& body = *node->GetOwner()->body;
+        if (Transform* transform = TransformOf(body); transform && IsAwake(body))
+            transform->SetPositionAndRotationWithoutNotification(body.GetPosition(), body.GetRotation());
+    }
+}
+
+void PhysicsManager::Interpolate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (!m_InterpolatedBodies.IsLinked() || !time)
+        return;
+    SetTransformMessagesEnabled(false);
+    m_InterpolatingTransforms = true;
+    const float elapsed = float(time->GetCurTime()) - float(time->GetFixedTime().time);
+    const float step = time->GetFixedDeltaTime();
+    const float fraction = std::clamp(step > 0.0f ? elapsed / step : 1.0f, 0.0f, 1.0f);
+    for (ListNode<InterpolationNode>* node = m_InterpolatedBodies.GetNext(); node != &m_InterpolatedBodies;
+         node = node->GetNext())
+    {
+        const InterpolationNode& record = *node->GetOwner();
+        const Rigidbody& body = *record.body;
+        Transform* transform = TransformOf(body);
+        if (record.skip || !IsAwake(body) || !transform)
+            continue;
+        if (body.GetInterpolation() == kExtrapolate)
+            transform->SetPositionAndRotation(body.GetPosition() + body.GetVelocity() * elapsed,
+                                              TurnOver(body.GetAngularVelocity(), elapsed) * body.GetRotation());
+        else if (body.GetInterpolation() == kInterpolate)
+            transform->SetPositionAndRotation(body.GetPosition() * fraction + record.previousPosition * (1.0f - fraction),
+                                              SlerpQuaternion(record.previousRotation, body.GetRotation(), fraction));
+    }
+    SetTransformMessagesEnabled(true);
+    m_InterpolatingTransforms = false;
+}

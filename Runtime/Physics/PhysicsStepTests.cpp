@@ -1,0 +1,244 @@
+// The fixed step's write-back in depth order with its exceptions (sleeping bodies, bodies their
+// transforms drive, frozen axes), the simulated time, the interpolation and extrapolation between
+// fixed steps and the reset before the next, driven as the player loop drives them.
+#include <cmath>
+
+#include "Host/PhysicsKit/RigidActor.h"
+#include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Serialize/Managers/ManagersTestSupport.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+constexpr float kStep = 0.02f;
+
+// A time manager with the fixed step 0.02 on a fake clock, in its slot.
+class PhysicsStepTest : public PhysicsComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsComponentTest::SetUp();
+        m_Time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->SetFixedDeltaTime(kStep);
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(m_Time);
+        PhysicsComponentTest::TearDown();
+    }
+    // One frame as the player loop runs it: the clock moves, the fixed steps due run through the
+    // installed hooks (the first one resetting the interpolated transforms), then the interpolation.
+    void Frame(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        m_Time->Update();
+        bool first = true;
+        while (m_Time->StepFixedTime())
+        {
+            if (first)
+                GetPlayerLoopHooks().PhysicsRestoreTransforms();
+            first = false;
+            GetPlayerLoopHooks().PhysicsFixedUpdate();
+        }
+        GetPlayerLoopHooks().PhysicsInterpolation();
+    }
+    Rigidbody& MakeBody(const char* name, uint8_t interpolate = 0)
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", "BoxCollider", "Rigidbody"});
+        Rigidbody& body = *gameObject.QueryComponent<Rigidbody>();
+        if (interpolate != 0)
+        {
+            StoredBody stored;
+            stored.gameObject = &gameObject;
+            stored.interpolate = interpolate;
+            ReadCheckedFromStoredLayout(body, stored);
+            body.AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        return body;
+    }
+
+    FakeClock m_Clock{10.0};
+    FakeMachineClock m_MachineClock{m_Clock};
+    TimeManager* m_Time = nullptr;
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+} // namespace
+
+TEST_F(PhysicsStepTest, AChildBodyUnderAFallingParentBodyLandsAtItsOwnSimulatedPose)
+{
+    Kolvi::GameObject& parentObject = CreateGameObject("Parent", {"Transform", "BoxCollider"});
+    parentObject.QueryTransform()->SetPosition(Vector3f(0, 10, 0));
+    Kolvi::GameObject& childObject = CreateGameObject("Child", {"Transform", "BoxCollider"});
+    childObject.QueryTransform()->SetParent(parentObject.QueryTransform(), kLocalPositionStays);
+    childObject.QueryTransform()->SetLocalPosition(Vector3f(3, 0, 0));
+    // The child's body first: the depth lists, not the order of making, put the parent first.
+    std::string error;
+    Rigidbody& child = *static_cast<Rigidbody*>(ProduceAndAttachComponent(childObject, Rigidbody::kClassID, error));
+    Rigidbody& parent = *static_cast<Rigidbody*>(ProduceAndAttachComponent(parentObject, Rigidbody::kClassID, error));
+    ASSERT_EQ(m_Manager->GetRigidbodyDepthList(1).GetNext()->GetOwner(), &child);
+    child.SetVelocity(Vector3f(0, 5, 0));
+    Frame(0);
+    EXPECT_NEAR(m_Manager->GetSimulatedTime(), kStep, 1e-9);
+    ASSERT_LT(parent.GetPosition().y, 10.0f);
+    ExpectNear(TransformOf(parent).GetPosition(), parent.GetPosition());
+    ExpectNear(TransformOf(child).GetPosition(), child.GetPosition());
+    EXPECT_GT(TransformOf(child).GetPosition().y, 10.0f) << "its own rise, not its parent's fall";
+    Frame(0.01);
+    EXPECT_NEAR(m_Manager->GetSimulatedTime(), 2 * kStep, 1e-9);
+}
+
+TEST_F(PhysicsStepTest, ASleepingBodyAndOneItsTransformDrivesAreNotWrittenBack)
+{
+    Rigidbody& sleeper = MakeBody("Sleeper");
+    sleeper.GetActor()->setGlobalPose({{4, 4, 4}, {}}, false);
+    sleeper.GetActor()->putToSleep();
+    Rigidbody& driven = MakeBody("Driven");
+    driven.SetIsKinematic(true);
+    TransformOf(driven).SetPosition(Vector3f(5, 0, 0));
+    ASSERT_TRUE(driven.IsPoseDrivenByTransform());
+    driven.GetActor()->setKinematicTarget({{7, 0, 0}, {}});
+    Frame(0);
+    EXPECT_EQ(TransformOf(sleeper).GetPosition(), Vector3f::zero);
+    EXPECT_NEAR(driven.GetPosition().x, 7.0f, 1e-5f);
+    EXPECT_EQ(TransformOf(driven).GetPosition(), Vector3f(5, 0, 0)) << "the script's move stays";
+}
+
+TEST_F(PhysicsStepTest, AFrozenPositionAxisKeepsItsTransformsCoordinateThroughTheStep)
+{
+    Rigidbody& body = MakeBody("Body");
+    body.SetConstraints(kFreezePositionX);
+    body.AddForce(Vector3f(5, 0, 0), kScriptImpulse);
+    ASSERT_GT(body.GetVelocity().x, 1.0f) << "a force is not a set velocity";
+    Frame(0);
+    EXPECT_EQ(TransformOf(body).GetPosition().x, 0.0f);
+    EXPECT_EQ(body.GetVelocity().x, 0.0f);
+    EXPECT_LT(TransformOf(body).GetPosition().y, 0.0f) << "the other axes fall";
+}
+
+TEST_F(PhysicsStepTest, AnInterpolatingBodyIsShownBetweenItsLastTwoStepsByTheTimeSinceTheLast)
+{
+    Rigidbody& body = MakeBody("Body", 1);
+    body.SetAngularVelocity(Vector3f(0, 3, 0));
+    Frame(0);
+    Frame(0.01);
+    // The second frame ran the step at 0.02; the third, at 0.03, runs none: halfway.
+    const InterpolationNode& node = *body.GetInterpolationNode();
+    const Vector3f before = node.previousPosition, after = body.GetPosition();
+    ASSERT_LT(after.y, before.y);
+    Frame(0.01);
+    ExpectNear(TransformOf(body).GetPosition(), (before + after) * 0.5f);
+    const Quaternionf halfway = SlerpQuaternion(node.previousRotation, body.GetRotation(), 0.5f);
+    EXPECT_NEAR(std::fabs(Dot(TransformOf(body).GetRotation(), halfway)), 1.0f, 1e-6f);
+
+    // Before the next step the transform gets the real pose back.
+    GetPlayerLoopHooks().PhysicsRestoreTransforms();
+    ExpectNear(TransformOf(body).GetPosition(), body.GetPosition());
+    EXPECT_EQ(body.GetPosition(), after) << "the reset does not reach the body";
+
+    // A body teleported since the step keeps its transform until the next step.
+    Frame(0.001);
+    const Vector3f shown = TransformOf(body).GetPosition();
+    body.SetPosition(Vector3f(9, 9, 9));
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    EXPECT_EQ(TransformOf(body).GetPosition(), shown);
+    Frame(0.01);
+    EXPECT_EQ(node.skip, 0);
+    EXPECT_GT(TransformOf(body).GetPosition().x, 8.0f) << "interpolated again after the step";
+}
+
+TEST_F(PhysicsStepTest, AKinematicChildOfAnInterpolatingBodyKeepsTheSimulatedPoseNotTheShownOne)
+{
+    Rigidbody& parent = MakeBody("Parent", 1);
+    Rigidbody& child = MakeBody("Child");
+    child.SetIsKinematic(true);
+    TransformOf(child).SetParent(&TransformOf(parent), kLocalPositionStays);
+    TransformOf(child).SetLocalPosition(Vector3f(3, 0, 0));
+    Frame(0);
+    Frame(0.01);
+    // No step in this frame: the parent is shown between its last two poses.
+    Frame(0.01);
+    const Vector3f held = parent.GetPosition() + Vector3f(3, 0, 0);
+    ASSERT_GT(std::fabs(TransformOf(child).GetPosition().y - held.y), 1e-4f) << "the child is shown moved";
+    ExpectNear(child.GetPosition(), held);
+}
+
+TEST_F(PhysicsStepTest, AnExtrapolatingBodyMovesOnByItsVelocitiesAndASlowSpinKeepsItsRotation)
+{
+    Rigidbody& body = MakeBody("Body", 2);
+    body.SetUseGravity(false);
+    body.SetVelocity(Vector3f(1, 0, 0));
+    body.SetAngularVelocity(Vector3f(0, 1e-6f, 0));
+    Frame(0);
+    Frame(0.01);
+    Frame(0.01);
+    ExpectNear(TransformOf(body).GetPosition(), body.GetPosition() + Vector3f(0.01f, 0, 0));
+    EXPECT_NEAR(std::fabs(Dot(TransformOf(body).GetRotation(), body.GetRotation())), 1.0f, 1e-7f);
+    body.SetAngularVelocity(Vector3f(0, 2, 0));
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f::yAxis, 2 * 0.01f) * body.GetRotation();
+    EXPECT_NEAR(std::fabs(Dot(TransformOf(body).GetRotation(), turned)), 1.0f, 1e-6f);
+}
+
+TEST_F(PhysicsStepTest, ANaNGravityFromTheSettingsIsRefusedByTheKitOnceAndTheOldGravityActs)
+{
+    const physicskit::Vec3 before = GetKitScene()->getGravity();
+    Rigidbody& body = MakeBody("Ball");
+    LogCapture capture;
+    m_Manager->SetGravity(Vector3f(0, std::nanf(""), 0));
+    ASSERT_EQ(capture.GetMessages().size(), 1u);
+    EXPECT_NE(capture.GetMessages()[0].message.find("Scene::setGravity: the gravity is not valid."), std::string::npos);
+    EXPECT_EQ(GetKitScene()->getGravity(), before);
+    Frame(0);
+    EXPECT_LT(TransformOf(body).GetPosition().y, 0.0f) << "it falls by the old gravity";
+}
+
+TEST_F(PhysicsStepTest, AScriptsNaNPoseOrVelocityIsRefusedAndNoTransformIsWrittenANaN)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        void (*apply)(Rigidbody&, float);
+    };
+    const Case cases[] = {
+        {"position", [](Rigidbody& body, float bad) { body.SetPosition(Vector3f(bad, 0, 0)); }},
+        {"rotation", [](Rigidbody& body, float bad) { body.SetRotation(Quaternionf(bad, 0, 0, 1)); }},
+        {"velocity", [](Rigidbody& body, float bad) { body.SetVelocity(Vector3f(0, bad, 0)); }},
+        {"angular velocity", [](Rigidbody& body, float bad) { body.SetAngularVelocity(Vector3f(bad, 0, 0)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Interpolating, so the frames between steps write its transform too.
+        Rigidbody& body = MakeBody(c.what, 1);
+        LogCapture capture;
+        c.apply(body, nan);
+        EXPECT_EQ(capture.GetMessages().size(), 1u) << "the kit's one report";
+        for (double frame : {0.0, 0.01, 0.02})
+        {
+            Frame(frame);
+            const Transform& transform = TransformOf(body);
+            const Vector3f position = transform.GetPosition();
+            const Quaternionf rotation = transform.GetRotation();
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+            EXPECT_TRUE(std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+                        std::isfinite(rotation.w));
+        }
+        DestroyRootHierarchies();
+    }
+}

@@ -1,0 +1,228 @@
+// 2D physics beside the library stepped directly, counting heap allocations:
+// - 1,000 dynamic boxes falling into a pile on a static ground for 600 fixed steps, through the
+//   manager (the world's step, the pose write-back into 1,000 transforms, the contact report)
+//   beside the same bodies in a second world stepped directly with the same iterations;
+// - 10,000 rays over 2,000 colliders through the manager's ray query beside the library's ray
+//   cast with a closest-hit callback.
+// Setting up and tearing down the scene is not timed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsWorld2D.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+constexpr int32_t kBoxCount = 1000;
+constexpr int32_t kStepCount = 600;
+constexpr int32_t kWarmUpSteps = 300;
+constexpr float kStepLength = 0.02f;
+constexpr int32_t kColliderCount = 2000;
+constexpr int32_t kRayCount = 10000;
+
+// Ten layers of 10 x 10 boxes a little apart above a ground at y = 0.
+b2Vec2 BoxStart(int32_t index)
+{
+    const int32_t layer = index / 100, column = index % 100;
+    return b2Vec2(1.05f * float(column) - 52.0f + 0.01f * float(layer), 1.0f + 1.1f * float(layer));
+}
+
+// The module and the object model as the engine starts them, with the settings in slot 16.
+struct Physics2DLayer
+{
+    Physics2DLayer()
+    {
+        InitializePhysics2DModule();
+        environment = std::make_unique<ObjectModelEnvironment>(&RegisterPhysics2DClasses);
+        settings = CreateObject<Physics2DSettings>(kMemManager);
+        settings->Reset();
+        SetManagerAt(kPhysics2DSettingsSlot, settings);
+    }
+    std::unique_ptr<ObjectModelEnvironment> environment;
+    Physics2DSettings* settings = nullptr;
+};
+
+Physics2DLayer& GetLayer()
+{
+    static Physics2DLayer layer;
+    return layer;
+}
+
+Kolvi::GameObject& MakeBox(const char* name, const b2Vec2& position, const Vector2f& size, bool dynamic)
+{
+    Kolvi::GameObject& object = dynamic ? CreateGameObject(name, {"Transform", "Rigidbody2D", "BoxCollider2D"})
+                                        : CreateGameObject(name, {"Transform", "BoxCollider2D"});
+    object.QueryTransform()->SetPosition(Vector3f(position.x, position.y, 0.0f));
+    BoxCollider2D& box = *object.QueryComponent<BoxCollider2D>();
+    box.SetSize(size);
+    box.Recreate(true, nullptr);
+    return object;
+}
+
+void SetStepCounters(benchmark::State& state, uint64_t allocations, int64_t steps)
+{
+    state.counters["allocations_per_step"] =
+        benchmark::Counter(double(allocations) / double(steps * int64_t(state.iterations())));
+}
+
+void BM_PileThroughTheManager(benchmark::State& state)
+{
+    GetLayer();
+    uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<Kolvi::GameObject*> objects;
+        objects.push_back(&MakeBox("Ground", b2Vec2(0.0f, -0.5f), Vector2f(120.0f, 1.0f), false));
+        for (int32_t i = 0; i < kBoxCount; ++i)
+            objects.push_back(&MakeBox("Box", BoxStart(i), Vector2f(1.0f, 1.0f), true));
+        state.ResumeTiming();
+        Physics2DManager& manager = *GetPhysics2DManager();
+        for (int32_t step = 0; step < kWarmUpSteps; ++step)
+            manager.Step(kStepLength);
+        const uint64_t before = GetHeapAllocationCount();
+        for (int32_t step = kWarmUpSteps; step < kStepCount; ++step)
+            manager.Step(kStepLength);
+        allocations += GetHeapAllocationCount() - before;
+        state.PauseTiming();
+        for (Kolvi::GameObject* object : objects)
+            DestroyGameObjectHierarchy(*object);
+        state.ResumeTiming();
+    }
+    SetStepCounters(state, allocations, kStepCount - kWarmUpSteps);
+}
+
+void BM_PileInALibraryWorld(benchmark::State& state)
+{
+    GetLayer();
+    uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
+        b2BodyDef groundDef;
+        b2Body* ground = world->CreateBody(&groundDef);
+        b2PolygonShape groundShape;
+        groundShape.SetAsBox(60.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
+        // The colliders' defaults: friction 0.4, no bounce, density 1.
+        b2FixtureDef fixture;
+        fixture.friction = 0.4f;
+        fixture.shape = &groundShape;
+        ground->CreateFixture(&fixture);
+        b2PolygonShape boxShape;
+        boxShape.SetAsBox(0.5f, 0.5f);
+        boxShape.m_radius = 0.01f;
+        fixture.shape = &boxShape;
+        fixture.density = 1.0f;
+        for (int32_t i = 0; i < kBoxCount; ++i)
+        {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = BoxStart(i);
+            def.angularDamping = 0.05f;
+            world->CreateBody(&def)->CreateFixture(&fixture);
+        }
+        state.ResumeTiming();
+        for (int32_t step = 0; step < kWarmUpSteps; ++step)
+            world->Step(kStepLength, 8, 3);
+        const uint64_t before = GetHeapAllocationCount();
+        for (int32_t step = kWarmUpSteps; step < kStepCount; ++step)
+            world->Step(kStepLength, 8, 3);
+        allocations += GetHeapAllocationCount() - before;
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    SetStepCounters(state, allocations, kStepCount - kWarmUpSteps);
+}
+
+// 2,000 unit boxes on a 50 x 40 grid two units apart, and rays across it.
+b2Vec2 ColliderPosition(int32_t index)
+{
+    return b2Vec2(2.0f * float(index % 50), 2.0f * float(index / 50));
+}
+
+void RayFromIndex(int32_t index, b2Vec2& origin, b2Vec2& end)
+{
+    const float row = float(index % 40) * 2.0f + 0.25f;
+    origin.Set(-5.0f, row);
+    end.Set(105.0f, row + float(index % 7) * 0.5f);
+}
+
+void BM_RaysThroughTheManager(benchmark::State& state)
+{
+    GetLayer();
+    std::vector<Kolvi::GameObject*> objects;
+    for (int32_t i = 0; i < kColliderCount; ++i)
+        objects.push_back(&MakeBox("Target", ColliderPosition(i), Vector2f(1.0f, 1.0f), false));
+    Physics2DManager& manager = *GetPhysics2DManager();
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kRayCount; ++i)
+        {
+            b2Vec2 origin, end;
+            RayFromIndex(i, origin, end);
+            const b2Vec2 along = end - origin;
+            RaycastHit2D hit;
+            hits += manager.Raycast(Vector2f(origin.x, origin.y), Vector2f(along.x, along.y), 0xFFFFFFFFu, false,
+                                    &hit, 1, along.Length(), -INFINITY, INFINITY);
+        }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = benchmark::Counter(double(hits) / double(state.iterations()));
+    for (Kolvi::GameObject* object : objects)
+        DestroyGameObjectHierarchy(*object);
+}
+
+void BM_RaysInALibraryWorld(benchmark::State& state)
+{
+    GetLayer();
+    b2World world(b2Vec2(0.0f, -9.81f));
+    b2BodyDef def;
+    b2Body* ground = world.CreateBody(&def);
+    for (int32_t i = 0; i < kColliderCount; ++i)
+    {
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f, ColliderPosition(i), 0.0f);
+        box.m_radius = 0.01f;
+        ground->CreateFixture(&box, 0.0f);
+    }
+    struct Closest final : b2RayCastCallback
+    {
+        float ReportFixture(b2Fixture*, const b2Vec2&, const b2Vec2&, float fraction) override
+        {
+            hit = true;
+            return fraction;
+        }
+        bool hit = false;
+    };
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kRayCount; ++i)
+        {
+            b2Vec2 origin, end;
+            RayFromIndex(i, origin, end);
+            Closest closest;
+            world.RayCast(&closest, origin, end);
+            hits += closest.hit;
+        }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = benchmark::Counter(double(hits) / double(state.iterations()));
+}
+} // namespace
+
+BENCHMARK(BM_PileThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PileInALibraryWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaysThroughTheManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaysInALibraryWorld)->Unit(benchmark::kMillisecond);

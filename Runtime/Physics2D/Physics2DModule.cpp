@@ -1,0 +1,57 @@
+#include "Runtime/Physics2D/Physics2DModule.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+
+namespace
+{
+Physics2DManager* g_Manager = nullptr;
+} // namespace
+
+void RegisterPhysics2DClasses(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<Physics2DSettings>(registry, &Physics2DSettings::InitializeClass, nullptr,
+                                                &Physics2DSettings::CleanupClass);
+    RegisterClassCallbacksOf<Rigidbody2D>(registry, &Rigidbody2D::InitializeClass);
+    RegisterClassCallbacksOf<PhysicsMaterial2D>(registry);
+    RegisterClassCallbacksOf<Collider2D>(registry, &Collider2D::InitializeClass);
+    RegisterClassCallbacksOf<CircleCollider2D>(registry);
+    RegisterClassCallbacksOf<BoxCollider2D>(registry);
+    RegisterClassCallbacksOf<EdgeCollider2D>(registry, &EdgeCollider2D::InitializeClass);
+}
+
+void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)
+{
+    callbacks.initialize.Register(&InitializePhysics2DModule);
+    callbacks.cleanup.Register(&CleanupPhysics2DModule);
+}
+
+void InitializePhysics2DModule()
+{
+    if (g_Manager)
+        return;
+    g_Manager = KV_NEW(Physics2DManager, kMemPhysics2D);
+    SetIPhysics2D(g_Manager);
+}
+
+void CleanupPhysics2DModule()
+{
+    if (!g_Manager)
+        return;
+    SetIPhysics2D(nullptr);
+    KV_DELETE(g_Manager, kMemPhysics2D);
+    g_Manager = nullptr;
+}
+
+Physics2DManager* GetPhysics2DManager()
+{
+    return g_Manager;
+}
