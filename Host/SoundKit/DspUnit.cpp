@@ -33,6 +33,11 @@ Unit::Unit(MixLock& mixLock, UnitDescription description) : m_Lock(mixLock), m_D
 {
 }
 
+Unit::Unit(MixLock& mixLock, std::string name, std::unique_ptr<EffectUnit> effect)
+    : m_Lock(mixLock), m_Description{std::move(name)}, m_Effect(std::move(effect))
+{
+}
+
 Unit::~Unit()
 {
     MixGuard lock(m_Lock);
@@ -77,6 +82,24 @@ bool Unit::GetBypass() const
 {
     MixGuard lock(m_Lock);
     return m_Bypass;
+}
+
+Result Unit::SetParameter(int32_t index, float value)
+{
+    MixGuard lock(m_Lock);
+    return m_Effect ? m_Effect->SetParameter(index, value) : kErrUnsupported;
+}
+
+Result Unit::GetParameter(int32_t index, float& value) const
+{
+    MixGuard lock(m_Lock);
+    return m_Effect ? m_Effect->GetParameter(index, value) : kErrUnsupported;
+}
+
+int32_t Unit::GetNumParameters() const
+{
+    MixGuard lock(m_Lock);
+    return m_Effect ? m_Effect->GetNumParameters() : 0;
 }
 
 bool Unit::FeedsLocked(const Unit* target, int32_t depth) const
@@ -194,6 +217,12 @@ void Unit::Process(DspBlock& block, uint32_t frames, int32_t channels, int32_t d
     if (!m_Active)
     {
         std::fill_n(block.begin(), samples, 0.0f);
+        return;
+    }
+    if (m_Effect)
+    {
+        // Built-in effects run in place.
+        m_Effect->Process(block.data(), block.data(), frames, channels);
         return;
     }
     if (!m_Description.read)

@@ -1,6 +1,6 @@
 #pragma once
-// DSP units: a step of a channel group's sum. A custom unit's read callback turns an input block
-// into an output block; a bypassed unit copies its input, an inactive one gives silence. A unit
+// DSP units: a step of a channel group's sum. A custom unit's read callback, or a built-in
+// unit's effect (EffectUnit.h), turns an input block into an output block; a bypassed unit copies its input, an inactive one gives silence. A unit
 // may take further units as inputs, each through a connection with a mix level: their outputs,
 // run from silence, are added into what it reads. The head unit of a channel group carries the
 // group's connection to its parent. Settings are made on the main thread under the system's
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/SoundKit/EffectUnit.h"
 #include "Host/SoundKit/KitMemory.h"
 #include "Host/SoundKit/MixLock.h"
 #include "Host/SoundKit/SoundResult.h"
@@ -52,6 +53,8 @@ class Unit
 {
 public:
     Unit(MixLock& mixLock, UnitDescription description);
+    // A built-in unit: the effect processes its blocks.
+    Unit(MixLock& mixLock, std::string name, std::unique_ptr<EffectUnit> effect);
     ~Unit();
     Unit(const Unit&) = delete;
     Unit& operator=(const Unit&) = delete;
@@ -63,6 +66,10 @@ public:
     bool GetActive() const;
     Result SetBypass(bool bypass);
     bool GetBypass() const;
+    // A built-in unit's parameters (EffectUnit.h); a custom unit has none (kErrUnsupported).
+    Result SetParameter(int32_t index, float value);
+    Result GetParameter(int32_t index, float& value) const;
+    int32_t GetNumParameters() const;
 
     // The input's output is added into this unit's input at the connection's mix (1 at first).
     // A unit this one already feeds, directly or not, is refused (it would close a loop).
@@ -93,6 +100,7 @@ private:
 
     MixLock& m_Lock;
     UnitDescription m_Description;
+    std::unique_ptr<EffectUnit> m_Effect;
     bool m_Active = true;
     bool m_Bypass = false;
     ChannelGroup* m_Group = nullptr;

@@ -166,13 +166,25 @@ std::string System::GetDriverName(int32_t driver) const
     return driver >= 0 && size_t(driver) < names.size() ? names[size_t(driver)] : std::string();
 }
 
+namespace {
+
+// Output and recording drivers alike are known by the hash of their names.
+Hash128 DriverIdentifier(const std::string& name)
+{
+    Hash128 identifier;
+    ComputeHash128(name.data(), name.size(), identifier);
+    return identifier;
+}
+
+} // namespace
+
 Result System::GetDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const
 {
     const std::vector<std::string> names = m_Output->DriverNames();
     if (driver < 0 || size_t(driver) >= names.size())
         return kErrInvalidParam;
     name = names[size_t(driver)];
-    ComputeHash128(name.data(), name.size(), identifier);
+    identifier = DriverIdentifier(name);
     return kOk;
 }
 
@@ -211,6 +223,19 @@ Result System::CreateUnit(const UnitDescription& description, Unit** unit)
         return kErrInvalidParam;
     MixGuard lock(m_MixLock);
     m_Units.push_back(std::make_unique<Unit>(m_MixLock, description));
+    *unit = m_Units.back().get();
+    return kOk;
+}
+
+Result System::CreateUnitByType(int32_t type, Unit** unit)
+{
+    if (!unit)
+        return kErrInvalidParam;
+    auto effect = CreateEffectUnit(type, m_Format.rate);
+    if (!effect)
+        return kErrUnsupported;
+    MixGuard lock(m_MixLock);
+    m_Units.push_back(std::make_unique<Unit>(m_MixLock, "built-in " + std::to_string(type), std::move(effect)));
     *unit = m_Units.back().get();
     return kOk;
 }
@@ -366,12 +391,30 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
     return kOk;
 }
 
-void System::Set3DListenerAttributes(const Vector3& position, const Vector3& forward, const Vector3& up)
+Result System::Set3DListenerAttributes(int32_t listener, const Vector3* position, const Vector3* velocity,
+                                       const Vector3* forward, const Vector3* up)
 {
+    if (listener != 0)
+        return kErrInvalidParam;
     MixGuard lock(m_MixLock);
-    m_ListenerPosition = position;
-    m_ListenerForward = forward;
-    m_ListenerUp = up;
+    for (auto [from, to] : {std::pair{position, &m_ListenerPosition}, {velocity, &m_ListenerVelocity},
+                            {forward, &m_ListenerForward}, {up, &m_ListenerUp}})
+        if (from)
+            *to = *from;
+    return kOk;
+}
+
+Result System::Get3DListenerAttributes(int32_t listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                       Vector3* up) const
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    MixGuard lock(m_MixLock);
+    for (auto [from, to] : {std::pair{&m_ListenerPosition, position}, {&m_ListenerVelocity, velocity},
+                            {&m_ListenerForward, forward}, {&m_ListenerUp, up}})
+        if (to)
+            *to = *from;
+    return kOk;
 }
 
 void System::Set3DRolloffCallback(RolloffCallback callback)
@@ -556,6 +599,16 @@ std::string System::GetRecordDriverName(int32_t driver) const
 {
     const auto device = driver >= 0 ? m_Devices.At(size_t(driver)) : nullptr;
     return device ? device->Name() : std::string();
+}
+
+Result System::GetRecordDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const
+{
+    const auto device = driver >= 0 ? m_Devices.At(size_t(driver)) : nullptr;
+    if (!device)
+        return kErrInvalidParam;
+    name = device->Name();
+    identifier = DriverIdentifier(name);
+    return kOk;
 }
 
 uint32_t System::GetRecordDriverCaps(int32_t driver) const

@@ -99,6 +99,8 @@ public:
     // Its channels move to the master group, its children to its parent.
     Result ReleaseChannelGroup(ChannelGroup* group);
     Result CreateUnit(const UnitDescription& description, Unit** unit);
+    // A built-in unit of a type of EffectUnit.h at the output's rate; kErrUnsupported for another type.
+    Result CreateUnitByType(int32_t type, Unit** unit);
     Result ReleaseUnit(Unit* unit);
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
@@ -120,7 +122,12 @@ public:
     // kErrNotReady for a sound still loading, a failed sound's result.
     Result PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup* group, std::shared_ptr<Channel>& channel);
 
-    void Set3DListenerAttributes(const Vector3& position, const Vector3& forward, const Vector3& up);
+    // Listener 0 only (kErrInvalidParam for another); a null pointer leaves that attribute. The
+    // velocity is kept for the asking: the mix has no doppler shift.
+    Result Set3DListenerAttributes(int32_t listener, const Vector3* position, const Vector3* velocity,
+                                   const Vector3* forward, const Vector3* up);
+    Result Get3DListenerAttributes(int32_t listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                   Vector3* up) const;
     // Null restores the inverse rolloff between each channel's minimum and maximum distance.
     void Set3DRolloffCallback(RolloffCallback callback);
     void SetBlockTap(BlockTap tap);
@@ -136,6 +143,8 @@ public:
     // Recording drivers are the capture devices, in their order.
     int32_t GetRecordDriverCount() const;
     std::string GetRecordDriverName(int32_t driver) const;
+    // A recording driver's name and identifier, as GetDriverInfo gives an output driver's.
+    Result GetRecordDriverInfo(int32_t driver, std::string& name, Hash128& identifier) const;
     // Every capture device here delivers floats; 0 for a driver that does not exist.
     uint32_t GetRecordDriverCaps(int32_t driver) const;
     // Records the driver's samples into the mono sound as time passes, wrapping when looping and
@@ -191,6 +200,7 @@ private:
     std::vector<std::shared_ptr<Channel>> m_Channels;
     std::vector<Voice> m_Voices;
     Vector3 m_ListenerPosition;
+    Vector3 m_ListenerVelocity;
     Vector3 m_ListenerForward{0, 0, 1};
     Vector3 m_ListenerUp{0, 1, 0};
     RolloffCallback m_Rolloff = nullptr;

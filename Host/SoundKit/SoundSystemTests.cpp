@@ -169,6 +169,15 @@ TEST_F(RecordingTest, TheDriversAreTheCaptureDevicesReportingFloats)
     EXPECT_EQ(m_System.GetRecordDriverName(2), "");
     EXPECT_EQ(m_System.GetRecordDriverCaps(0), kCapsFloat);
     EXPECT_EQ(m_System.GetRecordDriverCaps(-1), 0u);
+
+    std::string name;
+    Hash128 identifier, expected;
+    ASSERT_EQ(m_System.GetRecordDriverInfo(1, name, identifier), kOk);
+    EXPECT_EQ(name, "Line");
+    ComputeHash128(name.data(), name.size(), expected);
+    EXPECT_EQ(identifier, expected) << "known by the hash of its name, as an output driver is";
+    for (int32_t missing : {-1, 2})
+        EXPECT_EQ(m_System.GetRecordDriverInfo(missing, name, identifier), kErrInvalidParam) << missing;
 }
 
 TEST_F(RecordingTest, ARecordingFillsTheSoundAsTimePassesAndEndsWhenFull)

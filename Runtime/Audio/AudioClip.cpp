@@ -7,7 +7,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
 #include "Runtime/Audio/sound/SoundManager.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
@@ -337,9 +336,4 @@ SoundChannel AudioClip::CreateChannel(bool paused)
         CreateSoundHandle();
     }
     return m_Sound.CreateChannel(paused);
-}
-
-void RegisterAudioClipClasses(ClassRegistry& registry)
-{
-    RegisterClassCallbacksOf<AudioClip>(registry);
 }

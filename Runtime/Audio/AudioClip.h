@@ -20,7 +20,6 @@ namespace soundkit {
 class Channel;
 class Sound;
 } // namespace soundkit
-class ClassRegistry;
 
 // The compression format of sounds whose encoder put priming samples before the sound: they loop
 // over the clip's own frames after them.
@@ -165,4 +164,3 @@ private:
     SoundHandle::Instance* m_PendingSound = nullptr;
 };
 
-void RegisterAudioClipClasses(ClassRegistry& registry);

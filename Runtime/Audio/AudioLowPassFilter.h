@@ -1,38 +1,47 @@
 #pragma once
-// AudioFilter (class 181, abstract), the base of the built-in filters, and AudioLowPassFilter
-// (class 169). Least form: the low-pass cutoff as the one value of its curve (0..1 over 10 Hz to
-// 22,000 Hz); the filter's kit effect comes with the audio subsystem.
-#include "Runtime/Core/Behaviours/Behaviour.h"
-
-class ClassRegistry;
-
-class AudioFilter : public Behaviour
-{
-    KV_DECLARE_OBJECT_CLASS(AudioFilter, Behaviour)
-public:
-    AudioFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~AudioFilter() override = default;
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-};
+// AudioLowPassFilter (class 169): the kit's low-pass unit (type 3). Its resonance is a field; its
+// cutoff lives in a curve over the source's distance divided by its maximum distance (0..1), whose
+// values map to hertz by the cutoff rule. The listener applies the first key's cutoff at each push.
+// Stored form version 3; data of version 2 or older stores the curve over plain distance and is
+// rescaled when it wakes beside a source. Main thread.
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 
 class AudioLowPassFilter : public AudioFilter
 {
     KV_DECLARE_OBJECT_CLASS(AudioLowPassFilter, AudioFilter)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    AudioLowPassFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    // After Reset the curve holds one key of this value (5,000 Hz).
+    static constexpr float kDefaultCutoffValue = 0.22727273f;
 
-    // The curve becomes the one value (frequency - 10) / 21990, clamped to 0..1.
+    AudioLowPassFilter(MemoryLabel label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Sends the resonance; the cutoff goes by ApplyCutoff.
+    void Update() override;
+
+    // The cutoff rule: 10 Hz below 0, 22,000 Hz above 1, else 10 + 21,990 x value.
+    static float CutoffOfCurveValue(float value);
+    // The curve becomes one key (time 0) of (hertz - 10) / 21,990 clamped to 0..1; nothing
+    // reaches the kit until the next listener push or source update.
     void SetCutoffFrequency(float frequency);
-    float GetCutoffFrequency() const { return m_CutoffCurveValue * 21990.0f + 10.0f; }
+    // The cutoff of the curve's first key (the default key's without one).
+    float GetCutoffFrequency() const;
+    void ApplyCutoff(float frequency) const;
+    const AnimationCurve& GetCutoffCurve() const { return m_LowpassLevelCustomCurve; }
+    AnimationCurve& GetCutoffCurve() { return m_LowpassLevelCustomCurve; }
+    float GetLowpassResonanceQ() const { return m_LowpassResonanceQ; }
+    void SetLowpassResonanceQ(float q) { m_LowpassResonanceQ = q; }
+    bool NeedsUpgrade() const { return m_NeedsUpgrade; }
 
 protected:
     ~AudioLowPassFilter() override = default;
 
 private:
-    float m_CutoffCurveValue = 1.0f;
+    float m_LowpassResonanceQ = 1.0f;
+    AnimationCurve m_LowpassLevelCustomCurve;
+    bool m_NeedsUpgrade = false;
 };
-
-void RegisterAudioFilterClasses(ClassRegistry& registry);

@@ -4,6 +4,8 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -12,6 +14,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -328,6 +332,8 @@ void AudioManager::CloseKit()
             m_System->ReleaseChannelGroup(*group);
         *group = nullptr;
     }
+    // No filter keeps a unit of a closed kit.
+    ForEachObjectOfClass<AudioFilter>(+[](AudioFilter& filter) { filter.ReleaseDSP(); });
     if (m_MasterDSP)
         m_System->ReleaseUnit(m_MasterDSP);
     m_MasterDSP = nullptr;
@@ -343,6 +349,9 @@ void AudioManager::ReloadKitSounds()
     InitKit();
     ForEachObjectOfClass<AudioClip>(+[](AudioClip& clip) { clip.ReloadSound(); });
     ForEachObjectOfClass<AudioSource>(+[](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
+    // The new kit's filter units, where the listeners put them.
+    for (AudioListener* listener : m_Listeners)
+        listener->ApplyFilters();
     m_ConfigurationChangedPending = true;
     InvokeOnAudioConfigurationChanged();
 }
@@ -366,6 +375,8 @@ uint64_t AudioManager::GetDSPClock() const
 
 void AudioManager::Update(double seconds)
 {
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->Update();
     if (!m_System)
         return;
     m_System->Update(seconds);
@@ -488,6 +499,41 @@ void AudioManager::AddAudioSource(AudioSource& source)
     m_Playing.push_back(&source);
 }
 
+void AudioManager::AddAudioListener(AudioListener& listener)
+{
+    std::erase(m_Listeners, &listener);
+    m_Listeners.push_back(&listener);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener& listener)
+{
+    std::erase(m_Listeners, &listener);
+}
+
+void AudioManager::SetListenerAttributes(const soundkit::Vector3& position, const soundkit::Vector3& velocity,
+                                         const soundkit::Vector3& forward, const soundkit::Vector3& up) const
+{
+    if (m_System)
+        m_System->Set3DListenerAttributes(0, &position, &velocity, &forward, &up);
+}
+
+int32_t AudioManager::GetAutomaticUpdateMode(const Kolvi::GameObject& gameObject)
+{
+    if (gameObject.QueryComponentDerivedFrom(kClassID_Rigidbody))
+        return AudioListener::kVelocityUpdateFixed;
+    for (const Transform* transform = gameObject.QueryComponent<Transform>(); transform; transform = transform->GetParent())
+        if (transform->GetGameObject().QueryComponentDerivedFrom(kClassID_Rigidbody))
+            return AudioListener::kVelocityUpdateFixed;
+    return AudioListener::kVelocityUpdateDynamic;
+}
+
+void AudioManager::FixedUpdate()
+{
+    // A push may not change the list, but the walk stays safe if a handler does.
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->FixedUpdate();
+}
+
 void AudioManager::RemoveAudioSource(AudioSource& source)
 {
     EraseSource(m_Playing, source);
@@ -519,8 +565,51 @@ int32_t AudioManager::GetMicrophoneDeviceIDFromName(const std::string& name)
     if (m_RecordDevices.empty())
         return -1;
     const auto found = m_RecordDevices.find(name);
-    // Every capture device here has the zero identifier the manager keeps: the first one answers.
-    return found != m_RecordDevices.end() ? found->second : 0;
+    if (found != m_RecordDevices.end())
+        return found->second;
+    // An unknown name records from the driver of the recording identifier; the zero one is the first.
+    const int32_t count = m_System->GetRecordDriverCount();
+    for (int32_t driver = 0; driver < count && m_RecordDriverGUID.IsValid(); ++driver)
+    {
+        std::string driverName;
+        Hash128 identifier;
+        if (m_System->GetRecordDriverInfo(driver, driverName, identifier) == soundkit::kOk &&
+            identifier == m_RecordDriverGUID)
+            return driver;
+    }
+    return 0;
+}
+
+void AudioManager::SetRecordDriverGUID(const Hash128* guid)
+{
+    m_RecordDriverGUID = guid ? *guid : Hash128();
+}
+
+int32_t AudioManager::GetNumOutputDrivers() const
+{
+    return m_System ? m_System->GetNumDrivers() : 0;
+}
+
+bool AudioManager::SetOutputDriverByGUID(const Hash128* guid)
+{
+    // None: the first driver, the one the kit plays on.
+    if (!guid)
+        return true;
+    if (!m_System)
+        return false;
+    const int32_t count = m_System->GetNumDrivers();
+    for (int32_t driver = 0; driver < count; ++driver)
+    {
+        std::string name;
+        Hash128 identifier;
+        if (m_System->GetDriverInfo(driver, name, identifier) != soundkit::kOk)
+            return false;
+        if (identifier != *guid)
+            continue;
+        // The kit plays on its first driver: that one is current, no other can be selected.
+        return driver == 0;
+    }
+    return false;
 }
 
 SoundHandle AudioManager::CreateRecordingSound(int32_t driver, int32_t lengthSeconds, int32_t frequency)
@@ -580,9 +669,4 @@ bool AudioManager::IsRecording(int32_t driver) const
 int32_t AudioManager::GetRecordPosition(int32_t driver) const
 {
     return m_System ? int32_t(m_System->GetRecordPosition(driver)) : 0;
-}
-
-void RegisterAudioManagerClass(ClassRegistry& registry)
-{
-    RegisterClassCallbacksOf<AudioManager>(registry);
 }

@@ -16,6 +16,7 @@
 #include "Host/SoundKit/SoundOutput.h"
 #include "Host/SoundKit/SoundResult.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Hashing/Hash128.h"
 
 namespace soundkit {
 class CaptureDevices;
@@ -23,7 +24,12 @@ class ChannelGroup;
 class Sound;
 class System;
 class Unit;
+struct Vector3;
 } // namespace soundkit
+class AudioListener;
+namespace Kolvi {
+class GameObject;
+}
 class AudioSource;
 class SoundHandle;
 class SoundManager;
@@ -100,8 +106,8 @@ public:
     // reported to their sources, the scheduled sources start, the effect state is refreshed, a
     // pending restart runs and a pending configuration change is told to the scripts.
     void Update(double seconds);
-    // Nothing to do per fixed step until sources follow physics.
-    void FixedUpdate() {}
+    // The fixed step's listener pushes.
+    void FixedUpdate();
 
     // The player's pause and the listener's; each change moves the pause clock and the sources.
     void SetPause(bool paused);
@@ -123,11 +129,30 @@ public:
     void UnscheduleSource(::AudioSource& source);
     bool IsScheduled(const ::AudioSource& source) const;
     void AddAudioSource(::AudioSource& source);
+    // The registered listeners push in the order added (so the last one is heard); each frame's
+    // and each fixed step's push runs over them. A listener added again moves to the end.
+    void AddAudioListener(::AudioListener& listener);
+    void RemoveAudioListener(::AudioListener& listener);
+    // The most recently added listener, or null.
+    ::AudioListener* GetAudioListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
+    // Kit listener 0; nothing without a kit system.
+    void SetListenerAttributes(const soundkit::Vector3& position, const soundkit::Vector3& velocity,
+                               const soundkit::Vector3& forward, const soundkit::Vector3& up) const;
+    // 1 (fixed steps) when the game object or an ancestor has a rigidbody, else 2 (frames).
+    static int32_t GetAutomaticUpdateMode(const Kolvi::GameObject& gameObject);
     // Leaves the playing and the scheduled list.
     void RemoveAudioSource(::AudioSource& source);
     // The kit clock at which a scheduled time starts: t > 0 on the audio time line (paused time
     // added), t < 0 that long after now.
     uint64_t ScheduledStartClock(double time, uint64_t now, int32_t rate) const;
+
+    // The output's drivers (0 without a kit system). Selecting one by identifier (null: the
+    // first); the kit plays on its first driver only, so another driver's identifier answers false.
+    int32_t GetNumOutputDrivers() const;
+    bool SetOutputDriverByGUID(const Hash128* guid);
+    // The recording driver a microphone name the devices do not know records from (null: the
+    // zero identifier, the first driver).
+    void SetRecordDriverGUID(const Hash128* guid);
 
     // Recording devices by name, duplicates numbered (" 1", " 2", ...), in driver order.
     std::vector<std::string> GetRecordDevices();
@@ -225,10 +250,11 @@ private:
     soundkit::Unit* m_MasterDSP = nullptr;
     std::vector<::AudioSource*> m_Scheduled;
     std::vector<::AudioSource*> m_Playing;
+    std::vector<::AudioListener*> m_Listeners;
     std::map<std::string, int32_t> m_RecordDevices;
+    Hash128 m_RecordDriverGUID;
 };
 
 AudioManager* GetAudioManagerPtr();
 // Puts the manager into its slot of the managers table (null empties it).
 void SetAudioManager(AudioManager* manager);
-void RegisterAudioManagerClass(ClassRegistry& registry);

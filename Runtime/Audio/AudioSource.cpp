@@ -7,7 +7,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -298,9 +297,4 @@ void AudioSource::AddToManager()
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
-}
-
-void RegisterAudioSourceClasses(ClassRegistry& registry)
-{
-    RegisterClassCallbacksOf<AudioSource>(registry);
 }

@@ -16,7 +16,6 @@
 
 class AudioClip;
 class AudioManager;
-class ClassRegistry;
 
 class AudioBehaviour : public Behaviour
 {
@@ -123,4 +122,3 @@ private:
     uint32_t m_StartSample = 0;
 };
 
-void RegisterAudioSourceClasses(ClassRegistry& registry);

@@ -1,5 +1,5 @@
 #pragma once
-// For the audio module's tests: the object model with the audio classes, the real engine sides of
+// For the audio module's tests: the object model with the audio classes (and the rigid body), the real engine sides of
 // the audio calls, an audio manager of the test's own over its own capture devices, and audio
 // updates of chosen lengths (the player's frames in place).
 #include <memory>
@@ -10,6 +10,8 @@
 #include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Bindings/AudioBindings.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "ScriptAPI/Audio/Audio.h"
 #include "ScriptAPI/EngineTestFixture.h"
 
@@ -27,6 +29,8 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterAudioClasses(registry);
+        // Listeners under a rigid body push in fixed steps.
+        RegisterClassCallbacksOf<Rigidbody>(registry);
     }
 
     void Advance(double seconds) { m_Manager->Update(seconds); }
