@@ -14,6 +14,8 @@ enum CurveTargetKind : int32_t
     kCurveTargetFloatField = 5,
     kCurveTargetBoolField = 6,
     kCurveTargetActiveFlag = 7,
+    // A field of a script object that holds an engine object (its script object).
+    kCurveTargetObjectField = 9,
     // Any other kind is the custom binding type that bound the curve.
 };
 
@@ -25,12 +27,13 @@ inline constexpr int32_t kUnboundValueClass = -1;
 
 struct CurveTarget
 {
-    // The field's address (float and bool fields).
+    // The field's address (float, bool and engine-object fields).
     void* value = nullptr;
     int32_t kind = kCurveTargetUnbound;
     IAnimationBinding* binding = nullptr;
-    // The object that owns the value (bound.targetObject: a component, or the game object of an
-    // active flag) and, for custom bindings, the word the binding chose (bound.attribute).
+    // The object that owns the value (bound.targetObject: a component, a script behaviour for
+    // its script's fields, or the game object of an active flag) and, for custom bindings, the
+    // word the binding chose (bound.attribute).
     BoundCurve bound;
 };
 
@@ -39,6 +42,8 @@ struct CurveTarget
 // a custom binding. A float field counts a NaN, old or new, as changed.
 float ReadFloatValue(const CurveTarget& target);
 bool WriteFloatValue(CurveTarget& target, float value);
-// Only custom bindings take object references; others answer 0 and change nothing.
+// Object references: an engine-object field of a script reads the identifier of the object it
+// holds (0 for none) and reports a changed reference; custom bindings never report one. Other
+// kinds answer 0 and change nothing.
 int32_t ReadObjectReferenceValue(const CurveTarget& target);
 bool WriteObjectReferenceValue(CurveTarget& target, int32_t instanceID);

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
@@ -24,6 +25,37 @@ bool IsSet(float value)
     return value > 0.001f || value < -0.001f;
 }
 
+// The field of the curve's attribute in the table, at its place in the object at base. A float
+// curve takes a float or bool field, a reference curve an engine-object field; a field of the
+// other sort clears the target.
+int32_t BindFieldFromTable(const AnimatableFieldTable& table, const GenericBinding& binding, Object& targetObject,
+                           void* base, bool referenceCurve, CurveTarget& target)
+{
+    const AnimatableField* field = table.Find(binding.attribute);
+    if (!field)
+    {
+        target.kind = kCurveTargetUnbound;
+        return kUnboundValueClass;
+    }
+    target.value = static_cast<uint8_t*>(base) + field->offset;
+    target.kind = field->kind;
+    target.binding = nullptr;
+    target.bound.targetObject = &targetObject;
+    if (!referenceCurve && field->kind == kCurveTargetBoolField)
+        return kDiscreteValueClass;
+    if (!referenceCurve && field->kind == kCurveTargetFloatField)
+        return kFloatValueClass;
+    if (referenceCurve && field->kind == kCurveTargetObjectField)
+        return field->classID;
+    target = CurveTarget();
+    return kUnboundValueClass;
+}
+
+void ClearScriptFieldTablesAfterSceneLoad()
+{
+    if (g_Cache)
+        g_Cache->ClearScriptFieldTables();
+}
 } // namespace
 
 PropertyBindingCache::PropertyBindingCache() : m_IsActiveHash(HashOf("m_IsActive")) {}
@@ -32,6 +64,14 @@ PropertyBindingCache::~PropertyBindingCache()
 {
     for (AnimatableFieldTable*& table : m_NativeTables)
         DestroyAnimatableFieldTable(table);
+    ClearScriptFieldTables();
+}
+
+void PropertyBindingCache::ClearScriptFieldTables()
+{
+    for (AnimatableFieldTable* table : m_ScriptTables)
+        DestroyAnimatableFieldTable(table);
+    m_ScriptTables.clear();
 }
 
 void PropertyBindingCache::RegisterBinding(int32_t classID, int32_t customType, IAnimationBinding* binding)
@@ -105,8 +145,7 @@ int32_t PropertyBindingCache::BindFloatCurve(const GenericBinding& binding, Tran
             target.binding = nullptr;
             target.bound.targetObject = &transform.GetGameObject();
             return kDiscreteValueClass;
-        // A script's own fields have no table yet: such a curve stays unbound.
-        case kClassID_UserBehaviour: target.kind = kCurveTargetUnbound; return kUnboundValueClass;
+        case kClassID_UserBehaviour: return BindScriptField(binding, transform, target, false);
         default: return BindNativeField(binding, transform, target);
     }
 }
@@ -114,38 +153,38 @@ int32_t PropertyBindingCache::BindFloatCurve(const GenericBinding& binding, Tran
 int32_t PropertyBindingCache::BindObjectReferenceCurve(const GenericBinding& binding, Transform& transform,
                                                        CurveTarget& target)
 {
-    return binding.customType != 0 && binding.classID != kClassID_Transform ? BindCustom(binding, transform, target)
-                                                                             : kUnboundValueClass;
+    if (binding.classID == kClassID_Transform)
+        return kUnboundValueClass;
+    if (binding.customType != 0)
+        return BindCustom(binding, transform, target);
+    return binding.classID == kClassID_UserBehaviour ? BindScriptField(binding, transform, target, true)
+                                                     : kUnboundValueClass;
 }
 
 int32_t PropertyBindingCache::BindCustom(const GenericBinding& binding, Transform& transform, CurveTarget& target) const
 {
-    IAnimationBinding* custom = GetCustomBinding(binding.customType);
-    if (!custom)
-        return kUnboundValueClass;
-    // Other classes bind their first component of the class; a script curve asks each behaviour
-    // until the one of its script binds.
-    const bool eachBehaviour = binding.classID == kClassID_UserBehaviour;
+    // A script curve binds the behaviour of its script's class, any other the first component of
+    // the class.
     Kolvi::GameObject& gameObject = transform.GetGameObject();
-    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    Kolvi::Component* component = nullptr;
+    if (binding.classID == kClassID_UserBehaviour)
     {
-        Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
-        if (!IsDerivedFrom(component.GetClassID(), binding.classID))
-            continue;
-        CurveTarget bound;
-        bound.kind = binding.customType;
-        bound.binding = custom;
-        bound.bound.targetObject = &component;
-        const int32_t valueClass = custom->BindValue(component, binding, bound.bound);
-        if (valueClass != kUnboundValueClass)
-        {
-            target = bound;
-            return valueClass;
-        }
-        if (!eachBehaviour)
-            break;
+        IScriptFieldAccess* access = GetScriptFieldAccess();
+        component = access ? access->FindBehaviourWithScript(gameObject, binding.script) : nullptr;
     }
-    return kUnboundValueClass;
+    else
+        component = gameObject.QueryComponentDerivedFrom(binding.classID);
+    IAnimationBinding* custom = GetCustomBinding(binding.customType);
+    if (!component || !custom)
+        return kUnboundValueClass;
+    CurveTarget bound;
+    bound.kind = binding.customType;
+    bound.binding = custom;
+    bound.bound.targetObject = component;
+    const int32_t valueClass = custom->BindValue(*component, binding, bound.bound);
+    if (valueClass != kUnboundValueClass)
+        target = bound;
+    return valueClass;
 }
 
 int32_t PropertyBindingCache::BindNativeField(const GenericBinding& binding, Transform& transform, CurveTarget& target)
@@ -160,17 +199,35 @@ int32_t PropertyBindingCache::BindNativeField(const GenericBinding& binding, Tra
         table = BuildAnimatableFieldTable(binding.classID, *component);
         ++m_FieldTableCount;
     }
-    const AnimatableField* field = table->Find(binding.attribute);
-    if (!field)
+    return BindFieldFromTable(*table, binding, *component, component, false, target);
+}
+
+int32_t PropertyBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform,
+                                              CurveTarget& target, bool referenceCurve)
+{
+    IScriptFieldAccess* access = GetScriptFieldAccess();
+    Kolvi::Component* behaviour =
+        access ? access->FindBehaviourWithScript(transform.GetGameObject(), binding.script) : nullptr;
+    const ScriptFieldOwner owner = behaviour ? access->GetScriptFieldOwner(*behaviour) : ScriptFieldOwner();
+    if (!owner.object)
     {
         target.kind = kCurveTargetUnbound;
         return kUnboundValueClass;
     }
-    target.value = reinterpret_cast<uint8_t*>(component) + field->offset;
-    target.kind = field->kind;
-    target.binding = nullptr;
-    target.bound.targetObject = component;
-    return field->kind == kCurveTargetBoolField ? kDiscreteValueClass : kFloatValueClass;
+    AnimatableFieldTable* table = nullptr;
+    for (AnimatableFieldTable* scriptTable : m_ScriptTables)
+        if (scriptTable->scriptClass == owner.scriptClass)
+        {
+            table = scriptTable;
+            break;
+        }
+    if (!table)
+    {
+        table = BuildAnimatableFieldTable(binding.classID, *behaviour, owner);
+        m_ScriptTables.push_back(table);
+        ++m_FieldTableCount;
+    }
+    return BindFieldFromTable(*table, binding, *behaviour, owner.object, referenceCurve, target);
 }
 
 bool IsMuscleBinding(const GenericBinding& binding)
@@ -222,11 +279,24 @@ bool WriteFloatValue(CurveTarget& target, float value)
 
 int32_t ReadObjectReferenceValue(const CurveTarget& target)
 {
+    if (target.kind == kCurveTargetObjectField)
+    {
+        IScriptFieldAccess* access = GetScriptFieldAccess();
+        return access ? access->ReadEngineObjectField(*static_cast<Kolvi::Component*>(target.bound.targetObject),
+                                                      target.value)
+                      : 0;
+    }
     return target.kind != kCurveTargetUnbound && target.binding ? target.binding->GetPPtrValue(target.bound) : 0;
 }
 
 bool WriteObjectReferenceValue(CurveTarget& target, int32_t instanceID)
 {
+    if (target.kind == kCurveTargetObjectField)
+    {
+        IScriptFieldAccess* access = GetScriptFieldAccess();
+        return access && access->WriteEngineObjectField(*static_cast<Kolvi::Component*>(target.bound.targetObject),
+                                                        target.value, instanceID);
+    }
     if (target.kind != kCurveTargetUnbound && target.binding)
         target.binding->SetPPtrValue(target.bound, instanceID);
     return false;
@@ -239,12 +309,17 @@ PropertyBindingCache* GetPropertyBindingCache()
 
 void CreatePropertyBindingCache()
 {
-    if (!g_Cache)
-        g_Cache = KV_NEW(PropertyBindingCache, kMemAnimation);
+    if (g_Cache)
+        return;
+    g_Cache = KV_NEW(PropertyBindingCache, kMemAnimation);
+    // Animators bind again after a replacing scene load, and the script classes of the scenes
+    // before may be gone.
+    GlobalCallbacks::Get().resetAfterSceneLoad.Register(&ClearScriptFieldTablesAfterSceneLoad);
 }
 
 void DestroyPropertyBindingCache()
 {
+    GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(&ClearScriptFieldTablesAfterSceneLoad);
     KV_DELETE(g_Cache, kMemAnimation);
     g_Cache = nullptr;
 }

@@ -2,11 +2,13 @@
 // Turns a curve's generic binding, for the transform found at its path, into a CurveTarget, and
 // builds generic bindings from a curve's path and attribute texts. It keeps the registry of
 // custom bindings (in registration order, each for a class and its subclasses, at its custom
-// type 0 to 25) and, per native class, the animatable field table of the first component bound
-// under that class. One process-wide cache, made by the animation module's start and freed at
-// its end. Binding never logs: a failure is -1 with the target unchanged (no component, custom
-// binding missing or refusing, class not bindable), of kind 0 (no such field) or cleared (a
-// field of the wrong kind for the curve). Main thread only, no lock.
+// type 0 to 25), per native class the animatable field table of the first component bound
+// under that class, and per script class met the table of its script objects' fields (dropped
+// after every replacing scene load, and when the scripting module's field access goes). One
+// process-wide cache, made by the animation module's start and freed at its end. Binding never
+// logs: a failure is -1 with the target unchanged (no component, custom binding missing or
+// refusing, class not bindable), of kind 0 (no such field, no behaviour of the script) or
+// cleared (a field of the wrong kind for the curve). Main thread only, no lock.
 #include <cstdint>
 #include <string_view>
 
@@ -41,14 +43,20 @@ public:
                               std::string_view attribute, bool isPPtrCurve, GenericBinding& binding) const;
     // The value class, or -1. Class 95 curves answer FloatValueClass and leave the target as it
     // was: they feed the animator itself. An active-flag curve binds everywhere but at the
-    // animated root (path 0), which its own curves cannot deactivate.
+    // animated root (path 0), which its own curves cannot deactivate. A script curve (class 114)
+    // binds a field of the script object of the first behaviour of its script's class.
     int32_t BindFloatCurve(const GenericBinding& binding, Transform& transform, CurveTarget& target);
-    // Only custom bindings take object-reference curves. Transform curves (class 4, whose custom
-    // type is their rotation order) are the hierarchy binding's: -1 here.
+    // Only custom bindings and the engine-object fields of scripts (answering the field's engine
+    // class) take object-reference curves. Transform curves (class 4, whose custom type is their
+    // rotation order) are the hierarchy binding's: -1 here.
     int32_t BindObjectReferenceCurve(const GenericBinding& binding, Transform& transform, CurveTarget& target);
 
-    // Field tables made so far (one type tree each).
+    // Frees every script class's table; the next curve of a script builds its table again.
+    void ClearScriptFieldTables();
+
+    // Field tables made so far (one type tree each), and the script tables held now.
     int32_t GetFieldTableCount() const { return m_FieldTableCount; }
+    int32_t GetScriptFieldTableCount() const { return int32_t(m_ScriptTables.size()); }
 
 private:
     struct Registration
@@ -58,10 +66,14 @@ private:
     };
     int32_t BindCustom(const GenericBinding& binding, Transform& transform, CurveTarget& target) const;
     int32_t BindNativeField(const GenericBinding& binding, Transform& transform, CurveTarget& target);
+    int32_t BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target,
+                            bool referenceCurve);
 
     dynamic_array<Registration> m_Registry{kMemAnimation};
     IAnimationBinding* m_CustomBindings[kCustomBindingTypeCount] = {};
     AnimatableFieldTable* m_NativeTables[kClassIDCount] = {};
+    // Searched in order by script class.
+    dynamic_array<AnimatableFieldTable*> m_ScriptTables{kMemAnimation};
     int32_t m_FieldTableCount = 0;
     uint32_t m_IsActiveHash;
 };

@@ -8,6 +8,8 @@
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
+#include "Runtime/Animator/Evaluation/HumanoidCurveTable.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 
 namespace pelvaro::animation
 {

@@ -35,6 +35,13 @@ public:
         : StreamedKeyWalker(clip.data.Get(), clip.m_DataSize, clip.curveCount)
     {
     }
+    // Resumes a walk at the frame that starts at that word (one a walk reached before), taking
+    // only keys of the curves below curveCount.
+    StreamedKeyWalker(const StreamedClip& clip, size_t startWord, uint32_t curveCount)
+        : StreamedKeyWalker(clip.data.Get(), clip.m_DataSize, curveCount)
+    {
+        m_Next = startWord;
+    }
 
     // Moves onto the next frame; false (and the walk over) when none is whole and sound.
     bool NextFrame();

@@ -1,7 +1,8 @@
 #pragma once
-// Test and benchmark support of animation events: the object model with script behaviours, an
-// assembly manager that has loaded the engine's assembly and the caller's, and the script
-// bridges installed, for one test; script behaviours of a class added to game objects.
+// Test and benchmark support of animation events and of script curves' binding: the object
+// model with script behaviours, an assembly manager that has loaded the engine's assembly and the
+// caller's, and the script bridges installed, for one test; script behaviours of a class added to
+// game objects.
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Scripting/AssemblyManager.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animator/Evaluation/TurnApproximations.h"
 #include "Runtime/Animator/Evaluation/VectorMath.h"
 
 namespace pelvaro::skeleton
@@ -14,26 +15,16 @@ namespace
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfAngleLimit = 1.5707954f;
 
-// y (6.2831855 - 41.283184 y² + 76.03546 y⁴), about sin(2π y) for y in a quarter turn.
-float QuarterTurnSine(float y)
-{
-    const float y2 = y * y;
-    return y * (6.2831855f - 41.283184f * y2 + 76.03546f * y2 * y2);
-}
-float CosineOfTurns(float turns)
-{
-    return QuarterTurnSine(0.25f - std::fabs(turns - std::nearbyint(turns)));
-}
 float Tangent(float radians)
 {
     const float turns = radians * 0.15915494f;
-    return CosineOfTurns(turns - 0.25f) / CosineOfTurns(turns);
+    return sineOfTurns(turns) / cosineOfTurns(turns);
 }
 float SineHalf(float radians, float& cosine)
 {
     const float turns = radians * 0.5f * 0.15915494f;
-    cosine = CosineOfTurns(turns);
-    return CosineOfTurns(turns - 0.25f);
+    cosine = cosineOfTurns(turns);
+    return sineOfTurns(turns);
 }
 float Atan2(float a, float b)
 {
@@ -44,11 +35,6 @@ float Atan2(float a, float b)
     if (b < 0)
         p = kPi - p;
     return std::copysign(p, a);
-}
-float Asin(float g)
-{
-    const float a = std::fabs(g);
-    return std::copysign(1.57046f + std::sqrt(1 - a) * (0.202755f * a - 1.57046f - 0.0472596f * g * g), g);
 }
 
 float LimitAngle(float m, float minimum, float maximum)
@@ -153,14 +139,14 @@ float4 BoneRotationToMuscles(const Skeleton& skeleton, const SkeletonPose& pose,
         if (g * g < 0.99999595f)
         {
             theta.x = Atan2(2 * (r.y * r.z + r.x * r.w), r.w * r.w - r.x * r.x - r.y * r.y + r.z * r.z);
-            theta.y = -Asin(g);
+            theta.y = -arcSine(g);
             theta.z = Atan2(2 * (r.x * r.y + r.z * r.w), r.w * r.w + r.x * r.x - r.y * r.y - r.z * r.z);
         }
         else
         {
             const float yz = r.y * r.y + r.z * r.z;
             theta.z = 0;
-            theta.y = -Asin(std::clamp(g, -1.0f, 1.0f));
+            theta.y = -arcSine(std::clamp(g, -1.0f, 1.0f));
             theta.x = Atan2(8 * r.x * r.w * yz, 4 * (r.w * r.w * yz - r.x * r.x * yz));
         }
     }

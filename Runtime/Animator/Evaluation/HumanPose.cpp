@@ -10,28 +10,6 @@ using namespace math;
 
 namespace
 {
-// A zero-length quaternion stays as it is.
-float4 NormalizeSafe(const float4& q)
-{
-    const float lengthSquared = dot4(q, q);
-    return lengthSquared > 0 ? q * rsqrt(lengthSquared) : q;
-}
-
-float4 AlignedTo(const float4& reference, const float4& q)
-{
-    return dot4(reference, q) < 0 ? q * -1.0f : q;
-}
-
-float4 Lerp(const float4& a, const float4& b, float w)
-{
-    return a + (b - a) * w;
-}
-
-xform Product(const xform& a, const xform& b)
-{
-    return {a.t + quatMulVec(a.q, a.s * b.t), NormalizeSafe(qmul(a.q, b.q)), a.s * b.s};
-}
-
 // Calls visit(destination xform, source xform, bit) for the root and the four goals.
 template <class Destination, class Source, class Visit>
 void ForEachTransform(Destination& destination, Source& source, Visit visit)
@@ -141,7 +119,7 @@ void HumanPoseApplyMask(HumanPose& pose, const HumanPoseMask& mask)
 void HumanPoseAdd(HumanPose& destination, const HumanPose& a, const HumanPose& b)
 {
     HumanPose sum = a;
-    ForEachTransform(sum, b, [](xform& d, const xform& s, int32_t) { d = Product(d, s); });
+    ForEachTransform(sum, b, [](xform& d, const xform& s, int32_t) { d = xformMul(d, s); });
     ForEachValue(sum, b, [](float& d, const float& s, int32_t) { d += s; });
     HumanPoseCopy(destination, sum, false);
 }
@@ -149,10 +127,7 @@ void HumanPoseAdd(HumanPose& destination, const HumanPose& a, const HumanPose& b
 void HumanPoseSubtract(HumanPose& destination, const HumanPose& a, const HumanPose& b)
 {
     HumanPose difference = a;
-    ForEachTransform(difference, b, [](xform& d, const xform& s, int32_t) {
-        const float4 inverse = qconj(s.q);
-        d = {quatMulVec(inverse, d.t - s.t), NormalizeSafe(qmul(inverse, d.q)), kUnitScale};
-    });
+    ForEachTransform(difference, b, [](xform& d, const xform& s, int32_t) { d = xformInvMul(s, d); });
     ForEachValue(difference, b, [](float& d, const float& s, int32_t) { d -= s; });
     HumanPoseCopy(destination, difference, false);
 }
@@ -160,24 +135,21 @@ void HumanPoseSubtract(HumanPose& destination, const HumanPose& a, const HumanPo
 void HumanPoseScale(HumanPose& destination, const HumanPose& source, float weight)
 {
     ForEachTransform(destination, source, [&](xform& d, const xform& s, int32_t) {
-        d = {s.t * weight, NormalizeSafe({s.q.x * weight, s.q.y * weight, s.q.z * weight, s.q.w}), kUnitScale};
+        d = {s.t * weight, qweighted(s.q, weight), kUnitScale};
     });
     ForEachValue(destination, source, [&](float& d, const float& s, int32_t) { d = s * weight; });
 }
 
 void HumanPoseAccumulateWeighted(HumanPose& destination, const HumanPose& source, float weight)
 {
-    ForEachTransform(destination, source, [&](xform& d, const xform& s, int32_t) {
-        d.t = d.t + s.t * weight;
-        d.q = d.q + AlignedTo(d.q, s.q) * weight;
-    });
+    ForEachTransform(destination, source, [&](xform& d, const xform& s, int32_t) { accumulateWeighted(d, s, weight); });
     ForEachValue(destination, source, [&](float& d, const float& s, int32_t) { d += s * weight; });
 }
 
 void HumanPoseFinishAccumulation(HumanPose& pose, float totalWeight)
 {
     const float missing = std::clamp(1.0f - totalWeight, 0.0f, 1.0f);
-    ForEachTransform(pose, [&](xform& x, int32_t) { x.q = NormalizeSafe(x.q + float4{0, 0, 0, missing}); });
+    ForEachTransform(pose, [&](xform& x, int32_t) { completeAccumulation(x, missing); });
 }
 
 void HumanPoseBlendMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight)
@@ -197,11 +169,8 @@ void HumanPoseBlendMasked(HumanPose& destination, const HumanPose& source, const
         return;
     }
     ForEachTransform(destination, source, [&](xform& d, const xform& s, int32_t bit) {
-        if (!mask.Test(bit))
-            return;
-        d.t = Lerp(d.t, s.t, weight);
-        d.s = Lerp(d.s, s.s, weight);
-        d.q = NormalizeSafe(d.q + (AlignedTo(d.q, s.q) - d.q) * weight);
+        if (mask.Test(bit))
+            blendToward(d, s, weight);
     });
     const auto blend = [&](float& d, float s) { d = (1 - weight) * d + weight * s; };
     for (int32_t i = 0; i < kMuscleCount; ++i)
@@ -229,7 +198,7 @@ void HumanPoseAddMasked(HumanPose& destination, const HumanPose& source, const H
         if (!mask.Test(bit))
             return;
         d.t = d.t + quatMulVec(d.q, s.t * weight * d.s);
-        d.q = NormalizeSafe(qmul(d.q, NormalizeSafe({s.q.x * weight, s.q.y * weight, s.q.z * weight, s.q.w})));
+        d.q = normalizeSafe(qmul(d.q, qweighted(s.q, weight)));
     });
     ForEachValue(destination, source, [&](float& d, const float& s, int32_t bit) {
         if (mask.Test(bit))
@@ -253,7 +222,7 @@ void HumanPoseMirror(HumanPose& pose)
         xform& x = pose.m_GoalArray[g].m_X;
         x.t.x = -x.t.x;
         const float4 halfTurn = g < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
-        x.q = NormalizeSafe(qmul(x.q * kMirrorQ, halfTurn));
+        x.q = normalizeSafe(qmul(x.q * kMirrorQ, halfTurn));
     }
     pose.m_RootX.t.x = -pose.m_RootX.t.x;
     pose.m_RootX.q = pose.m_RootX.q * kMirrorQ;

@@ -121,4 +121,57 @@ inline float4 normalize4(const float4& q)
 {
     return Store(Normalize4V(Load(q)));
 }
+// A zero-length quaternion stays as it is.
+inline float4 normalizeSafe(const float4& q)
+{
+    const float lengthSquared = dot4(q, q);
+    return lengthSquared > 0 ? q * rsqrt(lengthSquared) : q;
+}
+// q, or -q (the same rotation) when that lies on the reference's side.
+inline float4 alignedTo(const float4& reference, const float4& q)
+{
+    return dot4(reference, q) < 0 ? q * -1.0f : q;
+}
+inline float4 lerp(const float4& a, const float4& b, float w)
+{
+    return a + (b - a) * w;
+}
+// The rotation scaled by the weight: x, y and z by it, w kept, normalised.
+inline float4 qweighted(const float4& q, float weight)
+{
+    return normalizeSafe({q.x * weight, q.y * weight, q.z * weight, q.w});
+}
+
+// a then b: b's translation scaled and turned by a; rotations multiplied and normalised.
+inline xform xformMul(const xform& a, const xform& b)
+{
+    return {a.t + quatMulVec(a.q, a.s * b.t), normalizeSafe(qmul(a.q, b.q)), a.s * b.s};
+}
+// The inverse of a (a rigid transform) then b, of unit scale.
+inline xform xformInvMul(const xform& a, const xform& b)
+{
+    const float4 inverse = qconj(a.q);
+    return {quatMulVec(inverse, b.t - a.t), normalizeSafe(qmul(inverse, b.q)), kUnitScale};
+}
+
+// Weighted sums of transforms: each input's translation and its rotation on the sum's side are
+// added by weight (scales are not), and the sum is completed by giving the weight the inputs
+// missed to the identity rotation.
+inline void accumulateWeighted(xform& sum, const xform& input, float weight)
+{
+    sum.t = sum.t + input.t * weight;
+    sum.q = sum.q + alignedTo(sum.q, input.q) * weight;
+}
+inline void completeAccumulation(xform& sum, float missingWeight)
+{
+    sum.q = normalizeSafe(sum.q + float4{0, 0, 0, missingWeight});
+}
+// Moves the transform toward the target by the weight, its rotation toward the target's on its
+// side.
+inline void blendToward(xform& x, const xform& target, float weight)
+{
+    x.t = lerp(x.t, target.t, weight);
+    x.s = lerp(x.s, target.s, weight);
+    x.q = normalizeSafe(x.q + (alignedTo(x.q, target.q) - x.q) * weight);
+}
 } // namespace pelvaro::math

@@ -1,13 +1,16 @@
-// The masked human pose blend and the value array copy beside plain scalar loops of the same
-// formulas over the same data; each reports its heap allocations per iteration (none expected).
+// The masked human pose blend, the value array copy and a value array layer blend beside plain
+// scalar loops of the same formulas over the same data; each reports its heap allocations per
+// iteration (none expected).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animator/Evaluation/HumanPose.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
+#include "Runtime/Animator/Evaluation/ValueArrayBlend.h"
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 
 namespace
@@ -47,30 +50,38 @@ void BM_HumanPoseBlendMasked(benchmark::State& state)
 }
 BENCHMARK(BM_HumanPoseBlendMasked);
 
-// The same formulas written out as one scalar loop per part.
+// The same formulas written out as one scalar loop per part. A rotation moves from `from`
+// toward `to` on its side and is normalised.
+void BlendRotationScalar(const float* from, const float* to, float* out, float w)
+{
+    float dot = 0;
+    for (int i = 0; i < 4; ++i)
+        dot += from[i] * to[i];
+    const float sign = dot < 0 ? -1.0f : 1.0f;
+    float blended[4];
+    float length = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        blended[i] = from[i] + (sign * to[i] - from[i]) * w;
+        length += blended[i] * blended[i];
+    }
+    const float inverse = 1.0f / std::sqrt(length);
+    for (int i = 0; i < 4; ++i)
+        out[i] = blended[i] * inverse;
+}
+
 void BlendTransformScalar(xform& d, const xform& s, float w)
 {
     float* dt = &d.t.x;
     float* ds = &d.s.x;
-    float* dq = &d.q.x;
     const float* st = &s.t.x;
     const float* ss = &s.s.x;
-    const float* sq = &s.q.x;
-    float dot = 0;
-    for (int i = 0; i < 4; ++i)
-        dot += dq[i] * sq[i];
-    const float sign = dot < 0 ? -1.0f : 1.0f;
-    float length = 0;
     for (int i = 0; i < 4; ++i)
     {
         dt[i] += (st[i] - dt[i]) * w;
         ds[i] += (ss[i] - ds[i]) * w;
-        dq[i] += (sign * sq[i] - dq[i]) * w;
-        length += dq[i] * dq[i];
     }
-    const float inverse = 1.0f / std::sqrt(length);
-    for (int i = 0; i < 4; ++i)
-        dq[i] *= inverse;
+    BlendRotationScalar(&d.q.x, &s.q.x, &d.q.x, w);
 }
 
 void BM_ScalarHumanPoseBlend(benchmark::State& state)
@@ -136,7 +147,29 @@ struct ValueData
         }
         source = CreateValueArray(*constant, allocator);
         destination = CreateValueArray(*constant, allocator);
+        defaults = CreateValueArray(*constant, allocator);
+        inputMask = CreateValueArrayMask(*constant, allocator);
+        pending = CreateValueArrayMask(*constant, allocator);
+        SetValueArrayMask(*inputMask, true);
+        // Every other value written by a lower layer.
+        for (uint32_t i = 0; i < source->m_FloatCount; ++i)
+            source->m_FloatValues[i] = float(i);
+        for (uint32_t i = 0; i < source->m_QuaternionCount; ++i)
+            source->m_QuaternionValues[i] = {0.1f, 0.2f * float(i % 3), 0.3f, 0.9f};
     }
+    // The layer mixer's pending mask for one pass: half the values written below.
+    void ResetPending()
+    {
+        SetValueArrayMask(*pending, true);
+        for (uint8_t* entries : {pending->m_FloatValues.Get(), pending->m_IntValues.Get(),
+                                 pending->m_PositionValues.Get(), pending->m_QuaternionValues.Get(),
+                                 pending->m_ScaleValues.Get()})
+            for (uint32_t i = 0; i < 50; i += 2)
+                entries[i] = 0;
+    }
+    ValueArray* defaults;
+    ValueArrayMask* inputMask;
+    ValueArrayMask* pending;
 };
 
 void BM_ValueArrayCopy(benchmark::State& state)
@@ -181,4 +214,91 @@ void BM_ScalarValueCopy(benchmark::State& state)
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_ScalarValueCopy);
+
+constexpr float kLayerWeight = 0.3f;
+
+void BM_ValueArrayBlendLayer(benchmark::State& state)
+{
+    ValueData data;
+    const uint64_t before = GetHeapAllocationCount();
+    for (auto _ : state)
+    {
+        data.ResetPending();
+        ValueArrayBlendLayer(*data.defaults, *data.source, *data.inputMask, false, *data.destination, *data.pending,
+                             kLayerWeight);
+        benchmark::DoNotOptimize(data.destination);
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_ValueArrayBlendLayer);
+
+// An override layer's formulas over one kind, written out per component.
+template <class T>
+void BlendLayerScalar(const T* defaults, const T* input, const uint8_t* mask, uint8_t* pending, T* output,
+                      uint32_t count, float w)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!mask[i])
+            continue;
+        const T base = pending[i] ? defaults[i] : output[i];
+        pending[i] = 0;
+        if constexpr (std::is_same_v<T, int32_t>)
+            output[i] = w > 0.5f ? input[i] : base;
+        else if constexpr (std::is_same_v<T, float>)
+            output[i] = w * input[i] + (1 - w) * base;
+        else
+        {
+            const float* b = &base.x;
+            const float* in = &input[i].x;
+            float* out = &output[i].x;
+            for (int c = 0; c < 4; ++c)
+                out[c] = b[c] + (in[c] - b[c]) * w;
+        }
+    }
+}
+
+void BlendQuaternionsScalar(const float4* defaults, const float4* input, const uint8_t* mask, uint8_t* pending,
+                            float4* output, uint32_t count, float w)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!mask[i])
+            continue;
+        const float4 base = pending[i] ? defaults[i] : output[i];
+        pending[i] = 0;
+        BlendRotationScalar(&base.x, &input[i].x, &output[i].x, w);
+    }
+}
+
+void BM_ScalarValueArrayBlendLayer(benchmark::State& state)
+{
+    ValueData data;
+    const ValueArray& def = *data.defaults;
+    const ValueArray& in = *data.source;
+    const ValueArrayMask& m = *data.inputMask;
+    ValueArrayMask& p = *data.pending;
+    ValueArray& out = *data.destination;
+    const uint64_t before = GetHeapAllocationCount();
+    for (auto _ : state)
+    {
+        data.ResetPending();
+        BlendLayerScalar(def.m_PositionValues.Get(), in.m_PositionValues.Get(), m.m_PositionValues.Get(),
+                         p.m_PositionValues.Get(), out.m_PositionValues.Get(), out.m_PositionCount, kLayerWeight);
+        BlendQuaternionsScalar(def.m_QuaternionValues.Get(), in.m_QuaternionValues.Get(), m.m_QuaternionValues.Get(),
+                               p.m_QuaternionValues.Get(), out.m_QuaternionValues.Get(), out.m_QuaternionCount,
+                               kLayerWeight);
+        BlendLayerScalar(def.m_ScaleValues.Get(), in.m_ScaleValues.Get(), m.m_ScaleValues.Get(),
+                         p.m_ScaleValues.Get(), out.m_ScaleValues.Get(), out.m_ScaleCount, kLayerWeight);
+        BlendLayerScalar(def.m_FloatValues.Get(), in.m_FloatValues.Get(), m.m_FloatValues.Get(),
+                         p.m_FloatValues.Get(), out.m_FloatValues.Get(), out.m_FloatCount, kLayerWeight);
+        BlendLayerScalar(def.m_IntValues.Get(), in.m_IntValues.Get(), m.m_IntValues.Get(), p.m_IntValues.Get(),
+                         out.m_IntValues.Get(), out.m_IntCount, kLayerWeight);
+        benchmark::DoNotOptimize(data.destination);
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_ScalarValueArrayBlendLayer);
 } // namespace
