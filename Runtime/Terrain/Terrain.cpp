@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/Terrain.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -9,13 +10,11 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
 namespace
 {
-constexpr uint32_t kTerrainHideFlags = 61;
-constexpr int32_t kMaxLightmapIndex = 65535;
-
 // The base-map shader of each built-in material type; the custom type and unknown values take
 // the legacy diffuse one.
 const char* BaseMapShaderName(int32_t materialType)
@@ -120,6 +119,15 @@ Vector4f Terrain::GetLightmapST(int32_t which) const
 void Terrain::SetLightmapST(const Vector4f& scaleOffset, int32_t which)
 {
     (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+}
+
+void Terrain::OnTerrainDataChanged(int32_t flags)
+{
+    // Reloaded data replaces whatever was built from it (nothing is built from it yet), so the
+    // bit is not collected.
+    if ((flags & 8) != 0)
+        return;
+    m_PendingTerrainChanges |= flags;
 }
 
 Mesh* Terrain::GetQuadMesh()

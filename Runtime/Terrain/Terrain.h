@@ -66,6 +66,11 @@ public:
     const Vector4f& GetDynamicUVST() const { return m_DynamicUVST; }
     void SetDynamicUVST(const Vector4f& scaleOffset) { m_DynamicUVST = scaleOffset; }
 
+    // The terrain data's change bits: 8 (the data was loaded again) is acted on at once and
+    // not kept; the other bits are collected until the next cull applies them.
+    void OnTerrainDataChanged(int32_t flags);
+    int32_t GetPendingTerrainChanges() const { return m_PendingTerrainChanges; }
+
     // The unit quad (x and z 0 .. 1) the lighting draws the terrain with, made on the first call.
     // Its lightmap coordinates (second set) equal its texture coordinates: the terrain covers its
     // whole lightmap rectangle.
@@ -92,4 +97,5 @@ private:
     uint16_t m_LightmapIndexDynamic = 0xFFFF;
     Vector4f m_DynamicUVST{1.0f, 1.0f, 0.0f, 0.0f};
     PPtr<Mesh> m_QuadMesh;
+    int32_t m_PendingTerrainChanges = 0;
 };

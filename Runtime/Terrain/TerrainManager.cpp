@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/Persistent/AwakeFromLoadQueue.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
 
 namespace
 {
@@ -99,6 +101,7 @@ void InitializeTerrainModule()
         return;
     s_Manager = KV_NEW(TerrainManager, kMemTerrain);
     SetITerrainManager(s_Manager);
+    InitializePatchIndexPatterns();
 }
 
 void CleanupTerrainModule()
@@ -106,6 +109,7 @@ void CleanupTerrainModule()
     if (!s_Manager)
         return;
     SetITerrainManager(nullptr);
+    CleanupPatchIndexPatterns();
     KV_DELETE(s_Manager, kMemTerrain);
     s_Manager = nullptr;
 }
@@ -113,4 +117,5 @@ void CleanupTerrainModule()
 void RegisterTerrainClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Terrain>(registry);
+    TerrainData::RegisterClass(registry);
 }

@@ -41,8 +41,8 @@ private:
 
 // The manager between the module's start-up and shutdown; null outside.
 TerrainManager* GetTerrainManager();
-// The module's start-up: the manager made and installed as the terrain interface; shutdown
-// removes and frees it.
+// The module's start-up: the manager made and installed as the terrain interface, and the table
+// of patch index patterns; shutdown removes and frees both.
 void InitializeTerrainModule();
 void CleanupTerrainModule();
 

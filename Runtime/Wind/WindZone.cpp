@@ -89,14 +89,18 @@ bool WindZone::ComputeWindDirection(const AABB& box, Vector3f& outDirection, flo
     return true;
 }
 
+float WindZone::ComputePulse(float phase) const
+{
+    return m_WindPulseMagnitude * ((std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase)) * 0.333f) +
+           1.0f;
+}
+
 Vector4f WindZone::ComputeWindForce(const AABB& box, float time) const
 {
     constexpr float kPi = 3.1415927f;
     const float phase =
         box.m_Center.z * 0.1f + (box.m_Center.x * 0.1f + time * kPi * m_WindPulseFrequency);
-    const float pulse =
-        m_WindPulseMagnitude * ((std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase)) * 0.333f) +
-        1.0f;
+    const float pulse = ComputePulse(phase);
     Vector3f direction;
     float scale = pulse;
     if (m_Mode != kWindZoneDirectional)

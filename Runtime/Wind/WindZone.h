@@ -32,6 +32,9 @@ public:
     bool ComputeWindDirection(const AABB& box, Vector3f& outDirection, float& outStrength) const;
     // The pulsing force at a box at time t (seconds): direction x main strength, turbulence.
     Vector4f ComputeWindForce(const AABB& box, float time) const;
+    // The pulse at a phase (radians) the main strength is scaled by: 1, give or take the pulse
+    // magnitude.
+    float ComputePulse(float phase) const;
 
     // Any mode other than directional counts as spherical in the force and direction formulas.
     int32_t GetMode() const { return m_Mode; }

@@ -1,0 +1,148 @@
+#pragma once
+// The height field of a terrain data asset: a square grid of 16-bit samples (0 .. 32766 meaning
+// 0 .. scale.y), its pyramid of 17 x 17-vertex patches with the precomputed error and height
+// range of each, and the height and normal lookups the detail objects, trees and the terrain
+// manager read. Filled by the asset's transfer, made consistent after loading, read-only from
+// then on. Main thread, except that the transfer runs on the thread reading the asset.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+class Heightmap;
+class TerrainData;
+
+// The height fields that lie beside one terrain, as its renderer knows them; a null side has none.
+struct HeightmapNeighbours
+{
+    const Heightmap* left = nullptr;   // -x
+    const Heightmap* right = nullptr;  // +x
+    const Heightmap* bottom = nullptr; // -z
+    const Heightmap* top = nullptr;    // +z
+};
+
+// A coordinate of the terrain's normalised space into 0 .. 1 (a point beyond the terrain takes
+// its border); a stored value that is not a number lands on 0.
+inline float ClampNormalizedCoordinate(float value)
+{
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+// A vertex stream the patch vertices are written into: its first element and its byte stride.
+template <class T>
+struct StridedOutput
+{
+    void* base = nullptr;
+    size_t stride = sizeof(T);
+    T& operator[](size_t index) const { return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + index * stride); }
+};
+
+class Heightmap
+{
+public:
+    // The largest number of levels a stored field may ask for: 4097 samples a side.
+    static constexpr int32_t kMaxLevels = 8;
+    static constexpr int32_t kPatchVertices = 17;
+    static constexpr float kMaxSample = 32766.0f;
+
+    explicit Heightmap(TerrainData* owner) : m_Owner(owner) {}
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "Heightmap"; }
+
+    // Sizes the grid from the levels (16 * 2^levels + 1 a side). Levels outside 0 .. kMaxLevels
+    // are refused with one error naming the asset and give a flat 17 x 17 field; heights of
+    // another count become zeros; errors and height ranges of another size are rebuilt.
+    void CheckConsistency();
+
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    int32_t GetLevels() const { return m_Levels; }
+    float GetThickness() const { return m_Thickness; }
+    const Vector3f& GetScale() const { return m_Scale; }
+    const dynamic_array<int16_t>& GetHeights() const { return m_Heights; }
+    // (scale.x * (width - 1), scale.y, scale.z * (height - 1)).
+    Vector3f GetSize() const;
+
+    // The sample at (x, z) clamped to the grid: its raw value, and in world units.
+    int16_t GetRawHeight(int32_t x, int32_t z) const;
+    float GetHeight(int32_t x, int32_t z) const { return float(GetRawHeight(x, z)) * m_Scale.y / kMaxSample; }
+    // u, v in 0 .. 1 over the terrain: the height above its origin on the triangle holding the
+    // point. Inline: the detail objects and the terrain manager ask it in loops.
+    float GetInterpolatedHeight(float u, float v) const;
+    // The unit normal there, blended from the four surrounding sample normals.
+    Vector3f GetInterpolatedNormal(float u, float v) const;
+
+    // Patch (x, z) of a level: offset(level) + x + z * 2^(levels - level).
+    int32_t GetPatchIndex(int32_t x, int32_t z, int32_t level) const;
+    int32_t GetTotalPatchCount() const { return int32_t(m_PrecomputedError.size()); }
+    float GetPrecomputedError(int32_t x, int32_t z, int32_t level) const
+    {
+        return m_PrecomputedError[size_t(GetPatchIndex(x, z, level))];
+    }
+    // The patch's box in the terrain's local space (its y extent at least 0.0001).
+    AABB GetPatchBounds(int32_t x, int32_t z, int32_t level) const;
+    AABB GetBounds() const { return GetPatchBounds(0, 0, m_Levels); }
+
+    // Writes the patch's 289 vertices, i * 17 + j for i along x and j along z. Normals reach
+    // into the neighbours' samples across the borders when neighbours are given.
+    void FillPatchVertices(StridedOutput<Vector3f> positions, StridedOutput<Vector3f> normals,
+                           StridedOutput<Vector2f> uvs, int32_t x, int32_t z, int32_t level,
+                           const HeightmapNeighbours* neighbours = nullptr) const;
+
+    // Errors and height ranges of every patch touching the closed sample rectangle; a delayed
+    // refresh marks the errors infinite instead of measuring them.
+    void RecomputePatches(int32_t x, int32_t z, int32_t width, int32_t height, bool delayed);
+
+private:
+    float ComputePatchError(int32_t x, int32_t z, int32_t level, float* vertexHeights) const;
+    void ComputeVertexHeights(int32_t x, int32_t z, int32_t level, float* vertexHeights) const;
+    Vector3f SampleNormal(int32_t x, int32_t z) const;
+    float NeighbourHeight(int32_t x, int32_t z, const HeightmapNeighbours* neighbours) const;
+    int32_t GetOwnerInstanceID() const;
+
+    TerrainData* m_Owner;
+    dynamic_array<int16_t> m_Heights = dynamic_array<int16_t>(kMemTerrain);
+    dynamic_array<float> m_PrecomputedError = dynamic_array<float>(kMemTerrain);
+    dynamic_array<float> m_MinMaxPatchHeights = dynamic_array<float>(kMemTerrain);
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_Levels = 0;
+    float m_Thickness = 1.0f;
+    Vector3f m_Scale{1.0f, 1.0f, 1.0f};
+};
+
+inline float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    if (m_Heights.empty())
+        return 0.0f;
+    const float fx = float(m_Width - 1) * ClampNormalizedCoordinate(u);
+    const float fz = float(m_Height - 1) * ClampNormalizedCoordinate(v);
+    const int32_t ix = int32_t(fx);
+    const int32_t iz = int32_t(fz);
+    const float dx = fx - float(ix);
+    const float dz = fz - float(iz);
+    // The far neighbours clamp to the last row and column.
+    const size_t stepX = ix + 1 < m_Width ? size_t(m_Height) : 0;
+    const size_t stepZ = iz + 1 < m_Height ? 1 : 0;
+    const int16_t* corner = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iz);
+    const float h00 = float(corner[0]);
+    const float h11 = float(corner[stepX + stepZ]);
+    // Below the diagonal (dz < dx) the cell's triangle runs through (ix + 1, iz), above it
+    // through (ix, iz + 1); chosen without a branch, the points being random.
+    // Chosen by arithmetic, not a jump (the points being random): the middle sample blends
+    // exactly to one of the two whole values.
+    const float alongX = float(corner[stepX]);
+    const float alongZ = float(corner[stepZ]);
+    const float middle = alongZ + float(dz < dx) * (alongX - alongZ);
+    const float along = dx > dz ? dx : dz;
+    const float across = dx > dz ? dz : dx;
+    return (h00 + along * (middle - h00) + across * (h11 - middle)) * (m_Scale.y / kMaxSample);
+}
