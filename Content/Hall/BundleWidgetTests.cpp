@@ -17,6 +17,8 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/TableContents.h"
+#include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/DemoGames.h"
 #include "Content/Hall/HallBundle.h"
@@ -31,6 +33,13 @@
 #include "Game/Hall/UI/HallUiNames.h"
 #include "Game/Hall/UI/Lobby/CoinReward.h"
 #include "Game/Core/Data/Portraits.h"
+#include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/SpotlightViews.h"
+#include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
+#include "Game/Games/AnimalWheel/StaggeredRevealView.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/AnimalWheel/WinFireworksView.h"
 #include "Game/Hall/UI/Lobby/NoticeBoardNames.h"
 #include "Game/Hall/UI/Lobby/RankPanel.h"
 #include "Game/Hall/UI/Lobby/TableItem.h"
@@ -566,7 +575,11 @@ TEST_F(BundleWidgetTest, EachDemoGameHasItsIconRoomArtAndTableItemInItsBundlesAn
     {
         SCOPED_TRACE(game.id);
         const std::vector<std::string> names = DemoGameBundleNames(game);
-        EXPECT_TRUE(versions.GetGameBundleNames(game.id).empty()) << "no further bundles";
+        // A written table's art is its one further bundle.
+        const std::vector<std::string> further =
+            GamesContent::FindTableContent(game.id) ? std::vector<std::string>{GameCore::BundlePaths::GetBundleName(game.id, 0)}
+                                                    : std::vector<std::string>{};
+        EXPECT_EQ(versions.GetGameBundleNames(game.id), further);
         for (const std::string& name : names)
             EXPECT_EQ(versions.GetVersion(name), kHallContentVersion) << name;
 
@@ -621,6 +634,101 @@ TEST_F(BundleWidgetTest, EachDemoGameHasItsIconRoomArtAndTableItemInItsBundlesAn
         UnloadAllAssetBundles();
         m_Operation->Release();
         m_Operation = nullptr;
+    }
+}
+// The wheel's own bundle as the content folder offers it: every sprite and clip loads by its name,
+// and the three scene prefabs hold the objects the table's
+// views are bound to (the fifteen areas, the flipbook on its image, the reveal's three items).
+TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs)
+{
+    namespace Wheel = AnimalWheel::Scene;
+    ASSERT_EQ(WriteHallContent(PathOf("HallContent")), "");
+    const std::string path = PathOf("HallContent/content/ios/") + GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0);
+    AssetBundle* bundle = Load(path, GameCore::BundleScrambler::kDefaultKey);
+    ASSERT_NE(bundle, nullptr);
+    for (const std::string& name : GamesContent::WheelSpriteNames())
+        EXPECT_NE(LoadAssetSync(*bundle, name, Sprite::kClassID), nullptr) << name;
+    for (const std::string& name : GamesContent::WheelClipNames())
+    {
+        auto* clip = dynamic_cast<AudioClip*>(LoadAssetSync(*bundle, name, AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->GetSampleCount(), 0u) << name;
+    }
+    for (const char* name : Wheel::WheelResources::kScenePrefabs)
+        ASSERT_NE(LoadAssetSync(*bundle, name, Kolvi::GameObject::kClassID), nullptr) << name;
+
+    auto* panels = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, Wheel::WheelResources::kScenePrefabs[0], Kolvi::GameObject::kClassID));
+    Transform* root = panels->QueryTransform();
+    for (int32_t area = 0; area < 15; ++area)
+    {
+        Transform* button = root->Find("WheelBetPanel/Panel/Area" + std::to_string(area));
+        ASSERT_NE(button, nullptr) << area;
+        Wheel::WheelBetButton* bet = BehaviourOn<Wheel::WheelBetButton>(button->GetGameObject());
+        ASSERT_NE(bet, nullptr) << area;
+        EXPECT_EQ(bet->areaIndex, area);
+        for (const char* child : {Wheel::WheelBetButton::kOwnBetName, Wheel::WheelBetButton::kAreaTotalName,
+                                  Wheel::WheelBetButton::kHighlightName})
+            EXPECT_NE(button->Find(child), nullptr) << area << " " << child;
+    }
+    Transform* betPanel = root->Find("WheelBetPanel");
+    ASSERT_NE(betPanel, nullptr);
+    Wheel::WheelBetPanel* panel = BehaviourOn<Wheel::WheelBetPanel>(betPanel->GetGameObject());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->chipText && panel->chipImage);
+    EXPECT_EQ(panel->chipSprites->Count(), 5);
+    for (const char* child : {Wheel::WheelBetPanel::kPanelName, Wheel::WheelBetPanel::kCountdownName, Wheel::WheelBetPanel::kRoundName,
+                              Wheel::WheelBetPanel::kMarkerName, Wheel::WheelBetPanel::kOptionalButtonName,
+                              Wheel::WheelBetPanel::kExitButtonName})
+        EXPECT_NE(betPanel->Find(child), nullptr) << child;
+    // The buttons a player taps carry a button the panel gives its action to at start.
+    const std::string areas = std::string(Wheel::WheelBetPanel::kPanelName) + "/";
+    for (const std::string& button :
+         {std::string(Wheel::WheelBetPanel::kExitButtonName), std::string(Wheel::WheelBetPanel::kOptionalButtonName),
+          areas + Wheel::WheelBetPanel::kChipButtonName, areas + Wheel::WheelBetPanel::kCancelButtonName,
+          areas + Wheel::WheelBetPanel::kAllButtonName})
+    {
+        Transform* object = betPanel->Find(button);
+        ASSERT_NE(object, nullptr) << button;
+        EXPECT_NE(BehaviourOn<ui::Button>(object->GetGameObject()), nullptr) << button;
+    }
+    for (const char* part : {"WheelInfoPanel/Name", "WheelInfoPanel/Gold", "WheelInfoPanel/ShownGold", "WheelInfoPanel/TotalBet",
+                             "WheelInfoPanel/Value", "WheelNoticeBoard/FirstNotice", "WheelNoticeBoard/SecondNotice",
+                             "WheelNoticeBoard/ThirdNotice", "Banner"})
+        EXPECT_NE(root->Find(part), nullptr) << part;
+    EXPECT_NE(BehaviourOn<Wheel::WheelInfoPanel>(root->Find("WheelInfoPanel")->GetGameObject()), nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::WheelNoticeBoard>(root->Find("WheelNoticeBoard")->GetGameObject()), nullptr);
+
+    auto* effects = dynamic_cast<Kolvi::GameObject*>(LoadAssetSync(*bundle, Wheel::WheelResources::kScenePrefabs[2], Kolvi::GameObject::kClassID));
+    Transform* chaser = effects->QueryTransform()->Find("Spotlights");
+    ASSERT_NE(chaser, nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::LightChaser>(chaser->GetGameObject()), nullptr);
+    for (int32_t group = 0; group < 4; ++group)
+        for (int32_t spot = 0; spot < 2; ++spot)
+        {
+            Transform* light = chaser->Find("Group" + std::to_string(group) + "/Spot" + std::to_string(spot));
+            ASSERT_NE(light, nullptr) << group << " " << spot;
+            Wheel::WheelSpotlight* spotlight = BehaviourOn<Wheel::WheelSpotlight>(light->GetGameObject());
+            ASSERT_NE(spotlight, nullptr);
+            EXPECT_TRUE(spotlight->spotLight) << "bound to its own light";
+        }
+    Transform* fireworks = effects->QueryTransform()->Find("Fireworks");
+    ASSERT_NE(fireworks, nullptr);
+    Wheel::WinFireworks* show = BehaviourOn<Wheel::WinFireworks>(fireworks->GetGameObject());
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->sparkPrefab) << "its spark";
+    Transform* flipbook = root->Find("Flipbook");
+    ASSERT_NE(flipbook, nullptr);
+    Wheel::SpriteFlipbook* book = BehaviourOn<Wheel::SpriteFlipbook>(flipbook->GetGameObject());
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(book->image) << "bound to its own image";
+    Transform* reveal = root->Find("Reveal");
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_NE(BehaviourOn<Wheel::StaggeredReveal>(reveal->GetGameObject()), nullptr);
+    for (int32_t i = 0; i < Wheel::StaggeredReveal::kItemCount; ++i)
+    {
+        Transform* item = reveal->Find(Wheel::StaggeredReveal::kItemPrefix + std::to_string(i));
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_FALSE(item->GetGameObject().IsSelfActive()) << "hidden until the reveal";
     }
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Content/BundleWriter.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/TableContents.h"
 #include "Content/Hall/HallFrameArt.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Bundles/BundleScrambler.h"
@@ -231,8 +232,11 @@ int32_t DemoTableSeats(const DemoGame& game)
 std::vector<std::string> DemoGameBundleNames(const DemoGame& game)
 {
     using GameCore::BundlePaths;
-    return {BundlePaths::GetBundlePathA(game.id), BundlePaths::GetBundlePath(game.id), BundlePaths::GetBundlePathB(game.id),
-            BundlePaths::GetBundlePathC(game.id)};
+    std::vector<std::string> names = {BundlePaths::GetBundlePathA(game.id), BundlePaths::GetBundlePath(game.id),
+                                      BundlePaths::GetBundlePathB(game.id), BundlePaths::GetBundlePathC(game.id)};
+    if (GamesContent::FindTableContent(game.id))
+        names.push_back(BundlePaths::GetBundleName(game.id, 0));
+    return names;
 }
 
 std::string WriteDemoGameBundles(const std::string& platformFolder)
@@ -241,6 +245,8 @@ std::string WriteDemoGameBundles(const std::string& platformFolder)
     for (const DemoGame& game : kDemoGames)
     {
         const std::vector<std::string> names = DemoGameBundleNames(game);
+        std::string tableError;
+        const GamesContent::TableContent* table = GamesContent::FindTableContent(game.id);
         const std::function<void(BundleDescription&)> contents[] = {
             [&game](BundleDescription& bundle) {
                 UiSceneWriter writer(bundle);
@@ -255,10 +261,15 @@ std::string WriteDemoGameBundles(const std::string& platformFolder)
                 UiSceneWriter writer(bundle);
                 AddTableItemPrefab(writer, game);
             },
-            nullptr};
+            nullptr,
+            [table, &tableError](BundleDescription& bundle) { tableError = table->addBundle(bundle); }};
         for (size_t i = 0; i < names.size(); ++i)
+        {
             if (std::string error = WriteGameBundle(folder, names[i], contents[i]); !error.empty())
                 return error;
+            if (!tableError.empty())
+                return names[i] + ": " + tableError;
+        }
     }
     return "";
 }
@@ -266,6 +277,11 @@ std::string WriteDemoGameBundles(const std::string& platformFolder)
 std::string DemoGameScenePath(const DemoGame& game)
 {
     return "Assets/Scenes/Games/" + std::to_string(game.id) + ".kolvi";
+}
+
+std::string TableScenePath(const GamesContent::TableContent& table)
+{
+    return std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi";
 }
 
 void AddDemoGameVersions(GameCore::VersionManager& versions, double version)
@@ -279,6 +295,14 @@ void AddDemoGameVersions(GameCore::VersionManager& versions, double version)
         {
             entry->Bundles[i]->Kind = static_cast<GameCore::BundleKind>(static_cast<size_t>(GameCore::BundleKind::GameMain) + i);
             entry->Bundles[i]->Version = version;
+        }
+        if (GamesContent::FindTableContent(game.id))
+        {
+            auto extra = std::make_shared<GameCore::GameSubBundleEntry>();
+            extra->Kind = GameCore::BundleKind::GameExtra;
+            extra->Version = version;
+            extra->SetName(game.id, 0);
+            entry->SubBundles.push_back(std::move(extra));
         }
         versions.Games.push_back(std::move(entry));
     }

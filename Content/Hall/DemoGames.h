@@ -10,7 +10,10 @@
 //   a chair (one for the 180-chair game, whose items stand for a chair each) and its sprites (the
 //   table, the own-table marker, the highlight and the avatars of either gender per seat);
 // - "games/<id>/interface": what entering the game loads; the game's scene "<id>" itself is a
-//   stub scene of the hall's player data (a label and a back button that restarts the hall).
+//   stub scene of the hall's player data (a label and a back button that restarts the hall),
+//   unless the game's table is written (Content/Games/TableContents.h): then "<id>" is the
+//   table's entry scene, its table scene follows in the build, and its art is the game's bundle
+//   "games/<id>/extra", which the version file lists as the game's sub-bundle.
 // The version file lists every game enabled (a preload game) with its four bundles.
 #include <cstdint>
 #include <string>
@@ -19,6 +22,10 @@
 namespace GameCore
 {
 class VersionManager;
+}
+namespace GamesContent
+{
+struct TableContent;
 }
 
 namespace HallContent
@@ -46,7 +53,8 @@ inline constexpr DemoGame kDemoGames[] = {
 
 // The seats the game's table item prefab holds.
 int32_t DemoTableSeats(const DemoGame& game);
-// The game's four bundles in the order the version file lists them (main, scene, sound, interface).
+// The game's bundles in the order the version file lists them (main, scene, sound, interface, and
+// the extra bundle of a written table).
 std::vector<std::string> DemoGameBundleNames(const DemoGame& game);
 // Writes every demo game's bundles under the platform folder (made when missing); "" on success.
 std::string WriteDemoGameBundles(const std::string& platformFolder);
@@ -54,4 +62,6 @@ std::string WriteDemoGameBundles(const std::string& platformFolder);
 void AddDemoGameVersions(GameCore::VersionManager& versions, double version);
 // The path of the game's stand-in scene in the build's scene list, which names it "<id>".
 std::string DemoGameScenePath(const DemoGame& game);
+// The path of a written table's scene in the build's scene list.
+std::string TableScenePath(const GamesContent::TableContent& table);
 } // namespace HallContent

@@ -7,6 +7,7 @@
 #include "Content/BundleWriter.h"
 #include "Content/Demo/DemoScriptScene.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/TableContents.h"
 #include "Content/Hall/AccountPrefabs.h"
 #include "Content/Hall/DemoGames.h"
 #include "Content/Hall/HallFrameArt.h"
@@ -216,6 +217,8 @@ void AddHallBundleSettings(PlayerDataDescription& description)
         settings.scenes.assign(std::begin(kHallScenePaths), std::end(kHallScenePaths));
         for (const DemoGame& game : kDemoGames)
             settings.scenes.push_back(DemoGameScenePath(game));
+        for (const GamesContent::TableContent& table : GamesContent::TableContents())
+            settings.scenes.push_back(TableScenePath(table));
         settings.m_GraphicsAPIs = {kGraphicsDeviceOpenGLES3, kGraphicsDeviceOpenGLES2};
     };
 }
@@ -272,11 +275,21 @@ void AddHallBundleScenes(PlayerDataDescription& description)
     AddHallMusic(description);
     AddConfigPrefab(description);
     AddLoadingScene(description);
-    description.furtherScenes.resize(2 + std::size(kDemoGames));
+    const std::vector<GamesContent::TableContent>& tables = GamesContent::TableContents();
+    description.furtherScenes.resize(2 + std::size(kDemoGames) + tables.size());
     AddLoginScene(description, description.furtherScenes[0]);
     AddLobbyScene(description, description.furtherScenes[1]);
+    // A game whose table is written enters by its own scene, the others by the stand-in.
     for (size_t i = 0; i < std::size(kDemoGames); ++i)
-        AddDemoGameScene(description, description.furtherScenes[2 + i], kDemoGames[i]);
+        if (const GamesContent::TableContent* table = GamesContent::FindTableContent(kDemoGames[i].id))
+            table->addEntryScene(description, description.furtherScenes[2 + i]);
+        else
+            AddDemoGameScene(description, description.furtherScenes[2 + i], kDemoGames[i]);
+    for (size_t i = 0; i < tables.size(); ++i)
+    {
+        tables[i].addResources(description);
+        tables[i].addTableScene(description, description.furtherScenes[2 + std::size(kDemoGames) + i]);
+    }
     // Last: each script asset written names the writer's own assemblies.
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(HallAssemblies());

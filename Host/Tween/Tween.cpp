@@ -15,9 +15,20 @@ KV_REFLECT(Tween, kTweenNamespace, "Tween", kTweenAssembly)
 {
     KV_F(m_OnStart).Private();
     KV_F(m_OnComplete).Private();
+    KV_F(m_OnUpdate).Private();
 }
 
 KV_REFLECT(Tweener, kTweenNamespace, "Tweener", kTweenAssembly)
+{
+    KV_F(m_Target).Private();
+}
+
+KV_REFLECT(PathTweener, kTweenNamespace, "PathTweener", kTweenAssembly)
+{
+    KV_F(m_Target).Private();
+}
+
+KV_REFLECT(ShakeTweener, kTweenNamespace, "ShakeTweener", kTweenAssembly)
 {
     KV_F(m_Target).Private();
 }
@@ -103,6 +114,23 @@ Tween* Tween::OnComplete(sr::Ref<TweenCallback> callback)
     return this;
 }
 
+Tween* Tween::OnUpdate(sr::Ref<TweenCallback> callback)
+{
+    m_OnUpdate = std::move(callback);
+    return this;
+}
+
+void Tween::RaiseUpdate()
+{
+    if (m_OnUpdate)
+        m_OnUpdate->Invoke();
+}
+
+bool Tween::Animates(const KolviEngine::Transform*) const
+{
+    return false;
+}
+
 float Tween::Duration(bool withLoops) const
 {
     if (!withLoops)
@@ -185,6 +213,7 @@ void Tween::ApplySpanTime(float spanTime)
         return;
     m_Started = true;
     ApplyPosition(spanTime - m_Delay);
+    RaiseUpdate();
 }
 
 void Tween::Step(float seconds)
@@ -218,11 +247,13 @@ void Tween::Step(float seconds)
     if (m_Backwards)
     {
         ApplyPosition(m_Position - delta);
+        RaiseUpdate();
         if (m_Position <= 0)
             m_Playing = false;
         return;
     }
     ApplyPosition(m_Position + delta);
+    RaiseUpdate();
     if (m_Position >= total)
         Finish();
 }
@@ -256,6 +287,7 @@ Vector3 Tweener::Read() const
     {
     case Property::LocalScale: return m_Target->get_localScale();
     case Property::LocalRotation: return m_Target->get_localEulerAngles();
+    case Property::Position: return m_Target->get_position();
     default: return m_Target->get_localPosition();
     }
 }
@@ -267,6 +299,7 @@ void Tweener::Write(const Vector3& value)
     case Property::LocalScale: m_Target->set_localScale(value); return;
     case Property::LocalRotation: m_Target->set_localEulerAngles(value); return;
     case Property::LocalPosition: m_Target->set_localPosition(value); return;
+    case Property::Position: m_Target->set_position(value); return;
     default: break;
     }
     // One axis moves; the others keep what they have now.
@@ -312,6 +345,69 @@ Tweener* Tweener::SetBlendable()
     return this;
 }
 
+// --- Path and shake ------------------------------------------------------------------------
+
+PathTweener::PathTweener(KolviEngine::Transform* target, std::vector<Vector3> points, float duration)
+    : Tween(duration), m_Target(target), m_Points(std::move(points))
+{
+}
+
+bool PathTweener::TargetAlive() const
+{
+    return KolviEngine::Object::IsTruthy(m_Target.Get());
+}
+
+void PathTweener::ApplyProgress(float progress, int32_t)
+{
+    if (!TargetAlive() || m_Points.empty())
+        return;
+    if (m_Distances.empty())
+    {
+        m_Points.insert(m_Points.begin(), m_Target->get_localPosition());
+        m_Distances.push_back(0.0f);
+        for (size_t i = 1; i < m_Points.size(); ++i)
+            m_Distances.push_back(m_Distances.back() + Vector3::Distance(m_Points[i - 1], m_Points[i]));
+    }
+    const float along = std::clamp(progress, 0.0f, 1.0f) * m_Distances.back();
+    // The first line that reaches the distance; a path of no length stands on its last point.
+    size_t end = 1;
+    while (end + 1 < m_Points.size() && m_Distances[end] < along)
+        ++end;
+    const float length = m_Distances[end] - m_Distances[end - 1];
+    const float share = length > 0.0f ? (along - m_Distances[end - 1]) / length : 1.0f;
+    m_Target->set_localPosition(Vector3::Lerp(m_Points[end - 1], m_Points[end], share));
+}
+
+ShakeTweener::ShakeTweener(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato,
+                           float randomness)
+    : Tween(duration), m_Target(target), m_Strength(strength), m_Vibrato(std::max(1, vibrato)), m_Randomness(randomness)
+{
+}
+
+bool ShakeTweener::TargetAlive() const
+{
+    return KolviEngine::Object::IsTruthy(m_Target.Get());
+}
+
+void ShakeTweener::ApplyProgress(float progress, int32_t)
+{
+    if (!TargetAlive())
+        return;
+    if (!m_Captured)
+    {
+        m_Captured = true;
+        m_From = m_Target->get_localScale();
+    }
+    const float shakes = std::max(1.0f, std::round(static_cast<float>(m_Vibrato) * Duration(false)));
+    const float at = std::clamp(progress, 0.0f, 1.0f) * shakes;
+    const float shake = std::min(std::floor(at), shakes - 1.0f);
+    // Out and back within each shake, weaker with every one.
+    const float size = m_Strength * (1.0f - progress) * std::sin(3.1415927f * (at - shake));
+    const float theta = shake * m_Randomness * 3.1415927f / 180.0f;
+    const Vector3 direction(std::cos(theta), std::sin(theta), std::cos(theta + 0.7853982f));
+    m_Target->set_localScale(m_From + direction * size);
+}
+
 // --- Sequence ------------------------------------------------------------------------------
 
 void Sequence::Place(float at, Tween* tween)
@@ -327,6 +423,12 @@ void Sequence::Place(float at, Tween* tween)
     m_Starts.push_back(at);
     m_LastStart = at;
     Grow(std::max(Duration(false), at + tween->Span()));
+}
+
+bool Sequence::Animates(const KolviEngine::Transform* target) const
+{
+    return std::any_of(m_Children.begin(), m_Children.end(),
+                       [target](const sr::Ref<Tween>& child) { return child->Animates(target); });
 }
 
 Sequence* Sequence::Append(Tween* tween)
@@ -410,8 +512,7 @@ int32_t TweenManager::Kill(KolviEngine::Transform* target, bool complete)
     int32_t killed = 0;
     for (const sr::Ref<Tween>& tween : sr::Vector<sr::Ref<Tween>>(Active()))
     {
-        const Tweener* tweener = dynamic_cast<const Tweener*>(tween.Get());
-        if (tweener && tweener->Target() == target && tween->IsActive() && !tween->m_Nested)
+        if (tween->Animates(target) && tween->IsActive() && !tween->m_Nested)
         {
             tween->Kill(complete);
             ++killed;
@@ -479,6 +580,26 @@ sr::Ref<Tweener> DOScale(KolviEngine::Transform* target, float end, float durati
 sr::Ref<Tweener> DOLocalMove(KolviEngine::Transform* target, const Vector3& end, float duration)
 {
     return Make(target, Tweener::Property::LocalPosition, end, duration);
+}
+
+sr::Ref<Tweener> DOMove(KolviEngine::Transform* target, const Vector3& end, float duration)
+{
+    return Make(target, Tweener::Property::Position, end, duration);
+}
+
+sr::Ref<PathTweener> DOLocalPath(KolviEngine::Transform* target, std::vector<Vector3> points, float duration)
+{
+    sr::Ref<PathTweener> tween = sr::New<PathTweener>(target, std::move(points), duration);
+    TweenManager::Add(tween.Get());
+    return tween;
+}
+
+sr::Ref<ShakeTweener> DOShakeScale(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato,
+                                   float randomness)
+{
+    sr::Ref<ShakeTweener> tween = sr::New<ShakeTweener>(target, duration, strength, vibrato, randomness);
+    TweenManager::Add(tween.Get());
+    return tween;
 }
 
 sr::Ref<Tweener> DOLocalMoveX(KolviEngine::Transform* target, float end, float duration)

@@ -1,6 +1,6 @@
 #pragma once
-// The tweening kit: tweens of a transform's local position (whole or one axis), local rotation
-// and local scale, and sequences that place tweens and intervals on one timeline. Every tween
+// The tweening kit: tweens of a transform's local position (whole or one axis), world position,
+// local rotation and local scale, a local path through points, a scale shake, and sequences that place tweens and intervals on one timeline. Every tween
 // made by the kit is stepped once a frame, on scaled time, by the kit's hidden host behaviour
 // (`TweenManager`); a tween whose target was destroyed is killed at its next step. By default a
 // tween plays at once, eases linearly, runs once and is killed when it completes. Main thread only.
@@ -49,6 +49,8 @@ public:
     Tween* SetAutoKill(bool autoKill);
     Tween* OnStart(sr::Ref<TweenCallback> callback);
     Tween* OnComplete(sr::Ref<TweenCallback> callback);
+    // Runs after every step that applied a value, the last one included.
+    Tween* OnUpdate(sr::Ref<TweenCallback> callback);
     void SetTimeScale(float scale) { m_TimeScale = scale; }
 
     // Control.
@@ -78,6 +80,8 @@ public:
 
     // One frame of the given seconds; the manager calls it for each free tween.
     void Step(float seconds);
+    // Whether the tween (or, for a sequence, one of its children) animates the transform.
+    virtual bool Animates(const KolviEngine::Transform* target) const;
 
 protected:
     explicit Tween(float duration) : m_Duration(duration) {}
@@ -86,6 +90,7 @@ protected:
     // False once the animated object was destroyed.
     virtual bool TargetAlive() const { return true; }
     void Grow(float duration) { m_Duration = duration; }
+    void RaiseUpdate();
 
 private:
     friend class Sequence;
@@ -115,6 +120,7 @@ private:
     bool m_Nested = false;
     sr::Ref<TweenCallback> m_OnStart;
     sr::Ref<TweenCallback> m_OnComplete;
+    sr::Ref<TweenCallback> m_OnUpdate;
 };
 
 // A tween of one transform property from the value it has when the tween first starts (after its
@@ -131,6 +137,7 @@ public:
         LocalPositionZ,
         LocalScale,
         LocalRotation,
+        Position,
     };
 
     Tweener(KolviEngine::Transform* target, Property property, const KolviEngine::Vector3& end, float duration,
@@ -141,6 +148,7 @@ public:
 
     KolviEngine::Transform* Target() const { return m_Target.Get(); }
     Property GetProperty() const { return m_Property; }
+    bool Animates(const KolviEngine::Transform* target) const override { return m_Target.Get() == target; }
 
 protected:
     void ApplyProgress(float progress, int32_t completedLoops) override;
@@ -161,6 +169,49 @@ private:
     KolviEngine::Vector3 m_To;
 };
 
+// A local move at an even speed along the lines from the position at the start through each point
+// in turn, ending on the last point.
+class PathTweener final : public Tween
+{
+    KV_CLASS(PathTweener, Tween)
+public:
+    PathTweener(KolviEngine::Transform* target, std::vector<KolviEngine::Vector3> points, float duration);
+    bool Animates(const KolviEngine::Transform* target) const override { return m_Target.Get() == target; }
+
+protected:
+    void ApplyProgress(float progress, int32_t completedLoops) override;
+    bool TargetAlive() const override;
+
+private:
+    sr::Ref<KolviEngine::Transform> m_Target;
+    std::vector<KolviEngine::Vector3> m_Points;
+    // Each point's distance along the path, filled when the tween starts.
+    std::vector<float> m_Distances;
+};
+
+// Shakes the local scale about its value at the start: `vibrato` shakes a second, each `strength`
+// (fading to nothing by the end) along a direction turned `randomness` degrees from the last, so
+// that a replay shakes the same; it ends on the scale it started from.
+class ShakeTweener final : public Tween
+{
+    KV_CLASS(ShakeTweener, Tween)
+public:
+    ShakeTweener(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato, float randomness);
+    bool Animates(const KolviEngine::Transform* target) const override { return m_Target.Get() == target; }
+
+protected:
+    void ApplyProgress(float progress, int32_t completedLoops) override;
+    bool TargetAlive() const override;
+
+private:
+    sr::Ref<KolviEngine::Transform> m_Target;
+    float m_Strength;
+    int32_t m_Vibrato;
+    float m_Randomness;
+    bool m_Captured = false;
+    KolviEngine::Vector3 m_From;
+};
+
 // Tweens and intervals on one timeline. A tween added to a sequence is stepped only by it.
 class Sequence final : public Tween
 {
@@ -173,6 +224,7 @@ public:
     Sequence* Join(Tween* tween);
     Sequence* Insert(float at, Tween* tween);
     Sequence* AppendInterval(float seconds);
+    bool Animates(const KolviEngine::Transform* target) const override;
 
 protected:
     void ApplyProgress(float progress, int32_t completedLoops) override;
@@ -194,7 +246,8 @@ public:
     static void Add(Tween* tween);
     // Steps the tweens that were active when the step began; killed ones leave the list after.
     static void Update(float seconds);
-    // Kills every tween animating the transform; returns how many.
+    // Kills every free tween animating the transform (a sequence with a child that does); returns
+    // how many.
     static int32_t Kill(KolviEngine::Transform* target, bool complete = false);
     static void KillAll();
     static int32_t ActiveCount();
@@ -204,6 +257,11 @@ public:
 sr::Ref<Tweener> DOScale(KolviEngine::Transform* target, const KolviEngine::Vector3& end, float duration);
 sr::Ref<Tweener> DOScale(KolviEngine::Transform* target, float end, float duration);
 sr::Ref<Tweener> DOLocalMove(KolviEngine::Transform* target, const KolviEngine::Vector3& end, float duration);
+// A move to a world position (the parent may move meanwhile: the world position is tweened).
+sr::Ref<Tweener> DOMove(KolviEngine::Transform* target, const KolviEngine::Vector3& end, float duration);
+sr::Ref<PathTweener> DOLocalPath(KolviEngine::Transform* target, std::vector<KolviEngine::Vector3> points, float duration);
+sr::Ref<ShakeTweener> DOShakeScale(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato,
+                                   float randomness);
 sr::Ref<Tweener> DOLocalMoveX(KolviEngine::Transform* target, float end, float duration);
 sr::Ref<Tweener> DOLocalMoveY(KolviEngine::Transform* target, float end, float duration);
 sr::Ref<Tweener> DOLocalMoveZ(KolviEngine::Transform* target, float end, float duration);

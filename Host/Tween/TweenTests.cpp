@@ -385,6 +385,72 @@ TEST_F(KitTweenTest, CoinSequenceTimeline)
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
+TEST_F(KitTweenTest, AWorldMoveReachesItsWorldPointUnderAMovedParent)
+{
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("Parent"));
+    parent->set_position(Vector3(100, 0, 0));
+    parent->set_localScale(Vector3(2, 2, 2));
+    transform->SetParent(parent, false);
+    transform->set_localPosition(Vector3::get_zero());
+    DOMove(transform, Vector3(110, 20, 0), 1);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_position().x, 105, 1e-3f);
+    EXPECT_NEAR(transform->get_position().y, 10, 1e-3f);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_position().x, 110, 1e-3f);
+    EXPECT_NEAR(transform->get_localPosition().y, 10, 1e-3f) << "half the world distance under a parent of scale 2";
+}
+
+TEST_F(KitTweenTest, APathRunsAtAnEvenSpeedThroughItsPointsAndEndsOnTheLast)
+{
+    transform->set_localPosition(Vector3(0, 0, 0));
+    // Two legs of 3 and 1: at half time the move is 2 along the first.
+    int updates = 0;
+    int completed = 0;
+    const sr::Ref<PathTweener> tween = DOLocalPath(transform, {Vector3(3, 0, 0), Vector3(3, 1, 0)}, 1);
+    tween->OnUpdate(Counter(updates))->OnComplete(Counter(completed));
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localPosition().x, 2, 1e-4f);
+    EXPECT_NEAR(transform->get_localPosition().y, 0, 1e-4f);
+    Run(0.4f);
+    EXPECT_NEAR(transform->get_localPosition().x, 3, 1e-4f);
+    EXPECT_NEAR(transform->get_localPosition().y, 0.6f, 1e-4f);
+    Run(0.1f);
+    EXPECT_EQ(transform->get_localPosition(), Vector3(3, 1, 0));
+    EXPECT_EQ(updates, 20) << "every step of 0.05 s";
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(KitTweenTest, AScaleShakeMovesTheScaleAndEndsWhereItStarted)
+{
+    transform->set_localScale(Vector3(1, 2, 1));
+    const sr::Ref<ShakeTweener> tween = DOShakeScale(transform, 1, 0.1f, 10, 90);
+    float largest = 0;
+    // 1 s of 1/60 s frames adds up within float error in 60 or 61.
+    for (int frame = 0; frame < 61; ++frame)
+    {
+        TweenManager::Update(1.0f / 60.0f);
+        const Vector3 off = transform->get_localScale() - Vector3(1, 2, 1);
+        largest = std::max(largest, off.get_magnitude());
+    }
+    EXPECT_GT(largest, 0.05f);
+    EXPECT_LE(largest, 0.1f * 1.5f) << "within the strength along a direction of length at most 1.5";
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(transform->get_localScale(), Vector3(1, 2, 1));
+}
+
+TEST_F(KitTweenTest, KillingATransformsTweensEndsASequenceThatAnimatesIt)
+{
+    KolviEngine::Transform* other = TransformOf(NewGameObject("Other"));
+    const sr::Ref<Sequence> mine = MakeSequence();
+    mine->Append(DOShakeScale(transform, 1, 0.1f, 10, 90).Get())->Append(DOLocalPath(transform, {Vector3(1, 0, 0)}, 1).Get());
+    const sr::Ref<Sequence> theirs = MakeSequence();
+    theirs->Append(DOLocalMove(other, Vector3(1, 0, 0), 1).Get());
+    EXPECT_EQ(DOKill(transform), 1);
+    EXPECT_FALSE(mine->IsActive());
+    EXPECT_TRUE(theirs->IsActive());
+}
+
 TEST_F(KitTweenTest, TheHiddenHostStepsOnScaledFrameTime)
 {
     ScriptApiTesting::g_FrameSeconds = 0.25f;

@@ -23,20 +23,28 @@ ManagerRegistry& GetManagerRegistry()
 }
 } // namespace
 
-OperationQueue::OperationQueue() : m_Thread([this] { Run(); }) {}
+OperationQueue::OperationQueue()
+{
+    m_Thread.SetName("KolviMotionQueue");
+    m_Started = m_Thread.Run(&OperationQueue::Entry, this);
+}
 
 OperationQueue::~OperationQueue()
 {
+    if (!m_Started)
+        return;
     {
         std::lock_guard lock(m_Mutex);
         m_Stopping = true;
     }
     m_Changed.notify_all();
-    m_Thread.join();
+    m_Thread.WaitForExit();
 }
 
 void OperationQueue::AddOperation(std::function<void()> operation)
 {
+    if (!m_Started)
+        return;
     {
         std::lock_guard lock(m_Mutex);
         m_Operations.push_back(std::move(operation));
@@ -48,6 +56,12 @@ void OperationQueue::WaitUntilAllOperationsAreFinished()
 {
     std::unique_lock lock(m_Mutex);
     m_Changed.wait(lock, [this] { return m_Operations.empty() && !m_Running; });
+}
+
+void* OperationQueue::Entry(void* queue)
+{
+    static_cast<OperationQueue*>(queue)->Run();
+    return nullptr;
 }
 
 void OperationQueue::Run()

@@ -8,7 +8,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace uikit
 {
@@ -16,6 +17,8 @@ namespace uikit
 class OperationQueue
 {
 public:
+    // Starts the queue's thread. One the system cannot create (its error is logged) leaves a
+    // queue that takes no operations: the updates sent to it never come.
     OperationQueue();
     ~OperationQueue();
     OperationQueue(const OperationQueue&) = delete;
@@ -26,6 +29,7 @@ public:
     void WaitUntilAllOperationsAreFinished();
 
 private:
+    static void* Entry(void* queue);
     void Run();
 
     std::mutex m_Mutex;
@@ -33,7 +37,8 @@ private:
     std::deque<std::function<void()>> m_Operations;
     bool m_Running = false;
     bool m_Stopping = false;
-    std::thread m_Thread;
+    Thread m_Thread;
+    bool m_Started = false;
 };
 
 struct Vector3d

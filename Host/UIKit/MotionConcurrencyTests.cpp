@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "Testing/LogCapture.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -32,6 +38,28 @@ TEST(MotionManager, AccelerometerSamplesRunOnTheQueueThreadInOrder)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(double(i), timestamps[size_t(i)]);
     EXPECT_NE(std::this_thread::get_id(), handlerThread);
+    uikit::MotionHardware::Current() = uikit::MotionHardware{};
+}
+
+TEST(MotionManager, AQueueWhoseThreadCannotStartFailsItsUpdatesWithOneError)
+{
+    uikit::MotionHardware::Current() = uikit::MotionHardware{true, false, false};
+    LogCapture log;
+    std::unique_ptr<uikit::OperationQueue> queue;
+    {
+        ThreadCreationRefused refused;
+        queue = std::make_unique<uikit::OperationQueue>();
+    }
+    uikit::MotionManager manager;
+    int samples = 0;
+    manager.StartAccelerometerUpdates(*queue, [&](const uikit::AccelerometerData&) { ++samples; });
+    uikit::MotionManager::DeliverAccelerometerSample({{0, 0, -1}, 1.0});
+    queue->WaitUntilAllOperationsAreFinished();
+    manager.StopAccelerometerUpdates();
+    queue.reset();
+    EXPECT_EQ(samples, 0);
+    EXPECT_EQ(log.CountMessage("Error creating thread 'KolviMotionQueue': " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(log.GetMessages().size(), 1u);
     uikit::MotionHardware::Current() = uikit::MotionHardware{};
 }
 

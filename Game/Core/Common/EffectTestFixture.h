@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -38,7 +39,10 @@ class EffectTest : public KolviEngine::UI::Testing::GraphicTest
 protected:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    EffectTest() : GraphicTest(std::vector<std::string>{kGameAssembly, Tweening::kTweenAssembly}, &RegisterClasses)
+    EffectTest() : EffectTest(std::vector<std::string>{}) {}
+    // With the test's own assemblies after the game's and the tween kit's.
+    explicit EffectTest(std::vector<std::string> moreAssemblies)
+        : GraphicTest(WithGameAssemblies(std::move(moreAssemblies)), &RegisterClasses)
     {
         g_EffectGameTime = 0;
         g_EffectTimeScale = 1;
@@ -50,6 +54,11 @@ protected:
         ScriptApiTesting::g_FrameSeconds = 0;
         ScriptApiTesting::g_UnscaledFrameSeconds = 0;
     }
+    static std::vector<std::string> WithGameAssemblies(std::vector<std::string> assemblies)
+    {
+        assemblies.insert(assemblies.begin(), {kGameAssembly, Tweening::kTweenAssembly});
+        return assemblies;
+    }
     static void RegisterClasses(ClassRegistry& registry)
     {
         KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
@@ -57,6 +66,8 @@ protected:
         RegisterUserBehaviourClass(registry);
         RegisterMeshClasses(registry);
         RegisterRendererClasses(registry);
+        // The physics manager's class start-up starts the kit the colliders' shapes live in.
+        RegisterPhysicsManagerClasses(registry);
         RegisterPhysicsClasses(registry);
     }
     void RunFrames(int count, double seconds = kFrameSeconds)

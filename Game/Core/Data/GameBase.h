@@ -99,6 +99,8 @@ public:
     // Attaches, sets up the table, reads the player's seat, then asks for the table.
     void Enter();
     bool Attach();
+    // Attached to a room connection since `Enter` (or `Attach`), until `Exit`.
+    bool IsAttached() const { return bool(m_Connection); }
     void SyncMyTable();
     void SetMyTable(int32_t table, int32_t chair);
     void ResetTable(bool flag);

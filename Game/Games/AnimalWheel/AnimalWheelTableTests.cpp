@@ -3,9 +3,12 @@
 // out under 56, betting counts down and sends the bets again, the result runs the intro, the
 // spin, the winner's focus, leap and show, the next round's layout is applied in the settlement,
 // and betting starts again once 55 came; every request byte-exact.
+#include <algorithm>
+
 #include "Game/Games/AnimalWheel/Testing/WheelTestSupport.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace AnimalWheel
 {
@@ -190,13 +193,22 @@ TEST_F(AnimalWheelTableTest, ARoundRunsFrameByFrameAgainstTheScriptedServer)
 
 // The demo's room server (the test peer's demo) seats its guest and, for a room login naming the
 // wheel, plays its round file: the scene for betting, each bet list answered by the area totals,
-// the result after the betting time.
-TEST_F(AnimalWheelTableTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
+// the result after the betting time. A private room's table entry sends the table request the
+// round starts at; a public room's sends none (the demo's wheel hall is public), and the round
+// starts after the sit-down all the same.
+class DemoRoomTest : public AnimalWheelTableTest, public testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Rooms, DemoRoomTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& room) { return room.param ? "Private" : "Public"; });
+
+TEST_P(DemoRoomTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
 {
     constexpr int32_t kDemoGuest = 10001;
     constexpr int32_t kWheelGameId = 105;
     PeerProcess peer("{\"demo\":{\"entry_port\":0}}");
-    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0));
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0, GetParam()));
     flow.Awake();
     flow.Start();
     WheelGameData& data = WheelGameData::Instance();
@@ -211,6 +223,7 @@ TEST_F(AnimalWheelTableTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
     };
     ASSERT_TRUE(runUntil([&] { return flow.GetMachine()->GetCurrentState() == &BetState::Instance(); }));
     EXPECT_EQ(data.areaLimit, 100000);
+    EXPECT_TRUE(runUntil([] { return BetBook::Instance().GetShownGold() == 123456789; })) << "the guest's gold to bet with";
     BetBook::Instance().AddBet(3, 100);
     ASSERT_TRUE(runUntil([&] { return data.areaTotals[3] == 100; })) << "the bet list echoed as the area totals";
     EXPECT_EQ(data.areaTotals[4], 0);
@@ -223,6 +236,39 @@ TEST_F(AnimalWheelTableTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
     const std::vector<std::pair<int32_t, std::string>> requests = GameRequests(headers);
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0], std::make_pair(56, HexOfRecord(WheelPlaceBets{{0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}})));
+    const auto tableRequests = std::count_if(headers.begin(), headers.end(), [](const PeerProcess::Header& header) {
+        return header.fields[1] == 181 && header.fields[2] == 2;
+    });
+    EXPECT_EQ(tableRequests, GetParam() ? 1 : 0) << "the table request goes out in a private room only";
+    GameController::get_Instance()->Exit();
+}
+
+// The loader scene's order: the game is entered before the table scene exists, so the status and
+// scene arrive with no round flow; the flow's start then leaves the attached game as it is and its
+// first frame starts the restore the scene could not start.
+TEST_F(AnimalWheelTableTest, AFlowStartedAfterTheLoaderEnteredRestoresTheEarlierSceneOnItsFirstFrame)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kWheelGameId = 105;
+    const GamePlatform::LogRecorder log;
+    PeerProcess peer("{\"demo\":{\"entry_port\":0}}");
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0));
+    GameController::get_Instance()->Enter();
+    ASSERT_TRUE(PumpUntil([] { return WheelRoundStatus::Instance().sceneReceived; }));
+    ASSERT_EQ(RoundFlow::Instance(), nullptr);
+
+    flow.Awake();
+    flow.Start();
+    EXPECT_EQ(log.CountContaining("Entering the game"), 1u) << "the flow's start does not enter again";
+    EXPECT_EQ(flow.GetMachine()->GetCurrentState(), nullptr);
+    RunWheelFrame();
+    ASSERT_NE(flow.GetMachine()->GetCurrentState(), nullptr) << "the first frame restored the scene";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (flow.GetMachine()->GetCurrentState() != &BetState::Instance() && std::chrono::steady_clock::now() < end)
+        RunWheelFrame();
+    EXPECT_EQ(flow.GetMachine()->GetCurrentState(), &BetState::Instance());
+    EXPECT_EQ(Run("RestoreState"), nullptr) << "the restore hands over within its frame";
+    peer.Finish();
     GameController::get_Instance()->Exit();
 }
 

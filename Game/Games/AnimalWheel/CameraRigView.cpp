@@ -88,7 +88,7 @@ bool WheelCameraRig::AppendPose(Tweening::Sequence& sequence, const char* name,
     return true;
 }
 
-void WheelCameraRig::MoveToCloseUp(WheelAnimal* animal, float duration, float delay)
+void WheelCameraRig::MoveToCloseUp(AnimalWheel::WheelAnimal* animal, float duration, float delay)
 {
     const sr::Ref<Tweening::Sequence> moves = Tweening::MakeSequence();
     moves->AppendInterval(delay);

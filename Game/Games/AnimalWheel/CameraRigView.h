@@ -30,7 +30,7 @@ public:
     void SnapToSlot(int32_t slot) override;
     // After `delay`, turns to the figure (when it is a scene object) over half a second, then
     // moves to the close-up pose over `duration`.
-    void MoveToCloseUp(WheelAnimal* animal, float duration, float delay) override;
+    void MoveToCloseUp(AnimalWheel::WheelAnimal* animal, float duration, float delay) override;
     void MoveToOverview(float duration) override;
     // The rig's tweens killed, the pivot straight, the rig at its home pose.
     void ResetPose() override;

@@ -29,7 +29,7 @@ float CircleItem::SlotAngle()
     return count == 0 ? 0.0f : float(360 / count);
 }
 
-float CircleItem::FacingFor(float angle)
+float CircleItem::Facing(float angle)
 {
     if (angle >= 0.0f && angle < 180.0f)
         return -angle;

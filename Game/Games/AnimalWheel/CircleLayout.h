@@ -17,8 +17,10 @@ public:
     // 360 / the slot count (integer division), 0 without slots.
     virtual float SlotAngle();
     virtual int32_t SlotCount() { return 24; }
-    // The member's Y rotation at a position angle: -a below 180, 360 - a up to 360, else a.
-    virtual float FacingFor(float angle);
+    // The member's Y rotation at a position angle (`Facing`).
+    virtual float FacingFor(float angle) { return Facing(angle); }
+    // -a below 180, 360 - a up to 360, else a; the fireworks face their sparks by it too.
+    static float Facing(float angle);
     // Told the local position and Y rotation a placement gave (nothing in the base).
     virtual void OnPlaced(const KolviEngine::Vector3&, float) {}
 

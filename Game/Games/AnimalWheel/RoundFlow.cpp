@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/AnimalWheel/RoundStates.h"
 #include "Game/Games/AnimalWheel/WheelUtil.h"
 #include "Game/Games/AnimalWheel/WheelViews.h"
 #include "ScriptAPI/Core/Services.h"
@@ -46,19 +47,31 @@ void RoundFlow::Start()
 {
     if (readyRequested)
         return;
-    GameController::get_Instance()->Enter();
     readyRequested = true;
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    if (game->IsAttached())
+        restorePending = true;
+    else
+        game->Enter();
 }
 
 void RoundFlow::Update()
 {
-    if (machine)
-        machine->Update();
+    if (!machine)
+        return;
+    if (restorePending)
+    {
+        restorePending = false;
+        if (WheelRoundStatus::Instance().sceneReceived && !machine->GetCurrentState())
+            ChangeTo(&RestoreState::Instance());
+    }
+    machine->Update();
 }
 
 void RoundFlow::OnDestroy()
 {
     readyRequested = false;
+    restorePending = false;
     BetBook::Release();
     WheelGameData::Release();
     WheelCameraTable::Clear();

@@ -27,7 +27,9 @@ public:
     static RoundFlow* Instance() { return s_Instance; }
 
     void Awake();
-    // The table's one start-up request to the controller.
+    // The table's one start-up request to the controller; a controller the loader scene attached
+    // already is not entered again, and the first frame then starts the restore of the scene
+    // that arrived before this flow existed.
     void Start();
     void Update();
     // Releases the table's stores and the camera's tables; the next table starts afresh.
@@ -77,6 +79,7 @@ public:
 private:
     std::unique_ptr<GamePlatform::StateMachine<RoundFlow>> machine;
     bool readyRequested = false;
+    bool restorePending = false;
     std::shared_ptr<RoundResultInfo> result;
     std::shared_ptr<WheelLayout> roundStart;
     bool resultTaken = false;

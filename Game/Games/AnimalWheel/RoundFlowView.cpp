@@ -1,6 +1,7 @@
 #include "Game/Games/AnimalWheel/RoundFlowView.h"
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Games/AnimalWheel/WheelSceneLoader.h"
 
 namespace AnimalWheel::Scene
 {
@@ -10,5 +11,12 @@ KV_REFLECT(RoundFlow, "Kolvi.Game.AnimalWheel", "RoundFlow", GameCore::kGameAsse
     KV_M(Start);
     KV_M(Update);
     KV_M(OnDestroy);
+}
+
+void RoundFlow::Start()
+{
+    m_Flow.Start();
+    if (WheelSceneLoader* loader = WheelSceneLoader::Instance())
+        loader->DestroySelf();
 }
 } // namespace AnimalWheel::Scene

@@ -1,6 +1,7 @@
 #pragma once
 // The wheel scene's round: the behaviour ("RoundFlow") that owns the table's `RoundFlow` and hands
-// it the scene's frame messages. Main thread.
+// it the scene's frame messages; its start also ends the loader scene's loader, which stayed
+// across the load. Main thread.
 #include <memory>
 
 #include "Game/Games/AnimalWheel/RoundFlow.h"
@@ -13,7 +14,7 @@ class RoundFlow final : public KolviEngine::UserBehaviour
     KV_CLASS(RoundFlow, KolviEngine::UserBehaviour)
 public:
     void Awake() { m_Flow.Awake(); }
-    void Start() { m_Flow.Start(); }
+    void Start();
     void Update() { m_Flow.Update(); }
     void OnDestroy() { m_Flow.OnDestroy(); }
 

@@ -129,6 +129,8 @@ public:
     virtual void SetRoundText(int32_t number) = 0;
     virtual void SetMarker(bool shown) = 0;
     virtual void SetWinFlag(bool set) = 0;
+    // Set while the round's winner is shown; the blinking lamps follow it.
+    virtual bool IsWinFlagSet() = 0;
     virtual void ShowPanel() = 0;
     virtual void HidePanel() = 0;
     virtual void ResetForRound() = 0;

@@ -1,5 +1,6 @@
 // The wheel table's paths: a whole round (50 s at 60 frames a second) of the round flow with
-// recording views against the same frames of an empty state machine; 100,000 chips through the
+// recording views against the same frames of an empty state machine, and the same round through
+// the scene's real views in the engine's frames (no drawing) against the recording views' round; 100,000 chips through the
 // bet book (the record built and sent through the room client to the scripted server) against
 // copying 64 bytes; 100,000 play scenes decoded against copying them.
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "Game/Core/Common/PayloadRecords.h"
+#include "Game/Games/AnimalWheel/Testing/WheelTableScene.h"
 #include "Game/Games/AnimalWheel/Testing/WheelTestSupport.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
@@ -37,24 +39,40 @@ void BM_WheelRoundThroughTheFlow(benchmark::State& state)
         views.countdowns.clear();
         RoundFlow flow;
         flow.Awake();
-        HandOver(flow, BetState::Instance(), 20.0f);
-        for (int frame = 0; frame < kRoundFrames; ++frame)
-        {
-            // The server's records arrive as the phases ask for them.
-            const WheelState* current = flow.GetMachine()->GetCurrentState();
-            WheelGameData& data = WheelGameData::Instance();
-            if (current == &WaitResultState::Instance() && !data.HasResult() && !flow.IsResultTaken())
-                data.EnqueueResult(RoundResult(1, 1));
-            if (current == &WaitSettleState::Instance() && !data.HasLayout())
-            {
-                data.EnqueueLayout(WheelRoundLayout{});
-                WheelRoundStatus::Instance().nextRound = true;
-            }
-            flow.Update();
-        }
-        rounds += flow.GetMachine()->GetCurrentState() == &BetState::Instance() ? 1 : 0;
+        rounds += PlayRound(flow, kRoundFrames, RoundResult(1, 1), RoundLayout(), [] {}) ? 1 : 0;
         flow.OnDestroy();
     }
+    state.SetItemsProcessed(state.iterations() * kRoundFrames);
+    state.counters["back_to_betting"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
+}
+
+// The wheel table's scene in the engine, for the round through its views.
+class WheelTableScene final : public WheelTableSceneTest
+{
+public:
+    void TestBody() override {}
+    // One round from betting; whether it came back to betting.
+    bool PlayOneRound()
+    {
+        flow.OnDestroy();
+        flow.Awake();
+        views.calls.clear();
+        views.countdowns.clear();
+        return PlayRound(flow, kRoundFrames, RoundResult(1, 1), RoundLayout(), [this] { RunFrames(1); });
+    }
+};
+
+// The same round, its frames the engine's with every view of the scene on them: the rings, the
+// rotators, the pointer, the camera rig, the lamps and the chaser, the panels and fifteen buttons.
+// Its peer is BM_WheelRoundThroughTheFlow.
+void BM_WheelRoundThroughTheViews(benchmark::State& state)
+{
+    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
+    const QuietLog quiet;
+    WheelTableScene scene;
+    int64_t rounds = 0;
+    for (auto _ : state)
+        rounds += scene.PlayOneRound() ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * kRoundFrames);
     state.counters["back_to_betting"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
 }
@@ -85,6 +103,7 @@ void BM_ChipsThroughTheBetBook(benchmark::State& state)
     if (!table.Seat(peer, 4, 2))
     {
         state.SkipWithError("the room did not seat the player");
+        TableSession::LeaveRoom();
         return;
     }
     game->Enter();
@@ -97,6 +116,7 @@ void BM_ChipsThroughTheBetBook(benchmark::State& state)
     state.counters["received"] = double(received);
     game->Exit();
     ReleaseWheelStores();
+    TableSession::LeaveRoom();
     state.SetItemsProcessed(state.iterations() * kChips);
 }
 
@@ -154,6 +174,7 @@ void BM_PlaySceneByMemcpyLowerBound(benchmark::State& state)
 } // namespace AnimalWheel
 
 BENCHMARK(AnimalWheel::BM_WheelRoundThroughTheFlow)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimalWheel::BM_WheelRoundThroughTheViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimalWheel::BM_EmptyMachineFrames)->Unit(benchmark::kMillisecond);
 // One seat per run: the room client seats a player once per process.
 BENCHMARK(AnimalWheel::BM_ChipsThroughTheBetBook)->Iterations(5)->Repetitions(1)->Unit(benchmark::kMillisecond);

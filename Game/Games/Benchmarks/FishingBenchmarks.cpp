@@ -140,6 +140,7 @@ void BM_BusAtTheTableRate(benchmark::State& state)
         if (!table.SeatAndEnter(peer, *game, 6, 2))
         {
             state.SkipWithError("the room did not seat the player");
+            TableSession::LeaveRoom();
             break;
         }
         const auto frameLength = std::chrono::nanoseconds(1'000'000'000 / fps);
@@ -178,10 +179,7 @@ void BM_BusAtTheTableRate(benchmark::State& state)
         state.counters["age_p99_frames"] = Percentile(ages, 0.99);
         game->Exit();
         peer.Finish();
-        GameHall::RoomClient::DisposeInstance();
-        GameCore::UserList::get_Instance()->Clear();
-        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
-        GameHall::GameSession::get_Instance()->ClearConnection();
+        TableSession::LeaveRoom();
     }
 }
 } // namespace

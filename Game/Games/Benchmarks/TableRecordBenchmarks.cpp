@@ -1,9 +1,9 @@
 // The baccarat and third fishing tables' message paths: 100,000 notifications (baccarat's bet,
 // betting start and round end; the fishing burst and multi catch) and 10,000 baccarat scenes of the
 // dealing status, through the controller, posted and drained, against copying the same payloads
-// into their packed records. The same for 100,000 banker (start, bet, end scene) and Bet15 (bet
-// answer) messages; and 1,000 Bet15 bet answers posted in one frame and delivered by the bus's
-// frames, against a fan-out of std::function calls.
+// into their packed records (a lower bound, not a decoding peer). The same for 100,000 banker
+// (start, bet, end scene) and Bet15 (bet answer) messages; and 1,000 Bet15 bet answers posted in
+// one frame and delivered by the bus's frames, against a fan-out of std::function calls.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,9 +25,10 @@ namespace
 constexpr int kNotifications = 100'000;
 constexpr int kScenes = 10'000;
 
-// The peer: each payload copied into its record.
+// The lower bound: each payload copied into its record, without the decoding and checks the
+// controllers do.
 template<class... Records>
-void ByMemcpy(benchmark::State& state, const std::vector<TableMessage>& messages, int count)
+void CopiedLowerBound(benchmark::State& state, const std::vector<TableMessage>& messages, int count)
 {
     // The records in the order of the messages, which cycle.
     static_assert(sizeof...(Records) > 0);
@@ -63,9 +64,9 @@ void BM_BaccaratNotificationsThroughTheController(benchmark::State& state)
                                                   [](const TableMessage& m) { Baccarat::GameController::OnMessage(m.payload, m.subId); });
 }
 
-void BM_BaccaratNotificationsByMemcpy(benchmark::State& state)
+void BM_BaccaratNotificationsByMemcpyLowerBound(benchmark::State& state)
 {
-    ByMemcpy<Baccarat::BaccaratBetPlaced, Baccarat::BaccaratBetStart, Baccarat::BaccaratRoundEnd>(state, BaccaratNotifications(),
+    CopiedLowerBound<Baccarat::BaccaratBetPlaced, Baccarat::BaccaratBetStart, Baccarat::BaccaratRoundEnd>(state, BaccaratNotifications(),
                                                                                                   kNotifications);
 }
 
@@ -79,9 +80,9 @@ void BM_BaccaratScenesThroughTheController(benchmark::State& state)
     game->Exit();
 }
 
-void BM_BaccaratScenesByMemcpy(benchmark::State& state)
+void BM_BaccaratScenesByMemcpyLowerBound(benchmark::State& state)
 {
-    ByMemcpy<Baccarat::BaccaratScene21>(state, {{0, std::vector<uint8_t>(sizeof(Baccarat::BaccaratScene21), 4)}}, kScenes);
+    CopiedLowerBound<Baccarat::BaccaratScene21>(state, {{0, std::vector<uint8_t>(sizeof(Baccarat::BaccaratScene21), 4)}}, kScenes);
 }
 
 void BM_ThirdFishRecordsThroughTheController(benchmark::State& state)
@@ -96,9 +97,9 @@ void BM_ThirdFishRecordsThroughTheController(benchmark::State& state)
     GamePlatform::SetLogSink(previous);
 }
 
-void BM_ThirdFishRecordsByMemcpy(benchmark::State& state)
+void BM_ThirdFishRecordsByMemcpyLowerBound(benchmark::State& state)
 {
-    ByMemcpy<FishingThird::FishGroup250, FishingThird::FishPairList200>(state, ThirdFishRecords(), kNotifications);
+    CopiedLowerBound<FishingThird::FishGroup250, FishingThird::FishPairList200>(state, ThirdFishRecords(), kNotifications);
 }
 
 // The banker table's start, bet answer and end-of-round scene, and the Bet15 table's bet answer.
@@ -131,9 +132,9 @@ void BM_BankerAndBet15MessagesThroughTheControllers(benchmark::State& state)
     GamePlatform::SetLogSink(previous);
 }
 
-void BM_BankerAndBet15MessagesByMemcpy(benchmark::State& state)
+void BM_BankerAndBet15MessagesByMemcpyLowerBound(benchmark::State& state)
 {
-    ByMemcpy<BankerAreas::GameStartRecord, BankerAreas::PlaceBetRecord, BankerAreas::SceneEndRecord, Bet15::Bet15BetResult>(
+    CopiedLowerBound<BankerAreas::GameStartRecord, BankerAreas::PlaceBetRecord, BankerAreas::SceneEndRecord, Bet15::Bet15BetResult>(
         state, BankerAndBet15Messages(), kNotifications);
 }
 
@@ -186,13 +187,13 @@ void BM_Bet15BetAnswersThroughAFunctionFanOut(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BaccaratNotificationsThroughTheController)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaccaratNotificationsByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaccaratNotificationsByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaccaratScenesThroughTheController)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaccaratScenesByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaccaratScenesByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThirdFishRecordsThroughTheController)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThirdFishRecordsByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThirdFishRecordsByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankerAndBet15MessagesThroughTheControllers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BankerAndBet15MessagesByMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankerAndBet15MessagesByMemcpyLowerBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bet15BetAnswersPostedAndDeliveredByTheFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bet15BetAnswersThroughAFunctionFanOut)->Unit(benchmark::kMicrosecond);
 } // namespace GameTables

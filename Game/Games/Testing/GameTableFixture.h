@@ -83,8 +83,10 @@ public:
         return SeatInRoom(peer.Port(), 0, kUserId, chairs, chair);
     }
     // Seats the user at the chair of table 1 in the room on that port whose login names the game
-    // (as the demo's room server, which seats its own guest, needs).
-    [[nodiscard]] bool SeatInRoom(int32_t port, int32_t gameId, int32_t userId, int32_t chairs, int32_t chair)
+    // (as the demo's room server, which seats its own guest, needs). Only a private room answers
+    // the table request, so only there does the table's entry send one.
+    [[nodiscard]] bool SeatInRoom(int32_t port, int32_t gameId, int32_t userId, int32_t chairs, int32_t chair,
+                                  bool privateRoom = true)
     {
         sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
         me->set_UserId(userId);
@@ -96,7 +98,7 @@ public:
         record.tableCount = 10;
         record.gameId = gameId;
         record.number11 = port;
-        record.privateFlag = 1; // the room answers the table request, so the table's entry shows
+        record.privateFlag = privateRoom ? 1 : 0;
         std::memcpy(record.text1, "127.0.0.1", 9);
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
         room->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
@@ -107,6 +109,15 @@ public:
             return false;
         GameHall::GameSession::get_Instance()->set_Connection(room);
         return true;
+    }
+
+    // Leaves the room and the hall's stores as the next session expects to find them, so that
+    // sessions may follow each other in one process (the benchmarks' repetitions): a room client
+    // left connected to a finished server would count as signed in and never seat the player.
+    static void LeaveRoom()
+    {
+        GameHall::RoomClient::DisposeInstance();
+        ResetHallStores();
     }
 
     // One frame: the room client's messages, then the bus's frame of delivery (every queued

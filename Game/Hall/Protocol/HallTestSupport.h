@@ -254,6 +254,18 @@ private:
 };
 
 // The shared stores and clients start empty and end disposed.
+// The hall's stores as a new session finds them: no users, rooms, table states, current user or
+// room, and no game connection.
+inline void ResetHallStores()
+{
+    GameCore::UserList::get_Instance()->Clear();
+    GameCore::RoomList::get_Instance()->Clear();
+    GameCore::TableStates::get_Instance()->Clear();
+    GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+    GameCore::CurrentUser::get_Instance()->set_CurrentRoom(nullptr);
+    GameSession::get_Instance()->ClearConnection();
+}
+
 class HallFixture : public ::testing::Test
 {
 protected:
@@ -277,15 +289,7 @@ protected:
         ResetStores();
         ServerConfig::get_Instance() = ServerConfig{};
     }
-    static void ResetStores()
-    {
-        GameCore::UserList::get_Instance()->Clear();
-        GameCore::RoomList::get_Instance()->Clear();
-        GameCore::TableStates::get_Instance()->Clear();
-        GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
-        GameCore::CurrentUser::get_Instance()->set_CurrentRoom(nullptr);
-        GameSession::get_Instance()->ClearConnection();
-    }
+    static void ResetStores() { ResetHallStores(); }
 
     GamePlatform::LogRecorder log{GamePlatform::LogLevel::Trace};
     EventLog events;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 
 namespace GamePlatform {
 namespace {
@@ -133,8 +134,18 @@ LogWriter::LogWriter(LogEnvironment environment)
         std::lock_guard lock(m_QueueLock);
         m_HasQueue = true;
     }
-    if (m_Environment.writerThread)
+    if (!m_Environment.writerThread)
+        return;
+    // A writer the system gives no thread (its threads spent) keeps its lines for Flush and Close;
+    // a constructor that threw would leave the receivers above pointing at a writer that is gone.
+    try
+    {
         m_WriterThread = std::thread([this] { WriterLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+        ConsoleLog(kEngineError, u"The log writer's thread could not start; its lines are written when it is flushed");
+    }
 }
 
 LogWriter::~LogWriter()

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Game/Platform/Log/LogTestSupport.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace GamePlatform {
 namespace {
@@ -230,6 +232,29 @@ TEST(LogWriter, TheDesktopPlayerLogsNextToTheDataFolderWhenAskedTo)
         EXPECT_TRUE(in.good());
     }
     LogWriter::useRelativeFolderOnDesktop = true;
+}
+
+TEST(LogWriter, AWriterTheSystemGivesNoThreadSaysSoKeepsItsLinesForFlushAndItsReceiverOutlivesItSafely)
+{
+    FakeEngine engine;
+    {
+        std::unique_ptr<LogWriter> writer;
+        {
+            ThreadCreationRefused refused;
+            writer = std::make_unique<LogWriter>(engine.Environment(8, /*writerThread=*/true));
+        }
+        const auto console = engine.Console();
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const auto& message) {
+            return message.text.find(u"thread could not start") != std::u16string::npos;
+        }));
+        writer->Log(u"kept for the flush");
+        writer->Flush();
+        const Lines lines = engine.FileLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), u"[9:5:3.7] kept for the flush"), lines.end());
+    }
+    // The engine's receivers outlive the writer; a line through them reaches nothing that is gone.
+    engine.Log(1, u"after the writer", u"");
+    EXPECT_EQ(engine.ReceiverCount(), 1u);
 }
 
 } // namespace

@@ -311,7 +311,10 @@ TEST_F(NetClientConcurrencyTests, FloodDuringAStalledPumpStaysWithinTheQueueLimi
             ++damaged;
         ++next;
     });
-    ASSERT_TRUE(client.ConnectTo(peer.Port()));
+    // The stall starts with the connection: a pump waiting for the report of the link would take
+    // the first frames queued behind it as well, and a loaded machine leaves time for them.
+    client.SetServer("127.0.0.1", peer.Port());
+    client.Connect();
     // The stall: no pump until the receive thread holds, or until it has queued everything.
     const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
     while (!client.IsReceiveHeld() && client.WaitingBytes() < size_t(kCount) * Wire::kMaxFrameLength &&
@@ -322,6 +325,7 @@ TEST_F(NetClientConcurrencyTests, FloodDuringAStalledPumpStaysWithinTheQueueLimi
     EXPECT_LE(client.WaitingBytes(), size_t(Wire::kReceiveQueueLimit) + size_t(Wire::kReceiveRingCapacity) + size_t(Wire::kMaxFrameLength));
     EXPECT_EQ(0, next);
     ASSERT_TRUE(client.PumpUntil([&] { return next >= kCount; })) << next;
+    EXPECT_EQ((std::vector<bool>{true}), client.changes);
     EXPECT_EQ(0, damaged);
     EXPECT_EQ(0u, client.WaitingBytes());
 }

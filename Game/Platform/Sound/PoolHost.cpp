@@ -41,6 +41,24 @@ sr::Ref<KolviEngine::Transform> SpawnPool::Spawn(KolviEngine::Transform* prefab)
     return copy;
 }
 
+sr::Ref<KolviEngine::Transform> SpawnPool::Spawn(KolviEngine::Transform* prefab, const KolviEngine::Vector3& position,
+                                                 const KolviEngine::Quaternion& rotation, KolviEngine::Transform* parent)
+{
+    sr::Ref<KolviEngine::Transform> copy = Spawn(prefab);
+    if (!copy)
+        return nullptr;
+    copy->SetParent(parent, false);
+    copy->set_position(position);
+    copy->set_rotation(rotation);
+    return copy;
+}
+
+bool SpawnPool::IsSpawned(KolviEngine::Transform* copy) const
+{
+    const auto found = m_CopyPlaces.find(copy);
+    return found != m_CopyPlaces.end() && !m_CopyIdle[found->second];
+}
+
 bool SpawnPool::Despawn(KolviEngine::Transform* copy)
 {
     const auto found = m_CopyPlaces.find(copy);

@@ -22,6 +22,11 @@ public:
 
     // Null when the prefab is null or cannot be copied.
     sr::Ref<KolviEngine::Transform> Spawn(KolviEngine::Transform* prefab);
+    // A spawn placed under the parent (none: at the top) at the world position and rotation.
+    sr::Ref<KolviEngine::Transform> Spawn(KolviEngine::Transform* prefab, const KolviEngine::Vector3& position,
+                                          const KolviEngine::Quaternion& rotation, KolviEngine::Transform* parent);
+    // Whether the transform is a copy of this pool out now (not waiting in the pool).
+    bool IsSpawned(KolviEngine::Transform* copy) const;
     // Takes the copy out of its prefab's spawned list at once; a transform the pool did not
     // spawn is left alone (false).
     bool Despawn(KolviEngine::Transform* copy);

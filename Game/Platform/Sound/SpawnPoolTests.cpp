@@ -45,6 +45,32 @@ TEST_F(SpawnPoolTest, ADespawnRefusesWhatThePoolDidNotSpawnAndACopyAlreadyBack)
     EXPECT_FALSE(m_Pool->SpawnedFrom(m_Badge).has_value()) << "never spawned";
 }
 
+TEST_F(SpawnPoolTest, ASpawnAtAPointLandsUnderItsParentThereAndCountsAsSpawnedUntilGivenBack)
+{
+    Transform* parent = NewGameObject("Sparks")->get_transform().Get();
+    parent->set_position(KolviEngine::Vector3(10, 0, 0));
+    const KolviEngine::Quaternion turn = KolviEngine::Quaternion::Euler(0, 90, 0);
+    const sr::Ref<Transform> copy = m_Pool->Spawn(m_Row, KolviEngine::Vector3(1, 2, 3), turn, parent);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->get_parent().Get(), parent);
+    EXPECT_EQ(copy->get_position(), KolviEngine::Vector3(1, 2, 3)) << "a world position";
+    EXPECT_EQ(copy->get_localPosition(), KolviEngine::Vector3(-9, 2, 3));
+    EXPECT_NEAR(copy->get_eulerAngles().y, 90, 1e-3f);
+    EXPECT_TRUE(m_Pool->IsSpawned(copy.Get()));
+    EXPECT_FALSE(m_Pool->IsSpawned(m_Row)) << "the prefab is no copy";
+    EXPECT_FALSE(m_Pool->IsSpawned(nullptr));
+
+    ASSERT_TRUE(m_Pool->Despawn(copy.Get()));
+    EXPECT_FALSE(m_Pool->IsSpawned(copy.Get()));
+    // The idle copy comes out again at the new point, at the top without a parent.
+    const sr::Ref<Transform> again = m_Pool->Spawn(m_Row, KolviEngine::Vector3(0, 5, 0), turn, nullptr);
+    EXPECT_EQ(again.Get(), copy.Get());
+    EXPECT_FALSE(again->get_parent());
+    EXPECT_EQ(again->get_position(), KolviEngine::Vector3(0, 5, 0));
+    EXPECT_TRUE(m_Pool->IsSpawned(again.Get()));
+    EXPECT_FALSE(m_Pool->Spawn(nullptr, KolviEngine::Vector3(0, 0, 0), turn, parent));
+}
+
 TEST_F(SpawnPoolTest, ASpawnGivesBackTheEarliestMadeIdleCopyOfItsPrefabOnly)
 {
     // The pool holds every copy it made, so plain pointers stay good.

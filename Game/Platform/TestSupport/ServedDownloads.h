@@ -73,7 +73,7 @@ private:
                       listener.OnFinished(kNotFound);
                       return;
                   }
-                  listener.OnResponse(answer.head, int64_t(answer.body.size()));
+                  listener.OnResponse(200, answer.head, int64_t(answer.body.size()));
                   if (!m_Cancelled)
                       listener.OnData(answer.body.data(), answer.body.size());
                   if (!m_Cancelled)

@@ -54,9 +54,11 @@ Steps:
       "payload_hex" a message may give "fields": a list of [kind, ...] packed in order:
       ["u8"|"i8"|"i16"|"u16"|"i32"|"i64"|"f32", value], ["text", length, text] (code page 936, zero-filled),
       ["zeros", length], ["port", listener] (the listener's port as an i32), ["repeat", n, [fields]]
-  {"expect_message": {"main", "sub", "hex"}}
+  {"expect_message": {"main", "sub", "hex"}, "within_ms": n?}
       wait for the next message of that main and sub on this connection (others are skipped) and
-      compare its payload with "hex", where "??" matches any byte; a difference is a MISMATCH
+      compare its payload with "hex", where "??" matches any byte; a difference is a MISMATCH.
+      With "within_ms" the wait ends after n ms (0 to 600000) and the steps go on without it, as a
+      server starts a table's round at a request the client sends in some rooms and not in others
   {"random_messages": {"count", "seed", "max_payload", "main"}}
       count messages (sub = index, payload byte j = (index + j) & 0xFF, payload length random up to
       max_payload), joined and written in pieces of random length
@@ -139,6 +141,15 @@ class Wire:
 
 SCALARS = {"u8": "<B", "i8": "<b", "i16": "<h", "u16": "<H", "i32": "<i", "i64": "<q", "f32": "<f"}
 REPEAT_LIMIT = 100000
+WAIT_LIMIT_MS = 600000
+
+
+def wait_limit_s(step):
+    """A bounded wait's length in seconds; one beyond the limit stops the peer with its reason."""
+    limit = step["within_ms"]
+    if not isinstance(limit, int) or not 0 <= limit <= WAIT_LIMIT_MS:
+        raise SystemExit(f"test peer: a wait of {limit!r} ms is beyond 0 to {WAIT_LIMIT_MS}")
+    return limit / 1000
 
 
 class Catalogue:
@@ -318,6 +329,8 @@ class DemoRounds:
                 self.catalogue.pack(step["scene"]["record"], step["scene"].get("values"), {})
             elif "expect_record" in step:
                 self.catalogue.size(step["expect_record"]["record"])
+            elif "within_ms" in step:
+                wait_limit_s(step)
             elif "steps" in step:
                 self.check(step["steps"])
 
@@ -540,6 +553,11 @@ class Connection:
                         await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
                 finally:
                     self.peer.expecting -= 1
+            elif "expect_message" in step and "within_ms" in step:
+                try:
+                    await asyncio.wait_for(self.expect_message(step["expect_message"]), wait_limit_s(step))
+                except asyncio.TimeoutError:
+                    pass
             elif "expect_message" in step:
                 await self.expect_message(step["expect_message"])
             elif "relay" in step:

@@ -130,7 +130,13 @@ public:
         void CancelBets() override { Record("WheelBetPanel.CancelBets"); }
         void SetRoundText(int32_t) override {}
         void SetMarker(bool shown) override { Record("WheelBetPanel.SetMarker " + Flag(shown)); }
-        void SetWinFlag(bool set) override { Record("WheelBetPanel.SetWinFlag " + Flag(set)); }
+        void SetWinFlag(bool set) override
+        {
+            winFlag = set;
+            Record("WheelBetPanel.SetWinFlag " + Flag(set));
+        }
+        bool IsWinFlagSet() override { return winFlag; }
+        bool winFlag = false;
         void ShowPanel() override { Record("WheelBetPanel.ShowPanel"); }
         void HidePanel() override { Record("WheelBetPanel.HidePanel"); }
         void ResetForRound() override { Record("WheelBetPanel.ResetForRound"); }

@@ -65,6 +65,41 @@ inline WheelRoundResult RoundResult(uint8_t kind, uint8_t spinCount)
     return result;
 }
 
+// A next-round layout with the bet scene's orders, the pointer at slot 0.
+inline WheelRoundLayout RoundLayout()
+{
+    const WheelTableInfo scene = BetScene(20);
+    WheelRoundLayout layout{};
+    std::memcpy(layout.animalOrder, scene.animalOrder, kSlotCount);
+    std::memcpy(layout.colourOrder, scene.colourOrder, kSlotCount);
+    return layout;
+}
+
+// A round of the flow from betting for `frames` frames: the server's result and layout arrive
+// as the phases ask for them (the layout with the next-round notice); `afterFrame` runs after each
+// step of the flow (the engine's frame, or nothing). Whether the round came back to betting.
+template<class AfterFrame>
+bool PlayRound(RoundFlow& flow, int frames, const WheelRoundResult& result, const WheelRoundLayout& layout,
+               AfterFrame&& afterFrame)
+{
+    HandOver(flow, BetState::Instance(), 20.0f);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const WheelState* current = flow.GetMachine()->GetCurrentState();
+        WheelGameData& data = WheelGameData::Instance();
+        if (current == &WaitResultState::Instance() && !data.HasResult() && !flow.IsResultTaken())
+            data.EnqueueResult(result);
+        if (current == &WaitSettleState::Instance() && !data.HasLayout())
+        {
+            data.EnqueueLayout(layout);
+            WheelRoundStatus::Instance().nextRound = true;
+        }
+        flow.Update();
+        afterFrame();
+    }
+    return flow.GetMachine()->GetCurrentState() == &BetState::Instance();
+}
+
 class WheelTest : public ::testing::Test
 {
 protected:

@@ -19,6 +19,7 @@
 #include "Game/Hall/UI/AppRoot.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/Loading/GameLauncher.h"
+#include "Game/Platform/TestSupport/HeldSceneLoad.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Testing/PollUntil.h"
 #include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
@@ -193,47 +194,6 @@ TEST_F(GameLauncherTest, TheChainDownloadsThenLoadsTheBaseAndTheGameBundleAndSta
 
     EXPECT_TRUE(DirectRoomClient::HasInstance()) << "the direct client is connecting";
 }
-
-// A scene load the test moves: its progress and whether its activation is allowed, through the
-// engine calls the operation makes (the previous ones are put back afterwards).
-struct HeldSceneLoad
-{
-    static inline float progress = 0;
-    static inline bool allowed = false;
-    static inline sr::StaticRef<KolviEngine::AsyncOperation> operation;
-    static float Progress(KolviEngine::AsyncOperation*) { return progress; }
-    static void Allow(KolviEngine::AsyncOperation*, bool allow) { allowed = allow; }
-    static void Destroy(KolviEngine::AsyncOperation*) {}
-    static KolviEngine::AsyncOperation* Load(sr::String* name, int32_t, bool, bool)
-    {
-        EngineRequests::scenes.push_back(name ? name->ToUtf8() : std::string());
-        return operation.Get();
-    }
-    static constexpr const char* kCalls[4] = {"KolviEngine.AsyncOperation::get_progress",
-                                              "KolviEngine.AsyncOperation::set_allowSceneActivation",
-                                              "KolviEngine.AsyncOperation::InternalDestroy",
-                                              "KolviEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal"};
-    void* previous[4] = {};
-    HeldSceneLoad()
-    {
-        for (int i = 0; i < 4; ++i)
-            previous[i] = sr::ResolveInternalCall(kCalls[i]);
-        sr::RegisterInternalCall(kCalls[0], &Progress);
-        sr::RegisterInternalCall(kCalls[1], &Allow);
-        sr::RegisterInternalCall(kCalls[2], &Destroy);
-        sr::RegisterInternalCall(kCalls[3], &Load);
-        progress = 0;
-        allowed = false;
-        operation = sr::New<KolviEngine::AsyncOperation>();
-    }
-    ~HeldSceneLoad()
-    {
-        for (int i = 0; i < 4; ++i)
-            if (previous[i])
-                sr::RegisterInternalCall(kCalls[i], previous[i]);
-        operation = nullptr;
-    }
-};
 
 TEST_F(GameLauncherTest, TheSceneActivatesInTheFirstUpdateWithTheLoadAt09AndTheClientConnected)
 {
