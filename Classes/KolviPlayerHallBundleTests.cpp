@@ -495,9 +495,7 @@ TEST(KolviPlayerHallBundleDeathTest, TheServersNamedByTheServiceSettingsBringThe
     TemporaryFolder folder("player-hall-loading");
     EXPECT_EXIT(std::_Exit(RunVersionCheckScreen(hall.Port("entry"), folder.Path())), testing::ExitedWithCode(0),
                 "loading screen: taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kLoadingScreenFileName, taken), "");
-    ExpectMatchesGolden("PlayerHallLoadingScreen", taken.rgba.data(), taken.width, taken.height);
+    ExpectPNGMatchesGolden("PlayerHallLoadingScreen", folder.Path() + "/" + kLoadingScreenFileName);
 }
 
 // One failure of a first start: the box it ends in, and whether its OK quits.

@@ -756,9 +756,7 @@ void ExpectHallFrameMatchesGolden(int (*run)(const std::string&), const char* fi
 {
     TemporaryFolder folder(std::string("player-") + label);
     EXPECT_EXIT(std::_Exit(run(folder.Path())), testing::ExitedWithCode(0), before + label + ": taken, 1440x810");
-    GoldenImage taken;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + fileName, taken), "");
-    ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
+    ExpectPNGMatchesGolden(golden, folder.Path() + "/" + fileName);
 }
 
 // On a 720 x 405 point screen at scale 2 (1440 x 810 pixels, the scaler's reference), the busy

@@ -1040,9 +1040,7 @@ TEST(KolviPlayerHallRoadDeathTest, AnAccountTypedIntoTheLoginFieldsSignsInAndEve
         "logout open after one tap(.|\n)*logout confirmed after one tap(.|\n)*logged out: state 1\n(.|\n)*shut down: the player quit\n(.|\n)*road: done");
     for (const char* golden : kRoadGoldens)
     {
-        GoldenImage taken;
-        ASSERT_EQ(ReadPNG(folder.Path() + "/" + golden + ".png", taken), "") << golden;
-        ExpectMatchesGolden(golden, taken.rgba.data(), taken.width, taken.height);
+        ExpectPNGMatchesGolden(golden, folder.Path() + "/" + golden + ".png");
     }
     // The account signed in as typed: the hall's login (100/1) carries it; the deposit (121/23)
     // carries the typed amount.

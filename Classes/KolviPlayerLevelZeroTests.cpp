@@ -83,21 +83,10 @@ std::string WriteLevelZeroBundle(const std::string& bundle)
 // three red faces of different brightness and the clear colour in the four corners.
 int RunLevelZeroInFolder(const std::string& folder)
 {
-    const std::string bundle = folder + "/Bundle";
-    if (const std::string error = WriteLevelZeroBundle(bundle); !error.empty())
-    {
-        std::fprintf(stderr, "bundle: %s\n", error.c_str());
-        return 2;
-    }
     EAGLPresentedImage last;
-    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kFrames, nullptr, last);
-    if (!drawn || *drawn != kFrames)
-        return 3;
-    if (last.width <= 2 || last.height <= 2)
-        return 4;
-    GoldenImage image{last.width, last.height, last.rgba};
-    if (!WritePNG(folder + "/" + kPresentedFileName, image).empty())
-        return 5;
+    if (const int failed =
+            RunBundleAndWritePresentedImage(folder, &WriteLevelZeroBundle, kFrames, nullptr, kPresentedFileName, last))
+        return failed;
     // Pure reds by their red level: each face lit at its own angle is one level.
     std::map<int32_t, int32_t> reds;
     for (int32_t y = 0; y < last.height; ++y)
@@ -117,7 +106,7 @@ int RunLevelZeroInFolder(const std::string& folder)
             std::fprintf(stderr, "face red %d, %d pixels\n", level, count);
         }
     bool shown = faces >= 3;
-    std::fprintf(stderr, "frames %llu, %dx%d, %d faces\n", (unsigned long long)*drawn, last.width, last.height, faces);
+    std::fprintf(stderr, "%d faces\n", faces);
     for (const auto& [x, y] : {std::pair{0, 0}, {last.width - 1, 0}, {0, last.height - 1}, {last.width - 1, last.height - 1}})
     {
         const PresentedPixel corner = PresentedPixelAt(last, x, y);
@@ -136,8 +125,6 @@ TEST(KolviPlayerLevelZeroDeathTest, TheTurnedRedLambertCubeOfLevelZeroShowsThree
 {
     TemporaryFolder folder("player-level0");
     EXPECT_EXIT(RunLevelZero(folder.Path()), testing::ExitedWithCode(0), "frames 60");
-    GoldenImage presented;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPresentedFileName, presented), "");
-    ExpectMatchesGolden("PlayerLevelZero", presented.rgba.data(), presented.width, presented.height);
+    ExpectPNGMatchesGolden("PlayerLevelZero", folder.Path() + "/" + kPresentedFileName);
 }
 } // namespace playerlevelzerotest

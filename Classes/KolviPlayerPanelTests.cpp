@@ -254,9 +254,7 @@ TEST(KolviPlayerPanelDeathTest, TheHallPanelScaledToTheScreenMatchesItsGoldenAnd
 {
     TemporaryFolder folder("player-panel");
     EXPECT_EXIT(RunPanel(folder.Path()), testing::ExitedWithCode(0), "frames 50");
-    GoldenImage checked;
-    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kCheckedFileName, checked), "");
-    ExpectMatchesGolden("PlayerHallPanel", checked.rgba.data(), checked.width, checked.height);
+    ExpectPNGMatchesGolden("PlayerHallPanel", folder.Path() + "/" + kCheckedFileName);
 }
 // A touch script replayed through the shell's window on the scaler's reference screen (568 x 320
 // points): a tap at (20, 20) on drawn frame 20 clicks nothing, the one at the button's centre

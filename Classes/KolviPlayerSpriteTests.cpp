@@ -22,6 +22,8 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Scripting/AssemblyManager.h"

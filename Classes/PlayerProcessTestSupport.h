@@ -2,6 +2,7 @@
 // Tests only: the real kolvi-player as a child process, with standard output and error in one
 // pipe that the test reads line by line.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +16,11 @@
 class PlayerProcess
 {
 public:
-    // `environment` sets (or, without a value, removes) variables of the child's environment.
+    // `environment` sets (or, without a value, removes) variables of the child's environment;
+    // `addressSpaceBytes` limits the child's address space, as `ulimit -v` does.
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
-    explicit PlayerProcess(const std::vector<std::string>& arguments, const Environment& environment = {})
+    explicit PlayerProcess(const std::vector<std::string>& arguments, const Environment& environment = {},
+                           std::optional<rlim_t> addressSpaceBytes = std::nullopt)
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -40,6 +43,9 @@ public:
             setenv("EGL_PLATFORM", "surfaceless", 0);
             for (const auto& [name, value] : environment)
                 value ? (void)setenv(name.c_str(), value->c_str(), 1) : (void)unsetenv(name.c_str());
+            const rlimit limit{addressSpaceBytes.value_or(RLIM_INFINITY), addressSpaceBytes.value_or(RLIM_INFINITY)};
+            if (addressSpaceBytes && setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(126);
             execv(argv[0], argv.data());
             _exit(127);
         }

@@ -33,6 +33,7 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 
 using PresentedPixel = std::array<uint8_t, 4>;
 
@@ -168,4 +169,30 @@ inline std::optional<uint64_t> RunDemoUntilDrawnFrame(uint64_t frames, const std
                                                       EAGLPresentedImage& last)
 {
     return RunBundleUntilDrawnFrame(KOLVI_DEMO_BUNDLE_PATH, frames, eachFrame, last);
+}
+
+// Writes a bundle into the folder's "Bundle" with writeBundle (which returns "" on success), runs
+// it as above and writes the last presented image into the folder as fileName, reporting the
+// frames drawn and the image's size to standard error. 0 with the image in last, else what failed
+// as an exit code: 2 the bundle, 3 fewer frames drawn, 4 no image, 5 the PNG.
+inline int RunBundleAndWritePresentedImage(const std::string& folder,
+                                           const std::function<std::string(const std::string&)>& writeBundle,
+                                           uint64_t frames, const std::function<void(uint64_t)>& eachFrame,
+                                           const std::string& fileName, EAGLPresentedImage& last)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = writeBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, frames, eachFrame, last);
+    if (!drawn || *drawn != frames)
+        return 3;
+    if (last.width <= 2 || last.height <= 2)
+        return 4;
+    if (!WritePNG(folder + "/" + fileName, GoldenImage{last.width, last.height, last.rgba}).empty())
+        return 5;
+    std::fprintf(stderr, "frames %llu, %dx%d\n", (unsigned long long)*drawn, last.width, last.height);
+    return 0;
 }

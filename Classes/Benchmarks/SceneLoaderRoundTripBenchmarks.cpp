@@ -11,10 +11,14 @@
 // Each trip's time runs from the frame that asks for it to the end of the first frame that holds a
 // new lobby view; between trips the lobby settles (the loader gone, no download running). The
 // frames are the display link's, one every 1/60 s. Every repetition is a child process that
-// starts the hall, signs in and makes its trips.
+// starts the hall, signs in and makes its trips. The child times them: the row's time is each
+// trip's wall-clock time (manual), and "trip_cpu_ms" the processor time the child's threads spent
+// on a trip; the CPU column is the parent's own, which only reads the child's figures.
 //   taskset -c 7,8 kolvi_shell_benchmarks --benchmark_filter=LobbyRoundTrip
 //     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +42,8 @@
 namespace
 {
 constexpr int32_t kTripsPerRun = 5;
-constexpr int32_t kValuesPerTrip = 3;
+// Seconds, frames, the longest frame's seconds and the processor seconds of the child's threads.
+constexpr int32_t kValuesPerTrip = 4;
 constexpr uint64_t kRoundTripFrameLimit = 6000;
 // Frames the lobby stays quiet before a trip: its view started, its first tweens over.
 constexpr uint64_t kLobbySettleFrames = 30;
@@ -55,7 +60,8 @@ class LobbyRoundTrips
 public:
     explicit LobbyRoundTrips(TripKind kind) : m_Kind(kind) {}
 
-    // Each trip appends its seconds, its frames and its longest frame's seconds.
+    // Each trip appends its seconds, its frames, its longest frame's seconds and its processor
+    // seconds.
     bool Step(uint64_t frame, double now, std::vector<double>& trips)
     {
         using namespace GameHall::UI;
@@ -75,6 +81,7 @@ public:
             trips.push_back(now - m_TripStart);
             trips.push_back(double(frame - m_TripFrame));
             trips.push_back(m_LongestFrame);
+            trips.push_back(ProcessorSeconds() - m_TripProcessorStart);
             m_TripStart = -1;
             m_QuietSince = 0;
             return false;
@@ -94,6 +101,7 @@ public:
         m_TripStart = m_LastFrameEnd = now;
         m_TripFrame = frame;
         m_LongestFrame = 0;
+        m_TripProcessorStart = ProcessorSeconds();
         StartTrip();
         return false;
     }
@@ -119,6 +127,13 @@ private:
         KolviEngine::Application::LoadLevel(sr::String::FromUtf8(SceneLoader::kTransitionScene).Get());
         KolviEngine::Application::LoadLevel(sr::String::FromUtf8(SceneLoader::kLobbyScene).Get());
     }
+    // Every thread of this process: the loads run partly on workers and the render thread.
+    static double ProcessorSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
     static bool Fail(const char* what)
     {
         std::fprintf(stderr, "lobby round trip: %s\n", what);
@@ -132,6 +147,7 @@ private:
     uint64_t m_TripFrame = 0;
     double m_LastFrameEnd = 0;
     double m_LongestFrame = 0;
+    double m_TripProcessorStart = 0;
     uint64_t m_QuietSince = 0;
 };
 
@@ -158,16 +174,18 @@ void RecordLobbyRoundTrips(benchmark::State& state, TripKind kind)
     }
     // One trip an iteration (the benchmark's iterations are the run's trips).
     size_t next = 0;
-    double frames = 0, longestFrame = 0;
+    double frames = 0, longestFrame = 0, processor = 0;
     for (auto _ : state)
     {
         state.SetIterationTime(trips[next]);
         frames += trips[next + 1];
         longestFrame = std::max(longestFrame, trips[next + 2]);
+        processor += trips[next + 3];
         next += kValuesPerTrip;
     }
     state.counters["frames"] = frames / kTripsPerRun;
     state.counters["longest_frame_ms"] = longestFrame * 1000;
+    state.counters["trip_cpu_ms"] = processor / kTripsPerRun * 1000;
 }
 
 void BM_LobbyRoundTripThroughSceneLoader(benchmark::State& state)

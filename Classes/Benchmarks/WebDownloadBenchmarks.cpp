@@ -2,6 +2,9 @@
 // - EngineDownload: the engine's download object over the shell's HTTP connections (libcurl's
 //   multi handle on the transfer thread, the delegate on a web-queue worker, the web transport
 //   into the download's growing buffer).
+// - HandlerTransferDownload: a handler transfer over the same connections into a
+//   DownloadHandlerBuffer; /1 with the length announced (one block, counted), /0 without it
+//   (the buffer doubles).
 // - CurlEasyDownload: libcurl's easy interface on the calling thread into a buffer reserved for
 //   the whole body, the least any client of the library does; /0 with libcurl's default receive
 //   buffer, /262144 with the receive buffer the backend uses.
@@ -23,7 +26,9 @@
 
 #include "Classes/Kolvi/WWWConnection.h"
 #include "Runtime/Core/Hashing/Hash128.h"
+#include "Runtime/Files/Downloads/DownloadHandlerBuffer.h"
 #include "Runtime/Files/Downloads/WWW.h"
+#include "Runtime/Files/Downloads/WebRequestTransfer.h"
 #include "Runtime/Files/Downloads/WebConnection.h"
 
 namespace
@@ -56,6 +61,8 @@ public:
             m_Thread.join();
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/body"; }
+    // Answered without a Content-Length, the end of the body being the connection's close.
+    std::string UnannouncedUrl() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/unannounced"; }
     bool IsListening() const { return m_Port != 0; }
 
 private:
@@ -75,8 +82,10 @@ private:
                     break;
                 head.append(buffer, size_t(got));
             }
-            const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodySize) +
-                                         "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+            const bool announced = head.find(" /unannounced ") == std::string::npos;
+            const std::string response =
+                "HTTP/1.1 200 OK\r\n" + (announced ? "Content-Length: " + std::to_string(kBodySize) + "\r\n" : "") +
+                "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
             bool open = write(client, response.data(), response.size()) == ssize_t(response.size());
             for (size_t sent = 0; open && sent < kBodySize;)
             {
@@ -122,6 +131,53 @@ void EngineDownload(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBodySize));
 }
 
+// Counts the blocks the body lived in.
+class BlockCountingBuffer final : public Networking::DownloadHandlerBuffer
+{
+public:
+    uint64_t ReceiveData(const void* bytes, uint64_t length) override
+    {
+        const uint64_t taken = DownloadHandlerBuffer::ReceiveData(bytes, length);
+        if (GetData() != m_LastBlock)
+        {
+            m_LastBlock = GetData();
+            ++blocks;
+        }
+        return taken;
+    }
+    // Written on the transfer's thread, read after the transfer's end.
+    int blocks = 0;
+
+private:
+    const uint8_t* m_LastBlock = nullptr;
+};
+
+void HandlerTransferDownload(benchmark::State& state)
+{
+    if (!Server().IsListening())
+    {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    InstallShellWebConnections();
+    const std::string url = state.range(0) ? Server().Url() : Server().UnannouncedUrl();
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        auto* buffer = Networking::NewDownloadHandler<BlockCountingBuffer>();
+        Networking::WebRequestTransfer transfer;
+        const int32_t error = transfer.Start(url, Networking::kCompleteContentOnFinish, Networking::kWebRequestMethodGet,
+                                             "", nullptr, nullptr, buffer, nullptr, true);
+        if (error != 0 || buffer->GetDataLength() != kBodySize)
+            state.SkipWithError(("incomplete transfer: " + transfer.GetErrorText()).c_str());
+        blocks = buffer->blocks;
+        buffer->Release();
+    }
+    SetWebConnectionFactory(nullptr);
+    state.counters["blocks"] = blocks;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBodySize));
+}
+
 size_t AppendToBuffer(char* bytes, size_t size, size_t count, void* user)
 {
     auto* body = static_cast<std::vector<uint8_t>*>(user);
@@ -159,4 +215,5 @@ void CurlEasyDownload(benchmark::State& state)
 } // namespace
 
 BENCHMARK(EngineDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HandlerTransferDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CurlEasyDownload)->Arg(0)->Arg(256 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();

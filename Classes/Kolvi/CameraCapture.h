@@ -12,6 +12,7 @@
 
 #include "Classes/Kolvi/CVTextureCache.h"
 #include "Host/AVFoundation/Capture.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 
 class CameraCaptureController
 {
@@ -34,26 +35,7 @@ public:
     uint64_t _height = 0;
 };
 
-// The engine's part: called once a frame arrives with its native texture (0 when none could be
-// made) and the record the engine opened the camera with. Installed by the engine's web-camera
-// texture; without one frames are kept but not announced.
-using CameraFrameArrivedCallback = void (*)(uintptr_t nativeTexture, void* userData);
-void SetCameraFrameArrivedCallback(CameraFrameArrivedCallback callback);
-
-using CameraDeviceCallback = void (*)(void* userData, const char* name, bool isFrontFacing);
-extern "C" {
-void KolviCameraCaptureListDevices(void* userData, CameraDeviceCallback callback);
-// The controller, owned by the caller until KolviCameraCaptureClose; null on failure.
-CameraCaptureController* KolviCameraCaptureOpen(int deviceIndex, int width, int height, int fps, void* userData);
-void KolviCameraCaptureStart(CameraCaptureController* controller);
-void KolviCameraCapturePause(CameraCaptureController* controller);
-void KolviCameraCaptureClose(CameraCaptureController* controller);
-void KolviCameraCaptureSize(CameraCaptureController* controller, int* width, int* height);
-// Packed rows of width x 4 bytes, the last source row first; the size must be the frame's.
-void KolviCameraCaptureReadToMemory(CameraCaptureController* controller, void* destination, int width, int height);
-int KolviCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
-bool KolviCameraCaptureIsFlipped(CameraCaptureController* controller);
-}
+// The capture functions the engine calls are the shell functions of ShellFunctions.h.
 
 // The rotation for a content orientation (1 portrait, 2 upside down, 3 landscape left,
 // 4 landscape right) and camera side; any other orientation is a programming error (0).

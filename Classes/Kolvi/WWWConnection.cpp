@@ -49,7 +49,9 @@ public:
     ShellWebConnection(const WebRequest& webRequest, WebConnectionListener& listener)
         : m_Transport(std::make_shared<WebTransport>(listener))
     {
-        const char* method = webRequest.body.empty() ? "GET" : "POST";
+        const char* method = !webRequest.method.empty() ? webRequest.method.c_str()
+                             : webRequest.body.empty()    ? "GET"
+                                                          : "POST";
         m_Delegate = ShellWWWCreateConnection(m_Transport.get(), method, &webRequest.headers, webRequest.url.c_str());
         m_Delegate->udataKeeper = m_Transport;
         m_Transport->shellConnection = m_Delegate;

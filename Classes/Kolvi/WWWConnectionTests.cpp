@@ -20,7 +20,7 @@ namespace
 class RecordingListener : public WebConnectionListener
 {
 public:
-    void OnResponse(const std::string& headerText, int64_t contentLength) override
+    void OnResponse(int64_t, const std::string& headerText, int64_t contentLength) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         char name[16] = {};

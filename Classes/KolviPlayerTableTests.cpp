@@ -1,0 +1,278 @@
+// The tables in the real player, on a bundle of the table's entry and table scenes as the hall's
+// bundle writes them, against the demo's room server (test_peer.py's demo), on a 720 x 405 point
+// screen at scale 2 (1440 x 810 pixels) drawn by llvmpipe. The player's user sits down at a table
+// through the real room client and the hall's entry scene brings the table in; every frame is a
+// 1/60 s step of the scripts' clock and the engine's generator is seeded, so a named state of the
+// round is the same frame on every run. The frames of the named states are compared with
+// Testing/Golden/PlayerTable<Game><State>.png.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Content/Games/TableContents.h"
+#include "Content/Games/WheelTableContent.h"
+#include "Content/Hall/HallBundle.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Games/AnimalWheel/BetBook.h"
+#include "Game/Games/AnimalWheel/RoundFlow.h"
+#include "Game/Games/AnimalWheel/RoundStates.h"
+#include "Game/Hall/Protocol/HallNetwork.h"
+#include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Host/EAGL/EAGLLayer.h"
+#include "Host/ScriptRuntime/Core/ICall.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Host/UIKit/Screen.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Utilities/ProcessRandom.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "ScriptAPI/Application.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playertabletest
+{
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr uint32_t kSeed = 20260105;
+constexpr int32_t kDemoGuest = 10001;
+constexpr int32_t kTable = 1;
+constexpr int32_t kChair = 0;
+constexpr uint32_t kSolidColorClear = 2;
+// The wheel's demo round: 20 s of betting (its first second lasts two).
+constexpr int32_t kBetSeconds = 20;
+
+float FixedFrameSeconds() { return kFrameSeconds; }
+
+// A bundle of the table alone: a first scene of a camera, then the table's entry scene "<id>"
+// and its table scene, over the hall's managers and assemblies.
+void AddTableScenes(PlayerDataDescription& description)
+{
+    const GamesContent::TableContent& table = *GamesContent::FindTableContent(GamesContent::kWheelGameId);
+    HallContent::AddHallBundleSettings(description);
+    description.GlobalManager("BuildSettings").AddConfigureStep([&table](Object& object) {
+        static_cast<BuildSettings&>(object).scenes = {"Assets/Scenes/Table/Start.kolvi",
+                                                      "Assets/Scenes/Games/" + std::to_string(table.gameId) + ".kolvi",
+                                                      std::string("Assets/Scenes/Games/") + table.tableScene + ".kolvi"};
+    });
+    UiContent::UiSceneWriter start(description, UiContent::UiFile::FirstScene, 100);
+    start.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    });
+    description.furtherScenes.resize(2);
+    table.addEntryScene(description, description.furtherScenes[0]);
+    table.addResources(description);
+    table.addTableScene(description, description.furtherScenes[1]);
+    description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+        static_cast<AssemblyManager&>(object).SetAssemblyNames(HallContent::HallAssemblies());
+    });
+}
+
+constexpr const char* kInfoPlist = "CFBundleIdentifier = com.kolvi.table\nCFBundleName = Kolvi Table\n"
+                                   "UIStatusBarHidden = YES\n"
+                                   "UISupportedInterfaceOrientations = [UIInterfaceOrientationLandscapeRight]\n";
+
+// A named state of the round and the frame of it to take: frames after the round first stood in
+// the phase.
+struct Capture
+{
+    const char* golden;
+    const char* phase;
+    int64_t framesIn;
+};
+
+// The wheel's three states: betting with chips on two areas at the countdown's 12, a fixed frame
+// of the spin, the winner at the centre of the view.
+constexpr Capture kWheelCaptures[] = {
+    {"PlayerTableWheelBetting", "BetState", (kBetSeconds - 12 + 1) * 60},
+    {"PlayerTableWheelSpin", "SpinState", 150},
+    {"PlayerTableWheelWinner", "WinnerShowState", 60},
+};
+
+std::string FileOf(const Capture& capture) { return std::string(capture.golden) + ".png"; }
+
+// The steps the frames take: sit down at the demo room, enter the table's entry scene, place the
+// chips once betting runs, and take each named state's frame.
+class TableRun
+{
+public:
+    TableRun(int32_t roomPort, std::string folder) : m_Port(roomPort), m_Folder(std::move(folder)) {}
+
+    void Frame()
+    {
+        ++m_Frame;
+        if (m_Frame > 60 * 120)
+            return Fail("the round did not reach every state within 120 s of frames");
+        // The room's messages, as the hall's root hands them over each frame.
+        GameHall::PumpHallClients();
+        switch (m_Stage)
+        {
+        case Stage::Connect: return Connect();
+        case Stage::LogIn: return SitDownOnceLoggedIn();
+        case Stage::Seat: return EnterOnceSeated();
+        case Stage::Round: return FollowTheRound();
+        }
+    }
+
+    std::string failure;
+    size_t taken = 0;
+
+private:
+    enum class Stage
+    {
+        Connect,
+        LogIn,
+        Seat,
+        Round,
+    };
+
+    void Fail(const std::string& what)
+    {
+        if (failure.empty())
+            failure = what;
+        uikit::RunLoop::Main().Stop();
+    }
+
+    void Connect()
+    {
+        // Before any script runs: the scripts' clock steps 1/60 s a frame, the generator is seeded.
+        sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FixedFrameSeconds);
+        GetProcessRandom().SetSeed(kSeed);
+        sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
+        me->set_UserId(kDemoGuest);
+        me->set_TableId(GameCore::kNoChair);
+        me->set_ChairId(GameCore::kNoChair);
+        GameCore::CurrentUser::get_Instance()->set_UserData(me);
+        GameCore::RoomRecord record{};
+        record.chairCount = 180;
+        record.tableCount = 10;
+        record.gameId = GamesContent::kWheelGameId;
+        record.number11 = m_Port;
+        // Public, as the demo hall's wheel room: the table's entry sends no table request there.
+        record.privateFlag = 0;
+        std::memcpy(record.text1, "127.0.0.1", 9);
+        GameHall::RoomClient::get_Instance()->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
+        m_Stage = Stage::LogIn;
+    }
+
+    void SitDownOnceLoggedIn()
+    {
+        const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+        if (!room->get_IsLoggedIn())
+            return;
+        room->SitDown(uint8_t(kTable), uint8_t(kChair));
+        m_Stage = Stage::Seat;
+    }
+
+    void EnterOnceSeated()
+    {
+        if (GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() != kChair)
+            return;
+        GameHall::GameSession::get_Instance()->set_Connection(GameHall::RoomClient::get_Instance());
+        KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
+        std::fprintf(stderr, "seated at frame %lld, entering the table\n", (long long)m_Frame);
+        m_Stage = Stage::Round;
+    }
+
+    void FollowTheRound()
+    {
+        AnimalWheel::RoundFlow* flow = AnimalWheel::RoundFlow::Instance();
+        const AnimalWheel::WheelState* state = flow && flow->GetMachine() ? flow->GetMachine()->GetCurrentState() : nullptr;
+        const std::string phase = state ? static_cast<const AnimalWheel::WheelPhase*>(state)->Name() : "";
+        if (phase != m_Phase)
+        {
+            m_Phase = phase;
+            m_PhaseStart = m_Frame;
+            std::fprintf(stderr, "phase %s at frame %lld\n", phase.empty() ? "-" : phase.c_str(), (long long)m_Frame);
+        }
+        // The chips: one on each of two areas as betting opens, in the book itself: the run has
+        // no "games/105/extra" to read, so the panels' prefab with its area buttons is not made.
+        if (phase == "BetState" && !m_Bet)
+        {
+            m_Bet = true;
+            AnimalWheel::BetBook::Instance().AddBet(3, 100);
+            AnimalWheel::BetBook::Instance().AddBet(7, 500);
+        }
+        if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
+            m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
+            Take(kWheelCaptures[taken]);
+    }
+
+    void Take(const Capture& capture)
+    {
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        if (!main || !main->surfaceGLES())
+            return Fail("no main display");
+        const EAGLPresentedImage image = main->surfaceGLES()->layer->GetPresentedImage();
+        if (image.width != 1440 || image.height != 810)
+            return Fail("a frame of " + std::to_string(image.width) + "x" + std::to_string(image.height));
+        if (const std::string error = WritePNG(m_Folder + "/" + FileOf(capture), GoldenImage{image.width, image.height, image.rgba});
+            !error.empty())
+            return Fail(error);
+        std::fprintf(stderr, "%s: taken\n", capture.golden);
+        if (++taken == std::size(kWheelCaptures))
+            uikit::RunLoop::Main().Stop();
+    }
+
+    int32_t m_Port;
+    std::string m_Folder;
+    Stage m_Stage = Stage::Connect;
+    int64_t m_Frame = 0;
+    std::string m_Phase;
+    int64_t m_PhaseStart = 0;
+    bool m_Bet = false;
+};
+
+// 0 when every named state's frame was written into the folder.
+int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
+{
+    const std::string bundle = folder + "/Bundle";
+    SetLibraryFolderPath(folder + "/Library");
+    if (const std::string error = HallContent::WriteHallPlayerBundle(bundle, &AddTableScenes, kInfoPlist); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    uikit::Screen::SetMain({720, 405}, 2);
+    TableRun run(roomPort, folder);
+    SetDisplayLinkFrameObserver([&run](const DisplayLinkFrameReport& report) {
+        if (report.drawn)
+            run.Frame();
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "table run: %s, %zu taken\n", run.failure.empty() ? "done" : run.failure.c_str(), run.taken);
+    return run.failure.empty() && run.taken == std::size(kWheelCaptures) ? 0 : 4;
+}
+
+TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
+{
+    GamePlatform::PeerProcess demo(R"({"demo": {"entry_port": 0}})");
+    ASSERT_NE(demo.Port("room"), 0);
+    TemporaryFolder folder("player-table-wheel");
+    EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
+                "PlayerTableWheelBetting: taken\n(.|\n)*PlayerTableWheelSpin: taken\n(.|\n)*"
+                "PlayerTableWheelWinner: taken\n(.|\n)*table run: done, 3 taken");
+    for (const Capture& capture : kWheelCaptures)
+    {
+        SCOPED_TRACE(capture.golden);
+        ExpectPNGMatchesGolden(capture.golden, folder.Path() + "/" + FileOf(capture));
+    }
+}
+} // namespace playertabletest

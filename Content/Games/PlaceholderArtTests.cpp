@@ -1,0 +1,191 @@
+// The placeholder art kit: texts drawn through the installed face, cards by suit colour and rank,
+// chips, digits and symbols each of their own look, meshes whose every triangle faces along its
+// normals, and a different pitch per clip index.
+#include "Content/Games/PlaceholderArt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "Runtime/Core/Math/Vector3.h"
+
+namespace GamesContent
+{
+namespace
+{
+// Texels near the colour (each channel within 40), anywhere or inside the rectangle (y from the top).
+int32_t CountNear(const DrawnTexture& art, ColorRGBA32 colour, int32_t left = 0, int32_t top = 0, int32_t width = -1,
+                  int32_t height = -1)
+{
+    width = width < 0 ? art.width : width;
+    height = height < 0 ? art.height : height;
+    int32_t count = 0;
+    for (int32_t y = top; y < top + height; ++y)
+        for (int32_t x = left; x < left + width; ++x)
+        {
+            const ColorRGBA32 texel = art.texels[size_t(art.height - 1 - y) * size_t(art.width) + size_t(x)];
+            if (texel.a > 200 && std::abs(texel.r - colour.r) < 40 && std::abs(texel.g - colour.g) < 40 &&
+                std::abs(texel.b - colour.b) < 40)
+                ++count;
+        }
+    return count;
+}
+
+constexpr ColorRGBA32 kWhite(255, 255, 255, 255);
+constexpr ColorRGBA32 kRed(200, 30, 40, 255);
+constexpr ColorRGBA32 kBlack(20, 20, 24, 255);
+
+// The texels' packed values, to tell pictures apart.
+std::vector<uint32_t> Packed(const DrawnTexture& art)
+{
+    std::vector<uint32_t> packed;
+    for (const ColorRGBA32& texel : art.texels)
+        packed.push_back(texel.GetPacked());
+    return packed;
+}
+
+TEST(PlaceholderArtTest, TextsAreDrawnThroughTheInstalledFaceAndLongerTextsAreWider)
+{
+    ASSERT_EQ(PlaceholderFont::Shared().FontError(), "");
+    DrawnTexture canvas = Canvas(64, 32, ColorRGBA32(0, 0, 0, 255));
+    DrawLabel(canvas, "8", 32, 16, 24, kWhite);
+    const int32_t eight = CountNear(canvas, kWhite);
+    EXPECT_GT(eight, 20);
+    // Centred: as many lit texels left of the middle as right of it, within a column's worth.
+    EXPECT_NEAR(CountNear(canvas, kWhite, 0, 0, 32, 32), CountNear(canvas, kWhite, 32, 0, 32, 32), 12);
+    EXPECT_GT(PlaceholderFont::Shared().Width("100", 24), 2 * PlaceholderFont::Shared().Width("1", 24));
+    DrawLabel(canvas, "", 32, 16, 24, kRed);
+    EXPECT_EQ(CountNear(canvas, kRed), 0);
+}
+
+TEST(PlaceholderArtTest, CardsShowTheirSuitsColourAndRankAndTheJokersDiffer)
+{
+    struct Case
+    {
+        uint8_t card;
+        const char* rank;
+        bool red;
+    };
+    const Case cases[] = {{0x01, "A", true}, {0x1D, "K", false}, {0x2A, "10", true}, {0x3B, "J", false}};
+    std::set<std::vector<uint32_t>> looks;
+    for (const Case& c : cases)
+    {
+        const DrawnTexture art = CardArt(c.card);
+        ASSERT_EQ(art.width, 96);
+        EXPECT_EQ(CardRankText(c.card), c.rank);
+        const int32_t red = CountNear(art, kRed), black = CountNear(art, kBlack);
+        EXPECT_EQ(red > 300, c.red) << int(c.card) << ": red " << red;
+        EXPECT_EQ(black > 300, !c.red) << int(c.card) << ": black " << black;
+        // The rank in the corner, the suit large in the centre.
+        const ColorRGBA32 ink = c.red ? kRed : kBlack;
+        EXPECT_GT(CountNear(art, ink, 6, 6, 30, 24), 15) << int(c.card);
+        EXPECT_GT(CountNear(art, ink, 30, 52, 44, 44), 400) << int(c.card);
+        looks.insert(Packed(art));
+    }
+    EXPECT_EQ(looks.size(), std::size(cases));
+    EXPECT_EQ(CardRankText(kSmallJoker), "JOKER");
+    EXPECT_GT(CountNear(CardArt(kBigJoker), kRed), 300);
+    EXPECT_EQ(CountNear(CardArt(kSmallJoker), kRed), 0);
+    EXPECT_EQ(CardRankText(0x0E), "?") << "a face beyond the king";
+}
+
+TEST(PlaceholderArtTest, DigitsChipsSymbolsLampsAndButtonsEachLookTheirOwn)
+{
+    std::set<std::vector<uint32_t>> digits, chips, symbols;
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        digits.insert(Packed(DigitArt(digit)));
+    EXPECT_EQ(digits.size(), 10u);
+    EXPECT_EQ(Packed(DigitArt(10)), Packed(DigitArt(-1))) << "outside 0 to 9 both show the unknown mark";
+    for (const int64_t value : {1, 10, 100, 1000, 10000, 500})
+        chips.insert(Packed(ChipArt(value)));
+    EXPECT_EQ(chips.size(), 6u);
+    // Shapes differ even in their outline alone: compare which texels are covered.
+    std::set<std::vector<bool>> outlines;
+    for (int32_t number = 0; number < 8; ++number)
+    {
+        const DrawnTexture art = SymbolArt(number);
+        std::vector<bool> covered;
+        for (const ColorRGBA32& texel : art.texels)
+            covered.push_back(texel.a > 128);
+        outlines.insert(covered);
+        symbols.insert(Packed(art));
+    }
+    EXPECT_EQ(outlines.size(), 8u);
+    EXPECT_NE(Packed(SymbolArt(3)), Packed(SymbolArt(11))) << "the same shape, another number";
+    const ColorRGBA32 green(60, 170, 80, 255);
+    EXPECT_GT(CountNear(LampArt(green, true), green), 600);
+    EXPECT_EQ(CountNear(LampArt(green, false), green), 0);
+    EXPECT_NE(Packed(ButtonArt("Bet", green)), Packed(ButtonArt("Cancel", green)));
+    EXPECT_NE(Packed(SectorArt("Lion", kRed)), Packed(SectorArt("Panda", kRed)));
+    EXPECT_NE(Packed(AnimalArt("Lion", kRed)), Packed(AnimalArt("Lion", green)));
+}
+
+TEST(PlaceholderArtTest, EveryTriangleOfEachMeshFacesAlongItsNormals)
+{
+    struct Case
+    {
+        const char* name;
+        MeshShape shape;
+        size_t triangles;
+    };
+    const Case cases[] = {{"box", BoxShape(1, 2, 3), 12},
+                          {"cylinder", CylinderShape(1, 2, 16), 16 * 2 + 2 * 16},
+                          {"disc", DiscShape(2, 24), 24},
+                          {"ring sector", RingSectorShape(4, 5, 0, 15, 0.5f, 3), 3 * 8}};
+    for (const Case& c : cases)
+    {
+        const MeshShape& shape = c.shape;
+        ASSERT_EQ(shape.normals.size(), shape.positions.size()) << c.name;
+        ASSERT_EQ(shape.uvs.size(), 2 * shape.positions.size()) << c.name;
+        ASSERT_EQ(shape.indices.size(), 3 * c.triangles) << c.name;
+        for (size_t t = 0; t < shape.indices.size(); t += 3)
+        {
+            const Vector3f& a = shape.positions[shape.indices[t]];
+            const Vector3f& b = shape.positions[shape.indices[t + 1]];
+            const Vector3f& d = shape.positions[shape.indices[t + 2]];
+            const Vector3f face = Cross(b - a, d - a);
+            const Vector3f normal = shape.normals[shape.indices[t]];
+            EXPECT_GT(Dot(face, normal), 0.0f) << c.name << " triangle " << t / 3;
+        }
+    }
+    for (const Vector3f& p : RingSectorShape(4, 5, 30, 45, 0.5f, 2).positions)
+    {
+        const float radius = std::hypot(p.x, p.z);
+        EXPECT_TRUE(std::abs(radius - 4) < 1e-4f || std::abs(radius - 5) < 1e-4f);
+        const float degrees = std::atan2(p.x, p.z) * 180.0f / 3.14159265f;
+        EXPECT_GE(degrees, 30 - 1e-3f);
+        EXPECT_LE(degrees, 45 + 1e-3f);
+    }
+}
+
+// Rising zero crossings a second.
+double Pitch(const GeneratedSound& sound)
+{
+    int32_t crossings = 0;
+    for (size_t i = 1; i < sound.samples.size(); ++i)
+        crossings += sound.samples[i - 1] < 0 && sound.samples[i] >= 0 ? 1 : 0;
+    return double(crossings) * double(sound.frequency) / double(sound.samples.size());
+}
+
+TEST(PlaceholderArtTest, EachClipIndexHasItsOwnPitchAndTheToneFades)
+{
+    const GeneratedSound first = ClipTone(0, 0.5f);
+    EXPECT_EQ(first.samples.size(), size_t(0.5f * float(first.frequency)));
+    EXPECT_NEAR(Pitch(first), 220.0, 5.0);
+    EXPECT_NEAR(Pitch(ClipTone(12, 0.5f)), 440.0, 6.0);
+    std::set<long> pitches;
+    for (int32_t index = 0; index < 24; ++index)
+        pitches.insert(std::lround(Pitch(ClipTone(index, 0.5f))));
+    EXPECT_EQ(pitches.size(), 24u);
+    float head = 0, tail = 0;
+    for (size_t i = 0; i < 500; ++i)
+    {
+        head = std::max(head, std::abs(first.samples[i]));
+        tail = std::max(tail, std::abs(first.samples[first.samples.size() - 1 - i]));
+    }
+    EXPECT_GT(head, 4 * tail);
+    EXPECT_FALSE(ClipTone(0, 0).samples.empty()) << "never an empty clip";
+}
+} // namespace
+} // namespace GamesContent

@@ -1,0 +1,24 @@
+#include "Content/Games/TableContents.h"
+
+#include "Content/Games/WheelTableContent.h"
+#include "Game/Games/AnimalWheel/WheelSceneLoader.h"
+
+namespace GamesContent
+{
+const std::vector<TableContent>& TableContents()
+{
+    static const std::vector<TableContent> tables = {
+        {kWheelGameId, AnimalWheel::Scene::WheelSceneLoader::kWheelScene, &AddWheelBundle, &AddWheelMeshes,
+         &AddWheelLoaderScene, &AddWheelTableScene},
+    };
+    return tables;
+}
+
+const TableContent* FindTableContent(int32_t gameId)
+{
+    for (const TableContent& table : TableContents())
+        if (table.gameId == gameId)
+            return &table;
+    return nullptr;
+}
+} // namespace GamesContent

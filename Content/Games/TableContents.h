@@ -1,0 +1,31 @@
+#pragma once
+// The demo games whose table is written (the others keep the hall's stand-in scene): per game its
+// bundle "games/<id>/extra", the scene "<id>" the hall enters it by and the table scene that scene
+// brings in, as the hall's bundle and content writers add them. Each table issue adds its row.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BundleDescription;
+struct PlayerDataDescription;
+struct PlayerDataScene;
+
+namespace GamesContent
+{
+struct TableContent
+{
+    int32_t gameId;
+    // The table scene's name in the build's scene list.
+    const char* tableScene;
+    // "" on success.
+    std::string (*addBundle)(BundleDescription& bundle);
+    // The built-in resources the scenes draw with.
+    void (*addResources)(PlayerDataDescription& description);
+    void (*addEntryScene)(PlayerDataDescription& description, PlayerDataScene& scene);
+    void (*addTableScene)(PlayerDataDescription& description, PlayerDataScene& scene);
+};
+
+const std::vector<TableContent>& TableContents();
+// The row of the game; null when its table is not written.
+const TableContent* FindTableContent(int32_t gameId);
+} // namespace GamesContent

@@ -1,0 +1,702 @@
+#include "Content/Games/WheelTableContent.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Content/BuiltinShaderSet.h"
+#include "Content/BundleWriter.h"
+#include "Content/Demo/UiSceneWriter.h"
+#include "Content/Games/PlaceholderArt.h"
+#include "Content/Hall/HallFramePrefabs.h"
+#include "Game/Games/AnimalWheel/AnimalRingView.h"
+#include "Game/Games/AnimalWheel/BannerFlight.h"
+#include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/BlinkLamp.h"
+#include "Game/Games/AnimalWheel/CameraRigView.h"
+#include "Game/Games/AnimalWheel/ColorRingView.h"
+#include "Game/Games/AnimalWheel/PointerView.h"
+#include "Game/Games/AnimalWheel/RoundFlowView.h"
+#include "Game/Games/AnimalWheel/SpotlightViews.h"
+#include "Game/Games/AnimalWheel/SpriteFlipbookView.h"
+#include "Game/Games/AnimalWheel/StaggeredRevealView.h"
+#include "Game/Games/AnimalWheel/WinFireworksView.h"
+#include "Game/Games/AnimalWheel/TimedActivator.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
+#include "Game/Games/AnimalWheel/WheelRotator.h"
+#include "Game/Games/AnimalWheel/WheelSceneLoader.h"
+#include "Game/Games/AnimalWheel/WheelUtil.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/Raycasters.h"
+#include "UI/Graphics/CanvasScaler.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+
+namespace GamesContent
+{
+namespace
+{
+namespace ui = KolviEngine::UI;
+namespace Wheel = AnimalWheel;
+using namespace UiContent;
+
+constexpr int32_t kSlots = 24;
+constexpr float kSlotDegrees = 15.0f;
+constexpr uint32_t kSolidColorClear = 2;
+constexpr int64_t kFirstSceneIdentifier = 100;
+// The wheel's meshes and materials in the built-in resources, far above the hall's objects.
+constexpr int64_t kFirstWheelMeshIdentifier = 3000000;
+constexpr const char* kLitShader = "Legacy Shaders/Diffuse";
+
+// Per animal kind 1 to 4 (lion, panda, monkey, rabbit) and colour kind 1 to 3 (red, yellow, green).
+constexpr ColorRGBA32 kAnimalColours[4] = {{225, 170, 50, 255}, {235, 235, 235, 255}, {150, 95, 50, 255},
+                                           {235, 150, 180, 255}};
+constexpr ColorRGBA32 kLampColours[3] = {{220, 40, 40, 255}, {235, 200, 40, 255}, {40, 190, 70, 255}};
+constexpr int64_t kChipValues[] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000, 50000};
+constexpr const char* kButtons[] = {"Repeat", "Cancel", "All", "Chip", "Exit"};
+
+// The layout the scene is written in before the server's first round arranges it.
+int32_t DefaultAnimal(int32_t slot) { return slot % 4 + 1; }
+int32_t DefaultColour(int32_t slot) { return slot % 3 + 1; }
+
+std::string AnimalSprite(int32_t kind) { return "animal_" + std::to_string(kind); }
+std::string LampSprite(int32_t colour, bool lit) { return "lamp_" + std::to_string(colour) + (lit ? "_on" : "_off"); }
+std::string AreaSprite(int32_t area) { return "area_" + std::to_string(area); }
+std::string ChipSprite(int64_t value) { return "chip_" + std::to_string(value); }
+std::string ButtonSprite(const char* label) { return std::string("button_") + label; }
+std::string HeadSprite(int32_t frame) { return "head_" + std::to_string(frame); }
+
+// The area's label in the result order: four animals from the rabbit up, each red, green, yellow;
+// then banker, tie and player.
+std::string AreaLabel(int32_t area)
+{
+    if (area >= 12)
+        return area == 12 ? "Banker" : area == 13 ? "Tie" : "Player";
+    static constexpr const char* kColours[3] = {"Red", "Green", "Yellow"};
+    return std::string(kColours[area % 3]) + " " + Wheel::AnimalKindText(4 - area / 3);
+}
+
+ColorRGBA32 AreaColour(int32_t area)
+{
+    if (area >= 12)
+        return ColorRGBA32(70, 90, 160, 255);
+    // Red, green, yellow in the lamps' kinds 1, 3, 2.
+    static constexpr int32_t kLamp[3] = {0, 2, 1};
+    return kLampColours[kLamp[area % 3]];
+}
+
+ColorRGBAf Linear(ColorRGBA32 colour)
+{
+    return ColorRGBAf(float(colour.r) / 255.0f, float(colour.g) / 255.0f, float(colour.b) / 255.0f, 1.0f);
+}
+
+// The built-in resources' meshes and materials, by name, with their local identifiers.
+struct WheelMesh
+{
+    const char* name;
+    MeshShape (*shape)();
+};
+const WheelMesh kMeshes[] = {
+    {"WheelSector", [] { return RingSectorShape(7.5f, 19.5f, 0, kSlotDegrees, 0.4f, 3); }},
+    {"WheelHub", [] { return CylinderShape(3.0f, 0.8f, 32); }},
+    {"WheelFigure", [] { return CylinderShape(1.2f, 2.6f, 16); }},
+    {"WheelLamp", [] { return DiscShape(0.9f, 16); }},
+    {"WheelPointerArm", [] { return BoxShape(8.0f, 0.3f, 0.6f); }},
+};
+struct WheelMaterial
+{
+    std::string name;
+    ColorRGBA32 colour;
+};
+std::vector<WheelMaterial> Materials()
+{
+    std::vector<WheelMaterial> materials = {{"WheelSectorDark", {60, 40, 30, 255}},
+                                            {"WheelSectorLight", {120, 85, 55, 255}},
+                                            {"WheelGold", {230, 190, 70, 255}},
+                                            {"WheelLampDark", {45, 45, 50, 255}}};
+    for (int32_t kind = 1; kind <= 4; ++kind)
+        materials.push_back({std::string("WheelAnimal") + Wheel::AnimalKindText(kind), kAnimalColours[kind - 1]});
+    for (int32_t colour = 1; colour <= 3; ++colour)
+        materials.push_back({std::string("WheelLamp") + Wheel::ColourKindText(colour), kLampColours[colour - 1]});
+    return materials;
+}
+
+int64_t MeshIdentifier(const std::string& name)
+{
+    for (size_t i = 0; i < std::size(kMeshes); ++i)
+        if (name == kMeshes[i].name)
+            return kFirstWheelMeshIdentifier + int64_t(i);
+    return 0;
+}
+
+int64_t MaterialIdentifier(const std::string& name)
+{
+    const std::vector<WheelMaterial> materials = Materials();
+    for (size_t i = 0; i < materials.size(); ++i)
+        if (name == materials[i].name)
+            return kFirstWheelMeshIdentifier + int64_t(std::size(kMeshes) + i);
+    return 0;
+}
+
+// A drawn part of the scene: the built-in mesh and material of those names at the local pose.
+std::function<void(Kolvi::GameObject&)> Drawn(PlayerDataDescription& description, const std::string& mesh,
+                                              const std::string& material, Vector3f position, Vector3f euler = {})
+{
+    const int32_t meshReference = description.ReferToObjectInFile(BuiltinResources::kResourcePath, MeshIdentifier(mesh));
+    const int32_t materialReference =
+        description.ReferToObjectInFile(BuiltinResources::kResourcePath, MaterialIdentifier(material));
+    return [=](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(position);
+        object.QueryTransform()->SetLocalEulerAngles(euler);
+        object.QueryComponent<MeshFilter>()->SetInstanceID(meshReference);
+        MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialPPtr(0, PPtr<Material>(materialReference));
+    };
+}
+
+std::function<void(Kolvi::GameObject&)> Posed(Vector3f position, Vector3f euler = {})
+{
+    return [=](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalPosition(position);
+        object.QueryTransform()->SetLocalEulerAngles(euler);
+    };
+}
+
+const std::vector<std::string> kDrawnComponents = {"Transform", "MeshFilter", "MeshRenderer"};
+const std::vector<std::string> kBare = {"Transform"};
+
+// A ring member at its slot on the circle, facing as the ring's layout faces it.
+std::function<void(Kolvi::GameObject&)> OnRing(int32_t slot, float radius)
+{
+    const float degrees = kSlotDegrees * float(slot);
+    const float radians = degrees * 3.14159265f / 180.0f;
+    const float facing = degrees < 180.0f ? -degrees : 360.0f - degrees;
+    return Posed(Vector3f(radius * std::cos(radians), 0, radius * std::sin(radians)), Vector3f(0, facing, 0));
+}
+
+// A ring member of the class at its slot, with its kind; `link` sets what it refers to.
+template <class Member>
+UiBehaviour RingMember(int32_t slot, int32_t kind, std::function<void(Member&, UiWriting&)> link = nullptr)
+{
+    return Behave<Member>(
+        [slot, kind](Member& item, UiWriting&) {
+            item.slotIndex = slot;
+            item.kind = kind;
+            item.angle = kSlotDegrees * float(slot);
+        },
+        link);
+}
+
+// A stored reference to the built-in material of that name.
+sr::Ref<KolviEngine::Material> BuiltinMaterial(PlayerDataDescription& description, const std::string& name)
+{
+    return UiSceneWriter::ReferenceTo<KolviEngine::Material>(
+        description.ReferToObjectInFile(BuiltinResources::kResourcePath, MaterialIdentifier(name)));
+}
+
+// The lit lamp materials of the colour kinds 1 to 3 (red, yellow, green).
+sr::Vector<sr::Ref<KolviEngine::Material>> LitLampMaterials(PlayerDataDescription& description)
+{
+    sr::Vector<sr::Ref<KolviEngine::Material>> lit;
+    for (int32_t colour = 1; colour <= 3; ++colour)
+        lit.push_back(BuiltinMaterial(description, std::string("WheelLamp") + Wheel::ColourKindText(colour)));
+    return lit;
+}
+
+// --- The bundle's parts.
+
+void AddWheelSprites(UiSceneWriter& writer)
+{
+    for (int32_t kind = 1; kind <= 4; ++kind)
+        writer.AddSprite(AnimalSprite(kind), AnimalArt(Wheel::AnimalKindText(kind), kAnimalColours[kind - 1]));
+    for (int32_t colour = 1; colour <= 3; ++colour)
+        for (const bool lit : {false, true})
+            writer.AddSprite(LampSprite(colour, lit), LampArt(kLampColours[colour - 1], lit));
+    for (int32_t area = 0; area < int32_t(Wheel::kAreaCount); ++area)
+        writer.AddSprite(AreaSprite(area), SectorArt(AreaLabel(area), AreaColour(area)));
+    for (const int64_t value : kChipValues)
+        writer.AddSprite(ChipSprite(value), ChipArt(value));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        writer.AddSprite(std::to_string(digit), DigitArt(digit));
+    for (const char* label : kButtons)
+        writer.AddSprite(ButtonSprite(label), ButtonArt(label, ColorRGBA32(60, 110, 190, 255)));
+    for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
+        writer.AddSprite(HeadSprite(frame), SymbolArt(frame));
+}
+
+// The bet panel: along the bottom its "Panel" of the fifteen area buttons and the chip shown
+// between the cancel and all buttons, above them the countdown and the round number, the repeat
+// and exit buttons at the top right.
+void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
+{
+    namespace Panel = Wheel::Scene;
+    const std::string root = canvas + "/WheelBetPanel";
+    writer.AddGameObject("WheelBetPanel", canvas, kRect,
+                         {Behave<Panel::WheelBetPanel>(nullptr, [root](Panel::WheelBetPanel& panel, UiWriting& writing) {
+                             UiWriting::StoreReference(panel, "chipText", writing.BehaviourOf<ui::Text>(root + "/Panel/Chip/Value"));
+                             UiWriting::StoreReference(panel, "chipImage", writing.BehaviourOf<ui::Image>(root + "/Panel/Chip"));
+                             for (size_t chip = 0; chip < Wheel::kChipCount; ++chip)
+                             {
+                                 Sprite* sprite = writing.sprites.at(ChipSprite(kChipValues[2 + chip]));
+                                 panel.chipSprites->Add(UiSceneWriter::ReferenceTo<KolviEngine::Sprite>(sprite->GetInstanceID(), sprite));
+                             }
+                         })},
+                         Centred({0, 0, 1440, 810}));
+    const std::string areas = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, root, kRect, {}, Centred({0, -300, 1440, 210}));
+    for (int32_t area = 0; area < int32_t(Wheel::kAreaCount); ++area)
+    {
+        const std::string button = writer.AddGameObject(
+            "Area" + std::to_string(area), areas, kWidget,
+            {SpriteImage(AreaSprite(area)),
+             Behave<Panel::WheelBetButton>([area](Panel::WheelBetButton& bet, UiWriting&) { bet.areaIndex = area; })},
+            Centred({-630.0f + 90.0f * float(area), 40, 86, 110}));
+        writer.AddGameObject(Panel::WheelBetButton::kHighlightName, button, kWidget, {ColouredImage(1, 1, 0.6f)},
+                             [](Kolvi::GameObject& object) {
+                                 PlaceCentred(object, {0, 0, 86, 110});
+                                 object.SetActive(false);
+                             });
+        writer.AddGameObject(Panel::WheelBetButton::kOwnBetName, button, kWidget, {TextOf("0", 18, ScriptColor(1, 0.9f, 0.3f))},
+                             Centred({0, 30, 86, 24}));
+        writer.AddGameObject(Panel::WheelBetButton::kAreaTotalName, button, kWidget, {TextOf("0", 18)},
+                             Centred({0, -40, 86, 24}));
+    }
+    const std::string chip = writer.AddGameObject(Panel::WheelBetPanel::kChipButtonName, areas, kWidget,
+                                                  {SpriteImage(ChipSprite(kChipValues[2])), Behave<ui::Button>()},
+                                                  Centred({0, -60, 64, 64}));
+    writer.AddGameObject("Value", chip, kWidget, {TextOf("100", 18)}, Centred({0, -44, 120, 24}));
+    // Either side of the chip: cancel the round's bets, a chip on every area.
+    writer.AddGameObject(Panel::WheelBetPanel::kCancelButtonName, areas, kWidget,
+                         {SpriteImage(ButtonSprite("Cancel")), Behave<ui::Button>()}, Centred({-200, -60, 160, 56}));
+    writer.AddGameObject(Panel::WheelBetPanel::kAllButtonName, areas, kWidget,
+                         {SpriteImage(ButtonSprite("All")), Behave<ui::Button>()}, Centred({200, -60, 160, 56}));
+    writer.AddGameObject(Panel::WheelBetPanel::kCountdownName, root, kWidget, {TextOf("20", 56, ScriptColor(1, 0.85f, 0.3f))},
+                         Centred({0, 330, 140, 70}));
+    writer.AddGameObject(Panel::WheelBetPanel::kRoundName, root, kWidget, {TextOf("0", 22)}, Centred({0, 280, 200, 30}));
+    writer.AddGameObject(Panel::WheelBetPanel::kMarkerName, root, kWidget, {ColouredImage(0.9f, 0.2f, 0.2f)},
+                         [](Kolvi::GameObject& object) {
+                             PlaceCentred(object, {90, 330, 20, 20});
+                             object.SetActive(false);
+                         });
+    writer.AddGameObject(Panel::WheelBetPanel::kOptionalButtonName, root, kWidget,
+                         {SpriteImage(ButtonSprite("Repeat")), Behave<ui::Button>()}, Centred({420, 340, 192, 64}));
+    writer.AddGameObject(Panel::WheelBetPanel::kExitButtonName, root, kWidget,
+                         {SpriteImage(ButtonSprite("Exit")), Behave<ui::Button>()}, Centred({620, 340, 160, 64}));
+}
+
+// The info panel in the top left: the player's name, gold, shown gold, the round's bets and the
+// value won.
+void AddInfoPanel(UiSceneWriter& writer, const std::string& canvas)
+{
+    namespace Panel = Wheel::Scene;
+    const std::string panel = writer.AddGameObject("WheelInfoPanel", canvas, kWidget,
+                                                   {ColouredImage(0.1f, 0.12f, 0.2f), Behave<Panel::WheelInfoPanel>()},
+                                                   Centred({-560, 320, 300, 150}));
+    const char* texts[] = {Panel::WheelInfoPanel::kNamePath, Panel::WheelInfoPanel::kGoldPath, Panel::WheelInfoPanel::kShownGoldPath,
+                           Panel::WheelInfoPanel::kTotalBetPath, Panel::WheelInfoPanel::kValuePath};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        writer.AddGameObject(texts[i], panel, kWidget, {TextOf("0", 22)}, Centred({0, 56.0f - 28.0f * float(i), 280, 28}));
+}
+
+// The three notices over the wheel, the first shown.
+void AddNoticeBoard(UiSceneWriter& writer, const std::string& canvas)
+{
+    namespace Panel = Wheel::Scene;
+    const std::string board = writer.AddGameObject("WheelNoticeBoard", canvas, kRect, {Behave<Panel::WheelNoticeBoard>()},
+                                                   Centred({0, 250, 600, 40}));
+    const std::pair<const char*, const char*> notices[] = {{Panel::WheelNoticeBoard::kFirstName, "Place your bets"},
+                                                           {Panel::WheelNoticeBoard::kSecondName, "Bets closed"},
+                                                           {Panel::WheelNoticeBoard::kThirdName, "Winner"}};
+    for (const auto& [name, text] : notices)
+        writer.AddGameObject(name, board, kWidget, {TextOf(text, 28)}, [shown = name == notices[0].first](Kolvi::GameObject& object) {
+            PlaceCentred(object, {0, 0, 600, 40});
+            object.SetActive(shown);
+        });
+}
+
+// The round kind's banner, hidden until a kind's intro shows it.
+void AddBanner(UiSceneWriter& writer, const std::string& canvas)
+{
+    writer.AddGameObject("Banner", canvas, kWidget, {SpriteImage(ButtonSprite("All")), Behave<Wheel::Scene::BannerFlight>()},
+                         [](Kolvi::GameObject& object) {
+        PlaceCentred(object, {0, 120, 480, 120});
+        object.SetActive(false);
+    });
+}
+
+// The flipbook beside the info panel and the winner's three labels.
+void AddFlipbookAndReveal(UiSceneWriter& writer, const std::string& canvas)
+{
+    const std::string flipbook = canvas + "/Flipbook";
+    writer.AddGameObject("Flipbook", canvas, kWidget,
+                         {SpriteImage(HeadSprite(0)),
+                          Behave<Wheel::Scene::SpriteFlipbook>(nullptr,
+                                                               [flipbook](Wheel::Scene::SpriteFlipbook& book, UiWriting& writing) {
+                                                                   UiWriting::StoreReference(book, "image", writing.BehaviourOf<ui::Image>(flipbook));
+                                                               })},
+                         Centred({-340, 340, 80, 80}));
+    const std::string reveal =
+        writer.AddGameObject("Reveal", canvas, kRect, {Behave<Wheel::Scene::StaggeredReveal>()}, Centred({0, 200, 600, 60}));
+    const char* texts[Wheel::Scene::StaggeredReveal::kItemCount] = {"Winner", "Animal", "Colour"};
+    for (int32_t i = 0; i < Wheel::Scene::StaggeredReveal::kItemCount; ++i)
+        writer.AddGameObject(Wheel::Scene::StaggeredReveal::kItemPrefix + std::to_string(i), reveal, kWidget,
+                             {TextOf(texts[i], 36, ScriptColor(1, 0.85f, 0.3f))}, [i](Kolvi::GameObject& object) {
+                                 PlaceCentred(object, {-200.0f + 200.0f * float(i), 0, 190, 50});
+                                 object.SetActive(false);
+                             });
+}
+
+void AddPanelsPrefab(UiSceneWriter& writer)
+{
+    const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[0]);
+    AddBetPanel(writer, canvas);
+    AddInfoPanel(writer, canvas);
+    AddNoticeBoard(writer, canvas);
+    AddBanner(writer, canvas);
+    AddFlipbookAndReveal(writer, canvas);
+}
+
+// The history strip along the right edge: its ten last results.
+void AddHistoryPrefab(UiSceneWriter& writer)
+{
+    const std::string canvas = HallContent::AddHallCanvas(writer, Wheel::Scene::WheelResources::kScenePrefabs[1], {}, 1);
+    const std::string strip = writer.AddGameObject("History", canvas, kRect, {}, Centred({660, 60, 80, 600}));
+    for (int32_t entry = 0; entry < int32_t(Wheel::kHistoryLength); ++entry)
+        writer.AddGameObject("Entry" + std::to_string(entry), strip, kWidget, {SpriteImage(AnimalSprite(entry % 4 + 1))},
+                             Centred({0, 270.0f - 60.0f * float(entry), 56, 56}));
+}
+
+// The light chaser's four groups of two coloured lights around the wheel, and the fireworks,
+// whose sparks are flashes of light, over the hub.
+void AddEffectsPrefab(UiSceneWriter& writer)
+{
+    namespace Effects = Wheel::Scene;
+    const std::string root = writer.AddGameObject(Wheel::Scene::WheelResources::kScenePrefabs[2], "", kBare, {});
+    const std::string chaser = writer.AddGameObject("Spotlights", root, kBare, {Behave<Effects::LightChaser>()}, Posed(Vector3f(0, 2, 0)));
+    for (int32_t group = 0; group < 4; ++group)
+    {
+        const std::string spots = writer.AddGameObject("Group" + std::to_string(group), chaser, kBare,
+                                                       {Behave<Effects::SpotlightGroup>()}, OnRing(group * 6 + 3, 13));
+        for (int32_t spot = 0; spot < 2; ++spot)
+        {
+            const std::string path = spots + "/Spot" + std::to_string(spot);
+            writer.AddGameObject("Spot" + std::to_string(spot), spots, {"Transform", "Light"},
+                                 {Behave<Effects::WheelSpotlight>(nullptr,
+                                                                  [path](Effects::WheelSpotlight& light, UiWriting& writing) {
+                                                                      Kolvi::GameObject* object = writing.objects.at(path);
+                                                                      Light* native = object->QueryComponent<Light>();
+                                                                      light.spotLight = UiSceneWriter::ReferenceTo<KolviEngine::Light>(
+                                                                          native->GetInstanceID(), native);
+                                                                  })},
+                                 [](Kolvi::GameObject& object) {
+                                     Light& light = *object.QueryComponent<Light>();
+                                     const_cast<SharedLightData&>(light.GetLightData()).m_Type = kLightPoint;
+                                     light.SetIntensity(1.5f);
+                                 });
+        }
+    }
+    const std::string fireworks = root + "/Fireworks";
+    writer.AddGameObject("Fireworks", root, kBare,
+                         {Behave<Effects::WinFireworks>(nullptr,
+                                                        [fireworks](Effects::WinFireworks& show, UiWriting& writing) {
+                                                            Kolvi::GameObject* spark = writing.objects.at(fireworks + "/Spark");
+                                                            show.sparkPrefab = UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(
+                                                                spark->GetInstanceID(), spark);
+                                                        })},
+                         Posed(Vector3f(0, 6, 0)));
+    writer.AddGameObject("Spark", fireworks, {"Transform", "Light"}, {}, [](Kolvi::GameObject& object) {
+        Light& light = *object.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = kLightPoint;
+        light.SetColor(ColorRGBAf(1, 0.8f, 0.4f, 1));
+        light.SetRange(4);
+        object.SetActive(false);
+    });
+}
+
+// --- The wheel scene's parts.
+
+// Far and high enough that the figure ring (radius 18) stands above the bet panel.
+const Vector3f kCameraHome(0, 34, -36);
+constexpr float kCameraPitch = 50.0f;
+
+void AddTableCamera(UiSceneWriter& writer)
+{
+    const std::string pivot = writer.AddGameObject("CameraPivot", "", kBare, {});
+    writer.AddGameObject("Main Camera", pivot, {"Transform", "Camera"},
+                         {Behave<Wheel::Scene::WheelCameraRig>([](Wheel::Scene::WheelCameraRig& rig, UiWriting&) {
+                             rig.homePosition = KolviEngine::Vector3(kCameraHome.x, kCameraHome.y, kCameraHome.z);
+                             rig.homeEuler = KolviEngine::Vector3(kCameraPitch, 0, 0);
+                         })},
+                         [](Kolvi::GameObject& object) {
+                             object.QueryTransform()->SetLocalPosition(kCameraHome);
+                             object.QueryTransform()->SetLocalEulerAngles(Vector3f(kCameraPitch, 0, 0));
+                             Camera& camera = *object.QueryComponent<Camera>();
+                             camera.SetClearFlags(kSolidColorClear);
+                             camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.16f, 0.1f, 1.0f));
+                             camera.SetFov(50);
+                         });
+}
+
+void AddTableLight(UiSceneWriter& writer)
+{
+    writer.AddGameObject("Sun", "", {"Transform", "Light"}, {}, [](Kolvi::GameObject& object) {
+        object.QueryTransform()->SetLocalEulerAngles(Vector3f(55, 30, 0));
+        Light& light = *object.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = kLightDirectional;
+        light.SetColor(ColorRGBAf(1, 0.97f, 0.9f, 1));
+        light.SetIntensity(1.0f);
+    });
+}
+
+// The wheel's base: the hub, blinking while a win is shown, and a ring of 24 sectors in two
+// shades under the lamps and figures.
+void AddWheelBase(UiSceneWriter& writer, PlayerDataDescription& description)
+{
+    const std::string base = writer.AddGameObject("Base", "", kBare, {}, Posed(Vector3f(0, -0.4f, 0)));
+    const sr::Vector<sr::Ref<KolviEngine::Material>> blink = LitLampMaterials(description);
+    writer.AddGameObject("Hub", base, kDrawnComponents,
+                         {Behave<Wheel::Scene::BlinkLamp>(nullptr,
+                                                          [blink](Wheel::Scene::BlinkLamp& lamp, UiWriting&) {
+                                                              for (const sr::Ref<KolviEngine::Material>& material : blink)
+                                                                  lamp.blinkMaterials->Add(material);
+                                                          })},
+                         Drawn(description, "WheelHub", "WheelGold", Vector3f(0, 0, 0)));
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        writer.AddGameObject("Sector" + std::to_string(slot), base, kDrawnComponents, {},
+                             Drawn(description, "WheelSector", slot % 2 ? "WheelSectorLight" : "WheelSectorDark",
+                                   Vector3f(0, 0, 0), Vector3f(0, 90.0f - kSlotDegrees * (float(slot) + 0.5f), 0)));
+}
+
+// The animal ring: its layout and rotator, and 24 figures at their slots, each drawn by its
+// "Model" (the figure's first child) over its "Marker".
+void AddAnimalRing(UiSceneWriter& writer, PlayerDataDescription& description)
+{
+    const std::string ring =
+        writer.AddGameObject("AnimalRing", "", kBare, {Behave<Wheel::Scene::AnimalRing>(), Behave<Wheel::WheelRotator>()});
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        const int32_t kind = DefaultAnimal(slot);
+        const std::string path = writer.AddGameObject("Animal" + std::to_string(slot), ring, kBare,
+                                                      {RingMember<Wheel::Scene::WheelAnimal>(slot, kind)},
+                                                      OnRing(slot, Wheel::Scene::AnimalRing::kRingRadius));
+        writer.AddGameObject("Model", path, kDrawnComponents, {},
+                             Drawn(description, "WheelFigure", std::string("WheelAnimal") + Wheel::AnimalKindText(kind),
+                                   Vector3f(0, 0, 0)));
+        writer.AddGameObject("Marker", path, kBare, {});
+    }
+}
+
+// The colour ring inside it: 24 lamps, each lit in its colour or dark through its "Model".
+void AddColorRing(UiSceneWriter& writer, PlayerDataDescription& description)
+{
+    const std::string ring = writer.AddGameObject("ColorRing", "", kBare, {Behave<Wheel::Scene::ColorRing>()});
+    const sr::Vector<sr::Ref<KolviEngine::Material>> lit = LitLampMaterials(description);
+    const sr::Ref<KolviEngine::Material> dark = BuiltinMaterial(description, "WheelLampDark");
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        const int32_t colour = DefaultColour(slot);
+        const std::string path = writer.AddGameObject(
+            "Lamp" + std::to_string(slot), ring, kBare,
+            {RingMember<Wheel::Scene::ColorLamp>(slot, colour,
+                                                 [lit, dark](Wheel::Scene::ColorLamp& lamp, UiWriting&) {
+                                                     for (const sr::Ref<KolviEngine::Material>& material : lit)
+                                                         lamp.litMaterials->Add(material);
+                                                     lamp.darkMaterial = dark;
+                                                 })},
+            OnRing(slot, Wheel::CircleLayout::kRadius));
+        writer.AddGameObject("Model", path, kDrawnComponents, {},
+                             Drawn(description, "WheelLamp", std::string("WheelLamp") + Wheel::ColourKindText(colour),
+                                   Vector3f(0, 0.05f, 0)));
+    }
+}
+
+// The pointer at the centre: its arm along +x points at slot 0 while it stands at 0 degrees.
+void AddPointer(UiSceneWriter& writer, PlayerDataDescription& description)
+{
+    const std::string pointer = writer.AddGameObject("WheelPointer", "", kBare,
+                                                     {Behave<Wheel::WheelRotator>(), Behave<Wheel::Scene::WheelPointer>()},
+                                                     Posed(Vector3f(0, 0.6f, 0)));
+    writer.AddGameObject(Wheel::Scene::WheelPointer::kModelPath, pointer, kDrawnComponents, {},
+                         Drawn(description, "WheelPointerArm", "WheelGold", Vector3f(4.0f, 0, 0)));
+}
+
+void AddRoundAndResources(UiSceneWriter& writer)
+{
+    writer.AddGameObject("RoundFlow", "", kBare, {Behave<Wheel::Scene::RoundFlow>()});
+    writer.AddGameObject("WheelResources", "", kBare, {Behave<Wheel::Scene::WheelResources>()});
+}
+
+// The intro's three lamps over the hub, shown at 0, 1 and 1 s of its begin.
+void AddIntro(UiSceneWriter& writer, PlayerDataDescription& description)
+{
+    const std::string intro = "Intro";
+    const float times[3] = {0, 1, 1};
+    writer.AddGameObject(intro, "", kBare,
+                         {Behave<Wheel::TimedActivator>(
+                             [times](Wheel::TimedActivator& activator, UiWriting&) {
+                                 for (const float time : times)
+                                     activator.times->Add(time);
+                             },
+                             [intro](Wheel::TimedActivator& activator, UiWriting& writing) {
+                                 for (int32_t i = 0; i < 3; ++i)
+                                 {
+                                     Kolvi::GameObject* target = writing.objects.at(intro + "/Spot" + std::to_string(i));
+                                     activator.targets->Add(
+                                         UiSceneWriter::ReferenceTo<KolviEngine::GameObject>(target->GetInstanceID(), target));
+                                 }
+                             })},
+                         Posed(Vector3f(0, 1.2f, 0)));
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const auto place = Drawn(description, "WheelLamp", std::string("WheelLamp") + Wheel::ColourKindText(i + 1),
+                                 Vector3f(-1.2f + 1.2f * float(i), 0, 0));
+        writer.AddGameObject("Spot" + std::to_string(i), intro, kDrawnComponents, {}, [place](Kolvi::GameObject& object) {
+            place(object);
+            object.SetActive(false);
+        });
+    }
+}
+} // namespace
+
+const std::vector<std::string>& WheelClipNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> clips = {Wheel::Scene::WheelResources::kBetSound, Wheel::Scene::WheelResources::kRefuseSound,
+                                          Wheel::Scene::WheelResources::kLoadingMusic,
+                                          "bet_start", "bonus", "bonus_end", "kind23_start", "music_bet", "music_focus",
+                                          "music_kind1", "music_kind23", "music_kind4", "music_kind5", "music_kind6",
+                                          "music_settle", "voice_kind6"};
+        for (const char* colour : {"red", "green", "yellow"})
+            clips.push_back(std::string("voice_") + colour);
+        for (const char* animal : {"lion", "panda", "monkey", "rabbit"})
+        {
+            clips.push_back(std::string("voice_") + animal);
+            for (const char* colour : {"red", "green", "yellow"})
+                clips.push_back(std::string("voice_") + animal + "_" + colour);
+        }
+        return clips;
+    }();
+    return names;
+}
+
+std::vector<std::string> WheelSpriteNames()
+{
+    std::vector<std::string> sprites;
+    for (int32_t kind = 1; kind <= 4; ++kind)
+        sprites.push_back(AnimalSprite(kind));
+    for (int32_t colour = 1; colour <= 3; ++colour)
+        for (const bool lit : {false, true})
+            sprites.push_back(LampSprite(colour, lit));
+    for (int32_t area = 0; area < int32_t(Wheel::kAreaCount); ++area)
+        sprites.push_back(AreaSprite(area));
+    for (const int64_t value : kChipValues)
+        sprites.push_back(ChipSprite(value));
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        sprites.push_back(std::to_string(digit));
+    for (const char* label : kButtons)
+        sprites.push_back(ButtonSprite(label));
+    for (int32_t frame = 0; frame < Wheel::Scene::SpriteFlipbook::kFrames; ++frame)
+        sprites.push_back(HeadSprite(frame));
+    return sprites;
+}
+
+std::string AddWheelBundle(BundleDescription& bundle)
+{
+    if (const std::string& error = PlaceholderFont::Shared().FontError(); !error.empty())
+        return error;
+    UiSceneWriter writer(bundle);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Image::Class(), &ui::Text::Class(),
+                       &ui::Button::Class(), &Wheel::Scene::SpriteFlipbook::Class(), &Wheel::Scene::StaggeredReveal::Class(),
+                       &Wheel::Scene::WheelBetPanel::Class(), &Wheel::Scene::WheelBetButton::Class(),
+                       &Wheel::Scene::WheelInfoPanel::Class(), &Wheel::Scene::WheelNoticeBoard::Class(),
+                       &Wheel::Scene::BannerFlight::Class(), &Wheel::Scene::LightChaser::Class(),
+                       &Wheel::Scene::SpotlightGroup::Class(), &Wheel::Scene::WheelSpotlight::Class(),
+                       &Wheel::Scene::WinFireworks::Class()});
+    AddWheelSprites(writer);
+    writer.AddFont();
+    AddPanelsPrefab(writer);
+    AddHistoryPrefab(writer);
+    AddEffectsPrefab(writer);
+    const std::vector<std::string>& clips = WheelClipNames();
+    for (size_t i = 0; i < clips.size(); ++i)
+        writer.AddAudioClip(clips[i], ClipTone(int32_t(i), clips[i].starts_with("music_") ? 1.5f : 0.3f));
+    writer.ListInBundle({std::begin(Wheel::Scene::WheelResources::kScenePrefabs), std::end(Wheel::Scene::WheelResources::kScenePrefabs)},
+                        WheelSpriteNames(), clips);
+    return "";
+}
+
+void AddWheelMeshes(PlayerDataDescription& description)
+{
+    for (const WheelMesh& mesh : kMeshes)
+        description.builtinResources.push_back({"Mesh", MeshIdentifier(mesh.name), [mesh](Object& object) {
+                                                    object.SetName(mesh.name);
+                                                    FillMesh(static_cast<Mesh&>(object), mesh.shape());
+                                                }});
+    const int64_t shader = GetBuiltinShaderIdentifier(kLitShader);
+    for (const WheelMaterial& material : Materials())
+    {
+        PlayerDataObject object{"Material", MaterialIdentifier(material.name), [material](Object& made) {
+                                    made.SetName(material.name.c_str());
+                                    static_cast<Material&>(made).SetSavedColor(PropertyNameToId("_Color"), Linear(material.colour));
+                                }};
+        object.link = [shader](Object& made, const PlayerDataObjectOfFile& objectOfFile) {
+            static_cast<Material&>(made).SetShader(dynamic_cast<Shader*>(objectOfFile(shader)));
+        };
+        description.builtinResources.push_back(std::move(object));
+    }
+}
+
+void AddWheelLoaderScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::Text::Class(),
+                       &Wheel::Scene::WheelSceneLoader::Class()});
+    writer.AddFont();
+    writer.AddGameObject("Main Camera", "", {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
+        Camera& camera = *object.QueryComponent<Camera>();
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.16f, 0.1f, 1.0f));
+    });
+    const std::string canvas = "WheelLoader";
+    HallContent::AddHallCanvas(writer, canvas,
+                               {Behave<Wheel::Scene::WheelSceneLoader>(
+                                   nullptr, [canvas](Wheel::Scene::WheelSceneLoader& loader, UiWriting& writing) {
+                                       UiWriting::StoreReference(loader, "dotsText", writing.BehaviourOf<ui::Text>(canvas + "/Dots"));
+                                   })},
+                               10);
+    writer.AddGameObject("Title", canvas, kWidget, {TextOf("Animal Wheel", 72)}, Centred({0, 80, 900, 100}));
+    writer.AddGameObject("Dots", canvas, kWidget, {TextOf(Wheel::Scene::WheelSceneLoader::kDotsTexts[2], 40)},
+                         Centred({0, -40, 600, 60}));
+}
+
+void AddWheelTableScene(PlayerDataDescription& description, PlayerDataScene& scene)
+{
+    UiSceneWriter writer(description, scene, kFirstSceneIdentifier);
+    writer.AddScripts({&Wheel::Scene::WheelAnimal::Class(), &Wheel::Scene::AnimalRing::Class(),
+                       &Wheel::Scene::ColorLamp::Class(), &Wheel::Scene::ColorRing::Class(),
+                       &Wheel::Scene::BlinkLamp::Class(), &Wheel::WheelRotator::Class(),
+                       &Wheel::Scene::WheelPointer::Class(), &Wheel::Scene::WheelCameraRig::Class(),
+                       &Wheel::Scene::RoundFlow::Class(), &Wheel::Scene::WheelResources::Class(),
+                       &Wheel::TimedActivator::Class()});
+    AddTableCamera(writer);
+    AddTableLight(writer);
+    AddWheelBase(writer, description);
+    AddAnimalRing(writer, description);
+    AddColorRing(writer, description);
+    AddPointer(writer, description);
+    AddIntro(writer, description);
+    AddRoundAndResources(writer);
+}
+} // namespace GamesContent
