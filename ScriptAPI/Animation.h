@@ -2,6 +2,14 @@
 // The legacy animation component's script side beyond its handle (in ScriptTypes.h): the
 // enumerator over its states, and the record an animation event hands to the script function it
 // calls.
+//
+// Animation (declared in ScriptTypes.h: play calls pass mode 0 unless given one, states by name and
+// index) with its state Enumerator (asks the count at each step; a null animation raises),
+// AnimationState (the engine's state behind its pointer) and AnimationEvent (function name and
+// string parameter start empty; the three getters of the firing source's data log an error when
+// another source fired it and answer all the same; the hash is the function name's times 33 plus
+// the time's bits). The legacy animation component has no engine class, so their rows stay open;
+// AnimationTests.cpp checks the script side against recording engine sides.
 #include <cstdint>
 
 #include "ScriptAPI/Animator.h"

@@ -1,5 +1,9 @@
 // The script side of animation curves: every operation asks the engine's curve behind the
 // object's one field.
+//
+// AnimationCurve (the engine's curve its first field, made by both constructors and freed by the
+// finaliser, which runs the base finaliser whatever the clean-up raises and passes the exception
+// on) and the Keyframe value type (time, value, in and out tangent).
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

@@ -2,6 +2,13 @@
 // The three descriptions the engine's animator fills for scripts: a state, a clip and a
 // transition, laid out as the engine writes them. Names are compared as the engine's hashes of
 // them (Animator::StringToHash).
+//
+// The animator's descriptions as the engine fills them: AnimatorStateInfo (36 bytes; IsName
+// compares the name's hash with the full path, the short name, then the path), AnimatorClipInfo (8
+// bytes) and AnimatorTransitionInfo (24 bytes; IsName takes the name or the full path, never the
+// user name; entry and exit are bits 1 and 2 of the type). Animator.cpp: Animator (declared in
+// ScriptTypes.h: parameters and triggers by name, StringToHash, Play by hash or name with layer -1
+// and time negative infinity when left out, the controller) and the registrations.
 #include <cstdint>
 
 #include "ScriptAPI/ScriptTypes.h"

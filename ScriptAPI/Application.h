@@ -3,6 +3,13 @@
 // state, folders, product), opening addresses, quitting, loading scenes by level, reachability,
 // authorisation requests, and the event that hands every line the engine logs on the main thread
 // to the registered handlers.
+//
+// Application (static): wrappers of its calls (get_isQuitForced: read from the quit message, true
+// when the shell's termination forces the quit, which no cancel holds), the platform classification
+// (mobile 8, 11, 18..23; console 9, 10, 25, 27), the scene loads by level, and the log event: a
+// chain of LogCallback handlers in a static field (another delegate type raises
+// InvalidCastException), each addition asking the engine to forward its lines; CallLogCallback runs
+// the chain only for lines of the main thread.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/Core/Delegate.h"

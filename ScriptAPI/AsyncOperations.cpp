@@ -1,6 +1,13 @@
 // The script side of background operations, asset bundles, text assets and downloads: wrappers
 // of their internal calls, the argument checks of the asset loads and the finalisers that give
 // the engine's objects back.
+//
+// AsyncOperation (the engine's operation its first field, released by its finaliser) with
+// AssetBundleCreateRequest, AssetBundleRequest and ResourceRequest (path and type; its asset is a
+// fresh Resources.Load at every read), AssetBundle (the asset loads check a null name, an empty
+// name, then a null type), AssetBundleManifest, TextAsset and WWW (the engine's download its first
+// field; Dispose cancels and gives it back, the finaliser only gives it back; texture is a new
+// texture of the downloaded bytes at each read).
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

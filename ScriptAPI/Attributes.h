@@ -2,6 +2,22 @@
 // The attributes the engine reads from script classes, the interface of the serialization
 // callbacks, and AttributeHelperEngine, whose queries the engine calls by name to read component
 // attributes along a script class's base classes.
+//
+// The attributes the engine reads (TypeMarkerAttribute, ComponentMenuAttribute,
+// AssemblyIsEditorAssembly, DisallowMultipleAttribute, RequiredComponentsAttribute,
+// EditModeScriptAttribute; the native-callback marker NativeCallbackMarker (the delegate type it is
+// handed through); the serialization markers SerializeField, SerializePrivateVariables,
+// KolviEngine.Serialization.FormerlySerializedAsAttribute (a field's former name) and RPC), the
+// serialization callbacks' interface ISerializationCallbackReceiver, and AttributeHelperEngine,
+// whose three queries the engine calls by name. Each walks the class and its bases up to, not
+// including, UserBehaviour, reading only each class's own attributes; the required components of a
+// first class directly below UserBehaviour with one attribute keep that attribute's nulls, every
+// other chain gives the non-null types in order.
+//
+// The data-only attributes (ComponentRequirementAttribute, SharedBetweenAnimatorsAttribute,
+// PropertyAttribute, SpacingAttribute of 8 by default, TextAreaLinesAttribute, HideInInspector,
+// ValueRangeAttribute, FieldTextAttribute, MarkerAttribute, AlignmentAttribute of 1, and
+// DefaultArgumentAttribute, equal to another of an equal value).
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"

@@ -1,3 +1,7 @@
+// Camera: wrappers of its calls (value types through zero-filled locals, arguments copied first;
+// the raycasts always pass the global trigger mode), the older names fov, near and far, and the
+// hooks FireOnPreCull, FireOnPreRender and FireOnPostRender, each running its static chain of
+// CameraEventHandler delegates when it is not empty (the system registers none).
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "ScriptAPI/ScriptTypes.h"
 

@@ -1,5 +1,16 @@
 // The canvas classes: the canvases' will-render event, which the engine raises once a frame before
 // it updates its canvases, and the wrappers of the canvas, canvas group and canvas renderer calls.
+//
+// Canvas (a behaviour; the static will-render event, a chain of WillRenderCanvasesHandler delegates
+// that the engine runs once a frame through SendWillRenderCanvases, oldest first, and
+// ForceUpdateCanvases at once; another delegate type raises InvalidCastException), CanvasGroup (its
+// raycast filter answers the blocks-raycasts flag whatever the point) and CanvasRenderer (a
+// material with a texture is material 0, the count raised to 1 first; the split of the vertex
+// streams is the append, then the indices; get_geometryVersion and ShowsInterfaceGeometry, the
+// check the widget layer makes before it refills and hands over a mesh): wrappers of the canvas
+// module's calls, which stay unregistered until that module exists. CharacterInfo (ScriptTypes.h)
+// is the glyph record in the engine's 52-byte layout; its advance is the width cut toward zero and
+// any non-zero flag reads as set.
 #include <algorithm>
 
 #include "ScriptAPI/InternalCalls.h"

@@ -2,6 +2,23 @@
 // The records of a contact event that the physics hands to the collision messages: Collision (3D)
 // and Collision2D with their contact points, and a character controller's hit. The physics fills
 // the fields; script code reads them. Those holding a reference cannot be marshalled as a structure.
+//
+// Collider, Collider2D, BoxCollider and SphereCollider wrappers, Rigidbody, Joint and SpringJoint
+// components (their rows stay unregistered until the physics module exists; AddForceAtPosition
+// always passes mode 0), Physics (Raycast without a distance endless, without a mask -5, without a
+// trigger mode 0, the caller's record filled in place; RaycastAll; OverlapSphere over every layer)
+// and Physics2D (every depth unless told; the widget layer's raycasters cast through both): the
+// four ray queries are module queries that find nothing until a physics module defines them (the
+// table's MODULE_EMPTY kind: a weak default answering false, zero or an empty array; the tests
+// register a world of spheres in their place), OverlapSphere's row waits for the module; the hit
+// records RaycastHit and RaycastHit2D are value types, so arrays of them can be made; the contact
+// points, and Collision and Collision2D, whose transform and game object are the live body's, else
+// the collider's (a null collider raises NullReferenceException). ControllerColliderHit (a
+// character controller's hit: CharacterController, the collider, point, normal, move direction and
+// length, push a 32-bit flag, in that order; body, game object and transform are the collider's,
+// asked without a liveness test). ContactPoint2D, ControllerColliderHit, RaycastHit and
+// RaycastHit2D hold a reference, so the runtime's structure check (sr::CheckStructureMarshalling)
+// refuses to hand them to native code with "Cannot marshal field ...".
 #include <cstdint>
 
 #include "ScriptAPI/ScriptTypes.h"

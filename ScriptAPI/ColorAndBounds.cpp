@@ -1,5 +1,14 @@
 // The colour and box value types: plain 32-bit float arithmetic in the order the operations
 // name it, on the script side except the colour-space curves, which the engine computes.
+//
+// Value types Color (four floats; == approximate, Equals exact with not-a-number equal to itself),
+// Color32 (from a colour: clamped, times 255, truncated; not a number gives 0) and Bounds (center
+// and extents; growth through SetFromMinMax) in ColorAndBounds.cpp, on Vector3's and Vector4's own
+// arithmetic, comparisons and hashes; the colour-space conversions ask the engine's Mathf curves
+// for red, green and blue and keep alpha. Text forms: "(r 1, g 0.5, b 0.25, a 0)" for both colour
+// types, "center (1, 2, 3), extents (1, 2, 0.5)" for a box. Math/ValueSupport.h holds what the
+// value types' Equals and hashes share (the class library's float equality and hash, the boxed
+// value of exactly a type).
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/Math/ValueSupport.h"

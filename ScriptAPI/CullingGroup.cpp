@@ -1,5 +1,10 @@
 // The script side of culling groups: disposal of the engine's group and the delivery of the
 // state changes the engine reports.
+//
+// CullingGroup (the engine's group its first field; Dispose; a finaliser that finds the group still
+// held asks the engine to log and release it, runs the base finaliser whatever that raises, and
+// passes the exception on) and SendEvents, which the engine calls by name: each 8-byte
+// CullingGroupEvent goes to the handler, read again before every event.
 #include <cstring>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"

@@ -1,5 +1,10 @@
 // KolviEngine.iOS.Device, ADBannerView and ADInterstitialAd: the backup flag, and the ad classes'
 // events, which the engine fires by name, and their clean-up.
+//
+// IOS.Device.SetNoBackupFlag, iOS.ADBannerView and iOS.ADInterstitialAd (their events, fired by the
+// engine's Fire... calls by name, and the finalisers that release the native object).
+// Advertisements.h: Advertisements.KolviAdsInternal (the six service calls and six events;
+// RemoveAllEventHandlers).
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 

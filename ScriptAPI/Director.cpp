@@ -1,5 +1,12 @@
 // The script side of the director: playables over the engine's playable nodes and the director
 // player's stop.
+//
+// Experimental.Director.Playable (the engine's node in its first field, an identifier from the
+// engine's counter; Dispose releases the node and suppresses the finaliser, the finaliser releases
+// it and runs the base finaliser whatever that raises; a playable without a node counts as null,
+// two live ones are equal when they hold the same node; Connect checks a live source, a non-null
+// target and each port, -1 passing, against that playable's inputs, the source's too; Disconnect
+// and the weights check the port strictly) and DirectorPlayer.Stop.
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"

@@ -1,3 +1,7 @@
+// Material (copies through Create, values by identifier or by name, which asks Shader::PropertyToID
+// first; a vector is the colour of its four components and an integer a float; color and
+// mainTexture are "_Color" and "_MainTex"; texture offset and scale are set one pair at a time, the
+// engine keeping the other) and Shader (Find, PropertyToID: -1 for null).
 #include "ScriptAPI/ScriptTypes.h"
 
 #include <string_view>

@@ -1,4 +1,17 @@
 // The script side of meshes: wrappers of the mesh calls; lists pass as they are, read in place.
+//
+// Mesh (Create makes an empty engine mesh; Clear keeps the vertex layout; the channels and the
+// triangles of a sub-mesh are set from arrays or from lists read in place, a null list clearing the
+// channel; SetUVs passes the list's backing array, two components and the list's count, a null list
+// raising NullReferenceException; SetInterfaceGeometry ("SetInterfaceGeometryInternal") hands the
+// six vertex lists and the triangles of the widget layer's fill over at once: what Clear, the six
+// setters and SetTriangles of sub-mesh 0 leave, in the engine's one step; the arrays read back).
+// Transform.GetChild takes the engine's child twin without a class check (the engine hands out
+// transforms only), and so does Component.gameObject (game objects only): each hands on the
+// reference the engine call returned. Rendering/Renderers.cpp: MeshFilter (own and shared mesh),
+// Renderer (enabled, own and shared materials, the array setters' "material array is null" from the
+// engine, sorting), SkinnedMeshRenderer.BakeMesh, LineRenderer.SetColors, TrailRenderer (time,
+// widths) and SpriteRenderer (sprite, colour).
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

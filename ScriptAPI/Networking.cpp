@@ -1,5 +1,12 @@
 // The script side of the legacy networking value types: what they do not hold they ask the
 // engine's networking layer.
+//
+// The legacy networking value types NetworkPlayer (index; addresses, port and unique identifier are
+// this peer's own when the index is this peer's; made from an address it logs an error and is
+// player 0), NetworkViewID (equality and text asked of the engine, hash the exclusive or of the
+// fields), NetworkMessageInfo (24 bytes; a message without a view logs an error and answers null)
+// and NetworkView.Find; BitStream (the engine's packer its first field). Equals takes the same
+// value type.
 #include <string>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"

@@ -1,6 +1,11 @@
 // KolviEngine.iOS.LocalNotification and RemoteNotification: script views of the engine's
 // notification cell and received record, which each holds in its first field; the local one asks
 // for its cell at construction and both give it back when finalised.
+//
+// IOS.LocalNotification (its constructor asks the engine for its cell, the finaliser gives it back;
+// the properties through their calls, the fire date as seconds since 2001-01-01 UTC: read as a date
+// of unspecified kind, written through ToUniversalTime) and iOS.RemoteNotification (the engine's
+// record, given back when finalised); the CalendarIdentifier numbers 0-10.
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 

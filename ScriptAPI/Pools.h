@@ -4,6 +4,14 @@
 // the last element into the hole), ObjectPool<T> (a stack of released objects handed out again)
 // and ListPool<T> (one static pool of lists per element type, each list cleared on release, so
 // per-frame work allocates no lists). Main thread only; nothing is locked.
+//
+// IndexedSet, ObjectPool, ListPool, and ReserveCapacity (a list grown once to a known size).
+//
+// KolviEngine::UI::IndexedSet<T> (list plus position index; removal moves the last element into the
+// hole; Version moves on with every change of the elements or their order), ObjectPool<T> (a
+// release of the object already on top logs one error and pushes it again) and ListPool<T> (one
+// static pool per element type; lists are cleared when released, directly rather than through a
+// release delegate, and keep their capacity).
 #include <algorithm>
 #include <cstdint>
 #include <string_view>

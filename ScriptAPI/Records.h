@@ -2,6 +2,17 @@
 // Small records of the engine's script assembly: HostData (a host listing the engine's class
 // table names; nothing of the system makes one), the HumanBone and SkeletonBone value types and
 // NativeReferenceBase, the base of records known by a native pointer.
+//
+// HostData (ten values with getters and setters; the engine's class table looks it up by name), the
+// HumanBone value type, the SkeletonBone value type with its native form SkeletonBoneNative (the
+// name a native UTF-8 text ToNative allocates and CleanUpNative frees, FromNative a new string of
+// it) and NativeReferenceBase (equal by native pointer through the runtime's ScriptEquals, a
+// pointerless record equals null). Hash128 (four words; text from the engine, equality of the
+// words, hash their exclusive or) and the hit records RaycastHit (48 bytes) and RaycastHit2D (40
+// bytes: the body is asked of a live collider only; the transform is the body's, else the
+// collider's, else null; Collider, Collider2D, Rigidbody and Rigidbody2D are components in their
+// least form) grow in ScriptTypes.h because the internal-call slots name them; their bodies are in
+// Records.cpp.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"

@@ -103,13 +103,14 @@ TEST_F(RecordsTest, AHitOnAGoneColliderHasNoBodyAndA2DHitAsksItsCollider)
     EXPECT_EQ(hit.get_rigidbody(), nullptr);
     EXPECT_EQ(ScriptApiTesting::g_EngineCalls, callsBefore);
 
-    // The 2D physics classes are not built yet, so their calls are not registered.
+    // A 2D hit asks its collider through the collider's call; the 2D physics module that answers
+    // it (its own tests ask a real collider) is not linked here, so the row's default answers.
     std::string message;
 
     KolviEngine::RaycastHit2D hit2D;
     hit2D.m_Collider = LiveHandle<KolviEngine::Collider2D>();
-    EXPECT_EQ(sr::RaisedClassName([&] { hit2D.get_rigidbody(); }, &message), "System.MissingMethodException");
-    EXPECT_NE(message.find("KolviEngine.Collider2D::get_attachedRigidbody()"), std::string::npos) << message;
+    EXPECT_EQ(sr::RaisedClassName([&] { hit2D.get_rigidbody(); }, &message), "KolviEngine.KolviException");
+    EXPECT_NE(message.find("not implemented"), std::string::npos) << message;
 }
 
 TEST_F(RecordsTest, HitRecordsReadTheFieldsTheEngineFilled)

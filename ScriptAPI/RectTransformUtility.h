@@ -2,6 +2,15 @@
 // The rectangle helpers of the canvases: snapping points and rectangles to screen pixels on
 // pixel-perfect canvases, the screen-point test of a rectangle and a screen point in a rectangle's
 // own plane and space.
+//
+// Pixel adjustment of a point and a rectangle and the screen-point test (the engine's calls); the
+// screen-point box of a rectangle (the camera-less test's first step: a point farther from its
+// centre than its half size is outside) and the canvas rectangles version, which moves on whenever
+// a canvas element's rectangle may have moved, so boxes can be kept while it stays;
+// ScreenPointToRay (without a live camera the ray from (x, y, -100) along +z), a screen point in a
+// rectangle's plane in world and in its own space (the plane's ray cast; a miss gives false and a
+// zero point, a null rectangle false and the point untouched) and the layout flips on an axis and
+// of the axes (children first when recursive, the pivot always, position and anchors unless kept).
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {

@@ -3,6 +3,47 @@
 // the script base of engine objects' twins, and for every other class a C++ type of the right kind
 // (a reference class, a value type or an enumeration) under its script name. The classes grow
 // their members and reflection as the script API is written.
+//
+// KolviEngine::Object (the twin of an engine object: instance identifier at +16, engine address at
+// +24) and the least form of every class, value type and enumeration an internal call names; the
+// classes are grown here in place.
+//
+// Registered classes of "KolviEngine.dll" so far: Object, Component, Behaviour, UserBehaviour,
+// GameObject, Transform, RectTransform, Light, Camera, Material, Shader (an engine object's twin is
+// of the nearest of these to its class), ScriptableObject and RenderTexture (the method cache's
+// kinds and checks), KolviException, and the coroutine classes the engine recognises when yielded:
+// YieldInstruction with WaitForSeconds (its seconds the first field), WaitForEndOfFrame,
+// WaitForFixedUpdate and Coroutine (the engine's record the first field; its finaliser hands the
+// record back through "KolviEngine.Coroutine::ReleaseCoroutine", runs the base finaliser whatever
+// that raises, and passes the exception on to the collector).
+//
+// Typed forms: CastTo<T> (null stays null, a T or subclass passes, anything else raises
+// InvalidCastException "Unable to cast object of type 'A' to type 'B'."); GetComponent<T> of a
+// component or game object goes through "GetComponentFastPath" and a two-cell result slot on the
+// stack (no cast, no allocation); AddComponent<T>, GetOrAddComponent<T>, GetComponentInChildren<T>,
+// GetComponentInParent<T>, Object::Instantiate<T>, Object::FindObjectOfType<T>, Resources::Load<T>,
+// AssetBundle::LoadAsset<T>, ScriptableObject::CreateInstance<T> and RequestedAsset<T> (null until
+// the bundle request is done) cast the non-generic result. Every typed components form
+// (GetComponents<T>, ...InChildren<T>, ...InParent<T>, each as an array of T or into a list) is one
+// GameObject::ComponentsOfType<T> over "GetComponentsInternal" (typed, except the list form on the
+// object alone); a component's forward to its game object, its list form on itself to
+// "GetComponentsForListInternal". Component::GetComponentSetVersion ("GetComponentSetVersion") is
+// the game object's component-set version, for caches of its components;
+// Component::IsGameObjectActiveInHierarchy ("IsGameObjectActiveInHierarchy") reads the game
+// object's activeInHierarchy in one call (a component without a live object raises
+// NullReferenceException, as the two reads would). Object::FindObjectsOfType<T> is
+// ConvertObjects<T> of the search (a new T[], each element cast; a null array gives null or, when
+// asked, raises). FindInParents<T> walks a transform's objects upwards to the first with a T.
+//
+// DrivenPropertyTracker: Add and Clear have no effect on this system.
+//
+// ScriptEvent<D>: a static event of one delegate type (another type raises InvalidCastException);
+// FinalizeAfter: the finaliser shape every handle class uses (clean-up, then the base finaliser
+// whatever it raised, then the exception passes on).
+//
+// Light, Renderer (its enabled state) and Gradient (its engine ramp, white, made by "Init" and
+// freed by "Cleanup" in the finaliser, through FinalizeAfter) grow here. Quaternion has element
+// access by index.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

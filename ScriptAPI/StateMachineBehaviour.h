@@ -3,6 +3,12 @@
 // beside the animator: the state's description and the controller playable that runs the state
 // machine. The engine's animator finds the callbacks by name and calls the forms whose parameters
 // match; a script class overrides the ones it needs.
+//
+// StateMachineBehaviour (a scriptable object; the engine's animator finds its callbacks by name and
+// parameter list: OnStateEnter, OnStateExit, OnStateUpdate, OnStateMove, OnStateIK with (Animator,
+// AnimatorStateInfo, layer) and OnStateMachineEnter, OnStateMachineExit with (Animator, path hash),
+// each also with an Experimental.Director.AnimatorControllerPlayable last; all virtual and empty)
+// and the least form of the controller playable (a Playable).
 #include <cstdint>
 
 #include "ScriptAPI/Animator.h"

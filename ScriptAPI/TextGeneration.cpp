@@ -1,5 +1,19 @@
 // The script classes of fonts and text generation: the font and its texture-rebuilt event, the
 // generator that caches its last layout, and the records it fills.
+//
+// Font (material, dynamic, own size, a character's glyph and the request of characters into the
+// glyph texture; the class-wide texture-rebuilt event, a chain of FontTextureRebuiltEventHandler
+// that the engine raises through InvokeTextureRebuilt_Internal, then the font's own
+// m_TextureRebuiltHandler), TextGenerator (its engine record made at construction and freed by
+// Dispose or its finaliser; the vertex, character and line lists reserved for the initial capacity;
+// Populate reuses the last layout for an equal text and equal TextGenerationSettings (floats
+// approximately, generateOutOfBounds not compared) until Invalidate; when only the colour differs
+// the engine re-tints the kept layout (no colour tag laid out) instead of laying it out again, the
+// characters and lines kept; it lays a null or static font out at its own size and style without
+// best fit, one warning per overridden setting; the preferred width unbounded, the preferred height
+// keeping the caller's width limit; each list copied once per layout; characterCountVisible from
+// the vertices, never above the text's length), the enumerations FontStyle, TextAnchor,
+// HorizontalOverflowMode, VerticalOverflowMode.
 #include <algorithm>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"

@@ -1,4 +1,16 @@
 // The script classes of textures, GUI elements and the on-screen keyboard.
+//
+// Texture (width, height, virtual: a RenderTexture answers through its own calls), Texture2D (made
+// by the engine at construction: format 5 with mipmaps in gamma space unless told;
+// CreateExternalTexture runs no script constructor; pixels, bilinear reads, SetPixels of a level
+// sized by the texture shifted by the level's low five bits, at least 1, the level itself passed
+// on; LoadImage takes PNG or JPG and shows other bytes as the engine's 8-pixel marker picture,
+// still answering true; Apply, ReadPixels, EncodeToPNG, EncodeToJPG at 75 unless told), Sprite
+// (Create of a rectangle and pivot: 100 pixels a unit, no extrusion, tight mesh, no border; bounds,
+// rectangles, border, pixels per unit, texture), Sprites.DataUtility (inner and outer UV, padding,
+// minimum size), GUI elements and TouchScreenKeyboard (the constructor fills the five-value record,
+// a negative type raising OverflowException before anything opens; the short Opens are not secure,
+// no alert, an empty placeholder; supported on platforms 8, 11, 21, 22, 23, 26, 30 and 31).
 #include <algorithm>
 
 #include "ScriptAPI/InternalCalls.h"

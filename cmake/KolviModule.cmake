@@ -21,7 +21,8 @@ if(KOLVI_SANITIZE)
   add_compile_options(-fsanitize=${KOLVI_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KOLVI_SANITIZE})
   if(KOLVI_SANITIZE MATCHES "undefined")
-    # Outside the undefined group: a float out of an integer's range (NaN above all) cast to it.
+    # Outside gcc's undefined group (clang's holds it): a float out of an integer's range (NaN above
+    # all) cast to it.
     add_compile_options(-fsanitize=float-cast-overflow)
     add_link_options(-fsanitize=float-cast-overflow)
   endif()
@@ -50,6 +51,12 @@ add_custom_target(kolvi_concurrency_tests)
 # (see KeepSharedLibrariesLoaded.cpp).
 if(KOLVI_SANITIZE MATCHES "address")
   add_library(kolvi_keep_libraries_loaded OBJECT ${CMAKE_CURRENT_LIST_DIR}/KeepSharedLibrariesLoaded.cpp)
+  # The leak check's options for every test (scripts/run-fuzz.sh gives the fuzz targets the same).
+  # The check reads each thread's dynamic thread-local blocks from the thread's own table instead of
+  # recording them as __tls_get_addr hands them out: with this glibc that record can hold a bogus
+  # range for a loaded library's block, and the check's tracer then crashed scanning it after every
+  # test had passed.
+  set(KOLVI_LSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0")
 endif()
 function(kolvi_executable target)
   if(TARGET kolvi_global_operators AND NOT KOLVI_SANITIZE)
@@ -69,12 +76,16 @@ function(kolvi_test_executable name module label)
   # tests read what the programs they start print); those programs inherit it.
   set(properties LABELS ${label})
   if(KOLVI_SANITIZE MATCHES "address")
-    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=${KOLVI_LSAN_OPTIONS}")
   endif()
   # A hung test fails on its own time limit instead of holding up the whole run: a case gets five
-  # minutes, a whole executable (the sanitizer runs) twenty.
+  # minutes (a folder whose cases are longer sets KOLVI_CASE_TIMEOUT), a whole executable (the
+  # sanitizer runs) twenty.
+  if(NOT DEFINED KOLVI_CASE_TIMEOUT)
+    set(KOLVI_CASE_TIMEOUT 300)
+  endif()
   if(KOLVI_TEST_PER_CASE)
-    gtest_discover_tests(${name} PROPERTIES ${properties} TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES ${properties} TIMEOUT ${KOLVI_CASE_TIMEOUT} DISCOVERY_TIMEOUT 60)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 1200)

@@ -30,7 +30,7 @@ mkdir -p "$findings"
 "$dir/bin/kolvi_fuzz_seeds" "$dir/corpus" "$root/Content/Demo/Player.kvdata" "$root/Classes/DemoBundle/Info.plist"
 
 # Leaks inside system libraries are not findings (the sanitizer trees' tests read the same list).
-export LSAN_OPTIONS="suppressions=$root/cmake/lsan-suppressions.txt:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0"
 
 # A target's dictionary, when its format has keywords.
 declare -A dictionaries=()

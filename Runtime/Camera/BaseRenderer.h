@@ -3,6 +3,17 @@
 // bounds, lightmap and probe settings, shadow flags, sorting key and custom shader properties.
 // Scene renderers and the renderers queued for one frame both derive from it. Main thread only,
 // except that culling and render-node jobs read the placement while the renderer scene is locked.
+//
+// The parts: TransformInfo placement refreshed when a dirty flag is set, and while fresh readable
+// from any thread that writes no renderer, 16-bit lightmap indices with "Lightmap index must be
+// less than 65535", tiling offsets, shadow flags, sorting key, custom property sheet with one
+// reference, probe settings, its scene handle. A renderer's light-probe query answers no values
+// (the baked probes of Runtime/Lighting are not consulted here), so probe users take the ambient
+// values, and nodes carry no probe anchor (-1). AddAsRenderNode appends a RenderNode
+// (RenderNodes.h, the renderer itself as its renderer) with one material record per slot in the
+// queue's frame data (a reference on the material's shared data and its tag value; the empty
+// material and -1 for an empty slot) and sub-mesh indices; RenderNodeQueue::Cleanup runs the nodes'
+// clean-up callbacks and gives every reference back, keeping the arrays' memory for the next frame.
 #include <cstdint>
 
 #include "Runtime/Core/Math/AABB.h"

@@ -6,6 +6,13 @@
 // viewport space and the culling parameters; its cull and render with their re-entry guards, the
 // render set-up (HDR, target, viewport, matrices, built-in camera values), the clears and the
 // target texture or buffers. An enabled camera is listed in the camera manager. Main thread only.
+//
+// Settings, reset, repair and life cycle (Camera.cpp): a reset gives field of view 60, near 0.3,
+// far 1000, orthographic size 5, aspect 1, background (49, 77, 121, 5) / 255, clear flags 1, path
+// -1, target display 0 and eye 3; CheckConsistency clamps the path to -1..3, raises a perspective
+// near plane to 0.01 and the far plane to near + 0.01. The aspect is stored: while implicit it is
+// reset from the pixel viewport when the camera joins the manager, loads, or gets a new viewport.
+// Setters only store and mark what depends on them dirty; no setter validates.
 #include <cstdint>
 #include <memory>
 
@@ -465,4 +472,6 @@ private:
 void SaveRenderState(RenderStateBackup& backup);
 void RestoreRenderState(const RenderStateBackup& backup, PassApplyContext& context);
 
+// Enters the class into a registry's start-up list; the camera class start-up makes the halo
+// manager and the camera manager's render-queue hook at 3000, and its clean-up frees it.
 void RegisterCameraClasses(ClassRegistry& registry);

@@ -1,5 +1,14 @@
 // The depth and depth-normals textures a camera draws before its render loop for the shaders
 // that sample them.
+//
+// Camera::UpdateDepthTextures (before the set-up of each render) draws what m_DepthTextureMode asks
+// for: bit 0 a camera-sized depth temporary "Camera DepthTexture" (point filtered, cleared to 1)
+// through the depth pass, bit 1 (not on a deferred path) an RGBA8 "Camera DepthNormalsTexture"
+// cleared to (0.5, 0.5, 1, 1) through the replacement pass with "Hidden/Camera-DepthNormalTexture"
+// by "RenderType"; camera events 0-3 around them; published as
+// "_CameraDepthTexture"/"_LastCameraDepthTexture" and the depth-normals pair; "SOFTPARTICLES_ON"
+// with soft particles on a perspective camera. Both go back to the pool in CleanupAfterRender. The
+// depth bit that screen-space shadows add is not wired (no screen-space mask yet).
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Camera/Culling/CullResults.h"

@@ -5,6 +5,24 @@
 // owner keeps current. While a walk runs, additions and removals wait and are applied after it,
 // removals first. Lists hold instance identifiers, so a camera destroyed meanwhile reads as none.
 // Main thread only.
+//
+// The enabled cameras in two depth-sorted lists of instance identifiers (display cameras; cameras
+// with a target texture), a camera added behind those of equal or lower depth, and the display
+// record: displays 0-7 (0 the screen) with their rendering sizes and whether they are in use, and
+// the screen's stereo flag, which the screen's owner keeps current. GetCameraListVersion takes a
+// new number at every change of either list, so copies of the lists (the script side's camera
+// array) stay valid while it stands. RenderOffscreenCameras and RenderCameras (display) cull and
+// render each listed camera with its own cull results (render flags 2), the display walk only the
+// cameras of an active display; the off-screen walk ends with the reflection probes' update
+// (ReflectionProbes::Update), once a frame before the displays' cameras; while a walk runs the
+// lists are locked and additions and removals wait, applied after it (removals first), so a camera
+// enabled during a render renders from the next walk on. The current camera is held by identifier;
+// removing it makes the first display camera current. A frame that renders nothing drops every
+// camera's intermediate renderers; the graphics clean-up drops the scene's and then every camera's.
+// A released render texture that a texture camera targets sends the camera back to the back buffer
+// with "Releasing render texture that is set as Camera.targetTexture!" (the texture's release
+// callbacks). PrepareRenderersForRendering runs the renderers' pending registrations (the particle
+// module has no hook here).
 #include <cstdint>
 #include <map>
 

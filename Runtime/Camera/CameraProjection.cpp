@@ -1,6 +1,25 @@
 // The camera's geometry: its cached matrices, the VR device's overrides, the pixel viewport and
 // aspect, validity, the rendering path, the stereo queries, the space conversions and the
 // culling parameters.
+//
+// The world-to-camera matrix (the transform's rotation and position, never its scale,
+// with z flipped), the projection, the world-to-clip matrix and the inverse view are caches behind
+// dirty flags: setters mark them, the transform's "OnTransformChanged" marks the view, and a getter
+// rebuilds what is dirty while it is implicit. A matrix set from outside stays until reset; a
+// projection without an oblique near plane is also kept as the non-oblique one, which
+// GetProjectionWithNearPlane rebuilds for other near planes. The VR device (IVRDevice) replaces the
+// field of view and the aspect of a stereo camera while they are implicit, and supplies the eye
+// matrices and separation. The pixel viewport is the normalised one on the target (the target
+// texture, else an active display 1-7, else the screen, all read from the render manager's display
+// record), cut to it; GetPixelRect rounds it. Deferred paths fall back to forward without the
+// device's flag, for an orthographic camera, without render textures, or under an oblique
+// projection. Conversions that have no answer (w or the view distance near 0, an empty viewport, a
+// matrix that is not finite) give zeros or the fallback ray and never divide by zero.
+// WorldToScreenPoints projects many points with what they share read once, in one branch-free loop
+// for each use of the in-front flags; the one-point form calls it. Culling parameters carry the
+// clip matrix, its planes with near and far at right angles to the view (the matrix's own for an
+// explicit view), and per-layer far distances (planar: the layer's distance, or far, plus the
+// camera's distance along the view; spherical: as set).
 #include <algorithm>
 #include <cmath>
 

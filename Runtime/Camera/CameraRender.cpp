@@ -1,5 +1,36 @@
 // One camera's cull and render: the re-entry guards, the messages and hooks around them, the
 // set-up, and the intermediate renderers dropped after the render.
+//
+// CustomCull refuses a nested cull of the same camera ("Recursive culling with the same camera is
+// not possible.", results left unculled), skips an invalid camera, sends "OnPreCull", hands the
+// cull the static and other scene nodes, the scene's and the camera's intermediate renderers (the
+// terrain list stays empty) and runs CullScene. Render refuses an unculled result or a nested
+// render of the same camera (the warning "Attempting to render from a camera that is currently
+// rendering. ..."), begins the device frame when needed, keeps the camera's velocity, makes it
+// current, calls the before-camera-render hooks, sends "OnPreRender", sets up, sends "OnPostRender"
+// and drops the camera's intermediate renderers unless flag 64 keeps them. StandaloneRender (a
+// render asked for outside the walks) runs the renderers' pending registrations and the
+// before-stand-alone hooks, saves the device state unless flag 8 says not to, culls even a disabled
+// camera, renders with flag 1 (beginning and ending a device frame when none is open), puts the
+// state and the previous camera back, and draws nothing on a device in an invalid state. Between
+// set-up and "OnPostRender" the camera's render loop draws (DoRenderLoop); after it the final image
+// effects, the enabled GUILayer of the camera's game object (not in a replacement-shader render),
+// the command buffers of event 20 and CleanupAfterRender (command buffer temporaries, loop
+// textures). Right after the loop, a camera whose game object has an enabled flare layer draws the
+// lens flares (not under a replacement shader, which the cull results record for the render-queue
+// hooks too). RenderToCubemap renders the faces of a mask from the camera's position with a
+// 90-degree square view (culling inverted, even for a disabled camera, a deferred path drawn
+// forward) into a pooled square texture, then copies each face into a cube render texture with the
+// blit copy or reads it into a readable ARGB32 or RGB24 Cubemap; anything else is refused with its
+// error, and the camera's settings, target, matrices (a view set from outside stays set) and device
+// state are put back. StereoRender (the display walk's choice for an enabled stereo camera while a
+// VR device exists; without one the camera renders once): the target eyes (bit 0 left, bit 1 right;
+// eye 0 alone in mirror mode), culled once with the device's combined matrices when the eyes share
+// culling, else once per eye with the eye's matrices, each eye rendered with SetupStereoEye
+// (intermediate renderers kept for a following eye) between the device's SetActiveEye and
+// EndEyeRender, inside BeginCameraRender / EndCameraRender (eye 0 active again, the target texture
+// dropped, the target re-applied); the shadow cache is cleared after the last eye and the matrices
+// and viewport put back. Replacement-shader renders are not wired yet.
 #include <utility>
 
 #include "Runtime/Camera/Camera.h"

@@ -1,6 +1,25 @@
 // The camera's render set-up: HDR, where it draws, the viewport and matrices, the built-in camera
 // values; the clears of the render loops; the target texture and explicit target buffers with
 // the checks made when a target goes away; the device state around a stand-alone render.
+//
+// HDR (only on a device with its HDR render-texture format, and not with antialiasing on a forward
+// path), the image filters' temporaries (render flag 4; filters after the opaque objects force an
+// intermediate target unless antialiased targets are in use), where the camera draws (the filters'
+// first temporary, with the target texture copied in under clear flags 3 and 4 unless flag 128 says
+// not to, or their last target with flag 16, else its target texture, unless it renders straight to
+// the back buffer; explicit colour and depth surfaces with SetTargetBuffers), the viewport with
+// flag 2, the device matrices and the camera values "_WorldSpaceCameraPos", "_WorldToCamera",
+// "_CameraToWorld", "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "kolvi_OrthoParams",
+// "kolvi_CameraProjection", its inverse and the clip planes, with "_Reflection" on the pass
+// context's sheet; the keywords "KOLVI_HDR_ON" and "KOLVI_COLORSPACE_GAMMA". The clear masks 1, 2
+// and others to 7, 3 to 6 and 4 to 0, converts the background to linear in a linear project (the
+// power 2.2 above 1, alpha kept) and keeps to the camera's rectangle with the scissor. Setting the
+// same target again does not re-file the camera. A render texture about to release its surfaces
+// tells every camera first (its release callbacks): a camera drawing into them drops its target
+// surfaces and their owners and draws to the back buffer, with "Releasing render texture whose
+// render buffer is set as Camera's target buffer with Camera.SetTargetBuffers!" for explicit
+// buffers. SaveRenderState / RestoreRenderState keep the viewport, current camera, active render
+// texture, sRGB write and matrices around a stand-alone render. Depth textures answer none.
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"

@@ -1,4 +1,11 @@
 // The camera's stored form (version 2), after the behaviour's part.
+//
+// Its fields: clear flags, background, normalised viewport, near, far, field of view, orthographic
+// (aligned), size, depth, culling mask (BitField; version-1 data with bit 5 set gains bits 16-31),
+// path, target texture, display, eye, HDR, occlusion culling (aligned), stereo convergence,
+// separation and mirror mode. Older data that names the projection kind "is ortho graphic" is found
+// through the rename the class registers; a field the stored form lacks keeps its value. Reference
+// remapping visits the target texture only.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"

@@ -5,6 +5,14 @@
 // sorts it with the rest of its scene and draws it through Render. The renderer links itself into
 // the canvas's list, so a canvas that releases its buffers first detaches every renderer still
 // holding them (it then draws nothing). Main thread only.
+//
+// One canvas batch for one frame: the canvas's vertex and index buffers, declaration and stride,
+// each sub-batch's draw range with a private copy of its property sheet (applied before its draw),
+// no shadows. Its running batch number orders it among renderers of equal sort key, queue and
+// distance (GetDrawOrderAtEqualDistance, the render objects' extra order). It links itself into a
+// list its canvas keeps, which detaches it (buffers forgotten, nothing drawn) when the canvas's
+// buffers go; detached, or with its material destroyed, it adds no render node (no fallback
+// material draws it).
 #include <cstdint>
 #include <vector>
 

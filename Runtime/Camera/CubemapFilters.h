@@ -4,6 +4,14 @@
 // two cubes it ping-pongs, in steps a caller can spread over frames by face mask and mip range.
 // Each face of each mip is drawn as a full-target quad whose texture coordinates are the cube
 // directions of the face's corners. Main thread only.
+//
+// CubemapBlend ("Hidden/CubeBlend": "_TexA" and "_TexB" mixed by "_value" at "_Level", every face
+// of every mip at depth 1 - 2^-16) and CubemapConvolve (the blur chain ping-ponged between two
+// cubes with "Hidden/CubeBlur", copies with "Hidden/CubeCopy", each face of a call 2^-16 nearer,
+// the finishing copies at GetConvolutionSampleLevel); each face is a full-target quad whose texture
+// coordinates are the face's corner directions (DrawCubeFace), drawn with pass 0 of a material made
+// once per shader. Missing shaders: 0 or -1 without a message. The three shaders are GLSL ES 3.00
+// (explicit mip levels), so an OpenGL ES 2 device draws them with the error shader.
 #include <cstdint>
 
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -2,6 +2,19 @@
 // Culling groups: script-owned sets of bounding spheres whose visibility from one target camera
 // and whose distance band from a reference point every cull of that camera recomputes, on job
 // workers; the state changes then go to the script object as events, on the main thread.
+//
+// Culling groups, bound to their script objects' addresses, in the manager's list of live groups
+// (RemoveGroup moves the last group into the hole; DisposeCullingGroup takes a group out and frees
+// it). Each camera cull (CullAndSendEvents, after the scene cull) deals every group's spheres out
+// in batches of at least 256 to the workers: for the group's target camera the visible bit (bit 7)
+// from the packed culling planes and then, with occlusion in force, the occlusion buffer; the
+// distance band (bits 0-6) as the number of stored thresholds strictly below |centre - reference|^2
+// - radius^2 (a group without thresholds stays in band 0); spheres past the last band forced
+// invisible unless the group keeps them. Another camera's cull clears the visible bits and sends
+// nothing. Events go in two passes per target group, the spheres now visible first, to the event
+// hook (SetCullingGroupEventHook), which the scripting bindings install at start-up to call
+// "CullingGroup.SendEvents"; the hook runs for both passes even when a pass is empty. Spheres stay
+// the caller's memory.
 #include <cstdint>
 #include <vector>
 

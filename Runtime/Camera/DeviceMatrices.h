@@ -3,6 +3,14 @@
 // them, pixel and full-screen orthographic projections (with the half-texel shift some devices
 // need), rounding float rectangles to pixels, the frustum planes of a matrix and the camera clip
 // planes shaders read. Main thread only.
+//
+// DeviceMatricesState and DeviceViewProjectionState put back the device's matrices (projection,
+// view, world) and publish "kolvi_CameraWorldClipPlanes0".."5" of what they put back;
+// RectfToRectInt rounds edges half up with a far edge below 0 counted as 0; pixel, screen and
+// full-screen projections with the half-texel shift of devices that need it;
+// ExtractProjectionPlanes gives unit planes left, right, bottom, top, near, far (the geometry
+// kernel's Plane, Runtime/Meshes/Geometry/Plane.h). SceneCullingParameters.h holds the camera's
+// part of what culling reads.
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

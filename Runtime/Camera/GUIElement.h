@@ -7,6 +7,26 @@
 // 131) is a tinted texture rectangle with a pixel inset and nine-slice borders, drawn on top of
 // the camera's image by its layer. DrawGUITexture is the shared routine that draws a texture into a
 // pixel rectangle (the immediate-mode GUI draws its textures through it). Main thread only.
+//
+// GUIElement (class 133, abstract) queues its registration in the process-wide GUIElementRegistry
+// (made by the layer class's initialisation) when it is added to or removed from managers; GUILayer
+// (class 92) applies the queue in RenderGUILayer, then draws the registered elements on the
+// camera's layers in ascending local z with sRGB writing off (put back after), and answers HitTest
+// (the element under a screen point with the greatest local z, the lower identifier on equal z,
+// layer 2 and layers outside the camera's culling mask skipped, the queue not applied first; the
+// point is scaled by the camera's viewport, the frame the rectangles use; no camera: null and
+// nothing drawn). GUITexture (class 131): colour, texture, pixel inset and borders (stored in that
+// order after the behaviour, texture and colour with flag 0x800), the screen rectangle from the
+// transform; it draws its snapped rectangle (SnapGUIEdge: -2.5 to -2, in double so the float
+// rounding cannot turn it into -3) as a 16-vertex nine-slice grid from one dynamic-buffer chunk
+// (also with zero borders; borders wider than half fold the cells) through the passes of
+// "Internal-GUITexture.shader" (one shared material of hide flags 61, made on first need and
+// forgotten at the class's clean-up) with its own sheet of "_MainTex", whose scale maps a padded
+// power-of-two copy back to the image (GetGUITextureUVScale). The sheet is rebuilt on load, on a
+// new texture or colour and when the texture's size or mip shift changed. DrawGUITexture draws a
+// texture into a pixel rectangle (y down) as four vertices, or the nine-slice grid with borders,
+// through a material's passes (the shared one by default); a null texture logs "DrawGUITexture:
+// texture is null". The registry's set is a std::set.
 #include <cstdint>
 #include <set>
 #include <utility>

@@ -5,6 +5,22 @@
 // camera's filters, after the opaque geometry and at the end, through a ping-pong of pooled
 // "ImageEffects Temp" textures. Main thread only: the running filter's source and target are
 // module state that the blit reads.
+//
+// Graphics::Blit with a source (or without a destination) draws "Hidden/BlitCopy"
+// (GetBlitCopyMaterial, made on first use, held by identifier); without a source it grabs the
+// current camera's pixel viewport (the whole active texture when the camera renders elsewhere), cut
+// to the destination's size. Graphics::BlitWithMaterial binds the destination when asked (or the
+// active target is multisampled or a random-write target is bound), sets "_MainTex", draws every
+// pass (-1) or one as the full-screen quad under the full-screen projection and puts the matrices
+// back; a pass outside the count logs "Invalid pass number ...". ImageFilters keeps the
+// after-opaque and final groups in component order (Camera::AddImageFilter / RemoveImageFilter
+// forward to them: a script behaviour with OnRenderImage joins its camera's filters while it is in
+// the update lists); Prepare takes the two "ImageEffects Temp" textures (GetImageEffectsTemp),
+// once-per-run error without render textures of any size; DoRender ping-pongs each group between
+// its source and one scratch texture (LDR from a to-LDR filter on), blits an empty final group with
+// an intermediate, keeps depth testing against the filtered image's depth, and gives the
+// temporaries back after the final group. A destination that cannot be made is not drawn into.
+// MaterialPasses.h: the pass selection (-1 all, else one) the blits and command buffers share.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"

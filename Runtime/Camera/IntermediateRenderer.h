@@ -3,6 +3,15 @@
 // code, each with its own world matrix, bounds, layer, shadow flags and one material. A list owns
 // its renderers and destroys them when it is cleared: the renderer scene keeps one that every
 // camera culls, and each camera one of its own. Main thread only.
+//
+// Renderers without a component (type 10): world matrix, bounds, one material, layer (outside 0-31:
+// 0), shadow flags; MeshIntermediateRenderer draws one sub-mesh (an index out of range becomes 0)
+// of a mesh held by identifier, so a mesh destroyed first leaves a renderer that adds no node and
+// draws nothing. SetPropertyBlock copies a sheet into the renderer's own only when their stamps
+// (the sheets' hashes) differ, into a fresh copy while render nodes still hold the current one.
+// IntermediateRenderers owns its renderers as scene nodes (occlusion index -1, LOD mask 0, which no
+// LOD set hides) with world bounds, destroyed by Clear; the renderer scene keeps one list that
+// every camera culls (cleared at each frame's end), each camera one of its own.
 #include <cstdint>
 #include <memory>
 

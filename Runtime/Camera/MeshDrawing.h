@@ -4,6 +4,31 @@
 // matrix, through the dynamic vertex buffer, draws without geometry, clears (drawn as a quad
 // where the device clear cannot keep to the viewport) and a textured full-screen quad.
 // Main thread only.
+//
+// DrawMeshBuffers clamps the sub-mesh index as unsigned (index -1 and indices past the end draw the
+// last sub-mesh; a mesh without sub-meshes draws nothing), takes the mesh's GetDrawRange with
+// strips as triangles while stage 4 or 5 has a program, and calls the device only for a range with
+// vertices; DrawMesh gets the buffers first. DrawMeshWithDynamicBuffer copies the mesh into one
+// triangle chunk of the dynamic buffer in the mask's default layout on renderer types 0 and 18
+// (channels of the mask the mesh lacks are zero) and is DrawMesh of sub-mesh 0 elsewhere.
+// DrawMeshRenderNode and CleanupMeshRenderNode are a mesh render node's draw and clean-up
+// callbacks: the draw takes the node's MeshRenderNodeData buffers for the channels' mask (a
+// replacement buffer standing for stream 0), the sub-mesh clamped as above, the node's world
+// matrix, transform type and own property sheet (handed over shared), and draws nothing when the
+// buffers cannot be had; the clean-up gives back the references on both meshes' shared and
+// rendering records. DrawMeshImmediate sets the world matrix (and the current camera's view when
+// the camera manager has one), draws one sub-mesh or all for -1, and puts both matrices back.
+// DrawProcedural and DrawProceduralIndirect refuse what the capabilities cannot do with their fixed
+// messages and count the draw. ClearRenderTarget draws the clear as a quad (ClearWithQuad) when the
+// viewport leaves part of the target out and clearRespectsViewport is off (as on OpenGL ES), or
+// when clearSwitch asks; the quad uses the clear shader's pass (flags AND 7) only when its
+// sub-shader has eight passes, gives it the colour as "_Color" (the built-in clear programs read
+// the property) and in the vertices, and draws with an identity world under the full-screen
+// projection at depth -100 with the device's user backface mode at 0; matrices and that mode are
+// put back. DrawFullScreenQuad is a white unit quad at depth 0.1 with its texture coordinates over
+// (0..u, 0..v), v turned round by flip. SetRenderTargetsFromSurfaces hands the device up to eight
+// colour surfaces and the depth surface with the load actions they carry (stores 0: surfaces carry
+// no store action yet) and sets each surface's pending load action back to 0.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Matrix4x4.h"

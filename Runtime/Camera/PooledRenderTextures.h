@@ -1,6 +1,12 @@
 #pragma once
 // The temporary pool's engine side: real render textures made and destroyed for the pool, the
 // device's default formats, the project's colour space and the current camera's size.
+//
+// Render textures made for it (label 50, hide flags 61, its name, awake mode 4, surfaces made
+// unless deferred), reuse with bilinear, clamped sampling and no anisotropy or bias (contents
+// discarded when deferred), the device's default formats, the colour space and the camera manager's
+// current camera's pixel size. The random-write and deferred-creation markers of a render texture
+// are not kept yet (no device here binds random-write targets).
 #include <cstdint>
 #include <string>
 

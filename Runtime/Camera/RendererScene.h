@@ -4,6 +4,16 @@
 // refused and removals wait until the lock goes. With occlusion data the data's static objects
 // occupy the first slots in the data's order and never move. Main thread only; culling jobs read
 // the arrays while the scene is locked.
+//
+// The process-wide scene (made by the start-up list, GetRendererScene): nodes, bounds and
+// visibility flags in parallel arrays. Removing a node moves the last one into its slot and tells
+// that renderer its handle; while the scene is locked (cameras culling) additions give -1 and
+// removals wait, then go in descending order. After each cull (GlobalCallbacks::afterSceneCull)
+// renderers first seen get one became-visible notice; at the start of each frame those unseen for a
+// whole frame get became-invisible. With occlusion data (Occlusion/IOcclusionCulling.h, the
+// module's 19 operations; Occlusion/SceneSettings.h, the loaded data and the renderer table) the
+// data's static objects take the first slots in its order (placeholders for renderers that are
+// gone) and those slots never move.
 #include <cstdint>
 #include <memory>
 

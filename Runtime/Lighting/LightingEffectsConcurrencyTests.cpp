@@ -305,7 +305,7 @@ TEST(LightingEffectsConcurrency, BatchesWrittenInPartsPutEveryVertexOnceWhereThe
         ASSERT_FALSE(chunk.IsNull());
         EXPECT_EQ(verticesWritten.load(), total) << "no vertex written twice or left out";
         EXPECT_EQ(misplacedCalls.load(), 0);
-        const std::vector<uint8_t, UninitialisedAllocator<uint8_t>>& bytes =
+        const std::vector<uint8_t, UnfilledAllocator<uint8_t>>& bytes =
             device.GetRecordingDynamicVBO().GetChunks().back().vertices;
         ASSERT_GE(bytes.size(), size_t(total) * sizeof(PartVertex));
         const auto* written = reinterpret_cast<const PartVertex*>(bytes.data());

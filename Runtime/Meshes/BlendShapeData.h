@@ -2,6 +2,10 @@
 // Blend shapes as stored: the shape vertices, the frames (runs of them) and the named channels
 // (runs of frames), kept and checked so meshes carrying them load and save whole; the lookups
 // the skinned mesh renderer and the animation bindings use.
+//
+// The mesh's blend shapes (vertices, frames, channels, full weights) with the channel lookups by
+// index, name and name hash, Clear and ReserveVertices. The two-bone skin form is the skinning
+// kernels' BoneInfluence2 (Runtime/Core/Math/VertexTransformKernels.h).
 #include <cstdint>
 #include <string>
 #include <vector>

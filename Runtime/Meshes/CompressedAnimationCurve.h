@@ -3,6 +3,13 @@
 // to the key before), the rotations in 32 bits each and the slopes in 6-bit floats. Stored clips
 // are untrusted, so decompression checks every item count against the others and the data before
 // it allocates the keys.
+//
+// A rotation curve's stored form: key times as deltas of truncated hundredths from min(0, first
+// time) (PackKeyTimes, UnpackKeyTimes), rotations in 32 bits, slopes in 6-bit floats of the clips'
+// quantiser (the in slopes only when every key's out slope equals its in slope, a NaN differing
+// from itself: else in and out), wrap modes and the path. Decompression checks the values against
+// their bytes before allocating keys and refuses counts that do not fit (false, the curve
+// unchanged).
 #include <cstdint>
 #include <string>
 

@@ -3,6 +3,54 @@
 // buffer cut into sub-meshes, with the bounds of the vertices, shared with jobs and the render
 // thread by copy on write, uploaded to device buffers; the skin with its bind poses and the skin
 // data derived from it; the editing operations scripts use, with their checks and messages.
+//
+// Mesh (class 43): the geometry (vertex data, a 16-bit index buffer cut into sub-meshes, bind
+// poses, the skin) lives in a SharedMeshData that jobs and the render thread acquire; every change
+// first copies it when anyone else holds it (UnshareMeshData), so a held record never changes. The
+// device buffers live in a SharedMeshRenderingData; a record held elsewhere at upload is left with
+// its buffers and the mesh makes a private one with buffers of its own, so no record deletes a
+// buffer another may still draw. UploadMeshData refills the stream buffers in place and uploads the
+// indices followed by triangle-list copies of strips and quads, which GetDrawRange substitutes;
+// GetMeshBuffers hands drawing the streams, default streams and the declaration of the requested
+// channels (nothing past four streams). Dirty bits for vertices and indices; users linked with
+// AddUser hear "OnDidModifyMesh", "OnDidModifyMeshBounds" and "OnDidModifyMeshDelete". The awake
+// converts byte and half channels the device cannot read to float and frees what an unreadable mesh
+// without skin no longer needs (m_KeepVertices, m_KeepIndices); with a skin the streams split
+// 0x83/0x7C. The editing operations keep their checks and messages (SetIndices with its 16-bit,
+// collision, reserve, whole-range and keep-bounds flags, ResizeVertices, SetColors, SetBoneWeights,
+// CopyTransformed). SetInterfaceVertices takes an interface vertex set whole (positions, byte
+// colours, two UV sets, normals, tangents): when every count fits, the layout is made once and each
+// vertex written in one pass, leaving exactly what the six setters would (one "OnDidModifyMesh";
+// the bounds gathered from the positions as they are copied); otherwise it runs the setters.
+// SetInterfaceGeometry leaves what Clear(true), SetInterfaceVertices and SetTriangles of sub-mesh 0
+// leave: while the mesh's data is its own, holds no channel beyond the interface's and every count
+// fits, the vertex block is not emptied first (the refill writes every vertex of every channel it
+// keeps; a refill of as many vertices as before moves nothing) and the clear's "OnDidModifyMesh" is
+// left to the refill's; otherwise it runs the three. A refill of all six channels, each given for
+// every vertex, into the layout the last one left (PackedInterfaceLayout: one stream, default
+// formats; VertexData::HasLayoutOf, which compares the channel records as their 32 bytes and the
+// streams field by field), with whole triangles inside the vertices, reads each input once: one
+// pass checks each index, narrows it into the buffer and marks its vertex (the check-and-gather
+// pass SetIndices uses, handed a step that stores and marks; an index past the vertices hands the
+// fill to the three steps, which empty the buffer first and report it); then each vertex is written
+// at fixed places, the box gathered as it goes, and the sub-mesh takes its range from the pass and
+// the mesh's box when it names every vertex (else its own, from the stored indices). Users hear
+// what the vertices and then the triangles would send. SetIndices' check of the indices also
+// gathers the sub-mesh's vertex range and box, so the stored indices are not walked again; with
+// kIndicesVertexBoundsCurrent it only marks the vertices named, and a sub-mesh naming every vertex
+// takes the mesh's box. A last sub-mesh's indices replace the buffer's end in one pass.
+// InstantiateMeshForFilter gives a filter its own mesh ("<name> Instance", sharing the source's
+// geometry until either edits it, or a new mesh named after the filter). RecalculateNormals runs
+// RecalculateNormalsKernel (area-weighted face normals over stride iterators; a triangle naming a
+// vertex past the count adds nothing) on the float positions and normals in place. Skin data
+// derived on demand (GetSkinInfluences of 4, 2 or 1 bones a vertex, the two-bone and one-bone forms
+// kept in the shared record; GetSkinBuffer device buffers dropped by every upload; GetBoneBounds,
+// one bind-space box per bind pose, empty with "Bone influences index is not within the number of
+// bones." while an index is outside the bind poses), all emptied by ClearSkinCaches when the skin
+// or bind poses change and at the awake. Clear of a record someone holds (a canvas renderer keeps
+// the last geometry it was set) leaves it to them and goes on with a new record holding only what a
+// clear keeps (bind poses, blend shapes, the layout when asked): nothing is copied to be thrown
+// away. The bounds read float positions in place (other formats through one converted copy).
 #include <array>
 #include <cstdint>
 #include <string>

@@ -3,6 +3,12 @@
 // and one convex mesh, cooked on first request by the physics module and released through it.
 // The dirty flag tells colliders that the mesh changed after one was cached, so they cook their
 // own; once set it stays set. Main thread only.
+//
+// The mesh's cooked triangle and convex collision meshes, asked of IPhysics
+// (Runtime/Physics/IPhysics.h) on first request (a failed cook is retried), Prebuild by
+// "m_MeshUsageFlags" (4 triangle, then 2 convex), released triangle first from the mesh's clean-up
+// and destructor; every position or index edit marks it dirty once one is cached; AdoptBaked takes
+// stored cooked bytes, and the mesh's after-read step cooks (Prebuild) only what they did not give.
 #include "Runtime/Physics/IPhysics.h"
 
 class MeshCollisionData

@@ -2,6 +2,17 @@
 // The compressed form of a mesh's vertex data: each stream quantised into a packed vector with
 // the bit counts of the compression level. Normals and tangents keep x and y, with the signs of
 // the rest beside them; skin weights are kept in units of 1/31, the last one implied.
+//
+// CompressedMesh (IsValid: the streams' item counts fit one vertex count) and CompressMesh by the
+// level's bit counts (GetMeshCompressionBits, -1 each for no compression) (positions, normals and
+// tangents as x, y plus signs, all texture-coordinate channels in one adjusted vector with
+// m_UVInfo, colours as floats, the 16-bit indices as integers); CompressSkinWeights keeps weights
+// in 31sts with the last implied, for the skin when meshes carry one. CompressedMesh::Decompress
+// unpacks every stream into temporaries and checks them first (item counts that fit together, bit
+// sizes and data, UV items for the sets m_UVInfo or the older count names, indices below the vertex
+// count, a weight walk within the vertices and bone indices); any fault logs "Corrupt compressed
+// mesh" and changes nothing. Then the mesh is laid out anew: normals and tangents from x, y and
+// their signs, colours as bytes when they lie within 0..1, the skin from the 31sts.
 #include <cstdint>
 
 #include "Runtime/Meshes/PackedBitVector.h"

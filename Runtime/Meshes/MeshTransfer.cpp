@@ -1,6 +1,21 @@
 // The stored form of a mesh in every transfer kind: the fields in their stored order, the
 // compressed geometry in place of the plain one, the other byte order, and the checks a read
 // runs before the mesh takes stored geometry.
+//
+// The mesh's stored form (version 8) in every transfer kind, one body: sub-meshes (version 2,
+// stored order apart from memory order), blend shapes, bind poses (row by row), bone name hashes,
+// compression level, flags, then the index buffer as bytes, the skin and the vertex data, which
+// levels 1 to 3 store empty with m_CompressedMesh in their place (built at write with the level's
+// row; option 0x4000 and any other level store plain), the bounds, usage flags and the cooked
+// collision arrays (written empty; read, each non-empty one becomes a physics mesh through
+// IPhysics::CreatePhysicsMeshFromBytes). Reads of the other byte order turn index pairs and vertex
+// components around; the checked read converts the per-channel arrays of version 5 and older
+// through GetChannelIterator, takes version-1 sub-meshes' strip flag, and decompresses only a
+// stored compressed mesh. Every read checks stored geometry before keeping it (channel records and
+// data size against the layout, sub-mesh ranges and indices against the buffers, skin and blend
+// shapes against the vertices): a fault logs one error naming the mesh (the compressed path's own
+// message there) and leaves no vertices and one empty sub-mesh. The benchmarks read a 65,535-vertex
+// mesh beside a memcpy of its bytes and the checked read beside the read kind.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -215,7 +230,10 @@ void VertexData::Transfer(TransferFunction& transfer)
         uint8_t* destination = nullptr;
         if (fits && dataSize > 0)
         {
-            m_Data.assign(size_t(dataSize) + kSpareBytes, 0);
+            // The read writes every data byte (zeros where the source falls short): only the
+            // spare bytes are set here.
+            m_Data.resize(size_t(dataSize) + kSpareBytes);
+            std::fill(m_Data.end() - kSpareBytes, m_Data.end(), uint8_t(0));
             destination = m_Data.data();
         }
         else if (!std::is_same_v<TransferFunction, CheckedReadTransfer> ||

@@ -189,6 +189,25 @@ TEST_F(MeshTransferTest, AnUncompressedMeshComesBackFieldForFieldInEveryReadingK
     ExpectSameMesh(*source, *checkedSwapped);
 }
 
+// A read reuses the block of a mesh that already has the stored layout: none of its old bytes
+// may survive, the spare bytes past the data included.
+TEST_F(MeshTransferTest, AReadIntoAMeshOfTheSameLayoutKeepsNoneOfItsOldVertexBytes)
+{
+    Mesh* source = MakeRichMesh();
+    const std::vector<uint8_t> bytes = WriteRootToBytes(*source);
+    const VertexData& stored = source->GetVertexData();
+    const size_t dataSize = stored.GetDataSize();
+
+    // The same layout with every byte of its block set.
+    Mesh* whole = NewMesh();
+    ASSERT_EQ(ReadRootFromBytes<ReadTransfer>(*whole, bytes), bytes.size());
+    std::memset(const_cast<uint8_t*>(whole->GetVertexData().GetData()), 0xA5, dataSize + VertexData::kSpareBytes);
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(*whole, bytes), bytes.size());
+    ExpectSameMesh(*source, *whole);
+    const uint8_t* spare = whole->GetVertexData().GetData() + dataSize;
+    EXPECT_TRUE(std::all_of(spare, spare + VertexData::kSpareBytes, [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(MeshTransferTest, AnUncompressedMeshStoresAnEmptyCompressedMeshAndNoBakedCollision)
 {
     Mesh* source = MakeRichMesh();

@@ -3,6 +3,21 @@
 // device vertex declarations draws from that layout need, one per requested channel mask and
 // additional-stream format. A required channel the streams lack reads a default stream of the
 // device. Main thread only.
+//
+// One MeshVertexFormat per channel and stream layout (MeshVertexFormatManager, process-wide; IDs
+// from 1 in creation order; by layout, vertex data or the default layout of a mask). Each format
+// keeps its declarations in a sorted array keyed by the requested mask (cut to the device's
+// required channels, its own and the texture coordinates), with the additional format's ID in the
+// high half; a device of another creation serial starts the array again, so no declaration of a
+// destroyed device is handed out. A declaration feeds each requested channel from the additional
+// format's streams (after the format's own, winning a channel both hold), else the format's, else
+// the last present texture coordinate, else, for a required channel
+// (GraphicsCaps::optionalVertexChannels), the default stream of its kind (kind 0 for colour and the
+// rest, kind 1 for normal and tangent; numbered on first use after the mesh's streams).
+// AddDefaultVertexStreams appends those streams in the same order and refuses (false, nothing
+// appended) what would make more than four streams. The benchmark
+// (Benchmarks/MeshVertexFormatBenchmarks.cpp) runs a cache hit beside the OpenGL ES device's own
+// declaration cache hit for the same layout.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -5,6 +5,16 @@
 // value; a rotation takes 32 bits (the largest component's index and sign, then the other three).
 // Packed data come from files and downloads, so every unpack checks the bit size and that the
 // bytes hold what it reads, and writes nothing when they do not.
+//
+// Quantised streams, least significant bit first: floats over [start, start + range] on 2^bits - 1
+// levels (bits 0 when all values are equal; adjust adds ceil(log2 range)), rotations in 32 bits
+// (index and sign of the largest component, 9 and 10 bits for the others), integers (PackInts,
+// UnpackInts, 16- or 32-bit) in the bits of their largest value. Unpacking checks bit size (at most
+// 32, at most 16 into 16-bit values), item count and bytes before writing anything: the vectors
+// come from files. A float that is not a number packs as the range's start. Two float quantisers:
+// meshes divide by the range; clips multiply by its single-precision reciprocal and round in floats
+// (an empty vector keeps range -infinity, start +infinity and the bits asked for), so stored clips
+// come back to the same bits.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Quaternion.h"

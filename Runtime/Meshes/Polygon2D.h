@@ -1,6 +1,10 @@
 #pragma once
 // A 2D shape of several closed paths (the last point joins the first), in the owner's local
 // space; the 2D polygon collider keeps one and turns path i, point j into shapes in that order.
+//
+// The 2D polygon collider's shape, closed paths with the default 2 by 2 square, paths set by index
+// ("Failed setting path. Index is out of bounds."), paths from a sprite's outline moved by an
+// offset, and regular polygons by repeated single-precision angle steps.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"

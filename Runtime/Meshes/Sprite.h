@@ -4,6 +4,29 @@
 // SharedSpriteRenderData: a renderer holds a reference while it draws, and the sprite copies the
 // arrays before any write while someone else holds them, so held arrays never change. Tight meshes
 // follow the opaque pixels of readable textures (or a supplied outline).
+//
+// Sprite (class 213): rectangle, pivot offset, border, pixels per unit, extrude, the polygon flag
+// and the render data (texture, alpha texture, texture rectangle and offset, packing bits, the UV
+// transform). The vertices and indices live in a SharedSpriteRenderData ("Sprites", aligned to 16,
+// arrays under "DynamicArray"); every write (mesh and texture-coordinate generation, the read and
+// write kinds) first copies arrays someone else holds (UnshareData), and a drawer holds them
+// through a SpriteMeshReference (none when either array is empty), whose reference the sprite
+// renderer's AcquireSpriteRenderData detaches for its draws and jobs. The rectangle mesh (four
+// vertices, six indices) is written in place; a tight request of at least 32 by 32 pixels on a
+// texture with CPU pixels, or a polygon, gets the tight mesh (Sprites/) and the tight bit, a
+// smaller tight request the rectangle and the bit. GenerateOutline gives closed outlines in world
+// units: a polygon's boundary edges of its mesh, others traced from the alpha. GenerateSpriteUVs
+// computes the coordinates over the texture's device size for packing rotations 0-4 (mirrors within
+// the texture rectangle, with the pivot normalised to the sprite's rectangle; 5-15 leave them) at
+// the awake, only while the stale flag is set and the texture exists; MarkAllSpritesDirty, in the
+// textures' reload list while the class is initialised, sets the flag of every live sprite. Bounds
+// follow the full rectangle; outer and inner coordinates and the padding come from the texture
+// rectangle ((0, 0, 1, 1) without a texture); GetSpriteChannelMask is position, colour and one
+// coordinate plus the asked normal and tangent. The stored form (version 1) keeps only the vertex
+// positions (SpriteVertex version 2); a checked read of version 1 also takes the stored
+// coordinates, which the awake recomputes. A read whose indices reach past the vertices or leave a
+// partial triangle logs one error naming the sprite and keeps no mesh. RegisterMeshClasses
+// registers both classes.
 #include <cstdint>
 #include <utility>
 #include <vector>

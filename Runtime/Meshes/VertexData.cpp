@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -175,7 +176,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, 
         std::fill(m_Data.begin() + std::min(old.m_DataSize, m_DataSize), m_Data.end(), uint8_t(0));
         return;
     }
-    std::vector<uint8_t> data(m_DataSize + kSpareBytes, 0);
+    Block data(m_DataSize + kSpareBytes, 0);
     if (!m_Data.empty())
         CopyVertexChannels(std::min(old.m_VertexCount, vertexCount), old.m_CurrentChannels & m_CurrentChannels, old,
                            m_Data.data(), *this, data.data());
@@ -309,12 +310,13 @@ void WriteComponent(uint8_t format, uint8_t* component, float value)
     switch (format)
     {
     case kChannelFormatColor:
-        *component = value < 0.0f ? 0 : value > 1.0f ? 255 : uint8_t(std::trunc(value * 255.0f + 0.5f));
+        *component = ColorChannelToByte(value);
         break;
     case kChannelFormatByte:
     {
-        const float clamped = std::max(value, -1.0f);
-        *component = uint8_t(int8_t(clamped > 1.0f ? 127 : int32_t(std::floor(clamped * 127.0f + 0.5f))));
+        // NaN passes every comparison of a clamp; it writes 0, as it does as a colour.
+        const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+        *component = uint8_t(int8_t(int32_t(std::floor(clamped * 127.0f + 0.5f))));
         break;
     }
     default:

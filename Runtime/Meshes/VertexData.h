@@ -3,12 +3,27 @@
 // count, interleaved in up to four streams of one block. A channel is present when its dimension
 // is not 0; inside a stream the present channels follow each other in channel order, and stream
 // offsets are multiples of 16.
+//
+// The vertex container: eight channels (position, normal, colour, four texture-coordinate sets,
+// tangent), each with a format (float, half, colour byte, signed byte) and a dimension, laid out in
+// up to four interleaved streams (channel order, no gaps; stream offsets multiples of 16; the block
+// carries 16 spare bytes). Resize is the one way to change the count or layout and keeps what stays
+// (a count of 0 keeps the block's room, so a mesh cleared and refilled each frame allocates
+// nothing; Deallocate frees it; a resize that keeps the channels, their streams and formats only
+// moves the streams, laying nothing out again); CopyVertexChannels copies channels between layouts
+// with format conversion; MakeStrideIterator walks one channel of its stream (no pointer and step 1
+// for an absent channel); ChannelView describes a caller's array of one channel, so getters and
+// setters go through the same copy. SetStoredLayout rebuilds a layout from stored channel records
+// (8, the older 6 or none; offsets recomputed), SwapBytes reverses float and half components,
+// CompareChannelLayouts orders the 32-byte layouts the format caches key on.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "Runtime/Core/Memory/UnfilledAllocator.h"
 
 enum ShaderChannel : int32_t
 {
@@ -195,7 +210,10 @@ private:
     uint32_t m_CurrentChannels = 0;
     uint32_t m_VertexCount = 0;
     uint32_t m_DataSize = 0;
-    std::vector<uint8_t> m_Data;
+    // Growing the block leaves the new bytes unset: each grower writes them itself (a read copies
+    // the stored bytes over them, a resize zeroes what it adds), so a mesh read writes them once.
+    using Block = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+    Block m_Data;
     bool m_StoredLayoutFits = true;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,34 @@ TEST(VertexDataTest, ConversionsScaleClampAndPad)
     CopyVertexChannels(1, ChannelBit(kShaderChannelTexCoord0), halfUV, reinterpret_cast<const uint8_t*>(halves),
                        floatUV, reinterpret_cast<uint8_t*>(uv));
     EXPECT_EQ(uv[2], 0.0f);
+}
+
+TEST(VertexDataTest, FloatsThatAreNotNumbersConvertToZeroBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        uint8_t color;
+        int8_t signedByte;
+    };
+    const Case cases[] = {
+        {nan, 0, 0}, {-nan, 0, 0}, {inf, 255, 127}, {-inf, 0, -127}, {0.5f, 128, 64}, {-0.5f, 0, -63},
+    };
+    const VertexData floatView = VertexData::ChannelView(1, kShaderChannelNormal, {kChannelFormatFloat, 1});
+    const VertexData colorView = VertexData::ChannelView(1, kShaderChannelNormal, {kChannelFormatColor, 1});
+    const VertexData byteView = VertexData::ChannelView(1, kShaderChannelNormal, {kChannelFormatByte, 1});
+    for (const Case& c : cases)
+    {
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(&c.value);
+        uint8_t color = 7;
+        uint8_t signedByte = 7;
+        CopyVertexChannels(1, ChannelBit(kShaderChannelNormal), floatView, in, colorView, &color);
+        CopyVertexChannels(1, ChannelBit(kShaderChannelNormal), floatView, in, byteView, &signedByte);
+        EXPECT_EQ(color, c.color) << c.value;
+        EXPECT_EQ(int8_t(signedByte), c.signedByte) << c.value;
+    }
 }
 
 TEST(VertexDataTest, AnUnconvertiblePairIsReportedAndLeftUnwritten)

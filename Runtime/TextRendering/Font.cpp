@@ -368,15 +368,16 @@ const CharacterInfo* Font::LookUpDrawnGlyph(uint32_t character, int32_t size, ui
     return &m_GlyphTable[index];
 }
 
-void Font::GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert, bool& flipped)
+float Font::GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert, bool& flipped)
 {
     const CharacterInfo* glyph = LookUpDrawnGlyph(character, size, style);
     flipped = false;
     if (!glyph)
-        return;
+        return 0.0f;
     uv = glyph->uv;
     vert = glyph->vert;
     flipped = glyph->flipped;
+    return glyph->advance * m_Tracking;
 }
 
 float Font::GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style)
@@ -435,7 +436,9 @@ bool Font::ResetCachedTexture()
                          uint32_t(texture->GetDataHeight()) != m_TextureHeight;
     if (direct || resized || !texture->GetTextureData())
     {
-        if (!texture->InitTexture(int32_t(m_TextureWidth), int32_t(m_TextureHeight), kAlpha8Format, 0, 1, 1))
+        // Without the allocation's fill pattern: the storage is cleared just below.
+        if (!texture->InitTexture(int32_t(m_TextureWidth), int32_t(m_TextureHeight), kAlpha8Format,
+                                  Texture2D::kNoInitializeData, 1, 1))
             return false;
     }
     // The cleared storage goes to the device as one upload of zeros.

@@ -100,9 +100,10 @@ public:
     int32_t ConvertCharacter(uint32_t character) const;
     bool IsCharacterCached(uint32_t character, int32_t size, uint32_t style);
     bool HasCharacter(uint32_t character);
-    // uv and vert stay as given when the glyph is missing.
-    void GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert,
-                                bool& flipped);
+    // uv and vert stay as given when the glyph is missing; returns the advance
+    // (GetCharacterAdvance's, from the same lookup).
+    float GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert,
+                                 bool& flipped);
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style);
     // False when the texture cannot hold them.
     bool RequestCharacters(const char16_t* characters, int32_t count, int32_t size, uint32_t style,

@@ -226,11 +226,24 @@ TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, const char1
 {
 }
 
+namespace
+{
+// std::floor without the library call every glyph's edges would make: below 2^23 through an
+// integer, above it every float is whole already (and NaN stays NaN).
+float FloorInline(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f))
+        return value;
+    const float truncated = float(int32_t(value));
+    return truncated > value ? truncated - 1.0f : truncated;
+}
+} // namespace
+
 float TextLayoutState::Snap(float value) const
 {
     if (!m_Settings.pixelCorrect || m_Settings.pixelScale == 0)
         return value;
-    return std::floor(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
+    return FloorInline(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
 float TextLayoutState::LineHeightForSize(int32_t size) const
@@ -284,8 +297,12 @@ bool TextLayoutState::PrepareLayout()
     }
     m_Cursors.assign(size_t(m_CharacterCount) + 1, Vector2f{0, 0});
     m_Advances.assign(size_t(m_CharacterCount) + 1, 0.0f);
+    // Every position takes a height and most a quad of the base material: no growing on the way.
     m_Heights.clear();
+    m_Heights.reserve(size_t(m_CharacterCount) + 1);
     m_TintedQuads.clear();
+    m_TintedQuads.reserve(size_t(m_CharacterCount));
+    m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_Pen = Vector3f{0, 0, 0};
     m_VertexCount = 0;
     m_Formats.assign(1, Format{m_Settings.fontStyle, m_Settings.color, m_BaseSize, 0});
@@ -321,7 +338,13 @@ void TextLayoutState::SetAdvance(int32_t index, float advance)
 
 void TextLayoutState::SetHeight(int32_t index, float height)
 {
-    if (size_t(index) >= m_Heights.size())
+    // Positions mostly come in order, each one past the last.
+    if (size_t(index) == m_Heights.size())
+    {
+        m_Heights.push_back(height);
+        return;
+    }
+    if (size_t(index) > m_Heights.size())
         m_Heights.resize(size_t(index) + 1, 0.0f);
     m_Heights[size_t(index)] = height;
 }
@@ -422,8 +445,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
     const Format& top = m_Formats.back();
     Rectf uv, vert;
     bool flipped = false;
-    font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped);
-    const float advance = Snap(font.GetCharacterAdvance(character, top.size, top.style));
+    const float advance = Snap(font.GetCharacterRenderInfo(character, top.size, top.style, uv, vert, flipped));
     SetAdvance(index, advance);
     if (vert.width == 0)
     {
@@ -523,6 +545,9 @@ void TextLayoutState::AddToVertexY(int32_t first, int32_t last, float dy)
 
 void TextLayoutState::ShiftRange(int32_t first, int32_t last, float dx, float dy)
 {
+    // A left-aligned line mostly starts at 0: nothing moves.
+    if (dx == 0 && dy == 0)
+        return;
     for (int32_t index = std::max(first, 0); index <= last; ++index)
     {
         const size_t base = size_t(index) * 4;

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/TextRendering/Testing/TextTestFixture.h"
 
@@ -76,6 +77,37 @@ TEST_F(TextLayoutTest, TagCharactersGetDegenerateQuadsAndTheTaggedGlyphIsBold)
         const Vector3f& first = run.vertices[size_t(index) * 4].position;
         for (int32_t corner = 1; corner < 4; ++corner)
             EXPECT_EQ(first.x, run.vertices[size_t(index) * 4 + size_t(corner)].position.x);
+    }
+}
+
+// A record keeps its vertex buffer from one layout to the next: what a second layout leaves in
+// it is what a fresh record gets, whatever the first one wrote there (spaces, tabs, line ends,
+// tag characters keep the vertex defaults beside their positions).
+TEST_F(TextLayoutTest, ALayoutIntoAUsedRecordMatchesOneIntoAFreshRecord)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    TextGenerationRequest request;
+    request.richText = true;
+    request.color = ColorRGBA32{10, 20, 30, 40};
+    const std::u16string longer = u"<color=#ff0000>wide</color> words\tand <quad material=0 x=0.5> tabs\nover lines";
+    const struct
+    {
+        std::u16string text;
+        float width;
+    } cases[] = {
+        {u"a b\tc\nd", 1000}, {u"<b>x</b> <size=30>y</size>", 1000}, {u"wrapped words here", 40}, {u"", 1000}};
+    for (const auto& c : cases)
+    {
+        request.extents = Vector2f{c.width, 1000};
+        NativeTextGenerator used;
+        PopulateTextGenerator(used, longer, &font, request);
+        PopulateTextGenerator(used, c.text, &font, request);
+        NativeTextGenerator fresh;
+        PopulateTextGenerator(fresh, c.text, &font, request);
+        ASSERT_EQ(fresh.vertexCount, used.vertexCount);
+        ASSERT_EQ(fresh.vertices.size(), used.vertices.size());
+        EXPECT_EQ(0, std::memcmp(fresh.vertices.data(), used.vertices.data(), fresh.vertices.size() * sizeof(UIVertex)))
+            << std::string(c.text.begin(), c.text.end());
     }
 }
 

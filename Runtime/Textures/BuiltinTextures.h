@@ -4,6 +4,21 @@
 // rotation pattern, the level-of-detail dither masks and the defaults of each texture dimension.
 // All are hidden (flags 61: never saved, never unloaded as unused), held by instance identifier
 // and handed to the device as the values of its built-in texture properties.
+//
+// The sixteen hidden (flags 61) textures InitializeBuiltinTextures makes once, as the texture
+// classes' post-initialise callback (engine graphics start, after the device and its caps; without
+// a device it does nothing, a second call nothing either): constant colours, the normal-map
+// default, the grayscale ramp, the halo, the light attenuation ramp (LightAttenuationCurve, which
+// lighting uses from here) and the specular lookup in R16 where the caps have format 9 (else
+// Alpha8), the random rotations from a 128-bit xorshift, the 2D and (with volume textures) 3D
+// dither masks and the defaults per dimension. CreateBuiltinTexture2D (8, 16 and 32-bit pixel
+// generators), CreateBuiltinCubemap and CreateBuiltinTexture3D make them. The device's 24 built-in
+// texture slots get each texture's ID and dimension (0, 0 where a texture does not exist);
+// GetDefaultTextureID answers "KolviDefault2D" for dimension 5 while GetDefaultTexEnv (5) keeps ID
+// 0. GetWhiteTexture makes "KolviWhite" on first use when start-up has not, and start-up keeps that
+// one. The texture classes' clean-up forgets the set (the objects go with the registry). The tests
+// compare every texture's bytes with Testing/builtin_textures.py (numpy in single precision), and
+// the Camera module draws the ramp on the software driver.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Gradient.h"

@@ -3,6 +3,16 @@
 // its mipmaps), uploaded to the device as one cube texture in the order the device assigns the
 // faces. It stores Texture2D's fields and then the list of its source textures, which nothing
 // reads at run time.
+//
+// Cubemap (class 89): a Texture2D of six square power-of-two faces (InitTexture refuses others and
+// always makes six images) stored with its list of source references (six null ones at first; a
+// read takes the stored count); stored data of other than six square faces is dropped with one
+// error. UploadTexture makes one UploadTextureCube of the six faces (flags 3 forced or first, else
+// 1; a missing or incomplete cube is reported and still handed over, with no pixels), forces
+// clamped wrapping and drops an unreadable cube's CPU copy; RebuildMipMap builds each face's chain
+// (refused for compressed formats and without six faces); FillAsyncUploadSizes fills a streamed
+// upload with the six faces as one image, clamped and without power-of-two copies. Texture2D's
+// InitTexture, UploadTexture and RebuildMipMap are virtual for it.
 #include <cstdint>
 #include <vector>
 

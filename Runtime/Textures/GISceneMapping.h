@@ -3,6 +3,12 @@
 // atlases holding the systems' output: lookups by renderer, terrain, system hash and index, the
 // renderer-to-entry map, the scene ranges, and the appending and removing of one scene's part
 // when scenes load additively and unload. Indices read from stored data are checked before use.
+//
+// RealtimeGISceneMapping, the tables tying renderers and terrains to the real-time GI systems and
+// their atlases: lookups by renderer (a sorted map keeping a renderer's first entry), terrain
+// chunk, system hash and index, the scene ranges, and AppendScene / RemoveSceneRange, which move
+// every index past the appended or removed part (stored indices are cut to the tables) and answer
+// the atlas shift of the lightmap indices.
 #include <cstdint>
 #include <utility>
 #include <vector>

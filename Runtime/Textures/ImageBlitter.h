@@ -4,6 +4,16 @@
 // conversion. Byte formats convert through ARGB32 (format 5) when no direct row converter
 // exists; float and half formats convert through it to and from the byte formats. Besides the
 // texture format codes, 1000 is bytes A, B, G, R and 1001 one luminance byte.
+//
+// CPU copies with conversion (Blit mode 0), nearest and bilinear scaling (modes 1 and 2, 16.16
+// fixed point; the right neighbour is clamped to the row's last pixel), BlitAt, Clear by channel
+// and FlipY. Byte formats (the texture codes plus 1000 ABGR and 1001 luminance) convert by direct
+// row converters or two steps through ARGB32; float and half formats through floats; scaling
+// involving them needs one 16-byte RGBA float format on both sides, else it logs and changes
+// nothing. Its FloatToHalf rounds (ties up) and raises FE_OVERFLOW on overflow; the core's
+// truncating one stays for everything else. Half decoding is a table made once from the core's
+// exact decoder; the luminance weights are a constant table. Unknown formats and empty images are
+// left alone.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/ImageReference.h"

@@ -3,6 +3,15 @@
 // size the destination, then decodes straight into its pixels in the format it chose. The
 // encoders take rows of pixels (written from the last row in memory to the first) and hand the
 // encoded bytes to a writer.
+//
+// PngDecoder (RGBA32, ARGB32, BGRA32; chunk CRCs checked only with SetVerifyCRC), JpegDecoder
+// (RGB24, RGBA32, ARGB32, BGR24, BGRA32; header first, then straight into the pixels; a cut stream
+// ends at an appended end-of-image marker), EncodePNG (level 1), EncodeJPG (rows from the last in
+// memory to the first). Downloaded bytes are untrusted: at most 128 ancillary chunks of at most 8
+// MiB each, a PNG whose transformed rows are not four bytes a pixel fails, a JPEG whose output
+// differs from its header's size or the format's bytes fails, and one past kMaxJpegScans (1000)
+// scans fails through a progress monitor. Library errors come back by a long jump as a failed
+// decoder or a false result.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>

@@ -203,22 +203,44 @@ TEST_F(ImageCodecsTest, PngWarningsGoToTheLogOnceAFileAndNotToTheErrorStream)
     Texture2D& source = MakeTexture(2, 2, kTexFormatRGBA32);
     std::vector<uint8_t> clean;
     ASSERT_TRUE(source.EncodeToPNG(clean));
-    // A time chunk of 3 bytes instead of 7 is a warning to the library, not an error.
-    const std::vector<uint8_t> warned = PngWithChunksAfterHeader(clean, "tIME", {7, 0xE0, 1}, 2);
-    LogCapture log;
-    for (int load = 1; load <= 2; ++load)
+    // A colour profile of 20 bytes, shorter than a profile's header: the library warns and
+    // decodes without it, as it does for the known faulty sRGB profiles of real icons.
+    const uint8_t shortProfile[20] = {};
+    std::vector<uint8_t> iccp = {'i', 'c', 'c', 0, 0};
+    uLongf packedSize = compressBound(sizeof(shortProfile));
+    iccp.resize(iccp.size() + packedSize);
+    ASSERT_EQ(compress(iccp.data() + 5, &packedSize, shortProfile, sizeof(shortProfile)), Z_OK);
+    iccp.resize(5 + packedSize);
+    struct Case
     {
-        ::testing::internal::CaptureStderr();
-        PngDecoder decoder;
-        decoder.Init(warned.data(), warned.size());
-        std::vector<uint8_t> pixels(2 * 2 * 4);
-        if (!decoder.HasFailed())
-            decoder.Decode(pixels.data(), 2 * 4, true, kTexFormatRGBA32);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-        EXPECT_FALSE(decoder.HasFailed());
-        EXPECT_EQ(log.CountMessage("libpng warning: tIME: invalid"), size_t(load)) << "one line a file, load " << load;
+        const char* type;
+        std::vector<uint8_t> payload;
+        const char* warning;
+    };
+    const Case cases[] = {
+        // A time chunk of 3 bytes instead of 7 is a warning to the library, not an error.
+        {"tIME", {7, 0xE0, 1}, "libpng warning: tIME: invalid"},
+        {"iCCP", iccp, "libpng warning: iCCP: too short"},
+    };
+    for (const Case& c : cases)
+    {
+        // Two copies of the chunk: libpng warns about each, the log holds one line a file.
+        const std::vector<uint8_t> warned = PngWithChunksAfterHeader(clean, c.type, c.payload, 2);
+        LogCapture log;
+        for (int load = 1; load <= 2; ++load)
+        {
+            ::testing::internal::CaptureStderr();
+            PngDecoder decoder;
+            decoder.Init(warned.data(), warned.size());
+            std::vector<uint8_t> pixels(2 * 2 * 4);
+            if (!decoder.HasFailed())
+                decoder.Decode(pixels.data(), 2 * 4, true, kTexFormatRGBA32);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.type;
+            EXPECT_FALSE(decoder.HasFailed()) << c.type;
+            EXPECT_EQ(log.CountMessage(c.warning), size_t(load)) << c.type << ": one line a file, load " << load;
+        }
+        EXPECT_EQ(log.GetMessages().size(), 2u) << c.type;
     }
-    EXPECT_EQ(log.GetMessages().size(), 2u);
 }
 
 namespace {

@@ -1,6 +1,22 @@
 #pragma once
 // Filling a Texture2D from the bytes of a PNG or JPEG file in memory. Bytes no decoder takes give
 // the texture an 8 x 8 RGB24 question mark (red on white) and still count as loaded.
+//
+// LoadImageIntoTexture (JPEG for a first byte 0xFF, PNG for 0x89; anything undecodable becomes the
+// 8 x 8 red question mark and still loads; a header declaring more than kMaxDecodedImageBytes is
+// refused with a line before anything is allocated and loads the same way; a decoder failing once
+// the texture is sized, or an unreadable texture, fails the load with the texture sized; with
+// compress on a device with DXT5 the picture is decoded into an RGBA32 staging block, the texture
+// becomes DXT5 and, no compressor existing, the load gives false), LoadImage (then Apply with
+// mipmaps), LoadMemoryBufferIntoTexture (the same, then the mipmaps), ReadImageHeaderSize (the
+// header alone), EncodeImageToPNG / EncodeImageToJPG (converted to RGBA32 or RGB24 when needed; the
+// texture's encoders and screenshots use them), SaveImageAsPNG (through the files module), and the
+// side limit of downloaded pictures (a setting, 2048 by default): a download's texture beyond it is
+// not decoded. The decoder tests compare with PIL's decodes of pictures Testing/image_fixtures.py
+// writes at build time (every PNG colour type and depth, Adam7, a broken CRC, gAMA; baseline,
+// progressive, grey and cut JPEGs). Benchmarks (Benchmarks/ImageCodecsBenchmarks.cpp): loading 2048
+// x 2048 PNG and JPEG beside raw libpng and libjpeg decodes with the same transformations (goal
+// 1.05 times), encoding beside the raw encoders (goal 1.1 times).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,28 @@
 // work of modes 0-2, flips, sub-image copies and clears is the blitter's; mode 3 resamples),
 // mipmap chains of images and volumes, block-image copies, edge extension and the unpacking of
 // two-channel normal maps. Empty references are left alone everywhere.
+//
+// The operations over ImageReference (the device's record, which keeps data only for a positive
+// size in an image format) as free functions taking the image first, and PixelImage, the record
+// owning its pixels (rowBytes x height + 16 bytes, alignment 16, under the global new's label;
+// Reformat keeps a buffer large enough, or of the same byte count when exact, and takes the new
+// block before freeing the old). BlitImage modes 0-2, FlipImageY, BlitSubImage and ClearImage hand
+// the pixel work to the blitter, whose refusals pass through; mode 3 resamples with
+// stb_image_resize (v0.97 header compiled once here, static, its working memory from the temporary
+// allocator) in a working format chosen from the pair, converting into and out of temporary
+// PixelImages where a side differs; these and the resizer's memory are a blit's only allocations.
+// CreateMipMap builds the levels it is asked for in place, never past the chain (an exact halving
+// for 8-bit channels, the bilinear scaler otherwise; volumes, of 8-bit channels only as
+// CanCreateMipMap says, average scaled slice pairs through one temporary slice), CopyBlockImage
+// copies block rows into a larger block image (never past the destination's width or bytes: with
+// clearing a whole destination row must fit, without only the copied blocks, so an image placed
+// inside another keeps its last row; source rows past the source's bytes count as missing; each row
+// asks for the next one's cache lines ahead, as rows of a larger image start on pages the hardware
+// does not fetch ahead), BlocksAcross, ExpandDXT1Blocks, ExtendImageEdges (nothing when the rows
+// reach past the given bytes) and UnpackNormalMap. CreateMipMap and ExtendImageEdges trust their
+// callers (debug assertion, release no-op). The texture classes' start-up installs the asynchronous
+// uploads' conversion job with these as its pixel services (the block copy and the edge repeat
+// among them, so the job has no copies of its own).
 #include <cstddef>
 #include <cstdint>
 

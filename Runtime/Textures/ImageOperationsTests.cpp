@@ -260,6 +260,10 @@ TEST(ImageOperations, MipMapLevelsMatchTheBilinearScalerAndStopAtTheAskedCount)
         {8, 8, kTexFormatRGBA32, 4}, {8, 4, kTexFormatRGB24, 2},  {1, 8, kTexFormatAlpha8, 3},
         {8, 1, kTexFormatBGRA32, 4}, {6, 5, kTexFormatARGB32, 3}, {8, 8, kTexFormatRGB565, 3},
         {4, 4, kTexFormatRGBAFloat, 3}, {16, 16, kTexFormatRGBA32, 99},
+        // Odd sides (the scaler), a halving level above an odd one, and 1-pixel sides that halve.
+        {5, 3, kTexFormatRGBA32, 3}, {7, 2, kTexFormatRGB24, 3}, {6, 6, kTexFormatABGR32, 3},
+        {1, 2, kTexFormatRGBA32, 2}, {2, 1, kTexFormatRGB24, 2}, {4, 1, kTexFormatAlpha8, 3},
+        {1, 1, kTexFormatBGRA32, 4},
     };
     for (const Case& c : cases)
     {

@@ -179,6 +179,17 @@ uint8_t* PixelAddress(const ImageReference& image, int32_t x, int32_t y)
     return image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * size_t(GetBytesFromTextureFormat(image.format));
 }
 
+// Sample positions stop a billion pixels out, where floats no longer tell pixels apart, so the
+// floor of one and its right neighbour stay integers.
+constexpr float kMaxSamplePosition = 1073741824.0f;
+
+// A texture coordinate times the image's side; NaN samples at 0.
+float SamplePosition(float coordinate, int32_t side)
+{
+    const float position = coordinate * float(side);
+    return std::isnan(position) ? 0.0f : std::clamp(position, -kMaxSamplePosition, kMaxSamplePosition);
+}
+
 // Floor that keeps the engine's rule for negative values (minus 0.99999994, truncated).
 int32_t FloorSample(float value)
 {
@@ -400,8 +411,8 @@ ColorRGBAf GetImagePixel(const ImageReference& image, int32_t x, int32_t y, bool
 
 ColorRGBAf GetImagePixelBilinear(const ImageReference& image, float u, float v, bool clamp)
 {
-    const float px = u * float(image.width);
-    const float py = v * float(image.height);
+    const float px = SamplePosition(u, image.width);
+    const float py = SamplePosition(v, image.height);
     const int32_t x0 = FloorSample(px);
     const int32_t y0 = FloorSample(py);
     const ColorRGBAf corners[4] = {GetImagePixel(image, x0, y0, clamp), GetImagePixel(image, x0 + 1, y0, clamp),
@@ -465,8 +476,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* pixels, int32_t width, int32_t h
         KV_LOG_ERROR(kUnsupportedReadFormatMessage);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    const float px = u * float(width);
-    const float py = v * float(height);
+    const float px = SamplePosition(u, width);
+    const float py = SamplePosition(v, height);
     const int32_t x0 = FloorSample(px);
     const int32_t y0 = FloorSample(py);
     ColorRGBAf corners[4];

@@ -4,6 +4,16 @@
 // wrapped, bilinear samples, and reads of the compressed formats with a decoder (the ETC family
 // and ASTC by the blocks that hold the pixels, PVRTC as a whole image). Row 0 is the first row in
 // memory; pixel (x, y) of a plain pixel block starts at y x width x bytes per pixel + x x bytes.
+//
+// Every uncompressed format's packing (the layout table's rows) as float colours and as byte
+// colours (integer bit fields widened by bit replication, floats, halves; ABGR32 is written, never
+// read; ARGBFloat has no byte write), single pixels clamped or wrapped, bilinear samples, block
+// writes and block reads with their checks (the bounds message names the numbers of the last rule
+// that applies). Compressed levels are read over their raw bytes: the ETC formats and ASTC through
+// DecodeImageRegion (the region widened to whole blocks, decoded strip by strip from the block
+// rows' offsets), PVRTC only as the whole image; other compressed formats read white with the read
+// message. Data shorter than the blocks a read walks is refused ("Compressed texture data is
+// shorter than its blocks").
 #include <cstdint>
 
 #include "Runtime/Core/Math/ColorRGBA.h"

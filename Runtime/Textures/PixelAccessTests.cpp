@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -162,18 +163,51 @@ TEST(PixelAccess, BlockWritesRefuseCompressedAndUnlistedFormats)
     EXPECT_EQ(log.CountMessage(kUnsupportedWriteFormatMessage), 1u) << "checked before the block";
 }
 
-TEST(PixelAccess, SinglePixelsRepeatOrClampAndSampleBilinearly)
+namespace
 {
-    // One row of RGBA floats 0, 0.25, 0.5, 0.75 in every channel.
+// One row of RGBA floats 0, 0.25, 0.5, 0.75 in every channel.
+std::vector<float> QuarterStepRow()
+{
     std::vector<float> row;
     for (const float value : {0.0f, 0.25f, 0.5f, 0.75f})
         row.insert(row.end(), {value, value, value, value});
+    return row;
+}
+} // namespace
+
+TEST(PixelAccess, SinglePixelsRepeatOrClampAndSampleBilinearly)
+{
+    const std::vector<float> row = QuarterStepRow();
     const uint8_t* pixels = reinterpret_cast<const uint8_t*>(row.data());
     EXPECT_EQ(GetImagePixel(pixels, 4, 1, kTexFormatRGBAFloat, false, -1, 0).r, 0.75f) << "repeat reads column 3";
     EXPECT_EQ(GetImagePixel(pixels, 4, 1, kTexFormatRGBAFloat, true, -1, 0).r, 0.0f) << "clamp reads column 0";
     EXPECT_EQ(GetImagePixelBilinear(pixels, 4, 1, kTexFormatRGBAFloat, true, 0.0f, 0.0f), ColorRGBAf(0, 0, 0, 0));
     EXPECT_EQ(GetImagePixelBilinear(pixels, 4, 1, kTexFormatRGBAFloat, true, 0.5f / 4.0f, 0.0f),
               ColorRGBAf(0.125f, 0.125f, 0.125f, 0.125f));
+}
+
+TEST(PixelAccess, SampleCoordinatesThatAreNotNumbersOrBeyondAnyPixelStayInTheImage)
+{
+    const std::vector<float> row = QuarterStepRow();
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(row.data());
+    using Limits = std::numeric_limits<float>;
+    // NaN samples at 0; past the edge, clamping reads the edge column and repeating a whole
+    // number of rows reads column 0. Each coordinate with the red it samples, clamped and repeated.
+    const std::vector<std::tuple<float, float, float>> cases = {
+        {Limits::quiet_NaN(), 0.0f, 0.0f},
+        {Limits::infinity(), 0.75f, 0.0f},
+        {-Limits::infinity(), 0.0f, 0.0f},
+        {1e20f, 0.75f, 0.0f},
+        {-1e20f, 0.0f, 0.0f},
+    };
+    for (const auto& [u, clampedRed, repeatedRed] : cases)
+        for (const bool clamp : {true, false})
+        {
+            const float red = clamp ? clampedRed : repeatedRed;
+            EXPECT_EQ(GetImagePixelBilinear(pixels, 4, 1, kTexFormatRGBAFloat, clamp, u, Limits::quiet_NaN()),
+                      ColorRGBAf(red, red, red, red))
+                << u << " clamp " << clamp;
+        }
 }
 
 // --- Compressed images. ---

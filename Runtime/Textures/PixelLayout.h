@@ -2,6 +2,15 @@
 // The pixel layout table: how every uncompressed format stores its channels. The blitter takes
 // its formats' sizes, channel fields and element kinds from here, at compile time where its row
 // converters are generated per format and at run time where it branches on a format.
+//
+// The pixel layout table (GetPixelLayout, FindPixelLayout), one constant record per uncompressed
+// format (and ABGR32): the kind (integer 1, float 0x100, half 0x10000), the bytes, three reserved
+// words and alpha, red, green, blue as (bits, shift, mask) in the little-endian word or (1,
+// component, component bit); formats without a row get RGBA32's. It is the blitter's one format
+// description: its runtime format records are the rows (plus its luminance format), and its row
+// converters are generated per format from the rows at compile time (whole-byte fields as bytes,
+// 4-, 5- and 6-bit fields widened by bit replication). The pixel access functions read and write
+// through the same rows.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/TextureFormat.h"

@@ -1,6 +1,12 @@
 #pragma once
 // One node of the binary split tree the atlas packer places rectangles with: a leaf is free or
 // holds one rectangle at its corner; an inner node owns the two parts its area was split into.
+//
+// The atlas packer's binary split tree. Insert walks to a free leaf large enough (half a pixel over
+// the free space minus padding still fits), uses it as it is when it is at most twice the padding
+// larger both ways (or, aligned, less than 4 pixels), else splits it (the height first when no more
+// width than height is left; aligned splits rounded up to multiples of 4) and goes on in the first
+// part. Children are owned; Clear frees them.
 #include <memory>
 
 class RectanglePackNode

@@ -6,6 +6,40 @@
 // makes a render texture (or the back buffer) the target, resolving anti-aliased targets that
 // are left. The process keeps a list of every render texture and a map from surface to owner.
 // Main thread only.
+//
+// RenderTexture (class 84): the description (size 256 x 256, anti-aliasing, colour and depth
+// formats, dimension, volume depth, mipmap, generation and sRGB modes, depth compare mode; wrap
+// mode clamp) with setters that report invalid values first and refuse every change while the
+// texture is created, the checks after load (sizes at least 1, square cubes, clamping of
+// non-power-of-two sizes and depth formats, first in the process-wide list), the memory estimate
+// (CalculateRenderTextureMemorySize) and the sampler fallbacks to point filtering on the OpenGL
+// kinds. Create checks the description first, each refusal one "RenderTexture.Create failed: ..."
+// error: sizes below 1, cubes not square powers of two, sizes the device refuses (powers of two
+// halved down to it, never below 4; others too large), unsupported formats, non-power-of-two, cube
+// and volume targets the device lacks. A depth or shadow-map format without depth buffer gets 16
+// bits with a warning; samples (clamped to 1..8) halve until the format's mask
+// (GraphicsCaps::msaaSampleMask: by format, by sRGB format, by depth format) and the depth format's
+// both allow them, and only 2D keeps more than 1. It then makes the colour surface (multisampled
+// with a resolve surface under the texture ID, unless the device renders multisampled surfaces into
+// textures), the depth surface (a depth texture under the second ID for a single-sampled 2D
+// target), registers both surfaces in the surface map, the IDs in TextureIdMap and the estimate in
+// the device's render-texture memory. Release first makes the back buffer active, with an error,
+// when the texture is the active one, then tells the surface-released callbacks (the cameras) of
+// each surface it destroys; ReleaseAll makes the back buffer active first and releases every listed
+// texture. EnsureCreated, SetActive and SetActiveTargets (flag 0x1 keeps the viewport, 0x4 and 0x8
+// skip the colour and depth load for that activation only, the device's setup flags moved from
+// them; a volume texture is refused once with "3D RenderTexture cannot be set as active render
+// target"; anti-aliased targets that are left are resolved; the viewport covers the target's mip
+// level, or for the back buffer what the back-buffer viewport callbacks (the rendering camera)
+// give, else the whole back buffer), GetActive(index) (the owner of the active colour, else depth,
+// surface), GrabPixels (negative corners shrink the rectangle, cut to the texture; the device's
+// grab count), DiscardContents (of a created texture, or for null the back buffer),
+// SetTexelHeightSign (unless the device renders into textures upside down). Cleanup runs the
+// cleanup callbacks (the cameras' notice) after the release. Benchmarks
+// (Benchmarks/RenderTextureBenchmarks.cpp): create, activate and release of a 512 x 512 render
+// texture with depth beside the raw texture, renderbuffer and framebuffer calls (goal 1.5x),
+// SetActive between two render textures beside GfxDevice::SetRenderTargets of the same setups (goal
+// 1.5x), and a six-face 512 x 512 cube upload beside six glTexImage2D calls (goal 1.1x).
 #include <cstdint>
 
 #include "Runtime/Textures/Texture.h"

@@ -2,6 +2,13 @@
 // The pixel storage of a two-dimensional texture: one block holding `imageCount` images, each
 // with all its mip levels, shared by reference count between the main thread and the threads
 // that upload or read it.
+//
+// One block holding a texture's images one after another, each with all its mip levels, reference
+// counted between the main thread and the upload threads. Allocation flag 256 allocates image count
+// x image size plus GetTextureAllocationPadding (one spare pixel of an uncompressed format, none
+// for compressed ones); a non-zero low byte (257) fills it with 0xCD. GetImageReference describes
+// one image and mip level (size, row bytes, address) for uncompressed formats only; the same
+// computation serves the upload manager's plain RawImage records.
 #include <cstdint>
 
 #include "Runtime/Core/Memory/DynamicArray.h"

@@ -2,6 +2,9 @@
 // SparseTexture (class 171): the stored record of a texture made of tiles: its size, format,
 // mipmap count, colour space and sampler settings. Nothing here gives it GPU storage: it never
 // uploads and never marks itself created; unloading and cleanup only delete what would have been.
+//
+// SparseTexture (class 171): the stored record (size, mipmap count, format, colour space, sampler
+// settings); it never uploads and never becomes created.
 #include <cstdint>
 
 #include "Runtime/Textures/Texture.h"

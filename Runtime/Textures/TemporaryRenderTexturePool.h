@@ -5,6 +5,17 @@
 // identifier and leaves them to the engine when it goes: destroying the pool destroys no texture.
 // Free-list entries and lent-map nodes come from fixed-size block pools, one per node size.
 // Main thread only; one process-wide pool lives from engine start to shutdown.
+//
+// It lends render textures by instance identifier for an eight-field TemporaryTextureDescription
+// (the default formats 7 and 9 resolved to the device's, sRGB unless read-write mode 1 or HDR in a
+// linear project, a size below 1 taken from the current camera, -k its k-th part; invalid
+// antialiasing or cube sizes give none silently), keeps returned ones on a free list for an equal
+// request and destroys those unused past the frame limit (ReleaseUnused: 15 each frame, 0 at each
+// completed scene load); DestroyAll at shutdown. The engine is reached through
+// RenderTextureProvider (Runtime/Camera/PooledRenderTextures makes the real render textures); list
+// entries and map nodes come from one MemoryPool per node size, owned by the pool. The player makes
+// the pool at engine start and destroys it after the modules' clean-up; destroying the pool frees
+// its bookkeeping and no texture.
 #include <cstdint>
 #include <list>
 #include <map>

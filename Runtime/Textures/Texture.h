@@ -4,6 +4,20 @@
 // stored colour space, the texel size and the mipmap count), the operations through which other
 // code reaches any texture without knowing its kind, and the process-wide texture settings: the
 // anisotropic filtering mode with its limits and the master texture limit.
+//
+// Texture (class 27, abstract; a ShaderTexture, so materials and property sheets bind it): the
+// device's texture identifier (asked for at construction, handed back in Cleanup), sampler settings
+// (GLTextureSettings, clamped by the consistency check and applied through the device's nine-value
+// SetTextureParams only when a setter changes a value), usage mode, stored colour space (given to
+// the device only in a linear project), texel size and mipmap count, and the virtual operations
+// every kind names its overrides against; it is the ShaderTexture materials bind (the device size
+// is the GL size). Process-wide (main thread): the anisotropic filtering mode with its limits and
+// the master texture limit; a new mode re-applies every texture, a new limit (and ReloadAll)
+// unloads and uploads every texture but procedural ones (class 186), then reloads the procedural
+// materials (ReloadProceduralMaterials) and runs the reload callbacks. The texture classes'
+// start-up creates TextureIdMap (ordered identifier to texture, TextureIdMap.h) and hands the
+// quality settings' QualityTargets the mode and the limit (with reload); their clean-up takes both
+// back and returns the settings to a fresh start's.
 #include <cstdint>
 
 #include "Runtime/Core/Objects/NamedObject.h"

@@ -5,6 +5,59 @@
 // code read and change the pixels here, decode PNG and JPEG files into it and encode it as
 // either. It reads and writes its stored form in every transfer kind (version 2; version 1 by
 // the checked read). It uploads itself to the device on apply and on load.
+//
+// Texture2D (class 28): CPU pixels in a SharedTextureData, made private before every write and
+// every transfer. InitTexture (size limit 16384, every valid format, compressed ones included; with
+// flag 1 and mip count -1 the full chain of the GL size, and the block holds every level described;
+// a byte count beyond 32 bits fails silently), the GPU size (CalculateGLTextureSize: block size,
+// then power-of-two rounding where the device's non-power-of-two support asks for it) and the
+// power-of-two flag (clamped wrap for a non-power-of-two texture without mipmaps under restricted
+// support), a second (unscaled) identifier, SetPixel, SetPixels, GetPixelBilinear (the data check
+// reports once per text), ReadPixels through the device's ReadbackImage (RGB24, ARGB32, ARGBFloat,
+// RGBAHalf, RGBAFloat, and Alpha8 on the OpenGL ES and Metal devices; nothing is uploaded; read
+// back from the software driver's back buffer in Texture2DReadPixelsGLESTests.cpp), RebuildMipMap
+// (2 x 2 box), Apply (making it unreadable marks it GPU only first; then mipmaps unless compressed,
+// and the upload), GetPixels and GetPixels32 (byte colours of a block or a whole level; a
+// compressed level is decoded at least at its minimum size, so a 1 x 1 level needs room for 16),
+// SetPixels32 (a whole level, only with exactly its pixel count), Resize (uncompressed, readable
+// only), ExtractImage (the top level, or with fit the level nearest the destination, blitted into
+// an image; compressed levels decoded first), EncodeToPNG (RGBA for formats with alpha, else RGB)
+// and EncodeToJPG (RGB). Stored form version 2 in every kind (version 1's mipmap flag by the
+// checked read; the pixels of a file of the other byte order swap in 16-bit units for the packed
+// 16-bit formats and 32-bit units for ARGBFloat). Stored sizes are checked before anything is
+// allocated: a side outside 0 to 16384, an invalid format, a block other than image size x image
+// count (an empty block is a streamed texture's), a mip count outside 1 to 15 or an image smaller
+// than its chain leave the texture without pixels and log one error; a streamed unreadable texture
+// gets no pixel memory. Uploads (UploadTexture, on Apply, AwakeFromLoad unless mode bit 0x20, and
+// UploadToGfxDevice): the texture's own block when the data size is whole blocks and a power of two
+// or usable as it is, with no copy; otherwise PrepareUploadData runs the conversion job
+// (ConvertTextureData over the installed services) into a scaled main copy (RGBA32 for compressed
+// formats) and a padded unscaled copy at the GL size, or with usage mode 6 the padded copy alone as
+// the main data. UploadTexture2DLevels skips the master limit's top levels (not below 8 pixels a
+// side) and the levels above the device's maximum size by moving the pixel pointer, and uploads the
+// placeholder pixel (ARGB32 255, 128, 128, 255) when none fits, handing the device the usage mode
+// and the colour-space value (the stored one in a linear project). Flags: 1, plus 2 when forced or
+// not yet uploaded, 4 with creation flag 8, 16 when readable (main copy only). The IDs enter
+// TextureIdMap, the sampler settings follow (has-mipmaps from the uploaded chain, the power-of-two
+// clamp for a main copy that is not one), the GPU texture is named, and an unreadable texture then
+// drops its CPU copy. UploadToGfxDevice does nothing for GPU-only textures, uploads (forced) when
+// there is CPU data or the texture is readable, else reloads a persistent texture from its file
+// (PersistentManager::ReloadFromDisk) keeping the sampler settings. Streamed textures (m_StreamData
+// names a side resource; written, such a texture stores an empty block, and SetStreamData is the
+// content writer's): AwakeAfterRead (QueueStreamedUpload) refuses a side size other than the image
+// data's with one error, takes a command from the upload manager and fills it (kind 3, or 1 once
+// uploaded, plus 4 with creation flag 8; format, absolute path and offset, name, packed settings in
+// bits 0-28 with bit 31 for stored data of more than one level, mip bias, the IDs);
+// FillAsyncUploadSizes adds the sizes and, where the device cannot sample the data size, the
+// conversion targets (padded copy first, scaled copy second, or the padded one alone with usage
+// mode 6) and the second ID. The texture classes' start-up installs the AsyncUploadQuery that
+// answers GetAsyncUploadHandle, so a load operation holds the texture back until its command is
+// done; AwakeFromLoad registers the IDs, waits through the device's AsyncResourceUpload with the
+// quality level's buffer size and drops the CPU copy, readable or not. Benchmark
+// (Benchmarks/HeapCounted/Texture2DUploadBenchmarks.cpp): Apply of a 2048 x 2048 RGBA32 full chain
+// on the OpenGL ES device beside the same glTexImage2D calls through the function table (goal 1.1x
+// or less, no large heap block per upload), with master limits 1 and 2, and the power-of-two copies
+// of a 1000 x 1000 texture beside them.
 #include <cstdint>
 #include <vector>
 

@@ -3,6 +3,15 @@
 // with an optional mipmap chain, in a CPU buffer the texture keeps for its whole life and uploads
 // as one 3D texture where the device has them. Stored form version 2 (version 1's mipmap flag by
 // the checked read). Main thread only.
+//
+// Texture3D (class 117): a volume in one of the formats 1 to 9 with an optional chain, in a buffer
+// of the data size plus one texel (label "Texture", alignment 32) kept for the texture's life.
+// InitTexture refuses non-power-of-two sides, other formats, sides above 2048 and 2 GiB or more,
+// changing nothing; a new buffer is 0xCD throughout. Stored form version 2 (version 1's mipmap flag
+// by the checked read); the block's byte count is the data size. Data shorter than its description
+// (or a description out of range) is kept but never uploaded or rebuilt, with one error.
+// UploadTexture hands the whole buffer to UploadTexture3D (flags 2 forced or first, else 0) only
+// where the caps have volume textures; ExtractImage blits the first slice (not of incomplete data).
 #include <cstdint>
 
 #include "Runtime/GfxDevice/ImageReference.h"

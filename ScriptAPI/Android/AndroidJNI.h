@@ -4,6 +4,21 @@
 // values and looks members up. This platform has no Java virtual machine: the engine answers
 // every raw call with zero or null, so no check finds an exception and no class handle can be
 // made by name.
+//
+// The Java bridge: AndroidJNI (the raw slots), AndroidJNIChecked (each followed by the
+// pending-exception check, which raises AndroidJavaError), the handles AndroidJavaObjectHandle and
+// AndroidJavaClassHandle (a class by name goes through the shared handle of java.lang.Class, made
+// from FindClass), AndroidJavaProxy, the runnable adapter and AndroidJNIHelper (argument and array
+// conversion, member lookups through the reflection support class, then plain JNI, the type
+// descriptors). The engine answers every call with zero here, so a class handle by name always
+// raises "A Java class handle cannot be made from the null reference.". The generic members
+// (Call<R>, CallStatic<R>, GetStatic<R>, GetMethodID<R>, GetFieldID<R>, GetSignature<R>,
+// ConvertFromJNIArray<R>) pick the raw call by R at compile time through one dispatch over three
+// families of raw calls (instance methods, static methods, static fields); R is a primitive,
+// sr::Ref of a string, a handle or an array. A null argument array is one null argument; the JNI
+// arguments are released whether or not the call raised. CallAndroidStatic<T> calls a static method
+// of the platform class "com.kolvi.engine.KolviPlatform" and disposes the class handle in every
+// case. The tests record the raw calls through stand-ins registered before the slots resolve.
 #include <algorithm>
 #include <exception>
 #include <string>

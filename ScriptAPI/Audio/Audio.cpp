@@ -1,3 +1,12 @@
+// AudioClip (the reader and position-setter delegates its two fields; Create checks a null name,
+// then the sample, channel and frequency counts in that order, before anything is made, then
+// "Construct_Internal", the callbacks, "Init_Internal"; the engine's by-name requests do nothing
+// without a callback), AudioSource (a behaviour; Play without a delay passes 0, PlayOneShot without
+// a scale 1.0; PlayClipAtPoint makes "One shot audio" at the point, plays fully positional and
+// destroys it after the clip's length times the time scale, at least 0.01), AudioLowPassFilter (a
+// behaviour) and AudioSettings.OnAudioConfigurationChanged with InvokeOnAudioConfigurationChanged
+// (Audio/Audio.h; the three classes grow in ScriptTypes.h). The engine sides are the audio module's
+// (Runtime/Audio).
 #include "ScriptAPI/Audio/Audio.h"
 
 #include "ScriptAPI/Core/Services.h"

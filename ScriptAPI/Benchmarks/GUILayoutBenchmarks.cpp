@@ -1,5 +1,12 @@
 // One frame of a 50-control OnGUI panel (a repaint and a mouse press, each after its layout event)
 // laid out by GUILayout, against the same controls with explicit rectangles and no layout pass.
+//
+// One frame of a 50-control panel laid out by GUILayout against the same controls with explicit
+// rectangles (2.07 in instructions, was 9, 5.5, 4.3, 3.56, 3.31, 3.07, 2.85, 2.73, 2.66, 2.39,
+// 2.30, 2.27, 2.16 and 2.11; target 2: a layout event runs the panel before each of the two events,
+// so four passes against two; the controls' own engine calls in the four passes, their pass checks,
+// contents and the four OnGUI runs come to about 1.6 times the explicit frame before any layout
+// work).
 #include <benchmark/benchmark.h>
 
 #include <array>

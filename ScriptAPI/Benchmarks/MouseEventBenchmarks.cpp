@@ -1,5 +1,11 @@
 // One frame of the mouse-event dispatch over four cameras whose rays hit one listener, against
 // the same four cameras' rays and ray casts alone.
+//
+// One mouse-event dispatch over four cameras whose rays hit a listener against the same four
+// cameras' rays and casts alone (about 1.2 to 1.25 times on a loaded machine, 1.27 in instructions,
+// was 1.5 to 1.7 and then 1.35 to 1.45; target 1.3: the OnMouseOver message through SendMessage,
+// each camera's pixel rectangle worked out apart from its ray, and the GUI layer checks are most of
+// the rest).
 #include <benchmark/benchmark.h>
 
 #include "Host/ScriptRuntime/Core/Heap.h"

@@ -1,6 +1,10 @@
 #pragma once
 // Small static faces of engine services: resources, scenes, the frame's time values and the
 // shared random generator. Each member is one internal call, or a default around one.
+//
+// Input (keys by code, axes, buttons, pointer, acceleration, GetTouch through a zeroed record,
+// touches a new array, empty without touches, touchSupported a constant, the composition state);
+// Touch is a registered 68-byte value type.
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "ScriptAPI/ScriptTypes.h"
 

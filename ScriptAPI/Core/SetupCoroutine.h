@@ -1,6 +1,12 @@
 #pragma once
 // SetupCoroutine: what the engine calls by name to step a coroutine's enumerator and to call a
 // behaviour's method by name with an argument the engine could not convert itself.
+//
+// What the engine calls by name to step an enumerator (InvokeMoveNext, the bool result written to
+// the address given; address 0 raises ArgumentException) and to call a behaviour's method by name
+// with an argument it could not convert (InvokeMember: any visibility, the class and its bases; the
+// value passes as its class or a base, an interface, or a wider number as reflection's binder
+// widens; nothing fitting raises MissingMethodException, a null behaviour NullReferenceException).
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace KolviEngine {

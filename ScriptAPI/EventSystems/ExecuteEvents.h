@@ -9,6 +9,25 @@
 // repeated dispatch over an unchanged hierarchy makes no walk at all. The outermost dispatch copies
 // the handlers into one shared list, a dispatch a handler starts meanwhile into a list from the list
 // pool, so a dispatch allocates nothing once the pool is warm. Main thread.
+//
+// The UI's event dispatch over a handler interface T: GetEventList (the components that are a T
+// and, when behaviours, active and enabled; nothing for an inactive object), Execute (a handler
+// that raises, or a component the registry calls a T that is none in code, is logged and the rest
+// still run; true when a handler was found), ExecuteHierarchy and GetEventHandler (the root, then
+// each parent), CanHandle, GetEventChain and ValidateEventData. A handler function
+// (EventFunction<T>) is a plain function value. Which components of an object, or of the first
+// object up the parents that has any, receive T is one engine call (GameObject::FindEventHandlers,
+// the test of ShouldSendToComponent on the engine's side), so a walk up a chain costs one call
+// whatever its length; a level without handlers runs no code, so the first object with one is found
+// before any handler runs. The answer is kept (16 entries by object, handler type and search, each
+// holding its object so no other takes its address) with the engine's hierarchy state version
+// (GameObject::GetHierarchyStateVersion) and asked again only when that moved, so repeated
+// dispatches over an unchanged hierarchy make no walk; a kept entry holds its handlers' script
+// objects until it is replaced. The handlers go into one shared list, or into a list from ListPool
+// for a dispatch started while the shared one is in use, so an outer walk stays intact. A handler's
+// cast keeps the interface's place for the last dynamic type cast (a cross cast searches the type
+// hierarchy). The widget layer adds the seventeen handler interfaces and their functions
+// (UI/Events/EventInterfaces.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,13 @@
 // KolviEngine.Event: the script face of one GUI input event. Every property is read from the
 // engine's record afresh, so the master event always shows the event of the running pass.
+//
+// Event (ScriptTypes.h; every property read from the engine's record; one master event made current
+// before each OnGUI pass; equality ignores modifier bit 5, key events compare key codes and mouse
+// events positions, every other type is unequal; the hash is the low 16 bits of the key code or the
+// position's hash, times 37, or the modifiers; the text forms and type names in
+// IMGUI/EventTypes.h), GUIContent (ScriptTypes.h; the text, image and tooltip scratch contents Temp
+// hands out and ClearStaticCache empties, the tooltip of the text-and-image one kept), GUIClip and
+// GUISettings (IMGUI/GUIClip.h; a negative or not-a-number flash speed asks the engine).
 #include <string>
 
 #include "Host/ScriptRuntime/Core/String.h"

@@ -13,6 +13,17 @@
 // engine once (BeginControl) for the pass check, the event's type and, in the layout event, the
 // style's layout settings. Only the layout event makes entries or options; other events walk the
 // tree and allocate nothing.
+//
+// The layout engine: GUILayoutItem entries, GUILayoutContainer groups (one width-or-height
+// algorithm over an Axis of member pointers: summed along the group, widest across it, facing
+// margins give the larger gap, placement rounds half to even while the running position keeps the
+// unrounded sizes), GUILayoutScrollContainer, GUILayoutWrappedItem (height from the assigned
+// width), the per-behaviour and per-window GUILayoutCaches, GUILayoutUtility (rectangles, groups,
+// areas, the passes) and the GUILayout facade (labels, buttons, the slider, spaces, flexible spaces
+// of weight 10000, horizontal groups, areas). The header says how a repeated layout event reuses
+// the last tree, its entries and their measures, and why a control's start is one engine call; a
+// tree a script holds part of, an event that ends early or a used event's group is built anew at
+// the next layout event. Nothing declares a window yet.
 #include <array>
 #include <cstdint>
 

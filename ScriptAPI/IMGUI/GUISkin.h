@@ -2,6 +2,11 @@
 // KolviEngine.GUISkin: one font, twenty built-in styles, any number of custom styles and the
 // text-editing settings, with a case-insensitive name table built on first lookup and rebuilt by
 // every setter. The fixed texts and style names are here, so tests read what the code logs.
+//
+// GUISkin (a scriptable object whose font, twenty slots and custom styles are its stored form:
+// twenty built-in slots named in kGUISkinSlotNames, custom styles replacing built-in ones of the
+// same name, a table folded to upper case rebuilt by every setter and the enable message; the error
+// style is red and stretches in height; the fixed texts in kGUITexts).
 #include <array>
 
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"

@@ -1,6 +1,15 @@
 // KolviEngine.GUIStyle, GUIStyleState and RectOffset: handles over the engine's style record. A
 // state or offset taken from a style points into the style's record and holds the style, so the
 // record outlives every view of it; the public constructors make records of their own.
+//
+// GUIStyle (ScriptTypes.h; owns the engine's style record from Init/InitCopy to its finaliser; the
+// eight state views and four offset views are made on first use, point into the record and hold the
+// style, so the record outlives them; assigning a state or offset copies into the style's own view;
+// lineHeight rounds half to even; CalcScreenSize adds the padding and rounds up unless a size is
+// fixed; the caret draws in repaints only and the selection in every event, both in the skin's
+// cursor colour while the flash (the skin's speed, timed from the display's last press) shows it;
+// caret positions, indices and characters that fit measure through the engine), GUIStyleState and
+// RectOffset (owned records from their constructors, views freed with their style).
 #include <cmath>
 #include <iterator>
 #include <string>

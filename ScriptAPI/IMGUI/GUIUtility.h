@@ -3,6 +3,17 @@
 // controls and one state object per control (GUIUtility); the clock the repeating controls time
 // themselves by (EngineClock); the GUI class's shared state and its controls with explicit
 // rectangles (GUI); and the slider's mouse handling (SliderHandler over a SliderState).
+//
+// GUIUtility (control identifiers, hot and keyboard controls, one state object per control,
+// CheckOnGUI, GetDefaultSkin: the engine's built-in skin, or, when the engine has none, one skin of
+// fresh styles made once), EngineClock (the local time, replaceable for tests), SliderHandler over
+// SliderState (thumb placement, jumps, drags, paging 0.9 of the size after 250 ms then every 30 ms)
+// and GUI (the skin, labels, boxes, buttons, the repeat button, sliders, scrollers and groups with
+// explicit rectangles; a window's call-back CallWindowDelegate (the window's skin, its own layout
+// tree, the skin before it restored); and the frame of every pass (each starting with the default
+// skin), BeginGUI/EndGUI/EndGUIFromException, which the engine calls by name: the end lays the tree
+// out in the layout event and always closes the engine side, also when the layout throws, and
+// GUIExitException, alone or wrapped, ends a pass quietly).
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"

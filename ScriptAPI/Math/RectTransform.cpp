@@ -1,5 +1,11 @@
 // The rectangle transform's values and the edits built on them. Nothing is cached: each step
 // reads what it needs from the engine again, so a change an earlier step made is seen.
+//
+// RectTransform's values (each read from the engine afresh), the corner moves set_offsetMin and
+// set_offsetMax, SetInsetAndSizeFromParentEdge (an unknown edge is the left),
+// SetSizeWithCurrentAnchors (the parent's size when it is a live rectangle transform, else zero;
+// axis 2 raises IndexOutOfRangeException) and the four corners, local and world (a null or short
+// array: one logged error, the array untouched).
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

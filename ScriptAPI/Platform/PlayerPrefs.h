@@ -2,6 +2,9 @@
 // Scripts' persistent settings: integers, floats and texts under text keys, kept by the engine
 // in the platform's user defaults. Each value keeps its kind; reading it as another kind gives
 // the default. A setter the engine refuses raises PreferenceStoreException.
+//
+// PlayerPrefs (setters raise PreferenceStoreException when the engine refuses a value; GetString
+// defaults to the empty text).
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {

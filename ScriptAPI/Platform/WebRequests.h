@@ -3,6 +3,14 @@
 // the web transfer that script code on a worker thread pulls through the engine's connections.
 // The settings store keeps every text it stores escaped with WWW::EscapeURL, so the forbidden set
 // holds "%" and "+" and any text comes back unchanged through WWW::UnEscapeURL.
+//
+// WWW::EscapeURL and UnEscapeURL over WWWTextCodec (UTF-8 only; lowercase digits; a space is "+";
+// "%" and "+" are escaped, so any text comes back; a short escape tail stays, bad digits give "?")
+// and WWWHeaders (the header text's parser: status line under "STATUS", names upper-cased and
+// looked up without case, the last repeat wins; StatusCode and MediaType read the parsed status and
+// content type), and WebTransfer: one web transfer pulled on a worker thread through the internal
+// calls "KolviEngine.WebTransfer::…" (begin with address, method, header pairs, body and the two
+// time limits; head as header text; announced length; body pieces; error; cancel; end).
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -1,6 +1,9 @@
 #pragma once
 // Debug drawing and the render-plug-in event. The engine side of every Gizmos call does nothing
 // on this platform, so calling them is harmless.
+//
+// Gizmos, whose engine sides do nothing here; DrawRay is the line to start plus direction;
+// GL.IssuePluginEvent, which the player hands to every rendering plugin's render event.
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {

@@ -1,6 +1,9 @@
 #pragma once
 // Small static faces of engine settings and device facts: the screen, the quality levels, the
 // device and the sorting layers. Each member is one internal call, or a default around one.
+//
+// Screen, QualitySettings, SystemInfo, SortingLayer; the three-argument SetResolution passes
+// refresh rate 0; Resolution's text is "<w> x <h> @ <r>Hz".
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {

@@ -4,6 +4,13 @@
 // replaces it) and starts through an internal call; the engine answers later by calling the
 // class's entry points by name, which convert its flat records into the social objects and run
 // the pending callback. Requests that need a signed-in player answer at once without one.
+//
+// GameCenterPlatform: one pending callback per kind of request (a new one replaces it; only
+// sign-in's is cleared after its answer), the requests that need a signed-in player answer at once
+// without one (a notice in the log), the engine's entry points convert GcUserProfileData,
+// GcAchievementDescriptionData, GcAchievementData and GcScoreData (a 64-bit score in two 32-bit
+// halves, the low one unsigned) into the social objects; GcLeaderboard (in ScriptTypes.h) loads
+// into its Leaderboard.
 #include "ScriptAPI/SocialPlatforms/SocialObjects.h"
 
 namespace KolviEngine::SocialPlatforms::GameCenter {

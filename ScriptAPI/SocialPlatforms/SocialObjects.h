@@ -2,6 +2,10 @@
 // KolviEngine.SocialPlatforms: the platform-neutral social objects (profiles, the local user,
 // achievements and their descriptions, scores, leaderboards) and the interfaces scripts read them
 // through. Plain data holders: a social platform creates and fills them, scripts read them.
+//
+// UserProfile, LocalUser, Achievement, AchievementDescription, Score, Leaderboard (range 1..10, all
+// players, all time), Range, the ISocial... interfaces and their text forms. The default profile
+// has no image until the texture class exists.
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
 #include "ScriptAPI/ScriptTypes.h"
 

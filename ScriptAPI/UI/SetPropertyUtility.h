@@ -1,6 +1,9 @@
 #pragma once
 // The UI widgets' change-detecting setters: each stores the new value only when it differs from
 // the field's and says whether it did, so a widget redraws only on a real change.
+//
+// The widgets' change-detecting setters SetClass (two nulls or an equal old value are no change)
+// and SetStruct (the value type's ==); each stores only on a change and says so.
 #include <concepts>
 #include <utility>
 

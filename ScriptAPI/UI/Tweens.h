@@ -3,6 +3,14 @@
 // and the event that receives each value), TweenRoutine<T>, the enumerator that steps one record
 // frame by frame on its own copy, and TweenRunner<T>, which runs at most one routine at a time
 // as a coroutine of a host behaviour. Main thread only.
+//
+// The ColorTween (56 bytes; the mode keeps the start's alpha or its colour channels) and FloatTween
+// (24 bytes) records, each with an EngineEvent of its value made by the first AddOnChangedCallback;
+// TweenRoutine<T> (an enumerator class with the stored state 0, 1, -1: each step adds the frame's
+// scaled or unscaled time and applies the clamped progress, the step after the duration applies 1
+// and ends; it works on its own copy of the record) and TweenRunner<T> (one routine at a time on
+// its host behaviour: a new tween stops the running one; no host only warns; an inactive host gets
+// progress 1 at once).
 #include <cstdint>
 
 #include "Host/ScriptRuntime/Core/Coroutine.h"

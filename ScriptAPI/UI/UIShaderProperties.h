@@ -1,6 +1,9 @@
 #pragma once
 // The names under which the default UI shader reads its stencil, colour-mask and alpha-clip
 // settings; the shader source and the widgets' stencil materials both take them from here.
+//
+// The names of the UI shader's stencil, colour-mask and alpha-clip properties and its alpha-clip
+// keyword, shared by the built-in shader and the widgets' masks.
 namespace KolviEngine::UIShaderProperties {
 
 inline constexpr const char* kStencilRef = "_UIStencilRef";

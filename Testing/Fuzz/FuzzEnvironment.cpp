@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -44,6 +47,10 @@ struct FuzzEnvironment
         CreateFileSystem();
         GetFileSystem().AcquireMemoryFileSystem();
         CreateDirectory("mem:/fuzz");
+        // As at engine start: the 2D physics manager before the classes initialise, so the world
+        // the settings' class makes has it, and loaded rigidbodies and colliders a world to join.
+        InitializePhysics2DModule();
+        sr::RegisterAllClasses();
         objectModel = new ObjectModelEnvironment(&RegisterFuzzClasses);
         // The player always has a device: shaders, textures and meshes make and free their device
         // objects through it. The recording device stands in for OpenGL ES, which would tie a
@@ -84,6 +91,8 @@ void RegisterFuzzClasses(ClassRegistry& registry)
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
+    RegisterTerrainClasses(registry);
+    RegisterPhysics2DClasses(registry);
 }
 
 void EnsureFuzzEnvironment()

@@ -12,8 +12,8 @@ class ClassRegistry;
 
 // The engine classes the readers produce (beside the core ones): the serialization managers,
 // the preload list, text assets, the bundle object, shaders and materials, textures, meshes and
-// renderers, fonts and texts, the player's managers and the scripting bridge's classes with the
-// script behaviour.
+// renderers, fonts and texts, the player's managers, the scripting bridge's classes with the
+// script behaviour, and the 2D physics classes (their manager made first, as at engine start).
 void RegisterFuzzClasses(ClassRegistry& registry);
 
 // Sets the environment up on the first call.

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, one folder a target, with the project's own
-// writers: player data built from the demo's description by the content writer (in several file
-// versions, with and without type trees), archives and bundles packed by the archive writer,
-// type trees, JSON, preferences files, pictures, shader programs and code page 936 text written
+// writers: player data built from the demo's description and 2D physics objects by the content
+// writer (in several file versions, with and without type trees), archives and bundles packed by
+// the archive writer, type trees, JSON, preferences files, pictures, shader programs and code page 936 text written
 // by their writers.
 //
 //   kolvi_fuzz_seeds <corpus folder> <demo description> <demo Info.plist>
@@ -22,7 +22,9 @@
 #include "Content/NavMeshTileWriter.h"
 #include "Content/OcclusionDataWriter.h"
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
+#include "Content/TerrainDataWriter.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Bundles/VersionManager.h"
 #include "Game/Core/Data/HallRecords.h"
@@ -46,6 +48,14 @@
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/Transfer/MemorySerialization.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
 #include "Game/Platform/Network/NetMessage.h"
@@ -121,6 +131,83 @@ std::string ToJsonText(const JsonValue& root)
     root.Accept(writer);
     return text.GetString();
 }
+// A font collection of whole font files: its header ('ttcf', version 1, the count, each font's
+// start), then each file at a four-byte boundary with its table records' offsets moved to count
+// from the collection's start, as a collection's are (a file too short for its records goes in
+// unchanged).
+std::vector<uint8_t> WriteFontCollection(const std::vector<std::string>& fonts)
+{
+    const auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i)
+            bytes[at + i] = uint8_t(value >> shift);
+    };
+    const auto get32 = [](const std::vector<uint8_t>& bytes, size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    std::vector<uint8_t> collection(12 + 4 * fonts.size(), 0);
+    put32(collection, 0, 0x74746366);
+    put32(collection, 4, 0x00010000);
+    put32(collection, 8, uint32_t(fonts.size()));
+    for (size_t font = 0; font < fonts.size(); ++font)
+    {
+        collection.resize((collection.size() + 3) & ~size_t(3), 0);
+        const size_t start = collection.size();
+        put32(collection, 12 + 4 * font, uint32_t(start));
+        collection.insert(collection.end(), fonts[font].begin(), fonts[font].end());
+        if (fonts[font].size() < 12)
+            continue;
+        const size_t tableCount = size_t(collection[start + 4]) << 8 | collection[start + 5];
+        if (12 + 16 * tableCount > fonts[font].size())
+            continue;
+        for (size_t table = 0; table < tableCount; ++table)
+        {
+            const size_t record = start + 12 + 16 * table;
+            put32(collection, record + 8, get32(collection, record + 8) + uint32_t(start));
+        }
+    }
+    return collection;
+}
+
+std::vector<std::vector<uint8_t>> WriteTerrainDataSeeds()
+{
+    TerrainDataDescription sound;
+    sound.name = "Valley";
+    SetTerrainHeights(sound, 1, [](int32_t x, int32_t z) { return int16_t((x * 997 + z * 131) % 32767); });
+    sound.splats.resize(2);
+    sound.detailPrototypes.resize(2);
+    sound.patchCount = 1;
+    sound.patchSamples = 2;
+    sound.patches = {{{}, {0, 1}, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    sound.treePrototypes.resize(1);
+    sound.treeInstances = {{{0.5f, 0.0f, 0.5f}}};
+    sound.randomRotations = {{0.0f, 1.0f, 0.0f}};
+    TerrainDataDescription deep = sound;
+    deep.levels = 30;
+    TerrainDataDescription unfilled = sound;
+    unfilled.patchCount = 40000;
+    unfilled.patches[0].layerIndices = {0, 9};
+    TerrainDataDescription strayTrees = sound;
+    strayTrees.treeInstances = {{{-1.0f, 2.0f, 0.5f}, 1, 1, 0, {}, {}, 7}, {{}, 1, 1, 0, {}, {}, -3}};
+    std::vector<std::vector<uint8_t>> files;
+    for (const TerrainDataDescription* description : {&sound, &deep, &unfilled, &strayTrees})
+    {
+        const std::vector<uint8_t> encoded = EncodeTerrainData(*description);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(encoded.begin(), encoded.end());
+        TerrainData* asset = CreateObject<TerrainData>(kMemTerrain);
+        ReadObjectFromMemory(*asset, bytes, 0);
+        for (const bool bigEndian : {false, true})
+            for (const bool typeTrees : {true, false})
+            {
+                SerializedFileLayout layout;
+                layout.bigEndian = bigEndian;
+                layout.typeTrees = typeTrees;
+                files.push_back(BuildFileOfLiveObjects(layout, {{1, asset}}));
+            }
+        Object::DestroySingle(asset);
+    }
+    return files;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +254,13 @@ int main(int argc, char** argv)
         persistentLoads.Add(file);
     }
 
+    // Terrain data: a small asset with every part, and damaged ones (levels beyond the limit, a
+    // detail grid its patches do not fill, trees naming no prototype), in both byte orders. Read
+    // only: waking a mutated asset builds its base map and alpha maps at up to 4096 x 4096, which
+    // outlasts the whole-load target's time limit.
+    for (const std::vector<uint8_t>& file : WriteTerrainDataSeeds())
+        serializedFiles.Add(file);
+
     // Bundles: a bundle's serialized file with text assets, with and without type trees.
     TestBundleDescription bundle;
     bundle.bundleName = "ui";
@@ -179,6 +273,59 @@ int main(int argc, char** argv)
         bundleFiles.push_back(MakeTestBundleFile(bundle));
         serializedFiles.Add(bundleFiles.back());
         persistentLoads.Add(bundleFiles.back());
+    }
+
+    // 2D physics: settings naming a material, a crate body with a box of that material, a ball
+    // body with a trigger circle, and ground with an edge, in both byte orders with and without
+    // type trees.
+    {
+        auto& material = *CreateObject<PhysicsMaterial2D>(kMemBaseObject);
+        material.Reset();
+        material.SetFriction(0.8f);
+        material.SetBounciness(0.25f);
+        auto& settings = *CreateObject<Physics2DSettings>(kMemManager);
+        settings.Reset();
+        settings.SetDefaultMaterial(&material);
+        Kolvi::GameObject& crate = CreateGameObject("Crate", {"Transform", "Rigidbody2D", "BoxCollider2D"});
+        auto& crateBody = *crate.QueryComponent<Rigidbody2D>();
+        crateBody.SetMass(3.0f);
+        crateBody.SetGravityScale(0.5f);
+        crateBody.SetConstraints(kFreezeRotation | kFreezePositionX);
+        crateBody.SetInterpolation(1);
+        auto& box = *crate.QueryComponent<BoxCollider2D>();
+        box.SetSize(Vector2f(2.0f, 0.5f));
+        box.SetOffset(Vector2f(0.25f, -0.125f));
+        box.SetMaterial(&material);
+        Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform", "Rigidbody2D", "CircleCollider2D"});
+        ball.QueryComponent<Rigidbody2D>()->SetUseAutoMass(true);
+        auto& circle = *ball.QueryComponent<CircleCollider2D>();
+        circle.SetRadius(0.75f);
+        circle.SetDensity(2.0f);
+        circle.SetIsTrigger(true);
+        Kolvi::GameObject& ground = CreateGameObject("Ground", {"Transform", "EdgeCollider2D"});
+        const Vector2f path[] = {{-4.0f, 0.0f}, {0.0f, -1.0f}, {4.0f, 0.0f}};
+        ground.QueryComponent<EdgeCollider2D>()->SetPoints(path, 3);
+        std::vector<std::pair<int64_t, Object*>> objects = {{1, &settings}, {2, &material}};
+        for (Kolvi::GameObject* gameObject : {&crate, &ball, &ground})
+        {
+            objects.push_back({int64_t(objects.size() + 1), gameObject});
+            for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+                objects.push_back({int64_t(objects.size() + 1), &gameObject->GetComponentAtIndex(i)});
+        }
+        for (const bool bigEndian : {false, true})
+            for (const bool typeTrees : {true, false})
+            {
+                SerializedFileLayout layout;
+                layout.bigEndian = bigEndian;
+                layout.typeTrees = typeTrees;
+                const std::vector<uint8_t> file = BuildFileOfLiveObjects(layout, objects);
+                serializedFiles.Add(file);
+                persistentLoads.Add(file);
+            }
+        for (Kolvi::GameObject* gameObject : {&crate, &ball, &ground})
+            DestroyGameObjectHierarchy(*gameObject);
+        Object::DestroySingle(&settings);
+        Object::DestroySingle(&material);
     }
 
     // Archives of every format, the demo's files packed in every layout, and bundle archives.
@@ -682,21 +829,22 @@ int main(int argc, char** argv)
                 Object::DestroySingle(mesh);
             }
     }
-    // Compressed levels of every decoder's format at a few sizes and chain lengths, the blocks'
-    // bytes from a fixed stream (every block layout is some bit pattern), and a PVRTC image of one
-    // colour.
+    // Compressed levels of every decoder's format at a few sizes and chain lengths, sampled inside
+    // and outside, the blocks' bytes from a fixed stream (every block layout is some bit pattern),
+    // and a PVRTC image of one colour.
     CorpusFolder textureLevels(root, "texture_decoders");
     {
         std::mt19937 random(5);
         for (uint8_t format = 0; format < 24; ++format)
             for (const auto& [side, levels] : {std::pair<uint8_t, uint8_t>{7, 0}, {15, 2}, {5, 1}})
             {
-                std::vector<uint8_t> seed{format, side, uint8_t(side * 2 + 1), levels};
+                // The sample byte: clamped for odd formats, the column and row stepping with the format.
+                std::vector<uint8_t> seed{format, side, uint8_t(side * 2 + 1), levels, uint8_t(format * 37 + side)};
                 for (int i = 0; i < 2048; ++i)
                     seed.push_back(uint8_t(random()));
                 textureLevels.Add(seed);
             }
-        std::vector<uint8_t> uniform{8, 7, 7, 0};
+        std::vector<uint8_t> uniform{8, 7, 7, 0, 0};
         for (int block = 0; block < 4; ++block)
             for (const uint32_t word : {0x55555555u, 0x7A94D28Bu})
                 for (int shift = 0; shift < 32; shift += 8)
@@ -737,18 +885,24 @@ int main(int argc, char** argv)
             seed += text;
             richTexts.Add(seed);
         }
-    // Font faces: the platform's smallest families as their files hold them.
+    // Font faces: the platform's smallest families as their files hold them, and a collection of
+    // both.
     CorpusFolder fontFaces(root, "font_face");
-    for (const char* family : {"DejaVu Sans Mono", "DejaVu Serif"})
     {
-        TextRenderingPrivate::FaceMap faces;
-        TextRenderingPrivate::LoadOSFace(faces, TextRenderingPrivate::FontKey{family, 0});
-        if (const TextRenderingPrivate::OSFontFile* file =
-                TextRenderingPrivate::FindOSFontFileForTests(TextRenderingPrivate::FontKey{family, 0}))
+        std::vector<std::string> files;
+        for (const char* family : {"DejaVu Sans Mono", "DejaVu Serif"})
         {
-            const std::string bytes = ReadText(file->path.c_str());
-            fontFaces.Add(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            TextRenderingPrivate::FaceMap faces;
+            TextRenderingPrivate::LoadOSFace(faces, TextRenderingPrivate::FontKey{family, 0});
+            if (const TextRenderingPrivate::OSFontFile* file =
+                    TextRenderingPrivate::FindOSFontFileForTests(TextRenderingPrivate::FontKey{family, 0}))
+            {
+                files.push_back(ReadText(file->path.c_str()));
+                fontFaces.Add(std::vector<uint8_t>(files.back().begin(), files.back().end()));
+            }
         }
+        if (files.size() > 1)
+            fontFaces.Add(WriteFontCollection(files));
     }
     // Material packages by the package writer: a flat colour, a picture input's copy and a graph
     // of several outputs beside a second graph.

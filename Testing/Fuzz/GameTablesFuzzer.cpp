@@ -37,9 +37,9 @@
 #include "Game/Games/Testing/RoomWithoutLink.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
-#include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/Fuzz/QuietGameLogs.h"
 
 namespace
 {
@@ -141,10 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static GameCore::EventDispatcher* const bus = [] {
         EnsureEngineInternalCalls();
         AnimalWheel::Testing::InstallFrameCalls(1.0f / 30.0f);
-        // The tables' lines are not wanted: below errors they are not even built, the errors are
-        // dropped; the stores' creation lines, which go to the standard output, too.
-        GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {}, GamePlatform::LogLevel::Error);
-        std::freopen("/dev/null", "w", stdout);
+        QuietGameLogs();
         sr::Ref<GameCore::EventDispatcher> made = sr::New<GameCore::EventDispatcher>();
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(made);
         return made.Detach();

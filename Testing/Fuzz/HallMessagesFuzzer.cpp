@@ -18,6 +18,7 @@
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/Fuzz/QuietGameLogs.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static GameCore::EventDispatcher* const bus = [] {
         EnsureEngineInternalCalls();
+        QuietGameLogs();
         sr::Ref<GameCore::EventDispatcher> made = sr::New<GameCore::EventDispatcher>();
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(made);
         GameHall::HallClient::SetDeviceIdSource([] { return std::u16string(u"device-fuzz"); });

@@ -1,10 +1,11 @@
 // Muscle clip constants as clips store them (the size field, then the constant): the first byte
 // picks the read (plain, swapped, or checked against the current layout marked as version 1 or
 // 2, so the loop switch conversion runs), the rest is the data. The constant read is walked
-// (its key stream frame by frame, its curve counts) and written again.
+// (its key stream frame by frame, its curve counts), its clip sampled, and written again.
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
+#include "Runtime/Animator/Evaluation/ClipSampling.h"
 
 using namespace pelvaro;
 using animation::testing::MuscleClipOwner;
@@ -39,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 coefficientSum += walker.GetKey(k).m_Coefficients[3];
         (void)coefficientSum;
         (void)clip->GetCurveCount();
+        // Sampled forward, far out, backwards and before the start, every curve and one by one.
+        memory::PelvaroAllocator allocator;
+        animation::ClipMemory* clipMemory = animation::CreateClipMemory(*clip, clip->GetCurveCount(), allocator);
+        animation::ClipOutput* output = animation::CreateClipOutput(*clip, allocator);
+        if (clipMemory && output)
+        {
+            for (float time : {0.0f, 0.5f, 1e9f, 0.25f, -1.0f})
+                animation::EvaluateClip(*clip, time, *clipMemory, *output);
+            for (uint32_t curve = 0; curve <= output->m_Count; ++curve)
+                (void)animation::EvaluateClipCurve(*clip, 0.5f, *clipMemory, curve);
+        }
+        animation::DestroyClipMemory(clipMemory, allocator);
+        animation::DestroyClipOutput(output, allocator);
     }
     blobtesting::WriteBlob(owner, outer);
     return 0;

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Occlusion/OcclusionRecords.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/LogCapture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,8 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t portals = visibility::GetPortalCount(block);
     std::vector<uint32_t> states(visibility::GetPortalStateSize(portals) / 4 + 1, 0u);
     auto* portalStates = reinterpret_cast<PortalStates*>(states.data());
-    for (int32_t portal = 0; portal <= portals; ++portal)
+    for (int32_t portal = 0; portal < portals; ++portal)
         module.SetPortalState(occlusion, portalStates, uint32_t(portal), portal % 2 == 0);
+    {
+        // One past the last is refused with its one error, kept out of the run's log.
+        LogCapture refusal;
+        module.SetPortalState(occlusion, portalStates, uint32_t(portals), true);
+        if (refusal.CountMessage("Invalid portal index") != 1)
+            std::abort();
+    }
 
     SceneCullingParameters parameters;
     const visibility::Box& first = visibility::GetCellCount(block) > 0 ? visibility::GetCellBox(block, 0)

@@ -90,15 +90,14 @@ KV_REFLECT(FuzzScript, "Fuzz", "FuzzScript", kFuzzScriptAssembly)
     KV_F(target);
 }
 
-// The fuzz environment with the scripting side: the twin bridge, the script classes and an
-// assembly manager that has loaded the engine's assembly and this one.
+// The fuzz environment with the scripting side: the twin bridge and an assembly manager that has
+// loaded the engine's assembly and this one.
 inline void EnsureScriptFieldsFuzzEnvironment()
 {
     static const bool ready = [] {
         EnsureFuzzEnvironment();
         InstallScriptingTwinBridge();
         InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
         if (!FindAssemblyManager())
             SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kFuzzScriptAssembly});

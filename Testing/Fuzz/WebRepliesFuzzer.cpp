@@ -14,7 +14,7 @@
 #include "Game/Hall/UI/Lobby/NoticeMarquee.h"
 #include "Game/Hall/UI/Lobby/PrizeShopPanel.h"
 #include "Game/Hall/UI/Lobby/ShopPanel.h"
-#include "Game/Platform/Threads/PlatformLog.h"
+#include "Testing/Fuzz/QuietGameLogs.h"
 
 namespace
 {
@@ -68,10 +68,8 @@ void ReadMatchStart(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The readers' lines are not wanted: below errors they are not built, the errors are dropped.
     static const bool quiet = [] {
-        GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {},
-                                 GamePlatform::LogLevel::Error);
+        QuietGameLogs();
         return true;
     }();
     (void)quiet;

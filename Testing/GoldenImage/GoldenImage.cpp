@@ -175,3 +175,15 @@ void ExpectMatchesGolden(const std::string& name, const uint8_t* rgba, int32_t w
                   << "/255); actual: " << (writeError.empty() ? actualPath : writeError)
                   << (differencePath.empty() ? "" : ", difference: " + differencePath);
 }
+
+void ExpectPNGMatchesGolden(const std::string& name, const std::string& path)
+{
+    GoldenImage written;
+    const std::string error = ReadPNG(path, written);
+    if (!error.empty())
+    {
+        ADD_FAILURE() << name << ": " << error;
+        return;
+    }
+    ExpectMatchesGolden(name, written.rgba.data(), written.width, written.height);
+}

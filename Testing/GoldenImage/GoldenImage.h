@@ -31,5 +31,8 @@ int64_t CountPixelsOverTolerance(const GoldenImage& actual, const GoldenImage& g
 
 // The GoogleTest check of rgba (width x height, rows top first) against Testing/Golden/<name>.png.
 void ExpectMatchesGolden(const std::string& name, const uint8_t* rgba, int32_t width, int32_t height);
+// The same check of an image a test's child process wrote as a PNG file; a file that does not read
+// fails the test with the reason.
+void ExpectPNGMatchesGolden(const std::string& name, const std::string& path);
 // Rows bottom first, as the devices read them back, turned over first.
 std::vector<uint8_t> FlipRows(const uint8_t* rgba, int32_t width, int32_t height);

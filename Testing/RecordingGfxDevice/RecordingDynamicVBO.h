@@ -11,33 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Core/Memory/UnfilledAllocator.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
-
-// Leaves elements a resize adds uninitialised.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T>
-{
-    template <class U>
-    struct rebind
-    {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* place) noexcept
-    {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
 
 struct RecordedDynamicVBOChunk
 {
@@ -45,7 +20,7 @@ struct RecordedDynamicVBOChunk
     uint32_t vertexCapacity = 0;
     uint32_t indexCapacity = 0;
     GfxPrimitiveType topology = kPrimitiveTriangles;
-    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> vertices;
+    std::vector<uint8_t, UnfilledAllocator<uint8_t>> vertices;
     std::vector<uint16_t> indices;
     // Set by the release.
     bool released = false;

@@ -45,22 +45,23 @@ sr::Array<KolviEngine::RaycastHit>* TableRaycastAll(KolviEngine::Vector3*, Kolvi
     return sr::Autorelease(std::move(hits));
 }
 
-constexpr const char* kRaycastCall = "KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast";
-constexpr const char* kRaycastAllCall = "KolviEngine.Physics::INTERNAL_CALL_RaycastAll";
-} // namespace
-
-void ICALL_Physics2D_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector2*, KolviEngine::Vector2*, float, int32_t,
-                                                    float, float, KolviEngine::RaycastHit2D*)
+void TableRaycast2D(KolviEngine::Vector2*, KolviEngine::Vector2*, float, int32_t, float, float,
+                    KolviEngine::RaycastHit2D*)
 {
     ++g_Physics.queries;
 }
 
-sr::Array<KolviEngine::RaycastHit2D>* ICALL_Physics2D_INTERNAL_CALL_GetRayIntersectionAll(KolviEngine::Ray*, float,
-                                                                                          int32_t)
+sr::Array<KolviEngine::RaycastHit2D>* TableRayIntersectionAll2D(KolviEngine::Ray*, float, int32_t)
 {
     ++g_Physics.queries;
     return sr::Autorelease(sr::Array<KolviEngine::RaycastHit2D>::New(0));
 }
+
+constexpr const char* kRaycastCall = "KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast";
+constexpr const char* kRaycastAllCall = "KolviEngine.Physics::INTERNAL_CALL_RaycastAll";
+constexpr const char* kRaycast2DCall = "KolviEngine.Physics2D::INTERNAL_CALL_Internal_Raycast";
+constexpr const char* kRayIntersectionAll2DCall = "KolviEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll";
+} // namespace
 
 namespace KolviEngine::UI {
 
@@ -76,11 +77,15 @@ protected:
         g_Physics = PhysicsTable();
         sr::RegisterInternalCall(kRaycastCall, &TableRaycast);
         sr::RegisterInternalCall(kRaycastAllCall, &TableRaycastAll);
+        sr::RegisterInternalCall(kRaycast2DCall, &TableRaycast2D);
+        sr::RegisterInternalCall(kRayIntersectionAll2DCall, &TableRayIntersectionAll2D);
     }
     ~RaycasterTest() override
     {
         sr::RegisterInternalCall(kRaycastCall, &ICALL_Physics_INTERNAL_CALL_Internal_Raycast);
         sr::RegisterInternalCall(kRaycastAllCall, &ICALL_Physics_INTERNAL_CALL_RaycastAll);
+        sr::RegisterInternalCall(kRaycast2DCall, &ICALL_Physics2D_INTERNAL_CALL_Internal_Raycast);
+        sr::RegisterInternalCall(kRayIntersectionAll2DCall, &ICALL_Physics2D_INTERNAL_CALL_GetRayIntersectionAll);
         g_Physics = PhysicsTable();
     }
 

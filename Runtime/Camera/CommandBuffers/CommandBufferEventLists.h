@@ -2,6 +2,10 @@
 // The command buffers attached to an owner's events: a camera has 23 camera events, a light's
 // shared data 4 light events. Each list holds one reference on each buffer in it; the render loops
 // execute one event's list at a time. Main thread only.
+//
+// N lists holding one reference per buffer (create, copy with new buffers, add, remove, remove all,
+// destroy, execute an event, release all temporaries); a Camera owns 23 (GetCommandBuffers),
+// dropped when it goes.
 #include <cstdint>
 
 #include "Runtime/Core/Memory/DynamicArray.h"

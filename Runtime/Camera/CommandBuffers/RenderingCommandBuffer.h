@@ -3,6 +3,18 @@
 // events. The stream is written only by CommandBufferRecorder; Execute checks every record against
 // the stream's used size, and a record that would run past it stops the walk like an unknown kind.
 // Reference counted across threads; executed on the main thread.
+//
+// RenderingCommandBuffer (reference counted, label Renderer) holds a stream that only
+// CommandBufferRecorder writes (RenderCommandRecords.h: kinds 0-15, their records, alignment and
+// sizes). Execute saves the matrices, the active targets and the stencil permission, walks the
+// stream checking every record and property block against its used size (an overrun logs "Unknown
+// RenderingCommandBuffer command" like a kind of 16 or more and stops), and puts everything back
+// but the global properties; messages go through the log-once service. Targets resolve by built-in
+// type through the camera manager's current camera (its own target texture stands for the target it
+// renders into until the render set-up keeps one; no loop table yet, so types 3-14 warn), by held
+// temporary (first of a name) or by instance identifier. A touched shadow map's sampling and filter
+// modes are put back, the earlier one when a second map replaces it. The device keeps no cube face
+// apart from its targets, so targets come back with face -1.
 #include <cstdint>
 #include <string>
 

@@ -4,6 +4,30 @@
 // lights. The camera fills the parameters and the renderer lists, CullScene the rest; the render
 // loops read it for one render and the camera waits for its jobs before destroying it. Its
 // arrays and job data live in temporary job memory.
+//
+// CullResults holds the five renderer lists the camera hands over (RendererList: nodes, bounds,
+// count), their visible lists (AllocateVisibleLists, temporary job memory; PrepareOcclusion gives
+// list 0 the occlusion data's static count and the module's visibility object), the render nodes,
+// the will-render and 11 per-type renderer lists, the camera's active lights (ActiveLights, with
+// their group counts and directional-shadows flag) and the shadowed-light records
+// (Shadows/ShadowedLightCullRecord.h). CullScene (main thread; a null queue runs everything inline)
+// locks the renderer scene from scheduling until the nodes are copied: the scene-cull jobs
+// (Lighting/SceneCullingJobs.h), then the render-node preparation job after them (batches of at
+// least 500 write disjoint node ranges and their own callback outputs; the job alone fills the
+// will-render and per-type lists in node order; LOD fade by ComputeLODFade, 0 for mask 0 or a set
+// or group out of range), the light culling when the parameters ask, the after-cull hooks,
+// "OnWillRenderObject" to each flagged renderer's component, each per-type hook list with visible
+// renderers (a type above 10 joins none), and each node's placement copied from its renderer: on
+// the workers in batches of at least 1,000 while the main thread waits and writes no renderer
+// (BaseRenderer::GetFreshTransformInfo), the stale ones left to the main thread, which refreshes
+// them (the renderers are fetched 32 nodes ahead, which the copy, bound by their memory, needs
+// under load; on the main thread alone the copy was about 40 % of its share). CullLights takes the
+// light manager's ring through Lighting/LightCulling.h: directional lights first (the main light
+// leading) with records for those casting shadows, then the spot and point lights in view and those
+// just outside; records for local lights in view and in shadow range only when the quality level
+// has shadows and the path is not 0. The in-view and outside groups are the per-object light lists'
+// first and second. After the nodes are copied, a cull that culled lights starts the per-object
+// light lists on the workers (lightListFence, waited for by WaitForJobs).
 #include <cstdint>
 
 #include "Runtime/Camera/Culling/IndexList.h"

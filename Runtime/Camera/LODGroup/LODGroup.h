@@ -3,6 +3,19 @@
 // detail. An active group owns a record in the global LOD manager (index 1 and up; 0 while
 // disabled, -1 while unregistered) and links the renderers of its levels, whose scene nodes
 // carry the record index and the renderer's level bits. Main thread only.
+//
+// LODGroup (class 205, stored form version 2; version 1's per-level "LODStruct50" read with its
+// first fade mode swapped, 1 to 2 and 2 to 1): an active group owns a record of the global
+// LODManager (LODGroup/LODManager.h, made by the start-up list, feeding the quality settings' LOD
+// bias and maximum LOD level while it exists), 0 while disabled (record 0 is always hidden), and
+// links the renderers of its first 8 levels, a renderer listed by a second group staying with the
+// first ("Renderer '%s' is registered with more than one LODGroup ('%s' and '%s')."). Removing a
+// record moves the last into its place and re-indexes its renderers' nodes. ComputeLODs selects per
+// camera, at most once per millisecond of real time: distances are world size / screen height,
+// scaled by 2 tan(fov / 2) / bias; fade codes give width bands, tree-wind positions or half-second
+// animated cross-fades (not with 8 levels: "Animated Cross-fading is disabled for LODGroups with %d
+// LODs."). A camera's cull takes every manager's selection (ComputeCameraLODSets) into its culling
+// results; states idle for half a second, and those of destroyed cameras, are dropped.
 #include <cstdint>
 #include <vector>
 

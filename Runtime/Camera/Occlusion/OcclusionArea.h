@@ -1,6 +1,8 @@
 #pragma once
 // OcclusionArea (class 192): a box marking a view volume for the offline occlusion bake; at run
 // time it is only stored.
+//
+// Stored form version 2: size, centre, view-volume flag.
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/Math/Vector3.h"
 

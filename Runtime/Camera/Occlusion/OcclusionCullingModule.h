@@ -2,6 +2,12 @@
 // The occlusion module over the visibility runtime (Host/Visibility): the engine's handles are
 // the runtime's records, allocated under the callers' labels. Holds no state; installed at engine
 // start-up through the module callbacks and removed at shutdown.
+//
+// It implements IOcclusionCulling. The data is the runtime's checked copy of the bytes, so the
+// stored block is written back from its start. A block the runtime refuses logs "Loading deprecated
+// Occlusion Culling is not supported. Please rebake the occlusion culling data." and leaves frustum
+// culling; a portal index at or past the count logs "Invalid portal index". The player's module
+// callbacks install it (EngineClasses.cpp).
 #include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 
 class OcclusionCullingModule final : public IOcclusionCulling

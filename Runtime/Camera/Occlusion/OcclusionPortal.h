@@ -2,6 +2,9 @@
 // OcclusionPortal (class 41): a box of the scene that can block visibility while closed, a door.
 // The occlusion data knows it by a user ID; setting the data up gives the live portal its index
 // and writes its state, and from then on loading or deactivating it keeps that state current.
+//
+// Stored: open flag, centre, size. It is open also without an active game object; its load writes
+// its state and its deactivation opens it, both only once mapped.
 #include <cstdint>
 
 #include "Runtime/Core/GameObjects/Component.h"

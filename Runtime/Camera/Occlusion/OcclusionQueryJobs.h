@@ -3,6 +3,10 @@
 // least three workers exist and no observer is set, else one; a failed job turns the record's
 // occlusion off (the pass culls by frustum), else the combine step merges the jobs' results into
 // the record's visibility and frees the others.
+//
+// The camera's portal query before the scene cull, six jobs on three or more workers, a failed job
+// turning occlusion off for the pass, merged without duplicates; OcclusionRecords.h: the records
+// the queries read and write.
 #include "Runtime/Core/Jobs/JobQueue.h"
 
 struct OcclusionRecord;

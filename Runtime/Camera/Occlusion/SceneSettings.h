@@ -4,6 +4,13 @@
 // renderers and the one tying its portals to portal components. The block goes through the
 // occlusion module, which keeps its own copy; a block the module refuses leaves the scene culling
 // by frustum alone.
+//
+// The stored "m_PVSData" (aligned; a checked read without it
+// keeps the loaded data, an empty one unloads) and the object and portal tables (renderer and
+// portal references); its load marks the renderer scene for a new set-up and its clean-up makes the
+// scene drop data it uses first. CreatePortalStates maps each portal of the data whose user ID less
+// the object table's size names a live OcclusionPortal in the portal table (others stay open). A
+// camera's cull hands the scene's data and portal states to its parameters.
 #include <cstdint>
 
 #include "Runtime/Core/GameManagers/GameManager.h"

@@ -5,6 +5,23 @@
 // set between objects. The next draw hands them to the device before it may flush, so a loop
 // flushes before it changes them: a batch never mixes values. One batch renderer per pass, on
 // the stack of the pass; main thread, or wherever the pass runs.
+//
+// BatchRenderer (on the pass's stack, bound to the main-thread device, 128 instances reserved, the
+// pass's RenderStateKey cache kept for the loops) collects consecutive draws of one channel set
+// (compared by address) and one key (a node's batch key, a renderer's kind) while the node (or
+// renderer) can render multiple and the channel set carries kChannelAssignmentsCanBatch; anything
+// else flushes and draws at once under its world matrix (the node's custom draw, else Render). A
+// flush draws one instance alone and several through the first node's custom multi-draw, else the
+// first renderer's BaseRenderer::RenderMultiple, whose base form draws each instance under its
+// matrix; the description allows merging while the build settings enable dynamic batching (on
+// before they load). Pending sheet values go to the device (copied) before the next draw and the
+// sheet is emptied, so loops flush before they change per-object values. SetLODFadeState (the
+// device's fade, the LOD fade keywords of a keyword set), SetNegativeScaleSign
+// ("kolvi_WorldTransformParams".w) and RenderStateKeyDiffers (fades by sign class, 1e-6 between
+// negatives, 1/16 steps otherwise) sit beside it. Shaders do not mark their channel sets batchable
+// yet, so product passes draw every object at once; the render-object record that
+// BuildRenderStateKey reads is the render loop's. RenderLoops/BatchRendererTestSupport.h holds the
+// stand-in renderer the tests and benchmark share.
 #include <cstdint>
 
 #include "Runtime/Camera/BaseRenderer.h"

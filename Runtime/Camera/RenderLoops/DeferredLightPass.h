@@ -4,6 +4,25 @@
 // G-buffer stencil to the object pixels of the layers it lights and blended additively (HDR) or
 // multiplicatively (LDR, the buffer holding encoded light). The light shader is pass 0 of the
 // deferred shading material. Main thread.
+//
+// RenderDeferredLights: between BeforeLighting and AfterLighting, each additional light in list
+// order (off-screen ones skipped) and the main light last: light keywords, "_LightMatrix0", cookie,
+// "_LightPos" (position, 1 / range²), "_LightDir", "_LightColor" (the forward passes' colour),
+// "_LightAsQuad", the plan of DeferredLightSetup.h fitted to the drawn shape (a missing volume mesh
+// falls back to the quad, unmarked; quads are drawn without culling), the stencil mark pass with
+// the default material, then pass 0 of the deferred material per light pass with its fades and
+// states, additive for HDR, multiplicative (DstColor, Zero) for LDR. A light whose record has a
+// shadow map job or a cached map (quality shadows not 0) is shadowed: keywords for its type (soft
+// drawn hard under quality 1), its map drawn at the light (RenderShadowMapTexture), a directional
+// one with its cascade values and collected into the screen-space mask, which the deferred light
+// shader reads ("SHADOWS_SCREEN"; a spot light's map is compared directly, "SHADOWS_DEPTH"; a point
+// light's cube of distances, "SHADOWS_CUBE"); the light's shadow values ("_World2Shadow",
+// "_LightShadowData", "_LightPositionRange") are published before the mask is collected, which
+// reads them, and "_ShadowMapTexture" goes on the light material. The map (or mask) goes into the
+// camera's shadow cache when forward-only receivers will read it (a forward receiver exists, and
+// for a directional light screen-space shadows are on), else back to the pool after the light; no
+// map leaves the light unshadowed with its keywords off. Property names are looked up per pass, as
+// the name table is made again with each object model.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector4.h"

@@ -4,6 +4,24 @@
 // volume is marked in the stencil first, and the stencil, depth and raster state of each of its
 // passes. The G-buffer stencil holds bit 7 object, bit 6 real-time-only object, bit 5 beyond the
 // shadow distance, bit 4 the volume mark and bits 0-3 the light layers. Main thread.
+//
+// BuildLightLayerStencilTable (from the light manager's lights, masks of 0 ignored) gives the four
+// lowest excluded layers stencil bits 3, 2, 1 and 0, further excluded layers none (their objects
+// stay lit); LightCullingMaskToStencilBits; GetDeferredLightMode (0 every object pixel, 1
+// real-time-only pixels, 2 two passes: area and mixed lightmapped lights); GetDeferredLightMatrix
+// ("_LightMatrix0": point the world-to-light matrix, directional T(0.5, 0.5, 0) S(1/size, 1/size,
+// 0), spot T(0.5, 0.5, 0) P S(-0.5, -0.5, 1) with the cone's projection from near 0 to the range,
+// each written out as rows of the world-to-light matrix scaled and added rather than multiplied, as
+// it runs per light and frame; area none); PlanDeferredLight: the shape (quad for directional
+// lights and volumes crossing both clip planes, "icosphere.fbx" above 0.25 of the viewport's
+// height, "icosahedron.fbx" below, "pyramid.fbx" for spots), the volume mark (spot and point lights
+// in mode 0 crossing no plane), front-face culling with depth test greater for a camera inside the
+// volume, and each pass's stencil state: read mask object bit (plus bit 6 in modes 1 and 2, so a
+// mode-2 light's passes, references 0xC0 then 0x80, light disjoint pixels), the excluded bits and
+// the mark; MakeStencilMarkPassState (no colour writes, no culling, bit 4 inverted on failed depth
+// tests, compare not-equal against the excluded bits or always); GetDeferredLightFades (the second
+// pass of a mode-2 light takes the lightmap fade and no shadow fade); GetDeferredShadowType
+// (quality 1 makes soft shadows hard).
 #include <cstddef>
 #include <cstdint>
 

@@ -4,6 +4,18 @@
 // looked up again when their object is gone, their world matrices, and the screen-aligned quad of
 // lights that no volume fits, whose normals carry the view rays the light shaders reconstruct
 // positions from. Main thread.
+//
+// LoadLightVolumeMeshes resolves the built-in "icosahedron.fbx", "icosphere.fbx" and "pyramid.fbx"
+// into process-wide instance-identifier slots again whenever their mesh is gone
+// (ResetLightVolumeMeshes empties them); GetLightVolumeMatrix (point: position with the range on
+// the diagonal; spot: local-to-world times S(range / cot, range / cot, range)); DrawDeferredQuad:
+// the viewport rectangle under the full-screen orthographic projection to the far plane, each
+// corner's normal the camera-space point of its viewport position at the quad's depth, the matrices
+// put back; DrawLightShape: the volume mesh (position to input 0, normal to input 2) or, for quads
+// and for a mesh that cannot be found, the light's screen rectangle at near x 1.001;
+// FitPlanToDrawnShape turns a plan whose mesh is missing into an unmarked quad and draws quads
+// unculled. The meshes themselves are written by the content tool
+// (Content/Tool/BuiltinRenderPathResources.h).
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"

@@ -3,6 +3,17 @@
 // Reflections": the drawing order, the probe's box and shader values, and whether it is drawn as
 // a full-screen quad, as a box marked in stencil bit 4 first, or as a box seen from inside. Only
 // object pixels (stencil bit 7) receive reflections. Main thread.
+//
+// The deferred reflections' per-probe decisions over DeferredReflectionProbe records (bounds,
+// importance, blend distance, box projection, texture, decode values) that the loop fills from the
+// probe manager's list: CompareReflectionProbesForDeferred (lower importance first, then the larger
+// box; a missing probe importance 1, size 0), GetDeferredReflectionsFormat (2 for HDR when
+// renderable, else 8 when renderable, else 0), MakeDeferredReflectionView and
+// PlanDeferredReflectionProbe: the box matrix (centre, scale 2 (extent + blend)), the four probe
+// values ("kolvi_SpecCube1_ProbePosition".w at least 0.001), and from the bounding sphere's
+// view-depth range a full-screen quad (the box holds the whole range), a stencil-marked box (wholly
+// inside), or a box seen from inside (reaching the near plane: front culling, depth greater), each
+// restricted to object pixels; GetReflectionsCompositeBlend (HDR One, One; LDR DstColor, Zero).
 #include <cstdint>
 
 #include "Runtime/Core/Math/AABB.h"

@@ -5,6 +5,46 @@
 // G-buffer 3 (the camera's own target for HDR), and the light resolved into the camera's target
 // by the final pass (LDR). Objects without a deferred pass come back in the forward list. The
 // depth is the camera target's own, bound without a copy. Main thread, the sort on job workers.
+//
+// RenderDeferredShading. The material of the graphics settings' m_Deferred shader (two passes; held
+// by instance identifier, forgotten with the camera class, so a destroyed one is made again; none:
+// nothing opaque is drawn); the job-assisted sort by CompareDeferredRenderObjects; "kolvi_Ambient"
+// (linear in a linear project) and "kolvi_LightmapFade"; the G-buffer ("Deferred GBuffer" x 4 of
+// the camera's size from the pool in slots 10-13: formats 0, 0, and 8 when renderable else 0 twice,
+// the last two linear; for HDR the camera's target is the fourth), bound with the camera target's
+// depth (whose own depth texture serves as "_CameraDepthTexture", no copy) and cleared (colour only
+// under clear flags 4); a target the pool cannot make gives back what was taken, warns "Failed to
+// create RenderTexture with format %d" once and hands every object to the forward list. The
+// G-buffer pass draws each object's "Deferred" passes through the batch renderer with the stencil
+// reference 0x80 | real-time-only 0x40 | beyond the shadow distance 0x20 | its layer's bit (write
+// mask 0xEF), with the light-probe coefficients and lightmap scale-offsets the forward loop uses;
+// objects without a deferred sub-shader go to the forward list, a shadow receiver among them
+// widening the receiver bounds (returned grown by 0.01). Then "_CameraGBufferTexture0".."3", the
+// light pass, and for LDR the final pass (pass 1 blitted into the camera's target on object
+// pixels); for HDR only the events BeforeFinalPass and AfterFinalPass. Before the lights, when the
+// graphics settings' m_DeferredReflections mode is not 0 and its material exists, the reflections
+// pass and its composite. After the G-buffer pass the lights' records (PrepareLightShadows,
+// Shadows/LightShadowPreparation.h) start the shadow map jobs with the receiver bounds; when the
+// camera wants a depth texture or the main light is a shadowed directional one, the forward list's
+// objects (only shadow receivers with a caster pass when the camera wants no depth) are drawn into
+// the shared depth with their caster passes (RenderDepthObjects), so the depth texture and the mask
+// collected from it hold them. A camera asking for depth normals (mode bit 1) gets "Camera
+// DepthNormals" (slot 4) from "Hidden/Internal-CombineDepthNormals" over the camera depth and
+// "_CameraNormalsTexture"; a camera asking for it has its stencil cleared after the lights
+// (SetClearStencilAfterLighting). The records' jobs are released at the end. No "Deferred Depth":
+// the target's own depth texture serves. RenderLightPrepass (path 2, same file, sharing the
+// G-buffer pass's object walk, stencil layout and light pass): "PREPASSBASE" passes into "Deferred
+// NormalsSpec" (slot 7) with the camera target's depth, the lights with the m_LegacyDeferred
+// material (pass 0 LDR, pass 1 HDR) into "Light Buffer" (slot 8, made only when a light is drawn,
+// cleared to no light: 1 for LDR, 0 for HDR) or a 16 x 16 "Fake Light Buffer", then the
+// "PREPASSFINAL" passes into the camera target reading "_LightBuffer" (white / black without the
+// material, which the built-in textures provide), with the same shadows, forward objects' depth,
+// depth normals and stencil clear as path 3. On OpenGL ES 2.0 devices (renderer 8) the base passes
+// are drawn again, one by one with each shader's own pre-pass sub-shader, into "Deferred
+// BasePassDepth" (slot 6, a depth texture with its own 24-bit depth), which becomes
+// "_CameraDepthTexture" and receives the forward objects' depth; no "Deferred Depth" is made. A
+// pool without it fails as the other targets do (format 1). LightPrepassGLES2Test runs the loop
+// with the device at that level (Mesa's context under it is the same).
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArray.h"

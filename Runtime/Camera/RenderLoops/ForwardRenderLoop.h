@@ -4,6 +4,34 @@
 // workers; perform draws the sorted passes, base passes through the batch renderer, each
 // additive pass with its light at once, with the render-queue hooks between the queues. Shadows
 // answer "none" until the shadow maps exist. Main thread, except the sort.
+//
+// Prepare: each object's sub-shader (the forward one, else the vertex-lit one; none skips it), its
+// light block (Lighting/ForwardLights.h) from its per-object light list, its drawable passes
+// (IsPassDrawable) as ForwardPassEntry records, sorted by CompareOpaqueEntries or
+// CompareTransparentEntries on the sort jobs (distance buckets only for opaque sort mode 1: every
+// device here has a hidden-surface-removal GPU). Perform: camera events 10/11 or 16/17, the
+// render-queue hooks (CameraManager::AddRenderQueueHook, Renderable) as queues are reached,
+// SameForwardDrawState deciding when the batch renderer flushes and the pass is set again, base
+// passes with the block's main light and four vertex lights, each additive pass drawn at once per
+// additional pixel light (local lights under their scissor), the ambient coefficients
+// ("kolvi_SHAr".."kolvi_SHC") and the lightmap scale-offsets re-sent on change, the lightmap decode
+// values once and each object's static and real-time lightmaps (BindRendererLightmaps) whenever its
+// index word differs from the last one bound. Shadows: RenderLoops/ForwardShadows.h
+// (ForwardMainLightShadow) draws (or takes from the camera's shadow cache, which keeps owning it),
+// before the opaque objects, the map of the first shadowed main light with the receiving objects'
+// bounds, collects it into the screen-space mask when the settings ask, publishes its values and
+// "_ShadowMapTexture", and gives that light's base passes its shadow keywords (every other base
+// pass "SHADOWS_OFF"); the camera's target, viewport and matrices are put back after each draw.
+// Shadowed spot and point lights that are some object's additional pixel light get their maps drawn
+// the same way (receivers: the objects they light), bound with their matrix or position and range,
+// "_LightShadowData" (1 - strength, 0, 0, 0) and their keywords before each of their additive
+// passes (other additive passes "SHADOWS_OFF"); the opaque order draws every base pass first, so
+// the main light's values are not needed again after them. Each object's reflection probes
+// (SelectReflectionProbes: the selection for a usage above 0, else the default reflection) are
+// re-sent as the "kolvi_SpecCube0/1" built-in values when they differ byte for byte from the last.
+// Lightmap keywords and the VR pre-render hook are not sent yet. Without quality settings the pixel
+// light count is the quality record's default, 0. BuildRenderStateKey (BatchRenderer.h) reads a
+// render object.
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

@@ -4,6 +4,36 @@
 // the camera's path, the skybox, the opaque image effects and the transparent ones, and keeps
 // the textures the paths make for the frame. One per camera, made and destroyed with it. Main
 // thread only.
+//
+// The camera's RenderLoop (made and destroyed with it): each render turns the cull's visible render
+// nodes into RenderObjectEntry records, one per material slot (shadows-only renderers none; an
+// empty slot the default material), opaque below queue 2501, transparent from it, with view depth
+// and sort distance (squared distance, or depth for orthographic or sort mode 2); sRGB write in
+// linear space; the forward loop over the opaque list (clearing the target), for a camera clearing
+// with the skybox the sky (command buffers 14 and 15 around RenderSkybox,
+// Runtime/Lighting/Skybox.h), the opaque image effects (DoImageEffects: command buffers 12 and 13
+// around the group's filters, into the camera's target texture; a camera drawing to the back buffer
+// first grabs its viewport into the group's source, the grab query; otherwise after the opaque
+// group the camera draws on into the filters' output; the final group gives the set-up's
+// temporaries back also without filters of its own), the forward loop over the transparent list.
+// The 15 loop-texture slots (slot 1 answers the device's active render texture) go back to the
+// temporary pool after the render. Path 3 runs the deferred shading loop and then the forward loop
+// over what it handed back (everything, clearing the target, when it had no G-buffer); path 2 runs
+// the legacy pre-pass the same way. After a drawn deferred path, RenderDepthTexturesLate
+// (ReplacementPasses.h) draws the forward remainder and, after the transparent forward loop, the
+// transparent list into what the path handed on: their depth into its late-depth target (G-buffer 0
+// or "Deferred NormalsSpec" with the camera target's depth, "Deferred BasePassDepth" with its own;
+// not for the forward remainder, and the depth pass leaves the transparent queues out) when the
+// camera wants a depth texture, and the depth-normals replacement into the loop's "Camera
+// DepthNormals" when it wants one; each pass sets the camera up again (viewport, no target copy,
+// which would cover the frame under clear flags 3 and 4; the filters' target after the transparent
+// objects). A camera that drew into the filters' temporary without final filters (a deferred path
+// forces one) has it copied into its target by the final group.
+//
+// The render loops hand a VR device what it may track: AfterDepthTexture after the camera's depth
+// texture, SetBasePassViewMatrix with the G-buffer and pre-pass base passes' view,
+// SetForwardAmbient with the ambient before an opaque forward pass that is not a deferred path's
+// remainder.
 #include <cstdint>
 
 #include "Runtime/Camera/ImageFilters.h"

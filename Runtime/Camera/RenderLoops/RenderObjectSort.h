@@ -2,6 +2,12 @@
 // The opaque render-object orders of the deferred and the legacy pre-pass loops, and the sort that
 // puts a loop's opaque list in one of them on job workers (the job-assisted introsort of draw
 // entries). A loop waits on the sort's clean-up fence before its geometry pass.
+//
+// The orders: CompareDeferredRenderObjects (sorting key, queue, distance bucket only for sort mode
+// 1 (DistanceBucketsOn, shared with the forward loop), lightmaps, static batch descending, material
+// identifier, the farther object first, not-a-number distances tied) and CompareRenderObjects (the
+// same, then the larger extra order), and StartRenderObjectSort, the job-assisted introsort over
+// whole RenderObjectEntry records; the loop waits on the clean-up fence before its geometry pass.
 #include <bit>
 #include <cstdint>
 

@@ -2,6 +2,23 @@
 // The draw order of the replacement-shader and depth passes: a 32-bit key per entry packing the
 // sub-shader, the renderer's static batch, the view distance and the material, so consecutive
 // entries share pass set-ups and static batches.
+//
+// The replacement and depth passes' 5/8/10/5-bit sort key and the replacement entries' order.
+// RenderLoops/ReplacementPasses.h: ReplacementPass and DepthPass (device shared data, one
+// reference, dropped by the device after the draw) built on the main thread from a cull's visible
+// nodes: each renderer queued once in the pass's own render node queue (world matrix and transform
+// type copied from the visible node), one entry per drawn material slot, the sub-shader by
+// SelectCasterSubShader (no replacement: the active one; no tag: the replacement's first; else the
+// replacement's first with the material's value of the tag, its override before its shader's); the
+// depth pass leaves out empty slots, queues above 2500, shadows-only renderers and sub-shaders
+// without a caster pass. Sorted with up to four sub-jobs, drawn through GfxDevice::ExecuteAsync
+// after the sort fence with a copy of the submitting context (keywords and global values):
+// replacement entries one by one with every pass of their sub-shader, depth entries batched while
+// material, shader, sub-shader, property block and LOD fade step stay equal, under zero
+// "kolvi_LightShadowBias" and the hard directional shadow keywords. RenderDepthObjects and
+// RenderReplacementObjects build the same passes from a loop's render objects (each object's own
+// slot, its material read again from the renderer, at its sort distance); the deferred paths draw
+// their forward objects' depth with the first.
 #include <cstdint>
 
 // Bits 27-31 the sub-shader index, 19-26 the low 8 bits of the static batch key, 9-18 the top 10

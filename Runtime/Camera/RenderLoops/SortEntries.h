@@ -3,6 +3,15 @@
 // the entries sorts alongside at most four sub-jobs; a clean-up job waits for them and frees the
 // record, so the caller waits on one fence before reading the entries. Without a job queue the
 // whole sort runs on the calling thread.
+//
+// The job-assisted introsort, a template over entry and comparator (StartSort): median of three, or
+// Tukey's ninther above 65 entries, moved to the end; ranges of at most 31 entries
+// insertion-sorted; a budget that shrinks to three quarters per partition and heap-sorts where it
+// runs out; the smaller part of a partition with more than 31 entries goes to a sub-job while a
+// claim is left (floor(log2 n) - 5 of them, at most four; none without a queue), else is sorted on
+// the same thread. The clean-up job waits for the sub-jobs and frees the record (temporary job
+// memory); the caller waits on its fence. RenderLoops/SortEntriesTestSupport.h holds the test
+// entries the tests and benchmark share.
 #include <algorithm>
 #include <atomic>
 #include <bit>

@@ -5,6 +5,23 @@
 // that volume shadows nothing the camera sees. The camera's part is taken once on the main thread
 // (`CameraShadowCullInfo`, copied whole into every shadow map job so no job reads the camera); the
 // box tests run on job workers.
+//
+// CameraShadowCullInfo, which the camera's cull fills (PrepareCameraShadowCull: the frustum cut at
+// the shadow distance, a projection that fails the corner consistency check rebuilt from the
+// camera's parameters, the stable-fit sphere) and which every shadow map job copies whole, with
+// field of view, aspect, orthographic flag and camera-to-world, so no job reads the camera.
+// BuildLightCullPlanes makes a light's volume: the camera planes facing away from it (a plane
+// within 0.01 of a local light shifted onto it and barred from edges) plus silhouette-edge planes,
+// at most 10, each flipped to keep the (pulled) frustum's centre in front. Light culling
+// (Culling/CullResults.cpp) schedules each shadowed light's caster cull per non-empty renderer list
+// (ScheduleShadowCasterListCull: batches of at least 4096 on the workers, planes, then layer mask
+// and cast-shadows, then a spot light's frustum or a point light's range sphere (LocalLightReach),
+// joined in order by one combine job); the scene stays locked until they finish. CascadeCasterMasks
+// keeps per caster the cascades whose stable-fit circle and light volume it touches: prepared once
+// the cascades are fitted (PrepareCascadeCasterMasks, which also regroups each cascade's volume for
+// the four-planes-at-a-time box test), applied to ranges of casters (ApplyCascadeCasterMasks), on
+// the workers by ScheduleCascadeCasterMasks (batches of at least 256 behind a dependency that
+// prepares them).
 #include <cstdint>
 
 #include "Runtime/Camera/DeviceMatrices.h"

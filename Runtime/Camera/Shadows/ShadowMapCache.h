@@ -3,6 +3,18 @@
 // shadow map looks here first and reuses what it finds; the camera clears the cache at the end of
 // its render (after the last eye in stereo), handing the maps back to the temporary pool. Main
 // thread only.
+//
+// One camera render's shadow maps by light (first insert wins; Clear returns the maps to the
+// temporary pool). Each camera owns one (Camera::GetShadowCache), hands it to its render loop and
+// clears it at the end of each render that is not stereo; the deferred light pass fills it and the
+// forward loop reads a cached map (or directional mask) instead of drawing the light's map again.
+// Shadows/SharedLightData.h: the light's settings as render code reads them, reference counted
+// across threads (the settings start a cache line after the count, so taking and dropping
+// references on one thread does not evict them from the cull jobs' caches): Reset, Validate
+// (clamps; cookies of the wrong kind dropped, a non-square spot cookie with its error), Precalc
+// (linear colour, spot cotangent and inverse cosine), SetTransform (matrices without scale). The
+// four light events' command buffer lists live in the shared data: a copy takes new copies of the
+// buffers, ReleaseLightCommandBuffers (and the last reference) drops them.
 #include <cstdint>
 #include <map>
 

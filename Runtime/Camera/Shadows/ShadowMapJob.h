@@ -2,6 +2,28 @@
 // The records a light's shadow map is drawn from: per cascade its fitted light view and
 // projection, per caster the draws and the cascades it reaches. The set-up job writes them; the
 // map's drawing reads them after waiting for the job.
+//
+// ShadowMapJobHeader (reference counted, job-temporary memory): the cull info, the receivers by
+// value, the map's layout, the light and the quality values copied in, caster records with their
+// own copy of the boxes (the scene may change before drawing), cascade slices, face and spot
+// matrices. CreateShadowMapJob.h makes one from a cull (null, silently, for empty receivers, no
+// casters, no cube support or no room) and schedules ShadowMapSetupJob.h (ScheduleShadowMapSetup:
+// the fit as one job behind fitFence, a directional light's caster masks in batches behind it, the
+// last fence setupFence, so the masks of 4 cascades no longer run one caster at a time): caster
+// bounds (in view first), cascades fitted by close, stable or corner fit, snapped to whole texels,
+// tiled with a 10-texel border, disabled slots holding the lowest enabled cascade's matrix; cube
+// faces +X..-Z with far = range x 1.01; the spot frustum. LightShadowPreparation.h starts a light's
+// map (a cached map first) and releases it; PrepareLightShadows makes the deferred loops'
+// DeferredLightList (a record per on-screen additional light, the main light apart) and
+// ReleaseLightShadows releases its jobs. CameraDrawState (in ShadowMapRendering.h) keeps and puts
+// back the camera's target, viewport and matrices around a map. ShadowParameters.h publishes the
+// cascade and forward shadow built-ins. ShadowCasterSort.h: the slice draw keys (depth, node,
+// material, two-sided), their items in a 2,000-byte local buffer or on the heap, the job-assisted
+// sort and the pass set-up rule (LOD fades by LODFadesDiffer, shared with the batch renderer).
+// ShadowTestSupport.h: the tests' camera and a set-up directional header. CreateShadowMapJob adds
+// each caster's renderer as a node of the header's own render node queue and a draw record per
+// material slot with a shadow-caster pass (AddShadowCasterDraws, main thread: the node holds the
+// material data until the draw).
 #include <cstdint>
 
 #include "Runtime/Camera/RenderNodes.h"

@@ -3,6 +3,17 @@
 // caster with its shadow-caster pass into each enabled cascade tile, each cube face or the spot
 // view, in the order of the 64-bit caster keys and with the light's depth bias. Main thread; the
 // drawing runs as the device's asynchronous command once the set-up job is done.
+//
+// RenderShadowMapTexture (main thread): a temporary "Shadowmap" of the header's size and format
+// (16-bit depth, cube for point lights, bilinear only for comparison maps under screen-space or
+// soft shadows; null and back to the pool when it cannot be made), waits for the set-up job and
+// runs RenderShadowMapOnDevice through GfxDevice::ExecuteAsync with a copy of the pass context: per
+// cube face (inverted culling, casters masked by the face's four side planes), per enabled cascade
+// tile (ShadowCascadeViewport: the tile, one texel in with one cascade; DirectionalShadowBias) or
+// the spot view, with light events 0 and 1 around it. DrawShadowCasterSlice gathers, sorts and
+// draws the slice's items with a (1, 1) depth bias, forced culling off for two-sided casters, a
+// zero normal bias for renderer types 5-8 and one pass set-up per run of equal key, state and LOD
+// fade step; the item count goes to the device's shadow-caster statistic.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -3,6 +3,15 @@
 // made from before any GPU resource is asked for: cascade splits, size, format and the share of
 // video memory it may take. Main thread; the quality level, the screen-space flag and the device's
 // capabilities are read at each call, so a change applies from the next camera render.
+//
+// Whether shadows are on (DeviceSupportsShadows, ShadowsActive, SoftShadowsActive), the shadow
+// keyword rule (SetShadowKeywords, ClearShadowKeywords) and the decisions a map is made from before
+// any GPU request, all over a ShadowEnvironment (the quality level, the screen-space flag, the
+// caps): cascade splits (one cascade unless screen-space shadows are on for a perspective camera;
+// entries past the count grow by 1 %), the map's side by light type, viewport, screen extent and
+// resolution (half the maximum below 480 MB of video memory), its format (point lights a cube of
+// RGBA8 or the first float format; two cascades twice as wide as high) and the 30 % memory budget
+// that halves it, or refuses it below 5 texels. ComputeShadowDataVector guards a zero distance.
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"

@@ -4,7 +4,11 @@
 
 namespace
 {
-constexpr size_t kPrefetchDistance = 4;
+// A walk fetches the behaviour this many calls ahead, then, once its bytes are there, its game
+// object and script twin half as far ahead: the three lie apart in memory, and a list larger
+// than the caches would otherwise wait on each of them in turn.
+constexpr size_t kPrefetchDistance = 8;
+constexpr size_t kPrefetchReferencesDistance = kPrefetchDistance / 2;
 
 BehaviourManager* g_BehaviourManager = nullptr;
 FixedBehaviourManager* g_FixedBehaviourManager = nullptr;
@@ -54,9 +58,19 @@ inline Behaviour* BaseBehaviourManager::OrderRun::Next()
         const UpdateListEntry& entry = list.SlotAt(next++);
         if (entry.node)
         {
-            // The behaviours are apart in memory: fetch one a few calls ahead while these run.
+            // A hole ahead has no behaviour to fetch.
             if (next + kPrefetchDistance < count)
-                __builtin_prefetch(list.SlotAt(next + kPrefetchDistance).behaviour);
+                if (const char* ahead = reinterpret_cast<const char*>(list.SlotAt(next + kPrefetchDistance).behaviour))
+                {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                }
+            if (next + kPrefetchReferencesDistance < count)
+                if (const Behaviour* nearer = list.SlotAt(next + kPrefetchReferencesDistance).behaviour)
+                {
+                    __builtin_prefetch(nearer->GetGameObjectPtr());
+                    __builtin_prefetch(nearer->GetScriptingObject());
+                }
             return entry.behaviour;
         }
     }

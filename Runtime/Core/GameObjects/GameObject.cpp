@@ -184,11 +184,14 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     const MessageTable* table = GetMessageTable();
     if (!table)
         return;
+    // An entry whose component did not load is null until the consistency check drops it; other
+    // objects' checks can send messages before that.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int32_t classID = m_Component[i].classID;
-        if (table->IsSupported(classID, message.messageID))
-            table->GetForwarder(classID).HandleMessage(*m_Component[i].component, message.messageID, data);
+        Component* component = m_Component[i].component;
+        if (component && table->IsSupported(classID, message.messageID))
+            table->GetForwarder(classID).HandleMessage(*component, message.messageID, data);
     }
 }
 
@@ -198,7 +201,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
     if (!table)
         return false;
     for (const ComponentPair& entry : m_Component)
-        if (table->IsSupported(entry.classID, message.messageID) &&
+        if (entry.component && table->IsSupported(entry.classID, message.messageID) &&
             table->WillHandle(*entry.component, entry.classID, message))
             return true;
     return false;

@@ -37,6 +37,8 @@ struct GlobalCallbacks
     CallbackArray<void()> afterLevelLoaded;
     // Run on the loading thread at each of its wake-ups, before it takes an operation.
     CallbackArray<void()> loadingThreadStep;
+    // Run before the game objects of the old world are destroyed.
+    CallbackArray<void()> beforeDestroyWorld;
     // Run after every game object of the old world was destroyed.
     CallbackArray<void()> didDestroyWorld;
 

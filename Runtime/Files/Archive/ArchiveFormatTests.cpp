@@ -237,6 +237,21 @@ TEST_F(ArchiveFormatTest, CorruptSizesMakeNoRoomForWhatTheyName)
     EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
 }
 
+TEST_F(ArchiveFormatTest, ALegitimateStreamedBlockOfSixtyFourMegabytesStillReads)
+{
+    // Zeros are the densest LZMA stream there is: the fewest stored bytes a 64 MB block can have,
+    // so the bounds built from the bytes present are at their tightest.
+    const uint64_t size = uint64_t(64) << 20;
+    const Bytes zeros(size, 0);
+    const Bytes block = EncodeLzmaBlock(zeros);
+    ASSERT_FALSE(block.empty());
+    const ByteBuilder info =
+        OneBlockInfo(uint32_t(size), uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "big");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    ArchiveStorageReader* reader = Open(archive.Raw(info.Get()).Raw(block).Get(), kArchiveResultOk);
+    EXPECT_TRUE(ReadRange(*reader, 0, size) == zeros) << "a block of " << block.size() << " stored bytes";
+}
+
 TEST_F(ArchiveFormatTest, WebSignatureDecidesByVersion)
 {
     const Bytes data = MakeMixedBytes(64);

@@ -39,9 +39,9 @@ public:
     // Whether the download that opened the connection still exists.
     bool IsAlive(size_t index) { return Get(index)->alive; }
 
-    void Respond(size_t index, const std::string& headerText, int64_t contentLength)
+    void Respond(size_t index, const std::string& headerText, int64_t contentLength, int64_t status = 200)
     {
-        Deliver(index, [&](WebConnectionListener& listener) { listener.OnResponse(headerText, contentLength); });
+        Deliver(index, [&](WebConnectionListener& listener) { listener.OnResponse(status, headerText, contentLength); });
     }
     void Send(size_t index, const void* bytes, size_t size)
     {

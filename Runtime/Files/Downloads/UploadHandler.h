@@ -11,6 +11,9 @@
 
 namespace Networking
 {
+// What Read answers when the handler has nothing to read from (0xFFFFFFFF as a 64-bit count).
+constexpr uint64_t kUploadReadFailed = 4294967295u;
+
 // The count starts at 1, and the owner that drops the last reference, on whatever thread,
 // destroys the handler. Made by NewUploadHandler.
 class UploadHandler
@@ -24,6 +27,18 @@ public:
     // Destroys the handler and frees it under the web request label when this was the last reference.
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    virtual void Rewind() = 0;
+    // Copies up to elementSize x count bytes to destination and advances; 0 at the end,
+    // kUploadReadFailed for a handler without data.
+    virtual uint64_t Read(void* destination, uint64_t elementSize, uint64_t count) = 0;
+    virtual uint64_t GetRemaining() const = 0;
+    virtual const uint8_t* GetData() const = 0;
+    virtual uint64_t GetPosition() const = 0;
+    virtual float GetProgress() const = 0;
+    // On the connection's thread, with the body bytes sent so far; only a handler that shows
+    // upload progress needs it.
+    virtual void OnBytesSent(uint64_t totalSent) { (void)totalSent; }
 
 protected:
     virtual ~UploadHandler() = default;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
-#include "Runtime/Files/Downloads/UploadHandler.h"
+#include "Runtime/Files/Downloads/UploadHandlerRaw.h"
 
 namespace
 {
@@ -96,10 +96,10 @@ TEST(WWWConcurrencyTest, TheLastReleaseOnABackgroundThreadDestroysTheDownload)
 // the main thread drops its own: the handler is destroyed once, by whichever comes last.
 TEST(WWWConcurrencyTest, ADownloadDestroyedOnAnotherThreadReleasesItsUploadHandlerOnce)
 {
-    class CountedUploadHandler final : public Networking::UploadHandler
+    class CountedUploadHandler final : public Networking::UploadHandlerRaw
     {
     public:
-        explicit CountedUploadHandler(std::atomic<int>& destroyed) : m_Destroyed(destroyed) {}
+        explicit CountedUploadHandler(std::atomic<int>& destroyed) : UploadHandlerRaw(nullptr, 0), m_Destroyed(destroyed) {}
         ~CountedUploadHandler() override { m_Destroyed.fetch_add(1); }
 
     private:

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
-#include "Runtime/Files/Downloads/UploadHandler.h"
+#include "Runtime/Files/Downloads/UploadHandlerRaw.h"
 
 namespace
 {
@@ -63,10 +63,10 @@ public:
     static inline RecordingOperation* s_Last = nullptr;
 };
 
-class CountedUploadHandler final : public Networking::UploadHandler
+class CountedUploadHandler final : public Networking::UploadHandlerRaw
 {
 public:
-    explicit CountedUploadHandler(int& destroyed) : m_Destroyed(destroyed) {}
+    explicit CountedUploadHandler(int& destroyed) : UploadHandlerRaw(nullptr, 0), m_Destroyed(destroyed) {}
     ~CountedUploadHandler() override { ++m_Destroyed; }
 
 private:

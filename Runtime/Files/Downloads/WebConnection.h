@@ -14,6 +14,8 @@ using WebHeaders = std::map<std::string, std::string>;
 struct WebRequest
 {
     std::string url;
+    // The HTTP verb; empty sends "POST" with a body and "GET" without.
+    std::string method;
     // Sent as the request body when not empty.
     std::vector<uint8_t> body;
     WebHeaders headers;
@@ -22,9 +24,10 @@ struct WebRequest
 class WebConnectionListener
 {
 public:
-    // The response head: the header text as received and the announced length, -1 when the
-    // server sent none.
-    virtual void OnResponse(const std::string& headerText, int64_t contentLength) = 0;
+    // The response head: the status the connection layer read (200 for a transfer without one,
+    // such as a file), the header text as received and the announced length, -1 when the server
+    // sent none. The status is never taken from the header text, where a server may name its own.
+    virtual void OnResponse(int64_t status, const std::string& headerText, int64_t contentLength) = 0;
     virtual void OnData(const void* bytes, size_t size) = 0;
     // Progress of the request body's upload.
     virtual void OnBodySent(int64_t totalWritten, int64_t totalExpected)

@@ -89,7 +89,7 @@ void WebTransportOnResponse(WebTransport* transport, int64_t status, uint64_t ex
     transport->status.Set(status);
     if (headerText)
         ParseResponseHeaders(headerText, transport->headers);
-    transport->listener->OnResponse(FormatResponseHeaders(transport->headers),
+    transport->listener->OnResponse(status, FormatResponseHeaders(transport->headers),
                                     expectedLength != 0 ? int64_t(expectedLength) : -1);
 }
 

@@ -6,14 +6,12 @@
 #include "Runtime/Core/Services/DownloadTimeEstimate.h"
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Core/Threads/MachineClock.h"
+#include "Runtime/Files/Downloads/DownloadHandlerBuffer.h"
 #include "Runtime/Files/Downloads/UploadHandler.h"
 
 namespace
 {
 constexpr const char* kOutOfMemoryError = "Not enough memory for the downloaded data.";
-// An announced length is reserved up front (no regrowth and recopy of the body) up to this
-// much; a larger announcement, which the peer may not keep, grows the buffer as data arrives.
-constexpr int64_t kMaxReservedContentLength = int64_t(256) << 20;
 }
 
 iPhoneWWW::iPhoneWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
@@ -50,10 +48,11 @@ void iPhoneWWW::Start()
         Finish(kNoConnectionLayerError);
 }
 
-void iPhoneWWW::OnResponse(const std::string& headerText, int64_t contentLength)
+// The status reaches the download through the transport's own record.
+void iPhoneWWW::OnResponse(int64_t, const std::string& headerText, int64_t contentLength)
 {
     SetResponseHeaders(headerText);
-    if (contentLength > 0 && contentLength <= kMaxReservedContentLength)
+    if (contentLength > 0 && uint64_t(contentLength) <= Networking::kMaxReservedContentLength)
     {
         MutexLock lock(m_DataMutex);
         // Never shrinks; without the memory the buffer grows as the data arrives.

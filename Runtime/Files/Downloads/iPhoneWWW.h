@@ -42,7 +42,7 @@ public:
 private:
     ~iPhoneWWW() override;
 
-    void OnResponse(const std::string& headerText, int64_t contentLength) override;
+    void OnResponse(int64_t status, const std::string& headerText, int64_t contentLength) override;
     void OnData(const void* bytes, size_t size) override;
     void OnBodySent(int64_t totalWritten, int64_t totalExpected) override;
     void OnFinished(const std::string& error) override;

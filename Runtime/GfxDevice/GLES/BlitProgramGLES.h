@@ -5,6 +5,8 @@
 // keeps the texture's alpha or writes 1, and may convert linear colour to sRGB. Each framebuffer
 // manager keeps one (output with alpha); the platform layer keeps its own for the screen (opaque).
 // Built from source text on the context that uses it, through the wrapper's shader objects.
+//
+// Blit programs: one oversized triangle per copy, written per dialect.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -7,6 +7,12 @@
 // fixed number of frames) and trims old free buffers. ConstantBufferManagerGLES keeps CPU copies
 // of uniform blocks and uploads changed ones into fresh pool buffers. All GL work goes through
 // the active wrapper, on the thread that owns the context.
+//
+// Buffers: DataBufferGLES (usage fixes hint and update target, lazy storage, frame stamps),
+// BufferPoolGLES (free buffers per usage by size, taken when under one and a half times the
+// request; fences, or 4 frames without them, before reuse; trim every 10 frames at age 59 less a
+// size bonus) and ConstantBufferManagerGLES (CPU copies, upload of changed bytes only into a buffer
+// not in flight, rebinding every upload).
 #include <cstddef>
 #include <cstdint>
 #include <map>

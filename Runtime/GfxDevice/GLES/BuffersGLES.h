@@ -6,6 +6,22 @@
 // the range; without it the write goes through a CPU copy (freed after the upload for static
 // buffers). BindVertexAttributesGLES points the program's input locations at the streams through
 // the wrapper's attribute cache, so an unchanged binding costs no GL call.
+//
+// Buffers: DrawBufferGLES (index and vertex instantiations) maps the interface usage to a
+// DataBufferGLES usage (index: usage + 4 below 3, else 5; vertex: usage below 4, else 1) and writes
+// into pooled buffers, taking a fresh one when the current is smaller or still in flight. With
+// hasMapBufferRange dynamic and stream writes map (invalidate, unsynchronised, explicit flush) and
+// other usages refuse BeginBufferWrite; without it writes go through a CPU copy.
+// VertexDeclarationCacheGLES keeps one VertexDeclarationGLES (the layout) per layout.
+//
+// DrawBuffers: BindVertexAttributesGLES points each assigned slot's channel at its location
+// (integers for 32-bit integer channels, four components for bytes; the device's default vertex
+// buffer for a channel on the stream after the last; slot 3 warns) and disables the other
+// locations, once per call with base-vertex draws, else per base vertex. Each range is drawn
+// (indexed from the index buffer's byte offset, or not), with one API draw call, its primitives and
+// vertices counted, one batch per call; the buffers and blocks are stamped as used. The context's
+// vertex array object stays bound from the state reset; attribute locations beyond the wrapper's 11
+// cached ones are not used.
 #include <cstdint>
 #include <vector>
 

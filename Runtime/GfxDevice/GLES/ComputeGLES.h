@@ -13,6 +13,36 @@
 // Counters: a buffer's counter lives in its own 4-byte buffer while no shader binds it, and in
 // a slot of one shared 256-counter buffer while it is bound; binding another buffer's counter to
 // an occupied slot saves the occupant's value into its own buffer first.
+//
+// Compute: compute programs from source, their uniforms (SetComputeUniform: the program-uniform
+// setter of the type and shape; fewer elements than rows x columns x array size sets nothing with
+// an error, more is cut with a warning), the reflection of a program into the compute shader's
+// lists (ResolveComputeProgramResources: uniforms, uniform blocks as constant buffers with their
+// members' offsets and binding points, textures, storage buffers with their counters, images; with
+// preserve existing entries get the program's units and bindings), compute buffers (zero-filled
+// pool buffers by identifier), uploads and read-backs, storage bindings (read, or written as
+// random-write buffers) and dispatches. Counters (append/consume flags): a 4-byte buffer of the
+// compute buffer while no shader binds it, a slot (offset / 4) of one shared 256-counter buffer
+// while one does; a buffer binding an occupied slot saves the occupant's counter into its own
+// buffer first and later takes its own back; CopyComputeBufferCount copies the counter from where
+// it lives. Compute constant buffers: pool buffers by identifier, uploaded from their offset in one
+// data block when dirty and bound at their binding point. MemoryBarriersGLES counts GPU commands:
+// every flush (right before a draw or dispatch) advances the write counter; writes bound for the
+// next command are stamped with the next count, uploads with the current one; a flush's barrier
+// covers the commands before it, one issued at once (read-backs, counter moves and resets) every
+// command submitted. A use marks its kind pending (or issues it at once) only when the resource was
+// written after that kind's last barrier, and each flush issues the pending kinds its mask allows
+// (draw 0x3C2F, dispatch 0x382C, indirect draw 0x3C6F: DrawNullGeometryIndirect marks the command
+// kind pending when a shader wrote its argument buffer, then draws from it; no buffer, no draw).
+// Random-write textures: a negative random-write binding binds a render texture (its render-texture
+// format recorded when its colour surface was made) at image unit binding & 0x7FFFFFFF for reading
+// and writing, stamped as written; a format the caps cannot write as an image warns and binds
+// nothing, a texture that is no render texture binds nothing. Binding a texture for sampling
+// (SetTextures, and a dispatch's textures) marks the texture-fetch kind pending when a shader wrote
+// it since. Draws bind the device's random-write targets before their flush: textures at the image
+// unit of their index, buffers at the storage binding of their index (when the program has a buffer
+// entry there) with that entry's counter, set to 0 for every draw; so a draw writing an image or
+// buffer a previous draw wrote issues the image-access or storage barrier once.
 #include <cstdint>
 #include <map>
 

@@ -4,6 +4,14 @@
 // lazily made built-in samplers, and the draw-state dirty bits that tell the next draw which
 // built-in matrices to upload. One per device; its reset brings it and the wrapper to the state
 // of the context being made current.
+//
+// Device state: the device's layer over the cache: 32 unit records {texture, built-in sampler kind,
+// dimension}, units in use, the device's active unit, four built-in samplers (point/bilinear ×
+// clamp/repeat, made on first use, bound only where compute exists), program binding, and the
+// draw-state dirty bits (world, view, projection) that every program bind and every change of the
+// element-array binding (part of the vertex array object) set. Reset forgets every record and
+// resets the wrapper for a context. The render state records are the device's; matrices and
+// programs are the draw path's (above).
 #include <array>
 #include <cstdint>
 

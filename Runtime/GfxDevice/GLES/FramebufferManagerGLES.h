@@ -7,6 +7,23 @@
 // The manager also keeps the context's render targets and defers binding: activating a set only
 // records it (the active set, pending), and its framebuffer and viewport reach GL when a clear or
 // draw applies it (the current set). Contents a set does not need are discarded at that point.
+//
+// Render-target switching: one framebuffer per combination of surfaces, binding deferred to the
+// first clear, read or draw; a surface destroyed by one context leaves the others' sets at once and
+// their framebuffers at their next purge.
+//
+// Framebuffers: one framebuffer object per key of attachments (texture identifiers resolved through
+// a NativeTextureMap, renderbuffers, mip, face), created on first use with draw buffers and a
+// common label, or registered from the platform; owned ones are deleted with the manager. It also
+// holds the context's render targets: ActivateSet records the active set (pending; invalidations
+// requested on the current set run first), ApplyPending binds it with its viewport and then
+// discards (requiresTargetSwitchDiscard) or clears (requiresTargetSwitchClear) the surfaces whose
+// load action says their contents are not needed; Clear applies the pending set and clears only
+// what it has (a full-target clear replaces the switch clear); Invalidate names the current
+// framebuffer's attachments (or GL_COLOR/GL_DEPTH/GL_STENCIL on framebuffer 0);
+// InvalidateBackBufferDepth runs while the back buffer is current. The device's Clear is the
+// current manager's. Clears go through a DeviceClearGLES the device may replace; the default opens
+// the write masks of what it clears and puts GL's masks back.
 #include <array>
 #include <compare>
 #include <cstddef>

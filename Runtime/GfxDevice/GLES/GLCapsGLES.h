@@ -3,6 +3,11 @@
 // API level, identification strings and vendor family, every feature flag and limit by level or
 // extension, the usable texture and render texture formats. "-force-clamped" makes the device
 // behave as the bare level (almost no extension is consulted).
+//
+// Capabilities: DetectGLESCaps fills every flag and limit by level or extension ("-force-clamped"
+// keeps to the bare level), forces the PowerVR family (so the target-switch clear is always on) and
+// prints renderer, vendor, version and extensions; DetectRenderTextureFormats probes formats with a
+// 16x16 framebuffer.
 #include <cstdint>
 
 class GLWrapperGLES;

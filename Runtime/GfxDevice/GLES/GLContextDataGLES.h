@@ -3,6 +3,10 @@
 // objects, vertex array objects) are not shared between contexts, so each context keeps its own
 // framebuffer manager (with its back buffer's framebuffer and its render targets) and its own
 // vertex array object. The wrapper's state reset binds both for the context it resets.
+//
+// Per-context data: what a GL context does not share, its framebuffer manager (with the back
+// buffer's framebuffer) and its vertex array object (made anew when GL lost it); ForgetGLObjects
+// after a context loss.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GLES/FramebufferManagerGLES.h"

@@ -3,6 +3,9 @@
 // pixel of the bound read framebuffer, the GL objects a shell makes for its surfaces (a
 // framebuffer over a colour renderbuffer or over a texture of one colour) and a platform layer
 // of one context. Every object is made and deleted on the context current at the time.
+//
+// The tests set LIBGL_ALWAYS_SOFTWARE=1 (llvmpipe). PlatformContextSuite is a fixture base whose
+// suite shares one platform context.
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 

@@ -3,6 +3,11 @@
 // topologies, capabilities, buffer targets, texture formats and the rest. Part of the tables is
 // constant; the rest is filled when the device initialises, from its API level and capabilities.
 // A slot a device cannot use holds kGLInvalidEnum, which GL rejects.
+//
+// Enum and format tables: constant tables (compare, stencil, blend, topology, capability, barrier,
+// swizzle, ...; 0xBEEFBEEF where GL has no value) and the 73-row format table filled from level and
+// caps, with the engine-format maps, sRGB twins, the reverse lookup and the blend and stencil
+// translations. Each wrapper fills its own tables.
 #include <array>
 #include <cstdint>
 

@@ -4,6 +4,15 @@
 // slot of the function it stands in for); a function the driver does not have stays null. The
 // slots are listed once, in X-macro form, so that the loader, the slot indices and the counting
 // shim of the tests all follow the same list.
+//
+// Entry points: one slot per function, listed once as an X-macro, so the loader, the slot indices
+// and the counting shim follow the same list. Core names come from dlsym on an explicitly opened
+// libGLESv2.so.2; a suffixed name of a fallback through eglGetProcAddress only when the driver's
+// own list holds the one extension that defines it (Mesa answers any name with a stub, so an
+// ungated lookup would fill functions that do not exist). The unconditional fallbacks read the
+// driver's list; the conditional ones also ask QueryExtension, which "-no-extensions" turns off. On
+// llvmpipe the desktop-only slots stay null, the query-counter slots take the EXT functions, no
+// multisampled-render-to-texture fallback is found.
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
 

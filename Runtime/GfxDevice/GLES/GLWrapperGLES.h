@@ -5,6 +5,20 @@
 // the thin GL operations the device shares: shaders and programs, draws and clears, textures and
 // samplers, buffers, framebuffers and renderbuffers, object labels. All calls happen on the
 // thread that owns the current GL context.
+//
+// The device's own calls go through it too. Init (level, caps) loads the entry points, detects the
+// capabilities, fills the enum tables and makes the wrapper the active one (GetActiveGLWrapper,
+// which the buffer code uses).
+//
+// Extensions: level 1 searches the GL_EXTENSIONS string (first occurrence only), other levels
+// compare each glGetStringi name; GetExtensionString precedes each name by a space.
+//
+// Objects: shader compile and link checks with their reports (console for compile failures, error
+// log for link failures), draws (instanced, base-vertex, patches), clears; texture storage
+// (immutable where the row allows, mip count down to the format's block), uploads, parameters,
+// swizzles, sparse textures, samplers; buffer operations (mapped-range clear where clear-buffer is
+// missing); framebuffers with the detailed completeness report, renderbuffers, blits with two-step
+// resolve, draw buffers, object labels (GL_EXT_debug_label).
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,13 @@
 // The state cache of GLWrapperGLES: each setter compares what it is asked for with what it last
 // set and calls GL only on a difference, or always while the cache is being reset.
+//
+// State cache: cached setters for capabilities, program, active unit and 32 units' textures and
+// samplers, generic and indexed buffer bindings (every bind goes to the bufferCopyMode target
+// unless isMaliCopy), vertex arrays and 11 attribute records, patch vertices, stencil, polygon and
+// cull mode (the engine's CullMode), framebuffers; ResetState (a context's GLContextDataGLES)
+// brings GL and cache to a known state with caching off, binds that context's default framebuffer
+// and vertex array object, and turns caching on. DeleteTexture/DeleteBuffer unbind what holds the
+// name first (pixel pack and unpack excepted).
 #include <EGL/egl.h>
 
 #include <algorithm>

@@ -12,6 +12,100 @@
 // through the platform layer, and the full-screen copy draws a texture over the current target.
 // Every GL call of the device goes through its GLWrapperGLES, initialised at the device's API
 // level once a context is current, so repeated state costs no call and tests can count them.
+//
+// Initialize is Init at the API level of its renderer kind (GLApiLevelForRenderer: 8 gives ES 2.0;
+// 11 the selected interface minus 1 for 2 to 5, else ES 3.1 with the extension pack; 17 the latest
+// core level, which has no context on this platform and fails). Init makes or takes the context,
+// initialises its GLWrapperGLES at that level (the detection may lower it; the renderer kind
+// follows the level in use, RendererForGLApiLevel), makes its GLContextMapGLES and the
+// DeviceStateGLES, makes the current context active (SetActiveContext with its key) and prints
+// "OPENGL LOG: Creating OpenGL ES %d.%d graphics device" with the caps' version. It runs in one of
+// two ways:
+//
+// On the platform's context: when createMainContext is installed and leaves a context current
+// (currentContext), the device owns no context and no back buffer. The shell wraps its GL objects
+// as surfaces (WrapSurface: over a texture, which gets the surface's texture identifier in the map
+// and keeps it across updates, or over a renderbuffer; CreatePlaceholderSurface: no storage, one
+// sample), registers the framebuffer of each surface pair (RegisterSurfaceFramebuffer), and
+// SetRenderTarget / SetBackBufferSurfaces make a registered pair the current target (the latter
+// also takes its size as the statistics' screen). Records are owned by the device until
+// DeallocRenderSurface (which drops the pair's framebuffer and, if it was the target, the target)
+// or the device's end; a pointer that is not one of its records is never written to (wrapping it
+// makes a new record). Destruction acquires the context, then lets the platform delete the copy's
+// objects (destroyBlitter). AcquireThreadOwnership / ReleaseThreadOwnership go through
+// acquireContext / releaseContext; validity and the invalid-state handler through isContextValid /
+// handleInvalidContext.
+//
+// On its own: (no seams, or the platform gave no context): takes the shared display (the default
+// display alone with SetUseDefaultDisplay); creates an OpenGL ES 3 context, or 2 when asked for
+// level 1 or when 3 fails (then at level 1). The driver may hand out a later compatible version;
+// the device keeps to the level it asked for (renderer kind, API level and skinning follow it, the
+// caps keep the driver's version). The back buffer is a framebuffer with one RGBA8 colour
+// renderbuffer (RGBA4 on an ES 2 level without GL_OES_rgb8_rgba8), 64x64 unless set
+// (SetBackBufferSize, also after initialisation), described by two back-buffer records (colour, and
+// a depth placeholder) registered for it. Destruction deletes the GL objects with the context
+// current, makes no context current, destroys the context and lets go of the display.
+//
+// Either way BeginFrame binds the current target (through the framebuffer manager) and clears it
+// (colour, and depth and stencil where the target has storage for them) to the set colour, opening
+// the write masks through the render states it makes current (they stay current); with no target
+// yet it only starts the frame. PresentBackBuffer flushes (glFlush), counts the present and calls
+// the platform seam; it does not wait for the GPU, since the platform's present reads the frame
+// back and that read waits for what it needs (the flush makes the frame visible to another context
+// of the sharegroup). FinishRendering is glFinish; FlushCommands does nothing, as on every real
+// device (the threaded client's flush wakes its render thread). BindFramebuffer (0 draw, 1 read, 2
+// both; OpenGL ES 2 has one binding for both) is the platform's bind: through the current
+// framebuffer manager (BindFramebufferForPlatform), so a draw binding other than the target's makes
+// the target pending and the device's next use binds it back; InvalidateState resets the device
+// state (and so GL and the wrapper's cache) for the context, with the context's default framebuffer
+// bound and the default render states current, and marks the target pending. Render states: the
+// base's state objects (one per description) are applied by SetBlendState, SetDepthState,
+// SetStencilState and SetRasterState, which compare with what GL holds and issue only the calls of
+// the fields that differ (capabilities through the wrapper's cache, the stencil state through its
+// record cache, so equal state and reference cost nothing). A depth state on a target without depth
+// storage applies as depth off; a blend state on a colour surface without storage writes no colour,
+// and one writing no colour applies as the colour-off state (no blending, no alpha-to-coverage);
+// blend records with their GL factors and equations are made once per state object (advanced
+// equations only with hasAdvancedBlend, min and max only with hasBlendMinMax). The raster state
+// applies as the base derives it (global depth bias, forced cull mode) with SetCullMode and
+// glPolygonOffset. HasExtension matches whole names of the driver's list. The full-screen copy:
+// PrepareBlitter builds the platform layer's opaque BlitProgramGLES; DestroyBlitter deletes its
+// objects; BlitTexture applies the target, turns the scissor off and blits a texture of the map
+// over it; the copy's GL objects are made and deleted through the active wrapper.
+//
+// Render states: the device's state objects are DeviceBlendStateGLES, DeviceDepthStateGLES,
+// DeviceStencilStateGLES (the description and its GL form, translated once when the object is made)
+// and plain raster objects, each in the device's own cache; applying one compares it with the
+// current object and reaches GL only for the fields that differ, reading the GL values from the
+// object itself.
+//
+// Front face: SetInvertCulling and SetNegativeScaleWinding store a changed flag and call
+// glFrontFace(GL_CW) when the two flags are equal, GL_CCW when they differ; an unchanged flag makes
+// no call. The state reset leaves GL_CW with both flags off.
+//
+// Viewport and scissor: the device keeps the rectangles (GetViewport, GetScissorRect) and hands
+// them to the current framebuffer manager, which gives them to GL (glViewport, glScissor, each only
+// when it changed) when it binds its target, at once when the target is bound; activating a set
+// makes both its whole size. SetScissorRect enables and DisableScissor disables GL_SCISSOR_TEST
+// through the wrapper's capability cache.
+//
+// Matrices: world, view and projection are the device's; the projection is taken as it is (the
+// device projection is the same matrix), so SetInvertProjectionMatrix does nothing here.
+//
+// Thread ownership: ReleaseThreadOwnership submits the work so far and leaves no context current,
+// with no GL call after: the context keeps its state, which the caches still describe.
+//
+// Context loss: HandleInvalidState asks the platform (handleInvalidContext); an unusable context
+// fails the frame; a re-created one gets RecreateResources (buffer pool, draw resources and the
+// dynamic vertex buffer released, the contexts' data forgotten and the current one taken again,
+// ReloadGraphicsResources(7)) before the state is invalidated.
+//
+// Sparse textures: where the caps report them, CreateSparseTexture makes the sparse storage through
+// the wrapper and records the texture's size, format row, tile size and sparse level count (the
+// tile size is the answer); without them, or when the storage cannot be made, a 1 x 1 tile and no
+// record. A tile update of a sparse level commits the tile's page (clamped to the level's size) and
+// uploads the rows packed, or releases the page without data; tiles outside the level and data
+// shorter than the tile are refused. Deleting the texture forgets its record.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -479,6 +573,10 @@ public:
     void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
                                  const uint8_t* data, size_t size, int32_t rowBytes) override;
     void* GetNativeTexturePointer(TextureID texture) const override;
+    // A GL texture made elsewhere (a camera frame) drawn under the identifier; unregistering it, or
+    // deleting the identifier, lets go of it without deleting it.
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
 
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceGLES); }
     RenderSurfaceBase* AllocRenderSurface(bool isColor) override;
@@ -521,6 +619,8 @@ private:
     void ReleaseDeviceObjects();
     // The texture's map entry, with a GL texture of the dimension made when it had none.
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
+    // A GL texture made elsewhere stops being drawn under an identifier.
+    void ForgetAdoptedTexture(uint32_t name);
     bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
                              int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                              bool sRGB);

@@ -1,6 +1,12 @@
 // The OpenGL ES device's programs, buffers and draws: program binding with the built-in
 // matrices it reads, the buffer operations over pooled GL buffers, vertex declarations,
 // DrawBuffers with its statistics, and the skinning and compute entry points.
+//
+// Per draw (BeforeDrawCall): the world, view and projection setters set the dirty bits; the
+// combined matrix goes to "glstate_matrix_mvp" whenever any bit is set (the projection bit is never
+// cleared), the model-view family when world or view changed, _Object2World and its inverse when
+// the world changed (a new view resets the world to identity); into a uniform block when the
+// program keeps the matrix there. Changed uniform blocks are then uploaded and bound.
 #include <algorithm>
 #include <optional>
 

@@ -7,6 +7,31 @@
 // identifier. A program that cannot be built is left unsupported; nothing is thrown.
 // Applying a program makes it current and sends the values of a values buffer (see
 // GpuProgram.h), skipping single values whose bits equal what the program already holds.
+//
+// GLSL programs: CreateGlslGpuProgram builds a GlslGpuProgramGLES on the device's context from one
+// text whose "#ifdef VERTEX", "FRAGMENT", "GEOMETRY", "DOMAIN" and "HULL" blocks are the stages
+// (SplitGlslStages: the text outside every block goes in front of the vertex and fragment stages,
+// and of the others when they hold more than two characters). ES fragment stages get a precision
+// line after their leading "#" lines unless they declare one, Adreno stages a define; a vertex
+// stage sampling textures where the GPU has no vertex textures is not compiled. Vertex inputs bind
+// to fixed locations (_glesVertex/in_POSITION0 0, colour 1, normal 2, texture coordinates 0-7 at
+// 3-10, the tangent at the first free slot) and fill the output's ChannelAssignments. Reflection
+// (ReflectGLSLParameters) fills the output's GpuProgramParameters: uniform blocks (bound to their
+// own index, registered with the device's ConstantBufferManagerGLES), values and 3x3/4x4 matrices
+// under the engine's names (the fixed-function names map to the built-ins, "hlslcc_zcmp" is cut),
+// arrays as a 0-component base entry plus one entry per element ("_Colors0" ...), samplers on
+// consecutive units, images (random-write entries with their unit), and with compute storage
+// blocks, each with the atomic counter named "<block>_counter" (its binding and offset) when there
+// is one. A failure (compile, link, too many attributes, more samplers than units) leaves the
+// program unsupported with its message; nothing throws.
+//
+// Binding and values: the device is threadable (IsThreadable): a shader pass hands it its programs
+// with prepared values. SetShadersThreadable (arrays by ShaderStageGLES; the vertex stage's entry
+// is read) makes the program current through DeviceStateGLES (which marks every matrix dirty) and
+// applies a values buffer (ApplyGlslProgramGLES): matrices always, single values only when their
+// bits differ from the program's uniform cache (integer kinds as converted integers),
+// constant-buffer entries into the blocks' copies, textures through SetTextures.
+// SetShaderPropertiesCopied re-applies the sheet's values for the current program.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
 // The OpenGL ES device's render surfaces: their GL storage, the render targets they make up,
 // multisample resolves, and reading the current target back.
+//
+// Render surfaces and transfers: textures or renderbuffers per surface, resolves, grabs and
+// read-backs (through a single-sample copy when multisampled).
 #include <algorithm>
 #include <vector>
 

@@ -627,6 +627,7 @@ TEST_F(RenderTargetsGLESTests, AnAlphaTextureSamplesItsAlphaFromTheRedItIsStored
     const Case cases[] = {
         {kTexFormatAlpha8, {0, 255}, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
         {kTexFormatRGBA32, {1, 2, 3, 4, 5, 6, 7, 8}, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+        {kTexFormatBGRA32, {1, 2, 3, 4, 5, 6, 7, 8}, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}},
     };
     const GLenum parameters[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
                                   GL_TEXTURE_SWIZZLE_A};
@@ -646,6 +647,46 @@ TEST_F(RenderTargetsGLESTests, AnAlphaTextureSamplesItsAlphaFromTheRedItIsStored
         Device().InvalidateState();
         Device().DeleteTexture(texture);
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A camera frame's GL texture is its owner's, who deletes it unseen; GL may give the name out again.
+TEST_F(RenderTargetsGLESTests, AnAdoptedTextureLeavesNoUnitCachedAsHoldingItOnceReplacedOrUnregistered)
+{
+    GLuint frames[2] = {};
+    glGenTextures(2, frames);
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    for (GLuint frame : frames)
+    {
+        glBindTexture(GL_TEXTURE_2D, frame);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Device().InvalidateState();
+    const auto native = [](GLuint name) { return reinterpret_cast<void*>(uintptr_t(name)); };
+    const TextureID texture = Device().CreateTextureID();
+    const GfxTextureBinding binding{0, -1, texture};
+    const DeviceStateGLES& state = Device().GetDeviceState();
+
+    Device().RegisterNativeTexture(texture, native(frames[0]), kTexDim2D);
+    Device().SetTextures(0, 1, &binding);
+    EXPECT_EQ(state.GetTextureUnit(0).texture, int32_t(frames[0]));
+    Device().RegisterNativeTexture(texture, native(frames[0]), kTexDim2D);
+    EXPECT_EQ(state.GetTextureUnit(0).texture, int32_t(frames[0])) << "the same frame again keeps its unit";
+
+    Device().RegisterNativeTexture(texture, native(frames[1]), kTexDim2D);
+    EXPECT_EQ(state.GetTextureUnit(0).texture, -1) << "the replaced frame";
+    Device().SetTextures(0, 1, &binding);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), frames[1]);
+
+    Device().UnregisterNativeTexture(texture);
+    EXPECT_EQ(state.GetTextureUnit(0).texture, -1) << "the unregistered frame";
+    EXPECT_EQ(Device().GetNativeTexturePointer(texture), nullptr);
+    EXPECT_TRUE(glIsTexture(frames[0]) && glIsTexture(frames[1])) << "neither is deleted by the device";
+    glDeleteTextures(2, frames);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -5,6 +5,14 @@
 // the surfaceless platform, or the default display with a 1x1 pbuffer per context when the
 // surfaceless platform or surfaceless contexts are missing. EGL types stay opaque here so that
 // no platform header (and none of its window-system macros) leaks to the callers.
+//
+// Shared EGL display: every OpenGL ES user of the process (this device and Host/EAGL) takes a
+// counted reference to one initialised EGL display per platform display: Mesa's surfaceless
+// platform (eglGetPlatformDisplay with EGL_PLATFORM_SURFACELESS_MESA), else the default display;
+// contexts get a 1x1 pbuffer to be current with on the default display and where surfaceless
+// contexts are missing. The last reference terminates the display, so one user's shutdown never
+// ends another's contexts. The same file creates OpenGL ES contexts (optionally sharing another's
+// objects), makes them current and destroys them, and holds the whole-word extension test.
 #include <cstdint>
 
 // Whether the space-separated extension list holds the name as a whole word.

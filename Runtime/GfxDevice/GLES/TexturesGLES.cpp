@@ -293,8 +293,9 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
     }
     LimitSampledLevels(name, dimension, mipCount);
     // An alpha texture stored in the red channel samples its alpha through the row's swizzle;
-    // without it the alpha would read 1 and the red the texel.
-    if (format == kTexFormatAlpha8 && GetGraphicsCaps().gles.textureSwizzleMode == 2)
+    // without it the alpha would read 1 and the red the texel. Blue-first pixels stored as they
+    // come sample red and blue through theirs.
+    if ((format == kTexFormatAlpha8 || format == kTexFormatBGRA32) && GetGraphicsCaps().gles.textureSwizzleMode == 2)
     {
         m_State->BindTexture(name, dimension, 0, kSamplerTextureOwn);
         m_Api.SetTextureSwizzle(dimension, int32_t(formatRow.swizzle));
@@ -497,6 +498,32 @@ void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int32_t tileX, in
         std::memcpy(packed.data() + packedRow * size_t(line), data + size_t(rowBytes) * size_t(line), packedRow);
     m_Api.UploadTextureSubImage(record->name, kTexDim2D, sparse.row, mipLevel, int32_t(x), int32_t(y), 0, width,
                                 height, 1, int32_t(packed.size()), packed.data());
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension)
+{
+    const auto name = uint32_t(reinterpret_cast<uintptr_t>(nativeTexture));
+    // A texture the device made under the identifier goes; the adopted one is never deleted here.
+    if (m_OwnedTextures.contains(texture))
+        DeleteTexture(texture);
+    else if (const NativeTextureRecord* adopted = m_NativeTextures.Find(texture); adopted && adopted->name != name)
+        ForgetAdoptedTexture(adopted->name);
+    m_NativeTextures.Set(texture, {name, TextureTargetOfDimension(dimension)});
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    if (const NativeTextureRecord* adopted = m_NativeTextures.Find(texture))
+        ForgetAdoptedTexture(adopted->name);
+    m_NativeTextures.Erase(texture);
+}
+
+void GfxDeviceGLES::ForgetAdoptedTexture(uint32_t name)
+{
+    // Its owner deletes it without telling the device, and GL may hand the name out again: no unit
+    // may stay cached as holding it, or the next bind of that name would be skipped.
+    if (m_State)
+        m_State->ForgetTexture(name);
 }
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) const

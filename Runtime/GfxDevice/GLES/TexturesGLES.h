@@ -2,6 +2,11 @@
 // The OpenGL ES device's textures and render surfaces apart from the device class itself: the
 // queue of render textures whose mip maps are generated after the next target switch, the GL
 // target of a texture dimension and back, and the format handling of uploads and read-backs.
+//
+// Textures: every level of the format table's formats uploaded; a compressed format the caps lack
+// is decoded into RGBA32 through the texture module's services; immutable storage whose shape
+// changes is made again (the header says why); an Alpha8 texture stored in red samples as alpha
+// through its format row's swizzle.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -13,6 +13,16 @@
 // indices (four bones), or those records from sourceOffset in a separate skin buffer; weights
 // are floats, indices 32-bit integers. The destination receives
 // the same vertex layout, packed.
+//
+// Skinning: pose buffers exist where hasGPUSkinning. UpdateSkinPoseBuffer rounds the bone count up
+// to 8 and writes three rows per bone into a uniform array, a pooled uniform block or one of three
+// rotating RGBA32F textures, the first whose limits hold the count (kept while it does). SkinOnGPU
+// builds a vertex shader per (bones per vertex, channels, method, bone count), captures position,
+// normal and tangent with rasterization off into the destination buffer, and counts one API draw
+// per mesh. Source layout: vertices from the buffer's start, skin records (weights, then indices)
+// from sourceOffset, in the source buffer or in a separate skinBuffer (a mesh's skin buffer beside
+// its first stream). The texture's sampler is declared high precision: a vertex stage's default
+// would round the rows to half floats.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -4,6 +4,21 @@
 // while the next frame starts. In append mode every chunk of a frame is packed into a few large
 // buffers written range by range and reused every frame; in any other mode each chunk takes a
 // buffer of its own.
+//
+// The dynamic vertex buffer the OpenGL ES and Metal devices make through the factory
+// InstallGenericDynamicVBOFactory installs (the player calls it with the class registration; the
+// devices cannot link meshes, and without a factory they have no dynamic buffer). It implements the
+// base's four operations and keeps its chunk records per frame parity; the base hands out the
+// handles (DynamicVBO::NewChunkHandle: ids from 0 each frame stamped with the frame's low 31 bits,
+// or for a buffer made off the main thread its own count stamped 0x80000000). Append mode (2) packs
+// a frame's chunks into buffers of at least the minimum size, each chunk starting on a multiple of
+// its stride, moving to the next buffer when one is full and growing a buffer to the power of two
+// above a larger request; any other mode gives each chunk a buffer of its exact size. Written
+// counts are capped at what was asked for, a chunk over 2 GiB is refused before anything is
+// allocated; no device here draws quads. A draw range's byte offsets add to the chunk's own and
+// become vertices of the stride. EndFrame empties the ended frame's records and rewinds every
+// buffer to the first (in every mode, so one buffer per chunk reuses the same buffers); the buffers
+// are kept.
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"

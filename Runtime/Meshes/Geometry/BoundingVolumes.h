@@ -2,6 +2,11 @@
 // Building and transforming bounding boxes, bounding spheres of frustum corners, and the small
 // point helpers that culling and shadow set-up share. Free functions on plain values, no
 // allocation.
+//
+// Nearest points and squared distances, box transforms (by matrix, by position and rotation,
+// inverse, and the eight-corner TransformAABBSlow they are checked by), containment, bounding
+// spheres of frustum corners and circumspheres (computed in double; four coplanar points give NaN),
+// triangle area and the nearest point of a 2D segment.
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"

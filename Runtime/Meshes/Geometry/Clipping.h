@@ -2,6 +2,11 @@
 // Frustum corners, convex polygon clipping and the clipped volumes shadow set-up builds from
 // them. Frustum corners follow MinMaxAABB::GetVertices' order: 0 to 3 on the near (z = -1) face
 // as (low x, low y), (high x, low y), (high x, high y), (low x, high y), then 4 to 7 on the far face.
+//
+// Frustum corners of a clip-to-world matrix, frustum slices and pyramids, convex polygon clipping,
+// projected bounds of clipped polygons, and a frustum clipped by a box (capped at every cut) with
+// each point's exit along the light. Polygons of more than 255 points and calls of more than 255
+// polygons are refused with an error and write nothing (the engine counts both in a byte).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,13 @@
 // physics and navigation call. Plane lists for the four-at-a-time tests are regrouped first by
 // TransposePlanes: per group of four planes, four vectors holding the normals' x, y, z and the
 // distance terms.
+//
+// The strict and inclusive box tests, box against sphere, box against planes (plain, masked, and
+// four planes at a time over TransposePlanes' regrouped lanes through the compiler's vector types),
+// sphere against planes, ray and segment against plane, the two-sided ray-triangle test, a sphere
+// against a transformed box (unscaled, uniform, orthogonal and skewed axes) and
+// DistanceOutsidePlanes. The benchmark (Benchmarks/GeometryBenchmarks.cpp) culls 10,000 boxes
+// against six planes four at a time beside the plane-by-plane test.
 #include <cstddef>
 
 #include "Runtime/Core/Math/AABB.h"

@@ -3,6 +3,20 @@
 // every closed contour of it is traced (outer outlines counter-clockwise, holes clockwise, y up),
 // each contour becomes an OutlinePath of few vertices, which is simplified and rounded to whole
 // pixels, and the paths are read back as point lists, one tessellated triangle mesh and bounds.
+//
+// OutlineGrid (bit grids: pixels above the alpha tolerance, dilated by the extrude through a
+// city-block distance transform, then their corners), contour tracing over the corner grid (outer
+// outlines counter-clockwise, holes clockwise, contours under 4 square pixels dropped; a walk is
+// capped at eight steps per corner), OutlinePath (corner reduction, normals, clamped bounds, and
+// Simplify: mode 1 removes the cheapest vertex while the traced area stays inside outer outlines
+// and clips them to their bounds, other modes keep a farthest-point subset), the automatic detail
+// (1 when no outer path has more than two points), and the read-back: paths without straight
+// vertices, one welded mesh through libtess2 (non-zero winding, Tess2.h declares the seven
+// functions of the system's libtess2-tulip-5.4) and bounds. Removal tests its new edges against the
+// path's edges except the two at the removed vertex, which go with it (a convex removal's new edge
+// runs through the removed vertex, so testing them decided by rounding alone). A mesh needing more
+// than 65535 vertices leaves the sprite's arrays as they were and logs one error naming the sprite.
+// The benchmark traces and tessellates a disc of 512 and of 1024 pixels square.
 #include <cstdint>
 #include <vector>
 

@@ -2,6 +2,14 @@
 // The bridge between sprites and the sprite mesh generator: the whole-pixel region of a sprite's
 // rectangle, its pixels (or a supplied outline) handed to the generator, and the generator's
 // paths, mesh and bounds turned into sprite coordinates.
+//
+// The whole-pixel region of a rectangle (GetSpritePixelBounds, refused below 0 or more than one
+// pixel past the texture), the shared step of tight meshes and outlines (GenerateSpriteShape: the
+// texture's top level read once, "Sprite outline generation failed - could not read texture pixel
+// data. Did you forget to make the texture readable?" when it cannot be, extrude 0 taken as 1 and
+// capped at 32, detail d handed on as 1 - d, vertices around the pivot in world units with the
+// index order reversed), and GenerateOutlineFromMesh (boundary edges from an open-addressing edge
+// table, chained).
 #include <cstdint>
 
 #include "Runtime/Meshes/Sprite.h"

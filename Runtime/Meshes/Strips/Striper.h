@@ -3,6 +3,15 @@
 // least connected faces with every strip's winding kept, and all strips joined with repeated
 // vertices into one. RadixSorter is the integer sort behind the adjacency and the face order;
 // BlockList collects the output values.
+//
+// A triangle list to one strip (Striper: edge adjacency from three radix sorts, strips grown from
+// the least connected faces over each start edge with their winding fixed, joined with repeated
+// vertices), RadixSorter (stable, signed or unsigned 32-bit keys, passes of a constant byte
+// skipped, input sorted in the kept order returned at once; another count restarts from identity
+// ranks) and BlockList. The benchmark sorts a million random keys beside std::stable_sort and
+// sorted keys. TrianglesToSingleStrip is its user: an int32 list to one strip (negative indices
+// refused, triangles with a repeated corner left out), false unless exactly one strip comes out; it
+// is the engine's one strip builder.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

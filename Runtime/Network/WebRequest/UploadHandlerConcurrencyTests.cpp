@@ -6,14 +6,15 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Files/Downloads/UploadHandlerRaw.h"
 #include "Runtime/Network/WebRequest/WebRequest.h"
 
 namespace
 {
-class CountedUploadHandler final : public Networking::UploadHandler
+class CountedUploadHandler final : public Networking::UploadHandlerRaw
 {
 public:
-    explicit CountedUploadHandler(std::atomic<int>& destroyed) : m_Destroyed(destroyed) {}
+    explicit CountedUploadHandler(std::atomic<int>& destroyed) : UploadHandlerRaw(nullptr, 0), m_Destroyed(destroyed) {}
     ~CountedUploadHandler() override { m_Destroyed.fetch_add(1); }
 
 private:

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Files/Downloads/WebConnection.h"
+#include "Runtime/Files/Downloads/UploadHandlerRaw.h"
 #include "Runtime/Network/WebRequest/WebRequest.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -205,10 +206,10 @@ TEST_F(WebRequestModuleTest, CleanupAbortsOnlyTheRequestsInProgress)
     EXPECT_EQ(GetActiveWebRequests().size(), std::size(cases) + 1) << "the nodes stay";
 }
 
-class CountedUploadHandler final : public Networking::UploadHandler
+class CountedUploadHandler final : public Networking::UploadHandlerRaw
 {
 public:
-    explicit CountedUploadHandler(int& destroyed) : m_Destroyed(destroyed) {}
+    explicit CountedUploadHandler(int& destroyed) : UploadHandlerRaw(nullptr, 0), m_Destroyed(destroyed) {}
     ~CountedUploadHandler() override { ++m_Destroyed; }
 
 private:

@@ -21,6 +21,7 @@
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -47,6 +48,7 @@ namespace
 // The audio module's start and end run with the engine's start-up and shutdown lists.
 const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeAudioModule);
+    callbacks.secondary.Register(&AudioModuleRemainingCallback);
     callbacks.cleanup.Register(&CleanupAudioModule);
 });
 // The occlusion module likewise.
@@ -88,6 +90,8 @@ const bool g_ParticlesModuleAdded = AddRuntimeModuleRegistration([](RuntimeModul
 });
 // The web request module's start and end; it creates its job queue once the graphics are up.
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
+// The 2D physics module: its manager, there before the settings class initialise makes the world.
+const bool g_Physics2DModuleAdded = AddRuntimeModuleRegistration(&RegisterPhysics2DModule);
 } // namespace
 
 void RegisterAllClasses(ClassRegistry& registry)
@@ -136,6 +140,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The physics manager, whose class start and end start and stop the physics kit, and the
     // physic material.
     RegisterPhysicsManagerClasses(registry);
+    // The 2D settings (whose class start makes the 2D world), materials, rigidbodies and colliders.
+    RegisterPhysics2DClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

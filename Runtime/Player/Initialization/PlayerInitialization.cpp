@@ -354,7 +354,7 @@ bool RequestQuit(bool force)
         return false;
 
     if (IAudio* audio = GetIAudio())
-        audio->OnQuit();
+        audio->StopVideoTextures();
     for (const int32_t slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (auto* manager = dynamic_cast<GameManager*>(GetManagerAt(slot)))
             manager->WillQuit();

@@ -33,7 +33,11 @@
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Video/WebCamTexture.h"
+#include "Testing/AudioModuleDouble.h"
+#include "Testing/FakeShell/FakeShellCamera.h"
 #include "Testing/LogCapture.h"
+#include "Host/AVFoundation/Capture.h"
 
 namespace
 {
@@ -338,3 +342,49 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderingAPICase{"NoCapacityWritesNothing", {16}, 0, {}}),
     [](const ::testing::TestParamInfo<RenderingAPICase>& info) { return std::string(info.param.name); });
 } // namespace
+
+TEST_F(RunningPlayerTest, ThePlayersPauseReachesTheAudioModule)
+{
+    std::vector<std::string> trace;
+    AudioModuleDouble audio(trace);
+    IAudio* engineAudio = GetIAudio();
+    ASSERT_NE(engineAudio, nullptr);
+    SetIAudio(&audio);
+    SetPlayerPause(kPlayerPausedByApplication, true);
+    SetPlayerPause(kPlayerRunning, true);
+    SetIAudio(engineAudio);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Audio.SetPause true", "Audio.SetPause false"}));
+}
+
+TEST_F(RunningPlayerTest, ASceneChangePausesAndTheQuitStopsEveryVideoTexture)
+{
+    auto camera = std::make_shared<av::CaptureDevice>();
+    camera->localizedName = "Back Camera";
+    av::SetCaptureDevicesForTests({camera});
+    FakeShellCamera::Get().Reset();
+    WebCamTexture* texture = CreateObject<WebCamTexture>(kMemTexture);
+    // Kept through the scene load's unused-asset pass, as a script holding it would keep it.
+    constexpr uint32_t kDontUnloadUnusedAssetHideFlag = 32;
+    texture->SetHideFlags(kDontUnloadUnusedAssetHideFlag);
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    texture->Play();
+    ASSERT_TRUE(texture->IsCreated());
+
+    LoadSceneOperation* operation = GetRuntimeSceneManager()->LoadSceneByNameOrIndex("", 0, false, true);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_TRUE(texture->IsCreated()) << "a pause keeps the capture";
+    EXPECT_EQ(FakeShellCamera::Get().pauses, 1);
+
+    texture->Play();
+    EXPECT_TRUE(RequestQuit(true));
+    EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(FakeShellCamera::Get().openCaptures, 0);
+
+    AppCleanup();
+    EXPECT_EQ(GetIAudio(), nullptr) << "no module interface after shut-down";
+    av::SetCaptureDevicesForTests({});
+}

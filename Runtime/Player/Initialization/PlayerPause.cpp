@@ -77,7 +77,7 @@ void SetAudioPaused(int state)
         if (IAudioPauseOverride* override = GetAudioPauseOverride())
             paused = override->KeepsAudioPaused();
     if (IAudio* audio = GetIAudio())
-        audio->SetPaused(paused);
+        audio->SetPause(paused);
 }
 
 void SetPlayerFocus(bool focused)

@@ -281,7 +281,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     if (performRendering && DeviceStateIsValid())
     {
         if (audio)
-            audio->PreRender();
+            audio->UpdateVideoTextures();
         RunHook(&PlayerLoopHooks::AnimatorPhasePreRender);
     }
     RunHook(&PlayerLoopHooks::CanvasPrepareForCameras);

@@ -26,6 +26,7 @@
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Testing/AudioModuleDouble.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/FakeShell/FakeShell.h"
 #include "Testing/LogCapture.h"
@@ -107,17 +108,6 @@ public:
     void UpdateParticleRenderers() override { g_Trace.push_back("UpdateParticleRenderers"); }
     void UpdateSkinnedMeshes() override { g_Trace.push_back("UpdateSkinnedMeshes"); }
     void DispatchTransformChanges() override { g_Trace.push_back("DispatchTransformChanges"); }
-};
-
-class TracingAudio : public IAudio
-{
-public:
-    void AudioConfigurationChanged() override { g_Trace.push_back("Audio.ConfigurationChanged"); }
-    void SetPaused(bool) override { g_Trace.push_back("Audio.SetPaused"); }
-    void FixedUpdate() override { g_Trace.push_back("Audio.FixedUpdate"); }
-    void Update() override { g_Trace.push_back("Audio.Update"); }
-    void OnQuit() override { g_Trace.push_back("Audio.OnQuit"); }
-    void PreRender() override { g_Trace.push_back("Audio.PreRender"); }
 };
 
 class TracingWorker : public PlayerLoopWorker
@@ -224,7 +214,7 @@ constexpr FrameStep kFrameSteps[] = {
     {"UpdateSkinnedMeshes", kWhenRendering},
     {"UpdateManager", kEveryFrame},
     {"Worker", kEveryFrame},
-    {"Audio.PreRender", kWhenRendering},
+    {"Audio.UpdateVideoTextures", kWhenRendering},
     {"AnimatorPhasePreRender", kWhenRendering},
     {"CanvasPrepareForCameras", kEveryFrame},
     {"CanvasPrepareOverlay", kEveryFrame},
@@ -363,7 +353,7 @@ protected:
     Kolvi::GameObject* m_Scripts = nullptr;
     ScopedRecordingGfxDeviceFactory m_Devices;
     TracingRenderingServices m_Rendering;
-    TracingAudio m_Audio;
+    AudioModuleDouble m_Audio{g_Trace};
     TracingWorker m_Worker;
     TimeManager* m_Time = nullptr;
 };
@@ -487,7 +477,7 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsTheCamerasButRunsTheEndOfTheFrame)
     const std::vector<std::string> trace = RunFrame(0.01);
     EXPECT_EQ(m_Capture.CountMessage(kDeviceLost), 1u);
     for (const char* skipped : {"RenderDisplayCameras(0)", "PrepareCamerasForFrame", "UpdateSkinnedMeshes",
-                                "PhysicsPreRender", "Audio.PreRender"})
+                                "PhysicsPreRender", "Audio.UpdateVideoTextures"})
         EXPECT_EQ(std::count(trace.begin(), trace.end(), skipped), 0) << skipped;
     const std::vector<std::string> endOfFrame = {"Delayed(32)", "VREndOfFrame", "Present", "RendererSceneEndOfFrame",
                                                  "DispatchTransformChanges", "UpdatePendingShaders"};

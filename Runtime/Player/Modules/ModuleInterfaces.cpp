@@ -1,6 +1,19 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+
+size_t IRaycast::CastParticleRays(const ParticleRay*, size_t, ParticleRayHit*, uint32_t, bool, int32_t, bool)
+{
+    LogMessageOnce("Particle segment casts against the 3D physics world unsupported", kLogModeWarning, 0);
+    return 0;
+}
+
+size_t IPhysics2D::CastParticleRays(const ParticleRay*, size_t, ParticleRayHit*, uint32_t, size_t)
+{
+    LogMessageOnce("Particle segment casts against the 2D physics world unsupported", kLogModeWarning, 0);
+    return 0;
+}
 
 // One process-wide pointer with its plain getter and setter.
 #define KOLVI_DEFINE_MODULE_INTERFACE(Interface, Name)                                                       \

@@ -15,6 +15,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
+class AudioClip;
+class AudioCustomFilter;
 class AwakeFromLoadQueue;
 class Camera;
 class Collider;
@@ -23,6 +25,13 @@ class Material;
 class Matrix4x4f;
 class Mesh;
 class Object;
+class UserBehaviour;
+class WWW;
+struct Hash128;
+namespace soundkit
+{
+class Unit;
+}
 namespace Kolvi
 {
 class GameObject;
@@ -101,22 +110,39 @@ protected:
     ~ITerrainManager() = default;
 };
 
-// The audio module as the player layer drives it.
+// The audio and video module as the rest of the engine reaches it; the slots keep this order.
 class IAudio
 {
 public:
-    // The audio module's own reaction to a change of the audio configuration; the player layer
-    // never calls it.
-    virtual void AudioConfigurationChanged() = 0;
-    virtual void SetPaused(bool paused) = 0;
+    // The listener's pause and the player's (true while paused).
+    virtual void SetListenerPause(bool paused) = 0;
+    virtual void SetPause(bool paused) = 0;
     // Once per fixed step, before the fixed behaviour updates.
     virtual void FixedUpdate() = 0;
     // Once per frame, after the canvas update.
     virtual void Update() = 0;
-    // When a quit is no longer cancelled.
-    virtual void OnQuit() = 0;
-    // Before the frame renders, while the device is usable.
-    virtual void PreRender() = 0;
+    // Every live video texture: stopped at the quit, updated after the behaviours' updates while
+    // the device is usable, paused before a scene's objects are unloaded.
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    virtual void VideoTexturesFirstHook() = 0;
+    virtual void VideoTexturesSecondHook() = 0;
+    // A clip reading from a download (played while it arrives, kept compressed, of the kit's sound
+    // type, 0 from the URL); null when it cannot be set up.
+    virtual ::AudioClip* CreateAudioClipFromStream(WWW& download, bool stream, bool compressed, int32_t audioType) = 0;
+    virtual bool IsFormatSupportedByStreaming(const std::string& url) = 0;
+    // The kit units of script behaviours that filter audio.
+    virtual ::soundkit::Unit* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* CreateAudioCustomFilter(UserBehaviour* behaviour) = 0;
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual ::soundkit::Unit* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual void SetBypassOnDSP(::soundkit::Unit* dsp, bool bypass) = 0;
+    // The audio manager's awake and its output and recording drivers (by identifier).
+    virtual void AudioManagerAwakeFromLoad(int32_t mode) = 0;
+    virtual bool SetOutputDriverByGUID(const Hash128* guid) = 0;
+    virtual void SetRecordDriverGUID(const Hash128* guid) = 0;
+    virtual int32_t GetNumOutputDrivers() = 0;
 
 protected:
     ~IAudio() = default;
@@ -273,6 +299,26 @@ struct RaycastHit
 };
 static_assert(sizeof(RaycastHit) == 48 && std::is_standard_layout_v<RaycastHit>);
 
+// One particle's segment for a batch cast: the particle's index, where it was and is, its radius.
+struct ParticleRay
+{
+    uint32_t index = 0;
+    Vector3f start;
+    Vector3f end;
+    float radius = 0;
+};
+
+// The closest hit of one cast segment: the segment's index in the batch, the hit point and normal,
+// the collider and the receiver (the collider's rigid body, else the collider itself).
+struct ParticleRayHit
+{
+    uint32_t rayIndex = 0;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID = 0;
+    int32_t receiverInstanceID = 0;
+};
+
 // The 3D physics module's ray queries for the rest of the engine. A query ray's direction is of
 // unit length. Trigger interaction 0 follows the physics settings for trigger colliders, 1
 // ignores them, 2 hits them.
@@ -286,6 +332,12 @@ public:
                          float maxDistance) = 0;
     // The game object of the hit collider's attached body, else of the collider; null without one.
     virtual Kolvi::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
+    // Every segment's closest hit among at most maxColliders colliders of the mask's layers (the
+    // moving ones only with collidesWithDynamic; from inside a shape only with interior) into
+    // hits, which has room for count; answers how many. A module without it logs "unsupported"
+    // once and answers 0.
+    virtual size_t CastParticleRays(const ParticleRay* rays, size_t count, ParticleRayHit* hits, uint32_t layerMask,
+                                    bool collidesWithDynamic, int32_t maxColliders, bool interior);
 };
 
 // What a 2D query hit (40 bytes, the layout of the script value of the same name).
@@ -313,6 +365,12 @@ public:
     virtual bool GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) = 0;
     // The game object a hit stands for; null without a collider.
     virtual Kolvi::GameObject* GetHitGameObject(const RaycastHit2D& hit) = 0;
+    // Every segment's closest hit in x and y among the colliders of the mask's layers, the point
+    // pushed out along the normal by the contact offset (its z the segment's end z), the normal's
+    // z 0, into hits, at most maxHits; answers how many. A module without it logs "unsupported"
+    // once and answers 0.
+    virtual size_t CastParticleRays(const ParticleRay* rays, size_t count, ParticleRayHit* hits, uint32_t layerMask,
+                                    size_t maxHits);
 };
 
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();

@@ -7,6 +7,7 @@
 #include "Host/ScriptRuntime/Core/Runtime.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Audio/Bindings/AudioBindings.h"
+#include "Runtime/Physics2D/Bindings/Physics2DBindings.h"
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
@@ -66,6 +67,7 @@ void StartScriptRuntime(const std::string& managedFolder)
     LinkPlayerInternalCalls();
     LinkParticleInternalCalls();
     LinkAudioInternalCalls();
+    LinkPhysics2DInternalCalls();
     const std::vector<std::string> scriptLine = GetScriptCommandLine();
     std::vector<const char*> arguments;
     for (const std::string& argument : scriptLine)

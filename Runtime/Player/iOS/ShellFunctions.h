@@ -14,6 +14,9 @@ struct CommandQueue;
 struct Bundle;
 }
 struct RenderSurfaceBase;
+class CameraCaptureController;
+using CameraDeviceCallback = void (*)(void* userData, const char* name, bool isFrontFacing);
+using CameraFrameArrivedCallback = void (*)(uintptr_t nativeTexture, void* userData);
 namespace uikit
 {
 class String;
@@ -142,7 +145,26 @@ bool ShellAdsShow(const char* zoneId, const char* rewardItemKey, const char* opt
 bool ShellAdsCanShow(const char* zoneId);
 void ShellAdsSetLogLevel(int32_t level);
 void ShellAdsSetCampaignDataURL(const char* url);
+
+// The camera: the video capture devices in the platform's order (UTF-8 name, front-facing), a
+// capture of one with the requested size and frame rate that the engine owns until it closes it
+// (null when it cannot be made), its start, pause, current frame size, a copy of the current frame
+// (packed rows of width x 4 bytes, the last source row first; the size must be the frame's), its
+// rotation in degrees and whether the picture is flipped.
+void KolviCameraCaptureListDevices(void* userData, CameraDeviceCallback callback);
+CameraCaptureController* KolviCameraCaptureOpen(int deviceIndex, int width, int height, int fps, void* userData);
+void KolviCameraCaptureStart(CameraCaptureController* controller);
+void KolviCameraCapturePause(CameraCaptureController* controller);
+void KolviCameraCaptureClose(CameraCaptureController* controller);
+void KolviCameraCaptureSize(CameraCaptureController* controller, int* width, int* height);
+void KolviCameraCaptureReadToMemory(CameraCaptureController* controller, void* destination, int width, int height);
+int KolviCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
+bool KolviCameraCaptureIsFlipped(CameraCaptureController* controller);
 }
+
+// Each captured frame reaches the engine with its native texture (0 when none could be made) and
+// the user data the capture was opened with; without a callback frames are kept but not announced.
+void SetCameraFrameArrivedCallback(CameraFrameArrivedCallback callback);
 
 // Metal, for the Metal device (C++ forms: the objects are shared). The device the rendering
 // selection made (null when the shell selected no Metal), the main display's command queue (null

@@ -19,6 +19,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourPropertyBinding.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviourScriptFieldAccess.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -242,10 +243,12 @@ void UserBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
     CreateUserBehaviourPropertyBinding();
+    InstallUserBehaviourScriptFieldAccess();
 }
 
 void UserBehaviour::CleanupClass()
 {
+    UninstallUserBehaviourScriptFieldAccess();
     DestroyUserBehaviourPropertyBinding();
 }
 

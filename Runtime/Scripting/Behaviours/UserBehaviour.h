@@ -32,8 +32,8 @@ class UserBehaviour : public Behaviour
 public:
     UserBehaviour(MemoryLabel label, ObjectCreationMode mode);
 
-    // Registers the class-wide message handler and the enabled flag's animation binding, which
-    // the class clean-up frees.
+    // Registers the class-wide message handler, the enabled flag's animation binding and the
+    // animation module's access to script fields, which the class clean-up takes back.
     static void InitializeClass();
     static void CleanupClass();
 

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr int32_t kDiscreteValueType = 100001;
-constexpr int32_t kUnboundValueType = -1;
 UserBehaviourPropertyBinding* s_Binding = nullptr;
 } // namespace
 
@@ -27,12 +26,9 @@ bool UserBehaviourPropertyBinding::GenerateBinding(const std::string& attribute,
     return !isReferenceCurve && attribute == "m_Enabled";
 }
 
-int32_t UserBehaviourPropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve&) const
+int32_t UserBehaviourPropertyBinding::BindValue(Object&, const GenericBinding&, BoundCurve&) const
 {
-    // A curve that names its script drives only a behaviour of that script.
-    const PPtr<UserScript> script = static_cast<UserBehaviour&>(target).GetScript();
-    if (!binding.script.IsNull() && script.GetInstanceID() != binding.script.GetInstanceID())
-        return kUnboundValueType;
+    // The cache chose the behaviour of the curve's script class already.
     return kDiscreteValueType;
 }
 

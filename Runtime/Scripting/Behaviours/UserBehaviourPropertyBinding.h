@@ -1,8 +1,9 @@
 #pragma once
 // How animation clips drive a script behaviour: its enabled flag, by the attribute "m_Enabled"
-// of float curves, as a value that changes in steps. A curve that names a script binds only a
-// behaviour of that script. One instance per process, made by the
-// behaviour's class start-up while an animation module is present. Main thread only.
+// of float curves, as a value that changes in steps. The curve's script chooses the behaviour:
+// the first whose script object is of the script's class (or derives from it). One instance per
+// process, made by the behaviour's class start-up while an animation module is present. Main
+// thread only.
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
 class UserBehaviourPropertyBinding final : public IAnimationBinding

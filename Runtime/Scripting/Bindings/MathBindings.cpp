@@ -5,12 +5,12 @@
 
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
-#include "Runtime/Scripting/Bindings/PerlinNoise.h"
 
 namespace {
 
@@ -116,5 +116,5 @@ float ICALL_Mathf_LinearToGammaSpace(float value)
 
 float ICALL_Mathf_PerlinNoise(float x, float y)
 {
-    return (PerlinNoise2D(x, y) + 0.69f) / 1.483f;
+    return PerlinNoise::NoiseNormalized(x, y);
 }

@@ -32,14 +32,18 @@ WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs)
     return headers;
 }
 
-int32_t EngineClassIDOfScriptType(sr::Type* type)
+int32_t EngineClassIDOfScriptClass(const sr::ClassInfo* scriptClass)
 {
     const AssemblyManager* manager = FindAssemblyManager();
     if (!manager)
         return -1;
-    for (const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type); scriptClass;
-         scriptClass = scriptClass->parent)
+    for (; scriptClass; scriptClass = scriptClass->parent)
         if (const int32_t classID = manager->ClassToClassID(scriptClass); classID >= 0)
             return classID;
     return -1;
+}
+
+int32_t EngineClassIDOfScriptType(sr::Type* type)
+{
+    return EngineClassIDOfScriptClass(sr::ClassFromTypeObject(type));
 }

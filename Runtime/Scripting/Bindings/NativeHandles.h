@@ -37,6 +37,8 @@ Block* BlockOfHandle(Handle* handle)
     return handle ? reinterpret_cast<Block*>(intptr_t(handle->m_Ptr)) : nullptr;
 }
 
-// The engine class a script type stands for: its own identifier, else its nearest base's that
-// has one (a script behaviour class gives the behaviour's). -1 for a null type or none.
+// The engine class a script class stands for: its own identifier, else its nearest base's that
+// has one (a script behaviour class gives the behaviour's). -1 for a null class or none.
+int32_t EngineClassIDOfScriptClass(const sr::ClassInfo* scriptClass);
+// The same for the class of a script type object.
 int32_t EngineClassIDOfScriptType(sr::Type* type);

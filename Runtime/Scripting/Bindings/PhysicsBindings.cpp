@@ -138,20 +138,18 @@ void ICALL_Rigidbody_set_isKinematic(KolviEngine::Rigidbody* self, bool kinemati
     RequireEngineObject<Rigidbody>(self).SetIsKinematic(kinematic);
 }
 
-// Only boxes answer: the other colliders have no shape of their own yet.
 bool ICALL_Collider_INTERNAL_CALL_Internal_Raycast(KolviEngine::Collider* self, KolviEngine::Ray* ray,
                                                    KolviEngine::RaycastHit* hit, float maxDistance)
 {
     Collider& collider = RequireEngineObject<Collider>(self);
     *hit = KolviEngine::RaycastHit();
-    const BoxCollider* box = dynamic_cast<const BoxCollider*>(&collider);
-    const float length = Magnitude(Vector3f(ray->m_Direction[0], ray->m_Direction[1], ray->m_Direction[2]));
-    if (!box || !(length > 0.0f))
+    const Vector3f direction(ray->m_Direction[0], ray->m_Direction[1], ray->m_Direction[2]);
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f))
         return false;
-    const Ray unit{Vector3f(ray->m_Origin[0], ray->m_Origin[1], ray->m_Origin[2]),
-                   Vector3f(ray->m_Direction[0], ray->m_Direction[1], ray->m_Direction[2]) / length};
+    const Ray unit{Vector3f(ray->m_Origin[0], ray->m_Origin[1], ray->m_Origin[2]), direction / length};
     RayQueryHit found{&collider, {}};
-    if (!collider.IsEnabledAndActive() || !box->Raycast(unit, maxDistance, found.contact))
+    if (!collider.Raycast(unit, maxDistance, found.contact))
         return false;
     WriteHit(found, *hit);
     return true;

@@ -171,6 +171,21 @@ TEST_F(PhysicsBindingsTest, OneColliderAskedAloneAndTheSizeSetThroughTheTwin)
     EXPECT_EQ(hit.get_collider().Get(), nullptr);
 }
 
+TEST_F(PhysicsBindingsTest, ASphereAskedAloneAnswersThroughItsKitShape)
+{
+    Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform", "SphereCollider"});
+    ball.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 5));
+    SphereCollider& sphere = *ball.QueryComponent<SphereCollider>();
+    KE::Ray ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 2));
+    KE::RaycastHit hit;
+    ASSERT_TRUE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(sphere), &ray, &hit, INFINITY));
+    EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-5f) << "the direction is normalised first";
+    EXPECT_NEAR(hit.get_normal().z, -1.0f, 1e-5f);
+    EXPECT_EQ(hit.get_collider().Get(), TwinOf(sphere));
+    KE::Ray still(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 0));
+    EXPECT_FALSE(Calls::Collider_INTERNAL_CALL_Internal_Raycast(TwinOf(sphere), &still, &hit, INFINITY));
+}
+
 } // namespace
 
 TEST_F(PhysicsBindingsTest, ASpheresRadiusAndCentreRoundTripThroughTheTwin)

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -273,15 +274,21 @@ void RunChildren(const FieldCommand& command, InstanceView& view, const NestedTa
 
 // --- Single fields --------------------------------------------------------------------------
 
+// The kinds of value a script object holds in place, as the engine lays them out.
+template <class T>
+constexpr bool kIsInPlaceValue =
+    !std::is_same_v<T, ScriptStringField> && !std::is_same_v<T, ScriptReference> && !kIsScriptWrapper<T>;
 // The kinds of value that go straight through the transfer into the field.
 template <class T, class TransferT>
-constexpr bool kIsPlainFieldValue = !kIsTypeTree<TransferT> && !(std::is_same_v<T, bool> && kNamesBooleansAsBytes<TransferT>) &&
-                                    !std::is_same_v<T, ScriptStringField> && !std::is_same_v<T, ScriptReference> &&
-                                    !kIsScriptWrapper<T>;
+constexpr bool kIsPlainFieldValue =
+    !kIsTypeTree<TransferT> && !(std::is_same_v<T, bool> && kNamesBooleansAsBytes<TransferT>) && kIsInPlaceValue<T>;
 
 // The nodes of one value of kind T; the shape never depends on the data, so none is looked at.
+// A value held in place is described at its address (null for an array element), so the tree
+// gives its byte offset in the script object.
 template <class T>
-void DescribeValue(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags, const sr::ClassInfo* cls)
+void DescribeValue(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags, const sr::ClassInfo* cls,
+                   uint8_t* address)
 {
     if constexpr (std::is_same_v<T, ScriptStringField>)
     {
@@ -307,7 +314,11 @@ void DescribeValue(TypeTreeTransfer& transfer, const char* name, uint32_t metaFl
     {
         using Stored = std::conditional_t<std::is_same_v<T, bool>, uint8_t, typename NativeElement<T>::Type>;
         Stored value{};
-        transfer.Transfer(value, name, metaFlags);
+        Stored* described = &value;
+        if constexpr (kIsInPlaceValue<T>)
+            if (address)
+                described = reinterpret_cast<Stored*>(address);
+        transfer.Transfer(*described, name, metaFlags);
     }
 }
 
@@ -318,7 +329,7 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
     uint8_t* address = view.target.FieldAddress(command.offset);
     if constexpr (kIsTypeTree<TransferT>)
     {
-        DescribeValue<T>(transfer, command.fieldName, command.metaFlags, command.cls);
+        DescribeValue<T>(transfer, command.fieldName, command.metaFlags, command.cls, address);
         if constexpr (kAlignsAfter<T>)
             transfer.Align();
     }
@@ -590,7 +601,7 @@ void ArrayElementsCommand(const FieldCommand& command, InstanceView& view)
         transfer.BeginTransfer(command.fieldName, CommonString::vector, nullptr, command.metaFlags);
         int32_t size = 0;
         transfer.BeginArrayTransfer(CommonString::Array, CommonString::Array, size, 0);
-        DescribeValue<T>(transfer, "data", 0, command.elementClass);
+        DescribeValue<T>(transfer, "data", 0, command.elementClass, nullptr);
         transfer.EndArrayTransfer();
         // Byte and boolean arrays mark their array node as well.
         if constexpr (std::is_same_v<T, uint8_t>)
@@ -1194,6 +1205,9 @@ void TransferScriptFields(ReadTransfer& transfer, sr::Object& object, UserScript
 
 void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
+    // The fields held in the script object get their offsets in it (bit 31 set), beside the
+    // engine object's own.
+    transfer.SetSecondaryRange(&object, size_t(std::max(object.GetClass()->instanceSize, 0)));
     RunKind(transfer, object, cache, &ScriptCommandLists::typeTree, &BuildTypeTreeCommands);
 }
 

@@ -132,7 +132,8 @@ void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer, Us
 void TransferScriptFields(WriteTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 void TransferScriptFields(ReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
-// The nodes of the object's fields under the transfer's open node.
+// The nodes of the object's fields under the transfer's open node; those held in the object
+// itself get their offsets in it, with bit 31 set.
 void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 // Fields found by name in the stored tree; the others keep their values.
 void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);

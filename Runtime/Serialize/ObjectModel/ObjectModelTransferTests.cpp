@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/TestComponents.h"
 
 using Kolvi::Component;
 using Kolvi::GameObject;
@@ -457,4 +458,45 @@ TEST_F(ObjectModelTransferTest, ParentsLinkedInACircleAreCutApart)
     EXPECT_EQ(b->GetPosition(), Vector3f(2.0f, 0.0f, 0.0f));
     Object::DestroySingle(b);
     Object::DestroySingle(a);
+}
+
+// A component that did not load leaves a null entry until the game object's own consistency
+// check; another object's check may send the game object messages before that.
+TEST(ObjectModelTransferMessages, AComponentThatDidNotLoadTakesNoMessages)
+{
+    ObjectModelEnvironment environment{&RegisterTestComponents};
+    GameObject& source = CreateGameObject("Listed", {"Transform"});
+    std::string error;
+    Component* recorder = ProduceAndAttachComponent(source, RecordingComponent::kClassID, error);
+    ASSERT_NE(recorder, nullptr) << error;
+    TestFileMapper mapper;
+    mapper.Add(source.GetInstanceID(), 1);
+    mapper.Add(source.QueryTransform()->GetInstanceID(), 2);
+    mapper.Add(recorder->GetInstanceID(), 3);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source, kTransferFileIdentifiers, &mapper);
+    const std::vector<uint8_t> transformBytes =
+        WriteObjectBytes(*source.QueryTransform(), kTransferFileIdentifiers, &mapper);
+
+    GameObject* read = CreateObject<GameObject>(kMemBaseObject);
+    Transform* transform = CreateObject<Transform>(kMemBaseObject);
+    mapper.Map(1, read->GetInstanceID());
+    mapper.Map(2, transform->GetInstanceID());
+    ReadObjectBytes<ReadTransfer>(*read, bytes, kTransferFileIdentifiers, &mapper);
+    ReadObjectBytes<ReadTransfer>(*transform, transformBytes, kTransferFileIdentifiers, &mapper);
+    ASSERT_EQ(read->GetComponentCount(), 2);
+    ASSERT_EQ(read->GetComponentClassIDAtIndex(1), RecordingComponent::kClassID);
+
+    RecordingComponent::s_Events.clear();
+    EXPECT_FALSE(read->WillHandleMessage(kOnLayersChanged));
+    MessageData none;
+    read->SendMessageAny(kOnLayersChanged, none);
+    EXPECT_TRUE(RecordingComponent::s_Events.empty());
+
+    transform->CheckConsistency();
+    read->CheckConsistency();
+    EXPECT_EQ(read->GetComponentCount(), 1);
+    transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+    read->AwakeFromLoad(kDefaultAwakeFromLoad);
+    DestroyGameObjectHierarchy(*read);
+    DestroyGameObjectHierarchy(source);
 }

@@ -403,6 +403,7 @@ void CollectWorldGameObjects(std::vector<int32_t>& instanceIDs)
 void DestroyWorld()
 {
     const uint64_t start = GetMachineClock().GetAbsoluteTicks();
+    GlobalCallbacks::Get().beforeDestroyWorld.Invoke();
     std::vector<int32_t> world;
     CollectWorldGameObjects(world);
     // Roots first, each with its subtree; what a root's destruction left is destroyed after.

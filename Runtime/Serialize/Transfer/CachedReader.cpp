@@ -15,6 +15,8 @@ void CachedReader::InitRead(CacheReaderBase& provider, uint64_t position, uint64
     UnlockCurrent();
     m_Provider = &provider;
     m_BlockSize = provider.GetBlockSize();
+    // A read never changes its provider: the length is asked once, not at every block and end.
+    m_ProviderLength = provider.GetLength();
     m_MinPosition = position;
     m_MaxPosition = position + size;
     m_OutOfBounds = false;
@@ -62,7 +64,7 @@ bool CachedReader::CheckBounds(uint64_t position, uint64_t size)
     if (m_OutOfBounds)
         return false;
     // Every failing test reports, as the file's users have always seen it.
-    const uint64_t length = m_Provider->GetLength();
+    const uint64_t length = m_ProviderLength;
     if (size > length || position > length - size)
         ReportOutOfBounds();
     if (size > m_MaxPosition || position > m_MaxPosition - size)

@@ -94,6 +94,7 @@ private:
     bool m_BlockLocked = false;
     bool m_OutOfBounds = false;
     uint64_t m_BlockSize = 0;
+    uint64_t m_ProviderLength = 0;
     uint64_t m_MinPosition = 0;
     uint64_t m_MaxPosition = 0;
     uint64_t m_DetachedPosition = 0;

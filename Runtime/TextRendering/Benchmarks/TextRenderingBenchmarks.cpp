@@ -1,7 +1,9 @@
 // The UI layout of texts whose glyphs are cached, at three lengths (the cost a glyph must stay the
 // same), the same of 10,000 mixed hanzi and Latin beside a plain loop over FreeType's cached
-// metrics writing the same quads (the peer), and the cold packing of 3500 GB2312 hanzi at size 24 beside FreeType's own load and render
-// of the same characters (the peer).
+// metrics writing the same quads (the peer), the cold packing of 3500 GB2312 hanzi at size 24
+// beside FreeType's own load and render of the same characters (the peer), and one line of mixed
+// hanzi and Latin laid out and rasterised by a font opened from its data, and by one already
+// open, beside FreeType opening the same data and rendering the same glyphs (the peers).
 #include <benchmark/benchmark.h>
 
 #include <iconv.h>
@@ -10,6 +12,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -247,4 +251,181 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeCachedGlyphLoop);
+
+// One line of a chat or a name plate: Latin words and hanzi, 32 characters, 24 of them distinct
+// hanzi and letters.
+const std::u16string& MixedLine()
+{
+    static const std::u16string line = [] {
+        const std::u16string hanzi = GB2312Hanzi(400);
+        std::u16string text = u"Kolvi ";
+        for (size_t i = 0; i < 12 && i * 30 < hanzi.size(); ++i)
+            text.push_back(hanzi[i * 30]);
+        text += u" hall 88 ";
+        for (size_t i = 12; i < 17 && i * 30 < hanzi.size(); ++i)
+            text.push_back(hanzi[i * 30]);
+        return text;
+    }();
+    return line;
+}
+
+// The bytes of the face file the dynamic benchmarks use.
+std::vector<uint8_t> FaceFileBytes()
+{
+    const SystemFontRecord record = LookupSystemFont("WenQuanYi Micro Hei", false, false);
+    std::ifstream in(record.filePath, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A dynamic font holding the data, as a stored font with embedded data is once read, not yet
+// awake (AwakeFromLoad opens its faces).
+Font& MakeFontWithData(const std::vector<uint8_t>& bytes)
+{
+    auto* font = CreateObject<Font>(kMemFont);
+    font->Reset();
+    font->m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    font->m_FontSize = kMixedSize;
+    font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    Texture2D* texture = CreateObject<Texture2D>(kMemFont);
+    texture->Reset();
+    font->m_Texture = PPtr<Texture>(texture);
+    return *font;
+}
+
+struct LineFixture
+{
+    ObjectModelEnvironment environment{&RegisterBenchmarkClasses};
+    std::vector<uint8_t> bytes = FaceFileBytes();
+    TextRenderingPrivate::TextGenerationRequest request;
+    TextRenderingPrivate::NativeTextGenerator record;
+
+    LineFixture()
+    {
+        Font::StaticInitialize();
+        request.extents = Vector2f{1000, 100};
+    }
+    ~LineFixture()
+    {
+        DestroyAllLiveObjects();
+        Font::StaticCleanup();
+    }
+    // Lays the line out; the glyphs it lacks are rasterised into the font's texture first.
+    bool LayOut(Font& font)
+    {
+        TextRenderingPrivate::PopulateTextGenerator(record, MixedLine(), &font, request);
+        benchmark::DoNotOptimize(record.vertices.data());
+        return !record.vertices.empty();
+    }
+};
+
+void BM_FontOpenedFromDataLaysOutAndRastersOneLine(benchmark::State& state)
+{
+    LineFixture fixture;
+    if (fixture.bytes.empty())
+    {
+        state.SkipWithError("no face file");
+        return;
+    }
+    for (auto _ : state)
+    {
+        // The data is in the font before the clock runs, as the peer's is in memory.
+        state.PauseTiming();
+        Font& font = MakeFontWithData(fixture.bytes);
+        state.ResumeTiming();
+        font.AwakeFromLoad(kDefaultAwakeFromLoad);
+        const bool laidOut = fixture.LayOut(font);
+        state.PauseTiming();
+        DestroyAllLiveObjects();
+        state.ResumeTiming();
+        if (!laidOut)
+        {
+            state.SkipWithError("the line laid out no glyph");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(MixedLine().size()));
+}
+BENCHMARK(BM_FontOpenedFromDataLaysOutAndRastersOneLine)->Unit(benchmark::kMicrosecond);
+
+// The same font already open: each iteration empties its glyph texture, so the line's glyphs
+// are rasterised again.
+void BM_OpenFontLaysOutAndRastersOneLine(benchmark::State& state)
+{
+    LineFixture fixture;
+    if (fixture.bytes.empty())
+    {
+        state.SkipWithError("no face file");
+        return;
+    }
+    Font& font = MakeFontWithData(fixture.bytes);
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (auto _ : state)
+    {
+        font.ResetCachedTexture();
+        if (!fixture.LayOut(font))
+        {
+            state.SkipWithError("the line laid out no glyph");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(MixedLine().size()));
+}
+BENCHMARK(BM_OpenFontLaysOutAndRastersOneLine)->Unit(benchmark::kMicrosecond);
+
+// The peers: FreeType renders each character of the line at the same size, from a face it
+// opens over the same data each iteration, and from one face kept open.
+void RenderLineWithFreeType(FT_Face face)
+{
+    FT_Set_Char_Size(face, 0, kMixedSize * 64, 72, 72);
+    for (const char16_t character : MixedLine())
+    {
+        FT_Load_Char(face, character, FT_LOAD_NO_HINTING);
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+    }
+}
+
+void BM_FreeTypeOpensDataAndRendersOneLine(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = FaceFileBytes();
+    FT_Library library = nullptr;
+    if (bytes.empty() || FT_Init_FreeType(&library) != 0)
+    {
+        state.SkipWithError("no face file");
+        return;
+    }
+    for (auto _ : state)
+    {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
+        {
+            state.SkipWithError("no face");
+            break;
+        }
+        RenderLineWithFreeType(face);
+        FT_Done_Face(face);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(MixedLine().size()));
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeOpensDataAndRendersOneLine)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeTypeOpenFaceRendersOneLine(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = FaceFileBytes();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (bytes.empty() || FT_Init_FreeType(&library) != 0 ||
+        FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
+    {
+        state.SkipWithError("no face");
+        return;
+    }
+    for (auto _ : state)
+        RenderLineWithFreeType(face);
+    state.SetItemsProcessed(state.iterations() * int64_t(MixedLine().size()));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeOpenFaceRendersOneLine)->Unit(benchmark::kMicrosecond);
 } // namespace

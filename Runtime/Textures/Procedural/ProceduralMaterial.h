@@ -2,6 +2,25 @@
 // ProceduralMaterial (class 185): a material whose textures the procedural-material kit generates
 // from a graph of a ProceduralMaterialArchive. It holds the graph's input values, the list of its
 // output textures and the generation state the generation thread takes snapshots of.
+//
+// ProceduralMaterial (class 185, under Material): the output size (9 x 9), mipmap setting, update
+// rate (42), the output texture list (stored as "PPtr<ProceduralTexture>" identifiers) and the
+// generation state ProceduralMaterialData (material identifier, counted linked and package data,
+// prototype name, flags, inputs, texture inputs, output records, hash, loading mode). Stored form
+// after Material's (version 6): m_Width, m_Height, m_GenerateMipmaps (aligned), m_Textures,
+// m_Flags, m_LoadingBehavior, m_ProceduralMaterialPackage, m_Inputs ("ProceduralMaterialInput"
+// records with their "ProceduralMaterialValue", the "set" of altered output UIDs and
+// "ProceduralMaterialEnumItem" lists), m_PrototypeName (aligned), m_AnimationUpdateRate and m_Hash.
+// Every read takes the loading mode's default from flag 0x1, drops 0x1 and 0x20000, sets 0x80000,
+// and moves each input from 0x4 to 0x8; the checked read takes an older single m_MaximumSize
+// (stored version 2 or lower) for both sides and reads a missing mipmap setting as true; writing
+// and type trees leave 0x20000 clear; an empty prototype name becomes the object's name.
+// SetupOutputs holds the archive's data (a gone archive breaks the material unless the mode is 3),
+// fills the texture inputs, takes each output record from its ProceduralTexture (and sets itself as
+// the texture's material) and breaks on a missing texture; CreateProceduralClone (what
+// Renderer::GetInstantiatedMaterial makes of a procedural material, after
+// Material::TakeRendererInstanceOf) shares the textures and package data, flags without 0x20, with
+// 0x8 and 0x80. AwakeFromLoad queues a generation in modes 1, 4 and above 5.
 #include <cfloat>
 #include <cstdint>
 #include <map>

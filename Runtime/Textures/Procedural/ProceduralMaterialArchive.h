@@ -3,6 +3,15 @@
 // procedural-material kit. The package bytes live in a counted ProceduralMaterialArchiveData, so
 // materials and the generation thread keep them (and the link results saved beside them) after
 // the asset itself is unloaded.
+//
+// ProceduralMaterialArchive (class 184, under NamedObject) carries one graph package of the
+// procedural-material kit (Host/ProceduralMaterialKit) in a counted ProceduralMaterialArchiveData
+// (a ThreadSharedObject made under kMemProceduralMaterialKit), so materials keep the bytes after
+// the asset is unloaded. Stored form: m_PackageData, a byte vector whose array node and field node
+// both align. The data also keeps the archive's instance identifier (set by AwakeFromLoad), per
+// prototype name one saved link result (32-byte aligned; a second save of a name keeps the first
+// and warns) and the linking pass's marks. RegisterProceduralMaterialClasses registers the
+// procedural classes.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -3,6 +3,21 @@
 // image's width and height (16 bits), kit pixel format, channel order and level count (0: the
 // full chain), a reserved byte, then the compressed size C and the pixel size U (32 bits);
 // C bytes of one LZ4 block follow.
+//
+// The cache (ProceduralMaterialCache.cpp: ProceduralMaterialData::GetCacheFolder, ReadCacheFile,
+// WriteCacheFile, LoadCachedOutputs, SaveCachedOutputs): in loading modes 4 and 5 the generated
+// images live in a download-cache folder named by the hash's 16 bytes as decimals, one "<package
+// UID>.cache" per output with a texture: signature 0xF0000D01, width, height, kit format, channel
+// order, level count, 0, C, U, then one LZ4 block. A file is used only when its length is C + 20,
+// its sides are not 0, its kit format is known, its level count fits the chain, U is the output
+// format's chain size and C is within the LZ4 bound of U (U at most 255 C + 16, so nothing large is
+// allocated for a small file), and the block decodes to exactly U bytes; otherwise it is deleted
+// and dropped from the folder's "__info" list, which keeps only paths of files directly in the
+// folder. Nothing is read or written after flag 0x20000, nothing written after 0x10000 (set by the
+// first save); a file already there for a texture with content (state 3 or 4) is left; no room
+// under the cache's limit writes nothing, silently; an empty list deletes the folder. Checked by an
+// independent reader (Testing/procedural_cache_file.py, python3-lz4) and fuzzed
+// (procedural_cache_file).
 #include <cstdint>
 #include <cstring>
 

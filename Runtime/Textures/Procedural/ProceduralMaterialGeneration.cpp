@@ -1,6 +1,20 @@
 // How a procedural material turns input changes into new images: the input values set on the
 // main thread, the requests, the work of one request on the generation thread (cache, inputs,
 // outputs, start), the texture inputs the kit reads and the state handed back.
+//
+// The material side of a request. Main thread: SetInputValue (refused with a warning in mode 3),
+// ApplyInputValue (enumerations fall back to their first value, flag 0x10 clamps, integer kinds
+// round half up toward zero; an equal value marks nothing, a texture always does; modes 4 and 5
+// give up the cache; "$outputsize" and "$randomseed" under 0x20 relink), RequestRegeneration (a
+// clone makes its own textures first), UpdateAnimatedTime, TakeGeneratedState (the state is
+// exchanged with the snapshot rather than copied, and the snapshot's references and image inputs
+// are dropped next, its blocks kept for the next request; values and image-input textures set
+// meanwhile survive, and stay marked changed so the next request sends them when a value differs
+// from the one generated, NaN counting as equal to NaN, or a texture was set at all, the same one
+// included, counted by a per-input count of texture sets that is not stored). Generation thread:
+// Generate (the cache first, then the budget, inputs and outputs in two passes, the start only when
+// something changed) and ApplyTextureInput, which asks the main thread for the texture's pixels at
+// the texture's size in 8-bit RGBA (transparent black without a texture).
 #include <algorithm>
 #include <cmath>
 #include <cstring>

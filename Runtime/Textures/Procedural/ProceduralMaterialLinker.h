@@ -3,6 +3,22 @@
 // converts each to its texture's pixel format and channel layout and writes one block of linked
 // data, which one engine handle then runs for every material of the pass. Runs on the thread that
 // generates (one pass at a time); the counts are atomic because materials are released elsewhere.
+//
+// PackProceduralMaterials links a batch on the calling thread into one counted
+// ProceduralMaterialLinkedData (32-byte aligned; data, engine handle, atomic pending count, budget
+// step 0 and idle setting 4): per material (broken ones and mode 3 skipped) the linked UIDs start
+// as the package UIDs, stored inputs without identifiers get them from a link of the package alone,
+// the package is pushed once per pass and again for a second instance of one prototype (the kit's
+// renames reach the material through OnLinkerUIDCollision), ShuffleOutputs converts each output
+// (usage modes 3 and 4, alpha sources, inverted alpha, alpha first for ARGB32; kit formats by
+// GetKitPixelFormat), and with flag 0x20 "$outputsize" and "$randomseed" are fixed as truncated
+// integers. The shuffled outputs are selected last material first (a refused one breaks that
+// material alone), the batch linked (a single material with 0x80 reuses or saves its archive's
+// result, which the record then holds the archive data for), the engine handle made over it and
+// every input mapped to the handle's index (an unmapped one breaks its material); each linked
+// material takes a reference, a pending count and flag 0x8000, its previous linked data dropped.
+// The messages name the kit's calls; the record's last release forgets the budget holder and
+// releases the handle. GetProceduralMemoryBudget: 64 MiB, 128 MiB, 256 MiB, 0, then 1.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,22 @@
 // texture-input pixels, drives the animated materials and logs the thread's errors. When the
 // system refuses the thread, each main-thread step carries out the thread list itself. Made by
 // the procedural material's class start-up and destroyed by its clean-up.
+//
+// The system, made by the material class's start-up and destroyed by its clean-up (which also
+// installs and clears the loading hooks of Serialize/Persistent/ProceduralWorkHooks.h). Every link
+// and generation runs on the thread "KolviProceduralThread" from snapshots of the materials (or,
+// when the system refuses the thread, in each main-thread step); the two threads meet only in three
+// command lists, the result list under a try-lock the main thread never waits for. The main
+// thread's Update hands requests over, integrates results, serves texture inputs, drives animated
+// materials and uploads at most 40 materials a step, each request's CPU fence riding with the next
+// hand-over. The header says why the thread watches before it sleeps, why uploaded image blocks go
+// back to the thread with the fence, and how the members keep the two threads off each other's
+// cache lines. Errors of the thread are logged on the main thread as "%s Material(%s) Error Code
+// (%u)" ("INVALID" for a gone material); a linked data's memory budget rises 64 MiB, 128 MiB, 256
+// MiB, 0 while the kit exceeds it. Benchmarks (Benchmarks/ProceduralMaterialSystemBenchmarks.cpp):
+// one 512 x 512 output through the system beside the kit's start and one direct UploadTexture2D
+// (goal 1.3x); 200 materials finishing together (5 steps); an idle step beside an empty call (goal
+// 50x).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

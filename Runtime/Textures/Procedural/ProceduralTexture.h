@@ -4,6 +4,19 @@
 // thread. Until a generated image arrives it shows the baked pixels stored with the asset or a
 // one-pixel placeholder; it answers the texture queries from the image it last uploaded and keeps
 // a CPU copy of that image only for a readable material.
+//
+// ProceduralTexture (class 186, under Texture): one output image. Stored form after Texture's:
+// m_ProceduralMaterial, m_ProceduralTextureUID, Type, AlphaSource, m_AlphaSourceUID, the two alpha
+// flags (aligned), m_Mipmaps, Format, m_TextureSettings, m_BakedData (aligned), m_BakedParameters
+// ("TextureParameters"), m_LightmapFormat, m_ColorSpace; every transfer turns a Format above 3 into
+// 0, reading makes usage mode 3 into 4 and works out the engine format (0 PVRTC_RGBA4, 2
+// PVRTC_RGB4, else RGBA32). It shows the placeholder (one ARGB32 pixel FF 00 00 FF, state 1), its
+// baked data (state 3; no more levels than the bytes hold, then emptied) or a generated image
+// (state 4): the same shape updates in place (flags 0), another deletes first (flags 2), a kit
+// format outside 0, 1, 7, 11, 17 is reported and uploaded as RGBA32; a readable material's RGBA32
+// image keeps its top level for pixel reads, which need Format 1 and a readable material (each
+// refusal warns). A clone (CloneForMaterial) points its material's properties naming the source's
+// texture at itself at its first image only. Uploads go through UploadTexture2DLevels.
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // Frames of 1,000 small draws on llvmpipe: the OpenGL ES device called directly (the peer)
 // against the same device behind a threaded client, whose render thread makes the GL calls.
-// Real time gives frames per second; CPU time is the calling (main) thread's alone.
+// A frame ends once its calls were made: the threaded client's when its render thread has
+// replayed them (a fence waited on), so both rows time recording and drawing. Real time gives
+// frames per second; CPU time is the calling (main) thread's alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +72,8 @@ void RunFrames(benchmark::State& state, uint32_t creationFlags)
         }
         device.EndFrame();
         device.PresentBackBuffer();
+        // The direct device has no fence: its calls were made on this thread.
+        device.WaitOnCPUFence(device.InsertCPUFence());
     }
     device.FinishRendering();
     device.DeleteBuffer(buffer);
