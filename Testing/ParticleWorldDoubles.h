@@ -1,8 +1,9 @@
 #pragma once
 // The 3D and 2D physics worlds as the particle collision step asks them, for its tests: the
 // colliders are analytic planes (half-spaces whose outside is along the normal) and axis-aligned
-// boxes; each segment's closest crossing is answered, and the casts asked for are counted. A
-// collider may be told to answer a point that is not a number.
+// boxes; each segment's closest crossing is answered, and the casts asked for are counted (jobs of
+// several systems cast at once). A collider may be told to answer a point that is not a number.
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,8 +35,8 @@ public:
     }
     std::vector<Collider>& Colliders() { return m_Colliders; }
     // Segments asked for over every call, and the calls.
-    size_t castSegments = 0;
-    size_t calls = 0;
+    std::atomic<size_t> castSegments{0};
+    std::atomic<size_t> calls{0};
 
 protected:
     // Each segment's closest crossing into hits, at most maxHits; flat drops z from the test.

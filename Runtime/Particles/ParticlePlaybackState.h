@@ -46,6 +46,8 @@ struct ParticlePlaybackState
     bool proceduralInvalidated = false;
     // Named by another system as its sub-emitter: it emits only through that system's records.
     bool isSubEmitter = false;
+    // Suspended while its renderer is unseen: off the manager's list, caught up when seen again.
+    bool culled = false;
     // Set while the manager's batched update runs: sub-emitter firings queue instead of spawning.
     bool deferSubEmission = false;
     // A read changed the scaling mode: the next end of an update announces a scale change.

@@ -1,14 +1,23 @@
 // The procedural path: which module settings allow it, what ends it, the deferred emissions and
 // their expansion, Simulate, the prewarm's start and length, its precision limit, and sub-emitter
-// lifetimes of systems naming each other.
+// lifetimes of systems naming each other, and the suspension of unseen systems.
 #include "Runtime/Particles/ParticleProcedural.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "Runtime/Particles/CurveTestSupport.h"
 #include "Runtime/Particles/DeferredEmission.h"
+#include "Runtime/Particles/ParticleBounds.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -26,6 +35,52 @@ void SetRate(ParticleSystem& system, float perSecond)
 {
     system.GetModules().emission.rate.scalar = perSecond;
     system.GetModules().emission.rate.RebuildOptimized();
+}
+
+// The game time culling reads, advanced by a fake machine clock in frames the time manager takes
+// whole (below its largest step).
+class GameClock
+{
+public:
+    GameClock() : m_MachineClock(m_Clock), m_Time(CreateObject<TimeManager>(kMemManager))
+    {
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->ResetTime(true);
+        m_Time->Update();
+    }
+    ~GameClock() { SetManagerAt(kTimeManagerSlot, nullptr); }
+    GameClock(const GameClock&) = delete;
+    GameClock& operator=(const GameClock&) = delete;
+
+    void Advance(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        m_Time->Update();
+    }
+
+private:
+    FakeClock m_Clock{100.0};
+    FakeMachineClock m_MachineClock;
+    TimeManager* m_Time;
+};
+
+// The renderer scene a renderer must be in before its system may suspend.
+class SceneOfRenderers
+{
+public:
+    SceneOfRenderers() { CreateRendererScene(); }
+    ~SceneOfRenderers()
+    {
+        DestroyAllLiveObjects();
+        DestroyRendererScene();
+    }
+    SceneOfRenderers(const SceneOfRenderers&) = delete;
+    SceneOfRenderers& operator=(const SceneOfRenderers&) = delete;
+};
+
+bool IsListed(const ParticleSystem& system)
+{
+    return system.GetScheduling().managerIndex >= 0;
 }
 
 // A stopped system, never played.
@@ -233,5 +288,168 @@ TEST_F(ParticleSystemTest, AnEmissionWhoseParticlesAllDiedIsDroppedAtTheExpansio
     EXPECT_NEAR(particles.agePercent[0], 50.0f, 1e-3f);
     // Half a second at the start speed along the emitter's forward axis.
     ExpectVectorNear(particles.position[0], particles.velocity[0] * 0.5f, 1e-4f);
+}
+
+// Ten a second living one second, moving straight along z at the start speed: a particle's
+// position tells its age.
+ParticleSystem& NewSeenSystem(const char* name)
+{
+    ParticleSystem& system = NewStoppedSystem(name);
+    system.GetMainSettings().lengthInSec = 5.0f;
+    system.GetMainSettings().looping = true;
+    system.GetMainSettings().randomSeed = 3;
+    SetLifetime(system, 1.0f);
+    SetRate(system, 10.0f);
+    system.GetModules().shape.enabled = false;
+    RendererOf(system).UpdateSceneRegistration();
+    system.Play();
+    return system;
+}
+
+std::vector<float> SortedDepths(const ParticleSystem& system)
+{
+    std::vector<float> depths;
+    for (size_t i = 0; i < system.GetParticles().GetParticleCount(); ++i)
+        depths.push_back(system.GetParticles().position[i].z);
+    std::sort(depths.begin(), depths.end());
+    return depths;
+}
+
+TEST_F(ParticleSystemTest, AnUnseenLoopingSystemCaughtUpAfterOneAndAHalfCyclesMatchesItsNeverCulledTwin)
+{
+    SceneOfRenderers scene;
+    GameClock clock;
+    ParticleSystem& twin = NewSeenSystem("Twin");
+    ParticleSystem& culled = NewSeenSystem("Culled");
+    ASSERT_TRUE(IsProcedural(culled));
+    ASSERT_NE(RendererOf(culled).GetSceneHandle(), kInvalidSceneHandle);
+    constexpr float kFrame = 0.02f;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        clock.Advance(kFrame);
+        Frame(twin, kFrame);
+        Frame(culled, kFrame);
+    }
+    RendererOf(culled).RendererBecameInvisible();
+    ASSERT_TRUE(culled.IsCulled());
+    EXPECT_FALSE(IsListed(culled)) << "an unseen system is not updated";
+    EXPECT_TRUE(culled.IsPlaying());
+    const float cycleTimeAtCull = culled.GetState().time;
+
+    // 7.5 s unseen: one whole cycle of 5 s and half of the next.
+    for (int frame = 0; frame < 375; ++frame)
+    {
+        clock.Advance(kFrame);
+        Frame(twin, kFrame);
+    }
+    RendererOf(culled).RendererBecameVisible();
+    EXPECT_FALSE(culled.IsCulled());
+    EXPECT_TRUE(culled.IsPlaying());
+    EXPECT_TRUE(IsListed(culled)) << "it plays on";
+    EXPECT_NEAR(culled.GetState().time, cycleTimeAtCull + 2.5f, 1e-4f) << "2.5 s simulated, not 7.5";
+    EXPECT_NEAR(culled.GetState().time, twin.GetState().time, 1e-4f);
+    const std::vector<float> caughtUp = SortedDepths(culled);
+    const std::vector<float> expected = SortedDepths(twin);
+    ASSERT_GE(expected.size(), 9u);
+    ASSERT_EQ(caughtUp.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(caughtUp[i], expected[i], 1e-4f) << i;
+}
+
+TEST_F(ParticleSystemTest, OnlyAProceduralSystemWhoseRendererIsInTheSceneSuspends)
+{
+    struct Case
+    {
+        const char* name;
+        bool inScene;
+        bool collision;
+        bool suspends;
+    };
+    const Case cases[] = {
+        {"procedural, in the scene", true, false, true},
+        {"stepped by its collisions", true, true, false},
+        {"renderer out of the scene", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        // Without a renderer scene no renderer has a place in it.
+        std::optional<SceneOfRenderers> scene;
+        if (c.inScene)
+            scene.emplace();
+        GameClock clock;
+        ParticleSystem& system = NewStoppedSystem();
+        system.GetModules().collision.enabled = c.collision;
+        RendererOf(system).UpdateSceneRegistration();
+        ASSERT_EQ(RendererOf(system).GetSceneHandle() != kInvalidSceneHandle, c.inScene) << c.name;
+        system.Play();
+        RendererOf(system).RendererBecameInvisible();
+        EXPECT_EQ(system.IsCulled(), c.suspends) << c.name;
+        EXPECT_EQ(IsListed(system), !c.suspends) << c.name;
+    }
+}
+
+TEST_F(ParticleSystemTest, PlayingAnUnseenSystemKeepsItSuspendedWithItsBoundsUnlessItMustStep)
+{
+    SceneOfRenderers scene;
+    GameClock clock;
+    ParticleSystem& system = NewSeenSystem("Effect");
+    RendererOf(system).RendererBecameInvisible();
+    ASSERT_TRUE(system.IsCulled());
+    RendererOf(system).SetWorldBounds(AABB(Vector3f(50.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+    system.Play();
+    EXPECT_TRUE(system.IsCulled());
+    EXPECT_FALSE(IsListed(system));
+    const AABB expected = GetWorldBounds(system);
+    EXPECT_EQ(RendererOf(system).GetWorldAABB().m_Center, expected.m_Center) << "the renderer gets the system's bounds";
+
+    // A system that has to step again updates every frame; seeing it later must not add the time twice.
+    system.GetModules().collision.enabled = true;
+    system.Play();
+    EXPECT_FALSE(system.IsCulled());
+    EXPECT_TRUE(IsListed(system));
+}
+
+TEST_F(ParticleSystemTest, AnUnseenSystemThatWouldHaveFinishedIsClearedWhenSeen)
+{
+    struct Case
+    {
+        const char* name;
+        bool looping;
+        bool stopEmission;
+        double unseenSeconds;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"a single cycle run out", false, false, 7.0, true},
+        {"a single cycle still running", false, false, 2.0, false},
+        {"emission stopped longer ago than a lifetime", true, true, 2.0, true},
+        {"looping on", true, false, 21.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SceneOfRenderers scene;
+        GameClock clock;
+        ParticleSystem& system = NewSeenSystem("Effect");
+        system.GetMainSettings().looping = c.looping;
+        clock.Advance(0.02);
+        Frame(system, 0.02f);
+        if (c.stopEmission)
+        {
+            system.StopEmission();
+            system.GetState().stopTime = GameTime();
+        }
+        RendererOf(system).RendererBecameInvisible();
+        ASSERT_TRUE(system.IsCulled()) << c.name;
+        for (double t = 0.0; t < c.unseenSeconds - 1e-9; t += 0.25)
+            clock.Advance(0.25);
+        RendererOf(system).RendererBecameVisible();
+        EXPECT_FALSE(system.IsCulled()) << c.name;
+        EXPECT_EQ(system.IsAlive(), !c.finished) << c.name;
+        EXPECT_EQ(IsListed(system), !c.finished) << c.name;
+        if (c.finished)
+            EXPECT_EQ(system.GetParticleCount(), 0) << c.name;
+        else
+            EXPECT_GT(system.GetParticleCount(), 0) << c.name;
+    }
 }
 } // namespace

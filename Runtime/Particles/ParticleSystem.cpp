@@ -1,5 +1,8 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+#include <cmath>
+
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -207,7 +210,79 @@ void ParticleSystem::Play(bool applyPrewarm)
         m_State.pendingTime = 0.0f;
         m_State.emissionAccumulator = EmissionAccumulator();
     }
+    if (m_State.culled && IsProcedural(*this))
+    {
+        // Still unseen: only the bounds follow, so the renderer can tell when it comes into view.
+        if (ParticleSystemRenderer* renderer = GetGameObject().QueryComponent<ParticleSystemRenderer>())
+        {
+            if (Transform* transform = EmitterTransformOf(*this))
+                UpdateEmitterTransform(*this, *transform, m_State.localToWorld, m_State.emitterScale,
+                                       m_State.particleScale);
+            renderer->SetWorldBounds(GetWorldBounds(*this));
+        }
+        Cull();
+        return;
+    }
+    // A system that left the procedural path while unseen updates again; catching it up later
+    // would simulate the same time twice.
+    m_State.culled = false;
     AddToManager();
+}
+
+void ParticleSystem::Cull()
+{
+    m_State.culled = true;
+    m_State.cullTime = GameTime();
+    RemoveFromManager();
+}
+
+void ParticleSystem::OnBecameInvisible()
+{
+    const ParticleSystemRenderer* renderer = GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    if (renderer && renderer->GetSceneHandle() != kInvalidSceneHandle && !m_State.culled && IsProcedural(*this))
+        Cull();
+}
+
+void ParticleSystem::OnBecameVisible()
+{
+    if (!m_State.culled)
+        return;
+    m_State.culled = false;
+    if (!m_State.playing)
+        return;
+    const double now = GameTime();
+    const double cullTime = m_State.cullTime;
+    const double stopTime = m_State.stopTime;
+    const double elapsed = now - cullTime;
+    const double lifetime = m_Modules.initial.startLifetime.scalar;
+    const double length = m_MainSettings.lengthInSec;
+    const bool looping = m_MainSettings.looping;
+    const bool ranOut = !looping && elapsed + m_State.time > length + lifetime;
+    const bool diedOut = m_State.emissionStopped && now - stopTime > lifetime;
+    if (ranOut || diedOut)
+    {
+        m_State.stopped = true;
+        m_State.emissionStopped = true;
+        m_State.stopTime = now;
+        Clear(true, false);
+        return;
+    }
+    auto wrapped = [&](double t) { return float(looping ? std::fmod(t, length) : t); };
+    const bool emissionStopped = m_State.emissionStopped;
+    double rest = elapsed;
+    if (stopTime > cullTime)
+    {
+        // Emission ended while unseen: the time before that emits, the rest does not.
+        const double emitting = stopTime - cullTime;
+        m_State.emissionStopped = false;
+        Simulate(false, wrapped(emitting));
+        m_State.emissionStopped = true;
+        rest = elapsed - emitting;
+    }
+    Simulate(false, wrapped(rest));
+    Play(true);
+    m_State.emissionStopped = emissionStopped;
+    m_State.stopTime = stopTime;
 }
 
 void ParticleSystem::Simulate(bool restart, float t)

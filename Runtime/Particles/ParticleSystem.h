@@ -58,6 +58,12 @@ public:
     // Playing, or not stopped, or still holding particles.
     bool IsAlive() const { return m_State.playing || !m_State.stopped || GetParticleCount() > 0; }
     bool IsPlaying() const { return m_State.playing; }
+    // A procedural system whose renderer went out of sight stops updating; seen again, it
+    // simulates the time it missed (wrapped by the cycle when looping) and plays on.
+    void Cull();
+    void OnBecameInvisible();
+    void OnBecameVisible();
+    bool IsCulled() const { return m_State.culled; }
     // The cycle ended: emission stops, the particles live on.
     void StopEmission();
     // The start delay at time 0 with the first value of a generator seeded with randomSeed, so a

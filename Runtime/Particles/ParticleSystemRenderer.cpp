@@ -138,6 +138,20 @@ void ParticleSystemRenderer::UpdateLocalAABB()
     m_TransformInfo.localAABB = GetLocalAABB();
 }
 
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Renderer::RendererBecameVisible();
+    if (ParticleSystem* system = GetGameObjectPtr() ? GetGameObject().QueryComponent<ParticleSystem>() : nullptr)
+        system->OnBecameVisible();
+}
+
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Renderer::RendererBecameInvisible();
+    if (ParticleSystem* system = GetGameObjectPtr() ? GetGameObject().QueryComponent<ParticleSystem>() : nullptr)
+        system->OnBecameInvisible();
+}
+
 void ParticleSystemRenderer::UpdateTransformInfo()
 {
     Super::UpdateTransformInfo();

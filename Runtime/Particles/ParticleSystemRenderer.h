@@ -99,6 +99,9 @@ public:
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
     bool CanRenderMultiple() const override { return true; }
     void RenderMultiple(const BatchDescription& batch, const ChannelAssignments& channels) override;
+    // The system on the game object is told too: unseen it may suspend, seen it catches up.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;
     void UpdateSceneRegistration() override;

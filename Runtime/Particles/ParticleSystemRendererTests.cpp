@@ -16,11 +16,6 @@
 
 namespace
 {
-ParticleSystemRenderer& RendererOf(ParticleSystem& system)
-{
-    return *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
-}
-
 // A mesh of n sub-meshes, each a triangle (or the given strip) over four corners of a box of
 // half size extent.
 Mesh& NewMesh(float extent, uint32_t subMeshes = 1, const std::vector<uint16_t>& strip = {})

@@ -12,8 +12,10 @@
 #include "Runtime/Particles/ParticleSimulation.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -22,6 +24,12 @@ inline void RegisterParticleTestClasses(ClassRegistry& registry)
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
     RegisterParticleClasses(registry);
+    RegisterClassCallbacksOf<TimeManager>(registry);
+}
+
+inline ParticleSystemRenderer& RendererOf(ParticleSystem& system)
+{
+    return *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
 }
 
 // A physics module whose gravity is set by the test; the mesh and cloth halves are not used here.

@@ -39,7 +39,7 @@ void WorldCollisionFrame(benchmark::State& state, int32_t quality)
         benchmark::DoNotOptimize(particles.velocity.data());
         ++frames;
     }
-    state.counters["casts_per_frame"] = double(world.castSegments) / double(frames);
+    state.counters["casts_per_frame"] = double(world.castSegments.load()) / double(frames);
 }
 
 void BM_WorldCollisionHigh(benchmark::State& state)

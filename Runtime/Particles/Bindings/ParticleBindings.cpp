@@ -117,13 +117,14 @@ int32_t ICALL_ParticleSystemExtensionsImpl_GetCollisionEvents(KolviEngine::Parti
                                                                sr::Array<KolviEngine::ParticleCollisionEvent>* out)
 {
     const ParticleCollisionEvents& events = SyncedSystem(system).GetParticles().collisionEvents;
-    RequireNonNull(out);
-    const Kolvi::GameObject* target = EngineObjectOrNull<Kolvi::GameObject>(gameObject);
-    const size_t capacity = std::min<size_t>(out->Length(), events.GetCollisionEventCount());
-    if (!target || capacity == 0)
+    const Kolvi::GameObject& target = RequireEngineObject<Kolvi::GameObject>(gameObject);
+    // No array has no room: nothing is written.
+    const size_t length = out ? out->Length() : 0;
+    const size_t capacity = std::min<size_t>(length, events.GetCollisionEventCount());
+    if (capacity == 0)
         return 0;
     dynamic_array<ParticleCollisionEventRecord> found(capacity, kMemTempAlloc);
-    const size_t copied = events.GetCollisionEvents(target->GetInstanceID(), found.data(), capacity);
+    const size_t copied = events.GetCollisionEvents(target.GetInstanceID(), found.data(), capacity);
     for (size_t i = 0; i < copied; ++i)
         (*out)[i] = KolviEngine::ParticleCollisionEvent{ToScriptVector3(found[i].intersection),
                                                         ToScriptVector3(found[i].normal),

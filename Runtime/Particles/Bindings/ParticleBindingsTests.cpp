@@ -155,7 +155,11 @@ TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)
     sr::Ref<sr::Array<ParticleCollisionEvent>> longArray = sr::Array<ParticleCollisionEvent>::New(10);
     EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, wallTwin, longArray.Get()), 3)
         << "only the wall's events";
-    EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, nullptr, longArray.Get()), 0);
+    EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, wallTwin, nullptr), 0) << "no array, no room";
+    EXPECT_EQ(sr::RaisedClassName([&] { ParticleCollisionQueries::GetCollisionEvents(system, nullptr, longArray.Get()); }),
+              "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { ParticleCollisionQueries::GetCollisionEvents(nullptr, wallTwin, longArray.Get()); }),
+              "System.NullReferenceException");
 
     EXPECT_TRUE((*shortArray)[0].get_collider() == nullptr) << "a transform is no collider";
     ParticleCollisionEvent gone;

@@ -215,7 +215,7 @@ TEST_F(CollisionTest, ANaNAnswerIsNoCollisionAndWithoutAWorldNothingHappens)
         ParticleSystem& system = NewCollidingSystem(kParticleCollisionWorld);
         PlaceFallingParticles(system, 1);
         Collide(system);
-        EXPECT_EQ(world.castSegments, 1u);
+        EXPECT_EQ(world.castSegments.load(), 1u);
         ExpectVectorNear(system.GetParticles().velocity[0], Vector3f(0, -5, 0));
     }
     ParticleSystem& system = NewCollidingSystem(kParticleCollisionWorld);
@@ -257,7 +257,7 @@ TEST_F(CollisionTest, LowQualityCastsItsBudgetAndGoesOnWhereItStopped)
     {
         state.collisionBudget = 10;
         Collide(system);
-        EXPECT_EQ(world.castSegments, size_t(cursor));
+        EXPECT_EQ(world.castSegments.load(), size_t(cursor));
         EXPECT_EQ(state.collisionCursor, cursor);
         EXPECT_EQ(state.collisionBudget, 0);
     }
@@ -275,7 +275,7 @@ TEST_F(CollisionTest, MediumQualityAnswersTheOthersFromTheCache)
     PlaceFallingParticles(system, 30);
     system.GetState().collisionBudget = 10;
     Collide(system);
-    EXPECT_EQ(world.castSegments, 10u);
+    EXPECT_EQ(world.castSegments.load(), 10u);
     EXPECT_GT(system.GetModules().collision.GetCache().GetEntryCount(), 0u);
     for (int i = 0; i < 30; ++i)
         EXPECT_NEAR(system.GetParticles().velocity[size_t(i)].y, 5.0f, 1e-4f) << "particle " << i;
