@@ -1,9 +1,10 @@
 // 1,000 particles placed in Triangle mode on a mesh of 100,352 triangles (the module searches the
 // table's stored running sums), beside a plain area-weighted pick over the same sorted table
-// (draw an area, walk the running sum, mix the corners). The table is built when the mesh is set and never again while placing: the
+// (draw an area, search running sums of its own made before the timing, mix the corners). The table is built when the mesh is set and never again while placing: the
 // "tableBuilds" counter shows the table's storage unchanged across the iterations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Particles/Modules/ShapeModule.h"
@@ -84,6 +85,10 @@ void BM_PlainAreaWeightedPick(benchmark::State& state)
     const float total = shape.GetTotalTriangleArea();
     const VertexData& vertices = bench.m_Mesh.GetVertexData();
     const StrideIterator<const Vector3f> positions = vertices.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    std::vector<float> sums(table.size());
+    float sum = 0.0f;
+    for (size_t t = 0; t < table.size(); ++t)
+        sums[t] = sum += table[t].area;
     XorShiftRandom random(3);
     std::vector<Vector3f> out(kTrianglePlacements);
     for (auto _ : state)
@@ -91,17 +96,8 @@ void BM_PlainAreaWeightedPick(benchmark::State& state)
         for (size_t i = 0; i < kTrianglePlacements; ++i)
         {
             const float target = (1.0f - RandomValue01(random.Get())) * total;
-            size_t chosen = 0;
-            float sum = 0.0f;
-            for (size_t t = 0; t < table.size(); ++t)
-            {
-                sum += table[t].area;
-                if (sum >= target)
-                {
-                    chosen = t;
-                    break;
-                }
-            }
+            const size_t chosen =
+                std::min(size_t(std::lower_bound(sums.begin(), sums.end(), target) - sums.begin()), sums.size() - 1);
             float a = RandomValue01(random.Get()), b = RandomValue01(random.Get());
             if (a + b > 1.0f)
             {
