@@ -12,6 +12,7 @@
 #include "Runtime/Particles/CurveTestSupport.h"
 #include "Runtime/Particles/DeferredEmission.h"
 #include "Runtime/Particles/ParticleBounds.h"
+#include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -407,6 +408,24 @@ TEST_F(ParticleSystemTest, PlayingAnUnseenSystemKeepsItSuspendedWithItsBoundsUnl
     system.Play();
     EXPECT_FALSE(system.IsCulled());
     EXPECT_TRUE(IsListed(system));
+}
+
+TEST_F(ParticleSystemTest, AnUnseenTargetWokenByItsParentsRecordUpdatesAgainAndIsNotCaughtUpTwice)
+{
+    SceneOfRenderers scene;
+    GameClock clock;
+    ParticleSystem& target = NewSeenSystem("Target");
+    RendererOf(target).RendererBecameInvisible();
+    ASSERT_TRUE(target.IsCulled());
+    const SubEmitterSpawnRecord record{0.0f, 0.0f, Vector3f(0, 0, 0), Vector3f(0, 1, 0), kSubEmitterDeath, 0, 2, 0,
+                                       0.0001f, 0.0001f, 0.0f};
+    SpawnFromRecord(target, record, false);
+    EXPECT_FALSE(target.IsCulled());
+    EXPECT_TRUE(IsListed(target)) << "the manager updates it from now on";
+    const float cycleTime = target.GetState().time;
+    clock.Advance(0.25);
+    RendererOf(target).RendererBecameVisible();
+    EXPECT_EQ(target.GetState().time, cycleTime) << "nothing is simulated on top of the updates";
 }
 
 TEST_F(ParticleSystemTest, AnUnseenSystemThatWouldHaveFinishedIsClearedWhenSeen)

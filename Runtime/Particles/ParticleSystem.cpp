@@ -223,9 +223,6 @@ void ParticleSystem::Play(bool applyPrewarm)
         Cull();
         return;
     }
-    // A system that left the procedural path while unseen updates again; catching it up later
-    // would simulate the same time twice.
-    m_State.culled = false;
     AddToManager();
 }
 
@@ -362,6 +359,9 @@ void ParticleSystem::Clear(bool updateBounds, bool keepPlaying)
 
 void ParticleSystem::AddToManager()
 {
+    // Listed, it updates every frame again (it left the procedural path, or a parent's records
+    // woke it): catching it up when seen would simulate the same time twice.
+    m_State.culled = false;
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(*this);
 }
