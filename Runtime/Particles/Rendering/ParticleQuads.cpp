@@ -79,6 +79,8 @@ namespace
 {
     const float du = params.tileWidth, dv = params.tileHeight;
     const Vector2f offsets[4] = {{0.0f, dv}, {du, dv}, {du, 0.0f}, {0.0f, 0.0f}};
+    // Unrolled, each corner's offsets are known and the loop costs nothing per particle.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
     {
         ParticleVertex& vertex = out[k];
