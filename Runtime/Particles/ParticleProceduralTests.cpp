@@ -307,6 +307,14 @@ ParticleSystem& NewSeenSystem(const char* name)
     return system;
 }
 
+// The same, played and then out of sight: culled.
+ParticleSystem& NewCulledSystem(const char* name)
+{
+    ParticleSystem& system = NewSeenSystem(name);
+    RendererOf(system).RendererBecameInvisible();
+    return system;
+}
+
 std::vector<float> SortedDepths(const ParticleSystem& system)
 {
     std::vector<float> depths;
@@ -393,8 +401,7 @@ TEST_F(ParticleSystemTest, PlayingAnUnseenSystemKeepsItSuspendedWithItsBoundsUnl
 {
     SceneOfRenderers scene;
     GameClock clock;
-    ParticleSystem& system = NewSeenSystem("Effect");
-    RendererOf(system).RendererBecameInvisible();
+    ParticleSystem& system = NewCulledSystem("Effect");
     ASSERT_TRUE(system.IsCulled());
     RendererOf(system).SetWorldBounds(AABB(Vector3f(50.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
     system.Play();
@@ -414,8 +421,7 @@ TEST_F(ParticleSystemTest, AnUnseenTargetWokenByItsParentsRecordUpdatesAgainAndI
 {
     SceneOfRenderers scene;
     GameClock clock;
-    ParticleSystem& target = NewSeenSystem("Target");
-    RendererOf(target).RendererBecameInvisible();
+    ParticleSystem& target = NewCulledSystem("Target");
     ASSERT_TRUE(target.IsCulled());
     const SubEmitterSpawnRecord record{0.0f, 0.0f, Vector3f(0, 0, 0), Vector3f(0, 1, 0), kSubEmitterDeath, 0, 2, 0,
                                        0.0001f, 0.0001f, 0.0f};
