@@ -284,19 +284,22 @@ void ServiceHandler::QueueRequest(std::unique_ptr<Request> request)
 {
     m_Requests.push_back(std::move(request));
     if (m_Requests.size() == 1)
-        StartFront();
+        StartRequest(*m_Requests.front());
 }
 
-void ServiceHandler::StartFront()
+void StartRequest(Request& request)
 {
-    Request& request = *m_Requests.front();
     request.download = CreateWWW(request.url.c_str(), request.body.data(), request.body.size(), request.requestHeaders,
                                  0, Hash128(), 0);
 }
 
-void ServiceHandler::FinishFront()
+bool IsRequestFinished(const Request& request)
 {
-    Request& request = *m_Requests.front();
+    return request.download && (request.download->IsDone() || !request.download->GetError().empty());
+}
+
+void CompleteRequest(Request& request)
+{
     ParseResponse(request.download->GetResponseHeaders(), request.download->GetError(), request);
     const bool succeeded = request.status >= 200 && request.status <= 204;
     request.result = succeeded ? kRequestSucceeded : kRequestFailed;
@@ -316,25 +319,62 @@ void ServiceHandler::FinishFront()
         if (asked != request.requestHeaders.end())
             request.changed = asked->second != request.etag;
     }
+}
+
+void ServiceHandler::FinishFront()
+{
+    Request& request = *m_Requests.front();
+    CompleteRequest(request);
     if (m_ResultListener)
         m_ResultListener->OnRequestResult(request.key, request.etag, request.changed, request.status);
     m_Requests.pop_front();
     if (!m_Requests.empty())
-        StartFront();
+        StartRequest(*m_Requests.front());
+}
+
+ConfigPoller::ConfigPoller(std::unique_ptr<Request> request, int32_t continuation)
+    : m_Request(std::move(request)), m_Continuation(continuation)
+{
+}
+
+ConfigPoller::~ConfigPoller()
+{
+    if (m_Request->download)
+        m_Request->download->Release();
+}
+
+void ConfigPoller::ScheduleSend(uint32_t seconds, double now)
+{
+    m_DueSeconds = seconds;
+    m_ReferenceTime = now;
+}
+
+void ConfigPoller::Step(double now)
+{
+    if (m_State != 1)
+        return;
+    if (IsRequestFinished(*m_Request))
+        CompleteRequest(*m_Request);
+    if (m_DueSeconds == 0 || uint64_t(now - m_ReferenceTime) < m_DueSeconds || m_Request->download)
+        return;
+    m_DueSeconds = 0;
+    ++m_SendCount;
+    m_Request->requestHeaders["data_retry_count"] = std::to_string(m_SendCount);
+    m_Request->requestHeaders["continuous_request"] = std::to_string(m_Continuation);
+    m_Request->result = kRequestPending;
+    StartRequest(*m_Request);
 }
 
 bool ServiceHandler::Step(double now)
 {
     if (!IsRunning())
         return false;
-    if (!m_Requests.empty())
-    {
-        WWW* download = m_Requests.front()->download;
-        if (download && (download->IsDone() || !download->GetError().empty()))
-            FinishFront();
-    }
+    if (!m_Requests.empty() && IsRequestFinished(*m_Requests.front()))
+        FinishFront();
     if (m_Dispatcher)
         m_Dispatcher->Step(now);
+    if (m_Poller)
+        m_Poller->Step(now);
     return true;
 }
 

@@ -4,8 +4,8 @@
 // them to flush. A service handler keeps a queue of HTTP requests made through the engine's
 // downloads, each answered with its status and ETag comparison; its event dispatcher collects
 // entries into five blocks, saves a block to disk and hands it to an uploader once the data has
-// been quiet for the dispatcher's interval. No handler is made by the engine itself; a service
-// adds its own. Main thread, except the dispatcher's jobs, which run on its job queue under the
+// been quiet for the dispatcher's interval; its configuration poller sends its request when due.
+// No handler is made by the engine itself; a service adds its own. Main thread, except the dispatcher's jobs, which run on its job queue under the
 // dispatcher's lock.
 #include <atomic>
 #include <cstdint>
@@ -67,6 +67,14 @@ struct Request
     std::string etag;
     bool changed = false;
 };
+
+// Opens the request's download.
+void StartRequest(Request& request);
+// The download has ended (done, or failed with an error text).
+bool IsRequestFinished(const Request& request);
+// The finished download's answer into the request: status, result (success for 200-204, the
+// body to the listener), the download released, the listener told, then the ETag comparison.
+void CompleteRequest(Request& request);
 
 // The download's header text into the request's map and status: a leading "HTTP" line gives the
 // status, "name: value" lines the map; an error text's leading number wins (0 when it has none);
@@ -158,6 +166,34 @@ private:
     std::vector<JobFence> m_Fences;
 };
 
+// Sends the configuration request a set number of whole seconds after it was scheduled, with
+// its send count and continuation value as headers, and processes its answer like a queued
+// request's. Main thread (the handler's step).
+class ConfigPoller
+{
+public:
+    ConfigPoller(std::unique_ptr<Request> request, int32_t continuation);
+    ~ConfigPoller();
+    ConfigPoller(const ConfigPoller&) = delete;
+    ConfigPoller& operator=(const ConfigPoller&) = delete;
+
+    // 1 polls; anything else stops the steps.
+    void SetState(int32_t state) { m_State = state; }
+    // A send due this many seconds after now (0: none); a request still running is waited for.
+    void ScheduleSend(uint32_t seconds, double now);
+    void Step(double now);
+    const Request& GetRequest() const { return *m_Request; }
+    uint32_t GetSendCount() const { return m_SendCount; }
+
+private:
+    std::unique_ptr<Request> m_Request;
+    int32_t m_Continuation;
+    int32_t m_State = 1;
+    uint32_t m_DueSeconds = 0;
+    double m_ReferenceTime = 0.0;
+    uint32_t m_SendCount = 0;
+};
+
 class ServiceHandler
 {
 public:
@@ -175,6 +211,7 @@ public:
     void SetResultListener(ResultListener* listener) { m_ResultListener = listener; }
     void SetDispatcher(std::unique_ptr<EventDispatcher> dispatcher) { m_Dispatcher = std::move(dispatcher); }
     EventDispatcher* GetDispatcher() const { return m_Dispatcher.get(); }
+    void SetPoller(std::unique_ptr<ConfigPoller> poller) { m_Poller = std::move(poller); }
 
     // Queues the request; the front one is started at once.
     void QueueRequest(std::unique_ptr<Request> request);
@@ -185,7 +222,6 @@ public:
 
 private:
     static constexpr int32_t kStateStopped = 2;
-    void StartFront();
     void FinishFront();
 
     std::atomic<int32_t> m_ReferenceCount{1};
@@ -193,6 +229,7 @@ private:
     int32_t m_State = 1;
     std::deque<std::unique_ptr<Request>> m_Requests;
     std::unique_ptr<EventDispatcher> m_Dispatcher;
+    std::unique_ptr<ConfigPoller> m_Poller;
     ResultListener* m_ResultListener = nullptr;
 };
 } // namespace CloudService

@@ -165,6 +165,38 @@ TEST_F(ServiceHandlerTest, AnErrorTextGivesItsLeadingNumberOrZero)
     EXPECT_EQ(m_Listener.results, (std::vector<std::string>{"missing  changed 404", "refused  changed 0"}));
 }
 
+TEST_F(ServiceHandlerTest, ThePollerSendsWhenDueWithItsCountAndContinuation)
+{
+    auto poller = std::make_unique<ConfigPoller>(MakeRequest("config"), 1);
+    ConfigPoller* polling = poller.get();
+    m_Handler->SetPoller(std::move(poller));
+    polling->ScheduleSend(5, 10.0);
+    m_Handler->Step(14.9);
+    EXPECT_EQ(m_Connections.Count(), 0u);
+    m_Handler->Step(15.0);
+    ASSERT_EQ(m_Connections.Count(), 1u);
+    EXPECT_EQ(m_Connections.Request(0).headers.at("data_retry_count"), "1");
+    EXPECT_EQ(m_Connections.Request(0).headers.at("continuous_request"), "1");
+    m_Handler->Step(100.0);
+    EXPECT_EQ(m_Connections.Count(), 1u) << "one send per schedule";
+
+    Answer(0, "Status: HTTP/1.1 200 no error\r\nETag: c1\r\n", 200, "{}");
+    polling->ScheduleSend(0, 100.0);
+    m_Handler->Step(100.0);
+    EXPECT_EQ(polling->GetRequest().result, kRequestSucceeded);
+    EXPECT_EQ(polling->GetRequest().etag, "c1");
+    EXPECT_EQ(m_Listener.body, "{}");
+
+    polling->ScheduleSend(1, 100.0);
+    polling->SetState(2);
+    m_Handler->Step(200.0);
+    EXPECT_EQ(m_Connections.Count(), 1u) << "a stopped poller sends nothing";
+    polling->SetState(1);
+    m_Handler->Step(200.0);
+    ASSERT_EQ(m_Connections.Count(), 2u);
+    EXPECT_EQ(m_Connections.Request(1).headers.at("data_retry_count"), "2");
+}
+
 TEST_F(ServiceHandlerTest, AStoppedHandlerEndsItsSteps)
 {
     EXPECT_TRUE(m_Handler->Step(0.0));
