@@ -1,9 +1,9 @@
 #include "Runtime/Network/CloudWebServices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 #include "Runtime/Core/Hashing/SpookyHash.h"
