@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Network/WebRequest/ScriptDownloadHandler.h"
 #include "Runtime/Network/WebRequest/WebRequest.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -19,6 +20,8 @@ JobQueue* g_JobQueue = nullptr;
 // Static objects: built before the engine starts, gone at process exit.
 WebRequestList g_ActiveRequests;
 WebRequestList g_CompletionList;
+// Each holds one reference.
+std::list<Networking::ScriptDownloadHandler*> g_DeliveryList;
 } // namespace
 
 void RegisterWebRequestModule(RuntimeModuleCallbacks& callbacks)
@@ -63,6 +66,27 @@ void UpdateWebRequests()
         else
             ++node;
     }
+    for (auto node = g_DeliveryList.begin(); node != g_DeliveryList.end();)
+    {
+        if (!(*node)->ProcessPendingData())
+        {
+            ++node;
+            continue;
+        }
+        (*node)->Release();
+        node = g_DeliveryList.erase(node);
+    }
+}
+
+void RegisterScriptDownloadDelivery(Networking::ScriptDownloadHandler& handler)
+{
+    handler.Retain();
+    g_DeliveryList.push_back(&handler);
+}
+
+size_t GetScriptDownloadDeliveryCount()
+{
+    return g_DeliveryList.size();
 }
 
 void CleanupWebRequestModule()
@@ -72,6 +96,9 @@ void CleanupWebRequestModule()
     for (Networking::WebRequest* request : g_ActiveRequests)
         if (request->GetState() == Networking::WebRequest::kStateInProgress && request->GetConnection())
             request->GetConnection()->Abort();
+    for (Networking::ScriptDownloadHandler* handler : g_DeliveryList)
+        handler->Release();
+    g_DeliveryList.clear();
     GlobalCallbacks::Get().afterGraphicsInitialized.Unregister(&CreateWebRequestJobQueue);
     if (g_JobQueue)
     {

@@ -10,6 +10,7 @@ struct RuntimeModuleCallbacks;
 
 namespace Networking
 {
+class ScriptDownloadHandler;
 class WebRequest;
 }
 
@@ -23,9 +24,14 @@ void RegisterWebRequestModule(RuntimeModuleCallbacks& callbacks);
 void InitializeWebRequestModule();
 // Makes the module's queue (16 idle workers named "Worker Thread", normal priority) unless it has one.
 void CreateWebRequestJobQueue();
-// Polls each request of the completion list once, in order, and unlinks those that finished.
+// Polls each request of the completion list once, in order, and unlinks those that finished;
+// then delivers each registered script download handler's data, in order, and drops (releases)
+// those whose delivery has ended.
 void UpdateWebRequests();
-// Only after an initialisation: aborts the connection of every in-progress request of the active
+// Takes a reference: the handler's data reach its script once a frame until its delivery ends.
+void RegisterScriptDownloadDelivery(Networking::ScriptDownloadHandler& handler);
+size_t GetScriptDownloadDeliveryCount();
+// Only after an initialisation: drops the script deliveries, aborts the connection of every in-progress request of the active
 // list, removes the queue creator, stops and frees the queue. The player-loop slot stays set.
 void CleanupWebRequestModule();
 

@@ -16,6 +16,8 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Network/CloudWebServices.h"
+#include "Runtime/Network/ServiceSettings.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticlesModule.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/VR/VRModule.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -92,6 +95,11 @@ const bool g_ParticlesModuleAdded = AddRuntimeModuleRegistration([](RuntimeModul
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
 // The 2D physics module: its manager, there before the settings class initialise makes the world.
 const bool g_Physics2DModuleAdded = AddRuntimeModuleRegistration(&RegisterPhysics2DModule);
+// The VR module: the configured device before the graphics device, its switches each frame.
+const bool g_VRModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeVRModule);
+    callbacks.cleanup.Register(&CleanupVRModule);
+});
 } // namespace
 
 void RegisterAllClasses(ClassRegistry& registry)
@@ -143,6 +151,9 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The 2D settings (whose class start makes the 2D world), materials, rigidbodies and colliders.
     RegisterPhysics2DClasses(registry);
     RegisterPlayerManagerClasses(registry);
+    // The online services' stored settings and the cloud services' host, from "globalgamemanagers".
+    RegisterServiceSettingsClasses(registry);
+    RegisterCloudWebServicesClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
     RegisterAnimatorClasses(registry);

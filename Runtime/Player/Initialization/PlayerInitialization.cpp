@@ -1,7 +1,9 @@
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/iOS/SystemInfo.h"
 
+#include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/PooledRenderTextures.h"
@@ -27,6 +29,9 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Network/WebRequest/HardwareStatistics.h"
+#include "Runtime/Core/Application/CommandLine.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
@@ -44,6 +49,9 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/iOS/PlatformHelpers.h"
+#include "Runtime/Player/iOS/PlatformQueries.h"
+#include "Runtime/Player/iOS/SystemLanguage.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/Bundles/AssetBundleChecks.h"
 #include "Runtime/Serialize/Bundles/AssetBundleUnloading.h"
@@ -289,6 +297,79 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationF
     return true;
 }
 
+namespace
+{
+// The bits of the statistics report, from the capability record.
+int32_t FormatBits(const bool* supported, std::initializer_list<int32_t> formats)
+{
+    int32_t bits = 1;
+    int32_t bit = 1;
+    for (const int32_t format : formats)
+    {
+        if (supported[format])
+            bits |= 1 << bit;
+        ++bit;
+    }
+    return bits;
+}
+
+HardwareFacts CollectHardwareFacts()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const PlayerSettings* player = GetPlayerSettingsPtr();
+    HardwareFacts facts;
+    facts.osName = GetSystemName() ? GetSystemName() : "";
+    facts.osVersion = GetSystemVersion() ? GetSystemVersion() : "";
+    facts.cpu = GetProcessorArchitectureName();
+    facts.gfxName = caps.rendererName;
+    facts.gfxVendor = caps.vendorName;
+    facts.gfxVersion = caps.versionString;
+    facts.gfxDriver = caps.driverVersion;
+    facts.shaderLevel = caps.shaderLevel;
+    facts.hasGraphicsDevice = IsGfxDevice();
+    facts.gfxApi = facts.hasGraphicsDevice ? int32_t(GetGfxDevice().GetRenderer()) : 0;
+    facts.textureFormatBits = FormatBits(caps.textureFormatSupported, {12, 33, 34, 36, 47, 57, 20, 17, 18});
+    facts.renderTextureFormatBits = FormatBits(caps.renderTextureFormatSupported, {1, 3, 2, 11, 8, 14, 13});
+    facts.capabilityBits = (caps.npotSupport == 2 ? 3 : 1) | (caps.hasComputeShaders ? 1 << 2 : 0) |
+                           (caps.hasInstancing ? 1 << 3 : 0) | (caps.hasNativeShadowMap ? 1 << 5 : 0) |
+                           (caps.hasSparseTextures ? 1 << 6 : 0) | (caps.hasHalfVertexFormat ? 1 << 7 : 0) |
+                           (caps.reportFlag11 ? 1 << 11 : 0) | (caps.hasTimerQuery ? 1 << 12 : 0) |
+                           (caps.has3DTextures ? 1 << 13 : 0);
+    facts.flagsWord = int32_t((1u << 1) | (1u << 6) | (1u << 11) | (1u << 30) | (1u << 31) |
+                              (caps.hasDepthTexture ? 1u << 24 : 0u) | (caps.hasNativeShadowMap ? 1u << 25 : 0u));
+    facts.cpuCount = int32_t(std::thread::hardware_concurrency());
+    facts.ramMB = GetPhysicalMemoryMB();
+    facts.vramMB = int32_t(caps.videoMemoryMB);
+    if (const ScreenManager* screen = GetScreenManagerPtr())
+    {
+        facts.screenWidth = uint32_t(screen->GetWidth());
+        facts.screenHeight = uint32_t(screen->GetHeight());
+        facts.dpi = int32_t(screen->GetDPI());
+    }
+    facts.platform = GetPlayerPlatform();
+    facts.appId = player ? player->bundleIdentifier : "";
+    facts.projectId = player ? player->cloudProjectId : "";
+    facts.build = GetBuildSettingsPtr() ? GetBuildSettingsPtr()->m_Version : "";
+    facts.engineVersion = kEngineVersion;
+    facts.uuid = GetDeviceUniqueIdentifier() ? GetDeviceUniqueIdentifier() : "";
+    facts.model = GetDeviceModel() ? GetDeviceModel() : "";
+    facts.language = DeviceLanguageToISOCode(GetSystemLanguage());
+    facts.computeMD5 = &ComputeMD5;
+    return facts;
+}
+
+// The endpoint is empty: this build names no statistics server, so the report registers its
+// resume callback and sends nothing.
+void StartHardwareReporter()
+{
+    const PlayerSettings* player = GetPlayerSettingsPtr();
+    HardwareReportSettings settings;
+    settings.submitAnalytics = player && player->GetSubmitAnalytics();
+    settings.testRun = HasCommandLineArgument("batchmode") || HasCommandLineArgument("automated");
+    SendHardwareReport(GetHardwareInfoReporter(), CollectHardwareFacts(), settings);
+}
+} // namespace
+
 bool PlayerInitEngineGraphics()
 {
     if (!InitializeEngineGraphics())
@@ -312,6 +393,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     SetTimeClocks(&g_TimeManagerClocks);
+    StartHardwareReporter();
     return true;
 }
 
@@ -380,6 +462,7 @@ bool PlayerCleanup(bool force)
     GlobalCallbacks::Get().playerQuit.Invoke();
     DestroyPreloadManager();
     PlayerPrefsSync();
+    ShutdownHardwareReporter(GetHardwareInfoReporter());
     ShutdownEngine();
     CleanupScriptingRuntime();
     ShutdownTouchInput();

@@ -1,0 +1,197 @@
+// The VR module: creating the configured device (and the null device after a failed start),
+// switches applied at the next frame, destruction, the device's own pause and the scene-load
+// modes.
+#include "Runtime/Player/VR/VRModule.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Player/Initialization/PlayerPause.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Player/Preferences/PreferencesTestSupport.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/VR/VRDevice.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+// A stereo device that is always present and can fail its start or lose focus.
+class ScriptedStereoDevice final : public VRDeviceStereo
+{
+public:
+    bool IsDevicePresent() const override { return true; }
+    bool Initialize() override { return !failsToStart; }
+    bool HasFocus() override { return inFocus; }
+    int32_t GetDeviceType() const override { return type; }
+    void Startup() override { ++startups; }
+    void Shutdown() override { ++shutdowns; }
+
+    static inline bool failsToStart = false;
+    static inline bool inFocus = true;
+    int32_t type = kVRDeviceStereo;
+    int startups = 0;
+    int shutdowns = 0;
+};
+
+IVRDevice* MakeScriptedDevice(int32_t type)
+{
+    auto* device = new ScriptedStereoDevice;
+    device->type = type;
+    return device;
+}
+
+class VRModuleTest : public ::testing::Test
+{
+protected:
+    VRModuleTest()
+    {
+        m_Player = CreateObject<PlayerSettings>(kMemBaseObject);
+        m_Player->Reset();
+        SetManagerAt(kPlayerSettingsSlot, m_Player);
+        m_Build = CreateObject<BuildSettings>(kMemBaseObject);
+        SetManagerAt(kBuildSettingsSlot, m_Build);
+        GetPlayerLoopHooks() = PlayerLoopHooks{};
+        ScriptedStereoDevice::failsToStart = false;
+        ScriptedStereoDevice::inFocus = true;
+        InitializeVRModule();
+    }
+    ~VRModuleTest() override
+    {
+        CleanupVRModule();
+        SetVRDeviceFactory(nullptr);
+        SetPlayerPauseStateDirectly(kPlayerRunning);
+        GetPlayerLoopHooks() = PlayerLoopHooks{};
+        SetManagerAt(kBuildSettingsSlot, nullptr);
+        SetManagerAt(kPlayerSettingsSlot, nullptr);
+        DestroyAllLiveObjects();
+    }
+
+    int32_t CurrentType() const
+    {
+        const auto* device = dynamic_cast<const VRDevice*>(GetIVRDevice());
+        return device ? device->GetDeviceType() : -1;
+    }
+
+    InstalledUserDefaults m_Preferences;
+    ObjectModelEnvironment m_Environment{&RegisterPlayerManagerClasses};
+    PlayerSettings* m_Player = nullptr;
+    BuildSettings* m_Build = nullptr;
+};
+
+TEST_F(VRModuleTest, TheSplitDeviceIsCreatedAndAnnouncedAndCleanupDestroysIt)
+{
+    LogCapture capture;
+    CreateCurrentVRDevice(kVRDeviceSplit);
+    EXPECT_EQ(CurrentType(), kVRDeviceSplit);
+    const std::vector<CapturedConsoleLine> lines = capture.GetConsoleLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "[VRDevice] Successfully created device split.\n");
+    CleanupVRModule();
+    EXPECT_EQ(GetIVRDevice(), nullptr);
+    EXPECT_EQ(GetPlayerLoopHooks().VRFrameStart, nullptr);
+}
+
+TEST_F(VRModuleTest, TypesWithoutADeviceOfTheirOwnGetTheNullDevice)
+{
+    for (const int32_t type : {0, 3, 4, 5, 9})
+    {
+        CreateCurrentVRDevice(type);
+        EXPECT_EQ(CurrentType(), kVRDeviceNone) << type;
+    }
+}
+
+TEST_F(VRModuleTest, ADeviceThatFailsToStartIsReplacedByTheNullDevice)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    ScriptedStereoDevice::failsToStart = true;
+    LogCapture capture;
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    EXPECT_EQ(capture.CountMessage("[VRDevice] Initialization of device stereo failed.\n"), 1u);
+    EXPECT_EQ(CurrentType(), kVRDeviceNone);
+}
+
+TEST_F(VRModuleTest, TheGraphicsStartCreatesTheConfiguredDeviceAndTheShutdownStopsIt)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    m_Player->m_Stereoscopic3D = true; // configures "stereo"
+    GlobalCallbacks::Get().beforeGfxDeviceInitialize.Invoke();
+    ASSERT_EQ(CurrentType(), kVRDeviceStereo);
+    const auto* device = dynamic_cast<const ScriptedStereoDevice*>(GetIVRDevice());
+    EXPECT_EQ(device->startups, 0);
+    GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
+    EXPECT_EQ(device->startups, 1);
+    GlobalCallbacks::Get().playerQuit.Invoke();
+    EXPECT_EQ(device->shutdowns, 1);
+}
+
+TEST_F(VRModuleTest, AChangeRequestIsAppliedAtTheNextFrame)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    m_Player->virtualRealitySupported = true;
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    RequestVRDevice(kVRDeviceSplit, false); // through the handler the module installed
+    EXPECT_TRUE(IsVRDeviceChangePending());
+    EXPECT_EQ(CurrentType(), kVRDeviceStereo);
+    ASSERT_NE(GetPlayerLoopHooks().VRFrameStart, nullptr);
+    GetPlayerLoopHooks().VRFrameStart();
+    EXPECT_FALSE(IsVRDeviceChangePending());
+    ASSERT_EQ(CurrentType(), kVRDeviceSplit);
+    const auto* device = dynamic_cast<const ScriptedStereoDevice*>(GetIVRDevice());
+    EXPECT_EQ(device->startups, 1);
+    EXPECT_TRUE(device->IsActive());
+}
+
+TEST_F(VRModuleTest, AChangeWaitsWhileThePlayerIsPaused)
+{
+    CreateCurrentVRDevice(kVRDeviceNone);
+    RequestVRDeviceChange(kVRDeviceSplit);
+    SetPlayerPauseStateDirectly(kPlayerPausedByApplication);
+    VRFrameHook();
+    EXPECT_TRUE(IsVRDeviceChangePending());
+    SetPlayerPauseStateDirectly(kPlayerRunning);
+    VRFrameHook();
+    EXPECT_EQ(CurrentType(), kVRDeviceSplit);
+}
+
+TEST_F(VRModuleTest, ADeviceOutOfUsePausesThePlayerUntilItIsInUseAgain)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    ScriptedStereoDevice::inFocus = false;
+    VRFrameHook();
+    EXPECT_TRUE(GetIVRDevice()->IsPausedByDevice());
+    EXPECT_NE(GetPlayerPause(), kPlayerRunning);
+    ScriptedStereoDevice::inFocus = true;
+    VRFrameHook();
+    EXPECT_FALSE(GetIVRDevice()->IsPausedByDevice());
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+}
+
+TEST_F(VRModuleTest, SceneLoadModes)
+{
+    SetVRDeviceFactory(&MakeScriptedDevice);
+    CreateCurrentVRDevice(kVRDeviceStereo);
+    auto* device = dynamic_cast<ScriptedStereoDevice*>(GetIVRDevice());
+    device->Enable();
+    VRSceneLoaded(1);
+    EXPECT_TRUE(device->IsActive()) << "mode 1 does nothing";
+    VRSceneLoaded(3);
+    EXPECT_FALSE(device->IsActive()) << "mode 3 deactivates";
+    VRSceneLoaded(0); // refreshes: the device stays
+    VRSceneLoaded(7);
+    EXPECT_EQ(GetIVRDevice(), device);
+    // The configured type is "none" here: a replacing load switches to it at once.
+    RequestVRDeviceReload();
+    VRSceneLoaded(2);
+    EXPECT_EQ(CurrentType(), kVRDeviceNone);
+    EXPECT_FALSE(IsVRDeviceChangePending());
+    // Same type as configured: the device is activated.
+    CreateCurrentVRDevice(kVRDeviceNone);
+    VRSceneLoaded(4);
+    EXPECT_TRUE(dynamic_cast<VRDevice*>(GetIVRDevice())->IsActive());
+}
+} // namespace
