@@ -20,8 +20,6 @@
 
 namespace
 {
-#define KV_TERRAIN_TEST_SUBSHADER                                                                                      \
-    "SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } } } }"
 // Every property a splat pass may be given.
 #define KV_TERRAIN_LAYER_PROPERTIES(n)                                                                                 \
     "_Splat" #n " (\"S\", 2D) = \"white\" {} _Normal" #n " (\"N\", 2D) = \"bump\" {} _Specular" #n                    \
@@ -42,30 +40,12 @@ class TerrainMaterialsTest : public ::testing::Test
 protected:
     TerrainMaterialsTest()
     {
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        m_Mapper = CreateObject<ScriptMapper>(kMemBaseObject);
-        SetManagerAt(kScriptMapperSlot, m_Mapper);
         m_Diffuse = AddShader("Diffuse", "Properties { _MainTex (\"B\", 2D) = \"white\" {} } ");
         m_AddPass = AddShader("Hidden/TerrainEngine/Splatmap/Standard-AddPass", KV_TERRAIN_SPLAT_PROPERTIES);
         m_FirstPass = AddShader("Nature/Terrain/Standard", KV_TERRAIN_SPLAT_PROPERTIES);
     }
-    ~TerrainMaterialsTest() override
-    {
-        TerrainData::DestroyAll();
-        SetManagerAt(kScriptMapperSlot, nullptr);
-        DestroyAllLiveObjects();
-        ShaderLang::CleanupShaderLang();
-        CleanupFastPropertyNames();
-    }
 
-    Shader* AddShader(const std::string& name, const std::string& body)
-    {
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        EXPECT_TRUE(shader->SetText("Shader \"" + name + "\" { " + body + KV_TERRAIN_TEST_SUBSHADER));
-        m_Mapper->AddShader(PPtr<Shader>(shader), name);
-        return shader;
-    }
+    Shader* AddShader(const std::string& name, const std::string& body) { return m_Shaders.AddShader(name, body); }
     static Texture2D& NewTexture(int32_t format)
     {
         Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
@@ -95,11 +75,11 @@ protected:
         return list;
     }
 
-    ScriptMapper* m_Mapper = nullptr;
+    ObjectModelEnvironment m_Environment{&RegisterMaterialsTestClasses};
+    TerrainShaderEnvironment m_Shaders;
     Shader* m_Diffuse = nullptr;
     Shader* m_AddPass = nullptr;
     Shader* m_FirstPass = nullptr;
-    ObjectModelEnvironment m_Environment{&RegisterMaterialsTestClasses};
 };
 
 TEST_F(TerrainMaterialsTest, EachMaterialTypeNamesItsShaders)
