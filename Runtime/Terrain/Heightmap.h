@@ -5,6 +5,7 @@
 // manager read. Filled by the asset's transfer, made consistent after loading, read-only from
 // then on. Main thread, except that the transfer runs on the thread reading the asset.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -139,9 +140,10 @@ inline float Heightmap::GetInterpolatedHeight(float u, float v) const
     const float h00 = float(near[0]);
     const float h11 = float(far[1]);
     // Below the diagonal (dz < dx) the cell's triangle runs through (ix + 1, iz), above it
-    // through (ix, iz + 1). Chosen by arithmetic, not a jump, the points being random: the
-    // middle sample blends exactly to one of the two whole values.
-    const float below = float(dz < dx);
+    // through (ix, iz + 1). Chosen by arithmetic, not a jump, the points being random: the sign
+    // of dz - dx (never -0, as x - x is +0) is 1 exactly below it, and the middle sample blends
+    // exactly to one of the two whole values.
+    const float below = float(std::bit_cast<uint32_t>(dz - dx) >> 31);
     const float alongZ = float(near[1]);
     const float middle = alongZ + below * (float(far[0]) - alongZ);
     const float along = std::max(dx, dz);
