@@ -4,6 +4,8 @@
 // range of each, and the height and normal lookups the detail objects, trees and the terrain
 // manager read. Filled by the asset's transfer, made consistent after loading, read-only from
 // then on. Main thread, except that the transfer runs on the thread reading the asset.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +31,8 @@ struct HeightmapNeighbours
 // its border); a stored value that is not a number lands on 0.
 inline float ClampNormalizedCoordinate(float value)
 {
-    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    // max before min, so that a NaN lands on 0.
+    return std::min(1.0f, std::max(0.0f, value));
 }
 
 // A vertex stream the patch vertices are written into: its first element and its byte stride.
@@ -121,28 +124,29 @@ private:
 
 inline float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
+    const float toWorld = m_Scale.y / kMaxSample;
     if (m_Heights.empty())
         return 0.0f;
     const float fx = float(m_Width - 1) * ClampNormalizedCoordinate(u);
     const float fz = float(m_Height - 1) * ClampNormalizedCoordinate(v);
-    const int32_t ix = int32_t(fx);
-    const int32_t iz = int32_t(fz);
+    // The last row and column are reached from the cell before them with a fraction of 1,
+    // which gives the clamped neighbours' value exactly (the samples are whole numbers).
+    const int32_t ix = std::min(int32_t(fx), m_Width - 2);
+    const int32_t iz = std::min(int32_t(fz), m_Height - 2);
     const float dx = fx - float(ix);
     const float dz = fz - float(iz);
-    // The far neighbours clamp to the last row and column.
-    const size_t stepX = ix + 1 < m_Width ? size_t(m_Height) : 0;
-    const size_t stepZ = iz + 1 < m_Height ? 1 : 0;
-    const int16_t* corner = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iz);
-    const float h00 = float(corner[0]);
-    const float h11 = float(corner[stepX + stepZ]);
+    const int16_t* near = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iz);
+    const int16_t* far = near + m_Height;
+    const float h00 = float(near[0]);
+    const float h11 = float(far[1]);
     // Below the diagonal (dz < dx) the cell's triangle runs through (ix + 1, iz), above it
-    // through (ix, iz + 1); chosen without a branch, the points being random.
-    // Chosen by arithmetic, not a jump (the points being random): the middle sample blends
+    // through (ix, iz + 1). Chosen by arithmetic, not a jump, the points being random: the sign
+    // of dz - dx (never -0, as x - x is +0) is 1 exactly below it, and the middle sample blends
     // exactly to one of the two whole values.
-    const float alongX = float(corner[stepX]);
-    const float alongZ = float(corner[stepZ]);
-    const float middle = alongZ + float(dz < dx) * (alongX - alongZ);
-    const float along = dx > dz ? dx : dz;
-    const float across = dx > dz ? dz : dx;
-    return (h00 + along * (middle - h00) + across * (h11 - middle)) * (m_Scale.y / kMaxSample);
+    const float below = float(std::bit_cast<uint32_t>(dz - dx) >> 31);
+    const float alongZ = float(near[1]);
+    const float middle = alongZ + below * (float(far[0]) - alongZ);
+    const float along = std::max(dx, dz);
+    const float across = std::min(dx, dz);
+    return (h00 + along * (middle - h00) + across * (h11 - middle)) * toWorld;
 }

@@ -9,19 +9,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
-
-namespace
-{
-// The base-map shader of each built-in material type; the custom type and unknown values take
-// the legacy diffuse one.
-const char* BaseMapShaderName(int32_t materialType)
-{
-    return materialType == Terrain::kBuiltInLegacySpecular ? "Hidden/TerrainEngine/Splatmap/Specular-Base" : "Diffuse";
-}
-} // namespace
+#include "Runtime/Terrain/TerrainMaterials.h"
 
 void Terrain::Cleanup()
 {
@@ -171,7 +161,7 @@ Shader* Terrain::FindBaseMapShader() const
     const ScriptMapper* mapper = GetScriptMapper();
     if (!mapper)
         return nullptr;
-    if (Shader* shader = mapper->FindShader(BaseMapShaderName(m_MaterialType)))
+    if (Shader* shader = mapper->FindShader(GetTerrainShaderNames(m_MaterialType).baseMap))
         return shader;
     KV_LOG_ERROR_OBJECT("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
                         "shader in Graphics settings.",
@@ -192,15 +182,7 @@ void Terrain::CreateBaseMapMaterial()
     if (custom)
         material->CopyPropertiesFromMaterial(*custom);
     else
-    {
-        const int32_t specular = PropertyNameToId("_SpecColor");
-        if (material->HasProperty(specular))
-            material->SetColor(specular, ColorRGBAf(m_LegacySpecular.r / 255.0f, m_LegacySpecular.g / 255.0f,
-                                                    m_LegacySpecular.b / 255.0f, m_LegacySpecular.a / 255.0f));
-        const int32_t shininess = PropertyNameToId("_Shininess");
-        if (material->HasProperty(shininess))
-            material->SetFloat(shininess, m_LegacyShininess);
-    }
+        ApplyTerrainLegacySpecular(*material, m_LegacySpecular, m_LegacyShininess);
     m_BaseMapMaterial = PPtr<Material>(material);
 }
 

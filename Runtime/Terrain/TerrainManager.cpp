@@ -10,6 +10,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainPatchIndexPatterns.h"
+#include "Runtime/Terrain/Tree.h"
 
 namespace
 {
@@ -118,4 +119,5 @@ void RegisterTerrainClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Terrain>(registry);
     TerrainData::RegisterClass(registry);
+    RegisterClassCallbacksOf<Tree>(registry, &Tree::InitializeClass);
 }

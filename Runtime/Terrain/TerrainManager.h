@@ -46,5 +46,5 @@ TerrainManager* GetTerrainManager();
 void InitializeTerrainModule();
 void CleanupTerrainModule();
 
-// The terrain module's class list: the terrain component.
+// The terrain module's class list: the terrain component, the terrain data and the tree component.
 void RegisterTerrainClasses(ClassRegistry& registry);

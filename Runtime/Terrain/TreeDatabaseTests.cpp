@@ -31,9 +31,6 @@
 
 namespace
 {
-#define KV_TREE_TEST_SUBSHADER                                                                                         \
-    "SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } } } }"
-
 void RegisterTreeTestClasses(ClassRegistry& registry)
 {
     RegisterTerrainTestClasses(registry);
@@ -47,33 +44,15 @@ class TreeDatabaseTest : public ::testing::Test
 protected:
     TreeDatabaseTest()
     {
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        m_Mapper = CreateObject<ScriptMapper>(kMemBaseObject);
-        SetManagerAt(kScriptMapperSlot, m_Mapper);
-        m_Billboard = NewShader("Shader \"Test/TreeBillboard\" { Properties { _HalfOverCutoff (\"H\", Float) = 1 "
-                                "_Color (\"C\", Color) = (1, 1, 1, 1) } " KV_TREE_TEST_SUBSHADER);
-        m_Mapper->AddShader(PPtr<Shader>(m_Billboard), "Test/TreeBillboard");
-        m_Bark = NewShader(
-            "Shader \"Test/Bark\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) _Cutoff (\"Cut\", "
-            "Float) = 0.25 } Dependency \"BillboardShader\" = \"Test/TreeBillboard\" " KV_TREE_TEST_SUBSHADER);
-        m_Plain = NewShader("Shader \"Test/Plain\" { " KV_TREE_TEST_SUBSHADER);
-    }
-    ~TreeDatabaseTest() override
-    {
-        TerrainData::DestroyAll();
-        SetManagerAt(kScriptMapperSlot, nullptr);
-        DestroyAllLiveObjects();
-        ShaderLang::CleanupShaderLang();
-        CleanupFastPropertyNames();
+        m_Billboard = m_Shaders.AddShader("Test/TreeBillboard", "Properties { _HalfOverCutoff (\"H\", Float) = 1 "
+                                                               "_Color (\"C\", Color) = (1, 1, 1, 1) } ");
+        m_Bark = m_Shaders.AddShader("Test/Bark",
+                                     "Properties { _Color (\"C\", Color) = (1, 1, 1, 1) _Cutoff (\"Cut\", Float) = 0.25 "
+                                     "} Dependency \"BillboardShader\" = \"Test/TreeBillboard\" ",
+                                     false);
+        m_Plain = m_Shaders.AddShader("Test/Plain", "", false);
     }
 
-    static Shader* NewShader(const char* text)
-    {
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        EXPECT_TRUE(shader->SetText(text));
-        return shader;
-    }
     static Mesh& NewBox(const Vector3f& low, const Vector3f& high)
     {
         Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
@@ -136,11 +115,11 @@ protected:
         return messages;
     }
 
-    ScriptMapper* m_Mapper = nullptr;
+    ObjectModelEnvironment m_Environment{&RegisterTreeTestClasses};
+    TerrainShaderEnvironment m_Shaders;
     Shader* m_Billboard = nullptr;
     Shader* m_Bark = nullptr;
     Shader* m_Plain = nullptr;
-    ObjectModelEnvironment m_Environment{&RegisterTreeTestClasses};
 };
 
 TEST_F(TreeDatabaseTest, ASingleMeshTreeCopiesItsMaterialsAndMeasuresItsMesh)

@@ -46,11 +46,6 @@ TreeWindManager* g_Manager = nullptr;
 
 int RegisterTreeWindManager()
 {
-    for (int32_t i = 0; i < kTreeWindPropertyCount; ++i)
-    {
-        g_PropertyIds[i].index = -1;
-        g_PropertyIds[i].Init(kTreeWindPropertyNames[i]);
-    }
     RegisterInitCleanupCallbacks(&TreeWindManager::Initialize, &TreeWindManager::Cleanup, 1, nullptr);
     return 0;
 }
@@ -255,6 +250,13 @@ void TreeWindManager::ReleaseLocalWind(LocalTreeWind* wind)
 
 void TreeWindManager::Initialize(void*)
 {
+    // Asked at every start: a name table made again since (an engine started again) numbers
+    // the names anew. Before the table exists the requests wait for it.
+    for (int32_t i = 0; i < kTreeWindPropertyCount; ++i)
+    {
+        g_PropertyIds[i].index = -1;
+        g_PropertyIds[i].Init(kTreeWindPropertyNames[i]);
+    }
     g_Manager = KV_NEW(TreeWindManager, kMemRenderer, kMemRenderer);
     GetPlayerLoopHooks().TreeWindUpdate = &TreeWindManager::UpdateHook;
 }
