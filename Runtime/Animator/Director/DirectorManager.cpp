@@ -4,13 +4,6 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-PlayableNodeData DirectorManager::NewNodeData() const
-{
-    PlayableNodeData data;
-    data.outputs.assign(1, nullptr);
-    return data;
-}
-
 Playable* DirectorManager::CreatePlayable(ScriptingObjectPtr scriptObject)
 {
     Playable* playable = KV_NEW(Playable, kMemDirector, scriptObject);

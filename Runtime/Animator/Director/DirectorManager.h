@@ -1,6 +1,6 @@
 #pragma once
-// The process's director manager: the unique identifiers of script playables, fresh node data
-// for playable nodes, and the release of nodes that script objects made.
+// The process's director manager: the unique identifiers of script playables and the release of
+// nodes that script objects made.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -12,8 +12,6 @@ class DirectorManager
 public:
     // The counter plus one, atomically; the first value is 1.
     int32_t NextUniqueId() { return m_UniqueIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
-    // No inputs and one empty output port.
-    PlayableNodeData NewNodeData() const;
     // A new node bound to the script object, under the director label.
     Playable* CreatePlayable(ScriptingObjectPtr scriptObject);
     // Frees the node after emptying every port of every live node that holds it (a connection
