@@ -137,6 +137,12 @@ void Playable::ClearInputs()
 {
     for (int32_t port = 0; port < GetInputCount(); ++port)
         Disconnect(this, port);
+    // A smallest node would come straight back off the top of its free stack: keep it.
+    if (m_Node->sizeClass == 0)
+    {
+        m_Node->inputs.clear();
+        return;
+    }
     PlayableNodePool& pool = GetPlayableNodePool();
     PlayableNode* fresh = pool.Acquire(0);
     fresh->outputs.assign(m_Node->outputs.begin(), m_Node->outputs.end());

@@ -1,6 +1,6 @@
 // A clip's rotation curve of 10,000 keys compressed and decompressed beside copying its plain
-// 52-byte keys; each reports nanoseconds a key and its heap allocations a curve (compression:
-// the three packed arrays and its three scratch arrays at most; decompression: the keys).
+// 52-byte keys; each reports the time a key and the C library allocations a curve (the engine's
+// own allocators serve the packed and scratch arrays from their blocks, below this count).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,8 +36,9 @@ AnimationCurveQuat MakeRotationCurve()
 
 void ReportPerKey(benchmark::State& state, uint64_t allocationsBefore)
 {
-    state.counters["ns_per_key"] = benchmark::Counter(double(kKeyCount) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                    benchmark::Counter::kInvert);
+    // Seconds a key, shown with its prefix (n for nanoseconds).
+    state.counters["time_per_key"] =
+        benchmark::Counter(double(kKeyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocations"] = double(GetHeapAllocationCount() - allocationsBefore) / double(state.iterations());
 }
 
