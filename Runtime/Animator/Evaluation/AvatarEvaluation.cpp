@@ -47,6 +47,18 @@ void DestroyRecord(T* record, memory::Allocator& allocator)
     allocator.Deallocate(record);
 }
 
+// The parts an avatar output and a node output share: values, their mask, the motion output and
+// the two human poses.
+template <class Output>
+void DestroySharedOutputParts(Output& output, memory::Allocator& allocator)
+{
+    DestroyValueArray(output.m_Values, allocator);
+    DestroyValueArrayMask(output.m_ValuesMask, allocator);
+    DestroyRecord(output.m_MotionOutput, allocator);
+    DestroyRecord(output.m_HumanPose, allocator);
+    DestroyRecord(output.m_SecondHumanPose, allocator);
+}
+
 void DestroyClipBindings(ClipValueBindings& bindings, memory::Allocator& allocator)
 {
     for (const void* array : {static_cast<const void*>(bindings.m_PositionCurves), static_cast<const void*>(bindings.m_QuaternionCurves),
@@ -145,13 +157,9 @@ void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator)
 {
     if (!output)
         return;
-    DestroyValueArray(output->m_Values, allocator);
-    DestroyValueArrayMask(output->m_ValuesMask, allocator);
     skeleton::DestroySkeletonPose(output->m_SkeletonPose, allocator);
     skeleton::DestroySkeletonAffinePose(output->m_AffinePose, allocator);
-    DestroyRecord(output->m_MotionOutput, allocator);
-    DestroyRecord(output->m_HumanPose, allocator);
-    DestroyRecord(output->m_SecondHumanPose, allocator);
+    DestroySharedOutputParts(*output, allocator);
     DestroyRecord(output, allocator);
 }
 
@@ -178,11 +186,7 @@ void DestroyAnimationNodeOutput(AnimationNodeOutput* output, memory::Allocator& 
 {
     if (!output)
         return;
-    DestroyValueArray(output->m_Values, allocator);
-    DestroyValueArrayMask(output->m_ValuesMask, allocator);
-    DestroyRecord(output->m_MotionOutput, allocator);
-    DestroyRecord(output->m_HumanPose, allocator);
-    DestroyRecord(output->m_SecondHumanPose, allocator);
+    DestroySharedOutputParts(*output, allocator);
     DestroyRecord(output, allocator);
 }
 

@@ -111,6 +111,18 @@ void RunFrames(benchmark::State& state, Frame frame, AfterWarmUp afterWarmUp)
     report();
 }
 
+// One frame's graph: every node connected to its parent, then every node's inputs cleared.
+template <class Node>
+void BuildAndClearGraph(benchmark::State& state, std::vector<std::unique_ptr<Node>>& nodes)
+{
+    for (int32_t i = 1; i < kNodeCount; ++i)
+        if (!Node::Connect(nodes[size_t(i)].get(), nodes[size_t(ParentOf(i))].get(), -1, -1))
+            state.SkipWithError("a connection was refused");
+    benchmark::DoNotOptimize(nodes[0]->GetInputCount());
+    for (std::unique_ptr<Node>& node : nodes)
+        node->ClearInputs();
+}
+
 int32_t NodesCreated(const PlayableNodePool& pool)
 {
     int32_t created = 0;
@@ -127,12 +139,7 @@ void BM_PooledPlayableGraphBuiltAndCleared(benchmark::State& state)
     PlayableNodePool& pool = GetPlayableNodePool();
     auto frame = [&] {
         pool.Replenish();
-        for (int32_t i = 1; i < kNodeCount; ++i)
-            if (!Playable::Connect(nodes[size_t(i)].get(), nodes[size_t(ParentOf(i))].get(), -1, -1))
-                state.SkipWithError("a connection was refused");
-        benchmark::DoNotOptimize(nodes[0]->GetInputCount());
-        for (std::unique_ptr<Playable>& node : nodes)
-            node->ClearInputs();
+        BuildAndClearGraph(state, nodes);
     };
     RunFrames(state, frame, [&] {
         const int32_t createdBefore = NodesCreated(pool);
@@ -148,15 +155,7 @@ void BM_VectorPortGraphBuiltAndCleared(benchmark::State& state)
     std::vector<std::unique_ptr<VectorPortNode>> nodes;
     for (int32_t i = 0; i < kNodeCount; ++i)
         nodes.push_back(std::make_unique<VectorPortNode>());
-    auto frame = [&] {
-        for (int32_t i = 1; i < kNodeCount; ++i)
-            if (!VectorPortNode::Connect(nodes[size_t(i)].get(), nodes[size_t(ParentOf(i))].get(), -1, -1))
-                state.SkipWithError("a connection was refused");
-        benchmark::DoNotOptimize(nodes[0]->GetInputCount());
-        for (std::unique_ptr<VectorPortNode>& node : nodes)
-            node->ClearInputs();
-    };
-    RunFrames(state, frame, [] { return [] {}; });
+    RunFrames(state, [&] { BuildAndClearGraph(state, nodes); }, [] { return [] {}; });
 }
 BENCHMARK(BM_VectorPortGraphBuiltAndCleared);
 } // namespace
