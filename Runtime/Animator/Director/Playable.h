@@ -46,6 +46,10 @@ public:
 
     // Whether passes over this node's graph may run on a worker thread.
     virtual bool CanRunOnWorkerThread() const { return true; }
+    // The director's prepare and process passes; a node without script callbacks has nothing to do
+    // in them, the animation kinds do their work here.
+    virtual void PrepareFrame(const FrameData&) {}
+    virtual void ProcessFrame(int32_t /*outputIndex*/, const FrameData&, DirectorPlayer*, void* /*userData*/) {}
     // Passes the time on to every connected input. A node the pass has reached already is not
     // entered again, so a graph with a cycle ends.
     virtual void SetTime(double time);
