@@ -10,7 +10,9 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
@@ -51,10 +53,12 @@ class CountingPlayable : public Playable
 {
 public:
     CountingPlayable() : Playable(nullptr) {}
+    bool CanRunOnWorkerThread() const override { return workerSafe; }
     void PrepareFrame(const FrameData& frameData) override
     {
         ++prepared;
         lastFrameID = frameData.m_FrameID;
+        preparedOnMainThread = CurrentThreadIsMainThread();
     }
     void ProcessFrame(int32_t, const FrameData&, DirectorPlayer* player, void*) override
     {
@@ -62,6 +66,8 @@ public:
         processedBy = player;
     }
 
+    bool workerSafe = true;
+    bool preparedOnMainThread = false;
     int32_t prepared = 0;
     int32_t processed = 0;
     uint32_t lastFrameID = 0;
@@ -124,6 +130,28 @@ TEST_F(DirectorTest, PlayingBindsTheRootPreparesItOnceAndRegistersTheGraph)
     EXPECT_EQ(child.processed, 1);
     EXPECT_EQ(child.processedBy, &player);
     EXPECT_EQ(player.topologyChanges, 0) << "nothing changed since the binding";
+}
+
+TEST_F(DirectorTest, AGraphWithAMainThreadNodeIsPreparedThereAndTheOthersByTheJobQueue)
+{
+    CreateJobQueue("Director Test Jobs", "Director Worker");
+    CountingDirectorPlayer& workerPlayer = NewPlayer();
+    CountingDirectorPlayer& mainPlayer = NewPlayer();
+    CountingPlayable& workerRoot = NewNode();
+    CountingPlayable& mainRoot = NewNode();
+    CountingPlayable& mainOnly = NewNode();
+    mainOnly.workerSafe = false;
+    ASSERT_TRUE(Playable::Connect(&mainOnly, &mainRoot, -1, -1));
+    workerPlayer.Play(&workerRoot);
+    mainPlayer.Play(&mainRoot);
+    EXPECT_TRUE(workerPlayer.GetGraph()->m_FrameData.m_CanRunOnWorker);
+    EXPECT_FALSE(mainPlayer.GetGraph()->m_FrameData.m_CanRunOnWorker);
+    manager.RunPhase(kDirectorPhaseUpdate);
+    EXPECT_EQ(workerRoot.prepared, 2);
+    EXPECT_EQ(mainRoot.prepared, 2);
+    EXPECT_TRUE(mainRoot.preparedOnMainThread);
+    EXPECT_TRUE(mainOnly.preparedOnMainThread);
+    DestroyJobQueue();
 }
 
 TEST_F(DirectorTest, ANewInputIsToldOnceAtTheNextPrepare)
