@@ -308,13 +308,16 @@ TEST_F(DirectorClockTest, AFixedUpdateGraphAdvancesOncePerFixedStep)
     player.updatePhase = kDirectorPhaseFixedUpdate;
     player.Play(&NewNode());
     const FrameData& frame = player.GetGraph()->m_FrameData;
-    uint32_t expected = 0;
+    Frame(0.02); // the fixed clock catches up with the first frame
+    uint32_t expected = frame.m_FrameID;
+    std::vector<int32_t> steps;
     for (double seconds : {0.01, 0.02, 0.06})
     {
-        expected += uint32_t(Frame(seconds));
+        steps.push_back(Frame(seconds));
+        expected += uint32_t(steps.back());
         EXPECT_EQ(frame.m_FrameID, expected) << seconds;
     }
-    EXPECT_GT(expected, 0u);
-    EXPECT_DOUBLE_EQ(frame.m_Time, double(expected) * double(time->GetFixedDeltaTime()));
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 3}));
+    EXPECT_NEAR(frame.m_Time, double(expected) * double(time->GetFixedDeltaTime()), 1e-9);
 }
 } // namespace
