@@ -1,12 +1,46 @@
 #include "Runtime/Animator/Director/Playable.h"
 
-#include <algorithm>
-
-#include "Runtime/Animator/Director/DirectorManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
-Playable::Playable(ScriptingObjectPtr scriptObject) : m_ScriptObject(scriptObject), m_Node(GetDirectorManager().NewNodeData()) {}
+namespace
+{
+// Its address is the marker; nothing is ever stored there.
+alignas(Playable*) unsigned char g_DirectorPlayerMarker;
+
+bool IsNode(const Playable* target)
+{
+    return target && target != GetDirectorPlayerMarker();
+}
+
+PlayableNode* AcquireNodeWithOneOutput()
+{
+    PlayableNode* node = GetPlayableNodePool().Acquire(0);
+    node->outputs.push_back(PlayableConnection{});
+    return node;
+}
+
+constexpr uint64_t kVersionHashFactor = 0x106689D45497FDB5ull;
+} // namespace
+
+Playable* GetDirectorPlayerMarker()
+{
+    return reinterpret_cast<Playable*>(&g_DirectorPlayerMarker);
+}
+
+// The traversal marks the nodes it is inside of, as the state and time passes do.
+struct PlayableTraversalAccess
+{
+    static bool& InPass(Playable& node) { return node.m_InPass; }
+    static uint64_t Version(const Playable& node) { return node.m_Version; }
+};
+
+Playable::Playable(ScriptingObjectPtr scriptObject) : m_ScriptObject(scriptObject), m_Node(AcquireNodeWithOneOutput()) {}
+
+Playable::~Playable()
+{
+    GetPlayableNodePool().Release(m_Node);
+}
 
 template <class Pass>
 void Playable::PassToInputs(Pass pass)
@@ -14,9 +48,9 @@ void Playable::PassToInputs(Pass pass)
     if (m_InPass)
         return;
     m_InPass = true;
-    for (const PlayableInput& input : m_Node.inputs)
-        if (input.playable)
-            pass(*input.playable);
+    for (const PlayableConnection& input : m_Node->inputs)
+        if (IsNode(input.target))
+            pass(*input.target);
     m_InPass = false;
 }
 
@@ -33,19 +67,26 @@ void Playable::SetPlayState(int32_t state)
 
 bool Playable::SetInput(Playable* child, int32_t port)
 {
+    ++m_Version;
     if (port == -1)
     {
-        m_Node.inputs.push_back(PlayableInput{1.0f, child});
+        if (m_Node->inputs.size() + 1 >= m_Node->inputs.capacity())
+            m_Node = GetPlayableNodePool().Grow(m_Node);
+        m_Node->inputs.push_back(PlayableConnection{1.0f, child});
         return true;
     }
     if (port < 0 || port >= GetInputCount())
         return false;
-    m_Node.inputs[size_t(port)].playable = child;
+    PlayableConnection& input = m_Node->inputs[size_t(port)];
+    if (input.target == GetDirectorPlayerMarker())
+        return false;
+    input.target = child;
     return true;
 }
 
 bool Playable::SetOutput(Playable* parent, int32_t port)
 {
+    ++m_Version;
     if (port == -1)
         port = 0;
     if (port < 0)
@@ -55,7 +96,8 @@ bool Playable::SetOutput(Playable* parent, int32_t port)
         KV_LOG_ERROR("attempting to explicitely set an output connection to a non-existing port");
         return false;
     }
-    if (m_Node.outputs[size_t(port)])
+    PlayableConnection& output = m_Node->outputs[size_t(port)];
+    if (IsNode(output.target))
     {
         KV_LOG_ERROR(FormatString("Cannot connect output %d, it is already connected, the tree topology will be "
                                   "invalid. Disconnect it first",
@@ -63,68 +105,116 @@ bool Playable::SetOutput(Playable* parent, int32_t port)
                          .c_str());
         return false;
     }
-    m_Node.outputs[size_t(port)] = parent;
+    output.target = parent;
     return true;
 }
 
 bool Playable::Connect(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort)
 {
-    if (target && !target->SetInput(source, targetInputPort))
+    if (IsNode(target) && !target->SetInput(source, targetInputPort))
         return false;
-    if (source && !source->SetOutput(target, sourceOutputPort))
+    if (IsNode(source) && !source->SetOutput(target, sourceOutputPort))
         return false;
     return true;
 }
 
 void Playable::Disconnect(Playable* target, int32_t inputPort)
 {
-    if (!target)
+    if (!IsNode(target))
         return;
     if (inputPort < 0 || inputPort >= target->GetInputCount())
     {
         KV_LOG_ERROR(FormatString("Attempt to disconnect invalid input (%d)", inputPort).c_str());
         return;
     }
-    PlayableInput& input = target->m_Node.inputs[size_t(inputPort)];
-    if (input.playable && input.playable->GetOutputCount() > 0)
-        input.playable->m_Node.outputs[0] = nullptr;
-    input.playable = nullptr;
+    PlayableConnection& input = target->m_Node->inputs[size_t(inputPort)];
+    if (IsNode(input.target) && input.target->GetOutputCount() > 0)
+        input.target->m_Node->outputs[0].target = nullptr;
+    input.target = nullptr;
 }
 
 void Playable::ClearInputs()
 {
     for (int32_t port = 0; port < GetInputCount(); ++port)
         Disconnect(this, port);
-    std::vector<Playable*> outputs = std::move(m_Node.outputs);
-    m_Node = GetDirectorManager().NewNodeData();
-    m_Node.outputs = std::move(outputs);
+    // A smallest node would come straight back off the top of its free stack: keep it.
+    if (m_Node->sizeClass == 0)
+    {
+        m_Node->inputs.clear();
+        return;
+    }
+    PlayableNodePool& pool = GetPlayableNodePool();
+    PlayableNode* fresh = pool.Acquire(0);
+    fresh->outputs.assign(m_Node->outputs.begin(), m_Node->outputs.end());
+    pool.Release(m_Node);
+    m_Node = fresh;
 }
 
 void Playable::SetInputWeight(int32_t port, float weight)
 {
     if (weight >= 0.0f && port >= 0 && port < GetInputCount())
-        m_Node.inputs[size_t(port)].weight = weight;
+        m_Node->inputs[size_t(port)].weight = weight;
 }
 
 float Playable::GetInputWeight(int32_t port) const
 {
-    return port >= 0 && port < GetInputCount() ? m_Node.inputs[size_t(port)].weight : -1.0f;
+    return port >= 0 && port < GetInputCount() ? m_Node->inputs[size_t(port)].weight : -1.0f;
 }
 
 Playable* Playable::GetInput(int32_t index) const
 {
-    return index >= 0 && index < GetInputCount() ? m_Node.inputs[size_t(index)].playable : nullptr;
+    if (index < 0 || index >= GetInputCount())
+        return nullptr;
+    Playable* target = m_Node->inputs[size_t(index)].target;
+    return IsNode(target) ? target : nullptr;
 }
 
 Playable* Playable::GetOutput(int32_t index) const
 {
-    return index >= 0 && index < GetOutputCount() ? m_Node.outputs[size_t(index)] : nullptr;
+    if (index < 0 || index >= GetOutputCount())
+        return nullptr;
+    Playable* target = m_Node->outputs[size_t(index)].target;
+    return IsNode(target) ? target : nullptr;
 }
 
 void Playable::ForgetNode(const Playable* node)
 {
-    for (PlayableInput& input : m_Node.inputs)
-        if (input.playable == node)
-            input.playable = nullptr;
-    std::replace(m_Node.outputs.begin(), m_Node.outputs.end(), const_cast<Playable*>(node), static_cast<Playable*>(nullptr));
+    for (PlayableConnection& input : m_Node->inputs)
+        if (input.target == node)
+            input.target = nullptr;
+    for (PlayableConnection& output : m_Node->outputs)
+        if (output.target == node)
+            output.target = nullptr;
+}
+
+void TraverseGraph(PlayableTraversal& traversal, FrameData* frameData, Playable* node, Playable* parent,
+                   DirectorPlayer* player, int32_t outputIndex, void* userData, float weight)
+{
+    if (!IsNode(node))
+        return;
+    bool& inPass = PlayableTraversalAccess::InPass(*node);
+    if (inPass)
+        return;
+    if (!parent)
+    {
+        traversal.topologyHash = 0;
+        traversal.canRunOnWorker = node->CanRunOnWorkerThread();
+    }
+    else if (traversal.canRunOnWorker && !node->CanRunOnWorkerThread())
+        traversal.canRunOnWorker = false;
+    if (weight > 0.0f && traversal.callback)
+        traversal.callback(frameData, *node, parent, player, outputIndex, userData);
+    inPass = true;
+    for (const PlayableConnection& input : node->GetNode().inputs)
+    {
+        if (!IsNode(input.target))
+            continue;
+        if ((traversal.visitPlayingInputs && input.target->GetPlayState() == Playable::kPlayStatePlaying) ||
+            input.weight > 0.0f)
+            TraverseGraph(traversal, frameData, input.target, node, player, outputIndex, userData,
+                          input.weight * weight);
+    }
+    inPass = false;
+    const uint64_t product = PlayableTraversalAccess::Version(*node) * kVersionHashFactor;
+    traversal.topologyHash ^= (product << 1) | (product >> 63);
 }

@@ -1,26 +1,35 @@
 #pragma once
-// A node of the director's playable graph: inputs (a weight and the connected node each) and
-// outputs (the connected node each), its play state and the script object it is bound to. A new
-// node has no inputs and one empty output port. Nodes made for script objects are allocated under
-// the director label and freed by the DirectorManager.
+// A node of the director's playable graph: inputs (a weight and the connected node each) held in
+// a pooled PlayableNode, one output port (the parent, or the marker of the director player that
+// plays the graph), its play state, a version that every SetInput and SetOutput raises, and the
+// address of the script object it is bound to. Nodes made for script objects are allocated under
+// the director label and freed by the DirectorManager. TraverseGraph walks a graph depth first
+// for the director's passes and folds the versions into a topology hash.
 #include <cstdint>
-#include <vector>
 
+#include "Runtime/Animator/Director/PlayableNodePool.h"
 #include "Runtime/Core/Objects/ScriptingTwin.h"
 
-class Playable;
+class DirectorPlayer;
 
-struct PlayableInput
-{
-    float weight = 1.0f;
-    Playable* playable = nullptr;
-};
+// What an output port holds when a director player plays its node; neither a node nor nothing.
+Playable* GetDirectorPlayerMarker();
 
-// The node's ports; the DirectorManager hands out fresh ones.
-struct PlayableNodeData
+// A graph's clock, handed to every node a pass visits.
+struct FrameData
 {
-    std::vector<PlayableInput> inputs;
-    std::vector<Playable*> outputs;
+    uint32_t m_FrameID = 0;
+    double m_Time = 0;
+    uint64_t m_Ticks = 0;
+    uint32_t m_FrameRate = 0;
+    double m_PreviousTime = 0;
+    uint64_t m_PreviousTicks = 0;
+    uint32_t m_PreviousFrameRate = 0;
+    float m_TimeScale = 0;
+    bool m_CanRunOnWorker = true;
+    // Bit 0: the graph's topology changed since the last pass.
+    uint32_t m_Flags = 0;
+    ScriptingObjectPtr m_PlayerData = nullptr;
 };
 
 class Playable
@@ -30,31 +39,41 @@ public:
 
     // Bound to the script object (null for none); the node keeps its address only.
     explicit Playable(ScriptingObjectPtr scriptObject);
-    virtual ~Playable() = default;
+    // Gives the ports back to the pool; neighbours are not disconnected.
+    virtual ~Playable();
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    // Passes the time on to every connected input (a node without script callbacks keeps none).
-    // A node the pass has reached already is not entered again, so a graph with a cycle ends.
+    // Whether passes over this node's graph may run on a worker thread.
+    virtual bool CanRunOnWorkerThread() const { return true; }
+    // The director's prepare and process passes; a node without script callbacks has nothing to do
+    // in them, the animation kinds do their work here.
+    virtual void PrepareFrame(const FrameData&) {}
+    virtual void ProcessFrame(int32_t /*outputIndex*/, const FrameData&, DirectorPlayer*, void* /*userData*/) {}
+    // Passes the time on to every connected input. A node the pass has reached already is not
+    // entered again, so a graph with a cycle ends.
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0.0; }
     // Stores the state and passes it on to every connected input.
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
-    // Port -1 appends an input of weight 1; an existing port takes the child, its weight kept;
-    // any other port refuses.
+    // Port -1 appends an input of weight 1 (moving to a larger node first when the append would
+    // fill it); an existing port takes the child, its weight kept, unless it holds the player
+    // marker; any other port refuses. The version rises either way.
     virtual bool SetInput(Playable* child, int32_t port);
-    // Port -1 means 0; an empty existing port takes the parent; an occupied one or one past the
-    // outputs is logged and refused.
+    // Port -1 means 0; an empty existing port (or one holding the player marker) takes the
+    // parent; an occupied one or one past the outputs is logged and refused. The version rises
+    // either way.
     virtual bool SetOutput(Playable* parent, int32_t port);
 
     // The target takes the source at its input port, then the source the target at its output
-    // port; either refusal gives false (a done first step stays done).
+    // port; either refusal gives false (a done first step stays done). A target that is the
+    // player marker takes nothing.
     static bool Connect(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
     // Empties an input (the entry and its weight stay), clearing the first output of the node that
     // was connected there; a port outside the inputs is logged and changes nothing.
     static void Disconnect(Playable* target, int32_t inputPort);
-    // Disconnects every input, then takes fresh node data that keeps only the outputs.
+    // Disconnects every input, then moves to a node of the smallest class that keeps the outputs.
     void ClearInputs();
 
     // Stored only for a weight not below 0 and an existing input.
@@ -62,23 +81,46 @@ public:
     // -1 outside the inputs.
     float GetInputWeight(int32_t port) const;
 
-    int32_t GetInputCount() const { return int32_t(m_Node.inputs.size()); }
-    int32_t GetOutputCount() const { return int32_t(m_Node.outputs.size()); }
-    // Null for an index outside the ports or an empty port.
+    int32_t GetInputCount() const { return int32_t(m_Node->inputs.size()); }
+    int32_t GetOutputCount() const { return int32_t(m_Node->outputs.size()); }
+    // Null for an index outside the ports, an empty port or the player marker.
     Playable* GetInput(int32_t index) const;
     Playable* GetOutput(int32_t index) const;
-    const PlayableNodeData& GetNodeData() const { return m_Node; }
+    const PlayableNode& GetNode() const { return *m_Node; }
+    uint64_t GetVersion() const { return m_Version; }
 
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
     // Empties every port that holds the node.
     void ForgetNode(const Playable* node);
 
 private:
+    friend struct PlayableTraversalAccess;
     template <class Pass>
     void PassToInputs(Pass pass);
 
     ScriptingObjectPtr m_ScriptObject;
-    bool m_InPass = false;
     int32_t m_PlayState = kPlayStatePlaying;
-    PlayableNodeData m_Node;
+    PlayableNode* m_Node;
+    uint64_t m_Version = 1;
+    bool m_InPass = false;
 };
+
+// One depth-first walk of a graph: each node before its inputs, inputs in port order, a node of
+// positive accumulated weight called back. With visitPlayingInputs an input whose node plays is
+// entered whatever its weight; otherwise only inputs of positive weight. Every entered node
+// answers whether it may run on a worker and adds rotl1(version x 0x106689D45497FDB5) to the
+// hash (by exclusive or), so a changed connection shows as a changed hash.
+struct PlayableTraversal
+{
+    using Callback = void (*)(FrameData* frameData, Playable& node, Playable* parent, DirectorPlayer* player,
+                              int32_t outputIndex, void* userData);
+
+    Callback callback = nullptr;
+    bool visitPlayingInputs = false;
+    bool canRunOnWorker = true;
+    uint64_t topologyHash = 0;
+};
+
+// parent null: the walk's root, which starts the hash and the worker answer afresh.
+void TraverseGraph(PlayableTraversal& traversal, FrameData* frameData, Playable* node, Playable* parent,
+                   DirectorPlayer* player, int32_t outputIndex, void* userData, float weight);

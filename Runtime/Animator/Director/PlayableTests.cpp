@@ -1,6 +1,8 @@
-// Playable nodes: connections and their refusals, disconnection, weights, clearing and release.
+// Playable nodes: connections and their refusals, disconnection, weights, clearing and release,
+// the pooled port storage and the graph traversal with its topology hash.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "Runtime/Animator/Director/DirectorManager.h"
@@ -155,6 +157,174 @@ TEST_F(PlayableNodeTest, AReleasedNodeLeavesNoNeighbourHoldingIt)
     EXPECT_EQ(root.GetInputCount(), 1);
     EXPECT_EQ(root.GetInput(0), nullptr);
     GetDirectorManager().ReleasePlayable(nullptr); // nothing
+}
+
+TEST_F(PlayableNodeTest, AFourthInputMovesTheNodeToTheNextClassWithItsEntries)
+{
+    PlayableNodePool& pool = GetPlayableNodePool();
+    Playable& above = NewNode();
+    Playable& parent = NewNode();
+    Playable& child = NewNode();
+    ASSERT_TRUE(Playable::Connect(&parent, &above, -1, -1));
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(parent.SetInput(&child, -1));
+    parent.SetInputWeight(2, 0.5f);
+    EXPECT_EQ(parent.GetNode().sizeClass, 0) << "three inputs fit a class-0 node";
+    const int32_t classZeroInUse = pool.GetInUseCount(0);
+    const int32_t classOneInUse = pool.GetInUseCount(1);
+
+    ASSERT_TRUE(parent.SetInput(nullptr, -1));
+    EXPECT_EQ(parent.GetNode().sizeClass, 1);
+    EXPECT_EQ(pool.GetInUseCount(0), classZeroInUse - 1) << "the old node went back to its stack";
+    EXPECT_EQ(pool.GetInUseCount(1), classOneInUse + 1);
+    EXPECT_EQ(parent.GetInputCount(), 4);
+    EXPECT_EQ(parent.GetInput(0), &child);
+    EXPECT_EQ(parent.GetInputWeight(2), 0.5f);
+    EXPECT_EQ(parent.GetOutput(0), &above);
+
+    parent.ClearInputs();
+    EXPECT_EQ(parent.GetNode().sizeClass, 0);
+    EXPECT_EQ(parent.GetOutput(0), &above);
+}
+
+TEST(PlayableNodePool, AClassThatRanDryDoublesOncePerFrame)
+{
+    PlayableNodePool pool;
+    PlayableNode* first = pool.Acquire(2);
+    EXPECT_EQ(first->inputs.capacity(), 16u);
+    PlayableNode* second = pool.Acquire(2);
+    EXPECT_EQ(pool.GetCreatedCount(2), 2);
+    pool.Replenish();
+    EXPECT_EQ(pool.GetCreatedCount(2), 4) << "the dry class doubled";
+    EXPECT_EQ(pool.GetCreatedCount(0), 0) << "an unused class stays empty";
+    pool.Replenish();
+    EXPECT_EQ(pool.GetCreatedCount(2), 4) << "nothing ran dry since";
+    PlayableNode* third = pool.Acquire(2);
+    EXPECT_EQ(pool.GetCreatedCount(2), 4) << "taken from the free stack";
+    EXPECT_EQ(pool.GetInUseCount(2), 3);
+    for (PlayableNode* node : {first, second, third})
+        pool.Release(node);
+    EXPECT_EQ(pool.GetInUseCount(2), 0);
+}
+
+TEST(PlayableNodePool, TheTopClassGrowsInPlace)
+{
+    PlayableNodePool pool;
+    PlayableNode* node = pool.Acquire(PlayableNodePool::kSizeClassCount - 1);
+    EXPECT_EQ(pool.Grow(node), node);
+    EXPECT_EQ(node->inputs.capacity(), 128u);
+    pool.Release(node);
+}
+
+TEST_F(PlayableNodeTest, EverySetInputAndSetOutputRaisesTheVersionEvenWhenRefused)
+{
+    Playable& child = NewNode();
+    Playable& parent = NewNode();
+    EXPECT_EQ(child.GetVersion(), 1u);
+    EXPECT_FALSE(parent.SetInput(&child, 3));
+    EXPECT_EQ(parent.GetVersion(), 2u);
+    ASSERT_TRUE(Playable::Connect(&child, &parent, -1, -1));
+    EXPECT_EQ(parent.GetVersion(), 3u);
+    EXPECT_EQ(child.GetVersion(), 2u);
+    EXPECT_FALSE(child.SetOutput(&parent, 0));
+    EXPECT_EQ(child.GetVersion(), 3u);
+}
+
+TEST_F(PlayableNodeTest, ThePlayerMarkerReadsAsNullAndGivesWayToAParent)
+{
+    Playable& root = NewNode();
+    Playable& parent = NewNode();
+    ASSERT_TRUE(Playable::Connect(&root, GetDirectorPlayerMarker(), -1, -1));
+    EXPECT_EQ(root.GetNode().outputs[0].target, GetDirectorPlayerMarker());
+    EXPECT_EQ(root.GetOutput(0), nullptr);
+    EXPECT_TRUE(root.SetOutput(&parent, 0));
+    EXPECT_EQ(root.GetOutput(0), &parent);
+}
+
+// The nodes a traversal called back, in order.
+struct VisitLog
+{
+    std::vector<const Playable*> called;
+};
+
+void RecordVisit(FrameData*, Playable& node, Playable*, DirectorPlayer*, int32_t, void* userData)
+{
+    static_cast<VisitLog*>(userData)->called.push_back(&node);
+}
+
+uint64_t FoldVersions(const std::vector<const Playable*>& nodes)
+{
+    uint64_t hash = 0;
+    for (const Playable* node : nodes)
+        hash ^= std::rotl(node->GetVersion() * 0x106689D45497FDB5ull, 1);
+    return hash;
+}
+
+TEST_F(PlayableNodeTest, AWeightZeroPlayingInputIsVisitedWithThePlayingFlagButNotCalledBack)
+{
+    Playable& root = NewNode();
+    Playable& silent = NewNode();
+    Playable& below = NewNode();
+    ASSERT_TRUE(Playable::Connect(&silent, &root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&below, &silent, -1, -1));
+    root.SetInputWeight(0, 0.0f);
+
+    VisitLog log;
+    PlayableTraversal withFlag{&RecordVisit, true};
+    TraverseGraph(withFlag, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(log.called, (std::vector<const Playable*>{&root}));
+    EXPECT_EQ(withFlag.topologyHash, FoldVersions({&root, &silent, &below}));
+
+    log.called.clear();
+    PlayableTraversal withoutFlag{&RecordVisit, false};
+    TraverseGraph(withoutFlag, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(log.called, (std::vector<const Playable*>{&root}));
+    EXPECT_EQ(withoutFlag.topologyHash, FoldVersions({&root}));
+
+    silent.SetPlayState(0);
+    log.called.clear();
+    TraverseGraph(withFlag, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(withFlag.topologyHash, FoldVersions({&root})) << "a paused weight-0 input is skipped";
+}
+
+TEST_F(PlayableNodeTest, AFiveNodeGraphsHashFoldsItsVersionsAndChangesWithAnyConnection)
+{
+    Playable& root = NewNode();
+    Playable& left = NewNode();
+    Playable& right = NewNode();
+    Playable& leftLeaf = NewNode();
+    Playable& rightLeaf = NewNode();
+    ASSERT_TRUE(Playable::Connect(&left, &root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&right, &root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&leftLeaf, &left, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&rightLeaf, &right, -1, -1));
+    root.SetInputWeight(1, 0.5f);
+
+    VisitLog log;
+    PlayableTraversal traversal{&RecordVisit, false};
+    TraverseGraph(traversal, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(log.called, (std::vector<const Playable*>{&root, &left, &leftLeaf, &right, &rightLeaf}))
+        << "depth first, parents before children, inputs in port order";
+    const uint64_t hash = traversal.topologyHash;
+    EXPECT_EQ(hash, FoldVersions({&root, &left, &right, &leftLeaf, &rightLeaf}));
+
+    TraverseGraph(traversal, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(traversal.topologyHash, hash) << "an unchanged graph hashes the same";
+    ASSERT_TRUE(rightLeaf.SetInput(nullptr, -1));
+    TraverseGraph(traversal, nullptr, &root, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_NE(traversal.topologyHash, hash);
+}
+
+TEST_F(PlayableNodeTest, ATraversalOverACycleEnds)
+{
+    Playable& a = NewNode();
+    Playable& b = NewNode();
+    ASSERT_TRUE(Playable::Connect(&a, &b, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&b, &a, -1, -1));
+    VisitLog log;
+    PlayableTraversal traversal{&RecordVisit, true};
+    TraverseGraph(traversal, nullptr, &a, nullptr, nullptr, 0, &log, 1.0f);
+    EXPECT_EQ(log.called, (std::vector<const Playable*>{&a, &b}));
 }
 
 TEST(DirectorManager, EachUniqueIdentifierIsOneMoreThanTheLast)

@@ -144,29 +144,49 @@ void ValueArrayComplete(ValueArray& output, const ValueArrayMask& outputMask, co
     });
 }
 
+namespace
+{
+enum class LayerMode
+{
+    kCopy,
+    kOverride,
+    kAdditive,
+};
+} // namespace
+
 void ValueArrayBlendLayer(const ValueArray& defaults, const ValueArray& input, const ValueArrayMask& inputMask,
                           bool additive, ValueArray& output, ValueArrayMask& pendingMask, float weight)
 {
+    // The mode is chosen once, so the loops carry no test of it.
+    const LayerMode layerMode = additive ? LayerMode::kAdditive : weight >= 1 ? LayerMode::kCopy : LayerMode::kOverride;
     ForEachBlendedKind([&]<BlendedKind kind>() {
         auto* out = Values<kind>(output).Get();
         const auto* in = Values<kind>(input).Get();
         const auto* fallback = Values<kind>(defaults).Get();
         uint8_t* pending = Values<kind>(pendingMask).Get();
-        ForEachMasked<kind>(inputMask, [&](uint32_t i) {
-            const auto base = pending[i] ? fallback[i] : out[i];
-            pending[i] = 0;
-            if constexpr (kind == BlendedKind::kInt)
-                out[i] = weight > 0.5f ? in[i] : base;
-            else if (!additive && weight >= 1)
-                out[i] = in[i];
-            else if constexpr (kind == BlendedKind::kQuaternion)
-                out[i] = additive ? normalizeSafe(qmul(base, qweighted(in[i], weight)))
-                                  : normalizeSafe(base + (alignedTo(base, in[i]) - base) * weight);
-            else if constexpr (kind == BlendedKind::kFloat)
-                out[i] = additive ? base + weight * in[i] : weight * in[i] + (1 - weight) * base;
-            else
-                out[i] = additive ? base + in[i] * weight : base + (in[i] - base) * weight;
-        }, output, input, defaults, pendingMask);
+        auto blend = [&]<LayerMode mode>() {
+            ForEachMasked<kind>(inputMask, [&](uint32_t i) {
+                const auto base = pending[i] ? fallback[i] : out[i];
+                pending[i] = 0;
+                if constexpr (kind == BlendedKind::kInt)
+                    out[i] = weight > 0.5f ? in[i] : base;
+                else if constexpr (mode == LayerMode::kCopy)
+                    out[i] = in[i];
+                else if constexpr (kind == BlendedKind::kQuaternion)
+                    out[i] = mode == LayerMode::kAdditive ? normalizeSafe(qmul(base, qweighted(in[i], weight)))
+                                                          : normalizeSafe(base + (alignedTo(base, in[i]) - base) * weight);
+                else if constexpr (kind == BlendedKind::kFloat)
+                    out[i] = mode == LayerMode::kAdditive ? base + weight * in[i] : weight * in[i] + (1 - weight) * base;
+                else
+                    out[i] = mode == LayerMode::kAdditive ? base + in[i] * weight : base + (in[i] - base) * weight;
+            }, output, input, defaults, pendingMask);
+        };
+        switch (layerMode)
+        {
+            case LayerMode::kCopy: blend.template operator()<LayerMode::kCopy>(); break;
+            case LayerMode::kOverride: blend.template operator()<LayerMode::kOverride>(); break;
+            case LayerMode::kAdditive: blend.template operator()<LayerMode::kAdditive>(); break;
+        }
     });
 }
 

@@ -28,25 +28,26 @@ sr::Object* ScriptObjectOf(const ::Playable* playable)
     return playable ? reinterpret_cast<sr::Object*>(playable->GetScriptObject()) : nullptr;
 }
 
-// The script objects of the connected nodes, in port order (null for empty ports).
-template <class Ports, class NodeOf>
-dynamic_array<sr::Object*> ScriptObjectsOfPorts(const Ports& ports, NodeOf nodeOf)
+// The script objects of the connected nodes, in port order (null for empty ports and the player
+// marker).
+template <class NodeAt>
+dynamic_array<sr::Object*> ScriptObjectsOfPorts(int32_t count, NodeAt nodeAt)
 {
     dynamic_array<sr::Object*> objects(kMemTempAlloc);
-    objects.reserve(ports.size());
-    for (const auto& port : ports)
-        objects.push_back(ScriptObjectOf(nodeOf(port)));
+    objects.reserve(size_t(count));
+    for (int32_t port = 0; port < count; ++port)
+        objects.push_back(ScriptObjectOf(nodeAt(port)));
     return objects;
 }
 
 dynamic_array<sr::Object*> InputObjects(const ::Playable& playable)
 {
-    return ScriptObjectsOfPorts(playable.GetNodeData().inputs, [](const PlayableInput& input) { return input.playable; });
+    return ScriptObjectsOfPorts(playable.GetInputCount(), [&](int32_t port) { return playable.GetInput(port); });
 }
 
 dynamic_array<sr::Object*> OutputObjects(const ::Playable& playable)
 {
-    return ScriptObjectsOfPorts(playable.GetNodeData().outputs, [](const ::Playable* output) { return output; });
+    return ScriptObjectsOfPorts(playable.GetOutputCount(), [&](int32_t port) { return playable.GetOutput(port); });
 }
 
 sr::Array<sr::Ref<ScriptPlayable>>* NewPlayableArray(const dynamic_array<sr::Object*>& objects)
