@@ -45,22 +45,13 @@ public:
     {
         if (m_Memory.size() != size_t(channels))
             m_Memory.assign(size_t(channels), {});
-        const size_t stride = size_t(channels);
-        // A channel at a time, its memory in locals.
-        for (size_t channel = 0; channel < stride; ++channel)
-        {
-            float z1 = m_Memory[channel].z1, z2 = m_Memory[channel].z2;
-            const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
-            for (size_t i = channel; i < size_t(frames) * stride; i += stride)
-            {
-                const float x = in[i];
-                const float y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                out[i] = y;
-            }
-            m_Memory[channel] = {z1, z2};
-        }
+        // A stereo block runs its two channels in one pass, so their recursions overlap; other
+        // widths go a channel at a time.
+        if (channels == 2)
+            RunStereo(in, out, frames);
+        else
+            for (size_t channel = 0; channel < size_t(channels); ++channel)
+                RunChannel(in, out, frames, channel, size_t(channels));
     }
 
 private:
@@ -69,6 +60,37 @@ private:
         float z1 = 0;
         float z2 = 0;
     };
+
+    // One sample through the biquad, its memory in the caller's locals (registers, once inlined).
+    float Step(float x, float& z1, float& z2) const
+    {
+        const float y = m_B0 * x + z1;
+        z1 = m_B1 * x - m_A1 * y + z2;
+        z2 = m_B2 * x - m_A2 * y;
+        return y;
+    }
+
+    void RunStereo(const float* in, float* out, uint32_t frames)
+    {
+        float leftZ1 = m_Memory[0].z1, leftZ2 = m_Memory[0].z2;
+        float rightZ1 = m_Memory[1].z1, rightZ2 = m_Memory[1].z2;
+        for (size_t i = 0; i < size_t(frames) * 2; i += 2)
+        {
+            const float left = in[i], right = in[i + 1];
+            out[i] = Step(left, leftZ1, leftZ2);
+            out[i + 1] = Step(right, rightZ1, rightZ2);
+        }
+        m_Memory[0] = {leftZ1, leftZ2};
+        m_Memory[1] = {rightZ1, rightZ2};
+    }
+
+    void RunChannel(const float* in, float* out, uint32_t frames, size_t channel, size_t stride)
+    {
+        float z1 = m_Memory[channel].z1, z2 = m_Memory[channel].z2;
+        for (size_t i = channel; i < size_t(frames) * stride; i += stride)
+            out[i] = Step(in[i], z1, z2);
+        m_Memory[channel] = {z1, z2};
+    }
 
     void ParametersChanged() override
     {
