@@ -6,14 +6,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <unistd.h>
 
 #include "Host/SoundKit/ChannelGroup.h"
-#include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioEffectFilters.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -34,17 +30,6 @@ public:
     {
         return *CreateGameObject("Wet", {"Transform", "AudioSource", "AudioReverbFilter"}).QueryComponent<AudioReverbFilter>();
     }
-    static float KitParameter(const AudioFilter& filter, int32_t index)
-    {
-        float value = -1;
-        EXPECT_NE(filter.GetDSP(), nullptr);
-        if (filter.GetDSP())
-        {
-            EXPECT_EQ(filter.GetDSP()->GetParameter(index, value), soundkit::kOk);
-        }
-        return value;
-    }
-
     std::filesystem::path m_Folder = std::filesystem::temp_directory_path() / ("kolvi-reverb-" + std::to_string(::getpid()));
 };
 
@@ -262,28 +247,19 @@ TEST_F(AudioReverbTest, AnImpulseHeardInsideAZoneHasATailAndOutsideNone)
             zone.m_ReverbPreset = 8;
             zone.AwakeFromLoad(kDefaultAwakeFromLoad);
             manager->Update(0);
-            soundkit::System& kit = *manager->GetKitSystem();
-            std::vector<float> samples(kFrames, 0.0f);
-            samples[0] = 1.0f;
-            auto sound = kit.CreateSound(soundkit::SoundInfo{1, 44100, soundkit::kFormatFloat, kFrames * 4, false});
-            std::span<uint8_t> first, second;
-            EXPECT_TRUE(sound->Lock(0, kFrames * 4, first, second));
-            std::memcpy(first.data(), samples.data(), first.size());
-            sound->Unlock();
-            std::shared_ptr<soundkit::Channel> channel;
-            EXPECT_EQ(kit.PlaySound(sound, false, manager->GetChannelGroup_FX_UseVolume(), channel), soundkit::kOk);
+            std::vector<float> impulse(kFrames, 0.0f);
+            impulse[0] = 1.0f;
+            PlayFloats(*manager->GetKitSystem(), impulse, manager->GetChannelGroup_FX_UseVolume());
             manager->Update(double(kFrames) / 44100);
-            kit.FlushOutput();
+            manager->GetKitSystem()->FlushOutput();
         }
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        soundkit::WaveSound wave;
-        EXPECT_EQ(soundkit::DecodeWave(bytes, wave), "");
-        EXPECT_GE(wave.Frames(), kFrames);
-        const float* written = reinterpret_cast<const float*>(wave.samples.data());
+        const std::vector<float> written = ReadWrittenFloats(path);
+        EXPECT_GE(written.size(), 2 * kFrames);
+        if (written.size() < 2 * kFrames)
+            return -1.0;
         EXPECT_NEAR(written[0], 1.0f, 0.05f) << "the dry impulse";
         double energy = 0;
-        for (uint32_t frame = 1; frame < std::min<uint32_t>(kFrames, uint32_t(wave.Frames())); ++frame)
+        for (uint32_t frame = 1; frame < kFrames; ++frame)
             energy += double(written[frame * 2]) * written[frame * 2];
         return energy;
     };
