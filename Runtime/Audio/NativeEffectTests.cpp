@@ -65,6 +65,11 @@ int32_t Refuse(NativeEffectState*, float*, float*, uint32_t, int32_t, int32_t)
 {
     return 1;
 }
+int32_t RefuseCreate(NativeEffectState*)
+{
+    ++g_Seen.creates;
+    return 1;
+}
 
 NativeEffectParameterDefinition g_GainParameter{"Gain", "dB", "The level", -80, 10, 0, 1, 1, 0};
 
@@ -206,6 +211,18 @@ TEST_F(NativeEffectTest, ASpatializerUnitGetsItsDataWithTwoIdentityMatrices)
     NativeEffectSpatializerData* none = nullptr;
     ASSERT_NE(Unit(Definition("Flat", &Halve), nullptr, &none), nullptr);
     EXPECT_EQ(none, nullptr);
+}
+
+// The host frees the state and the spatializer data it made; the definition's release is not run.
+TEST_F(NativeEffectTest, ADefinitionWhoseCreateFailsGivesNoUnitAndIsNotReleased)
+{
+    NativeEffectDefinition definition = Definition("Broken", &Halve, kNativeEffectSpatializer);
+    definition.create = &RefuseCreate;
+    NativeEffectSpatializerData* data = nullptr;
+    EXPECT_EQ(Unit(definition, nullptr, &data), nullptr);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(g_Seen.creates, 1);
+    EXPECT_EQ(g_Seen.releases, 0);
 }
 
 TEST_F(NativeEffectTest, TheKitsParameterResetAndPositionCallsReachTheDefinition)
