@@ -44,6 +44,8 @@ Unit::~Unit()
     if (m_Group)
         m_Group->RemoveUnitLocked(this);
     DisconnectLocked();
+    if (m_Description.release)
+        m_Description.release(*this);
 }
 
 void* Unit::GetUserData() const
@@ -87,19 +89,56 @@ bool Unit::GetBypass() const
 Result Unit::SetParameter(int32_t index, float value)
 {
     MixGuard lock(m_Lock);
-    return m_Effect ? m_Effect->SetParameter(index, value) : kErrUnsupported;
+    if (m_Effect)
+        return m_Effect->SetParameter(index, value);
+    if (!m_Description.setParameter)
+        return kErrUnsupported;
+    if (index < 0 || size_t(index) >= m_Description.parameters.size())
+        return kErrInvalidParam;
+    return m_Description.setParameter(*this, index, value);
 }
 
 Result Unit::GetParameter(int32_t index, float& value) const
 {
     MixGuard lock(m_Lock);
-    return m_Effect ? m_Effect->GetParameter(index, value) : kErrUnsupported;
+    if (m_Effect)
+        return m_Effect->GetParameter(index, value);
+    if (!m_Description.getParameter)
+        return kErrUnsupported;
+    if (index < 0 || size_t(index) >= m_Description.parameters.size())
+        return kErrInvalidParam;
+    // The callback may write a value text; the kit's is 16 characters.
+    char text[16] = {};
+    return m_Description.getParameter(const_cast<Unit&>(*this), index, &value, text);
 }
 
 int32_t Unit::GetNumParameters() const
 {
     MixGuard lock(m_Lock);
-    return m_Effect ? m_Effect->GetNumParameters() : 0;
+    return m_Effect ? m_Effect->GetNumParameters() : int32_t(m_Description.parameters.size());
+}
+
+Result Unit::Create()
+{
+    MixGuard lock(m_Lock);
+    if (!m_Description.create)
+        return kOk;
+    const Result result = m_Description.create(*this);
+    if (result != kOk)
+        m_Description.release = nullptr;
+    return result;
+}
+
+Result Unit::Reset()
+{
+    MixGuard lock(m_Lock);
+    return m_Description.reset ? m_Description.reset(*this) : kOk;
+}
+
+Result Unit::SetPosition(uint32_t position)
+{
+    MixGuard lock(m_Lock);
+    return m_Description.setPosition ? m_Description.setPosition(*this, position) : kOk;
 }
 
 bool Unit::FeedsLocked(const Unit* target, int32_t depth) const

@@ -24,11 +24,36 @@ class Unit;
 using UnitReadCallback = Result (*)(Unit& unit, const float* in, float* out, uint32_t frames, int32_t inChannels,
                                     int32_t outChannels);
 
+// A custom unit's other callbacks, each optional: create runs inside System::CreateUnit (a failure
+// there fails the creation), release when the unit goes, the rest when the unit is asked.
+using UnitCallback = Result (*)(Unit& unit);
+using UnitPositionCallback = Result (*)(Unit& unit, uint32_t position);
+using UnitSetParameterCallback = Result (*)(Unit& unit, int32_t index, float value);
+using UnitGetParameterCallback = Result (*)(Unit& unit, int32_t index, float* value, char* valueText);
+
+// A custom unit's parameter, as its maker describes it.
+struct UnitParameterDescription
+{
+    float minimum = 0;
+    float maximum = 0;
+    float initial = 0;
+    std::string name;
+    std::string label;
+    std::string description;
+};
+
 struct UnitDescription
 {
     std::string name;
     UnitReadCallback read = nullptr;
     void* userData = nullptr;
+    UnitCallback create = nullptr;
+    UnitCallback release = nullptr;
+    UnitCallback reset = nullptr;
+    UnitPositionCallback setPosition = nullptr;
+    UnitSetParameterCallback setParameter = nullptr;
+    UnitGetParameterCallback getParameter = nullptr;
+    std::vector<UnitParameterDescription> parameters;
 };
 
 class Connection
@@ -66,10 +91,18 @@ public:
     bool GetActive() const;
     Result SetBypass(bool bypass);
     bool GetBypass() const;
-    // A built-in unit's parameters (EffectUnit.h); a custom unit has none (kErrUnsupported).
+    // A built-in unit's parameters (EffectUnit.h), or a custom unit's through its callbacks
+    // (kErrUnsupported without them, kErrInvalidParam for an index outside its descriptions).
     Result SetParameter(int32_t index, float value);
     Result GetParameter(int32_t index, float& value) const;
     int32_t GetNumParameters() const;
+    // Runs the create callback (System::CreateUnit does); after a failure the unit goes without
+    // its release callback, since its maker set nothing up.
+    Result Create();
+    // A custom unit's reset and position callbacks (kOk without them).
+    Result Reset();
+    Result SetPosition(uint32_t position);
+    const UnitDescription& GetDescription() const { return m_Description; }
 
     // The input's output is added into this unit's input at the connection's mix (1 at first).
     // A unit this one already feeds, directly or not, is refused (it would close a loop).

@@ -17,6 +17,23 @@ constexpr std::array<EffectParameter, 1> kDistortionParameters{{{0, 1, 0.5f}}};
 // Dry, the three taps' wet levels, delay (ms), rate (Hz), depth.
 constexpr std::array<EffectParameter, 7> kChorusParameters{
     {{0, 1, 0.5f}, {0, 1, 0.5f}, {0, 1, 0.5f}, {0, 1, 0.5f}, {0.1f, 100, 40}, {0, 20, 0.8f}, {0, 1, 0.03f}}};
+// In SfxReverbParameter's order.
+constexpr std::array<EffectParameter, kReverbParameterCount> kSfxReverbParameters{{
+    {-10000, 0, 0},         // dry level
+    {-10000, 0, -10000},    // room
+    {-10000, 0, 0},         // room HF
+    {0.1f, 20, 1},          // decay time
+    {0.1f, 2, 0.5f},        // decay HF ratio
+    {-10000, 1000, -10000}, // reflections level
+    {0, 0.3f, 0.02f},       // reflections delay
+    {-10000, 2000, 0},      // reverb level
+    {0, 0.1f, 0.04f},       // reverb delay
+    {0, 100, 100},          // diffusion
+    {0, 100, 100},          // density
+    {20, 20000, 5000},      // HF reference
+    {-10000, 0, 0},         // room LF
+    {20, 10000, 250},       // LF reference
+}};
 
 // The RBJ biquad, transposed direct form II, one memory pair per channel.
 class Biquad final : public EffectUnit
@@ -28,22 +45,13 @@ public:
     {
         if (m_Memory.size() != size_t(channels))
             m_Memory.assign(size_t(channels), {});
-        const size_t stride = size_t(channels);
-        // A channel at a time, its memory in locals.
-        for (size_t channel = 0; channel < stride; ++channel)
-        {
-            float z1 = m_Memory[channel].z1, z2 = m_Memory[channel].z2;
-            const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
-            for (size_t i = channel; i < size_t(frames) * stride; i += stride)
-            {
-                const float x = in[i];
-                const float y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                out[i] = y;
-            }
-            m_Memory[channel] = {z1, z2};
-        }
+        // A stereo block runs its two channels in one pass, so their recursions overlap; other
+        // widths go a channel at a time.
+        if (channels == 2)
+            RunStereo(in, out, frames);
+        else
+            for (size_t channel = 0; channel < size_t(channels); ++channel)
+                RunChannel(in, out, frames, channel, size_t(channels));
     }
 
 private:
@@ -52,6 +60,37 @@ private:
         float z1 = 0;
         float z2 = 0;
     };
+
+    // One sample through the biquad, its memory in the caller's locals (registers, once inlined).
+    float Step(float x, float& z1, float& z2) const
+    {
+        const float y = m_B0 * x + z1;
+        z1 = m_B1 * x - m_A1 * y + z2;
+        z2 = m_B2 * x - m_A2 * y;
+        return y;
+    }
+
+    void RunStereo(const float* in, float* out, uint32_t frames)
+    {
+        float leftZ1 = m_Memory[0].z1, leftZ2 = m_Memory[0].z2;
+        float rightZ1 = m_Memory[1].z1, rightZ2 = m_Memory[1].z2;
+        for (size_t i = 0; i < size_t(frames) * 2; i += 2)
+        {
+            const float left = in[i], right = in[i + 1];
+            out[i] = Step(left, leftZ1, leftZ2);
+            out[i + 1] = Step(right, rightZ1, rightZ2);
+        }
+        m_Memory[0] = {leftZ1, leftZ2};
+        m_Memory[1] = {rightZ1, rightZ2};
+    }
+
+    void RunChannel(const float* in, float* out, uint32_t frames, size_t channel, size_t stride)
+    {
+        float z1 = m_Memory[channel].z1, z2 = m_Memory[channel].z2;
+        for (size_t i = channel; i < size_t(frames) * stride; i += stride)
+            out[i] = Step(in[i], z1, z2);
+        m_Memory[channel] = {z1, z2};
+    }
 
     void ParametersChanged() override
     {
@@ -213,6 +252,168 @@ private:
     DspBlock m_Line;
 };
 
+// Millibels to a linear gain.
+float FromMillibels(float millibels)
+{
+    return float(std::pow(10.0, double(millibels) / 2000.0));
+}
+
+// The SFX reverb: the channels' mean, shaped by the room's HF and LF shelves and scaled by the
+// room level, runs into one pre-delay line. The reflections are one tap at the reflections delay;
+// the late reverb, read a reverb delay later, runs through four parallel damped combs and two
+// all-passes per side (the right side's lines 23 frames longer). A comb of d frames feeds back
+// 10^(-3 d / (rate x decay)), so it falls 60 dB over the decay time; below an HF ratio of 1 its
+// loop low-pass makes high frequencies fall over decay x ratio. Density scales the comb lengths
+// (half to whole), diffusion the all-pass feedback (0 to 0.7). Output: dry x input + reflections +
+// late (side by channel parity). Every line is sized for the longest settings at construction,
+// so a block allocates nothing.
+class SfxReverb final : public EffectUnit
+{
+public:
+    explicit SfxReverb(int32_t rate) : EffectUnit(kSfxReverbParameters, rate)
+    {
+        const double scale = double(rate) / 44100.0;
+        const auto longestDelay = size_t(std::ceil((kSfxReverbParameters[kReverbReflectionsDelay].maximum +
+                                                    kSfxReverbParameters[kReverbReverbDelay].maximum) *
+                                                   float(rate)));
+        m_PreDelay.assign(longestDelay + 1, 0.0f);
+        for (size_t side = 0; side < kSides; ++side)
+        {
+            for (size_t i = 0; i < kCombs; ++i)
+                m_Combs[side][i].line.assign(size_t(std::ceil((kCombFrames[i] + kSpread * double(side)) * scale)) + 1, 0.0f);
+            for (size_t i = 0; i < kAllPasses; ++i)
+            {
+                AllPass& pass = m_AllPasses[side][i];
+                pass.length = std::max<size_t>(1, size_t(std::lround((kAllPassFrames[i] + kSpread * double(side)) * scale)));
+                pass.line.assign(pass.length, 0.0f);
+            }
+        }
+        ParametersChanged();
+    }
+
+    void Process(const float* in, float* out, uint32_t frames, int32_t channels) override
+    {
+        const size_t width = size_t(channels);
+        const size_t preLength = m_PreDelay.size();
+        for (uint32_t frame = 0; frame < frames; ++frame)
+        {
+            const float* x = in + size_t(frame) * width;
+            float* y = out + size_t(frame) * width;
+            float mean = 0;
+            for (size_t channel = 0; channel < width; ++channel)
+                mean += x[channel];
+            mean /= float(width);
+            m_HighShelf += m_HighCoefficient * (mean - m_HighShelf);
+            float wet = m_HighShelf + m_RoomHFGain * (mean - m_HighShelf);
+            m_LowShelf += m_LowCoefficient * (wet - m_LowShelf);
+            wet = m_RoomGain * (m_RoomLFGain * m_LowShelf + (wet - m_LowShelf));
+            m_PreDelay[m_PreWrite] = wet;
+            const float early = m_ReflectionsGain * m_PreDelay[(m_PreWrite + preLength - m_ReflectionsFrames) % preLength];
+            const float lateIn = m_PreDelay[(m_PreWrite + preLength - m_LateFrames) % preLength];
+            m_PreWrite = (m_PreWrite + 1) % preLength;
+            std::array<float, kSides> late{};
+            for (size_t side = 0; side < kSides; ++side)
+            {
+                float sum = 0;
+                for (size_t i = 0; i < kCombs; ++i)
+                {
+                    Comb& comb = m_Combs[side][i];
+                    const float delayed = comb.line[comb.position];
+                    comb.filtered = (1 - comb.damping) * delayed + comb.damping * comb.filtered;
+                    float stored = lateIn + comb.feedback * comb.filtered;
+                    // A decayed tail goes to zero rather than into denormals.
+                    if (std::abs(stored) < 1e-20f)
+                        stored = 0;
+                    comb.line[comb.position] = stored;
+                    comb.position = comb.position + 1 >= comb.length ? 0 : comb.position + 1;
+                    sum += delayed;
+                }
+                for (size_t i = 0; i < kAllPasses; ++i)
+                {
+                    AllPass& pass = m_AllPasses[side][i];
+                    const float delayed = pass.line[pass.position];
+                    pass.line[pass.position] = sum + m_Diffusion * delayed;
+                    pass.position = pass.position + 1 == pass.length ? 0 : pass.position + 1;
+                    sum = delayed - m_Diffusion * sum;
+                }
+                late[side] = m_ReverbGain * sum / float(kCombs);
+            }
+            for (size_t channel = 0; channel < width; ++channel)
+                y[channel] = m_DryGain * x[channel] + early + late[channel % kSides];
+        }
+    }
+
+private:
+    static constexpr size_t kSides = 2;
+    static constexpr size_t kCombs = 4;
+    static constexpr size_t kAllPasses = 2;
+    // At 44,100 Hz; mutually prime, so the combs' echoes do not pile up.
+    static constexpr std::array<double, kCombs> kCombFrames{1557, 1617, 1491, 1422};
+    static constexpr std::array<double, kAllPasses> kAllPassFrames{225, 556};
+    static constexpr double kSpread = 23;
+    static constexpr float kMostDiffusion = 0.7f;
+
+    struct Comb
+    {
+        DspBlock line;
+        size_t length = 1;
+        size_t position = 0;
+        float feedback = 0;
+        float damping = 0;
+        float filtered = 0;
+    };
+    struct AllPass
+    {
+        DspBlock line;
+        size_t length = 1;
+        size_t position = 0;
+    };
+
+    void ParametersChanged() override
+    {
+        const double rate = Rate();
+        m_DryGain = FromMillibels(Value(kReverbDryLevel));
+        m_RoomGain = FromMillibels(Value(kReverbRoom));
+        m_RoomHFGain = FromMillibels(Value(kReverbRoomHF));
+        m_RoomLFGain = FromMillibels(Value(kReverbRoomLF));
+        m_ReflectionsGain = FromMillibels(Value(kReverbReflectionsLevel));
+        m_ReverbGain = FromMillibels(Value(kReverbReverbLevel));
+        m_HighCoefficient = float(1 - std::exp(-2 * std::numbers::pi * std::min(double(Value(kReverbHFReference)), 0.45 * rate) / rate));
+        m_LowCoefficient = float(1 - std::exp(-2 * std::numbers::pi * std::min(double(Value(kReverbLFReference)), 0.45 * rate) / rate));
+        m_ReflectionsFrames = size_t(std::lround(double(Value(kReverbReflectionsDelay)) * rate));
+        m_LateFrames = m_ReflectionsFrames + size_t(std::lround(double(Value(kReverbReverbDelay)) * rate));
+        m_Diffusion = kMostDiffusion * Value(kReverbDiffusion) / 100.0f;
+        const double density = 0.5 + 0.5 * double(Value(kReverbDensity)) / 100.0;
+        const double decay = Value(kReverbDecayTime);
+        const double ratio = Value(kReverbDecayHFRatio);
+        for (auto& side : m_Combs)
+            for (size_t i = 0; i < kCombs; ++i)
+            {
+                Comb& comb = side[i];
+                comb.length = std::clamp<size_t>(size_t(std::lround(double(comb.line.size() - 1) * density)), 1, comb.line.size());
+                if (comb.position >= comb.length)
+                    comb.position = 0;
+                const double frames = double(comb.length);
+                comb.feedback = float(std::pow(10.0, -3 * frames / (rate * decay)));
+                // The loop low-pass's gain at the top of the band is (1 - damping) / (1 + damping).
+                const double highShare = ratio < 1 ? std::pow(10.0, -3 * frames / (rate * decay * ratio)) / comb.feedback : 1.0;
+                comb.damping = float((1 - highShare) / (1 + highShare));
+            }
+    }
+
+    DspBlock m_PreDelay;
+    size_t m_PreWrite = 0;
+    size_t m_ReflectionsFrames = 0;
+    size_t m_LateFrames = 0;
+    std::array<std::array<Comb, kCombs>, kSides> m_Combs;
+    std::array<std::array<AllPass, kAllPasses>, kSides> m_AllPasses;
+    float m_HighShelf = 0, m_LowShelf = 0;
+    float m_DryGain = 1, m_RoomGain = 0, m_RoomHFGain = 1, m_RoomLFGain = 1;
+    float m_ReflectionsGain = 0, m_ReverbGain = 1;
+    float m_HighCoefficient = 0, m_LowCoefficient = 0;
+    float m_Diffusion = 0;
+};
+
 } // namespace
 
 EffectUnit::EffectUnit(std::span<const EffectParameter> table, int32_t rate) : m_Table(table), m_Rate(rate)
@@ -253,6 +454,8 @@ std::unique_ptr<EffectUnit> CreateEffectUnit(int32_t type, int32_t rate)
         return std::make_unique<Distortion>(rate);
     case kUnitTypeChorus:
         return std::make_unique<Chorus>(rate);
+    case kUnitTypeSfxReverb:
+        return std::make_unique<SfxReverb>(rate);
     default:
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The kit's built-in effects, made by type (System::CreateUnitByType): low-pass and high-pass
-// biquads, echo, distortion and chorus. Each keeps its parameters in a fixed table of ranges (a
+// biquads, echo, distortion, chorus and the SFX reverb. Each keeps its parameters in a fixed table of ranges (a
 // value outside is clamped, NaN refused) and its own delay lines and filter memory per channel.
 // Parameters are set on the main thread under the system's mixer lock; the mixer thread
 // processes blocks with that lock held.
@@ -21,6 +21,28 @@ enum UnitType : int32_t
     kUnitTypeEcho = 6,
     kUnitTypeDistortion = 8,
     kUnitTypeChorus = 12,
+    kUnitTypeSfxReverb = 17,
+};
+
+// The SFX reverb's parameters by index (levels in millibels, times in seconds, frequencies in Hz,
+// diffusion and density in percent).
+enum SfxReverbParameter : int32_t
+{
+    kReverbDryLevel,
+    kReverbRoom,
+    kReverbRoomHF,
+    kReverbDecayTime,
+    kReverbDecayHFRatio,
+    kReverbReflectionsLevel,
+    kReverbReflectionsDelay,
+    kReverbReverbLevel,
+    kReverbReverbDelay,
+    kReverbDiffusion,
+    kReverbDensity,
+    kReverbHFReference,
+    kReverbRoomLF,
+    kReverbLFReference,
+    kReverbParameterCount,
 };
 
 struct EffectParameter

@@ -180,5 +180,102 @@ TEST_F(EffectUnitTest, AChorusWithDepthSweepsItsTapsAroundTheDelay)
     EXPECT_GT(energy, 0.0);
 }
 
+// Dry off, the late reverb alone: an impulse's tail falls about 60 dB over the decay time.
+TEST_F(EffectUnitTest, TheSfxReverbsTailFallsSixtyDecibelsOverItsDecayTime)
+{
+    Unit* reverb = MasterUnit(kUnitTypeSfxReverb);
+    EXPECT_EQ(reverb->GetNumParameters(), kReverbParameterCount);
+    for (auto [index, value] : {std::pair{kReverbDryLevel, -10000.0f}, {kReverbRoom, 0.0f}, {kReverbRoomHF, 0.0f},
+                                {kReverbDecayTime, 0.5f}, {kReverbDecayHFRatio, 1.0f}, {kReverbReverbLevel, 0.0f},
+                                {kReverbReflectionsLevel, -10000.0f}, {kReverbReflectionsDelay, 0.0f},
+                                {kReverbReverbDelay, 0.0f}})
+        ASSERT_EQ(reverb->SetParameter(index, value), kOk);
+    // The two sides' combs differ, so only the left side is read.
+    const std::vector<float> impulse = Impulse(size_t(kRate));
+    Play(MakeFloatSound(impulse));
+    m_System.Update(double(impulse.size()) / kRate);
+    const std::vector<float> written = Written();
+    ASSERT_GE(written.size(), 2 * impulse.size());
+    std::vector<float> heard;
+    for (size_t i = 0; i < written.size(); i += 2)
+        heard.push_back(written[i]);
+    EXPECT_NEAR(heard[0], 0.0f, 1e-4f) << "dry at -10,000 mB";
+    const auto energy = [&](double from, double to) {
+        double sum = 0;
+        for (size_t n = size_t(from * kRate); n < size_t(to * kRate); ++n)
+            sum += double(heard[n]) * heard[n];
+        return sum;
+    };
+    const double early = energy(0.05, 0.15), late = energy(0.55, 0.65);
+    ASSERT_GT(early, 0.0);
+    const double fall = 10 * std::log10(early / late);
+    EXPECT_GT(fall, 50.0);
+    EXPECT_LT(fall, 70.0);
+}
+
+TEST_F(EffectUnitTest, TheSfxReverbsParametersKeepToTheirRanges)
+{
+    Unit* reverb = MasterUnit(kUnitTypeSfxReverb);
+    struct Case
+    {
+        int32_t index;
+        float set;
+        float reads;
+    };
+    for (const Case& c : {Case{kReverbDecayTime, 50, 20}, {kReverbDecayTime, 0, 0.1f}, {kReverbRoom, 10, 0},
+                          {kReverbReverbLevel, 3000, 2000}, {kReverbHFReference, 5, 20}, {kReverbReflectionsDelay, 1, 0.3f}})
+    {
+        ASSERT_EQ(reverb->SetParameter(c.index, c.set), kOk);
+        float value = 0;
+        ASSERT_EQ(reverb->GetParameter(c.index, value), kOk);
+        EXPECT_EQ(value, c.reads) << "parameter " << c.index << " set to " << c.set;
+    }
+    EXPECT_EQ(reverb->SetParameter(kReverbParameterCount, 1), kErrInvalidParam);
+    EXPECT_EQ(reverb->SetParameter(kReverbRoom, std::numeric_limits<float>::quiet_NaN()), kErrInvalidParam);
+}
+
+// A 3D reverb weighs 1 within its minimum distance, 0 beyond its maximum and linearly between;
+// the system's reverb unit is bypassed while none weighs anything.
+TEST_F(EffectUnitTest, AThreeDReverbDrivesTheSystemsReverbUnitByTheListenersDistance)
+{
+    EXPECT_EQ(m_System.GetReverbUnit(), nullptr);
+    Reverb3D* reverb = nullptr;
+    ASSERT_EQ(m_System.CreateReverb(&reverb), kOk);
+    Unit* unit = m_System.GetReverbUnit();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetName(), "SFX Reverb");
+    EXPECT_EQ(unit->GetGroup(), nullptr) << "in no chain until the caller puts it in one";
+    const Vector3 origin{0, 0, 0};
+    ASSERT_EQ(reverb->Set3DAttributes(&origin, 2, 6), kOk);
+    ReverbProperties properties;
+    properties.room = -1000;
+    ASSERT_EQ(reverb->SetProperties(properties), kOk);
+    const struct
+    {
+        float x;
+        float weight;
+    } cases[] = {{1, 1}, {2, 1}, {4, 0.5f}, {6, 0}, {9, 0}};
+    for (const auto& c : cases)
+    {
+        const Vector3 listener{c.x, 0, 0};
+        EXPECT_FLOAT_EQ(reverb->WeightAt(listener), c.weight) << c.x;
+        ASSERT_EQ(m_System.Set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr), kOk);
+        m_System.Update(0);
+        EXPECT_EQ(unit->GetBypass(), c.weight == 0) << c.x;
+        float room = 0;
+        ASSERT_EQ(unit->GetParameter(kReverbRoom, room), kOk);
+        if (c.weight == 1)
+            EXPECT_FLOAT_EQ(room, -1000) << c.x;
+        if (c.weight == 0.5f)
+            EXPECT_NEAR(room, -1000 + 2000 * std::log10(0.5), 0.01) << "the weight lowers the room level";
+    }
+    reverb->SetActive(false);
+    const Vector3 inside{0, 0, 0};
+    EXPECT_EQ(reverb->WeightAt(inside), 0.0f) << "an inactive reverb weighs nothing";
+    EXPECT_EQ(reverb->Set3DAttributes(nullptr, -1, 5), kErrInvalidParam);
+    EXPECT_EQ(m_System.ReleaseReverb(reverb), kOk);
+    EXPECT_EQ(m_System.ReleaseReverb(reverb), kErrInvalidHandle);
+}
+
 } // namespace
 } // namespace soundkit

@@ -1,6 +1,8 @@
 #include "Host/SoundKit/SoundSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 
 #include "Host/SoundKit/CallSeam.h"
@@ -222,7 +224,10 @@ Result System::CreateUnit(const UnitDescription& description, Unit** unit)
     if (!unit)
         return kErrInvalidParam;
     MixGuard lock(m_MixLock);
-    m_Units.push_back(std::make_unique<Unit>(m_MixLock, description));
+    auto made = std::make_unique<Unit>(m_MixLock, description);
+    if (const Result result = made->Create(); result != kOk)
+        return result;
+    m_Units.push_back(std::move(made));
     *unit = m_Units.back().get();
     return kOk;
 }
@@ -246,8 +251,83 @@ Result System::ReleaseUnit(Unit* unit)
     const auto found = std::ranges::find_if(m_Units, [&](const auto& owned) { return owned.get() == unit; });
     if (found == m_Units.end())
         return kErrInvalidHandle;
+    if (unit == m_ReverbUnit)
+        m_ReverbUnit = nullptr;
     m_Units.erase(found);
     return kOk;
+}
+
+Result System::CreateReverb(Reverb3D** reverb)
+{
+    if (!reverb)
+        return kErrInvalidParam;
+    if (!m_ReverbUnit)
+    {
+        MixGuard lock(m_MixLock);
+        m_Units.push_back(std::make_unique<Unit>(m_MixLock, "SFX Reverb", CreateEffectUnit(kUnitTypeSfxReverb, m_Format.rate)));
+        m_ReverbUnit = m_Units.back().get();
+        m_ReverbUnit->SetBypass(true);
+        m_ReverbWeightSent = -1;
+    }
+    m_Reverbs.push_back(std::make_unique<Reverb3D>());
+    *reverb = m_Reverbs.back().get();
+    return kOk;
+}
+
+Result System::ReleaseReverb(Reverb3D* reverb)
+{
+    const auto found = std::ranges::find_if(m_Reverbs, [&](const auto& owned) { return owned.get() == reverb; });
+    if (found == m_Reverbs.end())
+        return kErrInvalidHandle;
+    m_Reverbs.erase(found);
+    return kOk;
+}
+
+void System::UpdateReverbUnit()
+{
+    if (!m_ReverbUnit)
+        return;
+    const Reverb3D* heaviest = nullptr;
+    float weight = 0;
+    for (const auto& reverb : m_Reverbs)
+        if (const float w = reverb->WeightAt(m_ListenerPosition); w > weight)
+        {
+            weight = w;
+            heaviest = reverb.get();
+        }
+    if (!heaviest)
+    {
+        if (m_ReverbWeightSent != 0)
+            m_ReverbUnit->SetBypass(true);
+        m_ReverbWeightSent = 0;
+        return;
+    }
+    const ReverbProperties& p = heaviest->GetProperties();
+    if (weight == m_ReverbWeightSent && std::memcmp(&p, &m_ReverbSent, sizeof p) == 0)
+        return;
+    // The weight lowers the room level: 20 log10(weight) dB.
+    const float room = std::max(-10000.0f, float(p.room) + 2000.0f * std::log10(weight));
+    const std::array<std::pair<int32_t, float>, kReverbParameterCount> values{{
+        {kReverbDryLevel, 0.0f},
+        {kReverbRoom, room},
+        {kReverbRoomHF, float(p.roomHF)},
+        {kReverbDecayTime, p.decayTime},
+        {kReverbDecayHFRatio, p.decayHFRatio},
+        {kReverbReflectionsLevel, float(p.reflections)},
+        {kReverbReflectionsDelay, p.reflectionsDelay},
+        {kReverbReverbLevel, float(p.reverb)},
+        {kReverbReverbDelay, p.reverbDelay},
+        {kReverbDiffusion, p.diffusion},
+        {kReverbDensity, p.density},
+        {kReverbHFReference, p.hfReference},
+        {kReverbRoomLF, float(p.roomLF)},
+        {kReverbLFReference, p.lfReference},
+    }};
+    for (auto [index, value] : values)
+        m_ReverbUnit->SetParameter(index, value);
+    m_ReverbUnit->SetBypass(false);
+    m_ReverbSent = p;
+    m_ReverbWeightSent = weight;
 }
 
 std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
@@ -484,6 +564,7 @@ void System::ReportChannelEvents()
 void System::Update(double seconds)
 {
     Update3D();
+    UpdateReverbUnit();
     // Negative, infinite and not-a-number times cover nothing; one update covers at most
     // kLongestUpdateSeconds, so a wild time cannot hold the caller in the mix.
     const double covered = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, kLongestUpdateSeconds) : 0.0;

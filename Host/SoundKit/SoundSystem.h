@@ -21,6 +21,7 @@
 #include "Host/SoundKit/ChannelGroup.h"
 #include "Host/SoundKit/DspUnit.h"
 #include "Host/SoundKit/MixLock.h"
+#include "Host/SoundKit/Reverb3D.h"
 #include "Host/SoundKit/Sound.h"
 #include "Host/SoundKit/SoundDecoder.h"
 #include "Host/SoundKit/SoundFile.h"
@@ -102,6 +103,12 @@ public:
     // A built-in unit of a type of EffectUnit.h at the output's rate; kErrUnsupported for another type.
     Result CreateUnitByType(int32_t type, Unit** unit);
     Result ReleaseUnit(Unit* unit);
+    // A 3D reverb (Reverb3D.h), active, owned by the system until released. The first one makes
+    // the "SFX Reverb" unit the reverbs drive.
+    Result CreateReverb(Reverb3D** reverb);
+    Result ReleaseReverb(Reverb3D* reverb);
+    // The unit the 3D reverbs drive, or null before the first reverb.
+    Unit* GetReverbUnit() const { return m_ReverbUnit; }
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
     // A sound decoded at open from a file (read through the file callbacks) or, with
@@ -178,6 +185,7 @@ private:
     };
     void Capture(Recording& recording);
     void Update3D();
+    void UpdateReverbUnit();
     void ReportChannelEvents();
     void MixBlockLocked(float* out, uint32_t frames);
     Result OpenOutput(const std::string& outputPath);
@@ -197,6 +205,11 @@ private:
     std::unique_ptr<ChannelGroup> m_Master;
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
     std::vector<std::unique_ptr<Unit>> m_Units;
+    std::vector<std::unique_ptr<Reverb3D>> m_Reverbs;
+    // Among m_Units; the heaviest reverb's settings last sent, so unchanged ones are not sent again.
+    Unit* m_ReverbUnit = nullptr;
+    ReverbProperties m_ReverbSent;
+    float m_ReverbWeightSent = -1;
     std::vector<std::shared_ptr<Channel>> m_Channels;
     std::vector<Voice> m_Voices;
     Vector3 m_ListenerPosition;

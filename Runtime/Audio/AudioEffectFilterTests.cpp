@@ -31,17 +31,6 @@ public:
         Kolvi::GameObject& object = CreateGameObject("Filtered", {"Transform", "AudioSource", T::kClassName});
         return *object.QueryComponent<T>();
     }
-
-    static float KitParameter(const AudioFilter& filter, int32_t index)
-    {
-        float value = -1;
-        EXPECT_NE(filter.GetDSP(), nullptr);
-        if (filter.GetDSP())
-        {
-            EXPECT_EQ(filter.GetDSP()->GetParameter(index, value), soundkit::kOk);
-        }
-        return value;
-    }
 };
 
 TEST_F(AudioEffectFilterTest, CheckConsistencyKeepsEveryFieldInItsRangeAndNaNAtTheLowerBound)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Host/SoundKit/EffectUnit.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 
 AudioHighPassFilter::AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
@@ -157,4 +158,93 @@ void AudioDistortionFilter::CheckConsistency()
 void AudioDistortionFilter::Update()
 {
     SendParameter(0, m_DistortionLevel);
+}
+
+AudioReverbFilter::AudioReverbFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    SetDSPType(soundkit::kUnitTypeSfxReverb);
+}
+
+template <class TransferFunction>
+void AudioReverbFilter::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DryLevel, "m_DryLevel");
+    transfer.Transfer(m_Room, "m_Room");
+    transfer.Transfer(m_RoomHF, "m_RoomHF");
+    transfer.Transfer(m_RoomRolloff, "m_RoomRolloff");
+    transfer.Transfer(m_DecayTime, "m_DecayTime");
+    transfer.Transfer(m_DecayHFRatio, "m_DecayHFRatio");
+    transfer.Transfer(m_ReflectionsLevel, "m_ReflectionsLevel");
+    transfer.Transfer(m_ReverbLevel, "m_ReverbLevel");
+    transfer.Transfer(m_ReverbDelay, "m_ReverbDelay");
+    transfer.Transfer(m_Diffusion, "m_Diffusion");
+    transfer.Transfer(m_Density, "m_Density");
+    transfer.Transfer(m_HFReference, "m_HFReference");
+    transfer.Transfer(m_RoomLF, "m_RoomLF");
+    transfer.Transfer(m_LFReference, "m_LFReference");
+    transfer.Transfer(m_ReflectionsDelay, "m_ReflectionsDelay");
+    transfer.Transfer(m_ReverbPreset, "m_ReverbPreset");
+}
+
+KV_IMPLEMENT_OBJECT_TRANSFER(AudioReverbFilter)
+
+void AudioReverbFilter::Reset()
+{
+    Super::Reset();
+    m_DryLevel = m_Room = m_RoomHF = m_ReverbLevel = m_RoomLF = m_ReflectionsDelay = 0;
+    m_RoomRolloff = 10;
+    m_DecayTime = 1;
+    m_DecayHFRatio = 0.5f;
+    m_ReflectionsLevel = -10000;
+    m_ReverbDelay = 0.04f;
+    m_Diffusion = m_Density = 100;
+    m_HFReference = 5000;
+    m_LFReference = 250;
+    m_ReverbPreset = kUserPreset;
+}
+
+void AudioReverbFilter::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (float* level : {&m_DryLevel, &m_Room, &m_RoomHF, &m_RoomLF})
+        *level = ClampStored(*level, -10000, 0);
+    m_DecayTime = ClampStored(m_DecayTime, 0.1f, 20);
+    m_DecayHFRatio = ClampStored(m_DecayHFRatio, 0.1f, 2);
+    m_ReflectionsLevel = ClampStored(m_ReflectionsLevel, -10000, 1000);
+    m_ReverbLevel = ClampStored(m_ReverbLevel, -10000, 2000);
+    m_ReverbDelay = ClampStored(m_ReverbDelay, 0, 0.1f);
+    m_Diffusion = ClampStored(m_Diffusion, 0, 100);
+    m_Density = ClampStored(m_Density, 0, 100);
+    m_HFReference = ClampStored(m_HFReference, 20, 20000);
+    m_LFReference = ClampStored(m_LFReference, 20, 10000);
+}
+
+void AudioReverbFilter::ApplyPreset()
+{
+    soundkit::ReverbProperties preset;
+    if (!GetReverbPreset(m_ReverbPreset, preset))
+        return;
+    m_Room = float(preset.room);
+    m_RoomHF = float(preset.roomHF);
+    m_RoomLF = float(preset.roomLF);
+    m_ReflectionsLevel = float(preset.reflections);
+    m_ReverbLevel = float(preset.reverb);
+    m_DecayTime = preset.decayTime;
+    m_DecayHFRatio = preset.decayHFRatio;
+    m_ReverbDelay = preset.reverbDelay;
+    m_HFReference = preset.hfReference;
+    m_LFReference = preset.lfReference;
+    m_Diffusion = preset.diffusion;
+    m_Density = preset.density;
+}
+
+void AudioReverbFilter::Update()
+{
+    ApplyPreset();
+    const float parameters[soundkit::kReverbParameterCount] = {
+        m_DryLevel,    m_Room,           m_RoomHF,    m_DecayTime, m_DecayHFRatio, m_ReflectionsLevel, m_ReflectionsDelay,
+        m_ReverbLevel, m_ReverbDelay,    m_Diffusion, m_Density,   m_HFReference,  m_RoomLF,           m_LFReference};
+    for (int32_t index = 0; index < soundkit::kReverbParameterCount; ++index)
+        SendParameter(index, parameters[index]);
 }

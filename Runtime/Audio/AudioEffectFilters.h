@@ -3,7 +3,7 @@
 // unit type 5), chorus (166, type 12), echo (168, type 6) and distortion (170, type 8). Each stores
 // its fields after Behaviour's, clamps them in CheckConsistency (NaN to the lower bound) and sends
 // them, in the order of the kit's parameter indices, when it is enabled or woken (Update), never per
-// frame. The reverb filter (164) is a class of the registration list only. Main thread.
+// frame; and the reverb filter (164, type 17). Main thread.
 #include <cstdint>
 
 #include "Runtime/Audio/AudioFilter.h"
@@ -83,12 +83,40 @@ protected:
     ~AudioDistortionFilter() override = default;
 };
 
-// Least form: the class in the registration list; its reverb comes with the reverb's own work.
+// The SFX reverb (unit type 17): fourteen kit parameters. A preset of 26 or less overwrites the
+// room, decay, reflection and reverb fields from the room presets (AudioReverbZone.h) before they
+// are sent; the dry level, the room rolloff and the reflections delay stay the user's.
 class AudioReverbFilter : public AudioFilter
 {
     KV_DECLARE_OBJECT_CLASS(AudioReverbFilter, AudioFilter)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    AudioReverbFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static constexpr int32_t kUserPreset = 27;
+
+    AudioReverbFilter(MemoryLabel label, ObjectCreationMode mode);
+    void Reset() override;
+    void CheckConsistency() override;
+    // The preset, then parameters 0 to 13 in order.
+    void Update() override;
+    void ApplyPreset();
+
+    float m_DryLevel = 0;
+    float m_Room = 0;
+    float m_RoomHF = 0;
+    // Stored only: it drives nothing.
+    float m_RoomRolloff = 10;
+    float m_DecayTime = 1;
+    float m_DecayHFRatio = 0.5f;
+    float m_ReflectionsLevel = -10000;
+    float m_ReverbLevel = 0;
+    float m_ReverbDelay = 0.04f;
+    float m_Diffusion = 100;
+    float m_Density = 100;
+    float m_HFReference = 5000;
+    float m_RoomLF = 0;
+    float m_LFReference = 250;
+    float m_ReflectionsDelay = 0;
+    int32_t m_ReverbPreset = kUserPreset;
 
 protected:
     ~AudioReverbFilter() override = default;

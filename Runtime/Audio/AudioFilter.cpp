@@ -6,19 +6,9 @@
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioManager.h"
 
-namespace {
-
-AudioManager* ManagerWithAudio()
-{
-    AudioManager* manager = GetAudioManagerPtr();
-    return manager && !manager->IsAudioDisabled() && manager->GetKitSystem() ? manager : nullptr;
-}
-
-} // namespace
-
 void AudioFilter::Init()
 {
-    AudioManager* manager = ManagerWithAudio();
+    AudioManager* manager = GetAudioManagerWithKitPtr();
     if (!manager || m_DSP || m_DSPType == kNoUnitType)
         return;
     soundkit::Unit* unit = nullptr;
@@ -59,7 +49,7 @@ void AudioFilter::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AudioFilter::AddToManager()
 {
-    if (!ManagerWithAudio())
+    if (!GetAudioManagerWithKitPtr())
         return;
     Init();
     Update();

@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <unistd.h>
 
 #include "Host/SoundKit/ChannelGroup.h"
 #include "Host/SoundKit/SoundSystem.h"
-#include "Host/SoundKit/WaveFile.h"
 #include "Runtime/Audio/AudioEffectFilters.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
@@ -128,30 +124,18 @@ TEST_F(AudioListenerTest, AListenerEchoColoursTheEffectGroupsAndLeavesThePlainOn
         echo.m_Delay = 10;
         echo.SetEnabled(false);
         echo.SetEnabled(true);
-        soundkit::System& kit = *manager->GetKitSystem();
         const auto impulse = [&](uint32_t at, float level, soundkit::ChannelGroup* group) {
             std::vector<float> samples(kFrames, 0.0f);
             samples[at] = level;
-            auto sound = kit.CreateSound(soundkit::SoundInfo{1, 44100, soundkit::kFormatFloat, kFrames * 4, false});
-            std::span<uint8_t> first, second;
-            ASSERT_TRUE(sound->Lock(0, kFrames * 4, first, second));
-            std::memcpy(first.data(), samples.data(), first.size());
-            sound->Unlock();
-            std::shared_ptr<soundkit::Channel> channel;
-            ASSERT_EQ(kit.PlaySound(sound, false, group, channel), soundkit::kOk);
+            PlayFloats(*manager->GetKitSystem(), samples, group);
         };
         impulse(0, 0.5f, manager->GetChannelGroup_FX_UseVolume());
         impulse(100, 0.25f, manager->GetChannelGroup_NoFX_UseVolume());
         manager->Update(double(kFrames) / 44100);
-        kit.FlushOutput();
+        manager->GetKitSystem()->FlushOutput();
     }
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    soundkit::WaveSound wave;
-    ASSERT_EQ(soundkit::DecodeWave(bytes, wave), "");
-    ASSERT_EQ(wave.format, soundkit::kFormatFloat);
-    ASSERT_GE(wave.Frames(), kFrames);
-    const float* samples = reinterpret_cast<const float*>(wave.samples.data());
+    const std::vector<float> samples = ReadWrittenFloats(path);
+    ASSERT_GE(samples.size(), 2 * kFrames);
     // The echo's 441 frames: 0.5 again at 441, a half of it at 882; the plain impulse at 100 only.
     for (uint32_t frame = 0; frame < kFrames; ++frame)
     {

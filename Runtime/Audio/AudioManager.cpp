@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -63,6 +64,12 @@ void NotifyAudioConfigurationChanged(bool deviceWasChanged)
 AudioManager* GetAudioManagerPtr()
 {
     return static_cast<AudioManager*>(GetManagerAt(kAudioManagerSlot));
+}
+
+AudioManager* GetAudioManagerWithKitPtr()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager && !manager->IsAudioDisabled() && manager->GetKitSystem() ? manager : nullptr;
 }
 
 void SetAudioManager(AudioManager* manager)
@@ -332,8 +339,9 @@ void AudioManager::CloseKit()
             m_System->ReleaseChannelGroup(*group);
         *group = nullptr;
     }
-    // No filter keeps a unit of a closed kit.
+    // No filter or zone keeps a unit or reverb of a closed kit.
     ForEachObjectOfClass<AudioFilter>(+[](AudioFilter& filter) { filter.ReleaseDSP(); });
+    ForEachObjectOfClass<AudioReverbZone>(+[](AudioReverbZone& zone) { zone.ReleaseReverb(); });
     if (m_MasterDSP)
         m_System->ReleaseUnit(m_MasterDSP);
     m_MasterDSP = nullptr;
@@ -352,6 +360,8 @@ void AudioManager::ReloadKitSounds()
     // The new kit's filter units, where the listeners put them.
     for (AudioListener* listener : m_Listeners)
         listener->ApplyFilters();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->Init();
     m_ConfigurationChangedPending = true;
     InvokeOnAudioConfigurationChanged();
 }
@@ -360,6 +370,9 @@ void AudioManager::Cleanup()
 {
     m_Scheduled.clear();
     m_Playing.clear();
+    for (NativeEffectHandle& handle : m_EffectDefinitions)
+        handle.Release();
+    m_EffectDefinitions.clear();
     if (m_System)
     {
         CloseKit();
@@ -379,6 +392,8 @@ void AudioManager::Update(double seconds)
         listener->Update();
     if (!m_System)
         return;
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Update();
     m_System->Update(seconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
@@ -474,6 +489,29 @@ void AudioManager::UpdatePauseState()
     }
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
         source->UpdatePauseState();
+}
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone& zone)
+{
+    std::erase(m_ReverbZones, &zone);
+    m_ReverbZones.push_back(&zone);
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone& zone)
+{
+    std::erase(m_ReverbZones, &zone);
+}
+
+void AudioManager::RerouteReverbDSPs()
+{
+    if (!m_System || !m_ChannelGroup_KitMaster)
+        return;
+    m_System->Update(0);
+    soundkit::Unit* reverb = m_System->GetReverbUnit();
+    if (!reverb || reverb->GetGroup() == m_ChannelGroup_KitMaster)
+        return;
+    ValidateKitResult(reverb->DisconnectAll(), "dspToBeRerouted->disconnectAll(false, true) ");
+    ValidateKitResult(m_ChannelGroup_KitMaster->AddDSP(reverb), "dspTarget->addInput(dspToBeRerouted, NULL) ");
 }
 
 void AudioManager::ScheduleSource(AudioSource& source, double delay)

@@ -15,6 +15,7 @@
 
 #include "Host/SoundKit/SoundOutput.h"
 #include "Host/SoundKit/SoundResult.h"
+#include "Runtime/Audio/NativeEffect.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Hashing/Hash128.h"
 
@@ -30,19 +31,21 @@ class AudioListener;
 namespace Kolvi {
 class GameObject;
 }
+class AudioReverbZone;
 class AudioSource;
 class SoundHandle;
 class SoundManager;
 
 // The one record every effect unit the engine makes is handed: the DSP clock the master unit
 // advances on the mixer thread, the flags (bit 0 set by the first update, bit 1 while the player
-// is paused), the output rate and the DSP block length.
+// is paused), the output rate and the DSP block length. The main thread writes them and the
+// mixer thread's units read them, so each is atomic.
 struct AudioEffectState
 {
     std::atomic<uint64_t> dspClock = 0;
-    uint32_t flags = 0;
-    int32_t sampleRate = 0;
-    uint32_t dspBufferLength = 0;
+    std::atomic<uint32_t> flags = 0;
+    std::atomic<int32_t> sampleRate = 0;
+    std::atomic<uint32_t> dspBufferLength = 0;
 };
 AudioEffectState& GetAudioEffectState();
 
@@ -95,6 +98,8 @@ public:
     soundkit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     soundkit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     soundkit::Unit* GetMasterDSP() const { return m_MasterDSP; }
+    // The handles of the plugins' effect definitions (RefreshEffectDefinitions keeps it current).
+    std::vector<NativeEffectHandle>& GetEffectDefinitionList() { return m_EffectDefinitions; }
     // 0 without a kit system.
     uint64_t GetDSPClock() const;
     uint64_t GetPausedDSPTime() const { return m_PausedDSPTime; }
@@ -142,6 +147,12 @@ public:
     static int32_t GetAutomaticUpdateMode(const Kolvi::GameObject& gameObject);
     // Leaves the playing and the scheduled list.
     void RemoveAudioSource(::AudioSource& source);
+    // The reverb zones, each updated every frame after the listeners; re-made after a kit restart.
+    void AddAudioReverbZone(::AudioReverbZone& zone);
+    void RemoveAudioReverbZone(::AudioReverbZone& zone);
+    // Puts the kit's reverb unit (the 3D reverbs' "SFX Reverb") into the master chain, so the
+    // zones' reverb is mixed inside it.
+    void RerouteReverbDSPs();
     // The kit clock at which a scheduled time starts: t > 0 on the audio time line (paused time
     // added), t < 0 that long after now.
     uint64_t ScheduledStartClock(double time, uint64_t now, int32_t rate) const;
@@ -251,10 +262,14 @@ private:
     std::vector<::AudioSource*> m_Scheduled;
     std::vector<::AudioSource*> m_Playing;
     std::vector<::AudioListener*> m_Listeners;
+    std::vector<::AudioReverbZone*> m_ReverbZones;
+    std::vector<NativeEffectHandle> m_EffectDefinitions;
     std::map<std::string, int32_t> m_RecordDevices;
     Hash128 m_RecordDriverGUID;
 };
 
 AudioManager* GetAudioManagerPtr();
+// The manager while audio is on and its kit started, else null.
+AudioManager* GetAudioManagerWithKitPtr();
 // Puts the manager into its slot of the managers table (null empties it).
 void SetAudioManager(AudioManager* manager);

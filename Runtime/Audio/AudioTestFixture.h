@@ -2,10 +2,20 @@
 // For the audio module's tests: the object model with the audio classes (and the rigid body), the real engine sides of
 // the audio calls, an audio manager of the test's own over its own capture devices, and audio
 // updates of chosen lengths (the player's frames in place).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Host/SoundKit/CaptureDevice.h"
+#include "Host/SoundKit/DspUnit.h"
+#include "Host/SoundKit/SoundSystem.h"
+#include "Host/SoundKit/WaveFile.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioManagerTestSupport.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -50,6 +60,45 @@ protected:
         return sr::Autorelease(NewGameObject("Speaker")->AddComponent<KolviEngine::AudioSource>());
     }
     size_t Logged(const std::string& message) const { return m_Log.CountMessage(message); }
+
+    // A filter's kit parameter as its unit holds it (-1, and a failure, without a unit).
+    static float KitParameter(const AudioFilter& filter, int32_t index)
+    {
+        float value = -1;
+        EXPECT_NE(filter.GetDSP(), nullptr);
+        if (filter.GetDSP())
+        {
+            EXPECT_EQ(filter.GetDSP()->GetParameter(index, value), soundkit::kOk);
+        }
+        return value;
+    }
+    // Plays mono float samples at 44,100 Hz on the kit in the group.
+    static void PlayFloats(soundkit::System& kit, const std::vector<float>& samples, soundkit::ChannelGroup* group)
+    {
+        const auto bytes = uint32_t(samples.size() * sizeof(float));
+        auto sound = kit.CreateSound(soundkit::SoundInfo{1, 44100, soundkit::kFormatFloat, bytes, false});
+        std::span<uint8_t> first, second;
+        ASSERT_TRUE(sound->Lock(0, bytes, first, second));
+        std::memcpy(first.data(), samples.data(), first.size());
+        sound->Unlock();
+        std::shared_ptr<soundkit::Channel> channel;
+        ASSERT_EQ(kit.PlaySound(sound, false, group, channel), soundkit::kOk);
+    }
+    // The interleaved float frames the WAV writer wrote to the path (empty, and a failure, when unreadable).
+    static std::vector<float> ReadWrittenFloats(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        soundkit::WaveSound wave;
+        if (soundkit::DecodeWave(bytes, wave) != "" || wave.format != soundkit::kFormatFloat)
+        {
+            ADD_FAILURE() << "not a float WAV the writer wrote: " << path;
+            return {};
+        }
+        std::vector<float> samples(wave.samples.size() / sizeof(float));
+        std::memcpy(samples.data(), wave.samples.data(), samples.size() * sizeof(float));
+        return samples;
+    }
 
     soundkit::CaptureDevices m_Devices;
     ScopedAudioManager m_Manager{&m_Devices};

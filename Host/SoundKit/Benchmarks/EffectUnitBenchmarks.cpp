@@ -1,6 +1,7 @@
 // The built-in units as the mixer runs them (a unit over a 1,024-frame stereo block at 44.1 kHz)
 // beside plain loops doing the same sums: the echo (500 ms) beside a bare delay line, the
-// low-pass (1 kHz) beside a bare biquad with the same coefficients.
+// low-pass (1 kHz) beside a bare biquad with the same coefficients; the SFX reverb's block cost
+// is reported beside the echo's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,7 +106,16 @@ void BM_PlainBiquad(benchmark::State& state)
     });
 }
 
+// Reported beside the echo unit: the reverb's cost per block, preset-like settings.
+void BM_SfxReverbUnit(benchmark::State& state)
+{
+    RunUnit(state, kUnitTypeSfxReverb,
+            {{kReverbRoom, -1000.0f}, {kReverbDecayTime, 3.92f}, {kReverbDecayHFRatio, 0.7f}, {kReverbReflectionsLevel, -1230.0f},
+             {kReverbReflectionsDelay, 0.02f}, {kReverbReverbLevel, -2.0f}, {kReverbReverbDelay, 0.029f}});
+}
+
 BENCHMARK(BM_EchoUnit);
+BENCHMARK(BM_SfxReverbUnit);
 BENCHMARK(BM_PlainDelayLine);
 BENCHMARK(BM_LowPassUnit);
 BENCHMARK(BM_PlainBiquad);

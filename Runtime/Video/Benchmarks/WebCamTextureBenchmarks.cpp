@@ -1,6 +1,6 @@
 // The webcam texture's per-frame work on the OpenGL ES device, beside its peer: a frame arriving
-// and the live list's update (one bind and its sampler settings), beside a bare SetTextures of the
-// same texture (goal 1.2x or less).
+// and the live list's update (one bind and its sampler settings), beside a bare SetTextures that
+// really binds (goal 1.2x or less).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -77,14 +77,25 @@ void BM_WebCamTextureFrameUpdatePeer_SetTextures(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device");
         return;
     }
-    const GLuint frame = MakeFrameTexture();
-    const TextureID texture = device.Get()->CreateTextureID();
-    device.Get()->RegisterNativeTexture(texture, reinterpret_cast<void*>(uintptr_t(frame)), 2);
-    const GfxTextureBinding binding{0, -1, texture};
+    // Two frames bound in turn: the device skips a bind of the texture already bound, and each
+    // update of the webcam texture binds a new frame.
+    const GLuint frames[2] = {MakeFrameTexture(), MakeFrameTexture()};
+    TextureID textures[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        textures[i] = device.Get()->CreateTextureID();
+        device.Get()->RegisterNativeTexture(textures[i], reinterpret_cast<void*>(uintptr_t(frames[i])), 2);
+    }
+    const GfxTextureBinding bindings[2] = {{0, -1, textures[0]}, {0, -1, textures[1]}};
+    size_t next = 0;
     for (auto _ : state)
-        device.Get()->SetTextures(2, 1, &binding);
-    device.Get()->UnregisterNativeTexture(texture);
-    glDeleteTextures(1, &frame);
+    {
+        device.Get()->SetTextures(2, 1, &bindings[next]);
+        next ^= 1;
+    }
+    for (int i = 0; i < 2; ++i)
+        device.Get()->UnregisterNativeTexture(textures[i]);
+    glDeleteTextures(2, frames);
 }
 BENCHMARK(BM_WebCamTextureFrameUpdatePeer_SetTextures);
 } // namespace
