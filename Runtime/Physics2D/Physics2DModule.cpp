@@ -5,9 +5,12 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 
@@ -26,6 +29,10 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<CircleCollider2D>(registry);
     RegisterClassCallbacksOf<BoxCollider2D>(registry);
     RegisterClassCallbacksOf<EdgeCollider2D>(registry, &EdgeCollider2D::InitializeClass);
+    RegisterClassCallbacksOf<PolygonCollider2D>(registry, &PolygonCollider2D::InitializeClass);
+    RegisterClassCallbacksOf<Joint2D>(registry, &Joint2D::InitializeClass);
+    RegisterClassCallbacksOf<AnchoredJoint2D>(registry);
+    RegisterClassCallbacksOf<HingeJoint2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

@@ -211,7 +211,7 @@ TEST_F(Physics2DSettingsTest, TheModuleRegistersItsClassesUnderTheirBasesAndFill
 {
     const std::pair<int32_t, int32_t> classes[] = {{19, kClassID_GlobalGameManager}, {50, kClassID_Component},
                                                    {62, kClassID_NamedObject},       {53, kClassID_Behaviour},
-                                                   {58, 53}, {61, 53}, {68, 53}};
+                                                   {58, 53}, {61, 53}, {68, 53}, {60, 53}};
     for (const auto& [classID, base] : classes)
     {
         EXPECT_NE(FindClassRecord(classID), nullptr) << classID;

@@ -140,8 +140,11 @@ public:
     void RecomputeMassData();
     // Fixed rotation, and the freeze joints rebuilt (removed when destroying).
     void UpdateConstraints(bool destroying);
-    // The body back at the origin at rest.
+    // The body back at the origin at rest, its joints made again.
     void ResetInvalidPose();
+    // Every joint component on the body makes its joint again (the anchors and the measured
+    // settings follow the new pose and scale).
+    void RecreateJoints();
     void TransformChanged(uint32_t mask);
 
     Rigidbody2DMotion& GetMotion() { return m_Motion; }
