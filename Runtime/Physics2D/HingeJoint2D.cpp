@@ -41,10 +41,7 @@ KV_IMPLEMENT_OBJECT_TRANSFER(HingeJoint2D)
 
 void HingeJoint2D::DestroyJoint(bool discardSavedState)
 {
-    if (discardSavedState)
-        m_ReferenceAngle.saved = false;
-    else if (const b2Joint* joint = GetLiveJoint())
-        m_ReferenceAngle = {true, Box2DLayer::GetRevoluteReferenceAngle(*joint)};
+    m_ReferenceAngle.Keep(GetLiveJoint(), discardSavedState);
     Super::DestroyJoint(discardSavedState);
 }
 
@@ -55,9 +52,7 @@ void HingeJoint2D::CreateJoint()
         return;
     Box2DLayer::RevoluteJointDefinition definition;
     ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
-    definition.referenceAngle =
-        m_ReferenceAngle.saved ? m_ReferenceAngle.radians
-                               : Box2DLayer::GetAngle(*GetConnectedBody()) - Box2DLayer::GetAngle(*GetOwnBody());
+    definition.referenceAngle = m_ReferenceAngle.Or(MeasureReferenceAngle());
     definition.enableLimit = m_UseLimits;
     definition.lowerAngle = std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;
     definition.upperAngle = std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
-#include "Runtime/Physics2D/Box2D/Box2DJoints.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -188,6 +187,11 @@ b2Body* Joint2D::GetConnectedBody() const
     return rigidbody->GetBody();
 }
 
+float Joint2D::MeasureReferenceAngle() const
+{
+    return Box2DLayer::GetAngle(*GetConnectedBody()) - Box2DLayer::GetAngle(*GetOwnBody());
+}
+
 Box2DLayer::JointBodies Joint2D::PrepareBodies()
 {
     Box2DLayer::JointBodies bodies;
@@ -212,10 +216,13 @@ Box2DLayer::JointBodies Joint2D::PrepareBodies()
     return bodies;
 }
 
-void Joint2D::AdoptJoint(b2Joint* joint, const Box2DLayer::JointBodies& bodies)
+void Joint2D::AdoptJoint(b2Joint* joint, const Box2DLayer::JointBodies& bodies, const Box2DLayer::JointSpring* spring)
 {
     // Inside a step the library makes no joint; the next re-creation tries again.
     m_LiveJoint = joint;
+    m_Sprung = spring != nullptr;
+    if (spring)
+        m_Spring = *spring;
     Box2DLayer::SetAwake(*bodies.bodyA, true);
     Box2DLayer::SetAwake(*bodies.bodyB, true);
     UpdateBreakableRegistration();
@@ -245,6 +252,12 @@ bool Joint2D::ExceedsBreakThresholds(float timeStep) const
             return true;
     }
     return std::isfinite(m_BreakTorque) && GetReactionTorque(timeStep) > m_BreakTorque;
+}
+
+void Joint2D::RefreshSpring()
+{
+    if (m_LiveJoint && m_Sprung)
+        Box2DLayer::RefreshSpring(*m_LiveJoint, m_Spring);
 }
 
 void Joint2D::UpdateBreakableRegistration()

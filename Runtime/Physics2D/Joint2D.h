@@ -13,14 +13,11 @@
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Physics2D/Box2D/Box2DJoints.h"
 
 class b2Body;
 class b2Joint;
 class Rigidbody2D;
-namespace Box2DLayer
-{
-struct JointBodies;
-}
 
 class Joint2D : public Behaviour
 {
@@ -51,6 +48,8 @@ public:
     bool ExceedsBreakThresholds(float timeStep) const;
     // On the manager's joint list when either threshold is finite, off it otherwise.
     void UpdateBreakableRegistration();
+    // A sprung live joint's stiffness derived again from its bodies' masses.
+    void RefreshSpring();
 
     b2Joint* GetLiveJoint() const { return m_LiveJoint; }
     ListNode<Joint2D>& GetBreakableLink() { return m_BreakableLink; }
@@ -80,18 +79,23 @@ protected:
     // The bodies of the joint in the library's order, with collision and owner; null bodies when
     // the joint connects its body to itself (logged) or cannot be made.
     Box2DLayer::JointBodies PrepareBodies();
-    // Stores the joint made from the prepared bodies, wakes both bodies and marks the joint
-    // configured.
-    void AdoptJoint(b2Joint* joint, const Box2DLayer::JointBodies& bodies);
+    // Stores the joint made from the prepared bodies (with the spring it was made with, if any),
+    // wakes both bodies and marks the joint configured.
+    void AdoptJoint(b2Joint* joint, const Box2DLayer::JointBodies& bodies,
+                    const Box2DLayer::JointSpring* spring = nullptr);
     // The own rigidbody's body, made when missing.
     b2Body* GetOwnBody() const;
     // The connected rigidbody's body (made when missing), else the ground body.
     b2Body* GetConnectedBody() const;
     bool IsConfigured() const { return m_Configured; }
+    // The connected body's angle minus the own body's, radians.
+    float MeasureReferenceAngle() const;
 
 private:
     ListNode<Joint2D> m_BreakableLink{this};
     b2Joint* m_LiveJoint = nullptr;
+    Box2DLayer::JointSpring m_Spring;
+    bool m_Sprung = false;
     PPtr<Rigidbody2D> m_ConnectedRigidBody;
     float m_BreakForce = 0.0f;
     float m_BreakTorque = 0.0f;

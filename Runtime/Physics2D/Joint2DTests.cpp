@@ -298,19 +298,19 @@ TEST_F(Joint2DTest, AHingeKeepsItsFirstReferenceAngleUntilItIsDestroyed)
 {
     HingeJoint2D& hinge = HingedBody("Turned", Vector3f::zero);
     ASSERT_NE(hinge.GetLiveJoint(), nullptr);
-    EXPECT_FLOAT_EQ(Box2DLayer::GetRevoluteReferenceAngle(*hinge.GetLiveJoint()), 0.0f);
+    EXPECT_FLOAT_EQ(Box2DLayer::GetReferenceAngle(*hinge.GetLiveJoint()), 0.0f);
     const float quarter = 45.0f * kDegrees;
     TransformOf(hinge.GetGameObject())
         .SetRotation(Quaternionf(0.0f, 0.0f, std::sin(quarter * 0.5f), std::cos(quarter * 0.5f)));
     hinge.SetEnabled(false);
     hinge.SetEnabled(true);
     ASSERT_NE(hinge.GetLiveJoint(), nullptr);
-    EXPECT_FLOAT_EQ(Box2DLayer::GetRevoluteReferenceAngle(*hinge.GetLiveJoint()), 0.0f);
+    EXPECT_FLOAT_EQ(Box2DLayer::GetReferenceAngle(*hinge.GetLiveJoint()), 0.0f);
 
     // A new component measures afresh.
     HingeJoint2D& second = Add<HingeJoint2D>(hinge.GetGameObject());
     ASSERT_NE(second.GetLiveJoint(), nullptr);
-    EXPECT_NEAR(Box2DLayer::GetRevoluteReferenceAngle(*second.GetLiveJoint()), -quarter, 1e-5f);
+    EXPECT_NEAR(Box2DLayer::GetReferenceAngle(*second.GetLiveJoint()), -quarter, 1e-5f);
 }
 
 TEST_F(Joint2DTest, AHingedChainSwingsDownAndStaysJoined)

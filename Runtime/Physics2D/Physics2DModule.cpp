@@ -5,6 +5,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/FixedJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 
 namespace
@@ -33,6 +36,9 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Joint2D>(registry, &Joint2D::InitializeClass);
     RegisterClassCallbacksOf<AnchoredJoint2D>(registry);
     RegisterClassCallbacksOf<HingeJoint2D>(registry);
+    RegisterClassCallbacksOf<SliderJoint2D>(registry);
+    RegisterClassCallbacksOf<WheelJoint2D>(registry);
+    RegisterClassCallbacksOf<FixedJoint2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

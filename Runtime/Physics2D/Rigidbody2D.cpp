@@ -427,6 +427,11 @@ void Rigidbody2D::ApplyMassRule()
         }
         Box2DLayer::SetMassData(*m_Body, m_Mass, center, inertia);
     }
+    // Springs keep their frequency: their stiffness follows the masses.
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    Box2DLayer::AppendJointOwners(*m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->RefreshSpring();
 }
 
 void Rigidbody2D::UpdateConstraints(bool destroying)

@@ -35,9 +35,101 @@ b2Joint* CreateRevoluteJoint(b2World& world, const JointBodies& bodies, const Re
     return world.CreateJoint(&def);
 }
 
-float GetRevoluteReferenceAngle(const b2Joint& joint)
+b2Joint* CreatePrismaticJoint(b2World& world, const JointBodies& bodies, const PrismaticJointDefinition& definition)
 {
-    return static_cast<const b2RevoluteJoint&>(joint).GetReferenceAngle();
+    if (world.IsLocked())
+        return nullptr;
+    b2PrismaticJointDef def;
+    FillBodies(def, bodies);
+    def.localAnchorA = ToB2(definition.localAnchorA);
+    def.localAnchorB = ToB2(definition.localAnchorB);
+    def.localAxisA = ToB2(definition.localAxisA);
+    def.referenceAngle = definition.referenceAngle;
+    def.enableLimit = definition.enableLimit;
+    def.lowerTranslation = definition.lowerTranslation;
+    def.upperTranslation = definition.upperTranslation;
+    def.enableMotor = definition.enableMotor;
+    def.motorSpeed = definition.motorSpeed;
+    def.maxMotorForce = definition.maxMotorForce;
+    return world.CreateJoint(&def);
+}
+
+b2Joint* CreateWheelJoint(b2World& world, const JointBodies& bodies, const WheelJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2WheelJointDef def;
+    FillBodies(def, bodies);
+    def.localAnchorA = ToB2(definition.localAnchorA);
+    def.localAnchorB = ToB2(definition.localAnchorB);
+    def.localAxisA = ToB2(definition.localAxisA);
+    def.enableMotor = definition.enableMotor;
+    def.motorSpeed = definition.motorSpeed;
+    def.maxMotorTorque = definition.maxMotorTorque;
+    b2LinearStiffness(def.stiffness, def.damping, definition.suspension.frequency, definition.suspension.dampingRatio,
+                      bodies.bodyA, bodies.bodyB);
+    return world.CreateJoint(&def);
+}
+
+b2Joint* CreateWeldJoint(b2World& world, const JointBodies& bodies, const WeldJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2WeldJointDef def;
+    FillBodies(def, bodies);
+    def.localAnchorA = ToB2(definition.localAnchorA);
+    def.localAnchorB = ToB2(definition.localAnchorB);
+    def.referenceAngle = definition.referenceAngle;
+    b2AngularStiffness(def.stiffness, def.damping, definition.spring.frequency, definition.spring.dampingRatio,
+                       bodies.bodyA, bodies.bodyB);
+    return world.CreateJoint(&def);
+}
+
+void RefreshSpring(b2Joint& joint, const JointSpring& spring)
+{
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    switch (joint.GetType())
+    {
+    case e_wheelJoint:
+    {
+        b2LinearStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint.GetBodyA(), joint.GetBodyB());
+        auto& wheel = static_cast<b2WheelJoint&>(joint);
+        wheel.SetStiffness(stiffness);
+        wheel.SetDamping(damping);
+        break;
+    }
+    case e_weldJoint:
+    {
+        b2AngularStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint.GetBodyA(), joint.GetBodyB());
+        auto& weld = static_cast<b2WeldJoint&>(joint);
+        weld.SetStiffness(stiffness);
+        weld.SetDamping(damping);
+        break;
+    }
+    default: break;
+    }
+}
+
+float GetReferenceAngle(const b2Joint& joint)
+{
+    switch (joint.GetType())
+    {
+    case e_revoluteJoint: return static_cast<const b2RevoluteJoint&>(joint).GetReferenceAngle();
+    case e_prismaticJoint: return static_cast<const b2PrismaticJoint&>(joint).GetReferenceAngle();
+    case e_weldJoint: return static_cast<const b2WeldJoint&>(joint).GetReferenceAngle();
+    default: return 0.0f;
+    }
+}
+
+float GetSpringStiffness(const b2Joint& joint)
+{
+    switch (joint.GetType())
+    {
+    case e_wheelJoint: return static_cast<const b2WheelJoint&>(joint).GetStiffness();
+    case e_weldJoint: return static_cast<const b2WeldJoint&>(joint).GetStiffness();
+    default: return 0.0f;
+    }
 }
 
 float GetRevoluteLowerLimit(const b2Joint& joint)

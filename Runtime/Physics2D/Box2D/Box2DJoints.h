@@ -36,9 +36,59 @@ struct RevoluteJointDefinition
     float maxMotorTorque = 0.0f;
 };
 
+// A spring given as the older solver took it: it keeps its frequency whatever the bodies' masses,
+// since its stiffness is derived again from them (RefreshSpring). A frequency of 0 is rigid.
+struct JointSpring
+{
+    float frequency = 0.0f;
+    float dampingRatio = 0.0f;
+};
+
+// A slider along localAxisA (unit, in A's space); the motor in units per second.
+struct PrismaticJointDefinition
+{
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    Vector2f localAxisA{1.0f, 0.0f};
+    float referenceAngle = 0.0f;
+    bool enableLimit = false;
+    float lowerTranslation = 0.0f;
+    float upperTranslation = 0.0f;
+    bool enableMotor = false;
+    float motorSpeed = 0.0f;
+    float maxMotorForce = 0.0f;
+};
+
+// A wheel on a sprung axis; the motor in radians per second.
+struct WheelJointDefinition
+{
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    Vector2f localAxisA{1.0f, 0.0f};
+    bool enableMotor = false;
+    float motorSpeed = 0.0f;
+    float maxMotorTorque = 0.0f;
+    JointSpring suspension;
+};
+
+// A weld, springy about its angle unless the frequency is 0.
+struct WeldJointDefinition
+{
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    float referenceAngle = 0.0f;
+    JointSpring spring;
+};
+
 b2Joint* CreateRevoluteJoint(b2World& world, const JointBodies& bodies, const RevoluteJointDefinition& definition);
-// The angle of body B minus body A's, radians.
-float GetRevoluteReferenceAngle(const b2Joint& joint);
+b2Joint* CreatePrismaticJoint(b2World& world, const JointBodies& bodies, const PrismaticJointDefinition& definition);
+b2Joint* CreateWheelJoint(b2World& world, const JointBodies& bodies, const WheelJointDefinition& definition);
+b2Joint* CreateWeldJoint(b2World& world, const JointBodies& bodies, const WeldJointDefinition& definition);
+// The stiffness and damping of a wheel's suspension or a weld's spring from the bodies' masses now.
+void RefreshSpring(b2Joint& joint, const JointSpring& spring);
+// The reference angle of a hinge, slider or weld (body B's angle minus A's at creation), radians.
+float GetReferenceAngle(const b2Joint& joint);
+float GetSpringStiffness(const b2Joint& joint);
 float GetRevoluteLowerLimit(const b2Joint& joint);
 float GetRevoluteUpperLimit(const b2Joint& joint);
 
