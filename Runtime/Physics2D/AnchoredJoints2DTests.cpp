@@ -4,7 +4,7 @@
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/Box2D/Box2DJoints.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
-#include "Runtime/Physics2D/Physics2DTestSupport.h"
+#include "Runtime/Physics2D/Joint2DTestSupport.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
@@ -15,14 +15,6 @@ namespace
 {
 using AnchoredJoints2DTest = Physics2DTest;
 
-template <class Joint>
-Joint& JointedBody(const char* name, const Vector3f& position)
-{
-    Kolvi::GameObject& object =
-        Physics2DTest::Make(name, {"Transform", "Rigidbody2D", "BoxCollider2D", Joint::kClassName}, position);
-    object.QueryComponent<Rigidbody2D>()->SetGravityScale(0.0f);
-    return *object.QueryComponent<Joint>();
-}
 
 // A stored anchored joint of the class and version; Fields transfers the class's own part.
 template <class Fields>

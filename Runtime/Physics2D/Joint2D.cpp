@@ -340,3 +340,10 @@ void AnchoredJoint2D::ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& loca
     localAnchorB = Box2DLayer::GetLocalPoint(*GetConnectedBody(), worldAnchor);
     m_ConnectedAnchor = Vector2f(Unscaled(localAnchorB.x, otherScale.x), Unscaled(localAnchorB.y, otherScale.y));
 }
+
+float AnchoredJoint2D::GetWorldAnchorDistance(const Vector2f& localAnchorA, const Vector2f& localAnchorB) const
+{
+    const Vector2f d = Box2DLayer::GetWorldPoint(*GetConnectedBody(), localAnchorB) -
+                       Box2DLayer::GetWorldPoint(*GetOwnBody(), localAnchorA);
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}

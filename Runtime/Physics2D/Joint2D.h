@@ -129,6 +129,8 @@ protected:
     // The anchors scaled by the bodies' lossy scales; while auto-configuring and not configured
     // the connected anchor is measured from the own anchor's world point (and stored unscaled).
     void ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& localAnchorB);
+    // From the own body's world point of the first to the connected body's of the second.
+    float GetWorldAnchorDistance(const Vector2f& localAnchorA, const Vector2f& localAnchorB) const;
 
 private:
     Vector2f m_Anchor;

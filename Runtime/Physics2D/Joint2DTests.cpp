@@ -10,7 +10,7 @@
 #include "Runtime/Physics2D/Box2D/Box2DJoints.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
-#include "Runtime/Physics2D/Physics2DTestSupport.h"
+#include "Runtime/Physics2D/Joint2DTestSupport.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
@@ -22,22 +22,11 @@ using Joint2DTest = Physics2DTest;
 
 constexpr float kDegrees = 0.017453292f;
 
-// A component added at run time, as a script adds it.
-template <class T>
-T& Add(Kolvi::GameObject& gameObject)
-{
-    std::string error;
-    return *static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, error));
-}
 
 // A body with a hinge at the position; gravity off unless asked.
 HingeJoint2D& HingedBody(const char* name, const Vector3f& position, bool gravity = false)
 {
-    Kolvi::GameObject& object =
-        Physics2DTest::Make(name, {"Transform", "Rigidbody2D", "BoxCollider2D", "HingeJoint2D"}, position);
-    if (!gravity)
-        object.QueryComponent<Rigidbody2D>()->SetGravityScale(0.0f);
-    return *object.QueryComponent<HingeJoint2D>();
+    return JointedBody<HingeJoint2D>(name, position, gravity);
 }
 
 bool OnJointList(Joint2D& joint)
@@ -182,7 +171,7 @@ TEST_F(Joint2DTest, ABreakSendsTheMessageThenDestroysTheJointWhateverTheHandlerA
         hinge.SetBreakForce(5.0f);
         hinge.ReCreate(false);
         Kolvi::GameObject& object = hinge.GetGameObject();
-        ContactRecorder2D& recorder = Add<ContactRecorder2D>(object);
+        ContactRecorder2D& recorder = AddAtRunTime<ContactRecorder2D>(object);
         const int32_t jointID = hinge.GetInstanceID();
         bool stillThereInHandler = false;
         recorder.hook = [&](ContactRecorder2D& self) {
@@ -213,7 +202,7 @@ TEST_F(Joint2DTest, ATorqueBreaksOnlyAboveThePositiveThreshold)
         SCOPED_TRACE(speed);
         HingeJoint2D& hinge = HingedBody("Driven", Vector3f::zero);
         Kolvi::GameObject& object = hinge.GetGameObject();
-        HingeJoint2D& holder = Add<HingeJoint2D>(object);
+        HingeJoint2D& holder = AddAtRunTime<HingeJoint2D>(object);
         holder.SetAnchor(Vector2f(1.0f, 0.0f));
         holder.ReCreate(false);
         hinge.SetUseMotor(true);
@@ -308,7 +297,7 @@ TEST_F(Joint2DTest, AHingeKeepsItsFirstReferenceAngleUntilItIsDestroyed)
     EXPECT_FLOAT_EQ(Box2DLayer::GetReferenceAngle(*hinge.GetLiveJoint()), 0.0f);
 
     // A new component measures afresh.
-    HingeJoint2D& second = Add<HingeJoint2D>(hinge.GetGameObject());
+    HingeJoint2D& second = AddAtRunTime<HingeJoint2D>(hinge.GetGameObject());
     ASSERT_NE(second.GetLiveJoint(), nullptr);
     EXPECT_NEAR(Box2DLayer::GetReferenceAngle(*second.GetLiveJoint()), -quarter, 1e-5f);
 }

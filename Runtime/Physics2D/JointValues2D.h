@@ -8,6 +8,8 @@
 
 constexpr float kJointSettingLimit = 1000000.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
+// The shortest distance a distance or spring joint keeps.
+constexpr float kMinJointDistance = 0.005f;
 
 // A NaN becomes the lower end.
 inline float ClampJointSetting(float value, float low, float high)

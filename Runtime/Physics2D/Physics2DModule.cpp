@@ -5,15 +5,20 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
+#include "Runtime/Physics2D/FrictionJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 
@@ -39,6 +44,11 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SliderJoint2D>(registry);
     RegisterClassCallbacksOf<WheelJoint2D>(registry);
     RegisterClassCallbacksOf<FixedJoint2D>(registry);
+    RegisterClassCallbacksOf<DistanceJoint2D>(registry);
+    RegisterClassCallbacksOf<SpringJoint2D>(registry);
+    RegisterClassCallbacksOf<FrictionJoint2D>(registry);
+    RegisterClassCallbacksOf<RelativeJoint2D>(registry);
+    RegisterClassCallbacksOf<TargetJoint2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

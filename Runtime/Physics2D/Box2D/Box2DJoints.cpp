@@ -85,12 +85,100 @@ b2Joint* CreateWeldJoint(b2World& world, const JointBodies& bodies, const WeldJo
     return world.CreateJoint(&def);
 }
 
+b2Joint* CreateDistanceJoint(b2World& world, const JointBodies& bodies, const DistanceJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2DistanceJointDef def;
+    FillBodies(def, bodies);
+    def.localAnchorA = ToB2(definition.localAnchorA);
+    def.localAnchorB = ToB2(definition.localAnchorB);
+    def.length = definition.length;
+    def.stiffness = 0.0f;
+    def.damping = 0.0f;
+    switch (definition.kind)
+    {
+    case DistanceKind::kRigid: def.minLength = def.maxLength = definition.length; break;
+    case DistanceKind::kRope:
+        // The library raises the minimum to its linear slop.
+        def.minLength = 0.0f;
+        def.maxLength = definition.length;
+        break;
+    case DistanceKind::kSpring:
+        def.minLength = 0.0f;
+        def.maxLength = b2_maxFloat;
+        b2LinearStiffness(def.stiffness, def.damping, definition.spring.frequency, definition.spring.dampingRatio,
+                          bodies.bodyA, bodies.bodyB);
+        break;
+    }
+    return world.CreateJoint(&def);
+}
+
+b2Joint* CreateFrictionJoint(b2World& world, const JointBodies& bodies, const FrictionJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2FrictionJointDef def;
+    FillBodies(def, bodies);
+    def.localAnchorA = ToB2(definition.localAnchorA);
+    def.localAnchorB = ToB2(definition.localAnchorB);
+    def.maxForce = definition.maxForce;
+    def.maxTorque = definition.maxTorque;
+    return world.CreateJoint(&def);
+}
+
+b2Joint* CreateMotorJoint(b2World& world, const JointBodies& bodies, const MotorJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2MotorJointDef def;
+    FillBodies(def, bodies);
+    def.linearOffset = ToB2(definition.linearOffset);
+    def.angularOffset = definition.angularOffset;
+    def.maxForce = definition.maxForce;
+    def.maxTorque = definition.maxTorque;
+    def.correctionFactor = definition.correctionFactor;
+    return world.CreateJoint(&def);
+}
+
+b2Joint* CreateMouseJoint(b2World& world, const JointBodies& bodies, const MouseJointDefinition& definition)
+{
+    if (world.IsLocked())
+        return nullptr;
+    b2MouseJointDef def;
+    FillBodies(def, bodies);
+    def.target = bodies.bodyB->GetWorldPoint(ToB2(definition.localAnchorB));
+    def.maxForce = definition.maxForce;
+    b2LinearStiffness(def.stiffness, def.damping, definition.spring.frequency, definition.spring.dampingRatio,
+                      bodies.bodyA, bodies.bodyB);
+    auto* joint = static_cast<b2MouseJoint*>(world.CreateJoint(&def));
+    if (joint)
+        joint->SetTarget(ToB2(definition.target));
+    return joint;
+}
+
 void RefreshSpring(b2Joint& joint, const JointSpring& spring)
 {
     float stiffness = 0.0f;
     float damping = 0.0f;
     switch (joint.GetType())
     {
+    case e_distanceJoint:
+    {
+        b2LinearStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint.GetBodyA(), joint.GetBodyB());
+        auto& distance = static_cast<b2DistanceJoint&>(joint);
+        distance.SetStiffness(stiffness);
+        distance.SetDamping(damping);
+        break;
+    }
+    case e_mouseJoint:
+    {
+        b2LinearStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint.GetBodyA(), joint.GetBodyB());
+        auto& mouse = static_cast<b2MouseJoint&>(joint);
+        mouse.SetStiffness(stiffness);
+        mouse.SetDamping(damping);
+        break;
+    }
     case e_wheelJoint:
     {
         b2LinearStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint.GetBodyA(), joint.GetBodyB());
@@ -122,10 +210,37 @@ float GetReferenceAngle(const b2Joint& joint)
     }
 }
 
+float GetDistanceMinLength(const b2Joint& joint)
+{
+    return static_cast<const b2DistanceJoint&>(joint).GetMinLength();
+}
+
+float GetDistanceMaxLength(const b2Joint& joint)
+{
+    return static_cast<const b2DistanceJoint&>(joint).GetMaxLength();
+}
+
+Vector2f GetMotorLinearOffset(const b2Joint& joint)
+{
+    return FromB2(static_cast<const b2MotorJoint&>(joint).GetLinearOffset());
+}
+
+float GetMotorAngularOffset(const b2Joint& joint)
+{
+    return static_cast<const b2MotorJoint&>(joint).GetAngularOffset();
+}
+
+Vector2f GetMouseTarget(const b2Joint& joint)
+{
+    return FromB2(static_cast<const b2MouseJoint&>(joint).GetTarget());
+}
+
 float GetSpringStiffness(const b2Joint& joint)
 {
     switch (joint.GetType())
     {
+    case e_distanceJoint: return static_cast<const b2DistanceJoint&>(joint).GetStiffness();
+    case e_mouseJoint: return static_cast<const b2MouseJoint&>(joint).GetStiffness();
     case e_wheelJoint: return static_cast<const b2WheelJoint&>(joint).GetStiffness();
     case e_weldJoint: return static_cast<const b2WeldJoint&>(joint).GetStiffness();
     default: return 0.0f;

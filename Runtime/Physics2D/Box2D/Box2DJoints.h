@@ -80,15 +80,73 @@ struct WeldJointDefinition
     JointSpring spring;
 };
 
+// Two anchors at a distance: rigid (min = max = length), a rope (only the maximum) or a spring
+// about the length.
+enum class DistanceKind : int32_t
+{
+    kRigid = 0,
+    kRope = 1,
+    kSpring = 2,
+};
+
+struct DistanceJointDefinition
+{
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    float length = 1.0f;
+    DistanceKind kind = DistanceKind::kRigid;
+    JointSpring spring;
+};
+
+struct FrictionJointDefinition
+{
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    float maxForce = 0.0f;
+    float maxTorque = 0.0f;
+};
+
+// Body B driven towards the offsets in body A's space (radians).
+struct MotorJointDefinition
+{
+    Vector2f linearOffset;
+    float angularOffset = 0.0f;
+    float maxForce = 0.0f;
+    float maxTorque = 0.0f;
+    float correctionFactor = 0.3f;
+};
+
+// Body B's point localAnchorB pulled towards the world target.
+struct MouseJointDefinition
+{
+    Vector2f target;
+    Vector2f localAnchorB;
+    float maxForce = 0.0f;
+    JointSpring spring;
+};
+
 b2Joint* CreateRevoluteJoint(b2World& world, const JointBodies& bodies, const RevoluteJointDefinition& definition);
 b2Joint* CreatePrismaticJoint(b2World& world, const JointBodies& bodies, const PrismaticJointDefinition& definition);
 b2Joint* CreateWheelJoint(b2World& world, const JointBodies& bodies, const WheelJointDefinition& definition);
 b2Joint* CreateWeldJoint(b2World& world, const JointBodies& bodies, const WeldJointDefinition& definition);
-// The stiffness and damping of a wheel's suspension or a weld's spring from the bodies' masses now.
+b2Joint* CreateDistanceJoint(b2World& world, const JointBodies& bodies, const DistanceJointDefinition& definition);
+b2Joint* CreateFrictionJoint(b2World& world, const JointBodies& bodies, const FrictionJointDefinition& definition);
+b2Joint* CreateMotorJoint(b2World& world, const JointBodies& bodies, const MotorJointDefinition& definition);
+// The library derives the local anchor from the target: the joint is made aiming at the anchor's
+// world point and then given its target.
+b2Joint* CreateMouseJoint(b2World& world, const JointBodies& bodies, const MouseJointDefinition& definition);
+// The stiffness and damping of a wheel's suspension, a weld's, distance spring's or mouse joint's
+// spring from the bodies' masses now.
 void RefreshSpring(b2Joint& joint, const JointSpring& spring);
 // The reference angle of a hinge, slider or weld (body B's angle minus A's at creation), radians.
 float GetReferenceAngle(const b2Joint& joint);
 float GetSpringStiffness(const b2Joint& joint);
+// A distance joint's limits (a rope's minimum is the library's linear slop).
+float GetDistanceMinLength(const b2Joint& joint);
+float GetDistanceMaxLength(const b2Joint& joint);
+Vector2f GetMotorLinearOffset(const b2Joint& joint);
+float GetMotorAngularOffset(const b2Joint& joint);
+Vector2f GetMouseTarget(const b2Joint& joint);
 float GetRevoluteLowerLimit(const b2Joint& joint);
 float GetRevoluteUpperLimit(const b2Joint& joint);
 

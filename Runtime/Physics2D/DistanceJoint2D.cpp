@@ -1,0 +1,62 @@
+#include "Runtime/Physics2D/DistanceJoint2D.h"
+
+#include <type_traits>
+
+#include "Runtime/Physics2D/JointValues2D.h"
+#include "Runtime/Physics2D/PhysicsWorld2D.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+
+namespace
+{
+// Versions 3 and older had no distance measurement.
+constexpr int32_t kLastUnmeasuredDistanceVersion = 3;
+} // namespace
+
+void DistanceJoint2D::Reset()
+{
+    Super::Reset();
+    m_Distance = 1.0f;
+    m_MaxDistanceOnly = false;
+    m_AutoConfigureDistance = true;
+    SetAutoConfigureConnectedAnchor(false);
+}
+
+void DistanceJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Distance = ClampJointSetting(m_Distance, kMinJointDistance, kJointSettingLimit);
+}
+
+template <class TransferFunction>
+void DistanceJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (!std::is_same_v<TransferFunction, RemapTransfer>)
+    {
+        transfer.Transfer(m_AutoConfigureDistance, "m_AutoConfigureDistance");
+        transfer.Align();
+        transfer.Transfer(m_Distance, "m_Distance");
+        transfer.Transfer(m_MaxDistanceOnly, "m_MaxDistanceOnly");
+        transfer.Align();
+        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+            if (transfer.IsVersionAtMost(kLastUnmeasuredDistanceVersion))
+                m_AutoConfigureDistance = false;
+    }
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(DistanceJoint2D)
+
+void DistanceJoint2D::CreateJoint()
+{
+    const Box2DLayer::JointBodies bodies = PrepareBodies();
+    if (!bodies.bodyA)
+        return;
+    Box2DLayer::DistanceJointDefinition definition;
+    ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
+    if (m_AutoConfigureDistance && !IsConfigured())
+        m_Distance = ClampJointSetting(GetWorldAnchorDistance(definition.localAnchorA, definition.localAnchorB),
+                                       kMinJointDistance, kJointSettingLimit);
+    definition.length = m_Distance;
+    definition.kind = m_MaxDistanceOnly ? Box2DLayer::DistanceKind::kRope : Box2DLayer::DistanceKind::kRigid;
+    AdoptJoint(Box2DLayer::CreateDistanceJoint(*GetWorld2D(), bodies, definition), bodies);
+}
