@@ -4,6 +4,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
@@ -49,6 +50,8 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<FrictionJoint2D>(registry);
     RegisterClassCallbacksOf<RelativeJoint2D>(registry);
     RegisterClassCallbacksOf<TargetJoint2D>(registry);
+    RegisterClassCallbacksOf<PhysicsUpdateBehaviour2D>(registry);
+    RegisterClassCallbacksOf<ConstantForce2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

@@ -338,6 +338,16 @@ void Rigidbody2D::AddForce(const Vector2f& force, int32_t mode)
         Box2DLayer::ApplyForceToCenter(*m_Body, force);
 }
 
+void Rigidbody2D::AddRelativeForce(const Vector2f& force, int32_t mode)
+{
+    if (!m_Body)
+        return;
+    const float angle = Box2DLayer::GetAngle(*m_Body);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    AddForce(Vector2f(c * force.x - s * force.y, s * force.x + c * force.y), mode);
+}
+
 void Rigidbody2D::AddTorque(float torque, int32_t mode)
 {
     if (!m_Body || Box2DLayer::GetType(*m_Body) != Box2DLayer::BodyType::kDynamic)

@@ -129,6 +129,8 @@ public:
     // Mode 0 a force, 1 an impulse; only on a dynamic body, which wakes.
     void AddForce(const Vector2f& force, int32_t mode);
     void AddTorque(float torque, int32_t mode);
+    // The force in the body's own axes, turned by its angle now.
+    void AddRelativeForce(const Vector2f& force, int32_t mode);
 
     // The distinct colliders owning the body's fixtures, by address.
     void GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
