@@ -16,42 +16,6 @@ namespace
 using AnchoredJoints2DTest = Physics2DTest;
 
 
-// A stored anchored joint of the class and version; Fields transfers the class's own part.
-template <class Fields>
-struct StoredJoint : Fields
-{
-    static constexpr const char* kClassName = Fields::kClassName;
-    int32_t version = 4;
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
-    bool enableCollision = false;
-    PPtr<Rigidbody2D> connected;
-    float breakForce = INFINITY;
-    float breakTorque = INFINITY;
-    bool autoConfigure = true;
-    Vector2f anchor;
-    Vector2f connectedAnchor;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
-        transfer.Transfer(enableCollision, "m_EnableCollision");
-        transfer.Align();
-        transfer.Transfer(connected, "m_ConnectedRigidBody");
-        transfer.Transfer(breakForce, "m_BreakForce");
-        transfer.Transfer(breakTorque, "m_BreakTorque");
-        transfer.Transfer(autoConfigure, "m_AutoConfigureConnectedAnchor");
-        transfer.Align();
-        transfer.Transfer(anchor, "m_Anchor");
-        transfer.Transfer(connectedAnchor, "m_ConnectedAnchor");
-        Fields::TransferOwn(transfer);
-    }
-};
-
 struct SliderFields
 {
     static constexpr const char* kClassName = "SliderJoint2D";
@@ -109,15 +73,6 @@ struct WheelFields
     }
 };
 
-template <class Joint, class Fields>
-Joint& ReadJoint(StoredJoint<Fields>& stored)
-{
-    Joint* joint = CreateObject<Joint>(kMemBaseObject);
-    joint->Reset();
-    ReadCheckedFromStoredLayout(*joint, stored);
-    joint->CheckConsistency();
-    return *joint;
-}
 } // namespace
 
 TEST_F(AnchoredJoints2DTest, ASliderMeasuresItsAngleFromTheAnchorsWhenAutoConfigured)

@@ -4,14 +4,7 @@
 
 #include "Runtime/Physics2D/JointValues2D.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
-#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
-
-namespace
-{
-// Versions 3 and older had no distance measurement.
-constexpr int32_t kLastUnmeasuredDistanceVersion = 3;
-} // namespace
 
 void DistanceJoint2D::Reset()
 {
@@ -39,9 +32,7 @@ void DistanceJoint2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Distance, "m_Distance");
         transfer.Transfer(m_MaxDistanceOnly, "m_MaxDistanceOnly");
         transfer.Align();
-        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
-            if (transfer.IsVersionAtMost(kLastUnmeasuredDistanceVersion))
-                m_AutoConfigureDistance = false;
+        TurnOffMeasurementOfOldData(transfer, m_AutoConfigureDistance);
     }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(DistanceJoint2D)
@@ -53,9 +44,7 @@ void DistanceJoint2D::CreateJoint()
         return;
     Box2DLayer::DistanceJointDefinition definition;
     ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
-    if (m_AutoConfigureDistance && !IsConfigured())
-        m_Distance = ClampJointSetting(GetWorldAnchorDistance(definition.localAnchorA, definition.localAnchorB),
-                                       kMinJointDistance, kJointSettingLimit);
+    m_Distance = DistanceToKeep(definition.localAnchorA, definition.localAnchorB, m_AutoConfigureDistance, m_Distance);
     definition.length = m_Distance;
     definition.kind = m_MaxDistanceOnly ? Box2DLayer::DistanceKind::kRope : Box2DLayer::DistanceKind::kRigid;
     AdoptJoint(Box2DLayer::CreateDistanceJoint(*GetWorld2D(), bodies, definition), bodies);

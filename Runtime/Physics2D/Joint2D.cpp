@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/JointValues2D.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
@@ -21,7 +22,6 @@
 namespace
 {
 constexpr int32_t kJoint2DVersion = 4;
-constexpr int32_t kLastVersionWithoutAutoConfiguration = 3;
 constexpr uint32_t kConnectedBodyMetaFlags = 0x800;
 constexpr uint32_t kHiddenMetaFlags = 0x1;
 constexpr float kShortestReactionStep = 0.0001f;
@@ -298,9 +298,7 @@ void AnchoredJoint2D::Transfer(TransferFunction& transfer)
         transfer.Align();
         transfer.Transfer(m_Anchor, "m_Anchor");
         transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
-        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
-            if (transfer.IsVersionAtMost(kLastVersionWithoutAutoConfiguration))
-                m_AutoConfigureConnectedAnchor = false;
+        TurnOffMeasurementOfOldData(transfer, m_AutoConfigureConnectedAnchor);
     }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(AnchoredJoint2D)
@@ -341,9 +339,12 @@ void AnchoredJoint2D::ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& loca
     m_ConnectedAnchor = Vector2f(Unscaled(localAnchorB.x, otherScale.x), Unscaled(localAnchorB.y, otherScale.y));
 }
 
-float AnchoredJoint2D::GetWorldAnchorDistance(const Vector2f& localAnchorA, const Vector2f& localAnchorB) const
+float AnchoredJoint2D::DistanceToKeep(const Vector2f& localAnchorA, const Vector2f& localAnchorB, bool measure,
+                                      float stored) const
 {
+    if (!measure || IsConfigured())
+        return stored;
     const Vector2f d = Box2DLayer::GetWorldPoint(*GetConnectedBody(), localAnchorB) -
                        Box2DLayer::GetWorldPoint(*GetOwnBody(), localAnchorA);
-    return std::sqrt(d.x * d.x + d.y * d.y);
+    return ClampJointSetting(std::sqrt(d.x * d.x + d.y * d.y), kMinJointDistance, kJointSettingLimit);
 }

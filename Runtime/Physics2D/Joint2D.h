@@ -8,16 +8,30 @@
 // AnchoredJoint2D (class 229, abstract) adds an anchor on each body; the connected one can be
 // measured from the bodies' poses at creation. Main thread.
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Physics2D/Box2D/Box2DJoints.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 
 class b2Body;
 class b2Joint;
 class Rigidbody2D;
+
+// The joints' stored data before version 4 lacked the measurements that are on by default now.
+constexpr int32_t kLastJoint2DVersionWithoutMeasurements = 3;
+
+// A measurement flag that data of such a version read is turned off (checked reads only).
+template <class TransferFunction>
+void TurnOffMeasurementOfOldData(TransferFunction& transfer, bool& measure)
+{
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        if (transfer.IsVersionAtMost(kLastJoint2DVersionWithoutMeasurements))
+            measure = false;
+}
 
 class Joint2D : public Behaviour
 {
@@ -129,8 +143,10 @@ protected:
     // The anchors scaled by the bodies' lossy scales; while auto-configuring and not configured
     // the connected anchor is measured from the own anchor's world point (and stored unscaled).
     void ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& localAnchorB);
-    // From the own body's world point of the first to the connected body's of the second.
-    float GetWorldAnchorDistance(const Vector2f& localAnchorA, const Vector2f& localAnchorB) const;
+    // The distance a distance or spring joint keeps: while measuring and not yet configured the
+    // one between the anchors' world points (within 0.005..1000000), else the stored one.
+    float DistanceToKeep(const Vector2f& localAnchorA, const Vector2f& localAnchorB, bool measure,
+                         float stored) const;
 
 private:
     Vector2f m_Anchor;

@@ -38,42 +38,18 @@ bool OnJointList(Joint2D& joint)
     return false;
 }
 
-// A stored hinge of the given version, the collision flag under its old or new name.
-struct StoredHinge
+// A stored hinge's own part, with values the consistency check repairs.
+struct HingeFields
 {
     static constexpr const char* kClassName = "HingeJoint2D";
-    int32_t version = 4;
-    const char* collisionName = "m_EnableCollision";
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
-    bool enableCollision = true;
-    PPtr<Rigidbody2D> connected;
-    float breakForce = INFINITY;
-    float breakTorque = INFINITY;
-    bool autoConfigure = true;
-    Vector2f anchor{1.0f, 2.0f};
-    Vector2f connectedAnchor{NAN, 0.0f};
     bool useMotor = true;
     JointMotor2D motor{3e7f, -5.0f};
     bool useLimits = true;
     JointAngleLimits2D limits{30.0f, -30.0f};
 
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    void TransferOwn(TransferFunction& transfer)
     {
-        transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
-        transfer.Transfer(enableCollision, collisionName);
-        transfer.Align();
-        transfer.Transfer(connected, "m_ConnectedRigidBody");
-        transfer.Transfer(breakForce, "m_BreakForce");
-        transfer.Transfer(breakTorque, "m_BreakTorque");
-        transfer.Transfer(autoConfigure, "m_AutoConfigureConnectedAnchor");
-        transfer.Align();
-        transfer.Transfer(anchor, "m_Anchor");
-        transfer.Transfer(connectedAnchor, "m_ConnectedAnchor");
         transfer.Transfer(useMotor, "m_UseMotor");
         transfer.Align();
         transfer.Transfer(motor, "m_Motor");
@@ -120,14 +96,14 @@ TEST_F(Joint2DTest, OlderDataLoadsWithoutAutoConfigurationAndTheOldCollisionName
                           Case{2, "m_EnableCollision", false}})
     {
         SCOPED_TRACE(c.version);
-        StoredHinge stored;
+        StoredJoint<HingeFields> stored;
         stored.version = c.version;
         stored.collisionName = c.collisionName;
+        stored.enableCollision = true;
         stored.breakForce = -3.0f;
-        HingeJoint2D* hinge = CreateObject<HingeJoint2D>(kMemBaseObject);
-        hinge->Reset();
-        ReadCheckedFromStoredLayout(*hinge, stored);
-        hinge->CheckConsistency();
+        stored.anchor = Vector2f(1.0f, 2.0f);
+        stored.connectedAnchor = Vector2f(NAN, 0.0f);
+        HingeJoint2D* hinge = &ReadJoint<HingeJoint2D>(stored);
         EXPECT_TRUE(hinge->GetEnableCollision());
         EXPECT_EQ(hinge->GetAutoConfigureConnectedAnchor(), c.autoConfigure);
         EXPECT_EQ(hinge->GetBreakForce(), 0.0f);

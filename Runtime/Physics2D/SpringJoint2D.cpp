@@ -4,14 +4,7 @@
 
 #include "Runtime/Physics2D/JointValues2D.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
-#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
-
-namespace
-{
-// Versions 3 and older had no distance measurement.
-constexpr int32_t kLastUnmeasuredSpringVersion = 3;
-} // namespace
 
 void SpringJoint2D::Reset()
 {
@@ -42,9 +35,7 @@ void SpringJoint2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Distance, "m_Distance");
         transfer.Transfer(m_DampingRatio, "m_DampingRatio");
         transfer.Transfer(m_Frequency, "m_Frequency");
-        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
-            if (transfer.IsVersionAtMost(kLastUnmeasuredSpringVersion))
-                m_AutoConfigureDistance = false;
+        TurnOffMeasurementOfOldData(transfer, m_AutoConfigureDistance);
     }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(SpringJoint2D)
@@ -56,9 +47,7 @@ void SpringJoint2D::CreateJoint()
         return;
     Box2DLayer::DistanceJointDefinition definition;
     ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
-    if (m_AutoConfigureDistance && !IsConfigured())
-        m_Distance = ClampJointSetting(GetWorldAnchorDistance(definition.localAnchorA, definition.localAnchorB),
-                                       kMinJointDistance, kJointSettingLimit);
+    m_Distance = DistanceToKeep(definition.localAnchorA, definition.localAnchorB, m_AutoConfigureDistance, m_Distance);
     definition.length = m_Distance;
     definition.spring = {m_Frequency, m_DampingRatio};
     // The older solver's spring of frequency 0 held the distance rigidly.
