@@ -7,7 +7,9 @@
 
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
+#include "Runtime/Physics2D/Box2D/Box2DFixtures.h"
 #include "Runtime/Physics2D/Box2D/Box2DJoints.h"
+#include "Runtime/Physics2D/Box2D/Box2DWorld.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2DTestSupport.h"
@@ -311,4 +313,50 @@ TEST_F(Joint2DTest, AHingedChainSwingsDownAndStaysJoined)
     const Vector2f pivot = Box2DLayer::GetWorldAnchorA(*hinges[0]->GetLiveJoint());
     EXPECT_NEAR(pivot.x, -0.5f, 0.01f);
     EXPECT_NEAR(pivot.y, 0.0f, 0.01f);
+}
+
+TEST_F(Joint2DTest, NothingIsBuiltOnBodiesWhileTheWorldSteps)
+{
+    // A world of the layer's own whose contact events try to build from inside the step.
+    struct BuildingEvents final : Box2DLayer::ContactEvents
+    {
+        void BeginContact(const Box2DLayer::ContactPair&) override { TryBuilding(); }
+        void EndContact(const Box2DLayer::ContactPair&) override {}
+        void PreSolve(const Box2DLayer::ContactPair&, const Box2DLayer::ContactManifold&) override { TryBuilding(); }
+        void TryBuilding()
+        {
+            ++attempts;
+            Box2DLayer::JointBodies bodies;
+            bodies.bodyA = falling;
+            bodies.bodyB = ground;
+            built += Box2DLayer::CreateRevoluteJoint(*world, bodies, Box2DLayer::RevoluteJointDefinition()) != nullptr;
+            const Vector2f corners[] = {{0, 0}, {1, 0}, {0, 1}};
+            built += Box2DLayer::CreatePolygonFixture(*falling, corners, 3, Box2DLayer::FixtureDefinition()) != nullptr;
+            built += Box2DLayer::SetMassData(*falling, 2.0f, Vector2f(0.0f, 0.0f), 1.0f);
+        }
+        b2World* world = nullptr;
+        b2Body* ground = nullptr;
+        b2Body* falling = nullptr;
+        int attempts = 0;
+        int built = 0;
+    } events;
+    b2World* world = Box2DLayer::CreateWorld(Vector2f(0.0f, -10.0f), &events, nullptr);
+    events.world = world;
+    events.ground = Box2DLayer::CreateGroundBody(*world);
+    const Vector2f floor[] = {{-5, -1}, {5, -1}, {5, 0}, {-5, 0}};
+    Box2DLayer::CreatePolygonFixture(*events.ground, floor, 4, Box2DLayer::FixtureDefinition());
+    Box2DLayer::BodyDefinition falling;
+    falling.position = Vector2f(0.0f, 0.45f);
+    events.falling = Box2DLayer::CreateBody(*world, falling);
+    const Vector2f box[] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    Box2DLayer::CreatePolygonFixture(*events.falling, box, 4, Box2DLayer::FixtureDefinition());
+    for (int i = 0; i < 5; ++i)
+        Box2DLayer::Step(*world, 0.02f, 8, 3);
+    EXPECT_GT(events.attempts, 0);
+    EXPECT_EQ(events.built, 0);
+    EXPECT_EQ(Box2DLayer::GetJointCount(*events.falling), 0);
+    // Between steps the same calls build.
+    events.TryBuilding();
+    EXPECT_EQ(events.built, 3);
+    Box2DLayer::DestroyWorld(world);
 }

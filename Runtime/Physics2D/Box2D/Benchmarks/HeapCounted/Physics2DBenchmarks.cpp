@@ -290,7 +290,8 @@ void BM_HingeChainsInALibraryWorld(benchmark::State& state)
         linkShape.m_radius = 0.01f;
         b2FixtureDef fixture;
         fixture.friction = 0.4f;
-        fixture.density = 1.0f;
+        // A rigidbody's own mass of 1 over the link's area.
+        fixture.density = 1.0f / (kLinkSize.x * kLinkSize.y);
         fixture.shape = &linkShape;
         for (int32_t chain = 0; chain < kChainCount; ++chain)
         {
@@ -340,8 +341,16 @@ void BM_PolygonRebuild(benchmark::State& state)
     Kolvi::GameObject& object = CreateGameObject("Outline", {"Transform", "PolygonCollider2D"});
     PolygonCollider2D& polygon = *object.QueryComponent<PolygonCollider2D>();
     polygon.GetPaths() = {Ring(kOutlinePoints, 10.0f, -0.5f), Ring(kHolePoints, 4.0f, 0.0f)};
+    Physics2DManager& manager = *GetPhysics2DManager();
     for (auto _ : state)
+    {
         polygon.Recreate(true, nullptr);
+        // The library keeps every new fixture in a list that only a step empties, and scans it
+        // for each fixture destroyed: rebuilds are a step apart in a game, so they are here.
+        state.PauseTiming();
+        manager.Step(0.0f);
+        state.ResumeTiming();
+    }
     state.counters["fixtures"] = benchmark::Counter(double(polygon.GetFixtures().size()));
     DestroyGameObjectHierarchy(object);
 }
