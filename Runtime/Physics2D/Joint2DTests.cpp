@@ -152,17 +152,21 @@ TEST_F(Joint2DTest, ABreakSendsTheMessageThenDestroysTheJointWhateverTheHandlerA
         ContactRecorder2D& recorder = AddAtRunTime<ContactRecorder2D>(object);
         const int32_t jointID = hinge.GetInstanceID();
         bool stillThereInHandler = false;
+        bool survivedTheHandler = false;
         recorder.hook = [&](ContactRecorder2D& self) {
             stillThereInHandler = self.GetGameObject().QueryComponent<HingeJoint2D>() != nullptr;
             if (handler == Handler::kDestroyLater)
                 DestroyObjectDelayed(*self.GetGameObject().QueryComponent<HingeJoint2D>(), 0.0f);
             if (handler == Handler::kDestroyNow)
                 DestroyObjectChecked(self.GetGameObject().QueryComponent<HingeJoint2D>());
+            // An immediate destruction is refused while the message runs.
+            survivedTheHandler = self.GetGameObject().QueryComponent<HingeJoint2D>() != nullptr;
         };
         Step();
         ASSERT_EQ(recorder.Count("OnJointBreak2D"), 1u);
         EXPECT_EQ(recorder.contacts[0].joint, &hinge);
         EXPECT_TRUE(stillThereInHandler);
+        EXPECT_TRUE(survivedTheHandler);
         EXPECT_EQ(object.QueryComponent<HingeJoint2D>(), nullptr);
         EXPECT_EQ(DereferenceInstanceID(jointID), nullptr);
         EXPECT_FALSE(GetPhysics2DManager()->GetJointList().IsLinked());
