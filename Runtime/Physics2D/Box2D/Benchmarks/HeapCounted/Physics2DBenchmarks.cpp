@@ -230,8 +230,8 @@ void BM_RaysInALibraryWorld(benchmark::State& state)
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = benchmark::Counter(double(hits) / double(state.iterations()));
 }
-// 200 chains three units apart, each of 10 links 1 by 0.2 hanging sideways from a world point,
-// each link hinged at its left end.
+// 200 chains 21 units apart (farther than two chains can swing, so they never meet), each of 10
+// links 1 by 0.2 held out sideways from a world point, each link hinged at its left end.
 constexpr int32_t kChainCount = 200;
 constexpr int32_t kLinksPerChain = 10;
 constexpr int32_t kChainSteps = 300;
@@ -239,7 +239,7 @@ const Vector2f kLinkSize(1.0f, 0.2f);
 
 b2Vec2 LinkCentre(int32_t chain, int32_t link)
 {
-    return b2Vec2(3.0f * float(chain) + float(link) + 0.5f, 0.0f);
+    return b2Vec2(21.0f * float(chain) + float(link) + 0.5f, 0.0f);
 }
 
 void BM_HingeChainsThroughTheManager(benchmark::State& state)
