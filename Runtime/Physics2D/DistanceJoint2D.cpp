@@ -39,13 +39,10 @@ KV_IMPLEMENT_OBJECT_TRANSFER(DistanceJoint2D)
 
 void DistanceJoint2D::CreateJoint()
 {
-    const Box2DLayer::JointBodies bodies = PrepareBodies();
-    if (!bodies.bodyA)
-        return;
+    Box2DLayer::JointBodies bodies;
     Box2DLayer::DistanceJointDefinition definition;
-    ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
-    m_Distance = DistanceToKeep(definition.localAnchorA, definition.localAnchorB, m_AutoConfigureDistance, m_Distance);
-    definition.length = m_Distance;
+    if (!PrepareDistance(bodies, definition, m_AutoConfigureDistance, m_Distance))
+        return;
     definition.kind = m_MaxDistanceOnly ? Box2DLayer::DistanceKind::kRope : Box2DLayer::DistanceKind::kRigid;
     AdoptJoint(Box2DLayer::CreateDistanceJoint(*GetWorld2D(), bodies, definition), bodies);
 }

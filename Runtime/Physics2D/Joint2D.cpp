@@ -339,12 +339,19 @@ void AnchoredJoint2D::ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& loca
     m_ConnectedAnchor = Vector2f(Unscaled(localAnchorB.x, otherScale.x), Unscaled(localAnchorB.y, otherScale.y));
 }
 
-float AnchoredJoint2D::DistanceToKeep(const Vector2f& localAnchorA, const Vector2f& localAnchorB, bool measure,
-                                      float stored) const
+bool AnchoredJoint2D::PrepareDistance(Box2DLayer::JointBodies& bodies, Box2DLayer::DistanceJointDefinition& definition,
+                                      bool measure, float& distance)
 {
-    if (!measure || IsConfigured())
-        return stored;
-    const Vector2f d = Box2DLayer::GetWorldPoint(*GetConnectedBody(), localAnchorB) -
-                       Box2DLayer::GetWorldPoint(*GetOwnBody(), localAnchorA);
-    return ClampJointSetting(std::sqrt(d.x * d.x + d.y * d.y), kMinJointDistance, kJointSettingLimit);
+    bodies = PrepareBodies();
+    if (!bodies.bodyA)
+        return false;
+    ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
+    if (measure && !IsConfigured())
+    {
+        const Vector2f d = Box2DLayer::GetWorldPoint(*GetConnectedBody(), definition.localAnchorB) -
+                           Box2DLayer::GetWorldPoint(*GetOwnBody(), definition.localAnchorA);
+        distance = ClampJointSetting(std::sqrt(d.x * d.x + d.y * d.y), kMinJointDistance, kJointSettingLimit);
+    }
+    definition.length = distance;
+    return true;
 }

@@ -143,10 +143,12 @@ protected:
     // The anchors scaled by the bodies' lossy scales; while auto-configuring and not configured
     // the connected anchor is measured from the own anchor's world point (and stored unscaled).
     void ComputeLocalAnchors(Vector2f& localAnchorA, Vector2f& localAnchorB);
-    // The distance a distance or spring joint keeps: while measuring and not yet configured the
-    // one between the anchors' world points (within 0.005..1000000), else the stored one.
-    float DistanceToKeep(const Vector2f& localAnchorA, const Vector2f& localAnchorB, bool measure,
-                         float stored) const;
+    // For a distance or spring joint: the bodies, the anchors and the length, which while
+    // measuring and not yet configured is the distance between the anchors' world points (within
+    // 0.005..1000000, stored into distance), else the stored distance. False when no joint can
+    // be made.
+    bool PrepareDistance(Box2DLayer::JointBodies& bodies, Box2DLayer::DistanceJointDefinition& definition,
+                         bool measure, float& distance);
 
 private:
     Vector2f m_Anchor;

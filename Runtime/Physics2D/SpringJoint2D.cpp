@@ -42,13 +42,10 @@ KV_IMPLEMENT_OBJECT_TRANSFER(SpringJoint2D)
 
 void SpringJoint2D::CreateJoint()
 {
-    const Box2DLayer::JointBodies bodies = PrepareBodies();
-    if (!bodies.bodyA)
-        return;
+    Box2DLayer::JointBodies bodies;
     Box2DLayer::DistanceJointDefinition definition;
-    ComputeLocalAnchors(definition.localAnchorA, definition.localAnchorB);
-    m_Distance = DistanceToKeep(definition.localAnchorA, definition.localAnchorB, m_AutoConfigureDistance, m_Distance);
-    definition.length = m_Distance;
+    if (!PrepareDistance(bodies, definition, m_AutoConfigureDistance, m_Distance))
+        return;
     definition.spring = {m_Frequency, m_DampingRatio};
     // The older solver's spring of frequency 0 held the distance rigidly.
     const bool sprung = m_Frequency > 0.0f;
