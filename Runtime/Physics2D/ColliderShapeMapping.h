@@ -1,18 +1,23 @@
 #pragma once
 // What the shape classes share: a local point mapped into the body's space by the build matrix,
-// the meta flags of their vector fields, and the offset older box and circle data kept under
-// "m_Center". Main thread.
+// the meta flags of their vector and point fields, the paths "OnUpdateCollider2D" carries, and
+// the offset older box and circle data kept under "m_Center". Main thread.
 #include <cmath>
 #include <type_traits>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Serialize/Managers/StoredField.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 
 constexpr uint32_t kShapeVectorMetaFlags = 0x200000;
+constexpr uint32_t kPointsMetaFlags = 0x10;
+
+// The data of "OnUpdateCollider2D": paths of local points.
+using ColliderPaths = dynamic_array<dynamic_array<Vector2f>>;
 
 inline Vector2f MapToBody(const Matrix4x4f& matrix, const Vector2f& point)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// For the tests: a component that records the 2D collision and trigger messages its game object
-// receives, as the receiver sees them, and may run a hook from inside a delivery.
+// For the tests: a component that records the 2D collision, trigger and joint-break messages its
+// game object receives, as the receiver sees them, and may run a hook from inside a delivery.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -19,6 +20,8 @@ struct RecordedContact2D
     std::string message;
     const Collider2D* other = nullptr;
     Collision2DView view;
+    // The joint of "OnJointBreak2D".
+    const Object* joint = nullptr;
 };
 
 class ContactRecorder2D : public Kolvi::Component
@@ -33,6 +36,7 @@ public:
             RegisterMessageHandler(kClassID, *message, &RecordCollision, message->parameterType);
         for (const MessageIdentifier* message : {&kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D})
             RegisterMessageHandler(kClassID, *message, &RecordTrigger, message->parameterType);
+        RegisterMessageHandler(kClassID, kOnJointBreak2D, &RecordJointBreak, kOnJointBreak2D.parameterType);
     }
 
     size_t Count(const std::string& message) const
@@ -67,6 +71,16 @@ private:
         RecordedContact2D contact;
         contact.message = GetMessageTable()->GetMessageName(messageID);
         contact.other = static_cast<const Collider2D*>(data.GetObject());
+        recorder.contacts.push_back(contact);
+        if (recorder.hook)
+            recorder.hook(recorder);
+    }
+    static void RecordJointBreak(Object& receiver, int32_t messageID, MessageData& data)
+    {
+        auto& recorder = static_cast<ContactRecorder2D&>(receiver);
+        RecordedContact2D contact;
+        contact.message = GetMessageTable()->GetMessageName(messageID);
+        contact.joint = data.GetObject();
         recorder.contacts.push_back(contact);
         if (recorder.hook)
             recorder.hook(recorder);

@@ -11,11 +11,8 @@
 
 namespace
 {
-constexpr uint32_t kPointsMetaFlags = 0x10;
 constexpr float kDropSquaredDistance = 0.00005025f;
 constexpr float kMinRendererHalfWidth = 0.00005025f;
-
-using ColliderPaths = dynamic_array<dynamic_array<Vector2f>>;
 
 void HandleUpdateCollider(Object& receiver, int32_t, MessageData& data)
 {

@@ -6,11 +6,14 @@
 
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/Box2D/Box2DWorld.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
@@ -51,6 +54,8 @@ Physics2DManager::~Physics2DManager()
             head.GetNext()->Unlink();
     while (m_InterpolationList.IsLinked())
         m_InterpolationList.GetNext()->Unlink();
+    while (m_JointList.IsLinked())
+        m_JointList.GetNext()->Unlink();
 }
 
 void Physics2DManager::AddRigidbody(Rigidbody2D& rigidbody)
@@ -66,6 +71,38 @@ void Physics2DManager::RemoveRigidbody(Rigidbody2D& rigidbody)
     rigidbody.GetDepthLink().Unlink();
     rigidbody.GetMotion().link.Unlink();
     m_InterpolationListDirty = true;
+}
+
+void Physics2DManager::AddJoint(Joint2D& joint)
+{
+    joint.GetBreakableLink().Unlink();
+    joint.GetBreakableLink().InsertBefore(m_JointList);
+}
+
+void Physics2DManager::RemoveJoint(Joint2D& joint)
+{
+    joint.GetBreakableLink().Unlink();
+}
+
+void Physics2DManager::BreakJoints(float timeStep)
+{
+    for (ListNode<Joint2D>* node = m_JointList.GetNext(); node != &m_JointList;)
+    {
+        Joint2D& joint = *node->GetOwner();
+        node = node->GetNext();
+        if (!joint.ExceedsBreakThresholds(timeStep))
+            continue;
+        const int32_t instanceID = joint.GetInstanceID();
+        const bool forbidden = IsDestroyImmediateForbidden();
+        SetDestroyImmediateForbidden(true);
+        MessageData data = MessageData::ObjectOfClass(Joint2D::kClassID, &joint);
+        joint.GetGameObject().SendMessageAny(kOnJointBreak2D, data);
+        SetDestroyImmediateForbidden(forbidden);
+        // Also when a handler only asked for a later destruction.
+        auto* broken = dynamic_cast<Kolvi::Component*>(DereferenceInstanceID(instanceID));
+        if (broken && broken->GetGameObjectPtr())
+            DestroyObjectChecked(broken, true);
+    }
 }
 
 void Physics2DManager::FixedUpdate()
@@ -92,6 +129,7 @@ void Physics2DManager::Step(float timeStep)
     }
     Box2DLayer::Step(*world, timeStep, settings->GetVelocityIterations(), settings->GetPositionIterations());
     WriteBackPoses();
+    BreakJoints(timeStep);
     // Handlers may only destroy objects later: the records still name them.
     const bool forbidden = IsDestroyImmediateForbidden();
     SetDestroyImmediateForbidden(true);

@@ -13,6 +13,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
 class Collider2D;
+class Joint2D;
 class Rigidbody2D;
 struct Rigidbody2DMotion;
 
@@ -31,7 +32,8 @@ public:
     // One fixed step of the time manager's fixed time step.
     void FixedUpdate();
     // The step of the given length with the settings' iteration counts, the poses written back,
-    // then the contacts reported with immediate destruction forbidden.
+    // the joints past their thresholds broken, then the contacts reported with immediate
+    // destruction forbidden.
     void Step(float timeStep);
     // The per-frame pose of the interpolating rigidbodies, from the time manager's clocks.
     void InterpolateRigidbodies();
@@ -42,6 +44,9 @@ public:
     void AddRigidbody(Rigidbody2D& rigidbody);
     // Out of the depth and interpolation lists.
     void RemoveRigidbody(Rigidbody2D& rigidbody);
+    // At the end of the joints checked for breaking (moved there when already in).
+    void AddJoint(Joint2D& joint);
+    void RemoveJoint(Joint2D& joint);
 
     // Queries (Physics2DQueries.cpp). Each passes colliders whose game object's layer is in the
     // mask and whose world z lies in the depth range (either bound may be infinite, the two in
@@ -54,6 +59,11 @@ public:
     // distances.
     int32_t Raycast(const Vector2f& origin, const Vector2f& direction, uint32_t layerMask, bool forceStartInside,
                     RaycastHit2D* results, int32_t capacity, float distance, float minDepth, float maxDepth);
+    // The colliders a circle of the radius meets on its way, by the distance it travelled to each,
+    // at most capacity of them; none for a radius of at most 0.0001. The settings' start-in-colliders
+    // flag decides whether colliders it starts touching count at fraction 0.
+    int32_t CircleCast(const Vector2f& origin, const Vector2f& direction, uint32_t layerMask, RaycastHit2D* results,
+                       int32_t capacity, float radius, float distance, float minDepth, float maxDepth);
     // The colliders a 3D ray meets, each where the ray crosses its depth and its shape holds the
     // crossing, in the order the ray meets the depths; none for a ray parallel to their plane.
     int32_t GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask,
@@ -64,8 +74,9 @@ public:
     bool GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override;
     // The hit collider's attached rigidbody's game object, else the collider's.
     Kolvi::GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
-    // Each particle segment's closest solid collider (triggers let particles through); a segment
-    // that is not finite casts nothing.
+    // Each particle segment's closest solid collider (triggers let particles through), met by a
+    // circle of the segment's radius (a ray when the radius is at most 0.0001); a segment that is
+    // not finite casts nothing.
     size_t CastParticleRays(const ParticleRay* rays, size_t count, ParticleRayHit* hits, uint32_t layerMask,
                             size_t maxHits) override;
 
@@ -73,12 +84,18 @@ public:
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
     ListNode<Rigidbody2D>& GetDepthList(int32_t depth) { return m_DepthLists[size_t(depth)]; }
     ListNode<Rigidbody2DMotion>& GetInterpolationList() { return m_InterpolationList; }
+    ListNode<Joint2D>& GetJointList() { return m_JointList; }
 
 private:
     void WriteBackPoses();
+    // Each joint of the list, front first, whose reaction over the step exceeds a threshold:
+    // "OnJointBreak2D" to its game object with immediate destruction forbidden, then the
+    // component destroyed.
+    void BreakJoints(float timeStep);
 
     std::array<ListNode<Rigidbody2D>, kRigidbody2DDepthListCount> m_DepthLists;
     ListNode<Rigidbody2DMotion> m_InterpolationList;
+    ListNode<Joint2D> m_JointList;
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationListDirty = true;
 };

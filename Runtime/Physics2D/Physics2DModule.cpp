@@ -4,11 +4,23 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/FixedJoint2D.h"
+#include "Runtime/Physics2D/FrictionJoint2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/TargetJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 
 namespace
@@ -26,6 +38,20 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<CircleCollider2D>(registry);
     RegisterClassCallbacksOf<BoxCollider2D>(registry);
     RegisterClassCallbacksOf<EdgeCollider2D>(registry, &EdgeCollider2D::InitializeClass);
+    RegisterClassCallbacksOf<PolygonCollider2D>(registry, &PolygonCollider2D::InitializeClass);
+    RegisterClassCallbacksOf<Joint2D>(registry, &Joint2D::InitializeClass);
+    RegisterClassCallbacksOf<AnchoredJoint2D>(registry);
+    RegisterClassCallbacksOf<HingeJoint2D>(registry);
+    RegisterClassCallbacksOf<SliderJoint2D>(registry);
+    RegisterClassCallbacksOf<WheelJoint2D>(registry);
+    RegisterClassCallbacksOf<FixedJoint2D>(registry);
+    RegisterClassCallbacksOf<DistanceJoint2D>(registry);
+    RegisterClassCallbacksOf<SpringJoint2D>(registry);
+    RegisterClassCallbacksOf<FrictionJoint2D>(registry);
+    RegisterClassCallbacksOf<RelativeJoint2D>(registry);
+    RegisterClassCallbacksOf<TargetJoint2D>(registry);
+    RegisterClassCallbacksOf<PhysicsUpdateBehaviour2D>(registry);
+    RegisterClassCallbacksOf<ConstantForce2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

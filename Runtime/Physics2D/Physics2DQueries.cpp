@@ -1,4 +1,5 @@
-// The 2D physics manager's queries: rays, points and 3D rays through the colliders' depths.
+// The 2D physics manager's queries: rays, circle casts, points and 3D rays through the colliders'
+// depths.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,7 @@ namespace
 constexpr float kUnboundedCastDistance = 100000.0f;
 constexpr float kShortestRaySquared = 1.4210855e-14f;
 constexpr float kParallelTolerance = 1e-6f;
+constexpr float kSmallestCastRadius = 1e-4f;
 
 float DepthOf(const Collider2D& collider)
 {
@@ -26,7 +28,7 @@ float DepthOf(const Collider2D& collider)
 }
 
 // Which fixtures a query meets: layer, depth range and triggers.
-struct QueryFilter2D
+struct QueryFilter2D final : Box2DLayer::FixtureFilter
 {
     QueryFilter2D(uint32_t mask, float minimum, float maximum) : layerMask(mask)
     {
@@ -52,6 +54,7 @@ struct QueryFilter2D
         const float depth = DepthOf(*collider);
         return depth >= minDepth && depth <= maxDepth ? collider : nullptr;
     }
+    bool Accepts(const b2Fixture& fixture) const override { return Passes(fixture) != nullptr; }
 
     uint32_t layerMask;
     float minDepth;
@@ -179,10 +182,52 @@ private:
     bool m_ClosestOnly = false;
 };
 
+// The first hit of each collider a circle meets, in the order it meets them.
+int32_t RunCircleCast(const Vector2f& origin, const Vector2f& end, float radius, const QueryFilter2D& filter,
+                      dynamic_array<RaycastHit2D>& hits)
+{
+    hits.clear();
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const bool startInColliders = !settings || settings->GetQueriesStartInColliders();
+    dynamic_array<Box2DLayer::CircleCastContact> contacts(kMemTempAlloc);
+    Box2DLayer::CircleCast(*GetWorld2D(), origin, end, radius, startInColliders, filter, contacts);
+    for (const Box2DLayer::CircleCastContact& contact : contacts)
+    {
+        Collider2D* collider = Box2DLayer::GetFixtureOwner(*contact.fixture);
+        if (std::any_of(hits.begin(), hits.end(), [&](const RaycastHit2D& kept) { return kept.m_Collider == collider; }))
+            continue;
+        RaycastHit2D* hit = hits.emplace_back();
+        if (!hit)
+            break;
+        hit->m_Centroid = contact.centroid;
+        hit->m_Point = contact.point;
+        hit->m_Normal = contact.normal;
+        const Vector2f travelled = contact.centroid - origin;
+        hit->m_Distance = std::sqrt(travelled.x * travelled.x + travelled.y * travelled.y);
+        hit->m_Fraction = contact.fraction;
+        hit->m_Collider = collider;
+    }
+    return int32_t(hits.size());
+}
+
 Vector2f Normalized(const Vector2f& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? v * (1.0f / length) : Vector2f(0.0f, 0.0f);
+}
+
+// Fractions of a cast that ran 100000 for an unbounded distance become distances.
+int32_t CopyHits(const dynamic_array<RaycastHit2D>& hits, int32_t found, bool unbounded, RaycastHit2D* results,
+                 int32_t capacity)
+{
+    const int32_t count = std::min(found, capacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        results[i] = hits[size_t(i)];
+        if (unbounded)
+            results[i].m_Fraction *= kUnboundedCastDistance;
+    }
+    return count;
 }
 } // namespace
 
@@ -203,14 +248,22 @@ int32_t Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direct
     const bool startInside = forceStartInside || !settings || settings->GetQueriesStartInColliders();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
     RayQuery2D query(origin, end, QueryFilter2D(layerMask, minDepth, maxDepth), hits);
-    const int32_t count = std::min(query.Run(startInside, capacity == 1), capacity);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        results[i] = hits[size_t(i)];
-        if (unbounded)
-            results[i].m_Fraction *= kUnboundedCastDistance;
-    }
-    return count;
+    return CopyHits(hits, query.Run(startInside, capacity == 1), unbounded, results, capacity);
+}
+
+int32_t Physics2DManager::CircleCast(const Vector2f& origin, const Vector2f& direction, uint32_t layerMask,
+                                     RaycastHit2D* results, int32_t capacity, float radius, float distance,
+                                     float minDepth, float maxDepth)
+{
+    if (capacity <= 0 || !(radius > kSmallestCastRadius) || !GetWorld2D())
+        return 0;
+    const bool unbounded = distance == std::numeric_limits<float>::infinity();
+    const Vector2f end = origin + Normalized(direction) * (unbounded ? kUnboundedCastDistance : distance);
+    if (!std::isfinite(end.x + end.y + origin.x + origin.y))
+        return 0;
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    const int32_t found = RunCircleCast(origin, end, radius, QueryFilter2D(layerMask, minDepth, maxDepth), hits);
+    return CopyHits(hits, found, unbounded, results, capacity);
 }
 
 int32_t Physics2DManager::OverlapPoint(const Vector2f& point, uint32_t layerMask, dynamic_array<Collider2D*>& results,
@@ -284,10 +337,12 @@ size_t Physics2DManager::CastParticleRays(const ParticleRay* rays, size_t count,
     for (size_t i = 0; i < count && answered < maxHits; ++i)
     {
         const ParticleRay& ray = rays[i];
-        if (!std::isfinite(ray.start.x + ray.start.y + ray.end.x + ray.end.y + ray.end.z))
+        if (!std::isfinite(ray.start.x + ray.start.y + ray.end.x + ray.end.y + ray.end.z + ray.radius))
             continue;
-        RayQuery2D query(Vector2f(ray.start.x, ray.start.y), Vector2f(ray.end.x, ray.end.y), filter, closest);
-        if (query.Run(false, true) == 0)
+        const Vector2f start(ray.start.x, ray.start.y);
+        const Vector2f end(ray.end.x, ray.end.y);
+        if (ray.radius > kSmallestCastRadius ? RunCircleCast(start, end, ray.radius, filter, closest) == 0
+                                             : RayQuery2D(start, end, filter, closest).Run(false, true) == 0)
             continue;
         const RaycastHit2D& hit = closest[0];
         ParticleRayHit& answer = hits[answered++];

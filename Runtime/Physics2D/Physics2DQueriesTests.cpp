@@ -204,3 +204,137 @@ TEST_F(Physics2DQueriesTest, ParticleSegmentsGetTheirClosestSolidHitStoodOffBySk
     EXPECT_EQ(physics.CastParticleRays(rays, std::size(rays), hits, ~0u, 1), 1u);
     EXPECT_EQ(hits[0].rayIndex, 0u);
 }
+
+TEST_F(Physics2DQueriesTest, ACircleCastMeetsEachColliderOnceInTheOrderOfItsTravel)
+{
+    // Box faces at x 2.5 and 4.5; the circle of radius 0.5 meets them with its centre at 2 and 4.
+    Collider2D& nearBox = Box(Vector3f(3.0f, 0.0f, 0.0f));
+    Collider2D& farBox = Box(Vector3f(5.0f, 0.0f, 0.0f));
+    Box(Vector3f(3.0f, 3.0f, 0.0f)); // beside the path
+    RaycastHit2D hits[4];
+    ASSERT_EQ(Manager().CircleCast(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, hits, 4, 0.5f, 10.0f,
+                                   -kInfinity, kInfinity),
+              2);
+    EXPECT_EQ(hits[0].m_Collider, &nearBox);
+    EXPECT_NEAR(hits[0].m_Centroid.x, 2.0f, 0.02f);
+    EXPECT_NEAR(hits[0].m_Distance, 2.0f, 0.02f);
+    EXPECT_NEAR(hits[0].m_Fraction, 0.2f, 0.002f);
+    EXPECT_NEAR(hits[0].m_Point.x, 2.5f, 0.02f);
+    EXPECT_NEAR(hits[0].m_Normal.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(hits[0].m_Normal.y, 0.0f, 1e-4f);
+    EXPECT_EQ(hits[1].m_Collider, &farBox);
+    EXPECT_NEAR(hits[1].m_Centroid.x, 4.0f, 0.02f);
+
+    // Unbounded: fractions are distances. One hit when the room is one.
+    ASSERT_EQ(Manager().CircleCast(Vector2f(0.0f, 0.0f), Vector2f(2.0f, 0.0f), kAllLayers, hits, 1, 0.5f, kInfinity,
+                                   -kInfinity, kInfinity),
+              1);
+    EXPECT_NEAR(hits[0].m_Fraction, 2.0f, 0.02f);
+}
+
+TEST_F(Physics2DQueriesTest, ACircleCastFindsNothingForATinyRadiusNoRoomOrOtherLayersAndDepths)
+{
+    Collider2D& wall = Box(Vector3f(3.0f, 0.0f, 5.0f));
+    RaycastHit2D hit;
+    const Vector2f right(1.0f, 0.0f);
+    struct Case
+    {
+        float radius;
+        int32_t capacity;
+        uint32_t mask;
+        float minDepth;
+        float maxDepth;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0.5f, 1, kAllLayers, -kInfinity, kInfinity, 1},
+        {0.0001f, 1, kAllLayers, -kInfinity, kInfinity, 0},
+        {0.5f, 0, kAllLayers, -kInfinity, kInfinity, 0},
+        {0.5f, 1, kAllLayers & ~1u, -kInfinity, kInfinity, 0},
+        {0.5f, 1, kAllLayers, 1.0f, -1.0f, 0},
+        {0.5f, 1, kAllLayers, 6.0f, 4.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.radius + c.capacity + c.minDepth);
+        EXPECT_EQ(Manager().CircleCast(Vector2f(0.0f, 0.0f), right, c.mask, &hit, c.capacity, c.radius, 10.0f,
+                                       c.minDepth, c.maxDepth),
+                  c.expected);
+    }
+    wall.SetIsTrigger(true);
+    wall.Recreate(true, nullptr);
+    StoredSettings2D stored;
+    stored.queriesHitTriggers = false;
+    Load(*m_Settings, stored);
+    EXPECT_EQ(Manager().CircleCast(Vector2f(0.0f, 0.0f), right, kAllLayers, &hit, 1, 0.5f, 10.0f, -kInfinity,
+                                   kInfinity),
+              0);
+}
+
+TEST_F(Physics2DQueriesTest, ACircleStartingAgainstAWallMeetsItAtTheStartOnlyWhenTheSettingsSaySo)
+{
+    // The circle of radius 0.5 at the origin overlaps the wall whose face is at x 0.4.
+    Collider2D& wall = Box(Vector3f(0.9f, 0.0f, 0.0f));
+    Collider2D& farWall = Box(Vector3f(-5.0f, 0.0f, 0.0f));
+    RaycastHit2D hits[4];
+    const auto castLeft = [&] {
+        return Manager().CircleCast(Vector2f(0.0f, 0.0f), Vector2f(-1.0f, 0.0f), kAllLayers, hits, 4, 0.5f, 10.0f,
+                                    -kInfinity, kInfinity);
+    };
+    ASSERT_EQ(castLeft(), 2);
+    EXPECT_EQ(hits[0].m_Collider, &wall);
+    EXPECT_EQ(hits[0].m_Fraction, 0.0f);
+    EXPECT_EQ(hits[0].m_Distance, 0.0f);
+    EXPECT_EQ(hits[1].m_Collider, &farWall);
+
+    StoredSettings2D stored;
+    stored.queriesStartInColliders = false;
+    Load(*m_Settings, stored);
+    ASSERT_EQ(castLeft(), 1);
+    EXPECT_EQ(hits[0].m_Collider, &farWall);
+    EXPECT_NEAR(hits[0].m_Centroid.x, -4.0f, 0.02f);
+}
+
+TEST_F(Physics2DQueriesTest, ACircleCastMeetsCirclesAndBothSidesOfAnEdge)
+{
+    Kolvi::GameObject& ball = Make("Ball", {"Transform", "CircleCollider2D"}, Vector3f(0.0f, 4.0f, 0.0f));
+    Get<CircleCollider2D>(ball).Recreate(true, nullptr);
+    // The default edge runs from (-0.5, 0) to (0.5, 0): crossed from below and from above.
+    Kolvi::GameObject& edge = Make("Edge", {"Transform", "EdgeCollider2D"}, Vector3f(0.0f, -4.0f, 0.0f));
+    RaycastHit2D hit;
+    const auto cast = [&](const Vector2f& origin, const Vector2f& direction) {
+        return Manager().CircleCast(origin, direction, kAllLayers, &hit, 1, 0.25f, 10.0f, -kInfinity, kInfinity);
+    };
+    ASSERT_EQ(cast(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 1.0f)), 1);
+    EXPECT_EQ(hit.m_Collider, ball.QueryComponent<Collider2D>());
+    EXPECT_NEAR(hit.m_Centroid.y, 3.25f, 0.02f);
+    EXPECT_NEAR(hit.m_Normal.y, -1.0f, 1e-3f);
+    for (const float from : {-2.0f, -6.0f})
+    {
+        SCOPED_TRACE(from);
+        const float towards = from < -4.0f ? 1.0f : -1.0f;
+        ASSERT_EQ(cast(Vector2f(0.0f, from), Vector2f(0.0f, towards)), 1);
+        EXPECT_EQ(hit.m_Collider, edge.QueryComponent<Collider2D>());
+        EXPECT_NEAR(hit.m_Centroid.y, -4.0f - 0.25f * towards, 0.03f);
+        EXPECT_NEAR(hit.m_Normal.y, -towards, 1e-3f);
+    }
+}
+
+TEST_F(Physics2DQueriesTest, WideParticleSegmentsAreCastAsCircles)
+{
+    Box(Vector3f(3.0f, 0.0f, 0.0f));
+    const ParticleRay rays[] = {
+        {0, Vector3f(0, 0.9f, 0), Vector3f(5, 0.9f, 0), 0.5f},  // its circle grazes the box's top corner region
+        {1, Vector3f(0, 0.9f, 0), Vector3f(5, 0.9f, 0), 0.0f},  // as a ray it passes above
+        {2, Vector3f(0, 0, 0), Vector3f(5, 0, 0), 0.5f},
+    };
+    ParticleRayHit hits[3];
+    const size_t answered = GetIPhysics2D()->CastParticleRays(rays, std::size(rays), hits, kAllLayers, 3);
+    ASSERT_EQ(answered, 2u);
+    EXPECT_EQ(hits[0].rayIndex, 0u);
+    EXPECT_EQ(hits[1].rayIndex, 2u);
+    const float skin = GetBox2DTuning().polygonRadius;
+    EXPECT_NEAR(hits[1].point.x, 2.5f - skin, 0.02f);
+    EXPECT_EQ(hits[1].normal.z, 0.0f);
+    EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-4f);
+}

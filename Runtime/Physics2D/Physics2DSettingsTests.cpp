@@ -211,7 +211,13 @@ TEST_F(Physics2DSettingsTest, TheModuleRegistersItsClassesUnderTheirBasesAndFill
 {
     const std::pair<int32_t, int32_t> classes[] = {{19, kClassID_GlobalGameManager}, {50, kClassID_Component},
                                                    {62, kClassID_NamedObject},       {53, kClassID_Behaviour},
-                                                   {58, 53}, {61, 53}, {68, 53}};
+                                                   {58, 53}, {61, 53}, {68, 53}, {60, 53},
+                                                   // The joints over their two abstract bases.
+                                                   {230, kClassID_Behaviour}, {229, 230}, {233, 229}, {234, 229},
+                                                   {235, 229}, {255, 229}, {232, 229}, {231, 229}, {256, 229},
+                                                   {254, 230}, {257, 230},
+                                                   // Constant forces over their fixed-update base.
+                                                   {246, kClassID_Behaviour}, {247, 246}};
     for (const auto& [classID, base] : classes)
     {
         EXPECT_NE(FindClassRecord(classID), nullptr) << classID;

@@ -5,7 +5,6 @@
 namespace
 {
 constexpr int32_t kMaxPolygonVertices = 8;
-constexpr float kWeldSquaredDistance = 0.00000625f;
 constexpr float kEpsilon = 1.1920929e-7f;
 
 float Cross(const Vector2f& a, const Vector2f& b)
@@ -29,7 +28,7 @@ bool IsValidPolygonShape(const Vector2f* points, int32_t count)
     {
         bool unique = true;
         for (int32_t j = 0; j < keptCount && unique; ++j)
-            unique = SquaredLength(points[i] - kept[j]) >= kWeldSquaredDistance;
+            unique = SquaredLength(points[i] - kept[j]) >= kPolygonWeldSquaredDistance;
         if (unique)
             kept[keptCount++] = points[i];
     }

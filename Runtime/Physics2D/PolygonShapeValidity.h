@@ -7,4 +7,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 
+// Corners closer than this (squared) are one corner to the library.
+constexpr float kPolygonWeldSquaredDistance = 0.00000625f;
+
 bool IsValidPolygonShape(const Vector2f* points, int32_t count);

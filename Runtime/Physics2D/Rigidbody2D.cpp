@@ -12,9 +12,11 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
+#include "Runtime/Physics2D/Box2D/Box2DJoints.h"
 #include "Runtime/Physics2D/Box2D/Box2DWorld.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
@@ -193,7 +195,7 @@ void Rigidbody2D::Deactivate(DeactivateOperation operation)
     DestroyBody(operation);
 }
 
-void Rigidbody2D::DestroyBody(DeactivateOperation)
+void Rigidbody2D::DestroyBody(DeactivateOperation operation)
 {
     if (!m_Body)
         return;
@@ -213,6 +215,13 @@ void Rigidbody2D::DestroyBody(DeactivateOperation)
     }
     GetCollisionListener2D().RemoveRigidbodyContacts(*this);
     UpdateConstraints(true);
+    // The library would end the joints with the body; their components let go first.
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    Box2DLayer::AppendJointOwners(*m_Body, joints);
+    const bool destroying =
+        operation == kWillDestroySingleComponentDeactivate || operation == kWillDestroyGameObjectDeactivate;
+    for (Joint2D* joint : joints)
+        joint->DestroyJoint(destroying);
     Box2DLayer::DestroyBody(*GetWorld2D(), m_Body);
     m_Body = nullptr;
     if (Physics2DManager* manager = GetPhysics2DManager())
@@ -329,6 +338,16 @@ void Rigidbody2D::AddForce(const Vector2f& force, int32_t mode)
         Box2DLayer::ApplyForceToCenter(*m_Body, force);
 }
 
+void Rigidbody2D::AddRelativeForce(const Vector2f& force, int32_t mode)
+{
+    if (!m_Body)
+        return;
+    const float angle = Box2DLayer::GetAngle(*m_Body);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    AddForce(Vector2f(c * force.x - s * force.y, s * force.x + c * force.y), mode);
+}
+
 void Rigidbody2D::AddTorque(float torque, int32_t mode)
 {
     if (!m_Body || Box2DLayer::GetType(*m_Body) != Box2DLayer::BodyType::kDynamic)
@@ -418,6 +437,11 @@ void Rigidbody2D::ApplyMassRule()
         }
         Box2DLayer::SetMassData(*m_Body, m_Mass, center, inertia);
     }
+    // Springs keep their frequency: their stiffness follows the masses.
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    Box2DLayer::AppendJointOwners(*m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->RefreshSpring();
 }
 
 void Rigidbody2D::UpdateConstraints(bool destroying)
@@ -453,11 +477,23 @@ void Rigidbody2D::ResetInvalidPose()
     if (!m_Body)
         return;
     Box2DLayer::SetTransform(*m_Body, Vector2f(0.0f, 0.0f), 0.0f);
-    if (Box2DLayer::GetType(*m_Body) == Box2DLayer::BodyType::kStatic)
+    if (Box2DLayer::GetType(*m_Body) != Box2DLayer::BodyType::kStatic)
+    {
+        Box2DLayer::SetLinearVelocity(*m_Body, Vector2f(0.0f, 0.0f));
+        if (!Box2DLayer::IsFixedRotation(*m_Body))
+            Box2DLayer::SetAngularVelocity(*m_Body, 0.0f);
+    }
+    RecreateJoints();
+}
+
+void Rigidbody2D::RecreateJoints()
+{
+    if (!m_Body)
         return;
-    Box2DLayer::SetLinearVelocity(*m_Body, Vector2f(0.0f, 0.0f));
-    if (!Box2DLayer::IsFixedRotation(*m_Body))
-        Box2DLayer::SetAngularVelocity(*m_Body, 0.0f);
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    Box2DLayer::AppendJointOwners(*m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->ReCreate(false);
 }
 
 void Rigidbody2D::TransformChanged(uint32_t mask)
@@ -480,7 +516,11 @@ void Rigidbody2D::TransformChanged(uint32_t mask)
         moved = std::fabs(position.x - m_Motion.lastWritten.position.x) > kInterpolatedMoveTolerance ||
                 std::fabs(position.y - m_Motion.lastWritten.position.y) > kInterpolatedMoveTolerance;
     if ((mask & (kPositionChanged | kRotationChanged)) == 0)
+    {
+        if (mask & kScaleChanged)
+            RecreateJoints();
         return;
+    }
     m_Motion.lastWritten.position = position;
     m_Motion.lastWritten.rotation = transform.GetRotation();
     Vector2f target = Box2DLayer::GetPosition(*m_Body);
@@ -494,7 +534,10 @@ void Rigidbody2D::TransformChanged(uint32_t mask)
         Box2DLayer::SetTransform(*m_Body, target, angle);
         RefilterColliders();
         UpdateConstraints(false);
+        RecreateJoints();
     }
+    else if (mask & kScaleChanged)
+        RecreateJoints();
     if (!managerWriting && moved)
         m_Motion.ResetPoses(true);
 }

@@ -129,6 +129,8 @@ public:
     // Mode 0 a force, 1 an impulse; only on a dynamic body, which wakes.
     void AddForce(const Vector2f& force, int32_t mode);
     void AddTorque(float torque, int32_t mode);
+    // The force in the body's own axes, turned by its angle now.
+    void AddRelativeForce(const Vector2f& force, int32_t mode);
 
     // The distinct colliders owning the body's fixtures, by address.
     void GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
@@ -140,8 +142,11 @@ public:
     void RecomputeMassData();
     // Fixed rotation, and the freeze joints rebuilt (removed when destroying).
     void UpdateConstraints(bool destroying);
-    // The body back at the origin at rest.
+    // The body back at the origin at rest, its joints made again.
     void ResetInvalidPose();
+    // Every joint component on the body makes its joint again (the anchors and the measured
+    // settings follow the new pose and scale).
+    void RecreateJoints();
     void TransformChanged(uint32_t mask);
 
     Rigidbody2DMotion& GetMotion() { return m_Motion; }

@@ -4,23 +4,11 @@
 
 #include <box2d/box2d.h>
 
+#include "Runtime/Physics2D/Box2D/Box2DConversions.h"
 #include "Runtime/Physics2D/Box2D/Box2DFixtures.h"
 
 namespace Box2DLayer
 {
-namespace
-{
-b2Vec2 ToB2(const Vector2f& v)
-{
-    return b2Vec2(v.x, v.y);
-}
-
-Vector2f FromB2(const b2Vec2& v)
-{
-    return Vector2f(v.x, v.y);
-}
-} // namespace
-
 b2Body* CreateBody(b2World& world, const BodyDefinition& definition)
 {
     b2BodyDef def;

@@ -3,11 +3,17 @@
 //   manager (the world's step, the pose write-back into 1,000 transforms, the contact report)
 //   beside the same bodies in a second world stepped directly with the same iterations;
 // - 10,000 rays over 2,000 colliders through the manager's ray query beside the library's ray
-//   cast with a closest-hit callback.
+//   cast with a closest-hit callback;
+// - 200 chains of 10 hinged links for 300 fixed steps through the manager beside the same bodies
+//   and revolute joints in a second world stepped directly;
+// - a polygon collider's rebuild of a 200-point outline with one hole beside the tessellation of
+//   the same contours alone.
 // Setting up and tearing down the scene is not timed.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -16,11 +22,15 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Meshes/Sprites/Tess2.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsWorld2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -220,8 +230,153 @@ void BM_RaysInALibraryWorld(benchmark::State& state)
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = benchmark::Counter(double(hits) / double(state.iterations()));
 }
+// 200 chains 21 units apart (farther than two chains can swing, so they never meet), each of 10
+// links 1 by 0.2 held out sideways from a world point, each link hinged at its left end.
+constexpr int32_t kChainCount = 200;
+constexpr int32_t kLinksPerChain = 10;
+constexpr int32_t kChainSteps = 300;
+const Vector2f kLinkSize(1.0f, 0.2f);
+
+b2Vec2 LinkCentre(int32_t chain, int32_t link)
+{
+    return b2Vec2(21.0f * float(chain) + float(link) + 0.5f, 0.0f);
+}
+
+void BM_HingeChainsThroughTheManager(benchmark::State& state)
+{
+    GetLayer();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<Kolvi::GameObject*> objects;
+        for (int32_t chain = 0; chain < kChainCount; ++chain)
+        {
+            Rigidbody2D* previous = nullptr;
+            for (int32_t link = 0; link < kLinksPerChain; ++link)
+            {
+                Kolvi::GameObject& object = MakeBox("Link", LinkCentre(chain, link), kLinkSize, true);
+                std::string error;
+                auto& hinge =
+                    *static_cast<HingeJoint2D*>(ProduceAndAttachComponent(object, HingeJoint2D::kClassID, error));
+                hinge.SetAnchor(Vector2f(-0.5f, 0.0f));
+                hinge.SetConnectedBody(previous);
+                hinge.ReCreate(false);
+                previous = object.QueryComponent<Rigidbody2D>();
+                objects.push_back(&object);
+            }
+        }
+        state.ResumeTiming();
+        Physics2DManager& manager = *GetPhysics2DManager();
+        for (int32_t step = 0; step < kChainSteps; ++step)
+            manager.Step(kStepLength);
+        state.PauseTiming();
+        for (Kolvi::GameObject* object : objects)
+            DestroyGameObjectHierarchy(*object);
+        state.ResumeTiming();
+    }
+}
+
+void BM_HingeChainsInALibraryWorld(benchmark::State& state)
+{
+    GetLayer();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
+        b2BodyDef groundDef;
+        b2Body* ground = world->CreateBody(&groundDef);
+        b2PolygonShape linkShape;
+        linkShape.SetAsBox(0.5f * kLinkSize.x, 0.5f * kLinkSize.y);
+        linkShape.m_radius = 0.01f;
+        b2FixtureDef fixture;
+        fixture.friction = 0.4f;
+        // A rigidbody's own mass of 1 over the link's area.
+        fixture.density = 1.0f / (kLinkSize.x * kLinkSize.y);
+        fixture.shape = &linkShape;
+        for (int32_t chain = 0; chain < kChainCount; ++chain)
+        {
+            b2Body* previous = ground;
+            for (int32_t link = 0; link < kLinksPerChain; ++link)
+            {
+                b2BodyDef def;
+                def.type = b2_dynamicBody;
+                def.position = LinkCentre(chain, link);
+                def.angularDamping = 0.05f;
+                b2Body* body = world->CreateBody(&def);
+                body->CreateFixture(&fixture);
+                b2RevoluteJointDef joint;
+                joint.Initialize(body, previous, def.position - b2Vec2(0.5f, 0.0f));
+                world->CreateJoint(&joint);
+                previous = body;
+            }
+        }
+        state.ResumeTiming();
+        for (int32_t step = 0; step < kChainSteps; ++step)
+            world->Step(kStepLength, 8, 3);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A wavy ring of 200 points around a hole of 50.
+constexpr int32_t kOutlinePoints = 200;
+constexpr int32_t kHolePoints = 50;
+
+dynamic_array<Vector2f> Ring(int32_t count, float radius, float wave)
+{
+    dynamic_array<Vector2f> points(kMemTempAlloc);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float angle = 6.2831855f * float(i) / float(count);
+        const float r = radius + (i % 2 ? wave : 0.0f);
+        points.push_back(Vector2f(r * std::cos(angle), r * std::sin(angle)));
+    }
+    return points;
+}
+
+void BM_PolygonRebuild(benchmark::State& state)
+{
+    GetLayer();
+    Kolvi::GameObject& object = CreateGameObject("Outline", {"Transform", "PolygonCollider2D"});
+    PolygonCollider2D& polygon = *object.QueryComponent<PolygonCollider2D>();
+    polygon.GetPaths() = {Ring(kOutlinePoints, 10.0f, -0.5f), Ring(kHolePoints, 4.0f, 0.0f)};
+    Physics2DManager& manager = *GetPhysics2DManager();
+    for (auto _ : state)
+    {
+        polygon.Recreate(true, nullptr);
+        // The library keeps every new fixture in a list that only a step empties, and scans it
+        // for each fixture destroyed: rebuilds are a step apart in a game, so they are here.
+        state.PauseTiming();
+        manager.Step(0.0f);
+        state.ResumeTiming();
+    }
+    state.counters["fixtures"] = benchmark::Counter(double(polygon.GetFixtures().size()));
+    DestroyGameObjectHierarchy(object);
+}
+
+void BM_TessellateAlone(benchmark::State& state)
+{
+    const dynamic_array<Vector2f> outline = Ring(kOutlinePoints, 10.0f, -0.5f);
+    const dynamic_array<Vector2f> hole = Ring(kHolePoints, 4.0f, 0.0f);
+    int pieces = 0;
+    for (auto _ : state)
+    {
+        TESStesselator* tessellator = tessNewTess(nullptr);
+        tessAddContour(tessellator, 2, outline.data(), int(sizeof(Vector2f)), int(outline.size()));
+        tessAddContour(tessellator, 2, hole.data(), int(sizeof(Vector2f)), int(hole.size()));
+        tessTesselate(tessellator, 0, TESS_POLYGONS, 8, 2, nullptr);
+        pieces = tessGetElementCount(tessellator);
+        tessDeleteTess(tessellator);
+    }
+    state.counters["pieces"] = benchmark::Counter(double(pieces));
+}
 } // namespace
 
+BENCHMARK(BM_HingeChainsThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HingeChainsInALibraryWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PolygonRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TessellateAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PileThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PileInALibraryWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RaysThroughTheManager)->Unit(benchmark::kMillisecond);
