@@ -8,6 +8,7 @@
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Host/PhysicsKit/Scene.h"
 
 namespace physicskit
 {
@@ -73,6 +74,14 @@ void Shape::setFlags(uint32_t flags)
         return;
     m_Flags = flags;
     rebuild();
+}
+
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    const bool changed = !(data == m_SimulationFilter);
+    m_SimulationFilter = data;
+    if (Scene* scene = m_Actor.getScene(); changed && scene && !scene->isSimulating())
+        scene->refilterShape(*this);
 }
 
 void Shape::setMaterials(Material* const* materials, uint16_t count)

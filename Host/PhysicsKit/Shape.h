@@ -39,7 +39,8 @@ public:
     uint32_t getFlags() const { return m_Flags; }
     // Simulation and trigger together are refused.
     void setFlags(uint32_t flags);
-    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    // In a scene that is not stepping, the shape's touching pairs are filtered again.
+    void setSimulationFilterData(const FilterData& data);
     const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     const FilterData& getQueryFilterData() const { return m_QueryFilter; }
