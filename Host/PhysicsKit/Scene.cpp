@@ -1,6 +1,7 @@
 #include "Host/PhysicsKit/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <thread>
 
@@ -360,12 +361,21 @@ void Scene::collectTouches(KitVector<Touch>& touches)
 {
     touches.clear();
     m_NextPoints.clear();
+    // A manifold's touching points: their touch and whether Bullet's normal needs turning.
+    struct TouchingPoint
+    {
+        size_t touch;
+        float towardsFirst;
+        const btManifoldPoint* contact;
+    };
+    std::array<TouchingPoint, MANIFOLD_CACHE_SIZE> touching;
     for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
         // A manifold's points mostly belong to one shape pair: each pair once per manifold, and no
         // pair in two manifolds.
         const size_t first = touches.size();
+        size_t touchingCount = 0;
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(point);
@@ -374,42 +384,40 @@ void Scene::collectTouches(KitVector<Touch>& touches)
             bool trigger = false;
             if (!ShapesAt(*manifold, contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
                 continue;
+            // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
+            float towardsFirst = 1.0f;
             if (b->m_Serial < a->m_Serial)
+            {
                 std::swap(a, b);
-            const auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
-                                           [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
-            if (same != touches.end())
-                ++same->contactCount;
-            else
-                touches.push_back({{a, b}, 0, 1, trigger, 0});
+                towardsFirst = -1.0f;
+            }
+            auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
+                                     [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
+            if (same == touches.end())
+            {
+                touches.push_back({{a, b}, 0, 0, trigger, 0});
+                same = touches.end() - 1;
+            }
+            ++same->contactCount;
+            touching[touchingCount++] = {size_t(same - touches.begin()), towardsFirst, &contact};
         }
-        // The points of each pair of the manifold, together.
+        // The points of each pair of the manifold, together; a trigger's overlap has none.
         for (size_t touchIndex = first; touchIndex < touches.size(); ++touchIndex)
         {
             Touch& touch = touches[touchIndex];
             touch.firstPoint = uint32_t(m_NextPoints.size());
             if (touch.trigger)
                 continue;
-            for (int point = 0; point < manifold->getNumContacts(); ++point)
+            for (size_t point = 0; point < touchingCount; ++point)
             {
-                const btManifoldPoint& contact = manifold->getContactPoint(point);
-                Shape* a = nullptr;
-                Shape* b = nullptr;
-                bool trigger = false;
-                if (!ShapesAt(*manifold, contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
+                if (touching[point].touch != touchIndex)
                     continue;
-                // Bullet's normal points from its body 1 to its body 0.
-                float towardsFirst = 1.0f;
-                if (a == touch.shapes[1] && b == touch.shapes[0])
-                    towardsFirst = -1.0f;
-                else if (a != touch.shapes[0] || b != touch.shapes[1])
-                    continue;
-                const btVector3 normal = contact.m_normalWorldOnB * towardsFirst;
+                const btManifoldPoint& contact = *touching[point].contact;
+                const btVector3 normal = contact.m_normalWorldOnB * touching[point].towardsFirst;
                 m_NextPoints.push_back({FromBullet((contact.getPositionWorldOnA() + contact.getPositionWorldOnB()) * 0.5f),
                                         FromBullet(normal), contact.getDistance(),
                                         FromBullet(normal * contact.getAppliedImpulse())});
             }
-            touch.contactCount = uint32_t(m_NextPoints.size()) - touch.firstPoint;
         }
     }
 }

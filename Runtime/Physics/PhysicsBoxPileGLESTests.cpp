@@ -10,7 +10,6 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
-#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
@@ -103,32 +102,15 @@ protected:
                                            Vector3f(0.5f, 0.5f, 0.5f), "SphereCollider", true);
         ball.QueryComponent<Rigidbody>()->SetMass(10);
         ball.QueryComponent<Rigidbody>()->SetVelocity(Vector3f(8, 0, 0.5f));
-        Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f), Vector3f::zero);
-        Transform& sunTransform = *sun.GetGameObject().QueryTransform();
-        sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.9f) *
-                                 AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
-        const_cast<SharedLightData&>(sun.GetLightData()).SetTransform(sunTransform);
-        sun.Precalc();
+        // A light along the view on the faces towards the camera, a warm lamp above for the tops.
+        NewLight(kLightDirectional, ColorRGBAf(0.7f, 0.7f, 0.75f, 1.0f), Vector3f::zero);
+        NewLight(kLightPoint, ColorRGBAf(1.0f, 0.9f, 0.7f, 1.0f), Vector3f(0, 2, 2), 6.0f);
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0.5f, -2));
     }
-    // The frames as the player loop runs them: the fixed steps due, then the interpolation.
     void RunFrames()
     {
         for (int frame = 0; frame < kPileFrames; ++frame)
-        {
-            m_Clock.Advance(1.0 / 60.0);
-            m_Time->Update();
-            bool first = true;
-            while (m_Time->StepFixedTime())
-            {
-                if (first)
-                    GetPlayerLoopHooks().PhysicsRestoreTransforms();
-                first = false;
-                GetPlayerLoopHooks().PhysicsFixedUpdate();
-                ++m_Steps;
-            }
-            GetPlayerLoopHooks().PhysicsInterpolation();
-        }
+            m_Steps += RunPhysicsFrame(m_Clock, *m_Time, 1.0 / 60.0);
     }
     std::vector<uint8_t> ReadFrame()
     {

@@ -44,22 +44,7 @@ protected:
         Object::DestroySingle(m_Time);
         PhysicsComponentTest::TearDown();
     }
-    // One frame as the player loop runs it: the clock moves, the fixed steps due run through the
-    // installed hooks (the first one resetting the interpolated transforms), then the interpolation.
-    void Frame(double seconds)
-    {
-        m_Clock.Advance(seconds);
-        m_Time->Update();
-        bool first = true;
-        while (m_Time->StepFixedTime())
-        {
-            if (first)
-                GetPlayerLoopHooks().PhysicsRestoreTransforms();
-            first = false;
-            GetPlayerLoopHooks().PhysicsFixedUpdate();
-        }
-        GetPlayerLoopHooks().PhysicsInterpolation();
-    }
+    void Frame(double seconds) { RunPhysicsFrame(m_Clock, *m_Time, seconds); }
     Rigidbody& MakeBody(const char* name, uint8_t interpolate = 0)
     {
         Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", "BoxCollider", "Rigidbody"});

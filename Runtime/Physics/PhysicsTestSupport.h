@@ -18,8 +18,10 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Testing/FakeClock.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 class PhysicsManagerTest : public ::testing::Test
@@ -188,6 +190,24 @@ inline PhysicsBenchmarkEngine& GetPhysicsBenchmarkEngine()
 {
     static PhysicsBenchmarkEngine engine;
     return engine;
+}
+
+// One frame as the player loop runs it: the clock moves, the fixed steps due run through the
+// installed hooks (the first one resetting the interpolated transforms), then the interpolation.
+// The number of fixed steps it ran.
+inline int RunPhysicsFrame(FakeClock& clock, TimeManager& time, double seconds)
+{
+    clock.Advance(seconds);
+    time.Update();
+    int steps = 0;
+    while (time.StepFixedTime())
+    {
+        if (steps++ == 0)
+            GetPlayerLoopHooks().PhysicsRestoreTransforms();
+        GetPlayerLoopHooks().PhysicsFixedUpdate();
+    }
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    return steps;
 }
 
 inline void StepKitScene(int count = 1)
