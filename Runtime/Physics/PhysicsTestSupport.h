@@ -8,12 +8,14 @@
 
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -160,6 +162,36 @@ struct StoredBody
 
 // The kit steps of the tests.
 constexpr float kTestStepLength = 0.02f;
+
+// Counts the collision messages its object hears, for the benchmarks with reports on; it handles
+// all three, so its object's pairs report found, persists and lost.
+class CollisionCounter : public Kolvi::Component
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(CollisionCounter, Kolvi::Component, 268, false)
+public:
+    CollisionCounter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
+            RegisterMessageHandler(kClassID, *message, &Count, message->parameterType);
+    }
+    uint32_t GetSupportedMessages() override { return kMaskHandlesCollisionStay | kMaskHandlesCollisionEnterExit; }
+
+    static inline int64_t s_Heard = 0;
+
+protected:
+    ~CollisionCounter() override = default;
+
+private:
+    static void Count(Object&, int32_t, MessageData&) { ++s_Heard; }
+};
+
+inline void RegisterPhysicsBenchmarkClasses(ClassRegistry& registry)
+{
+    RegisterPhysicsTestClasses(registry);
+    RegisterClassCallbacksOf<CollisionCounter>(registry, &CollisionCounter::InitializeClass);
+}
+
 // For a benchmark program: the classes of the tests, the kit on a job queue, a physics manager in
 // slot 9 and a time manager of the tests' fixed step in slot 7, made once for the whole program.
 struct PhysicsBenchmarkEngine
@@ -181,7 +213,7 @@ struct PhysicsBenchmarkEngine
         Object::DestroySingle(manager);
         DestroyJobQueue();
     }
-    ObjectModelEnvironment environment{&RegisterPhysicsTestClasses};
+    ObjectModelEnvironment environment{&RegisterPhysicsBenchmarkClasses};
     PhysicsManager* manager = nullptr;
     TimeManager* time = nullptr;
 };
