@@ -2,8 +2,10 @@
 // A scene: a Bullet discrete dynamics world (dynamic AABB tree broad phase, sequential-impulse
 // solver). simulate submits the step as one task through the scene's CPU dispatcher, with the given
 // task as its continuation; the step runs Bullet once for the whole step length (no sub-steps, no
-// interpolation of Bullet's own), carries the trigger and query-only objects with their actors and
-// diffs Bullet's contact manifolds per shape pair into the step's reports. fetchResults hands the
+// interpolation of Bullet's own), filters each new touching shape pair between Bullet's narrow phase
+// and its solver (a suppressed pair's points leave the manifolds), carries the trigger and
+// query-only objects with their actors and diffs Bullet's contact manifolds per shape pair, with
+// their points, into the step's reports. fetchResults hands the
 // reports to the simulation event callback on the calling thread.
 #include <atomic>
 #include <cstdint>
