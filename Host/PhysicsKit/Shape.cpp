@@ -43,6 +43,7 @@ void Shape::setGeometry(const Geometry& geometry)
 {
     if (!accepts(isValid(geometry), "Shape::setGeometry: the geometry is not valid."))
         return;
+    ++m_GeometryWrites;
     // The same geometry again leaves Bullet's objects as they are.
     if (geometry == m_Geometry)
         return;

@@ -34,6 +34,8 @@ public:
     const Geometry& getGeometry() const { return m_Geometry; }
     // An invalid geometry is refused (an invalid-parameter report; the shape stays as it was).
     void setGeometry(const Geometry& geometry);
+    // The geometries accepted so far, the same one again included.
+    uint32_t getGeometryWriteCount() const { return m_GeometryWrites; }
     const Transform& getLocalPose() const { return m_LocalPose; }
     void setLocalPose(const Transform& pose);
     uint32_t getFlags() const { return m_Flags; }
@@ -69,6 +71,8 @@ public:
 
 private:
     bool accepts(bool valid, const char* what) const;
+
+    uint32_t m_GeometryWrites = 0;
     // Takes the shape off its actor's Bullet objects and puts it back as it now is.
     void rebuild();
 

@@ -227,6 +227,15 @@ TEST_F(ColliderTest, BoxHalfExtentsAreAbsoluteScaledAndAtLeastTheFloatEpsilon)
     }
 }
 
+TEST_F(ColliderTest, TheSameSizeAgainStillRewritesTheGeometry)
+{
+    BoxCollider& box = Make<BoxCollider>("Crate");
+    box.SetSize(Vector3f(1, 2, 3));
+    const uint32_t before = ShapeOf(box).getGeometryWriteCount();
+    box.SetSize(Vector3f(1, 2, 3));
+    EXPECT_EQ(ShapeOf(box).getGeometryWriteCount(), before + 1);
+}
+
 TEST_F(ColliderTest, AScaleChangeRewritesTheGeometry)
 {
     SphereCollider& sphere = Make<SphereCollider>("Ball");
