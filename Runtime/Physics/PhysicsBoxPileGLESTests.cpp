@@ -3,6 +3,7 @@
 // the golden image.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
@@ -89,15 +90,14 @@ protected:
         Mesh& cube = NewCube();
         NewSolid(cube, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f), Vector3f(0, -1.1f, 3), Vector3f(10, 0.2f, 6), "BoxCollider",
                  false);
-        constexpr float kBox = 0.4f, kGap = 0.01f;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4 - row; ++column)
-            {
-                const float x = (float(column) - float(3 - row) * 0.5f) * (kBox + kGap);
-                const float y = -1.0f + kBox * 0.5f + float(row) * (kBox + kGap);
-                NewSolid(cube, ColorRGBAf(0.2f + 0.2f * float(row), 0.6f, 1.0f - 0.2f * float(row), 1.0f),
-                         Vector3f(x, y, 3), Vector3f(kBox, kBox, kBox), "BoxCollider", true);
-            }
+        constexpr float kBox = 0.4f;
+        for (const Vector3f& centre : PyramidOfTenCubes(kBox, -1.0f, 3))
+        {
+            // Each row a shade of its own.
+            const float row = std::round((centre.y + 1.0f - kBox * 0.5f) / kBox);
+            NewSolid(cube, ColorRGBAf(0.2f + 0.2f * row, 0.6f, 1.0f - 0.2f * row, 1.0f), centre,
+                     Vector3f(kBox, kBox, kBox), "BoxCollider", true);
+        }
         Kolvi::GameObject& ball = NewSolid(NewSphere(), ColorRGBAf(1.0f, 0.3f, 0.2f, 1.0f), Vector3f(-2.5f, -0.75f, 3),
                                            Vector3f(0.5f, 0.5f, 0.5f), "SphereCollider", true);
         ball.QueryComponent<Rigidbody>()->SetMass(10);

@@ -163,6 +163,19 @@ struct StoredBody
 // The kit steps of the tests.
 constexpr float kTestStepLength = 0.02f;
 
+// The centres of a pyramid of ten cubes of the edge, four rows a little apart standing on the
+// height, along x at the depth.
+inline std::vector<Vector3f> PyramidOfTenCubes(float edge, float standingOn, float z)
+{
+    constexpr float kGap = 0.01f;
+    std::vector<Vector3f> centres;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4 - row; ++column)
+            centres.emplace_back((float(column) - float(3 - row) * 0.5f) * (edge + kGap),
+                                 standingOn + edge * 0.5f + float(row) * (edge + kGap), z);
+    return centres;
+}
+
 // Counts the collision messages its object hears, for the benchmarks with reports on; it handles
 // all three, so its object's pairs report found, persists and lost.
 class CollisionCounter : public Kolvi::Component
