@@ -32,23 +32,10 @@ using KitStepConcurrencyTest = PhysicsManagerTest;
 
 // A pyramid of box bodies on a floor hit by a sphere, their objects hearing their collisions,
 // stepped through the fixed step with a time manager of the tests' step.
-class PileConcurrencyTest : public PhysicsComponentTest
+class PileConcurrencyTest : public PhysicsTimedTest
 {
 protected:
-    PileConcurrencyTest() : PhysicsComponentTest(&RegisterPhysicsBenchmarkClasses) {}
-    void SetUp() override
-    {
-        PhysicsComponentTest::SetUp();
-        m_Time = CreateObject<TimeManager>(kMemManager);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Time->SetFixedDeltaTime(kTestStepLength);
-    }
-    void TearDown() override
-    {
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        Object::DestroySingle(m_Time);
-        PhysicsComponentTest::TearDown();
-    }
+    PileConcurrencyTest() : PhysicsTimedTest(&RegisterPhysicsBenchmarkClasses) {}
     // The bodies' world positions and rotations after the steps on a queue of the worker count.
     std::vector<float> RunPile(int processors, int steps)
     {
@@ -89,7 +76,6 @@ protected:
         SetProcessorCountOverride(0);
         return poses;
     }
-    TimeManager* m_Time = nullptr;
 };
 } // namespace
 

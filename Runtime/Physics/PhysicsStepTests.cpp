@@ -20,29 +20,15 @@
 
 namespace
 {
-constexpr float kStep = 0.02f;
+constexpr float kStep = kTestStepLength;
 
-// A time manager with the fixed step 0.02 on a fake clock, in its slot.
-class PhysicsStepTest : public PhysicsComponentTest
+// The time manager's clock a fake one, and frames driven as the player loop drives them.
+class PhysicsStepTest : public PhysicsTimedTest
 {
 protected:
     explicit PhysicsStepTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterPhysicsTestClasses)
-        : PhysicsComponentTest(registerClasses)
+        : PhysicsTimedTest(registerClasses)
     {
-    }
-    void SetUp() override
-    {
-        PhysicsComponentTest::SetUp();
-        m_Time = CreateObject<TimeManager>(kMemManager);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Time->SetFixedDeltaTime(kStep);
-        m_Time->ResetTime(true);
-    }
-    void TearDown() override
-    {
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        Object::DestroySingle(m_Time);
-        PhysicsComponentTest::TearDown();
     }
     void Frame(double seconds) { RunPhysicsFrame(m_Clock, *m_Time, seconds); }
     Rigidbody& MakeBody(const char* name, uint8_t interpolate = 0)
@@ -62,7 +48,6 @@ protected:
 
     FakeClock m_Clock{10.0};
     FakeMachineClock m_MachineClock{m_Clock};
-    TimeManager* m_Time = nullptr;
 };
 
 // The instance identifiers the log was given, in order.

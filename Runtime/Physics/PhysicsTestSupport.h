@@ -163,6 +163,32 @@ struct StoredBody
 // The kit steps of the tests.
 constexpr float kTestStepLength = 0.02f;
 
+// The component fixture with a time manager of the tests' fixed step in its slot.
+class PhysicsTimedTest : public PhysicsComponentTest
+{
+protected:
+    explicit PhysicsTimedTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterPhysicsTestClasses)
+        : PhysicsComponentTest(registerClasses)
+    {
+    }
+    void SetUp() override
+    {
+        PhysicsComponentTest::SetUp();
+        m_Time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->SetFixedDeltaTime(kTestStepLength);
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(m_Time);
+        PhysicsComponentTest::TearDown();
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+
 // The centres of a pyramid of ten cubes of the edge, four rows a little apart standing on the
 // height, along x at the depth.
 inline std::vector<Vector3f> PyramidOfTenCubes(float edge, float standingOn, float z)
