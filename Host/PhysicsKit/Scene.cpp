@@ -1,6 +1,7 @@
 #include "Host/PhysicsKit/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <thread>
 
@@ -32,9 +33,49 @@ Shape* ShapeAt(const btCollisionObject* object, int childIndex)
     return actor->m_SolidShapes[size_t(childIndex)];
 }
 
-uint32_t DefaultPairFlags(const FilterData&, bool, const FilterData&, bool)
+PairFilterResult DefaultPairFlags(const FilterData&, bool, const FilterData&, bool)
 {
-    return kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchLost;
+    return {kPairFilterKeep, kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchLost};
+}
+
+// Bullet's world with the scene's pair filter between its narrow phase and its solver.
+class FilteredWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    FilteredWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene)
+    {
+    }
+
+protected:
+    void calculateSimulationIslands() override
+    {
+        m_Scene.dropSuppressedContacts();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+private:
+    Scene& m_Scene;
+};
+
+// Whether a manifold point counts as a touch of its two shapes.
+bool Touches(const btManifoldPoint& contact, const Shape& a, const Shape& b, bool trigger)
+{
+    // Solid shapes touch within their contact offsets; a trigger only where the shapes overlap.
+    const float reach = trigger ? 0.0f : std::max(a.getContactOffset(), b.getContactOffset());
+    return contact.getDistance() <= reach;
+}
+
+// The manifold point's shapes when they may touch at all: a trigger and another shape, or two solid ones.
+bool ShapesAt(const btPersistentManifold& manifold, const btManifoldPoint& contact, Shape*& a, Shape*& b, bool& trigger)
+{
+    a = ShapeAt(manifold.getBody0(), contact.m_index0);
+    b = ShapeAt(manifold.getBody1(), contact.m_index1);
+    if (!a || !b)
+        return false;
+    trigger = a->isTrigger() || b->isTrigger();
+    return trigger || (a->isSolid() && b->isSolid());
 }
 } // namespace
 
@@ -51,7 +92,7 @@ Scene::Scene(Physics& physics, const SceneDesc& desc)
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new btSequentialImpulseConstraintSolver();
-    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World = new FilteredWorld(*this, m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_World->setGravity(ToBullet(desc.gravity));
     m_World->getSolverInfo().m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
 }
@@ -194,6 +235,7 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
 
 void Scene::runStep()
 {
+    ++m_StepCount;
     m_World->stepSimulation(m_StepLength, 0);
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeRigidDynamic)
@@ -225,8 +267,13 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     // The callback may act on the scene: it gets copies and the lists are empty meanwhile.
     KitVector<TriggerPair> triggers;
     KitVector<ContactPair> contacts;
+    KitVector<ContactPoint> points;
     triggers.swap(m_TriggerReports);
     contacts.swap(m_ContactReports);
+    points.swap(m_ContactPoints);
+    for (size_t index = 0; index < contacts.size(); ++index)
+        contacts[index].points = contacts[index].contactCount ? points.data() + m_ContactPointStarts[index] : nullptr;
+    m_ContactPointStarts.clear();
     if (SimulationEventCallback* callback = m_Desc.simulationEventCallback)
     {
         if (!triggers.empty())
@@ -244,37 +291,133 @@ void Scene::forgetShape(const Shape& shape)
     });
 }
 
-void Scene::collectTouches(KitVector<Touch>& touches) const
+void Scene::applyFilter(Touch& touch) const
+{
+    const PairFlagHook hook = m_Desc.filterShader ? m_Desc.filterShader : &DefaultPairFlags;
+    const PairFilterResult result = hook(touch.shapes[0]->getSimulationFilterData(), touch.shapes[0]->isTrigger(),
+                                         touch.shapes[1]->getSimulationFilterData(), touch.shapes[1]->isTrigger());
+    touch.suppressed = result.status == kPairFilterSuppress;
+    // A pair suppressed after its touch was reported keeps the flags its touch lost goes out by.
+    if (!touch.suppressed)
+        touch.pairFlags = result.pairFlags;
+}
+
+void Scene::refilterShape(const Shape& shape)
+{
+    for (auto& [key, touch] : m_Touches)
+        if (touch.shapes[0] == &shape || touch.shapes[1] == &shape)
+            applyFilter(touch);
+}
+
+Scene::Touch& Scene::filteredTouch(Shape& a, Shape& b, bool trigger)
+{
+    Shape* first = &a;
+    Shape* second = &b;
+    if (second->m_Serial < first->m_Serial)
+        std::swap(first, second);
+    const auto [entry, inserted] = m_Touches.try_emplace({first->m_Serial, second->m_Serial},
+                                                         Touch{{first, second}, 0, 0, trigger, 0});
+    if (inserted)
+        applyFilter(entry->second);
+    return entry->second;
+}
+
+void Scene::dropSuppressedContacts()
+{
+    const uint64_t step = m_StepCount;
+    for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
+    {
+        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
+        // Most manifolds hold one shape pair: its filter answer is looked up once.
+        const Shape* lastA = nullptr;
+        const Shape* lastB = nullptr;
+        bool lastSuppressed = false;
+        for (int point = manifold->getNumContacts() - 1; point >= 0; --point)
+        {
+            const btManifoldPoint& contact = manifold->getContactPoint(point);
+            Shape* a = nullptr;
+            Shape* b = nullptr;
+            bool trigger = false;
+            // Every point of a suppressed pair goes, the predictive ones of continuous bodies too.
+            if (!ShapesAt(*manifold, contact, a, b, trigger))
+                continue;
+            if (a != lastA || b != lastB)
+            {
+                Touch& touch = filteredTouch(*a, *b, trigger);
+                lastA = a;
+                lastB = b;
+                lastSuppressed = touch.suppressed;
+                // A suppressed pair stays known while it touches, so the filter is not asked again.
+                if (touch.suppressed)
+                    touch.step = step;
+            }
+            if (lastSuppressed)
+                manifold->removeContactPoint(point);
+        }
+    }
+}
+
+void Scene::collectTouches(KitVector<Touch>& touches)
 {
     touches.clear();
+    m_NextPoints.clear();
+    // A manifold's touching points: their touch and whether Bullet's normal needs turning.
+    struct TouchingPoint
+    {
+        size_t touch;
+        float towardsFirst;
+        const btManifoldPoint* contact;
+    };
+    std::array<TouchingPoint, MANIFOLD_CACHE_SIZE> touching;
     for (int index = 0; index < m_Dispatcher->getNumManifolds(); ++index)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(index);
         // A manifold's points mostly belong to one shape pair: each pair once per manifold, and no
         // pair in two manifolds.
         const size_t first = touches.size();
+        size_t touchingCount = 0;
         for (int point = 0; point < manifold->getNumContacts(); ++point)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(point);
-            Shape* a = ShapeAt(manifold->getBody0(), contact.m_index0);
-            Shape* b = ShapeAt(manifold->getBody1(), contact.m_index1);
-            if (!a || !b)
+            Shape* a = nullptr;
+            Shape* b = nullptr;
+            bool trigger = false;
+            if (!ShapesAt(*manifold, contact, a, b, trigger) || !Touches(contact, *a, *b, trigger))
                 continue;
-            const bool trigger = a->isTrigger() || b->isTrigger();
-            if (!trigger && !(a->isSolid() && b->isSolid()))
-                continue;
-            // Solid shapes touch within their contact offsets; a trigger only where the shapes overlap.
-            const float reach = trigger ? 0.0f : std::max(a->getContactOffset(), b->getContactOffset());
-            if (contact.getDistance() > reach)
-                continue;
+            // Bullet's normal points from its body 1 to its body 0; the pair's towards its first shape.
+            float towardsFirst = 1.0f;
             if (b->m_Serial < a->m_Serial)
+            {
                 std::swap(a, b);
-            const auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
-                                           [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
-            if (same != touches.end())
-                ++same->contactCount;
-            else
-                touches.push_back({{a, b}, 0, 1, trigger, 0});
+                towardsFirst = -1.0f;
+            }
+            auto same = std::find_if(touches.begin() + ptrdiff_t(first), touches.end(),
+                                     [&](const Touch& touch) { return touch.shapes[0] == a && touch.shapes[1] == b; });
+            if (same == touches.end())
+            {
+                touches.push_back({{a, b}, 0, 0, trigger, 0});
+                same = touches.end() - 1;
+            }
+            ++same->contactCount;
+            touching[touchingCount++] = {size_t(same - touches.begin()), towardsFirst, &contact};
+        }
+        // The points of each pair of the manifold, together; a trigger's overlap has none.
+        for (size_t touchIndex = first; touchIndex < touches.size(); ++touchIndex)
+        {
+            Touch& touch = touches[touchIndex];
+            touch.firstPoint = uint32_t(m_NextPoints.size());
+            if (touch.trigger)
+                continue;
+            for (size_t point = 0; point < touchingCount; ++point)
+            {
+                if (touching[point].touch != touchIndex)
+                    continue;
+                const btManifoldPoint& contact = *touching[point].contact;
+                const btVector3 normal = contact.m_normalWorldOnB * touching[point].towardsFirst;
+                m_NextPoints.push_back({FromBullet((contact.getPositionWorldOnA() + contact.getPositionWorldOnB()) * 0.5f),
+                                        FromBullet(normal), contact.getDistance(),
+                                        FromBullet(normal * contact.getAppliedImpulse())});
+            }
         }
     }
 }
@@ -290,28 +433,34 @@ void Scene::report(const Touch& touch, uint32_t event)
             {triggerShape, &triggerShape->getActor(), otherShape, &otherShape->getActor(), event});
         return;
     }
-    if (touch.pairFlags & event)
-        m_ContactReports.push_back({{touch.shapes[0], touch.shapes[1]},
-                                    {&touch.shapes[0]->getActor(), &touch.shapes[1]->getActor()},
-                                    event,
-                                    touch.contactCount});
+    if (!(touch.pairFlags & event))
+        return;
+    const uint32_t count = event == kPairNotifyTouchLost ? 0 : touch.contactCount;
+    m_ContactPointStarts.push_back(uint32_t(m_ContactPoints.size()));
+    m_ContactPoints.insert(m_ContactPoints.end(), m_NextPoints.begin() + touch.firstPoint,
+                           m_NextPoints.begin() + touch.firstPoint + count);
+    m_ContactReports.push_back({{touch.shapes[0], touch.shapes[1]},
+                                {&touch.shapes[0]->getActor(), &touch.shapes[1]->getActor()},
+                                event,
+                                count,
+                                nullptr});
 }
 
 void Scene::buildReports()
 {
     collectTouches(m_NextTouches);
-    const uint64_t step = ++m_StepCount;
-    const PairFlagHook hook = m_Desc.filterShader ? m_Desc.filterShader : &DefaultPairFlags;
+    const uint64_t step = m_StepCount;
     for (const Touch& touch : m_NextTouches)
     {
-        const auto [entry, inserted] = m_Touches.try_emplace({touch.shapes[0]->m_Serial, touch.shapes[1]->m_Serial}, touch);
-        Touch& pair = entry->second;
+        Touch& pair = filteredTouch(*touch.shapes[0], *touch.shapes[1], touch.trigger);
         pair.contactCount = touch.contactCount;
+        pair.firstPoint = touch.firstPoint;
         pair.step = step;
-        if (inserted)
+        if (pair.suppressed)
+            continue;
+        if (!pair.reported)
         {
-            pair.pairFlags = hook(pair.shapes[0]->getSimulationFilterData(), pair.shapes[0]->isTrigger(),
-                                  pair.shapes[1]->getSimulationFilterData(), pair.shapes[1]->isTrigger());
+            pair.reported = true;
             report(pair, kPairNotifyTouchFound);
         }
         else if (!pair.trigger)
@@ -319,12 +468,20 @@ void Scene::buildReports()
     }
     for (auto entry = m_Touches.begin(); entry != m_Touches.end();)
     {
-        if (entry->second.step == step)
+        Touch& pair = entry->second;
+        if (pair.step == step)
         {
+            // Suppressed since its filter data changed: it is lost to its listeners.
+            if (pair.suppressed && pair.reported)
+            {
+                pair.reported = false;
+                report(pair, kPairNotifyTouchLost);
+            }
             ++entry;
             continue;
         }
-        report(entry->second, kPairNotifyTouchLost);
+        if (pair.reported)
+            report(pair, kPairNotifyTouchLost);
         entry = m_Touches.erase(entry);
     }
 }

@@ -2,8 +2,10 @@
 // A scene: a Bullet discrete dynamics world (dynamic AABB tree broad phase, sequential-impulse
 // solver). simulate submits the step as one task through the scene's CPU dispatcher, with the given
 // task as its continuation; the step runs Bullet once for the whole step length (no sub-steps, no
-// interpolation of Bullet's own), carries the trigger and query-only objects with their actors and
-// diffs Bullet's contact manifolds per shape pair into the step's reports. fetchResults hands the
+// interpolation of Bullet's own), filters each new touching shape pair between Bullet's narrow phase
+// and its solver (a suppressed pair's points leave the manifolds), carries the trigger and
+// query-only objects with their actors and diffs Bullet's contact manifolds per shape pair, with
+// their points, into the step's reports. fetchResults hands the
 // reports to the simulation event callback on the calling thread.
 #include <atomic>
 #include <cstdint>
@@ -31,9 +33,23 @@ enum SceneFlag : uint32_t
     kSceneAdaptiveForce = 16,
 };
 
-// The report flags of a shape pair whose touch was just found (a trigger pair reports found and lost
-// whatever it answers).
-using PairFlagHook = uint32_t (*)(const FilterData& a, bool triggerA, const FilterData& b, bool triggerB);
+enum PairFilterStatus : uint32_t
+{
+    kPairFilterKeep = 0,
+    // Neither solved nor reported while the shapes touch.
+    kPairFilterSuppress = 2,
+};
+
+struct PairFilterResult
+{
+    uint32_t status = kPairFilterKeep;
+    // The report flags of a kept pair (a trigger pair reports found and lost whatever it answers).
+    uint32_t pairFlags = 0;
+};
+
+// Asked on the step's thread for each new touching shape pair, and again for the pairs of a shape
+// whose simulation filter data change.
+using PairFlagHook = PairFilterResult (*)(const FilterData& a, bool triggerA, const FilterData& b, bool triggerB);
 
 struct SceneDesc
 {
@@ -90,7 +106,12 @@ public:
     btDiscreteDynamicsWorld& world() const { return *m_World; }
     // Drops the touches of a shape that goes.
     void forgetShape(const Shape& shape);
+    // Asks the filter again for the pairs of a shape whose filter data changed.
+    void refilterShape(const Shape& shape);
     void runStep();
+    // Between Bullet's narrow phase and its solver: the points of suppressed pairs leave the
+    // manifolds, so those pairs neither solve nor report.
+    void dropSuppressedContacts();
 
 private:
     class StepTask : public LightCpuTask
@@ -112,6 +133,11 @@ private:
         bool trigger;
         // The last step that found it touching.
         uint64_t step;
+        // This step's points in m_NextPoints.
+        uint32_t firstPoint = 0;
+        bool suppressed = false;
+        // Its touch found went out (and its touch lost is owed).
+        bool reported = false;
     };
     struct PairKey
     {
@@ -124,9 +150,11 @@ private:
     };
 
     // This step's touches, one per pair, in the order of Bullet's manifolds.
-    void collectTouches(KitVector<Touch>& touches) const;
+    void collectTouches(KitVector<Touch>& touches);
     void buildReports();
     void report(const Touch& touch, uint32_t event);
+    Touch& filteredTouch(Shape& a, Shape& b, bool trigger);
+    void applyFilter(Touch& touch) const;
     bool refuseWhileSimulating(const char* what) const;
 
     Physics& m_Physics;
@@ -145,10 +173,15 @@ private:
     // The pairs touching after the last step; this step's touches.
     KitUnorderedMap<PairKey, Touch, PairKeyHash> m_Touches;
     KitVector<Touch> m_NextTouches;
+    KitVector<ContactPoint> m_NextPoints;
     uint64_t m_StepCount = 0;
     // The physics object's material revision the actors' copies were made at.
     uint64_t m_MaterialRevision = 0;
     KitVector<ContactPair> m_ContactReports;
+    // The reports' points and each report's first point among them; the fetch points the reports
+    // at them.
+    KitVector<ContactPoint> m_ContactPoints;
+    KitVector<uint32_t> m_ContactPointStarts;
     KitVector<TriggerPair> m_TriggerReports;
 };
 } // namespace physicskit

@@ -18,7 +18,10 @@ public:
     void onContact(const ContactPair* pairs, uint32_t count) override
     {
         for (uint32_t index = 0; index < count; ++index)
+        {
             contacts.push_back(pairs[index].events);
+            lastPoints.assign(pairs[index].points, pairs[index].points + pairs[index].contactCount);
+        }
     }
     void onTrigger(const TriggerPair* pairs, uint32_t count) override
     {
@@ -29,6 +32,8 @@ public:
         }
     }
     std::vector<uint32_t> contacts;
+    // The points of the last contact report.
+    std::vector<ContactPoint> lastPoints;
     std::vector<uint32_t> triggers;
     std::vector<Shape*> triggerShapes;
 };
@@ -43,12 +48,36 @@ std::vector<uint32_t> DistinctInOrder(const std::vector<uint32_t>& events)
     return order;
 }
 
-uint32_t ReportEveryTouchEvent(const FilterData&, bool, const FilterData&, bool)
+PairFilterResult ReportEveryTouchEvent(const FilterData& a, bool, const FilterData& b, bool)
 {
-    return kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
+    // Word 0 bit 1 on either side: the pair is suppressed.
+    if ((a.word0 | b.word0) & 1)
+        return {kPairFilterSuppress, 0};
+    return {kPairFilterKeep, kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost};
 }
 
-using SceneTest = KitSceneTest;
+class SceneTest : public KitSceneTest
+{
+protected:
+    // A scene with the filter above reporting to the recorder.
+    void UseReportingScene()
+    {
+        SceneDesc desc(m_Physics->getTolerancesScale());
+        desc.gravity = {0.0f, -9.81f, 0.0f};
+        desc.cpuDispatcher = &m_Dispatcher;
+        desc.filterShader = &ReportEveryTouchEvent;
+        desc.simulationEventCallback = &m_Events;
+        m_Scene->release();
+        m_Scene = m_Physics->createScene(desc);
+    }
+    static Shape& FirstShape(const RigidActor& actor)
+    {
+        Shape* shape = nullptr;
+        actor.getShapes(&shape, 1);
+        return *shape;
+    }
+    RecordingEvents m_Events;
+};
 } // namespace
 
 TEST_F(SceneTest, ABoxDroppedOnAStaticBoxRestsOnItAndReportsFoundPersistsLost)
@@ -71,6 +100,48 @@ TEST_F(SceneTest, ABoxDroppedOnAStaticBoxRestsOnItAndReportsFoundPersistsLost)
     EXPECT_EQ(DistinctInOrder(events.contacts),
               (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchPersists, kPairNotifyTouchLost}));
     EXPECT_TRUE(events.triggers.empty());
+}
+
+TEST_F(SceneTest, ARestingBoxReportsItsPointsWithNormalsTowardsTheFirstShapeAndImpulsesThatCarryIt)
+{
+    UseReportingScene();
+    // The floor is made first, so it is the pair's first shape.
+    AddStaticBox(At(0, -0.5f, 0), {5, 0.5f, 5});
+    AddDynamic(At(0, 0.6f, 0), BoxGeometry{{0.5f, 0.5f, 0.5f}});
+    Step(100);
+    ASSERT_EQ(m_Events.contacts.back(), uint32_t(kPairNotifyTouchPersists));
+    ASSERT_EQ(m_Events.lastPoints.size(), 4u);
+    float carried = 0.0f;
+    for (const ContactPoint& point : m_Events.lastPoints)
+    {
+        EXPECT_NEAR(point.normal.y, -1.0f, 1e-4f);
+        EXPECT_NEAR(point.position.y, 0.0f, 0.02f);
+        EXPECT_NEAR(std::fabs(point.position.x), 0.5f, 0.02f);
+        EXPECT_LE(point.separation, 0.01f);
+        carried -= point.impulse.y;
+    }
+    // The box's density is 1 and its volume 1: its weight over one step.
+    EXPECT_NEAR(carried, 9.81f * 0.02f, 0.02f);
+}
+
+TEST_F(SceneTest, ASuppressedPairNeitherSolvesNorReportsAndSuppressingATouchingOneLosesIt)
+{
+    UseReportingScene();
+    AddStaticBox(At(0, -0.5f, 0), {5, 0.5f, 5});
+    RigidDynamic* ghost = AddDynamic(At(-2, 0.6f, 0), BoxGeometry{{0.5f, 0.5f, 0.5f}});
+    FirstShape(*ghost).setSimulationFilterData({1, 0, 0, 0});
+    RigidDynamic* box = AddDynamic(At(2, 0.6f, 0), BoxGeometry{{0.5f, 0.5f, 0.5f}});
+    Step(50);
+    EXPECT_LT(ghost->getGlobalPose().p.y, -1.0f) << "it fell through the floor";
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.02f);
+    EXPECT_EQ(DistinctInOrder(m_Events.contacts),
+              (std::vector<uint32_t>{kPairNotifyTouchFound, kPairNotifyTouchPersists}))
+        << "the resting box's touch alone";
+    m_Events.contacts.clear();
+    FirstShape(*box).setSimulationFilterData({1, 0, 0, 0});
+    Step(50);
+    EXPECT_EQ(m_Events.contacts, std::vector<uint32_t>{kPairNotifyTouchLost});
+    EXPECT_LT(box->getGlobalPose().p.y, -1.0f);
 }
 
 TEST_F(SceneTest, WithoutAFilterShaderEveryPairReportsFoundAndLostOnly)

@@ -8,6 +8,7 @@
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Host/PhysicsKit/Scene.h"
 
 namespace physicskit
 {
@@ -42,6 +43,7 @@ void Shape::setGeometry(const Geometry& geometry)
 {
     if (!accepts(isValid(geometry), "Shape::setGeometry: the geometry is not valid."))
         return;
+    ++m_GeometryWrites;
     // The same geometry again leaves Bullet's objects as they are.
     if (geometry == m_Geometry)
         return;
@@ -73,6 +75,14 @@ void Shape::setFlags(uint32_t flags)
         return;
     m_Flags = flags;
     rebuild();
+}
+
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    const bool changed = !(data == m_SimulationFilter);
+    m_SimulationFilter = data;
+    if (Scene* scene = m_Actor.getScene(); changed && scene && !scene->isSimulating())
+        scene->refilterShape(*this);
 }
 
 void Shape::setMaterials(Material* const* materials, uint16_t count)

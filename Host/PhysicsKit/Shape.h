@@ -34,12 +34,15 @@ public:
     const Geometry& getGeometry() const { return m_Geometry; }
     // An invalid geometry is refused (an invalid-parameter report; the shape stays as it was).
     void setGeometry(const Geometry& geometry);
+    // The geometries accepted so far, the same one again included.
+    uint32_t getGeometryWriteCount() const { return m_GeometryWrites; }
     const Transform& getLocalPose() const { return m_LocalPose; }
     void setLocalPose(const Transform& pose);
     uint32_t getFlags() const { return m_Flags; }
     // Simulation and trigger together are refused.
     void setFlags(uint32_t flags);
-    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    // In a scene that is not stepping, the shape's touching pairs are filtered again.
+    void setSimulationFilterData(const FilterData& data);
     const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     const FilterData& getQueryFilterData() const { return m_QueryFilter; }
@@ -68,6 +71,8 @@ public:
 
 private:
     bool accepts(bool valid, const char* what) const;
+
+    uint32_t m_GeometryWrites = 0;
     // Takes the shape off its actor's Bullet objects and puts it back as it now is.
     void rebuild();
 

@@ -3,6 +3,8 @@
 // persists or lost. The blocking fetch hands them to the scene's callback on the calling thread.
 #include <cstdint>
 
+#include "Host/PhysicsKit/KitMath.h"
+
 namespace physicskit
 {
 class RigidActor;
@@ -16,13 +18,27 @@ enum PairFlag : uint32_t
     kPairNotifyTouchLost = 16,
 };
 
+// One point of a touch, in world space.
+struct ContactPoint
+{
+    Vec3 position;
+    // From shape 1 towards shape 0.
+    Vec3 normal;
+    // Negative while the shapes overlap.
+    float separation;
+    // The impulse the step's solver applied at the point, along the normal.
+    Vec3 impulse;
+};
+
 struct ContactPair
 {
     Shape* shapes[2];
     RigidActor* actors[2];
     // One of the notify flags.
     uint32_t events;
+    // The pair's points this step (none for touch lost); valid during the callback only.
     uint32_t contactCount;
+    const ContactPoint* points;
 };
 
 struct TriggerPair

@@ -4,11 +4,13 @@
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Host/PhysicsKit/Shape.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -225,6 +227,15 @@ TEST_F(ColliderTest, BoxHalfExtentsAreAbsoluteScaledAndAtLeastTheFloatEpsilon)
     }
 }
 
+TEST_F(ColliderTest, TheSameSizeAgainStillRewritesTheGeometry)
+{
+    BoxCollider& box = Make<BoxCollider>("Crate");
+    box.SetSize(Vector3f(1, 2, 3));
+    const uint32_t before = ShapeOf(box).getGeometryWriteCount();
+    box.SetSize(Vector3f(1, 2, 3));
+    EXPECT_EQ(ShapeOf(box).getGeometryWriteCount(), before + 1);
+}
+
 TEST_F(ColliderTest, AScaleChangeRewritesTheGeometry)
 {
     SphereCollider& sphere = Make<SphereCollider>("Ball");
@@ -345,6 +356,34 @@ TEST(ColliderWithoutManager, AShapeMadeWithoutThePhysicsManagerKeepsTheKitsConta
     EXPECT_GT(shape->getContactOffset(), 0.0f);
     EXPECT_TRUE(capture.GetMessages().empty());
     DestroyGameObjectHierarchy(gameObject);
+}
+
+TEST_F(ColliderTest, AnActorTheKitRefusesIsReportedAndTheColliderStaysWithoutAShape)
+{
+    for (bool onABody : {false, true})
+    {
+        SCOPED_TRACE(onABody);
+        Kolvi::GameObject& object = CreateGameObject("Crate", {"Transform"});
+        LogCapture capture;
+        GetKitAllocator().SetOutOfMemory(true);
+        if (onABody)
+            AddComponentsByName(object, {"Rigidbody"});
+        AddComponentsByName(object, {"BoxCollider"});
+        GetKitAllocator().SetOutOfMemory(false);
+        // Each attempt to make the shape's actor reports it.
+        EXPECT_GE(capture.CountMessage("Could not create actor. Maybe you are using too many colliders or rigidbodies "
+                                       "in your scene?"),
+                  1u);
+        BoxCollider& box = *object.QueryComponent<BoxCollider>();
+        EXPECT_EQ(box.GetShape(), nullptr);
+        // With memory again, the next attempt makes it.
+        box.SetEnabled(false);
+        box.SetEnabled(true);
+        ASSERT_NE(box.GetShape(), nullptr);
+        EXPECT_EQ(box.GetShape()->getActor().getType(),
+                  onABody ? physicskit::kActorTypeRigidDynamic : physicskit::kActorTypeRigidStatic);
+        DestroyGameObjectHierarchy(object);
+    }
 }
 
 TEST_F(ColliderTest, ADestroyedColliderLeavesNoActorBehind)

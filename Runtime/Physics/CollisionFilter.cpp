@@ -45,9 +45,3 @@ CollisionPairFilter FilterCollisionPair(const physicskit::FilterData& a, bool tr
         flags |= kPairFlagDetectContinuousContact | kPairFlagSolveContact;
     return {kFilterKeepPair, flags};
 }
-
-uint32_t CollisionPairFlags(const physicskit::FilterData& a, bool triggerA, const physicskit::FilterData& b,
-                            bool triggerB)
-{
-    return FilterCollisionPair(a, triggerA, b, triggerB).pairFlags;
-}

@@ -5,10 +5,7 @@
 // thread.
 #include <cstdint>
 
-namespace physicskit
-{
-struct FilterData;
-}
+#include "Host/PhysicsKit/Scene.h"
 
 // The kit's pair-flag bits the filter produces.
 enum CollisionPairFlag : uint32_t
@@ -22,26 +19,15 @@ enum CollisionPairFlag : uint32_t
     kPairFlagDetectContinuousContact = 0x800,
 };
 
-enum CollisionFilterResult : uint32_t
-{
-    kFilterKeepPair = 0,
-    kFilterSuppressPair = 2,
-};
+constexpr uint32_t kFilterKeepPair = physicskit::kPairFilterKeep;
+constexpr uint32_t kFilterSuppressPair = physicskit::kPairFilterSuppress;
 
-struct CollisionPairFilter
-{
-    CollisionFilterResult result = kFilterKeepPair;
-    // Left 0 for a suppressed pair.
-    uint32_t pairFlags = 0;
-};
+// The kit's answer for a pair: its status and, kept, its flags (0 for a suppressed pair).
+using CollisionPairFilter = physicskit::PairFilterResult;
 
 // Suppressed when either shape's body detects no collisions, their layers do not collide or one
 // collider ignores the other; otherwise the report bits both ask for (word 0 above the layer),
 // trigger reports or discrete solving, and continuous detection for a continuous body against a
-// static shape or a continuous-dynamic one against a body.
+// static shape or a continuous-dynamic one against a body. The main scene's filter shader.
 CollisionPairFilter FilterCollisionPair(const physicskit::FilterData& a, bool triggerA, const physicskit::FilterData& b,
                                         bool triggerB);
-
-// The filter as the kit's scene takes it: the pair's flags, none for a suppressed pair.
-uint32_t CollisionPairFlags(const physicskit::FilterData& a, bool triggerA, const physicskit::FilterData& b,
-                            bool triggerB);

@@ -3,7 +3,10 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
 
 namespace
 {
@@ -26,6 +29,54 @@ std::vector<physicskit::Transform> RunBoxes(int processors, int steps)
 }
 
 using KitStepConcurrencyTest = PhysicsManagerTest;
+
+// A pyramid of box bodies on a floor hit by a sphere, their objects hearing their collisions,
+// stepped through the fixed step with a time manager of the tests' step.
+class PileConcurrencyTest : public PhysicsTimedTest
+{
+protected:
+    PileConcurrencyTest() : PhysicsTimedTest(&RegisterPhysicsBenchmarkClasses) {}
+    // The bodies' world positions and rotations after the steps on a queue of the worker count.
+    std::vector<float> RunPile(int processors, int steps)
+    {
+        // A fresh main scene each run: Bullet's broad phase keeps an order of its own across runs.
+        m_Manager->RecreateSceneIfEmpty();
+        SetProcessorCountOverride(processors);
+        CreateJobQueue("Physics Test Jobs", "Physics Worker");
+        Kolvi::GameObject& floor = CreateGameObject("Floor", {"Transform", "BoxCollider"});
+        floor.QueryComponent<BoxCollider>()->SetSize(Vector3f(10, 0.2f, 6));
+        floor.QueryTransform()->SetPosition(Vector3f(0, -1.1f, 3));
+        std::vector<Kolvi::GameObject*> solids;
+        for (const Vector3f& centre : PyramidOfTenCubes(0.4f, -1.0f, 3))
+        {
+            Kolvi::GameObject& box = CreateGameObject("Box", {"Transform"});
+            box.QueryTransform()->SetPosition(centre);
+            AddComponentsByName(box, {"BoxCollider", "Rigidbody", "CollisionCounter"});
+            box.QueryComponent<BoxCollider>()->SetSize(Vector3f(0.4f, 0.4f, 0.4f));
+            solids.push_back(&box);
+        }
+        Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform"});
+        ball.QueryTransform()->SetPosition(Vector3f(-2.5f, -0.75f, 3));
+        AddComponentsByName(ball, {"SphereCollider", "Rigidbody", "CollisionCounter"});
+        ball.QueryComponent<SphereCollider>()->SetRadius(0.25f);
+        ball.QueryComponent<Rigidbody>()->SetMass(10);
+        ball.QueryComponent<Rigidbody>()->SetVelocity(Vector3f(8, 0, 0.5f));
+        solids.push_back(&ball);
+        for (int step = 0; step < steps; ++step)
+            m_Manager->FixedUpdate();
+        std::vector<float> poses;
+        for (const Kolvi::GameObject* solid : solids)
+        {
+            const Vector3f p = solid->QueryTransform()->GetPosition();
+            const Quaternionf q = solid->QueryTransform()->GetRotation();
+            poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        DestroyRootHierarchies();
+        DestroyJobQueue();
+        SetProcessorCountOverride(0);
+        return poses;
+    }
+};
 } // namespace
 
 TEST_F(KitStepConcurrencyTest, AHundredStepsOnFourWorkersComplete)
@@ -42,4 +93,17 @@ TEST_F(KitStepConcurrencyTest, PosesAreBitIdenticalWithNoWorkerAndWithFour)
     const std::vector<physicskit::Transform> shared = RunBoxes(5, 60);
     ASSERT_EQ(alone.size(), shared.size());
     EXPECT_EQ(std::memcmp(alone.data(), shared.data(), alone.size() * sizeof(physicskit::Transform)), 0);
+}
+
+TEST_F(PileConcurrencyTest, APyramidHitByASphereEndsBitIdenticalWithNoWorkerAndWithFour)
+{
+    const int64_t heardBefore = CollisionCounter::s_Heard;
+    const std::vector<float> alone = RunPile(1, 150);
+    EXPECT_GT(CollisionCounter::s_Heard, heardBefore) << "the reports went out";
+    const std::vector<float> again = RunPile(1, 150);
+    EXPECT_EQ(std::memcmp(alone.data(), again.data(), alone.size() * sizeof(float)), 0) << "run to run";
+    const std::vector<float> shared = RunPile(5, 150);
+    ASSERT_EQ(alone.size(), shared.size());
+    EXPECT_EQ(std::memcmp(alone.data(), shared.data(), alone.size() * sizeof(float)), 0);
+    EXPECT_GT(alone[0], PyramidOfTenCubes(0.4f, -1.0f, 3)[0].x + 0.1f) << "the sphere pushed the first box along";
 }

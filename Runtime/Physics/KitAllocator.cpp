@@ -4,6 +4,8 @@
 
 void* KitAllocator::allocate(size_t size, const char*, const char*, int)
 {
+    if (m_OutOfMemory.load(std::memory_order_relaxed))
+        return nullptr;
     void* block = AllocateMemory(size, 16, kMemPhysics, 0, __FILE__, __LINE__);
     if (block)
     {

@@ -16,8 +16,11 @@ public:
     int64_t GetLiveBlockCount() const { return m_LiveBlocks.load(std::memory_order_relaxed); }
     // Every block handed out so far, freed or not.
     int64_t GetAllocationCount() const { return m_Allocations.load(std::memory_order_relaxed); }
+    // While set, every request fails as when the engine's memory runs out (off unless a test sets it).
+    void SetOutOfMemory(bool outOfMemory) { m_OutOfMemory.store(outOfMemory, std::memory_order_relaxed); }
 
 private:
+    std::atomic<bool> m_OutOfMemory{false};
     std::atomic<int64_t> m_LiveBlocks{0};
     std::atomic<int64_t> m_Allocations{0};
 };

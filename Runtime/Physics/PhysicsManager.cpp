@@ -47,6 +47,8 @@ PhysicsManager::~PhysicsManager()
             head.GetNext()->Unlink();
     while (m_InterpolatedBodies.IsLinked())
         m_InterpolatedBodies.GetNext()->Unlink();
+    while (m_DeferredMessages.IsLinked())
+        m_DeferredMessages.GetNext()->Unlink();
     if (physicskit::Scene* scene = GetKitScene(); scene && scene->getSimulationEventCallback() == &m_Reports)
         scene->setSimulationEventCallback(nullptr);
 }

@@ -6,6 +6,7 @@
 // Main thread.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
@@ -15,8 +16,10 @@
 #include "Runtime/Physics/PhysicsReports.h"
 
 class ClassRegistry;
+class Collider;
 class PhysicMaterial;
 class Rigidbody;
+class SkinnedMeshRenderer;
 struct InterpolationNode;
 namespace physicskit
 {
@@ -26,6 +29,16 @@ class Scene;
 constexpr int32_t kLayerCollisionMatrixRows = 32;
 // The bodies in the scene by the depth of their transforms; deeper ones share the last list.
 constexpr int32_t kRigidbodyDepthListCount = 64;
+
+// A collider's error for the next fixed step to log (a shape it could not make while loading); it
+// lives inside its owner, which links it in and whose going unlinks it.
+struct DeferredColliderMessage
+{
+    explicit DeferredColliderMessage(Collider* owner) : collider(owner) {}
+    ListNode<DeferredColliderMessage> link{this};
+    const char* text = "";
+    Collider* collider;
+};
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -80,7 +93,8 @@ public:
     // The interpolating bodies' nodes, the newest first.
     ListNode<InterpolationNode>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
-    // The fixed step (PhysicsStep.cpp): the interpolating bodies' poses before it, the main scene
+    // The fixed step (PhysicsStep.cpp): the deferred collider messages logged (also without the
+    // kit), the interpolating bodies' poses before it, the main scene
     // stepped by the time manager's fixed step, then every awake body's pose written to its
     // transform, parent before child (a body with constraints applies them first; one its
     // transform drives is left alone), with "OnDidVelocityChange" to the objects that handle it.
@@ -91,6 +105,14 @@ public:
     // pose by the share of a fixed step since it (at most all); an extrapolating one moves on by
     // its velocities. A body teleported since the step, or asleep, is left alone.
     void Interpolate();
+    // Logged as an error by the next fixed step, with the collider's hierarchy path and instance id.
+    void AddDeferredColliderMessage(DeferredColliderMessage& message) { message.link.InsertBefore(m_DeferredMessages); }
+    bool HasDeferredColliderMessages() const { return m_DeferredMessages.IsLinked(); }
+    // The first half of the cloth hook, with a cloth scene only: the skinned meshes carrying cloth
+    // are skinned for it; a cloth scene without cloth actors (the kit has none yet) is released.
+    void UpdateCloth();
+    // The second half, always: the skinned meshes skinned for the cloth are finished, the list freed.
+    void FinishClothSkinning();
     // The main scene's contact and trigger reports, sent after each step's write-back.
     PhysicsReports& GetReports() { return m_Reports; }
     // The seconds the main scene has been stepped.
@@ -101,6 +123,8 @@ protected:
     ~PhysicsManager() override;
 
 private:
+    void FlushDeferredColliderMessages();
+
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
     float m_BounceThreshold;
@@ -116,6 +140,8 @@ private:
     std::array<uint32_t, kLayerCollisionMatrixRows> m_LayerCollisionMatrix;
     std::array<ListNode<Rigidbody>, kRigidbodyDepthListCount> m_DepthLists;
     ListNode<InterpolationNode> m_InterpolatedBodies;
+    ListNode<DeferredColliderMessage> m_DeferredMessages;
+    std::vector<SkinnedMeshRenderer*> m_ClothSkinning;
     PhysicsReports m_Reports;
 };
 

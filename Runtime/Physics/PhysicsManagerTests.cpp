@@ -7,6 +7,7 @@
 #include "Runtime/Physics/KitAllocator.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
@@ -277,6 +278,14 @@ TEST(PhysicsStartup, WithoutAFoundationStartUpStopsAndTheManagerRunsWithoutTheKi
         ReadCheckedFromStoredLayout(*manager, stored);
         EXPECT_EQ(manager->GetSolverIterationCount(), 6);
         EXPECT_EQ(capture.CountMessage("The default contact offset must be greater than zero"), 0u);
+        // The fixed step only logs what colliders left for it.
+        DeferredColliderMessage refused(nullptr);
+        refused.text = "Refused shape.";
+        manager->AddDeferredColliderMessage(refused);
+        manager->FixedUpdate();
+        EXPECT_EQ(capture.CountMessage("Refused shape."), 1u);
+        EXPECT_FALSE(manager->HasDeferredColliderMessages());
+        EXPECT_EQ(manager->GetSimulatedTime(), 0.0);
         Object::DestroySingle(manager);
     }
     held->release();
@@ -329,6 +338,18 @@ TEST_F(PhysicsSceneTest, TheClothSceneTakesTheGravityOnceAndHasNoSceneFlags)
     EXPECT_EQ(cloth->getGravity(), (physicskit::Vec3{0.0f, -5.0f, 0.0f}));
     EXPECT_EQ(GetKitScene()->getGravity(), (physicskit::Vec3{0.0f, -1.0f, 0.0f}));
     EXPECT_EQ(cloth->getSimulationEventCallback(), nullptr);
+}
+
+TEST_F(PhysicsSceneTest, TheClothHookReleasesAClothSceneWithoutClothAndAnotherIsMadeOnDemand)
+{
+    ASSERT_NE(m_Manager->GetClothScene(), nullptr);
+    ASSERT_NE(GetPlayerLoopHooks().PhysicsPreRender, nullptr);
+    GetPlayerLoopHooks().PhysicsPreRender();
+    EXPECT_EQ(GetExistingClothScene(), nullptr);
+    GetPlayerLoopHooks().PhysicsPreRender();
+    EXPECT_EQ(GetExistingClothScene(), nullptr);
+    EXPECT_NE(m_Manager->GetClothScene(), nullptr);
+    EXPECT_NE(GetExistingClothScene(), nullptr);
 }
 
 TEST_F(PhysicsSettingsTest, TheLayerTestReadsTheMatrixAndRefusesLayersOutsideIt)

@@ -133,6 +133,18 @@ void PhysicsReports::onContact(const physicskit::ContactPair* pairs, uint32_t co
         record.colliders[0] = collider0;
         record.colliders[1] = collider1;
         record.relativeVelocity = VelocityOf(pair.actors[0]) - VelocityOf(pair.actors[1]);
+        for (uint32_t point = 0; point < pair.contactCount && pair.points; ++point)
+        {
+            const physicskit::ContactPoint& contact = pair.points[point];
+            record.impulse += FromKit(contact.impulse);
+            if (record.contactCount == kMaxContactPointRecords)
+                continue;
+            ContactPointRecord& kept = record.contacts[record.contactCount++];
+            kept.collider0 = collider0;
+            kept.collider1 = collider1;
+            kept.point = FromKit(contact.position);
+            kept.normal = FromKit(contact.normal);
+        }
     }
 }
 

@@ -39,6 +39,9 @@ struct HeardMessage
     // A collision record's side and relative velocity as the receiver got them.
     uint8_t flipped = 0;
     Vector3f relativeVelocity;
+    // The record's points (as side 0 sees them) and its total impulse.
+    std::vector<ContactPointRecord> points;
+    Vector3f impulse;
 };
 
 // Handles the trigger and collision messages, recording each; its mask is what s_Mask was when
@@ -77,6 +80,8 @@ private:
             heard.route.argument = record.colliders[1 - record.flipped]->GetGameObject().GetName();
             heard.flipped = record.flipped;
             heard.relativeVelocity = record.relativeVelocity;
+            heard.points.assign(record.contacts.begin(), record.contacts.begin() + record.contactCount);
+            heard.impulse = record.impulse;
         }
         else
         {
@@ -246,6 +251,17 @@ TEST_F(PhysicsReportsTest, ABoxDroppedOnAFloorIsHeardByBothSidesWithOppositeView
         const Vector3f velocity = box.GetVelocity();
         ASSERT_NE(velocity, Vector3f::zero);
         EXPECT_EQ(heard[0].relativeVelocity, heard[0].route.receiver == "Box" ? velocity : -velocity);
+        // The box's face on the floor's: its corners, the normal from side 1 towards side 0.
+        ASSERT_GE(heard[0].points.size(), 1u);
+        ASSERT_LE(heard[0].points.size(), size_t(kMaxContactPointRecords));
+        const float towardsBox = heard[0].route.receiver == "Box" ? 1.0f : -1.0f;
+        for (const ContactPointRecord& point : heard[0].points)
+        {
+            EXPECT_NEAR(point.normal.y, towardsBox, 1e-4f);
+            EXPECT_NEAR(point.point.y, 0.5f, 0.05f);
+            EXPECT_EQ(point.collider0->GetGameObject().GetName(), heard[0].route.receiver);
+        }
+        EXPECT_GT(heard[0].impulse.y * towardsBox, 0.0f) << "the floor pushes the box up";
         Step();
         const std::vector<Route> resting = TakeRoutes();
         EXPECT_EQ(resting.size(), c.stays);
@@ -298,12 +314,13 @@ protected:
         return {m_Trigger->GetShape(), &m_Trigger->GetShape()->getActor(), m_Other->GetShape(),
                 &m_Other->GetShape()->getActor(), status};
     }
-    physicskit::ContactPair ContactReport(uint32_t events) const
+    physicskit::ContactPair ContactReport(uint32_t events, const std::vector<physicskit::ContactPoint>& points = {}) const
     {
         return {{m_Other->GetShape(), m_Trigger->GetShape()},
                 {&m_Other->GetShape()->getActor(), &m_Trigger->GetShape()->getActor()},
                 events,
-                1};
+                uint32_t(points.size()),
+                points.data()};
     }
     void Dispatch()
     {
@@ -395,6 +412,27 @@ TEST_F(InjectedReportsTest, ACollisionRecordsEventsGoOutFoundThenLostThenPersist
         EXPECT_EQ(heard[1].route, (Route{c.expected[1], "Gate", "Ball"}));
         EXPECT_EQ(heard[0].relativeVelocity, Vector3f(0, -3, 1));
     }
+}
+
+TEST_F(InjectedReportsTest, ARecordKeepsTheFirstSixteenOfTwentyPointsAndTheImpulseOfAll)
+{
+    std::vector<physicskit::ContactPoint> points;
+    for (int index = 0; index < 20; ++index)
+        points.push_back({{float(index), 0, 0}, {0, 1, 0}, -0.01f, {0, 0.5f, 0}});
+    const physicskit::ContactPair report = ContactReport(physicskit::kPairNotifyTouchFound, points);
+    Reports().onContact(&report, 1);
+    Dispatch();
+    const std::vector<HeardMessage> heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_EQ(heard[0].points.size(), 16u);
+    for (size_t index = 0; index < 16; ++index)
+    {
+        EXPECT_EQ(heard[0].points[index].point, Vector3f(float(index), 0, 0));
+        EXPECT_EQ(heard[0].points[index].normal, Vector3f(0, 1, 0));
+        EXPECT_EQ(heard[0].points[index].collider0, m_Other);
+        EXPECT_EQ(heard[0].points[index].collider1, m_Trigger);
+    }
+    EXPECT_EQ(heard[0].impulse, Vector3f(0, 10, 0));
 }
 
 TEST_F(InjectedReportsTest, ReportsOfAnObjectDestroyedBeforeTheDispatchAreDropped)

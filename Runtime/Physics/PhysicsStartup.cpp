@@ -41,7 +41,7 @@ physicskit::SceneDesc MainSceneDescription(bool enableAdaptiveForce)
     physicskit::SceneDesc desc(g_Kit.physics->getTolerancesScale());
     desc.gravity = kSceneDefaultGravity;
     desc.cpuDispatcher = &GetKitJobDispatcher();
-    desc.filterShader = &CollisionPairFlags;
+    desc.filterShader = &FilterCollisionPair;
     desc.flags = physicskit::kSceneEnableCCD | (enableAdaptiveForce ? physicskit::kSceneAdaptiveForce : 0u);
     desc.wakeCounterResetValue = kWakeCounterResetValue;
     return desc;
@@ -66,9 +66,19 @@ void InterpolateHook()
         manager->Interpolate();
 }
 
+void ClothHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+    {
+        manager->UpdateCloth();
+        manager->FinishClothSkinning();
+    }
+}
+
 void SetPlayerLoopHooks(bool installed)
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.PhysicsPreRender = installed ? &ClothHook : nullptr;
     hooks.PhysicsFixedUpdate = installed ? &FixedUpdateHook : nullptr;
     hooks.PhysicsRestoreTransforms = installed ? &ResetInterpolatedTransformsHook : nullptr;
     hooks.PhysicsInterpolation = installed ? &InterpolateHook : nullptr;
@@ -153,7 +163,7 @@ void CreatePhysicsScene(bool enableAdaptiveForce)
         manager->UpdateDefaultMaterial();
 }
 
-void ReleasePhysicsScene()
+void ReleaseClothScene()
 {
     if (g_Kit.clothScene)
     {
@@ -161,6 +171,11 @@ void ReleasePhysicsScene()
         g_Kit.clothScene->release();
         g_Kit.clothScene = nullptr;
     }
+}
+
+void ReleasePhysicsScene()
+{
+    ReleaseClothScene();
     if (g_Kit.scene)
     {
         g_Kit.scene->release();
@@ -194,6 +209,11 @@ physicskit::Material* GetDefaultKitMaterial()
     if (g_Kit.physics)
         g_Kit.physics->getMaterials(&material, 1, 0);
     return material;
+}
+
+physicskit::Scene* GetExistingClothScene()
+{
+    return g_Kit.clothScene;
 }
 
 physicskit::Scene* GetOrCreateClothScene(const physicskit::Vec3& gravity)

@@ -30,3 +30,6 @@ physicskit::Material* GetDefaultKitMaterial();
 // The cloth scene made from the main scene's description with gravity (0, 0, 0), the kit's own
 // pair flags and no scene flags, then given the gravity; null without the kit.
 physicskit::Scene* GetOrCreateClothScene(const physicskit::Vec3& gravity);
+// The cloth scene when one was made, else null; its release forgets it.
+physicskit::Scene* GetExistingClothScene();
+void ReleaseClothScene();

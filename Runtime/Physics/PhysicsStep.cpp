@@ -3,17 +3,22 @@
 // Main thread; the kit steps on the job workers between the simulate call and the fetch.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -69,8 +74,25 @@ Quaternionf TurnOver(const Vector3f& angularVelocity, float seconds)
 }
 } // namespace
 
+void PhysicsManager::FlushDeferredColliderMessages()
+{
+    while (m_DeferredMessages.IsLinked())
+    {
+        ListNode<DeferredColliderMessage>* node = m_DeferredMessages.GetNext();
+        const DeferredColliderMessage& message = *node->GetOwner();
+        node->Unlink();
+        std::string text = message.text;
+        const std::string path = message.collider ? GetHierarchyPathForMessage(message.collider) : std::string();
+        if (!text.empty() && !path.empty())
+            text += ' ';
+        text += path;
+        LogMessage(text, 0, __FILE__, __LINE__, kLogModeError, message.collider ? message.collider->GetInstanceID() : 0);
+    }
+}
+
 void PhysicsManager::FixedUpdate()
 {
+    FlushDeferredColliderMessages();
     physicskit::Scene* scene = GetKitScene();
     const TimeManager* time = GetTimeManagerPtr();
     if (!scene || !time)
@@ -145,4 +167,19 @@ void PhysicsManager::Interpolate()
     }
     SetTransformMessagesEnabled(true);
     m_InterpolatingTransforms = false;
+}
+
+void PhysicsManager::UpdateCloth()
+{
+    if (!GetExistingClothScene())
+        return;
+    SkinnedMeshRenderer::SkinVisibleRenderers(0, &m_ClothSkinning);
+    // No kit actor is a cloth yet, so the scene holds none and goes.
+    ReleaseClothScene();
+}
+
+void PhysicsManager::FinishClothSkinning()
+{
+    SkinnedMeshRenderer::UploadClothResults(m_ClothSkinning);
+    std::vector<SkinnedMeshRenderer*>().swap(m_ClothSkinning);
 }

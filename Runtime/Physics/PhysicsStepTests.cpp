@@ -2,8 +2,13 @@
 // transforms drive, frozen axes), the simulated time, the interpolation and extrapolation between
 // fixed steps and the reset before the next, driven as the player loop drives them.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Host/PhysicsKit/RigidActor.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -15,42 +20,17 @@
 
 namespace
 {
-constexpr float kStep = 0.02f;
+constexpr float kStep = kTestStepLength;
 
-// A time manager with the fixed step 0.02 on a fake clock, in its slot.
-class PhysicsStepTest : public PhysicsComponentTest
+// The time manager's clock a fake one, and frames driven as the player loop drives them.
+class PhysicsStepTest : public PhysicsTimedTest
 {
 protected:
-    void SetUp() override
+    explicit PhysicsStepTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterPhysicsTestClasses)
+        : PhysicsTimedTest(registerClasses)
     {
-        PhysicsComponentTest::SetUp();
-        m_Time = CreateObject<TimeManager>(kMemManager);
-        SetManagerAt(kTimeManagerSlot, m_Time);
-        m_Time->SetFixedDeltaTime(kStep);
-        m_Time->ResetTime(true);
     }
-    void TearDown() override
-    {
-        SetManagerAt(kTimeManagerSlot, nullptr);
-        Object::DestroySingle(m_Time);
-        PhysicsComponentTest::TearDown();
-    }
-    // One frame as the player loop runs it: the clock moves, the fixed steps due run through the
-    // installed hooks (the first one resetting the interpolated transforms), then the interpolation.
-    void Frame(double seconds)
-    {
-        m_Clock.Advance(seconds);
-        m_Time->Update();
-        bool first = true;
-        while (m_Time->StepFixedTime())
-        {
-            if (first)
-                GetPlayerLoopHooks().PhysicsRestoreTransforms();
-            first = false;
-            GetPlayerLoopHooks().PhysicsFixedUpdate();
-        }
-        GetPlayerLoopHooks().PhysicsInterpolation();
-    }
+    void Frame(double seconds) { RunPhysicsFrame(m_Clock, *m_Time, seconds); }
     Rigidbody& MakeBody(const char* name, uint8_t interpolate = 0)
     {
         Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", "BoxCollider", "Rigidbody"});
@@ -68,8 +48,15 @@ protected:
 
     FakeClock m_Clock{10.0};
     FakeMachineClock m_MachineClock{m_Clock};
-    TimeManager* m_Time = nullptr;
 };
+
+// The instance identifiers the log was given, in order.
+std::vector<int32_t> g_LoggedInstanceIDs;
+void RecordInstanceID(const std::string&, std::string&, std::string&, int32_t, std::string&, int32_t&, int32_t,
+                      int32_t instanceID)
+{
+    g_LoggedInstanceIDs.push_back(instanceID);
+}
 
 void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
 {
@@ -241,4 +228,129 @@ TEST_F(PhysicsStepTest, AScriptsNaNPoseOrVelocityIsRefusedAndNoTransformIsWritte
         }
         DestroyRootHierarchies();
     }
+}
+
+TEST_F(PhysicsStepTest, DeferredColliderMessagesAreLoggedOnceByTheNextStepWithThePathAndTheCollider)
+{
+    Kolvi::GameObject& parent = CreateGameObject("A", {"Transform"});
+    BoxCollider& child = Make<BoxCollider>("B");
+    TransformOf(child).SetParent(parent.QueryTransform(), kLocalPositionStays);
+    DeferredColliderMessage withPath(&child);
+    withPath.text = "Refused shape.";
+    DeferredColliderMessage withoutText(&child);
+    DeferredColliderMessage withoutCollider(nullptr);
+    withoutCollider.text = "Nobody's shape.";
+    for (DeferredColliderMessage* message : {&withPath, &withoutText, &withoutCollider})
+        m_Manager->AddDeferredColliderMessage(*message);
+    LogCapture capture;
+    g_LoggedInstanceIDs.clear();
+    SetPreLogHook(&RecordInstanceID);
+    m_Manager->FixedUpdate();
+    m_Manager->FixedUpdate();
+    SetPreLogHook(nullptr);
+    std::vector<std::string> logged;
+    for (const CapturedLogMessage& message : capture.GetMessages())
+        logged.push_back(message.message);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Refused shape. Scene hierarchy path \"A/B\"",
+                                                "Scene hierarchy path \"A/B\"", "Nobody's shape."}));
+    EXPECT_EQ(g_LoggedInstanceIDs, (std::vector<int32_t>{child.GetInstanceID(), child.GetInstanceID(), 0}));
+    EXPECT_FALSE(m_Manager->HasDeferredColliderMessages());
+    EXPECT_FALSE(withPath.link.IsLinked());
+}
+
+TEST_F(PhysicsStepTest, ANewNodeWaitsForItsFirstStepAndAFramePastTheStepShowsTheLatestPose)
+{
+    Rigidbody& body = MakeBody("Body", 1);
+    TransformOf(body).SetPosition(Vector3f(0, 5, 0));
+    EXPECT_EQ(body.GetInterpolationNode()->skip, 1);
+    // A frame before any step: the node has no previous pose to blend from.
+    m_Clock.Advance(0.005);
+    m_Time->Update();
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    EXPECT_EQ(TransformOf(body).GetPosition(), Vector3f(0, 5, 0));
+    Frame(0.02);
+    // The clock passes the next step without running it: the share is capped at one step.
+    m_Clock.Advance(0.03);
+    m_Time->Update();
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    ExpectNear(TransformOf(body).GetPosition(), body.GetPosition());
+}
+
+TEST_F(PhysicsStepTest, TwoStepsInAFrameBlendBetweenTheLastTwoAndTheResetSendsNoNotification)
+{
+    Rigidbody& body = MakeBody("Body", 1);
+    Frame(0);
+    Frame(0.02);
+    const Vector3f beforeFrame = body.GetPosition();
+    // Two steps; the frame's time is the second's, so the share since it is 0.
+    Frame(0.04);
+    const InterpolationNode& node = *body.GetInterpolationNode();
+    EXPECT_EQ(TransformOf(body).GetPosition(), node.previousPosition);
+    EXPECT_LT(node.previousPosition.y, beforeFrame.y) << "the pose after the first of the two steps";
+    EXPECT_GT(node.previousPosition.y, body.GetPosition().y);
+
+    TransformOf(body).SetHasChanged(false);
+    GetPlayerLoopHooks().PhysicsRestoreTransforms();
+    EXPECT_EQ(TransformOf(body).GetPosition(), body.GetPosition());
+    EXPECT_FALSE(TransformOf(body).HasChanged());
+}
+
+namespace
+{
+// Handles "OnDidVelocityChange" when its mask says so, recording the velocities it hears.
+class VelocityListener : public Kolvi::Component
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(VelocityListener, Kolvi::Component, 270, false)
+public:
+    VelocityListener(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnDidVelocityChange, &Heard, kOnDidVelocityChange.parameterType);
+    }
+    uint32_t GetSupportedMessages() override { return m_Mask; }
+
+    uint32_t m_Mask = 0;
+    std::vector<Vector3f> m_Heard;
+
+protected:
+    ~VelocityListener() override = default;
+
+private:
+    static void Heard(Object& receiver, int32_t, MessageData& data)
+    {
+        static_cast<VelocityListener&>(receiver).m_Heard.push_back(*static_cast<const Vector3f*>(data.value.pointer));
+    }
+};
+
+void RegisterVelocityTestClasses(ClassRegistry& registry)
+{
+    RegisterPhysicsTestClasses(registry);
+    RegisterClassCallbacksOf<VelocityListener>(registry, &VelocityListener::InitializeClass);
+}
+
+class VelocityMessageTest : public PhysicsStepTest
+{
+protected:
+    VelocityMessageTest() : PhysicsStepTest(&RegisterVelocityTestClasses) {}
+};
+} // namespace
+
+TEST_F(VelocityMessageTest, AnAwakeBodysObjectHearsItsVelocityAfterEachStepOnlyWhenItHandlesTheMessage)
+{
+    std::vector<VelocityListener*> listeners;
+    for (uint32_t mask : {1u << 5, 0u})
+    {
+        Rigidbody& body = MakeBody("Body");
+        AddComponentsByName(body.GetGameObject(), {"VelocityListener"});
+        listeners.push_back(body.GetGameObject().QueryComponent<VelocityListener>());
+        listeners.back()->m_Mask = mask;
+        body.GetGameObject().UpdateSupportedMessages();
+    }
+    Frame(0);
+    Frame(0.04);
+    Rigidbody& heard = *listeners[0]->GetGameObject().QueryComponent<Rigidbody>();
+    ASSERT_EQ(listeners[0]->m_Heard.size(), 2u);
+    EXPECT_EQ(listeners[0]->m_Heard.back(), heard.GetVelocity());
+    EXPECT_LT(listeners[0]->m_Heard.back().y, listeners[0]->m_Heard.front().y) << "falling faster";
+    EXPECT_TRUE(listeners[1]->m_Heard.empty());
 }

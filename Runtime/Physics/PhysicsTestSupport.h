@@ -8,18 +8,22 @@
 
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Testing/FakeClock.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 class PhysicsManagerTest : public ::testing::Test
@@ -158,6 +162,75 @@ struct StoredBody
 
 // The kit steps of the tests.
 constexpr float kTestStepLength = 0.02f;
+
+// The component fixture with a time manager of the tests' fixed step in its slot.
+class PhysicsTimedTest : public PhysicsComponentTest
+{
+protected:
+    explicit PhysicsTimedTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterPhysicsTestClasses)
+        : PhysicsComponentTest(registerClasses)
+    {
+    }
+    void SetUp() override
+    {
+        PhysicsComponentTest::SetUp();
+        m_Time = CreateObject<TimeManager>(kMemManager);
+        SetManagerAt(kTimeManagerSlot, m_Time);
+        m_Time->SetFixedDeltaTime(kTestStepLength);
+        m_Time->ResetTime(true);
+    }
+    void TearDown() override
+    {
+        SetManagerAt(kTimeManagerSlot, nullptr);
+        Object::DestroySingle(m_Time);
+        PhysicsComponentTest::TearDown();
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+
+// The centres of a pyramid of ten cubes of the edge, four rows a little apart standing on the
+// height, along x at the depth.
+inline std::vector<Vector3f> PyramidOfTenCubes(float edge, float standingOn, float z)
+{
+    constexpr float kGap = 0.01f;
+    std::vector<Vector3f> centres;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4 - row; ++column)
+            centres.emplace_back((float(column) - float(3 - row) * 0.5f) * (edge + kGap),
+                                 standingOn + edge * 0.5f + float(row) * (edge + kGap), z);
+    return centres;
+}
+
+// Counts the collision messages its object hears, for the benchmarks with reports on; it handles
+// all three, so its object's pairs report found, persists and lost.
+class CollisionCounter : public Kolvi::Component
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(CollisionCounter, Kolvi::Component, 268, false)
+public:
+    CollisionCounter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
+            RegisterMessageHandler(kClassID, *message, &Count, message->parameterType);
+    }
+    uint32_t GetSupportedMessages() override { return kMaskHandlesCollisionStay | kMaskHandlesCollisionEnterExit; }
+
+    static inline int64_t s_Heard = 0;
+
+protected:
+    ~CollisionCounter() override = default;
+
+private:
+    static void Count(Object&, int32_t, MessageData&) { ++s_Heard; }
+};
+
+inline void RegisterPhysicsBenchmarkClasses(ClassRegistry& registry)
+{
+    RegisterPhysicsTestClasses(registry);
+    RegisterClassCallbacksOf<CollisionCounter>(registry, &CollisionCounter::InitializeClass);
+}
+
 // For a benchmark program: the classes of the tests, the kit on a job queue, a physics manager in
 // slot 9 and a time manager of the tests' fixed step in slot 7, made once for the whole program.
 struct PhysicsBenchmarkEngine
@@ -179,7 +252,7 @@ struct PhysicsBenchmarkEngine
         Object::DestroySingle(manager);
         DestroyJobQueue();
     }
-    ObjectModelEnvironment environment{&RegisterPhysicsTestClasses};
+    ObjectModelEnvironment environment{&RegisterPhysicsBenchmarkClasses};
     PhysicsManager* manager = nullptr;
     TimeManager* time = nullptr;
 };
@@ -188,6 +261,24 @@ inline PhysicsBenchmarkEngine& GetPhysicsBenchmarkEngine()
 {
     static PhysicsBenchmarkEngine engine;
     return engine;
+}
+
+// One frame as the player loop runs it: the clock moves, the fixed steps due run through the
+// installed hooks (the first one resetting the interpolated transforms), then the interpolation.
+// The number of fixed steps it ran.
+inline int RunPhysicsFrame(FakeClock& clock, TimeManager& time, double seconds)
+{
+    clock.Advance(seconds);
+    time.Update();
+    int steps = 0;
+    while (time.StepFixedTime())
+    {
+        if (steps++ == 0)
+            GetPlayerLoopHooks().PhysicsRestoreTransforms();
+        GetPlayerLoopHooks().PhysicsFixedUpdate();
+    }
+    GetPlayerLoopHooks().PhysicsInterpolation();
+    return steps;
 }
 
 inline void StepKitScene(int count = 1)

@@ -2,7 +2,8 @@
 // scene, stepped as one job through the dispatcher with a completion task, its reports diffed and
 // fetched) beside the same boxes in a Bullet world stepped directly, each with a box shape of its
 // own as each kit shape has. And as game objects with a rigid body and a box collider stepped
-// through the physics manager's fixed step (every awake body's pose written to its transform)
+// through the physics manager's fixed step (every awake body's pose written to its transform, each
+// box's object hearing its collision messages)
 // beside the Bullet world stepped by a plain loop that copies each body's pose into a transform of
 // its own. Setting up and tearing down the boxes is not timed.
 #include <benchmark/benchmark.h>
@@ -141,15 +142,18 @@ void BM_PileThroughTheFixedStep(benchmark::State& state)
         std::vector<Kolvi::GameObject*> boxes;
         for (int index = 0; index < kBoxCount; ++index)
         {
-            Kolvi::GameObject& box = CreateGameObject("Box", {"Transform", "BoxCollider", "Rigidbody"});
+            Kolvi::GameObject& box =
+                CreateGameObject("Box", {"Transform", "BoxCollider", "Rigidbody", "CollisionCounter"});
             const btVector3 start = BoxStart(index);
             box.QueryTransform()->SetPosition(Vector3f(start.x(), start.y(), start.z()));
             boxes.push_back(&box);
         }
+        const int64_t heardBefore = CollisionCounter::s_Heard;
         state.ResumeTiming();
         for (int step = 0; step < kStepCount; ++step)
             manager.FixedUpdate();
         state.PauseTiming();
+        state.counters["collision_messages"] = double(CollisionCounter::s_Heard - heardBefore);
         benchmark::DoNotOptimize(boxes.back()->QueryTransform()->GetPosition());
         for (Kolvi::GameObject* box : boxes)
             DestroyGameObjectHierarchy(*box);

@@ -1,10 +1,14 @@
 // The 3D physics calls: the collider's switch and body, the box's size, the sphere's radius and
 // centre, the rigid body's settings, forces and moves, and the scene's ray queries over the
 // physics module's colliders. The boxes are never triggers, so a query's trigger mode changes
-// nothing yet.
+// nothing yet. The script records of contact reports.
+#include "Runtime/Scripting/Bindings/PhysicsBindings.h"
+
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -35,11 +39,44 @@ Quaternionf FromScript(const KolviEngine::Quaternion& q)
     return Quaternionf(q.x, q.y, q.z, q.w);
 }
 
+KolviEngine::Vector3 ToScript(const Vector3f& v)
+{
+    return KolviEngine::Vector3(v.x, v.y, v.z);
+}
+
 Ray ToRay(const KolviEngine::Vector3& origin, const KolviEngine::Vector3& direction)
 {
     return Ray{Vector3f(origin.x, origin.y, origin.z), Vector3f(direction.x, direction.y, direction.z)};
 }
+
+int32_t InstanceIDOf(const Collider* collider)
+{
+    return collider ? collider->GetInstanceID() : 0;
+}
 } // namespace
+
+KolviEngine::Collision* ConvertCollisionToScript(const CollisionRecord& record)
+{
+    const bool flipped = record.flipped != 0;
+    const int other = flipped ? 0 : 1;
+    sr::Ref<KolviEngine::Collision> collision = sr::New<KolviEngine::Collision>();
+    collision->m_Rigidbody = static_cast<KolviEngine::Rigidbody*>(ToScriptObject(record.bodies[other]));
+    collision->collider = static_cast<KolviEngine::Collider*>(ToScriptObject(record.colliders[other]));
+    collision->relativeVelocity = ToScript(flipped ? record.relativeVelocity : -record.relativeVelocity);
+    collision->totalImpulse = ToScript(record.impulse);
+    const uint32_t count = std::min(record.contactCount, kMaxContactPointRecords);
+    collision->contactPoints = sr::Array<KolviEngine::ContactPoint>::New(count);
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        const ContactPointRecord& point = record.contacts[index];
+        KolviEngine::ContactPoint& contact = (*collision->contactPoints)[index];
+        contact.m_Point = ToScript(point.point);
+        contact.m_Normal = ToScript(flipped ? -point.normal : point.normal);
+        contact.m_ThisColliderInstanceID = InstanceIDOf(flipped ? point.collider1 : point.collider0);
+        contact.m_OtherColliderInstanceID = InstanceIDOf(flipped ? point.collider0 : point.collider1);
+    }
+    return sr::Autorelease(std::move(collision));
+}
 
 bool ICALL_Collider_get_enabled(KolviEngine::Collider* self)
 {

@@ -13,11 +13,13 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "ScriptAPI/Collisions.h"
@@ -232,4 +234,53 @@ TEST_F(PhysicsBindingsTest, TheBodysRowsReachItsActorAndADestroyedBodyRaisesTheN
     DestroyGameObjectHierarchy(crate);
     EXPECT_EQ(sr::RaisedClassName([&] { Calls::Rigidbody_INTERNAL_set_velocity(twin, &velocity); }),
               "System.NullReferenceException");
+}
+
+TEST_F(PhysicsBindingsTest, EachSidesCollisionHoldsTheOtherSideWithOppositeVelocitiesAndNormals)
+{
+    static_assert(sizeof(KE::ContactPoint) == 32);
+    BoxCollider& floor = NewBox(Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+    Kolvi::GameObject& ball = CreateGameObject("Ball", {"Transform", "BoxCollider", "Rigidbody"});
+    Collider& ballCollider = *ball.QueryComponent<BoxCollider>();
+    Rigidbody& ballBody = *ball.QueryComponent<Rigidbody>();
+    CollisionRecord record;
+    record.bodies[0] = &ballBody;
+    record.colliders[0] = &ballCollider;
+    record.colliders[1] = &floor;
+    record.impulse = Vector3f(0, 2, 0);
+    record.relativeVelocity = Vector3f(0, -3, 1);
+    record.contactCount = 2;
+    for (uint32_t index = 0; index < record.contactCount; ++index)
+        record.contacts[index] = {&ballCollider, &floor, Vector3f(float(index), 0, 0), Vector3f(0, 1, 0)};
+    struct Side
+    {
+        uint8_t flipped;
+        Collider* other;
+        Rigidbody* otherBody;
+        Vector3f relativeVelocity;
+        float normalY;
+        Collider* self;
+    };
+    const Side sides[] = {{0, &floor, nullptr, Vector3f(0, 3, -1), 1, &ballCollider},
+                          {1, &ballCollider, &ballBody, Vector3f(0, -3, 1), -1, &floor}};
+    for (const Side& side : sides)
+    {
+        SCOPED_TRACE(int(side.flipped));
+        record.flipped = side.flipped;
+        KE::Collision& collision = *ConvertCollisionToScript(record);
+        EXPECT_EQ(collision.get_collider().Get(), TwinOf(*side.other));
+        EXPECT_EQ(collision.get_rigidbody().Get(), side.otherBody ? ToScriptObject(side.otherBody) : nullptr);
+        EXPECT_EQ(collision.get_relativeVelocity(), KE::Vector3(side.relativeVelocity.x, side.relativeVelocity.y,
+                                                                 side.relativeVelocity.z));
+        EXPECT_EQ(collision.get_totalImpulse(), KE::Vector3(0, 2, 0));
+        ASSERT_EQ(collision.get_contactPoints()->Length(), 2u);
+        for (uint32_t index = 0; index < 2; ++index)
+        {
+            const KE::ContactPoint& point = (*collision.get_contactPoints())[index];
+            EXPECT_EQ(point.get_point(), KE::Vector3(float(index), 0, 0));
+            EXPECT_EQ(point.get_normal(), KE::Vector3(0, side.normalY, 0));
+            EXPECT_EQ(point.m_ThisColliderInstanceID, side.self->GetInstanceID());
+            EXPECT_EQ(point.m_OtherColliderInstanceID, side.other->GetInstanceID());
+        }
+    }
 }
