@@ -2,8 +2,9 @@
 // bundle writes them, against the demo's room server (test_peer.py's demo), on a 720 x 405 point
 // screen at scale 2 (1440 x 810 pixels) drawn by llvmpipe. The player's user sits down at a table
 // through the real room client and the hall's entry scene brings the table in; every frame is a
-// 1/60 s step of the scripts' clock and the engine's generator is seeded, so a named state of the
-// round is the same frame on every run. The frames of the named states are compared with
+// 1/60 s step of the scripts' clock and the engine's generator is seeded, and the demo's rounds run
+// on that clock too (each frame sends the peer its clock), so a named state of the round is the
+// same frame on every run, however fast the machine draws. The frames of the named states are compared with
 // Testing/Golden/PlayerTable<Game><State>.png.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/ScriptRuntime/Core/ICall.h"
@@ -120,6 +122,10 @@ public:
             return Fail("the round did not reach every state within 120 s of frames");
         // The room's messages, as the hall's root hands them over each frame.
         GameHall::PumpHallClients();
+        // The demo's rounds run on the frames' clock.
+        if (m_Stage != Stage::Connect)
+            if (const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance(); room->get_IsLoggedIn())
+                GamePlatform::SendDemoPace(*room, m_Frame);
         switch (m_Stage)
         {
         case Stage::Connect: return Connect();
@@ -263,7 +269,7 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
 
 TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
 {
-    GamePlatform::PeerProcess demo(R"({"demo": {"entry_port": 0}})");
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder("player-table-wheel");
     EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),
