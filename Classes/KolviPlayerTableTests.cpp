@@ -2,36 +2,49 @@
 // bundle writes them, against the demo's room server (test_peer.py's demo), on a 720 x 405 point
 // screen at scale 2 (1440 x 810 pixels) drawn by llvmpipe. The player's user sits down at a table
 // through the real room client and the hall's entry scene brings the table in; every frame is a
-// 1/60 s step of the scripts' clock and the engine's generator is seeded, so a named state of the
-// round is the same frame on every run. The frames of the named states are compared with
+// 1/60 s step of the scripts' clock and the engine's generator is seeded, and the demo's rounds run
+// on that clock too (each frame sends the peer its clock), so a named state of the round is the
+// same frame on every run, however fast the machine draws. The frames of the named states are compared with
 // Testing/Golden/PlayerTable<Game><State>.png.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Classes/KolviAppController.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/PresentedFrameTestSupport.h"
 #include "Content/Games/TableContents.h"
 #include "Content/Games/WheelTableContent.h"
 #include "Content/Hall/HallBundle.h"
 #include "Content/Demo/UiSceneWriter.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Games/AnimalWheel/BetBook.h"
+#include "Game/Games/AnimalWheel/BetButtonView.h"
+#include "Game/Games/AnimalWheel/BetPanelView.h"
 #include "Game/Games/AnimalWheel/RoundFlow.h"
 #include "Game/Games/AnimalWheel/RoundStates.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Hall/Services/GameSession.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Host/EAGL/EAGLLayer.h"
+#include "Host/TouchDriver/TouchDriver.h"
+#include "Host/UIKit/Application.h"
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
@@ -42,6 +55,8 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "ScriptAPI/Application.h"
 #include "Testing/GoldenImage/GoldenImage.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Events/InputModules.h"
 
 // A named namespace: the shell's tests compile in batches beside the other whole-player tests.
 namespace playertabletest
@@ -56,6 +71,30 @@ constexpr uint32_t kSolidColorClear = 2;
 constexpr int32_t kBetSeconds = 20;
 
 float FixedFrameSeconds() { return kFrameSeconds; }
+
+// The game's own bundle ("games/105/extra": the panels, sprites and clips) and the manifest bundle
+// it waits for, stored as the hall's loader leaves them downloaded before a table's scene; "" or
+// why one could not be stored.
+std::string StoreDownloadedBundle(const std::string& name)
+{
+    const std::filesystem::path stored = GameCore::BundlePaths::GetLocalPath(name);
+    std::error_code failed;
+    std::filesystem::create_directories(stored.parent_path(), failed);
+    std::filesystem::copy_file(std::string(KOLVI_HALL_CONTENT_PATH) + "/content/ios/" + name, stored,
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    return failed ? "cannot store " + name + ": " + failed.message() : "";
+}
+
+std::string WheelBundleName() { return GameCore::BundlePaths::GetBundleName(GamesContent::kWheelGameId, 0); }
+
+// The path `GameObject.Find` takes to the object, from its root down.
+std::string PathOf(KolviEngine::Transform* transform)
+{
+    std::string path;
+    for (sr::Ref<KolviEngine::Transform> at(transform); at; at = at->get_parent())
+        path = at->get_name()->ToUtf8() + (path.empty() ? "" : "/" + path);
+    return path;
+}
 
 // A bundle of the table alone: a first scene of a camera, then the table's entry scene "<id>"
 // and its table scene, over the hall's managers and assemblies.
@@ -96,10 +135,13 @@ struct Capture
     int64_t framesIn;
 };
 
-// The wheel's three states: betting with chips on two areas at the countdown's 12, a fixed frame
-// of the spin, the winner at the centre of the view.
+// The wheel's three states: betting with chips tapped on two areas (100 on area 3, 500 on area 7)
+// at the countdown's 12, a fixed frame of the spin, the winner at the centre of the view, each
+// with the panels of the game's bundle.
 constexpr Capture kWheelCaptures[] = {
-    {"PlayerTableWheelBetting", "BetState", (kBetSeconds - 12 + 1) * 60},
+    // Half a second into the countdown's 12: a second's sixty 1/60 s steps add up to a hair under
+    // one, so a tick lands a frame after its whole second.
+    {"PlayerTableWheelBetting", "BetState", (kBetSeconds - 12 + 1) * 60 + 30},
     {"PlayerTableWheelSpin", "SpinState", 150},
     {"PlayerTableWheelWinner", "WinnerShowState", 60},
 };
@@ -120,6 +162,10 @@ public:
             return Fail("the round did not reach every state within 120 s of frames");
         // The room's messages, as the hall's root hands them over each frame.
         GameHall::PumpHallClients();
+        // The demo's rounds run on the frames' clock.
+        if (m_Stage != Stage::Connect)
+            if (const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance(); room->get_IsLoggedIn())
+                GamePlatform::SendDemoPace(*room, m_Frame);
         switch (m_Stage)
         {
         case Stage::Connect: return Connect();
@@ -158,6 +204,14 @@ private:
         me->set_TableId(GameCore::kNoChair);
         me->set_ChairId(GameCore::kNoChair);
         GameCore::CurrentUser::get_Instance()->set_UserData(me);
+        for (const std::string& name : {GameCore::BundleNames::GetManifestBundleName(), WheelBundleName()})
+            if (const std::string error = StoreDownloadedBundle(name); !error.empty())
+                return Fail(error);
+        // The file reads end on the main thread through the dispatcher, which its host pumps.
+        GamePlatform::MainThreadDispatcher::Shared().EnsureHost();
+        GameCore::ResourceLoader::get_Instance().SetGameId(GamesContent::kWheelGameId);
+        GameCore::BundleLoader::get_Instance().LoadManifestBundle();
+        GameCore::ResourceLoader::LoadBundle(WheelBundleName(), nullptr);
         GameCore::RoomRecord record{};
         record.chairCount = 180;
         record.tableCount = 10;
@@ -183,6 +237,9 @@ private:
     {
         if (GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() != kChair)
             return;
+        const sr::Ref<GameCore::LoadedBundleEntry> art = GameCore::BundleLoader::get_Instance().GetLoadedBundle(WheelBundleName());
+        if (!art || !art->Bundle)
+            return;
         GameHall::GameSession::get_Instance()->set_Connection(GameHall::RoomClient::get_Instance());
         KolviEngine::Application::LoadLevel(sr::Autorelease(sr::String::FromUtf8(std::to_string(GamesContent::kWheelGameId))));
         std::fprintf(stderr, "seated at frame %lld, entering the table\n", (long long)m_Frame);
@@ -200,14 +257,27 @@ private:
             m_PhaseStart = m_Frame;
             std::fprintf(stderr, "phase %s at frame %lld\n", phase.empty() ? "-" : phase.c_str(), (long long)m_Frame);
         }
-        // The chips: one on each of two areas as betting opens, in the book itself: the run has
-        // no "games/105/extra" to read, so the panels' prefab with its area buttons is not made.
+        // The chips, tapped by a finger as betting opens: a 100 on area 3, then the chip button
+        // to 500 and a 500 on area 7.
+        if (!m_Fingers)
+            m_Fingers.emplace(*static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window());
+        // The touches' way to the panels, as the hall's root keeps one over every scene.
+        if (flow && !KolviEngine::Object::FindObjectOfType<KolviEngine::UI::EventSystem>())
+        {
+            const sr::Ref<KolviEngine::GameObject> events =
+                KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("EventSystem")));
+            events->AddComponent<KolviEngine::UI::EventSystem>();
+            events->AddComponent<KolviEngine::UI::StandaloneInputModule>()->set_forceModuleActive(true);
+            events->AddComponent<KolviEngine::UI::TouchInputModule>();
+        }
         if (phase == "BetState" && !m_Bet)
         {
             m_Bet = true;
-            AnimalWheel::BetBook::Instance().AddBet(3, 100);
-            AnimalWheel::BetBook::Instance().AddBet(7, 500);
+            for (const char* widget : {"Area3", "Chip", "Area7"})
+                if (!TapWidget(widget))
+                    return Fail(std::string("no ") + widget + " on the screen");
         }
+        m_Fingers->Step(double(m_Frame) / 60.0);
         if (taken < std::size(kWheelCaptures) && phase == kWheelCaptures[taken].phase &&
             m_Frame - m_PhaseStart == kWheelCaptures[taken].framesIn)
             Take(kWheelCaptures[taken]);
@@ -229,8 +299,23 @@ private:
             uikit::RunLoop::Main().Stop();
     }
 
+    // The bet panel's widget of that name, tapped at its centre.
+    bool TapWidget(const std::string& name)
+    {
+        AnimalWheel::Scene::WheelBetPanel* panel = AnimalWheel::Scene::WheelBetPanel::Current();
+        const sr::Ref<KolviEngine::Transform> areas =
+            panel ? panel->get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(AnimalWheel::Scene::WheelBetPanel::kAreasName))) : nullptr;
+        const sr::Ref<KolviEngine::Transform> widget = areas ? areas->Find(sr::Autorelease(sr::String::FromUtf8(name))) : nullptr;
+        const std::optional<uikit::Point> centre = widget ? m_Fingers->WidgetCentre(PathOf(widget.Get())) : std::nullopt;
+        if (!centre)
+            return false;
+        m_Fingers->Tap(*centre);
+        return true;
+    }
+
     int32_t m_Port;
     std::string m_Folder;
+    std::optional<TouchDriver> m_Fingers;
     Stage m_Stage = Stage::Connect;
     int64_t m_Frame = 0;
     std::string m_Phase;
@@ -263,7 +348,7 @@ int RunWheelTableInFolder(const std::string& folder, int32_t roomPort)
 
 TEST(KolviPlayerTableDeathTest, TheWheelsBettingSpinAndWinnerFramesMatchTheirGoldens)
 {
-    GamePlatform::PeerProcess demo(R"({"demo": {"entry_port": 0}})");
+    GamePlatform::PeerProcess demo(GamePlatform::PacedDemoScript());
     ASSERT_NE(demo.Port("room"), 0);
     TemporaryFolder folder("player-table-wheel");
     EXPECT_EXIT(std::_Exit(RunWheelTableInFolder(folder.Path(), demo.Port("room"))), testing::ExitedWithCode(0),

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "Content/Games/WheelTableContent.h"
+#include "Game/Games/AnimalWheel/BannerFlight.h"
+#include "Game/Games/AnimalWheel/BetPanelView.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
 
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -186,6 +192,18 @@ TEST(PlaceholderArtTest, EachClipIndexHasItsOwnPitchAndTheToneFades)
     }
     EXPECT_GT(head, 4 * tail);
     EXPECT_FALSE(ClipTone(0, 0).samples.empty()) << "never an empty clip";
+}
+// The wheel's bundle has a tone for every clip its views play from it by name: the countdown's
+// tick and the banner's two were once missing, and a view then played nothing.
+TEST(PlaceholderArtTest, TheWheelsBundleHasAToneForEveryClipItsViewsPlay)
+{
+    namespace Wheel = AnimalWheel::Scene;
+    const std::vector<std::string>& clips = WheelClipNames();
+    for (const char* played : {Wheel::WheelResources::kBetSound, Wheel::WheelResources::kRefuseSound,
+                               Wheel::WheelResources::kLoadingMusic, Wheel::WheelBetPanel::kTickSound,
+                               Wheel::BannerFlight::kDropSound, Wheel::BannerFlight::kFlySound})
+        EXPECT_NE(std::find(clips.begin(), clips.end(), played), clips.end()) << played;
+    EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()).size(), clips.size()) << "each clip once";
 }
 } // namespace
 } // namespace GamesContent

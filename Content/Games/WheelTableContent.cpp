@@ -237,17 +237,17 @@ void AddWheelSprites(UiSceneWriter& writer)
         writer.AddSprite(HeadSprite(frame), SymbolArt(frame));
 }
 
-// The bet panel: along the bottom its "Panel" of the fifteen area buttons and the chip shown
-// between the cancel and all buttons, above them the countdown and the round number, the repeat
-// and exit buttons at the top right.
+// The bet panel: along the bottom its "Areas", the fifteen area buttons and the chip shown between
+// the cancel and all buttons; above them the settlement's "Panel" (hidden until a settlement), the
+// countdown and the round number; the repeat and exit buttons at the top right.
 void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
 {
     namespace Panel = Wheel::Scene;
     const std::string root = canvas + "/WheelBetPanel";
     writer.AddGameObject("WheelBetPanel", canvas, kRect,
                          {Behave<Panel::WheelBetPanel>(nullptr, [root](Panel::WheelBetPanel& panel, UiWriting& writing) {
-                             UiWriting::StoreReference(panel, "chipText", writing.BehaviourOf<ui::Text>(root + "/Panel/Chip/Value"));
-                             UiWriting::StoreReference(panel, "chipImage", writing.BehaviourOf<ui::Image>(root + "/Panel/Chip"));
+                             UiWriting::StoreReference(panel, "chipText", writing.BehaviourOf<ui::Text>(root + "/Areas/Chip/Value"));
+                             UiWriting::StoreReference(panel, "chipImage", writing.BehaviourOf<ui::Image>(root + "/Areas/Chip"));
                              for (size_t chip = 0; chip < Wheel::kChipCount; ++chip)
                              {
                                  Sprite* sprite = writing.sprites.at(ChipSprite(kChipValues[2 + chip]));
@@ -255,7 +255,7 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                              }
                          })},
                          Centred({0, 0, 1440, 810}));
-    const std::string areas = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, root, kRect, {}, Centred({0, -300, 1440, 210}));
+    const std::string areas = writer.AddGameObject(Panel::WheelBetPanel::kAreasName, root, kRect, {}, Centred({0, -300, 1440, 210}));
     for (int32_t area = 0; area < int32_t(Wheel::kAreaCount); ++area)
     {
         const std::string button = writer.AddGameObject(
@@ -282,6 +282,12 @@ void AddBetPanel(UiSceneWriter& writer, const std::string& canvas)
                          {SpriteImage(ButtonSprite("Cancel")), Behave<ui::Button>()}, Centred({-200, -60, 160, 56}));
     writer.AddGameObject(Panel::WheelBetPanel::kAllButtonName, areas, kWidget,
                          {SpriteImage(ButtonSprite("All")), Behave<ui::Button>()}, Centred({200, -60, 160, 56}));
+    const std::string settlement = writer.AddGameObject(Panel::WheelBetPanel::kPanelName, root, kWidget,
+                                                        {ColouredImage(0.1f, 0.1f, 0.2f)}, [](Kolvi::GameObject& object) {
+                                                            PlaceCentred(object, {0, -130, 520, 80});
+                                                            object.SetActive(false);
+                                                        });
+    writer.AddGameObject("Label", settlement, kWidget, {TextOf("Settling", 32)}, Centred({0, 0, 500, 60}));
     writer.AddGameObject(Panel::WheelBetPanel::kCountdownName, root, kWidget, {TextOf("20", 56, ScriptColor(1, 0.85f, 0.3f))},
                          Centred({0, 330, 140, 70}));
     writer.AddGameObject(Panel::WheelBetPanel::kRoundName, root, kWidget, {TextOf("0", 22)}, Centred({0, 280, 200, 30}));
@@ -574,7 +580,8 @@ const std::vector<std::string>& WheelClipNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> clips = {Wheel::Scene::WheelResources::kBetSound, Wheel::Scene::WheelResources::kRefuseSound,
-                                          Wheel::Scene::WheelResources::kLoadingMusic,
+                                          Wheel::Scene::WheelResources::kLoadingMusic, Wheel::Scene::WheelBetPanel::kTickSound,
+                                          Wheel::Scene::BannerFlight::kDropSound, Wheel::Scene::BannerFlight::kFlySound,
                                           "bet_start", "bonus", "bonus_end", "kind23_start", "music_bet", "music_focus",
                                           "music_kind1", "music_kind23", "music_kind4", "music_kind5", "music_kind6",
                                           "music_settle", "voice_kind6"};

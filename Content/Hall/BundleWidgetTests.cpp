@@ -661,7 +661,7 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     Transform* root = panels->QueryTransform();
     for (int32_t area = 0; area < 15; ++area)
     {
-        Transform* button = root->Find("WheelBetPanel/Panel/Area" + std::to_string(area));
+        Transform* button = root->Find("WheelBetPanel/Areas/Area" + std::to_string(area));
         ASSERT_NE(button, nullptr) << area;
         Wheel::WheelBetButton* bet = BehaviourOn<Wheel::WheelBetButton>(button->GetGameObject());
         ASSERT_NE(bet, nullptr) << area;
@@ -676,12 +676,13 @@ TEST_F(BundleWidgetTest, TheWheelsExtraBundleHoldsItsSpritesClipsAndScenePrefabs
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->chipText && panel->chipImage);
     EXPECT_EQ(panel->chipSprites->Count(), 5);
-    for (const char* child : {Wheel::WheelBetPanel::kPanelName, Wheel::WheelBetPanel::kCountdownName, Wheel::WheelBetPanel::kRoundName,
+    for (const char* child : {Wheel::WheelBetPanel::kPanelName, Wheel::WheelBetPanel::kAreasName,
+                              Wheel::WheelBetPanel::kCountdownName, Wheel::WheelBetPanel::kRoundName,
                               Wheel::WheelBetPanel::kMarkerName, Wheel::WheelBetPanel::kOptionalButtonName,
                               Wheel::WheelBetPanel::kExitButtonName})
         EXPECT_NE(betPanel->Find(child), nullptr) << child;
     // The buttons a player taps carry a button the panel gives its action to at start.
-    const std::string areas = std::string(Wheel::WheelBetPanel::kPanelName) + "/";
+    const std::string areas = std::string(Wheel::WheelBetPanel::kAreasName) + "/";
     for (const std::string& button :
          {std::string(Wheel::WheelBetPanel::kExitButtonName), std::string(Wheel::WheelBetPanel::kOptionalButtonName),
           areas + Wheel::WheelBetPanel::kChipButtonName, areas + Wheel::WheelBetPanel::kCancelButtonName,

@@ -331,9 +331,28 @@ TEST_F(AnimalWheelStoreTest, TheBetBookPaysCancelsAndRepeats)
         book.RepeatLastBets();
         EXPECT_EQ(book.shownGold, repeated ? 500 : 200);
         EXPECT_EQ(book.GetTotal(), repeated ? 500 : 0);
-        // As the table keeps them: a repeat makes the current bets the last round's array itself.
-        EXPECT_EQ(book.bets == book.lastBets, repeated);
+        EXPECT_NE(book.bets, book.lastBets) << "a repeat places a copy of the last round's bets";
     }
+}
+
+// Once the bets were repeated, chips added and then cancelled are no part of the last round: the
+// next repeat places the last round's bets as they were.
+TEST_F(AnimalWheelStoreTest, ChipsAfterARepeatLeaveTheLastRoundsBetsAsTheyWere)
+{
+    BetBook& book = BetBook::Instance();
+    const BetArray lastRound{0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300};
+    book.bets = std::make_shared<BetArray>(lastRound);
+    book.EndRound();
+    book.shownGold = 10000;
+    book.RepeatLastBets();
+    ASSERT_TRUE(book.TryPay(1000));
+    book.AddBet(4, 1000);
+    EXPECT_EQ(book.GetTotal(), 1300);
+    EXPECT_EQ(*book.lastBets, lastRound);
+    book.CancelBets();
+    book.RepeatLastBets();
+    EXPECT_EQ(*book.bets, lastRound);
+    EXPECT_EQ(book.shownGold, 10000 - 300 - 1000 + 1300 - 300) << "the cancel pays back 1,300, the repeat takes 300 again";
 }
 
 class AnimalWheelRestoreTest : public WheelTest

@@ -8,6 +8,7 @@
 #include "Game/Games/AnimalWheel/Testing/WheelTestSupport.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Games/Testing/RecordCatalogue.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace AnimalWheel
@@ -240,6 +241,39 @@ TEST_P(DemoRoomTest, TheDemoRoomServerPlaysTheWheelsRoundFile)
         return header.fields[1] == 181 && header.fields[2] == 2;
     });
     EXPECT_EQ(tableRequests, GetParam() ? 1 : 0) << "the table request goes out in a private room only";
+    GameController::get_Instance()->Exit();
+}
+
+// Paced by the test's clock, the demo's betting lasts 20 s of frames however fast they run: the
+// frames here run far faster than real time, and the result still comes about 1,200 frames (20 s
+// at 60 a second) after betting opened, before the client's own countdown (21 s) ran out.
+TEST_F(AnimalWheelTableTest, PacedDemoRoundsFollowTheClientsClockNotThePeers)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kWheelGameId = 105;
+    PeerProcess peer(GamePlatform::PacedDemoScript());
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0, false));
+    flow.Awake();
+    flow.Start();
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Run("RoundIntroState") && std::chrono::steady_clock::now() < end)
+    {
+        RunWheelFrame();
+        GamePlatform::SendDemoPace(*room, views.frame);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const PhaseRun* betting = Run("BetState");
+    const PhaseRun* intro = Run("RoundIntroState");
+    ASSERT_TRUE(betting && intro);
+    // The result's frame: the message's way through the peer and back costs a few frames.
+    EXPECT_GE(intro->firstFrame - betting->firstFrame, 1195);
+    EXPECT_LT(intro->firstFrame - betting->firstFrame, 1260 + 120);
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(std::none_of(headers.begin(), headers.end(), [](const PeerProcess::Header& header) {
+        return header.fields[1] == GamePlatform::kDemoPaceMainId;
+    })) << "the clock is neither recorded nor answered";
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     GameController::get_Instance()->Exit();
 }
 

@@ -88,7 +88,7 @@ void BetBook::EndRound()
 void BetBook::RepeatLastBets()
 {
     AddShownGold(GetTotal());
-    bets = lastBets;
+    bets = std::make_shared<BetArray>(*lastBets);
     if (shownGold >= GetTotal())
         AddShownGold(-int64_t(GetTotal()));
     else

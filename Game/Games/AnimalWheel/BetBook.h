@@ -1,8 +1,8 @@
 #pragma once
 // The player's money at the wheel table and his bets of the running round (entries 0 to 14 the
-// areas, entry 15 their total). Every chip added sends the whole bet list to the server. The bet
-// arrays are shared: after `EndRound` or a repeat, `bets` and `lastBets` may be one array, as the
-// table has always kept them.
+// areas, entry 15 their total). Every chip added sends the whole bet list to the server. The last
+// round's bets are an array of their own: a repeat copies them, so chips added or cancelled after
+// a repeat leave what the next repeat places as it was.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,7 @@ public:
     int64_t gold = 0;
     int64_t shownGold = 0;
     std::shared_ptr<BetArray> bets = std::make_shared<BetArray>();
-    std::shared_ptr<BetArray> lastBets = bets;
+    std::shared_ptr<BetArray> lastBets = std::make_shared<BetArray>();
 
 private:
     friend class GamePlatform::Singleton<BetBook>;

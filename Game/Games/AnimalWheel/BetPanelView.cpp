@@ -102,9 +102,13 @@ void WheelBetPanel::Awake()
         GameCore::Log("The bet panel has no exit button: the table is left by the hall only", kPanelTag);
     if (!SetClickAction<&WheelBetPanel::RepeatBets>(optionalButton.Get()))
         GameCore::Log("The bet panel's optional button has no button: the last bets repeat by key only", kPanelTag);
-    if (!panelObject)
+    const sr::Ref<KolviEngine::GameObject> areasObject = FindChildObject(own.Get(), kAreasName);
+    if (!areasObject)
+    {
+        GameCore::Log("The bet panel has no areas object: chips, cancel and all by key only", kPanelTag);
         return;
-    const sr::Ref<KolviEngine::Transform> areas = panelObject->get_transform();
+    }
+    const sr::Ref<KolviEngine::Transform> areas = areasObject->get_transform();
     if (!SetClickAction<&WheelBetPanel::NextChip>(FindChildObject(areas.Get(), kChipButtonName).Get()))
         GameCore::Log("The bet panel has no chip button: the first chip stays chosen", kPanelTag);
     if (!SetClickAction<&WheelBetPanel::CancelBets>(FindChildObject(areas.Get(), kCancelButtonName).Get()))

@@ -22,13 +22,16 @@ class WheelBetPanel final : public KolviEngine::UserBehaviour, public AnimalWhee
 {
     KV_CLASS(WheelBetPanel, KolviEngine::UserBehaviour)
 public:
+    // The settlement's panel, shown from the settlement's start to its end only.
     static constexpr const char* kPanelName = "Panel";
+    // The betting controls, never hidden by the phases: the fifteen areas and the chip's buttons.
+    static constexpr const char* kAreasName = "Areas";
     static constexpr const char* kCountdownName = "CountdownText";
     static constexpr const char* kRoundName = "RoundText";
     static constexpr const char* kMarkerName = "Marker";
     static constexpr const char* kOptionalButtonName = "OptionalButton";
     static constexpr const char* kExitButtonName = "ExitButton";
-    // The chip selector's button, under the panel object: a tap takes the next chip.
+    // The chip selector's button, under the areas' object: a tap takes the next chip.
     static constexpr const char* kChipButtonName = "Chip";
     // Beside it, the buttons a tap on which cancels the round's bets or puts a chip on every area.
     static constexpr const char* kCancelButtonName = "CancelButton";

@@ -28,7 +28,13 @@ ports, serving for an hour or until stdin closes. A script {"demo": {"entry_port
 with the entry server on that port (0: a free one), as the player's tests run it; "web_base" names
 the web service's base address the entry reply hands out (default: web_peer.py --demo's). Once the
 guest is seated, the room server plays the rounds of the game the room login named, when that game
-has a round file (DEMO_ROUND_FILES; format under "Demo rounds" below).
+has a round file (DEMO_ROUND_FILES; format under "Demo rounds" below). With "pace": {"main", "sub"}
+the rounds follow the client's clock instead of the peer's: each message of that main and sub on
+the room connection carries the client's clock as an i64 of microseconds (it is neither recorded
+nor answered), and a round's {"delay_ms": n} ends once that clock has gone n ms past where the
+round's previous delay ended (the first one counts from the clock when it starts). A test whose
+frames are a fixed time step thus sees the round's messages on the same frames however fast the
+machine runs it.
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -356,6 +362,11 @@ class Connection:
         self.game_rules = None
         self.mark = None
         self.marked_steps = None
+        # The client's clock in microseconds as its pace messages report it, and where the demo
+        # round's timeline stands on it (None until its first delay).
+        self.client_clock_us = 0
+        self.paced_until_us = None
+        self.paced = False
 
     async def read_frames(self):
         wire = self.peer.wire
@@ -374,6 +385,9 @@ class Connection:
                     if size < wire.header_size or len(buffer) < size:
                         break
                     frame, buffer = buffer[:size], buffer[size:]
+                    if self.is_pace(fields):
+                        await self.take_pace(frame[wire.header_size:])
+                        continue
                     self.peer.record(self.index, fields, frame[wire.header_size:], self.listener)
                     await self.answer_rules(fields, frame[wire.header_size:])
                     if self.echo_left > 0:
@@ -385,6 +399,30 @@ class Connection:
                         self.arrived.notify_all()
         except (ConnectionError, OSError):
             return
+
+    def is_pace(self, fields):
+        pace = self.peer.pace
+        return pace is not None and fields[1] == pace["main"] and fields[2] == pace["sub"]
+
+    async def take_pace(self, payload):
+        if len(payload) != PACE_PAYLOAD_SIZE:
+            self.peer.mismatches.append(f"{self.listener or '-'} pace: {len(payload)} bytes, want {PACE_PAYLOAD_SIZE}")
+            return
+        (clock,) = struct.unpack("<q", payload)
+        async with self.arrived:
+            self.client_clock_us = max(self.client_clock_us, clock)
+            self.arrived.notify_all()
+
+    async def delay(self, ms):
+        """A step's pause: the peer's own time, or the client's clock in a paced demo round."""
+        if not self.paced:
+            await asyncio.sleep(ms / 1000)
+            return
+        async with self.arrived:
+            if self.paced_until_us is None:
+                self.paced_until_us = self.client_clock_us
+            self.paced_until_us += ms * 1000
+            await self.arrived.wait_for(lambda: self.client_clock_us >= self.paced_until_us)
 
     async def answer_rules(self, fields, payload):
         if self.game_rules:
@@ -500,6 +538,7 @@ class Connection:
         """A game's demo rounds on this connection, over their own catalogue and rules."""
         self.catalogue = rounds.catalogue
         self.game_rules = ReplyRules(rounds.rules)
+        self.paced = self.peer.pace is not None
         await self.run_steps(rounds.start)
         for _ in range(REPEAT_LIMIT):
             await self.run_steps(rounds.round)
@@ -565,11 +604,13 @@ class Connection:
             elif "echo" in step:
                 self.echo_left = step["echo"]
             elif "delay_ms" in step:
-                await asyncio.sleep(step["delay_ms"] / 1000)
+                await self.delay(step["delay_ms"])
             elif step.get("close"):
                 raise ConnectionEnd()
 
 
+# A pace message's payload: the client's clock, an i64 of microseconds.
+PACE_PAYLOAD_SIZE = 8
 SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
 SYN_SENT = "02"
 ATTEMPT_POLL_S = 0.01
@@ -635,6 +676,7 @@ class Peer:
         self.rules = {name: ReplyRules(plan.get("rules", [])) for name, plan in script.get("listeners", {}).items()}
         self.rules[""] = ReplyRules(script.get("rules", []))
         self.demo_rounds = {str(game): DemoRounds(path, wire) for game, path in script.get("demo_rounds", {}).items()}
+        self.pace = script.get("pace")
 
     def record(self, index, fields, payload, listener):
         self.records.append((index, fields, payload, listener))
@@ -853,7 +895,7 @@ def demo_handshake(constants, tag):
     return {"main": 1, "sub": 3, "fields": [["zeros", 16], ["i32", number], ["zeros", 4]]}
 
 
-def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE):
+def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE, pace=None):
     """The listeners of the demo: the entry server hands out the hall server and the content base;
     the hall server signs the guest in (99/0, then the logon 100/1), sends the game list and the
     games' rooms, and answers the bank and the rank list; the room server (on a free port) logs the
@@ -883,7 +925,7 @@ def demo_script(constants, entry_port, web_base=DEMO_WEB_BASE):
                            {"on": {"main": 100, "sub": 1}, "send": [logon_reply], "times": many},
                            {"on": {"main": 101, "sub": 1}, "send": [types, kinds], "times": many}] + list_rules
                           + demo_bank_rules() + [demo_rank_rule()]},
-        "room": {"rules": room_rules}}, "demo_rounds": DEMO_ROUND_FILES}
+        "room": {"rules": room_rules}}, "demo_rounds": DEMO_ROUND_FILES, "pace": pace}
 
 
 def main():
@@ -899,7 +941,7 @@ def main():
         if "demo" in script:
             with open(sys.argv[1], encoding="utf-8") as f:
                 script = demo_script(json.load(f), script["demo"].get("entry_port", 0),
-                                     script["demo"].get("web_base", DEMO_WEB_BASE))
+                                     script["demo"].get("web_base", DEMO_WEB_BASE), script["demo"].get("pace"))
     else:
         raise SystemExit(__doc__)
     asyncio.run(Peer(wire, script).main())

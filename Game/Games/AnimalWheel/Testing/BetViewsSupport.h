@@ -35,7 +35,11 @@ private:
     {
         flow.Awake();
         KolviEngine::GameObject* panelObject = NewRectObject("WheelBetPanel");
-        KolviEngine::GameObject* areas = NewRectObject(Scene::WheelBetPanel::kPanelName, panelObject);
+        // Hidden until a settlement, as the scene has it.
+        settlementPanel = sr::Ref<KolviEngine::GameObject>(NewRectObject(Scene::WheelBetPanel::kPanelName, panelObject));
+        settlementPanel->SetActive(false);
+        KolviEngine::GameObject* areas = NewRectObject(Scene::WheelBetPanel::kAreasName, panelObject);
+        areasObject = sr::Ref<KolviEngine::GameObject>(areas);
         NewRectObject(Scene::WheelBetPanel::kMarkerName, panelObject);
         optionalButton = NewRectObject(Scene::WheelBetPanel::kOptionalButtonName, panelObject)->AddComponent<KolviEngine::UI::Button>();
         chipButton = NewRectObject(Scene::WheelBetPanel::kChipButtonName, areas)->AddComponent<KolviEngine::UI::Button>();
@@ -87,6 +91,9 @@ protected:
     RecordingWheelViews views;
     RoundFlow flow;
     sr::Ref<Scene::WheelBetPanel> panel;
+    // The bet panel's settlement panel and its betting controls' object.
+    sr::Ref<KolviEngine::GameObject> settlementPanel;
+    sr::Ref<KolviEngine::GameObject> areasObject;
     sr::Ref<KolviEngine::UI::Text> countdown;
     sr::Ref<KolviEngine::UI::Button> exitButton;
     sr::Ref<KolviEngine::UI::Button> chipButton;
