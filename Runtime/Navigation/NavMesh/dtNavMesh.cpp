@@ -111,12 +111,7 @@ private:
         {
             const NavDetailTriangle& triangle = tile.detailTris[range.triBase + t];
             const float* corner[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                const uint16_t v = triangle.indices[k];
-                corner[k] = v < poly.vertCount ? &tile.verts[3 * size_t(poly.verts[v])]
-                                               : &tile.detailVerts[3 * (size_t(range.vertBase) + v - poly.vertCount)];
-            }
+            DetailTriangleCorners(tile, poly, range, triangle, corner);
             float point[3];
             closestPointOnTriangle(m_Center, corner[0], corner[1], corner[2], point);
             float distance = 0.0f;

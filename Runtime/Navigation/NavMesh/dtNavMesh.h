@@ -88,6 +88,16 @@ struct dtMeshTile
     int32_t next; // bucket chain or free list
 };
 
+// The three corners of a polygon's detail triangle (its own vertices or its extra detail vertices).
+inline void DetailTriangleCorners(const dtMeshTile& tile, const NavPoly& poly, const NavDetailRange& range, const NavDetailTriangle& triangle, const float* corners[3])
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const uint16_t v = triangle.indices[k];
+        corners[k] = v < poly.vertCount ? &tile.verts[3 * size_t(poly.verts[v])] : &tile.detailVerts[3 * (size_t(range.vertBase) + v - poly.vertCount)];
+    }
+}
+
 // Receives the polygons of one tile that a box query finds, in batches of at most 32.
 class dtQueryCallback
 {

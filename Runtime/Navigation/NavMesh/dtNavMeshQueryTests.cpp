@@ -1,0 +1,351 @@
+#include "Runtime/Navigation/NavMesh/dtNavMeshQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Content/NavMeshTileWriter.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestFixture.h"
+
+namespace
+{
+std::vector<uint8_t> Grid(int cellsX, int cellsZ, std::vector<int> removed = {})
+{
+    NavTileGridDescription grid;
+    grid.cellsX = cellsX;
+    grid.cellsZ = cellsZ;
+    grid.removedCells = std::move(removed);
+    return WriteNavMeshTile(grid);
+}
+
+class NavMeshQueryTest : public NavMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        NavMeshTest::SetUp();
+        // One tile holds every grid of these tests.
+        ASSERT_EQ(m_Mesh->setup({64.0f, 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);
+        m_Query = createNavMeshQuery(m_Mesh, 4096);
+        ASSERT_NE(m_Query, nullptr);
+    }
+    void TearDown() override
+    {
+        destroyNavMeshQuery(m_Query);
+        NavMeshTest::TearDown();
+    }
+
+    PolyRef RefAt(float x, float z) const
+    {
+        const float center[3] = {x, 0.0f, z};
+        const float extents[3] = {0.1f, 1.0f, 0.1f};
+        PolyRef ref = 0;
+        EXPECT_EQ(m_Query->findNearestPoly(center, extents, m_Filter, &ref, nullptr), NavStatusSucceeded);
+        return ref;
+    }
+
+    // The whole search in one slice; the copy's status.
+    NavStatus FindPath(float fromX, float fromZ, float toX, float toZ, std::vector<PolyRef>& path, int maxPath = 256)
+    {
+        const float from[3] = {fromX, 0.0f, fromZ};
+        const float to[3] = {toX, 0.0f, toZ};
+        const NavStatus begun = m_Query->beginPathSearch(RefAt(fromX, fromZ), RefAt(toX, toZ), from, to, m_Filter);
+        if (NavStatusIsFailure(begun))
+            return begun;
+        m_Query->continuePathSearch(1 << 20, nullptr);
+        int count = 0;
+        if (NavStatusIsFailure(m_Query->endPathSearch(&count)))
+            return NavStatusFailed;
+        path.assign(size_t(std::max(maxPath, 0)), 0);
+        const NavStatus copied = m_Query->copyPathResult(path.data(), &count, maxPath);
+        path.resize(size_t(count));
+        return copied;
+    }
+
+    dtNavMeshQuery* m_Query = nullptr;
+    dtQueryFilter m_Filter;
+};
+} // namespace
+
+TEST_F(NavMeshQueryTest, PointsOnASlopedPolygon)
+{
+    NavTileGridDescription grid;
+    grid.cellsX = 2;
+    grid.cellsZ = 1;
+    // Rising one unit per unit of x.
+    grid.cornerHeights = {0.0f, 1.0f, 2.0f, 0.0f, 1.0f, 2.0f};
+    std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    const PolyRef poly = tile | 0;
+    struct Case
+    {
+        float pos[3];
+        float inPoly[3];
+        float onBoundary[3];
+    };
+    const Case cases[] = {
+        // Inside: x and z kept, the surface's height (the boundary query keeps the point whole).
+        {{0.5f, 5.0f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 5.0f, 0.5f}},
+        // South of the polygon: the nearest edge point.
+        {{0.25f, 3.0f, -2.0f}, {0.25f, 0.25f, 0.0f}, {0.25f, 0.25f, 0.0f}},
+        // West of it: the west edge, height 0.
+        {{-1.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        float out[3];
+        ASSERT_EQ(m_Query->nearestPointInPoly(poly, c.pos, out), NavStatusSucceeded);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], c.inPoly[k], 1e-5f) << "in polygon, axis " << k;
+        ASSERT_EQ(m_Query->nearestPointOnBoundary(poly, c.pos, out), NavStatusSucceeded);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], c.onBoundary[k], 1e-5f) << "on boundary, axis " << k;
+    }
+    // Outside every detail triangle the nearest triangle edge gives the height.
+    const float south[3] = {0.75f, 0.0f, -3.0f};
+    float height = 0.0f;
+    ASSERT_EQ(m_Query->surfaceHeightAt(poly, south, &height), NavStatusSucceeded);
+    EXPECT_NEAR(height, 0.75f, 1e-5f);
+
+    float out[3];
+    EXPECT_EQ(m_Query->nearestPointInPoly(tile | 2, south, out), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Query->surfaceHeightAt(0, south, &height), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Query->nearestPointOnBoundary(tile | 7, south, out), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Query->nearestPointInPoly(EncodeConnectionRef(1, 3), south, out), NavStatusFailed);
+}
+
+TEST_F(NavMeshQueryTest, NearestPolygonPassesTheFilter)
+{
+    NavTileGridDescription low;
+    low.flags = 1;
+    NavTileGridDescription high = low;
+    high.flags = 2;
+    high.height = 0.6f;
+    std::vector<uint8_t> lowBlob = WriteNavMeshTile(low);
+    std::vector<uint8_t> highBlob = WriteNavMeshTile(high);
+    PolyRef lowTile = 0, highTile = 0;
+    ASSERT_EQ(Insert(lowBlob, 0, &lowTile), NavStatusSucceeded);
+    ASSERT_EQ(Insert(highBlob, 1, &highTile), NavStatusSucceeded);
+    const float center[3] = {0.5f, 0.5f, 0.5f};
+    const float extents[3] = {1.0f, 1.0f, 1.0f};
+    const struct
+    {
+        uint32_t mask;
+        PolyRef expected;
+    } cases[] = {{0xFFFFFFFFu, highTile}, {1u, lowTile}, {2u, highTile}, {4u, 0}};
+    for (const auto& c : cases)
+    {
+        dtQueryFilter filter;
+        filter.setIncludeMask(c.mask);
+        PolyRef ref = 77;
+        float point[3] = {};
+        ASSERT_EQ(m_Query->findNearestPoly(center, extents, filter, &ref, point), NavStatusSucceeded);
+        EXPECT_EQ(ref, c.expected) << "mask " << c.mask;
+        if (c.expected != 0)
+        {
+            EXPECT_FLOAT_EQ(point[1], c.expected == lowTile ? 0.0f : 0.6f);
+        }
+    }
+}
+
+TEST_F(NavMeshQueryTest, PortalsOfLinks)
+{
+    std::vector<uint8_t> blob = Grid(3, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    float left[3], right[3];
+    ASSERT_EQ(m_Query->linkPortal(tile | 0, tile | 1, left, right), NavStatusSucceeded);
+    EXPECT_EQ(left[0], 1.0f);
+    EXPECT_EQ(right[0], 1.0f);
+    EXPECT_EQ(std::min(left[2], right[2]), 0.0f);
+    EXPECT_EQ(std::max(left[2], right[2]), 1.0f);
+    EXPECT_EQ(m_Query->linkPortal(tile | 0, tile | 2, left, right), NavStatusFailed | NavStatusBadParam) << "no link";
+
+    NavConnectionParams jump {};
+    jump.start[0] = 0.5f;
+    jump.start[2] = 0.5f;
+    jump.end[0] = 2.5f;
+    jump.end[2] = 0.5f;
+    jump.costOverride = -1.0f;
+    jump.flags = 1;
+    const PolyRef connection = m_Mesh->addConnection(jump);
+    ASSERT_EQ(m_Query->linkPortal(connection, tile | 2, left, right), NavStatusSucceeded);
+    EXPECT_EQ(left[0], 2.5f) << "the connection's end on the mesh";
+    EXPECT_EQ(right[0], 2.5f);
+    ASSERT_EQ(m_Query->linkPortal(tile | 0, connection, left, right), NavStatusSucceeded);
+    EXPECT_EQ(left[0], 0.5f);
+    EXPECT_EQ(m_Query->linkPortal(tile | 2, connection, left, right), NavStatusFailed) << "one way: no link from the end";
+}
+
+TEST_F(NavMeshQueryTest, StartAndEndInOnePolygon)
+{
+    std::vector<uint8_t> blob = Grid(2, 2);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    const PolyRef ref = RefAt(0.5f, 0.5f);
+    const float from[3] = {0.2f, 0.0f, 0.2f};
+    const float to[3] = {0.8f, 0.0f, 0.8f};
+    EXPECT_EQ(m_Query->beginPathSearch(ref, ref, from, to, m_Filter), NavStatusSucceeded);
+    int count = 0;
+    EXPECT_EQ(m_Query->endPathSearch(&count), NavStatusSucceeded);
+    EXPECT_EQ(count, 1);
+    PolyRef path[4] = {};
+    EXPECT_EQ(m_Query->copyPathResult(path, &count, 4), NavStatusSucceeded);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(path[0], ref);
+    EXPECT_EQ(m_Query->copyPathResult(path, &count, 4), NavStatusFailed) << "copying cleared the search";
+}
+
+TEST_F(NavMeshQueryTest, AStripIsWalkedCellByCellAndAFullBufferSaysSo)
+{
+    std::vector<uint8_t> blob = Grid(10, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    std::vector<PolyRef> expected;
+    for (int i = 0; i < 10; ++i)
+        expected.push_back(tile | PolyRef(i));
+    const struct
+    {
+        int maxPath;
+        NavStatus status;
+        int count;
+    } cases[] = {{64, NavStatusSucceeded, 10}, {10, NavStatusSucceeded | NavStatusBufferFull, 10}, {4, NavStatusSucceeded | NavStatusBufferFull, 4}};
+    for (const auto& c : cases)
+    {
+        std::vector<PolyRef> path;
+        EXPECT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path, c.maxPath), c.status) << "maxPath " << c.maxPath;
+        EXPECT_EQ(path, std::vector<PolyRef>(expected.begin(), expected.begin() + c.count)) << "maxPath " << c.maxPath;
+    }
+}
+
+TEST_F(NavMeshQueryTest, AnUnreachableEndGivesAPartialPathToTheClosestPolygon)
+{
+    // Column x = 2 removed: two halves with no link between them.
+    std::vector<uint8_t> blob = Grid(5, 5, {2, 7, 12, 17, 22});
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    std::vector<PolyRef> path;
+    EXPECT_EQ(FindPath(0.5f, 0.5f, 4.5f, 2.5f, path), NavStatusSucceeded | NavStatusPartial);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), RefAt(0.5f, 0.5f));
+    EXPECT_EQ(path.back(), RefAt(1.5f, 2.5f)) << "the polygon whose boundary came closest to the end";
+}
+
+TEST_F(NavMeshQueryTest, AnExcludedStartFailsAtBegin)
+{
+    std::vector<uint8_t> blob = Grid(2, 1);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    dtQueryFilter filter;
+    filter.setIncludeMask(2);
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {1.5f, 0.0f, 0.5f};
+    EXPECT_EQ(m_Query->beginPathSearch(RefAt(0.5f, 0.5f), RefAt(1.5f, 0.5f), from, to, filter), NavStatusFailed);
+    int count = 0;
+    EXPECT_EQ(m_Query->endPathSearch(&count), NavStatusFailed);
+    EXPECT_EQ(m_Query->beginPathSearch(0, RefAt(1.5f, 0.5f), from, to, m_Filter), NavStatusFailed | NavStatusBadParam);
+}
+
+TEST_F(NavMeshQueryTest, ASmallPoolRunsOutOfNodes)
+{
+    std::vector<uint8_t> blob = Grid(30, 30);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    dtNavMeshQuery* small = createNavMeshQuery(m_Mesh, 64);
+    ASSERT_NE(small, nullptr);
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {29.5f, 0.0f, 29.5f};
+    ASSERT_EQ(small->beginPathSearch(RefAt(0.5f, 0.5f), RefAt(29.5f, 29.5f), from, to, m_Filter), NavStatusRunning);
+    const NavStatus status = small->continuePathSearch(100000, nullptr);
+    EXPECT_FALSE(NavStatusIsFailure(status));
+    EXPECT_NE(status & NavStatusNodesExhausted, 0u);
+    int count = 0;
+    EXPECT_NE(small->endPathSearch(&count) & NavStatusNodesExhausted, 0u);
+    destroyNavMeshQuery(small);
+}
+
+TEST_F(NavMeshQueryTest, TheSearchRunsInSlicesWithoutAllocating)
+{
+    std::vector<uint8_t> blob = Grid(10, 1);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {9.5f, 0.0f, 0.5f};
+    const PolyRef start = RefAt(0.5f, 0.5f);
+    const PolyRef end = RefAt(9.5f, 0.5f);
+    const int allocations = CountingHooks::allocations;
+    ASSERT_EQ(m_Query->beginPathSearch(start, end, from, to, m_Filter), NavStatusRunning);
+    int iterations = 0;
+    EXPECT_EQ(m_Query->continuePathSearch(1, &iterations), NavStatusRunning);
+    EXPECT_EQ(iterations, 1);
+    int slices = 1;
+    NavStatus status = NavStatusRunning;
+    while (status == NavStatusRunning && slices < 100)
+    {
+        status = m_Query->continuePathSearch(2, &iterations);
+        ++slices;
+    }
+    EXPECT_EQ(status, NavStatusSucceeded);
+    EXPECT_GT(slices, 3);
+    int count = 0;
+    EXPECT_EQ(m_Query->endPathSearch(&count), NavStatusSucceeded);
+    EXPECT_EQ(count, 10);
+    PolyRef path[16];
+    EXPECT_EQ(m_Query->copyPathResult(path, &count, 16), NavStatusSucceeded);
+    EXPECT_EQ(path[9], end);
+    EXPECT_EQ(CountingHooks::allocations, allocations) << "a search allocates nothing";
+}
+
+TEST_F(NavMeshQueryTest, ATileErasedBetweenSlicesFailsTheSearch)
+{
+    std::vector<uint8_t> blob = Grid(10, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {9.5f, 0.0f, 0.5f};
+    ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+    ASSERT_EQ(m_Query->continuePathSearch(1, nullptr), NavStatusRunning);
+    ASSERT_EQ(m_Mesh->eraseTile(tile, nullptr, nullptr), NavStatusSucceeded);
+    EXPECT_EQ(m_Query->continuePathSearch(10, nullptr), NavStatusFailed);
+    int count = 0;
+    EXPECT_EQ(m_Query->endPathSearch(&count), NavStatusFailed);
+}
+
+TEST_F(NavMeshQueryTest, ConnectionsAreTakenByTheirCost)
+{
+    // Cells (4, 0), (5, 0), (4, 1) and (5, 1) removed: walking from row 0's west end to its east
+    // end goes round through row 2; a connection jumps the gap in row 0.
+    std::vector<uint8_t> blob = Grid(10, 3, {4, 5, 14, 15});
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    NavConnectionParams jump {};
+    jump.start[0] = 3.5f;
+    jump.start[2] = 0.5f;
+    jump.end[0] = 6.5f;
+    jump.end[2] = 0.5f;
+    jump.costOverride = -1.0f;
+    jump.flags = 1u << 5;
+    jump.area = 5;
+    const PolyRef connection = m_Mesh->addConnection(jump);
+    ASSERT_NE(connection, 0u);
+    const auto usesJump = [&](const std::vector<PolyRef>& path) { return std::find(path.begin(), path.end(), connection) != path.end(); };
+
+    std::vector<PolyRef> path;
+    ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_TRUE(usesJump(path));
+    EXPECT_EQ(path.back(), RefAt(9.5f, 0.5f));
+    // One way: coming back goes round.
+    ASSERT_EQ(FindPath(9.5f, 0.5f, 0.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_FALSE(usesJump(path));
+
+    m_Filter.setAreaCost(5, 50.0f);
+    ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_FALSE(usesJump(path)) << "the area's cost";
+    ASSERT_EQ(m_Mesh->setConnectionCost(connection, 0.5f), NavStatusSucceeded);
+    ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_TRUE(usesJump(path)) << "the connection's own cost overrides its area's";
+    m_Filter.setIncludeMask(1);
+    ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_FALSE(usesJump(path)) << "a connection the filter excludes is never entered";
+    m_Filter.setIncludeMask(0xFFFFFFFFu);
+    m_Filter.setAreaCost(0, 40.0f);
+    ASSERT_EQ(m_Mesh->setConnectionCost(connection, -1.0f), NavStatusSucceeded);
+    ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
+    EXPECT_TRUE(usesJump(path)) << "dear ground makes the jump worth its cost";
+}
