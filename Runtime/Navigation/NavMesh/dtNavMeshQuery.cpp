@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
