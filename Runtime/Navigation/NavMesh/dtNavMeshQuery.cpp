@@ -626,9 +626,37 @@ NavStatus dtNavMeshQuery::endPathSearch(int* outCount)
     }
     if (m_Search.best->ref != m_Search.endRef)
         m_Search.status |= NavStatusPartial;
-    // Turn the parent chain around so it runs from the start.
+    *outCount = reverseChainFrom(m_Search.best);
+    return NavStatusSucceeded | (m_Search.status & DetailMask);
+}
+
+NavStatus dtNavMeshQuery::endPathSearchTowards(int* outCount, const PolyRef* existingPath, int existingCount)
+{
+    if (existingPath == nullptr || existingCount <= 0)
+        return NavStatusFailed;
+    if (NavStatusIsFailure(m_Search.status))
+    {
+        clearSearch();
+        return NavStatusFailed;
+    }
+    if (m_Search.startRef == m_Search.endRef)
+    {
+        *outCount = 1;
+        return NavStatusSucceeded | (m_Search.status & DetailMask);
+    }
+    for (int i = existingCount - 1; i >= 0; --i)
+        if (NavNode* node = m_Nodes->find(existingPath[i]))
+        {
+            *outCount = reverseChainFrom(node);
+            return NavStatusSucceeded | (m_Search.status & DetailMask);
+        }
+    return NavStatusFailed;
+}
+
+int dtNavMeshQuery::reverseChainFrom(NavNode* last)
+{
     NavNode* previous = nullptr;
-    NavNode* node = m_Search.best;
+    NavNode* node = last;
     int count = 0;
     while (node != nullptr)
     {
@@ -640,8 +668,7 @@ NavStatus dtNavMeshQuery::endPathSearch(int* outCount)
         ++count;
     }
     m_Search.first = previous;
-    *outCount = count;
-    return NavStatusSucceeded | (m_Search.status & DetailMask);
+    return count;
 }
 
 NavStatus dtNavMeshQuery::copyPathResult(PolyRef* outPath, int* outCount, int maxPath)

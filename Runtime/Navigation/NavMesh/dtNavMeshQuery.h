@@ -105,6 +105,9 @@ public:
     NavStatus beginPathSearch(PolyRef startRef, PolyRef endRef, const float* startPos, const float* endPos, const dtQueryFilter& filter);
     NavStatus continuePathSearch(int maxIterations, int* outIterations);
     NavStatus endPathSearch(int* outCount);
+    // Ends at the last polygon of existingPath that the search reached (for a path being
+    // replanned from its middle); fails when it reached none of them.
+    NavStatus endPathSearchTowards(int* outCount, const PolyRef* existingPath, int existingCount);
     NavStatus copyPathResult(PolyRef* outPath, int* outCount, int maxPath);
 
     const dtNavMesh& mesh() const { return *m_Mesh; }
@@ -120,6 +123,8 @@ private:
     bool nearestConnectionPoint(PolyRef ref, const float* pos, float* out) const;
     void clearSearch();
     void relaxLinks(NavNode* current);
+    // Turns the parent chain from last back to the start around; the node count.
+    int reverseChainFrom(NavNode* last);
     NavNode* parentOf(NavNode* node) { return node->state & NavNodeParentMask ? m_Nodes->nodeAt((node->state & NavNodeParentMask) - 1) : nullptr; }
 
     const dtNavMesh* m_Mesh = nullptr;

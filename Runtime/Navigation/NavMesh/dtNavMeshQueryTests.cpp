@@ -349,3 +349,30 @@ TEST_F(NavMeshQueryTest, ConnectionsAreTakenByTheirCost)
     ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
     EXPECT_TRUE(usesJump(path)) << "dear ground makes the jump worth its cost";
 }
+
+TEST_F(NavMeshQueryTest, EndingTowardsAnExistingPathStopsAtItsLastReachedPolygon)
+{
+    std::vector<uint8_t> blob = Grid(10, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {9.5f, 0.0f, 0.5f};
+    // Three slices reach a few cells; the old path's far part is not reached yet.
+    ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+    ASSERT_EQ(m_Query->continuePathSearch(3, nullptr), NavStatusRunning);
+    const PolyRef existing[] = {tile | 2, tile | 3, tile | 8, tile | 9};
+    int count = 0;
+    EXPECT_EQ(m_Query->endPathSearchTowards(&count, existing, 0), NavStatusFailed);
+    ASSERT_EQ(m_Query->endPathSearchTowards(&count, existing, 4), NavStatusSucceeded);
+    EXPECT_EQ(count, 4);
+    PolyRef path[8];
+    ASSERT_EQ(m_Query->copyPathResult(path, &count, 8), NavStatusSucceeded);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(path[0], tile | 0);
+    EXPECT_EQ(path[3], tile | 3);
+
+    ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+    ASSERT_EQ(m_Query->continuePathSearch(1, nullptr), NavStatusRunning);
+    const PolyRef far[] = {tile | 8, tile | 9};
+    EXPECT_EQ(m_Query->endPathSearchTowards(&count, far, 2), NavStatusFailed) << "no polygon of the old path was reached";
+}
