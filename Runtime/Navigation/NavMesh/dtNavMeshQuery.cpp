@@ -556,7 +556,14 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
     for (const NavLink* link = m_Mesh->firstLinkOf(currentRef); link != nullptr; link = m_Mesh->linkAt(link->next))
     {
         const PolyRef target = link->target;
-        if (target == 0 || target == parentRef || !passes(target, m_Search.filter))
+        if (target == 0 || target == parentRef)
+            continue;
+        // Links only ever name live polygons and connections (erasing removes them), so a
+        // polygon target is read without the lookup's checks.
+        const dtMeshTile* targetTile = nullptr;
+        const NavPoly* targetPoly = nullptr;
+        m_Mesh->tileAndPolyByRefUnchecked(target, &targetTile, &targetPoly);
+        if (targetPoly != nullptr ? !m_Search.filter.passes(targetPoly->flags) : !passes(target, m_Search.filter))
             continue;
         NavNode* node = m_Nodes->acquire(target);
         if (node == nullptr)
@@ -585,7 +592,12 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
         else
         {
             float boundary[3];
-            if (NavStatusIsFailure(nearestPointOnBoundary(target, m_Search.endPos, boundary)))
+            if (targetPoly != nullptr)
+            {
+                if (!NearestOutlinePoint(*targetTile, *targetPoly, m_Search.endPos, boundary))
+                    std::memcpy(boundary, m_Search.endPos, sizeof boundary);
+            }
+            else if (NavStatusIsFailure(nearestPointOnBoundary(target, m_Search.endPos, boundary)))
                 continue;
             heuristic = HeuristicScale * distance3D(m_Search.endPos, boundary);
         }
