@@ -160,6 +160,29 @@ bool GrowPool(T*& array, int32_t& capacity, int64_t limit)
     capacity = int32_t(grown);
     return true;
 }
+// Takes the head of a pool's free list, first growing the pool when the list is empty: fresh
+// entries are set up by prepare and threaded in increasing index order. -1 when it cannot grow.
+template <typename T, typename Prepare>
+int32_t AcquirePoolEntry(T*& array, int32_t& capacity, int32_t& freeHead, int64_t limit, Prepare prepare)
+{
+    if (freeHead == -1)
+    {
+        const int32_t first = capacity;
+        if (!GrowPool(array, capacity, limit))
+            return -1;
+        for (int32_t i = capacity - 1; i >= first; --i)
+        {
+            array[i] = T {};
+            prepare(array[i]);
+            array[i].next = freeHead;
+            freeHead = i;
+        }
+    }
+    const int32_t index = freeHead;
+    freeHead = array[index].next;
+    array[index].next = -1;
+    return index;
+}
 } // namespace
 
 dtNavMesh* createNavMesh()
@@ -391,43 +414,12 @@ const NavLink* dtNavMesh::linkAt(int32_t index) const
 
 int32_t dtNavMesh::acquireTileSlot()
 {
-    if (m_FreeTile == -1)
-    {
-        const int32_t first = m_TileCapacity;
-        if (!GrowPool(m_Tiles, m_TileCapacity, MaxTileSlots))
-            return -1;
-        for (int32_t i = m_TileCapacity - 1; i >= first; --i)
-        {
-            m_Tiles[i] = dtMeshTile {};
-            m_Tiles[i].salt = 1;
-            m_Tiles[i].next = m_FreeTile;
-            m_FreeTile = i;
-        }
-    }
-    const int32_t slot = m_FreeTile;
-    m_FreeTile = m_Tiles[slot].next;
-    m_Tiles[slot].next = -1;
-    return slot;
+    return AcquirePoolEntry(m_Tiles, m_TileCapacity, m_FreeTile, MaxTileSlots, [](dtMeshTile& tile) { tile.salt = 1; });
 }
 
 int32_t dtNavMesh::acquireLink()
 {
-    if (m_FreeLink == -1)
-    {
-        const int32_t first = m_LinkCapacity;
-        if (!GrowPool(m_Links, m_LinkCapacity, MaxLinks))
-            return -1;
-        for (int32_t i = m_LinkCapacity - 1; i >= first; --i)
-        {
-            m_Links[i] = NavLink {};
-            m_Links[i].next = m_FreeLink;
-            m_FreeLink = i;
-        }
-    }
-    const int32_t link = m_FreeLink;
-    m_FreeLink = m_Links[link].next;
-    m_Links[link].next = -1;
-    return link;
+    return AcquirePoolEntry(m_Links, m_LinkCapacity, m_FreeLink, MaxLinks, [](NavLink&) {});
 }
 
 int32_t dtNavMesh::pushLink(int32_t* head, PolyRef target, uint8_t edge)
@@ -757,23 +749,10 @@ NavConnection* dtNavMesh::connectionSlotOf(PolyRef ref)
 
 int32_t dtNavMesh::acquireConnectionSlot()
 {
-    if (m_FreeConnection == -1)
-    {
-        const int32_t first = m_ConnectionCapacity;
-        if (!GrowPool(m_Connections, m_ConnectionCapacity, MaxConnectionSlots))
-            return -1;
-        for (int32_t i = m_ConnectionCapacity - 1; i >= first; --i)
-        {
-            m_Connections[i] = NavConnection {};
-            m_Connections[i].firstLink = -1;
-            m_Connections[i].salt = 1;
-            m_Connections[i].next = m_FreeConnection;
-            m_FreeConnection = i;
-        }
-    }
-    const int32_t slot = m_FreeConnection;
-    m_FreeConnection = m_Connections[slot].next;
-    return slot;
+    return AcquirePoolEntry(m_Connections, m_ConnectionCapacity, m_FreeConnection, MaxConnectionSlots, [](NavConnection& connection) {
+        connection.firstLink = -1;
+        connection.salt = 1;
+    });
 }
 
 void dtNavMesh::advanceConnectionChanges()

@@ -72,6 +72,24 @@ bool NearestOutlinePoint(const dtMeshTile& tile, const NavPoly& poly, const floa
     return true;
 }
 
+// The opening of a polygon's link: its edge, or the part of it a border link covers.
+void PolygonPortal(const dtMeshTile& tile, const NavPoly& poly, const NavLink& link, float* outLeft, float* outRight)
+{
+    const float* left = &tile.verts[3 * size_t(poly.verts[link.edge])];
+    const float* right = &tile.verts[3 * size_t(poly.verts[(link.edge + 1) % poly.vertCount])];
+    if (link.side == NavLinkInsideTile || (link.portalMin == 0 && link.portalMax == 255))
+    {
+        std::memcpy(outLeft, left, 3 * sizeof(float));
+        std::memcpy(outRight, right, 3 * sizeof(float));
+        return;
+    }
+    float from[3], to[3];
+    Lerp(left, right, std::max(float(link.portalMin) / 255.0f, 0.0f), from);
+    Lerp(left, right, std::min(float(link.portalMax) / 255.0f, 1.0f), to);
+    std::memcpy(outLeft, from, sizeof from);
+    std::memcpy(outRight, to, sizeof to);
+}
+
 class FilteredNearestQuery : public dtQueryCallback
 {
 public:
@@ -450,21 +468,7 @@ NavStatus dtNavMeshQuery::linkPortal(PolyRef fromRef, PolyRef toRef, float* outL
     {
         if (link->target != toRef)
             continue;
-        const float* left = &fromTile->verts[3 * size_t(fromPoly->verts[link->edge])];
-        const float* right = &fromTile->verts[3 * size_t(fromPoly->verts[(link->edge + 1) % fromPoly->vertCount])];
-        if (link->side == NavLinkInsideTile || (link->portalMin == 0 && link->portalMax == 255))
-        {
-            std::memcpy(outLeft, left, 3 * sizeof(float));
-            std::memcpy(outRight, right, 3 * sizeof(float));
-        }
-        else
-        {
-            float from[3], to[3];
-            Lerp(left, right, std::max(float(link->portalMin) / 255.0f, 0.0f), from);
-            Lerp(left, right, std::min(float(link->portalMax) / 255.0f, 1.0f), to);
-            std::memcpy(outLeft, from, sizeof from);
-            std::memcpy(outRight, to, sizeof to);
-        }
+        PolygonPortal(*fromTile, *fromPoly, *link, outLeft, outRight);
         return NavStatusSucceeded;
     }
     return NavStatusFailed | NavStatusBadParam;
@@ -553,6 +557,9 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
     const NavNode* parent = parentOf(current);
     const PolyRef parentRef = parent != nullptr ? parent->ref : 0;
     const float currentFactor = costFactor(currentRef, m_Search.filter);
+    const dtMeshTile* currentTile = nullptr;
+    const NavPoly* currentPoly = nullptr;
+    m_Mesh->tileAndPolyByRefUnchecked(currentRef, &currentTile, &currentPoly);
     for (const NavLink* link = m_Mesh->firstLinkOf(currentRef); link != nullptr; link = m_Mesh->linkAt(link->next))
     {
         const PolyRef target = link->target;
@@ -574,7 +581,11 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
         if ((node->state & (NavNodeOpen | NavNodeClosed)) == 0)
         {
             float left[3], right[3];
-            if (NavStatusIsFailure(linkPortal(currentRef, target, left, right)))
+            // Between two polygons the link at hand is the portal's; a connection's end point
+            // comes from its own record.
+            if (currentPoly != nullptr && targetPoly != nullptr)
+                PolygonPortal(*currentTile, *currentPoly, *link, left, right);
+            else if (NavStatusIsFailure(linkPortal(currentRef, target, left, right)))
                 continue;
             if (DistanceSquared(left, right) > 0.0001f)
             {
@@ -588,7 +599,7 @@ void dtNavMeshQuery::relaxLinks(NavNode* current)
         float cost = current->cost + distance3D(current->pos, node->pos) * currentFactor;
         float heuristic = 0.0f;
         if (target == m_Search.endRef)
-            cost += distance3D(node->pos, m_Search.endPos) * costFactor(target, m_Search.filter);
+            cost += distance3D(node->pos, m_Search.endPos) * (targetPoly != nullptr ? m_Search.filter.areaCost(targetPoly->area) : costFactor(target, m_Search.filter));
         else
         {
             float boundary[3];

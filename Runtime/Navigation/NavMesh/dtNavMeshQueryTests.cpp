@@ -63,8 +63,24 @@ protected:
         return copied;
     }
 
+    // Ten cells in a row (polygon i is cell i); the search begun from cell 0 towards cell 9.
+    // allocationsBeforeBegin, when given, gets the hooks' count between insertion and begin.
+    PolyRef BeginStripSearch(int* allocationsBeforeBegin = nullptr)
+    {
+        m_Strip = Grid(10, 1);
+        PolyRef tile = 0;
+        EXPECT_EQ(Insert(m_Strip, 0, &tile), NavStatusSucceeded);
+        if (allocationsBeforeBegin != nullptr)
+            *allocationsBeforeBegin = CountingHooks::allocations;
+        const float from[3] = {0.5f, 0.0f, 0.5f};
+        const float to[3] = {9.5f, 0.0f, 0.5f};
+        EXPECT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+        return tile;
+    }
+
     dtNavMeshQuery* m_Query = nullptr;
     dtQueryFilter m_Filter;
+    std::vector<uint8_t> m_Strip;
 };
 } // namespace
 
@@ -264,14 +280,8 @@ TEST_F(NavMeshQueryTest, ASmallPoolRunsOutOfNodes)
 
 TEST_F(NavMeshQueryTest, TheSearchRunsInSlicesWithoutAllocating)
 {
-    std::vector<uint8_t> blob = Grid(10, 1);
-    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
-    const float from[3] = {0.5f, 0.0f, 0.5f};
-    const float to[3] = {9.5f, 0.0f, 0.5f};
-    const PolyRef start = RefAt(0.5f, 0.5f);
-    const PolyRef end = RefAt(9.5f, 0.5f);
-    const int allocations = CountingHooks::allocations;
-    ASSERT_EQ(m_Query->beginPathSearch(start, end, from, to, m_Filter), NavStatusRunning);
+    int allocations = 0;
+    const PolyRef tile = BeginStripSearch(&allocations);
     int iterations = 0;
     EXPECT_EQ(m_Query->continuePathSearch(1, &iterations), NavStatusRunning);
     EXPECT_EQ(iterations, 1);
@@ -289,18 +299,13 @@ TEST_F(NavMeshQueryTest, TheSearchRunsInSlicesWithoutAllocating)
     EXPECT_EQ(count, 10);
     PolyRef path[16];
     EXPECT_EQ(m_Query->copyPathResult(path, &count, 16), NavStatusSucceeded);
-    EXPECT_EQ(path[9], end);
+    EXPECT_EQ(path[9], tile | 9);
     EXPECT_EQ(CountingHooks::allocations, allocations) << "a search allocates nothing";
 }
 
 TEST_F(NavMeshQueryTest, ATileErasedBetweenSlicesFailsTheSearch)
 {
-    std::vector<uint8_t> blob = Grid(10, 1);
-    PolyRef tile = 0;
-    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
-    const float from[3] = {0.5f, 0.0f, 0.5f};
-    const float to[3] = {9.5f, 0.0f, 0.5f};
-    ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+    const PolyRef tile = BeginStripSearch();
     ASSERT_EQ(m_Query->continuePathSearch(1, nullptr), NavStatusRunning);
     ASSERT_EQ(m_Mesh->eraseTile(tile, nullptr, nullptr), NavStatusSucceeded);
     EXPECT_EQ(m_Query->continuePathSearch(10, nullptr), NavStatusFailed);
@@ -352,13 +357,8 @@ TEST_F(NavMeshQueryTest, ConnectionsAreTakenByTheirCost)
 
 TEST_F(NavMeshQueryTest, EndingTowardsAnExistingPathStopsAtItsLastReachedPolygon)
 {
-    std::vector<uint8_t> blob = Grid(10, 1);
-    PolyRef tile = 0;
-    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
-    const float from[3] = {0.5f, 0.0f, 0.5f};
-    const float to[3] = {9.5f, 0.0f, 0.5f};
     // Three slices reach a few cells; the old path's far part is not reached yet.
-    ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
+    const PolyRef tile = BeginStripSearch();
     ASSERT_EQ(m_Query->continuePathSearch(3, nullptr), NavStatusRunning);
     const PolyRef existing[] = {tile | 2, tile | 3, tile | 8, tile | 9};
     int count = 0;
@@ -371,6 +371,8 @@ TEST_F(NavMeshQueryTest, EndingTowardsAnExistingPathStopsAtItsLastReachedPolygon
     EXPECT_EQ(path[0], tile | 0);
     EXPECT_EQ(path[3], tile | 3);
 
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {9.5f, 0.0f, 0.5f};
     ASSERT_EQ(m_Query->beginPathSearch(tile | 0, tile | 9, from, to, m_Filter), NavStatusRunning);
     ASSERT_EQ(m_Query->continuePathSearch(1, nullptr), NavStatusRunning);
     const PolyRef far[] = {tile | 8, tile | 9};
