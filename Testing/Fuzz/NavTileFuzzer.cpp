@@ -1,8 +1,8 @@
 // Navigation tile blobs as a scene's navigation data carries them: a mode byte (bit 0: the blob
 // is in the other byte order and is turned around first), then the blob. A blob that inserts is
 // queried for its nearest polygon at its bounds' centre and over its whole box, searched for a
-// path between two points of its box, given an off-mesh connection between them, then erased;
-// a refused one must leave the mesh empty.
+// path (and its corners) between two points of its box, given an off-mesh connection between
+// them, then erased; a refused one must leave the mesh empty.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -89,9 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int count = 0;
         PolyRef path[64];
         if (!NavStatusIsFailure(query->endPathSearch(&count)) && !NavStatusIsFailure(query->copyPathResult(path, &count, 64)))
+        {
             for (int i = 0; i < count; ++i)
                 if (!mesh->isValidRef(path[i]))
                     std::abort();
+            float corners[3 * 16];
+            int cornerCount = 0;
+            query->buildStraightPath(from, to, path, count, corners, nullptr, nullptr, &cornerCount, 16);
+            if (cornerCount < 0 || cornerCount > 16)
+                std::abort();
+        }
     }
     destroyNavMeshQuery(query);
     for (int32_t p = 0; p < header.polyCount; ++p)

@@ -1,5 +1,5 @@
 // The mesh's nearest-polygon lookup beside a scan of every polygon, and its sliced path search
-// beside a plain A* (std::priority_queue) over the same polygon graph with the same node
+// with the straight path after it beside a plain A* (std::priority_queue) over the same polygon graph with the same node
 // positions, costs and heuristic. Both sides run on the engine's allocator.
 #include <benchmark/benchmark.h>
 
@@ -185,6 +185,7 @@ void BM_PathSearchAroundAWall(benchmark::State& state)
     WalledGrid& grid = SharedWalledGrid();
     const dtQueryFilter filter;
     PolyRef path[512];
+    float corners[3 * 32];
     int count = 0;
     NavStatus status = 0;
     for (auto _ : state)
@@ -195,7 +196,9 @@ void BM_PathSearchAroundAWall(benchmark::State& state)
         }
         grid.query->endPathSearch(&count);
         status = grid.query->copyPathResult(path, &count, 512);
-        benchmark::DoNotOptimize(path);
+        int cornerCount = 0;
+        grid.query->buildStraightPath(grid.start, grid.end, path, count, corners, nullptr, nullptr, &cornerCount, 32);
+        benchmark::DoNotOptimize(corners);
     }
     if (status != NavStatusSucceeded)
         state.SkipWithError("the search did not reach the end whole");

@@ -729,3 +729,172 @@ NavStatus dtNavMeshQuery::copyPathResult(PolyRef* outPath, int* outCount, int ma
     *outCount = count;
     return NavStatusSucceeded | details;
 }
+
+namespace
+{
+float TriangleArea2D(const float* a, const float* b, const float* c)
+{
+    return (c[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (c[2] - a[2]);
+}
+
+bool SamePoint(const float* a, const float* b)
+{
+    return DistanceSquared(a, b) < 1.0f / (16384.0f * 16384.0f);
+}
+
+// The points written so far, with room for maxPoints.
+struct StraightPathWriter
+{
+    float* points;
+    uint8_t* flags;
+    PolyRef* refs;
+    int maxPoints;
+    int count = 0;
+
+    bool full() const { return count >= maxPoints; }
+    // Writes a point unless it equals the last one, which then only takes the new flag and reference.
+    void add(const float* point, uint8_t flag, PolyRef ref)
+    {
+        if (count > 0 && SamePoint(&points[3 * (count - 1)], point))
+        {
+            set(count - 1, flag, ref);
+            return;
+        }
+        if (full())
+            return;
+        std::memcpy(&points[3 * count], point, 3 * sizeof(float));
+        set(count++, flag, ref);
+    }
+    void set(int index, uint8_t flag, PolyRef ref)
+    {
+        if (flags != nullptr)
+            flags[index] = flag;
+        if (refs != nullptr)
+            refs[index] = ref;
+    }
+};
+} // namespace
+
+NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* endPos, const PolyRef* path, int pathCount, float* outPoints,
+    uint8_t* outFlags, PolyRef* outRefs, int* outCount, int maxPoints) const
+{
+    *outCount = 0;
+    if (path == nullptr || pathCount <= 0 || path[0] == 0)
+        return NavStatusFailed | NavStatusBadParam;
+    StraightPathWriter writer {outPoints, outFlags, outRefs, maxPoints};
+    // The start is written even without room for it.
+    std::memcpy(outPoints, startPos, 3 * sizeof(float));
+    writer.set(0, NavStraightPathStart, path[0]);
+    writer.count = 1;
+
+    float apex[3], left[3], right[3];
+    std::memcpy(apex, startPos, sizeof apex);
+    std::memcpy(left, startPos, sizeof left);
+    std::memcpy(right, startPos, sizeof right);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    PolyRef leftRef = path[0], rightRef = path[0];
+    float end[3];
+    std::memcpy(end, endPos, sizeof end);
+
+    for (int i = 0; i < pathCount; ++i)
+    {
+        float newLeft[3], newRight[3];
+        PolyRef portalRef = 0;
+        if (i + 1 < pathCount)
+        {
+            portalRef = path[i + 1];
+            if (NavStatusIsFailure(linkPortal(path[i], path[i + 1], newLeft, newRight)))
+            {
+                // The path broke off: end at the boundary of the last polygon that still holds.
+                if (NavStatusIsFailure(nearestPointOnBoundary(path[i], endPos, end)))
+                    return NavStatusFailed | NavStatusBadParam;
+                writer.add(end, 0, path[i]);
+                *outCount = writer.count;
+                return NavStatusSucceeded | NavStatusPartial | (writer.full() ? NavStatusBufferFull : 0u);
+            }
+            if (i == 0)
+            {
+                float along = 0.0f;
+                if (pointSegmentDistanceSquared2D(apex, newLeft, newRight, &along) < 0.001f * 0.001f)
+                {
+                    if (IsConnectionRef(path[1]))
+                        writer.add(newLeft, NavStraightPathConnection, path[1]);
+                    continue;
+                }
+            }
+        }
+        else
+        {
+            std::memcpy(newLeft, end, sizeof newLeft);
+            std::memcpy(newRight, end, sizeof newRight);
+        }
+
+        // A new apex: the corner that the funnel's other side crossed.
+        const auto moveApex = [&](const float* corner, PolyRef cornerRef, int cornerIndex) {
+            std::memcpy(apex, corner, sizeof apex);
+            const uint8_t flag = cornerRef == 0 ? NavStraightPathEnd : (IsConnectionRef(cornerRef) ? NavStraightPathConnection : 0);
+            writer.add(apex, flag, cornerRef);
+            std::memcpy(left, apex, sizeof left);
+            std::memcpy(right, apex, sizeof right);
+            leftRef = rightRef = cornerRef;
+            apexIndex = leftIndex = rightIndex = cornerIndex;
+            return flag;
+        };
+
+        if (TriangleArea2D(apex, right, newRight) <= 0.0f)
+        {
+            if (SamePoint(apex, right) || TriangleArea2D(apex, left, newRight) > 0.0f)
+            {
+                std::memcpy(right, newRight, sizeof right);
+                rightRef = portalRef;
+                rightIndex = i;
+            }
+            else
+            {
+                const uint8_t flag = moveApex(left, leftRef, leftIndex);
+                if (writer.full())
+                {
+                    *outCount = writer.count;
+                    return NavStatusSucceeded | NavStatusBufferFull;
+                }
+                if (flag == NavStraightPathEnd)
+                {
+                    *outCount = writer.count;
+                    return NavStatusSucceeded;
+                }
+                i = apexIndex;
+                continue;
+            }
+        }
+        if (TriangleArea2D(apex, left, newLeft) >= 0.0f)
+        {
+            if (SamePoint(apex, left) || TriangleArea2D(apex, right, newLeft) < 0.0f)
+            {
+                std::memcpy(left, newLeft, sizeof left);
+                leftRef = portalRef;
+                leftIndex = i;
+            }
+            else
+            {
+                const uint8_t flag = moveApex(right, rightRef, rightIndex);
+                if (writer.full())
+                {
+                    *outCount = writer.count;
+                    return NavStatusSucceeded | NavStatusBufferFull;
+                }
+                if (flag == NavStraightPathEnd)
+                {
+                    *outCount = writer.count;
+                    return NavStatusSucceeded;
+                }
+                i = apexIndex;
+                continue;
+            }
+        }
+    }
+    if (writer.count > 0 && SamePoint(&outPoints[3 * (writer.count - 1)], endPos))
+        --writer.count;
+    writer.add(endPos, NavStraightPathEnd, 0);
+    *outCount = writer.count;
+    return NavStatusSucceeded | (writer.full() ? NavStatusBufferFull : 0u);
+}

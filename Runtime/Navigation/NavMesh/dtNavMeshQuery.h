@@ -90,6 +90,10 @@ private:
     int m_Count = 0;
 };
 
+constexpr uint8_t NavStraightPathStart = 1;
+constexpr uint8_t NavStraightPathEnd = 2;
+constexpr uint8_t NavStraightPathConnection = 4;
+
 class dtNavMeshQuery
 {
 public:
@@ -109,6 +113,11 @@ public:
     // replanned from its middle); fails when it reached none of them.
     NavStatus endPathSearchTowards(int* outCount, const PolyRef* existingPath, int existingCount);
     NavStatus copyPathResult(PolyRef* outPath, int* outCount, int maxPath);
+
+    // The corner points of a polygon path (the funnel over its portals), with their flags
+    // (NavStraightPath*) and references; outFlags and outRefs may be null.
+    NavStatus buildStraightPath(const float* startPos, const float* endPos, const PolyRef* path, int pathCount, float* outPoints, uint8_t* outFlags,
+        PolyRef* outRefs, int* outCount, int maxPoints) const;
 
     const dtNavMesh& mesh() const { return *m_Mesh; }
 

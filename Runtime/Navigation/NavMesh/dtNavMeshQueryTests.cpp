@@ -378,3 +378,112 @@ TEST_F(NavMeshQueryTest, EndingTowardsAnExistingPathStopsAtItsLastReachedPolygon
     const PolyRef far[] = {tile | 8, tile | 9};
     EXPECT_EQ(m_Query->endPathSearchTowards(&count, far, 2), NavStatusFailed) << "no polygon of the old path was reached";
 }
+
+TEST_F(NavMeshQueryTest, StraightPathsOverOnePolygonAndABrokenPath)
+{
+    std::vector<uint8_t> blob = Grid(3, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    const float start[3] = {0.2f, 0.0f, 0.2f};
+    const float end[3] = {0.8f, 0.0f, 0.8f};
+    const PolyRef one[] = {tile | 0};
+    float points[3 * 8];
+    uint8_t flags[8];
+    PolyRef refs[8];
+    int count = 0;
+    ASSERT_EQ(m_Query->buildStraightPath(start, end, one, 1, points, flags, refs, &count, 8), NavStatusSucceeded);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(flags[0], NavStraightPathStart);
+    EXPECT_EQ(refs[0], tile | 0);
+    EXPECT_EQ(flags[1], NavStraightPathEnd);
+    EXPECT_EQ(refs[1], 0u);
+    EXPECT_EQ(points[3], 0.8f);
+    ASSERT_EQ(m_Query->buildStraightPath(start, start, one, 1, points, flags, nullptr, &count, 8), NavStatusSucceeded);
+    EXPECT_EQ(count, 1) << "an end equal to the start is one point";
+
+    // The third entry no longer names a polygon: the path ends on the boundary of the second.
+    const PolyRef broken[] = {tile | 0, tile | 1, EncodePolyRef(PolyRefSalt(tile) + 1, PolyRefTileIndex(tile), 2)};
+    const float farEnd[3] = {2.5f, 0.0f, 0.5f};
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    ASSERT_EQ(m_Query->buildStraightPath(from, farEnd, broken, 3, points, flags, refs, &count, 8), 0x40000040u);
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(points[3], 2.0f);
+    EXPECT_FLOAT_EQ(points[5], 0.5f);
+    EXPECT_EQ(refs[1], tile | 1);
+    const PolyRef none[] = {0};
+    EXPECT_EQ(m_Query->buildStraightPath(from, farEnd, none, 1, points, flags, refs, &count, 8), NavStatusFailed | NavStatusBadParam);
+}
+
+namespace
+{
+// 100 x 100 cells of 1 with a wall of 60 removed cells (x 0..59 of row z = 50), cut into
+// tilesPerSide x tilesPerSide tiles.
+std::vector<std::vector<uint8_t>> WalledGrid(int tilesPerSide)
+{
+    const int cells = 100 / tilesPerSide;
+    std::vector<std::vector<uint8_t>> blobs;
+    for (int ty = 0; ty < tilesPerSide; ++ty)
+        for (int tx = 0; tx < tilesPerSide; ++tx)
+        {
+            NavTileGridDescription grid;
+            grid.tileX = tx;
+            grid.tileY = ty;
+            grid.cellsX = cells;
+            grid.cellsZ = cells;
+            grid.originX = float(tx * cells);
+            grid.originZ = float(ty * cells);
+            grid.boxTree = true;
+            for (int side : {0, 2, 4, 6})
+                grid.portalSides[side] = true;
+            for (int z = 0; z < cells; ++z)
+                for (int x = 0; x < cells; ++x)
+                    if (ty * cells + z == 50 && tx * cells + x < 60)
+                        grid.removedCells.push_back(x + z * cells);
+            blobs.push_back(WriteNavMeshTile(grid));
+        }
+    return blobs;
+}
+} // namespace
+
+TEST_F(NavMeshQueryTest, APathRoundAWallTurnsAtItsOpenEndInOneTileOrSixteen)
+{
+    std::vector<std::vector<float>> cornersByLayout;
+    for (const int tilesPerSide : {1, 4})
+    {
+        destroyNavMeshQuery(m_Query);
+        destroyNavMesh(m_Mesh);
+        m_Mesh = createNavMesh();
+        ASSERT_EQ(m_Mesh->setup({100.0f / float(tilesPerSide), 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);
+        m_Query = createNavMeshQuery(m_Mesh, 10000);
+        ASSERT_NE(m_Query, nullptr);
+        std::vector<std::vector<uint8_t>> blobs = WalledGrid(tilesPerSide);
+        for (std::vector<uint8_t>& blob : blobs)
+            ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+
+        std::vector<PolyRef> path;
+        ASSERT_EQ(FindPath(5.0f, 5.0f, 5.0f, 95.0f, path, 1024), NavStatusSucceeded) << tilesPerSide << " tiles a side";
+        const float start[3] = {5.0f, 0.0f, 5.0f};
+        const float end[3] = {5.0f, 0.0f, 95.0f};
+        float points[3 * 32];
+        uint8_t flags[32];
+        int count = 0;
+        ASSERT_EQ(m_Query->buildStraightPath(start, end, path.data(), int(path.size()), points, flags, nullptr, &count, 32), NavStatusSucceeded);
+        ASSERT_GE(count, 4) << tilesPerSide << " tiles a side";
+        EXPECT_EQ(flags[0], NavStraightPathStart);
+        EXPECT_EQ(flags[count - 1], NavStraightPathEnd);
+        // The path turns round the wall's end cell at its two open corners, one after the other;
+        // no corner lies inside the wall.
+        int turn = -1;
+        for (int i = 0; i + 1 < count; ++i)
+            if (points[3 * i] == 60.0f && points[3 * i + 2] == 50.0f && points[3 * i + 3] == 60.0f && points[3 * i + 5] == 51.0f)
+                turn = i;
+        EXPECT_NE(turn, -1) << tilesPerSide << " tiles a side";
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = points[3 * i], z = points[3 * i + 2];
+            EXPECT_FALSE(x > 0.0f && x < 60.0f && z > 50.0f && z < 51.0f) << "corner " << i << " inside the wall";
+        }
+        cornersByLayout.emplace_back(points, points + 3 * count);
+    }
+    EXPECT_EQ(cornersByLayout[0], cornersByLayout[1]) << "one tile and 4 x 4 linked tiles give the same corners";
+}
