@@ -335,6 +335,18 @@ TEST_F(NavMeshQueryTest, ConnectionsAreTakenByTheirCost)
     ASSERT_EQ(FindPath(0.5f, 0.5f, 9.5f, 0.5f, path), NavStatusSucceeded);
     EXPECT_TRUE(usesJump(path));
     EXPECT_EQ(path.back(), RefAt(9.5f, 0.5f));
+    // Its corners mark where the path enters the connection.
+    const float from[3] = {0.5f, 0.0f, 0.5f};
+    const float to[3] = {9.5f, 0.0f, 0.5f};
+    float points[3 * 16];
+    uint8_t flags[16];
+    PolyRef refs[16];
+    int count = 0;
+    ASSERT_EQ(m_Query->buildStraightPath(from, to, path.data(), int(path.size()), points, flags, refs, &count, 16), NavStatusSucceeded);
+    const uint8_t* entry = std::find(flags, flags + count, NavStraightPathConnection);
+    ASSERT_NE(entry, flags + count);
+    EXPECT_EQ(refs[entry - flags], connection);
+    EXPECT_FLOAT_EQ(points[3 * (entry - flags)], 3.5f);
     // One way: coming back goes round.
     ASSERT_EQ(FindPath(9.5f, 0.5f, 0.5f, 0.5f, path), NavStatusSucceeded);
     EXPECT_FALSE(usesJump(path));
