@@ -830,6 +830,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
         }
 
         // A new apex: the corner that the funnel's other side crossed.
+        uint8_t lastFlag = 0;
         const auto moveApex = [&](const float* corner, PolyRef cornerRef, int cornerIndex) {
             std::memcpy(apex, corner, sizeof apex);
             const uint8_t flag = cornerRef == 0 ? NavStraightPathEnd : (IsConnectionRef(cornerRef) ? NavStraightPathConnection : 0);
@@ -841,55 +842,37 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
             return flag;
         };
 
-        if (TriangleArea2D(apex, right, newRight) <= 0.0f)
+        // One side of the funnel: a new point that narrows it (sign 1 for the right, -1 for the
+        // left) replaces the side's point, unless it crosses the other side, whose point then
+        // becomes the apex. True when the apex moved.
+        bool apexMoved = false;
+        const auto narrow = [&](float sign, float* side, PolyRef& sideRef, int& sideIndex, const float* newSide, const float* other,
+                                 PolyRef otherRef, int otherIndex) {
+            if (sign * TriangleArea2D(apex, side, newSide) > 0.0f)
+                return false;
+            if (SamePoint(apex, side) || sign * TriangleArea2D(apex, other, newSide) > 0.0f)
+            {
+                std::memcpy(side, newSide, 3 * sizeof(float));
+                sideRef = portalRef;
+                sideIndex = i;
+                return false;
+            }
+            float corner[3];
+            std::memcpy(corner, other, sizeof corner);
+            lastFlag = moveApex(corner, otherRef, otherIndex);
+            apexMoved = true;
+            return true;
+        };
+        if (!narrow(1.0f, right, rightRef, rightIndex, newRight, left, leftRef, leftIndex))
+            narrow(-1.0f, left, leftRef, leftIndex, newLeft, right, rightRef, rightIndex);
+        if (apexMoved)
         {
-            if (SamePoint(apex, right) || TriangleArea2D(apex, left, newRight) > 0.0f)
-            {
-                std::memcpy(right, newRight, sizeof right);
-                rightRef = portalRef;
-                rightIndex = i;
-            }
-            else
-            {
-                const uint8_t flag = moveApex(left, leftRef, leftIndex);
-                if (writer.full())
-                {
-                    *outCount = writer.count;
-                    return NavStatusSucceeded | NavStatusBufferFull;
-                }
-                if (flag == NavStraightPathEnd)
-                {
-                    *outCount = writer.count;
-                    return NavStatusSucceeded;
-                }
-                i = apexIndex;
-                continue;
-            }
-        }
-        if (TriangleArea2D(apex, left, newLeft) >= 0.0f)
-        {
-            if (SamePoint(apex, left) || TriangleArea2D(apex, right, newLeft) < 0.0f)
-            {
-                std::memcpy(left, newLeft, sizeof left);
-                leftRef = portalRef;
-                leftIndex = i;
-            }
-            else
-            {
-                const uint8_t flag = moveApex(right, rightRef, rightIndex);
-                if (writer.full())
-                {
-                    *outCount = writer.count;
-                    return NavStatusSucceeded | NavStatusBufferFull;
-                }
-                if (flag == NavStraightPathEnd)
-                {
-                    *outCount = writer.count;
-                    return NavStatusSucceeded;
-                }
-                i = apexIndex;
-                continue;
-            }
+            *outCount = writer.count;
+            if (writer.full())
+                return NavStatusSucceeded | NavStatusBufferFull;
+            if (lastFlag == NavStraightPathEnd)
+                return NavStatusSucceeded;
+            i = apexIndex;
         }
     }
     if (writer.count > 0 && SamePoint(&outPoints[3 * (writer.count - 1)], endPos))
