@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Content/NavMeshTileWriter.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 #include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 #include "Runtime/Navigation/NavMesh/dtNavMeshQuery.h"
@@ -34,21 +34,7 @@ struct TiledMesh
     {
         mesh = createNavMesh();
         mesh->setup({float(CellsPerTile), 2.0f, 0.5f, 0.4f, 1.0f});
-        for (int y = 0; y < TilesPerSide; ++y)
-            for (int x = 0; x < TilesPerSide; ++x)
-            {
-                NavTileGridDescription grid;
-                grid.tileX = x;
-                grid.tileY = y;
-                grid.cellsX = CellsPerTile;
-                grid.cellsZ = CellsPerTile;
-                grid.originX = float(x * CellsPerTile);
-                grid.originZ = float(y * CellsPerTile);
-                grid.boxTree = true;
-                for (bool& portal : grid.portalSides)
-                    portal = true;
-                blobs.push_back(WriteNavMeshTile(grid));
-            }
+        blobs = WriteTiledGrid(TilesPerSide, CellsPerTile, [](int, int) { return false; });
         for (std::vector<uint8_t>& blob : blobs)
             mesh->insertTile(blob.data(), int32_t(blob.size()), 0, 0, nullptr);
         std::mt19937 random(11);
@@ -150,13 +136,7 @@ struct WalledGrid
 
     WalledGrid()
     {
-        NavTileGridDescription grid;
-        grid.cellsX = 100;
-        grid.cellsZ = 100;
-        grid.boxTree = true;
-        for (int x = 0; x < 60; ++x)
-            grid.removedCells.push_back(x + 50 * 100);
-        blob = WriteNavMeshTile(grid);
+        blob = WriteWalledGrid(1).front();
         mesh = createNavMesh();
         mesh->setup({100.0f, 2.0f, 0.5f, 0.4f, 1.0f});
         mesh->insertTile(blob.data(), int32_t(blob.size()), 0, 0, nullptr);

@@ -7,6 +7,7 @@
 
 #include "Content/NavMeshTileWriter.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTestFixture.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 
 namespace
 {
@@ -426,37 +427,6 @@ TEST_F(NavMeshQueryTest, StraightPathsOverOnePolygonAndABrokenPath)
     EXPECT_EQ(m_Query->buildStraightPath(from, farEnd, none, 1, points, flags, refs, &count, 8), NavStatusFailed | NavStatusBadParam);
 }
 
-namespace
-{
-// 100 x 100 cells of 1 with a wall of 60 removed cells (x 0..59 of row z = 50), cut into
-// tilesPerSide x tilesPerSide tiles.
-std::vector<std::vector<uint8_t>> WalledGrid(int tilesPerSide)
-{
-    const int cells = 100 / tilesPerSide;
-    std::vector<std::vector<uint8_t>> blobs;
-    for (int ty = 0; ty < tilesPerSide; ++ty)
-        for (int tx = 0; tx < tilesPerSide; ++tx)
-        {
-            NavTileGridDescription grid;
-            grid.tileX = tx;
-            grid.tileY = ty;
-            grid.cellsX = cells;
-            grid.cellsZ = cells;
-            grid.originX = float(tx * cells);
-            grid.originZ = float(ty * cells);
-            grid.boxTree = true;
-            for (int side : {0, 2, 4, 6})
-                grid.portalSides[side] = true;
-            for (int z = 0; z < cells; ++z)
-                for (int x = 0; x < cells; ++x)
-                    if (ty * cells + z == 50 && tx * cells + x < 60)
-                        grid.removedCells.push_back(x + z * cells);
-            blobs.push_back(WriteNavMeshTile(grid));
-        }
-    return blobs;
-}
-} // namespace
-
 TEST_F(NavMeshQueryTest, APathRoundAWallTurnsAtItsOpenEndInOneTileOrSixteen)
 {
     std::vector<std::vector<float>> cornersByLayout;
@@ -468,7 +438,7 @@ TEST_F(NavMeshQueryTest, APathRoundAWallTurnsAtItsOpenEndInOneTileOrSixteen)
         ASSERT_EQ(m_Mesh->setup({100.0f / float(tilesPerSide), 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);
         m_Query = createNavMeshQuery(m_Mesh, 10000);
         ASSERT_NE(m_Query, nullptr);
-        std::vector<std::vector<uint8_t>> blobs = WalledGrid(tilesPerSide);
+        std::vector<std::vector<uint8_t>> blobs = WriteWalledGrid(tilesPerSide);
         for (std::vector<uint8_t>& blob : blobs)
             ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
 
