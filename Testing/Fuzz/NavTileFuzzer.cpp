@@ -1,13 +1,15 @@
 // Navigation tile blobs as a scene's navigation data carries them: a mode byte (bit 0: the blob
 // is in the other byte order and is turned around first), then the blob. A blob that inserts is
-// queried for its nearest polygon at its bounds' centre and over its whole box, then erased; a
-// refused one must leave the mesh empty.
+// queried for its nearest polygon at its bounds' centre and over its whole box, searched for a
+// path (and its corners) between two points of its box, given an off-mesh connection between
+// them, then erased; a refused one must leave the mesh empty.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
+#include "Runtime/Navigation/NavMesh/dtNavMeshQuery.h"
 
 namespace
 {
@@ -59,12 +61,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     CountingCallback everything;
     mesh->collectPolysInBox(center, extents, everything);
+
+    // A path from a quarter of the box to three quarters, through a connection between them.
+    float from[3], to[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        from[k] = header.boundsMin[k] + 0.25f * (header.boundsMax[k] - header.boundsMin[k]);
+        to[k] = header.boundsMin[k] + 0.75f * (header.boundsMax[k] - header.boundsMin[k]);
+    }
+    NavConnectionParams jump {};
+    std::memcpy(jump.start, from, sizeof from);
+    std::memcpy(jump.end, to, sizeof to);
+    jump.costOverride = -1.0f;
+    jump.direction = NavConnectionBidirectional;
+    jump.flags = 0xFFFFFFFFu;
+    const PolyRef connection = mesh->addConnection(jump);
+    dtNavMeshQuery* query = createNavMeshQuery(mesh, 128);
+    if (query == nullptr)
+        std::abort();
+    const dtQueryFilter filter;
+    PolyRef startRef = 0, endRef = 0;
+    query->findNearestPoly(from, extents, filter, &startRef, nullptr);
+    query->findNearestPoly(to, extents, filter, &endRef, nullptr);
+    if (!NavStatusIsFailure(query->beginPathSearch(startRef, endRef, from, to, filter)))
+    {
+        query->continuePathSearch(1000, nullptr);
+        int count = 0;
+        PolyRef path[64];
+        if (!NavStatusIsFailure(query->endPathSearch(&count)) && !NavStatusIsFailure(query->copyPathResult(path, &count, 64)))
+        {
+            for (int i = 0; i < count; ++i)
+                if (!mesh->isValidRef(path[i]))
+                    std::abort();
+            float corners[3 * 16];
+            int cornerCount = 0;
+            query->buildStraightPath(from, to, path, count, corners, nullptr, nullptr, &cornerCount, 16);
+            if (cornerCount < 0 || cornerCount > 16)
+                std::abort();
+        }
+    }
+    destroyNavMeshQuery(query);
     for (int32_t p = 0; p < header.polyCount; ++p)
         for (const NavLink* link = mesh->firstLinkOf(tile | PolyRef(p)); link != nullptr; link = mesh->linkAt(link->next))
             if (!mesh->isValidRef(link->target))
                 std::abort();
     uint8_t* back = nullptr;
     if (mesh->eraseTile(tile, &back, nullptr) != NavStatusSucceeded || back != blob || mesh->isValidRef(tile))
+        std::abort();
+    if (connection != 0 && (mesh->connectionByRef(connection)->startPoly != 0 || mesh->connectionByRef(connection)->endPoly != 0))
+        std::abort();
+    if (connection != 0 && mesh->removeConnection(connection) != NavStatusSucceeded)
         std::abort();
     destroyNavMesh(mesh);
     return 0;

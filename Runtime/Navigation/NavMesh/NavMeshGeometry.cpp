@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 
+#include <cmath>
+
 namespace
 {
 float Dot(const float* u, const float* v)
@@ -67,4 +69,70 @@ void closestPointOnTriangle(const float* p, const float* a, const float* b, cons
         // A degenerate triangle with p over it: its first vertex stands for it.
         return Copy(a, out);
     Combine(a, ab, vb / denominator, ac, vc / denominator, out);
+}
+
+float pointSegmentDistanceSquared2D(const float* p, const float* a, const float* b, float* outT)
+{
+    const float abx = b[0] - a[0];
+    const float abz = b[2] - a[2];
+    const float length = abx * abx + abz * abz;
+    float t = length > 0.0f ? ((p[0] - a[0]) * abx + (p[2] - a[2]) * abz) / length : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    *outT = t;
+    const float dx = a[0] + t * abx - p[0];
+    const float dz = a[2] + t * abz - p[2];
+    return dx * dx + dz * dz;
+}
+
+float pointSegmentDistanceSquared(const float* p, const float* a, const float* b, float* outT)
+{
+    float ab[3], ap[3];
+    Difference(b, a, ab);
+    Difference(p, a, ap);
+    const float length = Dot(ab, ab);
+    float t = length > 0.0f ? Dot(ap, ab) / length : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    *outT = t;
+    float d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = a[k] + t * ab[k] - p[k];
+    return Dot(d, d);
+}
+
+bool heightInTriangle(const float* p, const float* a, const float* b, const float* c, float* outHeight)
+{
+    const float ab[2] = {b[0] - a[0], b[2] - a[2]};
+    const float ac[2] = {c[0] - a[0], c[2] - a[2]};
+    const float ap[2] = {p[0] - a[0], p[2] - a[2]};
+    const float denominator = ab[0] * ac[1] - ab[1] * ac[0];
+    if (denominator == 0.0f)
+        return false;
+    const float u = (ap[0] * ac[1] - ap[1] * ac[0]) / denominator;
+    const float v = (ab[0] * ap[1] - ab[1] * ap[0]) / denominator;
+    constexpr float Margin = 0.0001f;
+    if (u < -Margin || v < -Margin || u + v > 1.0f + Margin)
+        return false;
+    *outHeight = a[1] + u * (b[1] - a[1]) + v * (c[1] - a[1]);
+    return true;
+}
+
+bool pointInPolyWithEdgeDistances(const float* p, const float* verts, int count, float* outDist, float* outT)
+{
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* vi = &verts[3 * i];
+        const float* vj = &verts[3 * j];
+        if ((vi[2] > p[2]) != (vj[2] > p[2]) && p[0] < (vj[0] - vi[0]) * (p[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
+            inside = !inside;
+        outDist[i] = pointSegmentDistanceSquared2D(p, vj, vi, &outT[i]);
+    }
+    return inside;
+}
+
+float distance3D(const float* a, const float* b)
+{
+    float d[3];
+    Difference(a, b, d);
+    return std::sqrt(Dot(d, d));
 }

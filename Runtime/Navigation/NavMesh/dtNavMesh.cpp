@@ -16,6 +16,8 @@ constexpr int32_t BucketCount = 1024;
 // A tile slot is named by 28 bits of a reference.
 constexpr int64_t MaxTileSlots = int64_t(1) << PolyRefTileBits;
 constexpr int32_t MaxLinks = INT32_MAX / 2;
+// A connection slot is named by the 16-bit index field of a reference.
+constexpr int64_t MaxConnectionSlots = int64_t(1) << PolyRefIndexBits;
 // Tiles of all surfaces at one neighbouring cell that a new tile links to.
 constexpr int MaxNeighbourTiles = 32;
 constexpr int SideStep[NavTileSideCount][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
@@ -109,12 +111,7 @@ private:
         {
             const NavDetailTriangle& triangle = tile.detailTris[range.triBase + t];
             const float* corner[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                const uint16_t v = triangle.indices[k];
-                corner[k] = v < poly.vertCount ? &tile.verts[3 * size_t(poly.verts[v])]
-                                               : &tile.detailVerts[3 * (size_t(range.vertBase) + v - poly.vertCount)];
-            }
+            DetailTriangleCorners(tile, poly, range, triangle, corner);
             float point[3];
             closestPointOnTriangle(m_Center, corner[0], corner[1], corner[2], point);
             float distance = 0.0f;
@@ -163,6 +160,29 @@ bool GrowPool(T*& array, int32_t& capacity, int64_t limit)
     capacity = int32_t(grown);
     return true;
 }
+// Takes the head of a pool's free list, first growing the pool when the list is empty: fresh
+// entries are set up by prepare and threaded in increasing index order. -1 when it cannot grow.
+template <typename T, typename Prepare>
+int32_t AcquirePoolEntry(T*& array, int32_t& capacity, int32_t& freeHead, int64_t limit, Prepare prepare)
+{
+    if (freeHead == -1)
+    {
+        const int32_t first = capacity;
+        if (!GrowPool(array, capacity, limit))
+            return -1;
+        for (int32_t i = capacity - 1; i >= first; --i)
+        {
+            array[i] = T {};
+            prepare(array[i]);
+            array[i].next = freeHead;
+            freeHead = i;
+        }
+    }
+    const int32_t index = freeHead;
+    freeHead = array[index].next;
+    array[index].next = -1;
+    return index;
+}
 } // namespace
 
 dtNavMesh* createNavMesh()
@@ -192,6 +212,7 @@ dtNavMesh::~dtNavMesh()
     }
     NavFree(m_Tiles);
     NavFree(m_Links);
+    NavFree(m_Connections);
     NavFree(m_Buckets);
 }
 
@@ -290,11 +311,23 @@ NavStatus dtNavMesh::tileAndPolyByRef(PolyRef ref, const dtMeshTile** outTile, c
     return NavStatusSucceeded;
 }
 
+void dtNavMesh::tileAndPolyByRefUnchecked(PolyRef ref, const dtMeshTile** outTile, const NavPoly** outPoly) const
+{
+    if (IsConnectionRef(ref))
+    {
+        *outTile = nullptr;
+        *outPoly = nullptr;
+        return;
+    }
+    const dtMeshTile& tile = m_Tiles[PolyRefTileIndex(ref)];
+    *outTile = &tile;
+    *outPoly = &tile.polys[PolyRefIndex(ref)];
+}
+
 bool dtNavMesh::isValidRef(PolyRef ref) const
 {
-    // No off-mesh connection slots exist in this mesh yet, so no connection reference is valid.
     if (IsConnectionRef(ref))
-        return false;
+        return connectionByRef(ref) != nullptr;
     const dtMeshTile* tile = slotOf(ref);
     return tile != nullptr && int64_t(PolyRefIndex(ref)) < tile->header->polyCount;
 }
@@ -303,7 +336,75 @@ const NavLink* dtNavMesh::firstLinkOf(PolyRef ref) const
 {
     if (!isValidRef(ref))
         return nullptr;
+    if (IsConnectionRef(ref))
+        return linkAt(connectionByRef(ref)->firstLink);
     return linkAt(slotOf(ref)->firstLinks[PolyRefIndex(ref)]);
+}
+
+void dtNavMesh::polyFlagsAndArea(PolyRef ref, uint32_t* outFlags, uint8_t* outArea) const
+{
+    if (outFlags != nullptr)
+        *outFlags = 0;
+    if (outArea != nullptr)
+        *outArea = 0;
+    uint32_t flags = 0;
+    uint8_t area = 0;
+    if (const NavConnection* connection = connectionByRef(ref))
+    {
+        flags = connection->flags;
+        area = connection->area;
+    }
+    else if (isValidRef(ref))
+    {
+        const NavPoly& poly = slotOf(ref)->polys[PolyRefIndex(ref)];
+        flags = poly.flags;
+        area = poly.area;
+    }
+    else
+        return;
+    if (outFlags != nullptr)
+        *outFlags = flags;
+    if (outArea != nullptr)
+        *outArea = area;
+}
+
+uint32_t dtNavMesh::polyFlags(PolyRef ref) const
+{
+    uint32_t flags = 0;
+    polyFlagsAndArea(ref, &flags, nullptr);
+    return flags;
+}
+
+uint8_t dtNavMesh::polyArea(PolyRef ref) const
+{
+    uint8_t area = 0;
+    polyFlagsAndArea(ref, nullptr, &area);
+    return area;
+}
+
+int dtNavMesh::polyVertsAndNeighbours(PolyRef ref, float* outVerts, PolyRef* outNeighbours, int perEdge) const
+{
+    if (IsConnectionRef(ref) || !isValidRef(ref))
+        return 0;
+    const dtMeshTile& tile = *slotOf(ref);
+    const NavPoly& poly = tile.polys[PolyRefIndex(ref)];
+    if (outVerts != nullptr)
+        for (int v = 0; v < poly.vertCount; ++v)
+            std::memcpy(&outVerts[3 * v], &tile.verts[3 * size_t(poly.verts[v])], 3 * sizeof(float));
+    if (outNeighbours != nullptr && perEdge > 0)
+    {
+        std::fill(outNeighbours, outNeighbours + size_t(poly.vertCount) * size_t(perEdge), PolyRef(0));
+        for (const NavLink* link = linkAt(tile.firstLinks[PolyRefIndex(ref)]); link != nullptr; link = linkAt(link->next))
+        {
+            if (IsConnectionRef(link->target) || link->edge >= poly.vertCount)
+                continue;
+            PolyRef* entries = &outNeighbours[size_t(link->edge) * size_t(perEdge)];
+            PolyRef* empty = std::find(entries, entries + perEdge, PolyRef(0));
+            if (empty != entries + perEdge)
+                *empty = link->target;
+        }
+    }
+    return poly.vertCount;
 }
 
 const NavLink* dtNavMesh::linkAt(int32_t index) const
@@ -313,43 +414,29 @@ const NavLink* dtNavMesh::linkAt(int32_t index) const
 
 int32_t dtNavMesh::acquireTileSlot()
 {
-    if (m_FreeTile == -1)
-    {
-        const int32_t first = m_TileCapacity;
-        if (!GrowPool(m_Tiles, m_TileCapacity, MaxTileSlots))
-            return -1;
-        for (int32_t i = m_TileCapacity - 1; i >= first; --i)
-        {
-            m_Tiles[i] = dtMeshTile {};
-            m_Tiles[i].salt = 1;
-            m_Tiles[i].next = m_FreeTile;
-            m_FreeTile = i;
-        }
-    }
-    const int32_t slot = m_FreeTile;
-    m_FreeTile = m_Tiles[slot].next;
-    m_Tiles[slot].next = -1;
-    return slot;
+    return AcquirePoolEntry(m_Tiles, m_TileCapacity, m_FreeTile, MaxTileSlots, [](dtMeshTile& tile) { tile.salt = 1; });
 }
 
 int32_t dtNavMesh::acquireLink()
 {
-    if (m_FreeLink == -1)
-    {
-        const int32_t first = m_LinkCapacity;
-        if (!GrowPool(m_Links, m_LinkCapacity, MaxLinks))
-            return -1;
-        for (int32_t i = m_LinkCapacity - 1; i >= first; --i)
-        {
-            m_Links[i] = NavLink {};
-            m_Links[i].next = m_FreeLink;
-            m_FreeLink = i;
-        }
-    }
-    const int32_t link = m_FreeLink;
-    m_FreeLink = m_Links[link].next;
-    m_Links[link].next = -1;
-    return link;
+    return AcquirePoolEntry(m_Links, m_LinkCapacity, m_FreeLink, MaxLinks, [](NavLink&) {});
+}
+
+int32_t dtNavMesh::pushLink(int32_t* head, PolyRef target, uint8_t edge)
+{
+    // Heads live in first-link arrays and connection slots, which the link pool's growth leaves in place.
+    const int32_t index = acquireLink();
+    if (index == -1)
+        return -1;
+    NavLink& link = m_Links[index];
+    link.target = target;
+    link.edge = edge;
+    link.side = NavLinkInsideTile;
+    link.portalMin = 0;
+    link.portalMax = 0;
+    link.next = *head;
+    *head = index;
+    return index;
 }
 
 void dtNavMesh::releaseLink(int32_t index)
@@ -421,13 +508,17 @@ NavStatus dtNavMesh::insertTile(uint8_t* data, int32_t dataSize, int32_t flags, 
             linkBorderEdges(neighbour, slot, OppositeTileSide(side));
         }
     }
-    if (outTileRef != nullptr)
-        *outTileRef = tileRefOf(&m_Tiles[slot]);
     ++m_TileCount;
+    // Widened before the connections look for their ends, so they find polygons of this tile.
     m_TileMinX = std::min(m_TileMinX, header->tileX);
     m_TileMinY = std::min(m_TileMinY, header->tileY);
     m_TileMaxX = std::max(m_TileMaxX, header->tileX);
     m_TileMaxY = std::max(m_TileMaxY, header->tileY);
+    for (int32_t c = m_ActiveConnections; c != -1; c = m_Connections[c].next)
+        if (m_Connections[c].startPoly == 0 || m_Connections[c].endPoly == 0)
+            connectEnds(c);
+    if (outTileRef != nullptr)
+        *outTileRef = tileRefOf(&m_Tiles[slot]);
     return NavStatusSucceeded;
 }
 
@@ -443,18 +534,8 @@ void dtNavMesh::linkInternalEdges(int32_t slot)
             const uint16_t code = poly.neighbours[edge];
             if (!IsInternalNeighbour(code))
                 continue;
-            // A failed acquisition skips the link; the pool may move, so the slot is re-read.
-            const int32_t index = acquireLink();
-            if (index == -1)
-                continue;
-            NavLink& link = m_Links[index];
-            link.target = base | PolyRef(InternalNeighbourIndex(code));
-            link.edge = uint8_t(edge);
-            link.side = NavLinkInsideTile;
-            link.portalMin = 0;
-            link.portalMax = 0;
-            link.next = m_Tiles[slot].firstLinks[p];
-            m_Tiles[slot].firstLinks[p] = index;
+            // A failed acquisition skips the link.
+            pushLink(&m_Tiles[slot].firstLinks[p], base | PolyRef(InternalNeighbourIndex(code)), uint8_t(edge));
         }
     }
 }
@@ -482,19 +563,15 @@ void dtNavMesh::linkBorderEdges(int32_t slot, int32_t targetSlot, int side)
             const float to = tile.verts[3 * size_t(poly.verts[(edge + 1) % poly.vertCount]) + size_t(along)];
             for (int m = 0; m < count; ++m)
             {
-                const int32_t index = acquireLink();
+                const int32_t index = pushLink(&tile.firstLinks[p], targetBase | PolyRef(matches[m].poly), uint8_t(edge));
                 if (index == -1)
                     continue;
                 NavLink& link = m_Links[index];
-                link.target = targetBase | PolyRef(matches[m].poly);
-                link.edge = uint8_t(edge);
                 link.side = uint8_t(side);
                 const uint8_t a = PortalFraction(matches[m].rangeMin, from, to);
                 const uint8_t b = PortalFraction(matches[m].rangeMax, from, to);
                 link.portalMin = std::min(a, b);
                 link.portalMax = std::max(a, b);
-                link.next = m_Tiles[slot].firstLinks[p];
-                m_Tiles[slot].firstLinks[p] = index;
             }
         }
     }
@@ -512,15 +589,22 @@ void dtNavMesh::unhookFromBucket(int32_t slot)
 
 void dtNavMesh::removeLinkTo(PolyRef owner, PolyRef target)
 {
-    const dtMeshTile* ownerTile = slotOf(owner);
-    if (ownerTile == nullptr)
+    NavConnection* connection = connectionSlotOf(owner);
+    int32_t* cursor = nullptr;
+    if (connection != nullptr)
+        cursor = &connection->firstLink;
+    else if (const dtMeshTile* ownerTile = slotOf(owner); ownerTile != nullptr && int64_t(PolyRefIndex(owner)) < ownerTile->header->polyCount)
+        cursor = &ownerTile->firstLinks[PolyRefIndex(owner)];
+    if (cursor == nullptr)
         return;
-    int32_t* cursor = &ownerTile->firstLinks[PolyRefIndex(owner)];
     while (*cursor != -1)
     {
         const int32_t index = *cursor;
         if (m_Links[index].target == target)
         {
+            // A connection forgets the end the link served.
+            if (connection != nullptr)
+                (m_Links[index].edge == 0 ? connection->startPoly : connection->endPoly) = 0;
             *cursor = m_Links[index].next;
             releaseLink(index);
             return;
@@ -552,6 +636,7 @@ NavStatus dtNavMesh::eraseTile(PolyRef tileRef, uint8_t** outData, int32_t* outD
         }
         tile.firstLinks[p] = -1;
     }
+    detachConnectionsFrom(base);
 
     const bool owned = (tile.flags & NavTileFreeData) != 0;
     if (owned)
@@ -647,4 +732,202 @@ PolyRef dtNavMesh::findNearestPoly(const float* center, const float* extents, fl
     if (query.ref() != 0 && nearestPoint != nullptr)
         std::memcpy(nearestPoint, query.point(), 3 * sizeof(float));
     return query.ref();
+}
+
+const NavConnection* dtNavMesh::connectionByRef(PolyRef ref) const
+{
+    if (!IsConnectionRef(ref) || PolyRefIndex(ref) >= uint32_t(m_ConnectionCapacity))
+        return nullptr;
+    const NavConnection& connection = m_Connections[PolyRefIndex(ref)];
+    return connection.salt == PolyRefSalt(ref) ? &connection : nullptr;
+}
+
+NavConnection* dtNavMesh::connectionSlotOf(PolyRef ref)
+{
+    return const_cast<NavConnection*>(connectionByRef(ref));
+}
+
+int32_t dtNavMesh::acquireConnectionSlot()
+{
+    return AcquirePoolEntry(m_Connections, m_ConnectionCapacity, m_FreeConnection, MaxConnectionSlots, [](NavConnection& connection) {
+        connection.firstLink = -1;
+        connection.salt = 1;
+    });
+}
+
+void dtNavMesh::advanceConnectionChanges()
+{
+    // Never 0: corridors remember 0 as "no path yet".
+    const auto next = int32_t(uint32_t(m_ConnectionChanges) + 1u);
+    m_ConnectionChanges = next == 0 ? 1 : next;
+}
+
+PolyRef dtNavMesh::addConnection(const NavConnectionParams& params)
+{
+    if (m_TileCount == 0)
+        return 0;
+    const int32_t slot = acquireConnectionSlot();
+    if (slot == -1)
+        return 0;
+    NavConnection& connection = m_Connections[slot];
+    const uint32_t salt = connection.salt;
+    connection = NavConnection {};
+    connection.salt = salt;
+    std::memcpy(connection.startPos, params.start, sizeof connection.startPos);
+    std::memcpy(connection.endPos, params.end, sizeof connection.endPos);
+    connection.radius = params.radius;
+    connection.costOverride = params.costOverride;
+    connection.direction = params.direction;
+    connection.flags = params.flags;
+    connection.area = params.area;
+    connection.linkType = params.linkType;
+    connection.userId = params.userId;
+    connection.firstLink = -1;
+    connection.next = m_ActiveConnections;
+    m_ActiveConnections = slot;
+    connectEnds(slot);
+    advanceConnectionChanges();
+    return EncodeConnectionRef(salt, uint32_t(slot));
+}
+
+void dtNavMesh::connectEnds(int32_t slot)
+{
+    NavConnection& connection = m_Connections[slot];
+    const PolyRef self = EncodeConnectionRef(connection.salt, uint32_t(slot));
+    const float radius = m_Params.walkableRadius;
+    const float climb = m_Params.walkableClimb;
+    const float extents[3] = {radius, climb, radius};
+    for (uint8_t end = 0; end < 2; ++end)
+    {
+        PolyRef& endPoly = end == 0 ? connection.startPoly : connection.endPoly;
+        if (endPoly != 0)
+            continue;
+        const float* position = end == 0 ? connection.startPos : connection.endPos;
+        float onMesh[3];
+        const PolyRef found = findNearestPoly(position, extents, onMesh);
+        const dtMeshTile* tile = nullptr;
+        const NavPoly* poly = nullptr;
+        if (found == 0 || NavStatusIsFailure(tileAndPolyByRef(found, &tile, &poly)))
+            continue;
+        const float dx = onMesh[0] - position[0];
+        const float dz = onMesh[2] - position[2];
+        if (dx * dx + dz * dz > radius * radius || std::fabs(onMesh[1] - position[1]) > climb)
+            continue;
+        std::memcpy(end == 0 ? connection.startOnMesh : connection.endOnMesh, onMesh, sizeof onMesh);
+        endPoly = found;
+        pushLink(&connection.firstLink, found, end);
+        // A one-way connection is entered at its start only.
+        if (end == 0 || (connection.direction & NavConnectionBidirectional) != 0)
+            pushLink(&tile->firstLinks[PolyRefIndex(found)], self, end);
+    }
+}
+
+void dtNavMesh::detachConnectionsFrom(PolyRef tileRef)
+{
+    const auto onTile = [tileRef](PolyRef poly) {
+        return poly != 0 && PolyRefTileIndex(poly) == PolyRefTileIndex(tileRef) && PolyRefSalt(poly) == PolyRefSalt(tileRef);
+    };
+    for (int32_t c = m_ActiveConnections; c != -1; c = m_Connections[c].next)
+    {
+        NavConnection& connection = m_Connections[c];
+        const PolyRef self = EncodeConnectionRef(connection.salt, uint32_t(c));
+        for (uint8_t end = 0; end < 2; ++end)
+        {
+            PolyRef& endPoly = end == 0 ? connection.startPoly : connection.endPoly;
+            if (!onTile(endPoly))
+                continue;
+            int32_t* cursor = &connection.firstLink;
+            while (*cursor != -1)
+            {
+                const int32_t index = *cursor;
+                if (m_Links[index].edge != end)
+                {
+                    cursor = &m_Links[index].next;
+                    continue;
+                }
+                removeLinkTo(m_Links[index].target, self);
+                *cursor = m_Links[index].next;
+                releaseLink(index);
+            }
+            endPoly = 0;
+        }
+    }
+}
+
+NavStatus dtNavMesh::removeConnection(PolyRef ref)
+{
+    NavConnection* connection = connectionSlotOf(ref);
+    if (connection == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    const auto slot = int32_t(connection - m_Connections);
+    int32_t index = connection->firstLink;
+    while (index != -1)
+    {
+        const int32_t next = m_Links[index].next;
+        removeLinkTo(m_Links[index].target, ref);
+        releaseLink(index);
+        index = next;
+    }
+    connection->firstLink = -1;
+    connection->startPoly = 0;
+    connection->endPoly = 0;
+    int32_t* cursor = &m_ActiveConnections;
+    while (*cursor != -1 && *cursor != slot)
+        cursor = &m_Connections[*cursor].next;
+    if (*cursor == slot)
+        *cursor = connection->next;
+    connection->salt = NextSalt(connection->salt);
+    connection->next = m_FreeConnection;
+    m_FreeConnection = slot;
+    advanceConnectionChanges();
+    return NavStatusSucceeded;
+}
+
+NavStatus dtNavMesh::connectionEndPoints(PolyRef previousRef, PolyRef ref, float* outStart, float* outEnd) const
+{
+    const NavConnection* connection = connectionByRef(ref);
+    if (connection == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    for (const NavLink* link = linkAt(connection->firstLink); link != nullptr; link = linkAt(link->next))
+    {
+        if (link->target != previousRef)
+            continue;
+        if (link->edge > 1)
+            return NavStatusFailed;
+        const float* from = link->edge == 0 ? connection->startPos : connection->endPos;
+        const float* to = link->edge == 0 ? connection->endPos : connection->startPos;
+        std::memcpy(outStart, from, 3 * sizeof(float));
+        std::memcpy(outEnd, to, 3 * sizeof(float));
+        return NavStatusSucceeded;
+    }
+    return NavStatusFailed;
+}
+
+NavStatus dtNavMesh::setConnectionCost(PolyRef ref, float cost)
+{
+    NavConnection* connection = connectionSlotOf(ref);
+    if (connection == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    connection->costOverride = cost >= 0.0f ? cost : -1.0f;
+    advanceConnectionChanges();
+    return NavStatusSucceeded;
+}
+
+NavStatus dtNavMesh::setConnectionFlags(PolyRef ref, uint32_t flags)
+{
+    NavConnection* connection = connectionSlotOf(ref);
+    if (connection == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    connection->flags = flags;
+    advanceConnectionChanges();
+    return NavStatusSucceeded;
+}
+
+NavStatus dtNavMesh::connectionUserId(PolyRef ref, uint32_t* outId) const
+{
+    const NavConnection* connection = connectionByRef(ref);
+    if (connection == nullptr)
+        return NavStatusFailed | NavStatusBadParam;
+    *outId = connection->userId;
+    return NavStatusSucceeded;
 }

@@ -2,84 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <vector>
 
 #include "Content/NavMeshTileWriter.h"
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestFixture.h"
 
 namespace
 {
-// Hooks that count live blocks and can be told to fail from some allocation on.
-struct CountingHooks
-{
-    static inline std::set<void*> live;
-    static inline int allocations = 0;
-    static inline int failFrom = -1;
-
-    static bool Refuse()
-    {
-        return failFrom >= 0 && allocations >= failFrom;
-    }
-    static void* Allocate(size_t size)
-    {
-        if (Refuse())
-            return nullptr;
-        ++allocations;
-        void* block = std::malloc(size);
-        live.insert(block);
-        return block;
-    }
-    static void Free(void* block)
-    {
-        ASSERT_EQ(live.erase(block), 1u) << "freed a block the hooks did not give";
-        std::free(block);
-    }
-    static void* Reallocate(void* block, size_t size)
-    {
-        if (Refuse())
-            return nullptr;
-        ++allocations;
-        void* moved = std::realloc(block, size);
-        live.erase(block);
-        live.insert(moved);
-        return moved;
-    }
-};
-
-class NavMeshTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CountingHooks::live.clear();
-        CountingHooks::allocations = 0;
-        CountingHooks::failFrom = -1;
-        const NavAllocHooks hooks = {&CountingHooks::Allocate, &CountingHooks::Free, &CountingHooks::Allocate,
-            &CountingHooks::Free, &CountingHooks::Reallocate};
-        SetNavAllocHooks(&hooks);
-        m_Mesh = createNavMesh();
-        ASSERT_NE(m_Mesh, nullptr);
-        ASSERT_EQ(m_Mesh->setup({4.0f, 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);
-    }
-    void TearDown() override
-    {
-        destroyNavMesh(m_Mesh);
-        EXPECT_TRUE(CountingHooks::live.empty()) << "the mesh left blocks behind";
-        SetNavAllocHooks(nullptr);
-    }
-
-    NavStatus Insert(std::vector<uint8_t>& blob, int32_t surfaceId, PolyRef* outRef = nullptr)
-    {
-        return m_Mesh->insertTile(blob.data(), int32_t(blob.size()), 0, surfaceId, outRef);
-    }
-
-    dtNavMesh* m_Mesh = nullptr;
-};
-
 // 2 x 2 quads; polygon i is cell (i % 2, i / 2).
 std::vector<uint8_t> SquareTile(int32_t tileX = 0, int32_t tileY = 0)
 {
@@ -527,4 +463,241 @@ TEST_F(NavMeshTest, BoxQueryOnAnEmptyMeshVisitsNothing)
     const float extents[3] = {100, 100, 100};
     EXPECT_EQ(m_Mesh->collectPolysInBox(center, extents, callback), NavStatusSucceeded);
     EXPECT_TRUE(callback.batches.empty());
+}
+
+TEST_F(NavMeshTest, FlagsAreasVerticesAndNeighboursByReference)
+{
+    NavTileGridDescription grid;
+    grid.cellsX = 2;
+    grid.cellsZ = 2;
+    grid.flags = 5;
+    grid.area = 3;
+    std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->polyFlags(tile | 2), 5u);
+    EXPECT_EQ(m_Mesh->polyArea(tile | 2), 3);
+    uint32_t flags = 99;
+    uint8_t area = 99;
+    m_Mesh->polyFlagsAndArea(tile | 2, &flags, &area);
+    EXPECT_EQ(flags, 5u);
+    EXPECT_EQ(area, 3);
+    m_Mesh->polyFlagsAndArea(tile | 4, &flags, &area);
+    EXPECT_EQ(flags, 0u) << "an index beyond the polygons clears the outputs";
+    EXPECT_EQ(area, 0);
+    EXPECT_EQ(m_Mesh->polyFlags(0), 0u);
+
+    // Polygon 0 is cell (0, 0); edges run west, north, east, south.
+    float verts[3 * NavMaxPolyVertices];
+    PolyRef neighbours[NavMaxPolyVertices * 2];
+    std::fill(std::begin(neighbours), std::end(neighbours), PolyRef(77));
+    ASSERT_EQ(m_Mesh->polyVertsAndNeighbours(tile | 0, verts, neighbours, 2), 4);
+    const dtMeshTile* outTile = nullptr;
+    const NavPoly* outPoly = nullptr;
+    ASSERT_EQ(m_Mesh->tileAndPolyByRef(tile | 0, &outTile, &outPoly), NavStatusSucceeded);
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(verts[3 * v + k], outTile->verts[3 * outPoly->verts[v] + k]);
+    const PolyRef expected[] = {0, 0, tile | 2, 0, tile | 1, 0, 0, 0};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), neighbours));
+    EXPECT_EQ(neighbours[8], 77u) << "only vertex count x perEdge entries are written";
+    EXPECT_EQ(m_Mesh->polyVertsAndNeighbours(tile | 9, verts, nullptr, 0), 0);
+
+    const dtMeshTile* uncheckedTile = nullptr;
+    const NavPoly* uncheckedPoly = nullptr;
+    m_Mesh->tileAndPolyByRefUnchecked(tile | 0, &uncheckedTile, &uncheckedPoly);
+    EXPECT_EQ(uncheckedTile, outTile);
+    EXPECT_EQ(uncheckedPoly, outPoly);
+    m_Mesh->tileAndPolyByRefUnchecked(EncodeConnectionRef(1, 0), &uncheckedTile, &uncheckedPoly);
+    EXPECT_EQ(uncheckedTile, nullptr);
+    EXPECT_EQ(uncheckedPoly, nullptr);
+}
+
+namespace
+{
+// 4 x 4 cells of 1: one whole tile of the test mesh (tile size 4), portals on the east and west.
+std::vector<uint8_t> FullTile(int32_t tileX)
+{
+    NavTileGridDescription grid;
+    grid.tileX = tileX;
+    grid.cellsX = 4;
+    grid.cellsZ = 4;
+    grid.originX = 4.0f * float(tileX);
+    grid.portalSides[0] = true;
+    grid.portalSides[4] = true;
+    return WriteNavMeshTile(grid);
+}
+
+NavConnectionParams Jump(float startX, float endX, uint8_t direction)
+{
+    NavConnectionParams params {};
+    params.start[0] = startX;
+    params.start[2] = 1.5f;
+    params.end[0] = endX;
+    params.end[2] = 1.5f;
+    params.radius = 0.3f;
+    params.costOverride = -1.0f;
+    params.direction = direction;
+    params.flags = 1u << 4;
+    params.area = 4;
+    params.userId = 42;
+    return params;
+}
+
+int LinksTo(const dtNavMesh& mesh, PolyRef owner, PolyRef target)
+{
+    int count = 0;
+    for (const NavLink* link = mesh.firstLinkOf(owner); link != nullptr; link = mesh.linkAt(link->next))
+        count += link->target == target ? 1 : 0;
+    return count;
+}
+
+int LinkCount(const dtNavMesh& mesh, PolyRef owner)
+{
+    int count = 0;
+    for (const NavLink* link = mesh.firstLinkOf(owner); link != nullptr; link = mesh.linkAt(link->next))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(NavMeshTest, AConnectionNeedsATile)
+{
+    EXPECT_EQ(m_Mesh->addConnection(Jump(1.5f, 2.5f, 0)), 0u);
+    EXPECT_EQ(m_Mesh->connectionChangeCounter(), 1) << "nothing was added";
+    EXPECT_EQ(m_Mesh->connectionByRef(EncodeConnectionRef(1, 0)), nullptr);
+}
+
+TEST_F(NavMeshTest, OneWayConnectionsHaveThreeLinksBidirectionalFour)
+{
+    std::vector<uint8_t> blob = FullTile(0);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+    for (const uint8_t direction : {uint8_t(0), NavConnectionBidirectional})
+    {
+        const PolyRef ref = m_Mesh->addConnection(Jump(0.5f, 3.5f, direction));
+        ASSERT_NE(ref, 0u);
+        EXPECT_TRUE(IsConnectionRef(ref));
+        EXPECT_TRUE(m_Mesh->isValidRef(ref));
+        const NavConnection* connection = m_Mesh->connectionByRef(ref);
+        ASSERT_NE(connection, nullptr);
+        // Cells (0, 1) and (3, 1) are polygons 4 and 7.
+        EXPECT_EQ(connection->startPoly, tile | 4);
+        EXPECT_EQ(connection->endPoly, tile | 7);
+        EXPECT_EQ(connection->startOnMesh[0], 0.5f);
+        EXPECT_EQ(LinkCount(*m_Mesh, ref), 2);
+        EXPECT_EQ(LinksTo(*m_Mesh, tile | 4, ref), 1);
+        EXPECT_EQ(LinksTo(*m_Mesh, tile | 7, ref), direction == 0 ? 0 : 1) << "a one-way connection is entered at its start only";
+        EXPECT_EQ(m_Mesh->polyFlags(ref), 1u << 4);
+        EXPECT_EQ(m_Mesh->polyArea(ref), 4);
+        EXPECT_EQ(m_Mesh->polyVertsAndNeighbours(ref, nullptr, nullptr, 0), 0);
+
+        float from[3], to[3];
+        ASSERT_EQ(m_Mesh->connectionEndPoints(tile | 4, ref, from, to), NavStatusSucceeded);
+        EXPECT_EQ(from[0], 0.5f);
+        EXPECT_EQ(to[0], 3.5f);
+        ASSERT_EQ(m_Mesh->connectionEndPoints(tile | 7, ref, from, to), NavStatusSucceeded);
+        EXPECT_EQ(from[0], 3.5f) << "arriving from the end runs backwards";
+        EXPECT_EQ(to[0], 0.5f);
+        EXPECT_EQ(m_Mesh->connectionEndPoints(tile | 5, ref, from, to), NavStatusFailed);
+
+        ASSERT_EQ(m_Mesh->removeConnection(ref), NavStatusSucceeded);
+        EXPECT_FALSE(m_Mesh->isValidRef(ref));
+        EXPECT_EQ(LinksTo(*m_Mesh, tile | 4, ref) + LinksTo(*m_Mesh, tile | 7, ref), 0);
+        EXPECT_EQ(m_Mesh->removeConnection(ref), NavStatusFailed | NavStatusBadParam);
+        EXPECT_EQ(m_Mesh->connectionEndPoints(tile | 4, ref, from, to), NavStatusFailed | NavStatusBadParam);
+    }
+}
+
+TEST_F(NavMeshTest, AConnectionEndConnectsWhenItsTileArrivesAndDetachesWhenItGoes)
+{
+    std::vector<uint8_t> west = FullTile(0);
+    std::vector<uint8_t> east = FullTile(1);
+    PolyRef westRef = 0;
+    ASSERT_EQ(Insert(west, 0, &westRef), NavStatusSucceeded);
+    const PolyRef ref = m_Mesh->addConnection(Jump(3.5f, 5.5f, NavConnectionBidirectional));
+    ASSERT_NE(ref, 0u);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->endPoly, 0u);
+    EXPECT_EQ(LinkCount(*m_Mesh, ref), 1);
+
+    // The east tile lies beyond every tile inserted before; its arrival still reaches the end.
+    PolyRef eastRef = 0;
+    ASSERT_EQ(Insert(east, 0, &eastRef), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->endPoly, eastRef | 5);
+    EXPECT_EQ(LinkCount(*m_Mesh, ref), 2);
+    EXPECT_EQ(LinksTo(*m_Mesh, eastRef | 5, ref), 1);
+    const int32_t changes = m_Mesh->connectionChangeCounter();
+
+    ASSERT_EQ(m_Mesh->eraseTile(eastRef, nullptr, nullptr), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->endPoly, 0u);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->startPoly, westRef | 7);
+    EXPECT_EQ(LinkCount(*m_Mesh, ref), 1);
+    EXPECT_EQ(LinksTo(*m_Mesh, westRef | 7, ref), 1);
+    EXPECT_TRUE(m_Mesh->isValidRef(ref)) << "the connection stays active";
+    EXPECT_EQ(m_Mesh->connectionChangeCounter(), changes) << "tiles coming and going change no connection";
+
+    ASSERT_EQ(Insert(east, 0, &eastRef), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->endPoly, eastRef | 5);
+    // Erasing the start's tile of a one-way-entered end leaves nothing pointing at it.
+    ASSERT_EQ(m_Mesh->eraseTile(westRef, nullptr, nullptr), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->startPoly, 0u);
+    EXPECT_EQ(LinkCount(*m_Mesh, ref), 1);
+}
+
+TEST_F(NavMeshTest, AnEndBeyondTheClimbStaysUnconnected)
+{
+    std::vector<uint8_t> blob = FullTile(0);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    NavConnectionParams params = Jump(0.5f, 3.5f, 0);
+    params.end[1] = 0.39f;
+    params.start[1] = 0.41f;
+    const PolyRef ref = m_Mesh->addConnection(params);
+    ASSERT_NE(ref, 0u);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->startPoly, 0u);
+    EXPECT_NE(m_Mesh->connectionByRef(ref)->endPoly, 0u);
+}
+
+TEST_F(NavMeshTest, ConnectionCostFlagsAndUserId)
+{
+    std::vector<uint8_t> blob = FullTile(0);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    const PolyRef ref = m_Mesh->addConnection(Jump(0.5f, 3.5f, 0));
+    int32_t changes = m_Mesh->connectionChangeCounter();
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(m_Mesh->setConnectionCost(ref, 2.5f), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->costOverride, 2.5f);
+    ASSERT_EQ(m_Mesh->setConnectionCost(ref, -7.0f), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->connectionByRef(ref)->costOverride, -1.0f) << "a negative cost gives the area's cost back";
+    ASSERT_EQ(m_Mesh->setConnectionFlags(ref, 0), NavStatusSucceeded);
+    EXPECT_EQ(m_Mesh->polyFlags(ref), 0u);
+    EXPECT_EQ(m_Mesh->connectionChangeCounter(), changes + 3);
+    uint32_t id = 0;
+    ASSERT_EQ(m_Mesh->connectionUserId(ref, &id), NavStatusSucceeded);
+    EXPECT_EQ(id, 42u);
+    const PolyRef stale = EncodeConnectionRef(PolyRefSalt(ref) + 1, PolyRefIndex(ref));
+    EXPECT_EQ(m_Mesh->setConnectionCost(stale, 1.0f), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Mesh->setConnectionFlags(stale, 1), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Mesh->connectionUserId(stale, &id), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Mesh->setConnectionCost(EncodeConnectionRef(1, 500), 1.0f), NavStatusFailed | NavStatusBadParam);
+    EXPECT_EQ(m_Mesh->connectionChangeCounter(), changes + 3);
+}
+
+TEST_F(NavMeshTest, AReusedConnectionSlotWrapsItsSaltToOne)
+{
+    std::vector<uint8_t> blob = FullTile(0);
+    ASSERT_EQ(Insert(blob, 0), NavStatusSucceeded);
+    PolyRef ref = m_Mesh->addConnection(Jump(0.5f, 3.5f, 0));
+    EXPECT_EQ(PolyRefSalt(ref), 1u);
+    for (int reuse = 0; reuse < 65535; ++reuse)
+    {
+        ASSERT_EQ(m_Mesh->removeConnection(ref), NavStatusSucceeded);
+        const PolyRef next = m_Mesh->addConnection(Jump(0.5f, 3.5f, 0));
+        ASSERT_EQ(PolyRefIndex(next), PolyRefIndex(ref));
+        ASSERT_FALSE(m_Mesh->isValidRef(ref));
+        ref = next;
+    }
+    EXPECT_EQ(PolyRefSalt(ref), 1u) << "65535 is followed by 1";
+    EXPECT_TRUE(m_Mesh->isValidRef(ref));
+    EXPECT_NE(m_Mesh->connectionByRef(ref)->startPoly, 0u);
+    ASSERT_EQ(m_Mesh->removeConnection(ref), NavStatusSucceeded);
 }
