@@ -380,6 +380,7 @@ public:
     {
         shifts.push_back({lightmapShift.threshold, lightmapShift.delta, realtimeShift.threshold, realtimeShift.delta});
     }
+    bool SampleTerrainHeight(const Object*, const Vector3f&, const Vector3f&, float&) const override { return false; }
     // The scene callbacks never ask what GI draws a terrain with.
     Material* GetBaseMapMaterial(Object&) override { return nullptr; }
     int32_t GetMainTexPropertyID() const override { return 0; }

@@ -1,5 +1,6 @@
 // The height field: its size rule and patch pyramid, patch errors and bounds, height and normal
-// lookups, patch vertices, and the repair of stored fields that do not fit.
+// lookups, patch vertices, the repair of stored fields that do not fit, and the ground height the
+// terrain interface answers from it.
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <gtest/gtest.h>
@@ -290,5 +291,57 @@ TEST_F(HeightmapTest, LevelsOutsideTheLimitLoadAFlatFieldWithOneError)
             << messages[0].message;
         EXPECT_EQ(messages[0].type, kLogTypeError);
     }
+}
+// The ground height the navigation asks through the terrain interface.
+class TerrainHeightSamplingTest : public HeightmapTest
+{
+protected:
+    TerrainHeightSamplingTest() { InitializeTerrainModule(); }
+    ~TerrainHeightSamplingTest() override { CleanupTerrainModule(); }
+};
+
+TEST_F(TerrainHeightSamplingTest, TheTerrainAnswersItsHeightPlusTheCornersOnItsRectangleOnly)
+{
+    // A plane rising 1000 along x and 10 along z per sample, each cell 2 x 3 in world units: the
+    // interpolated height is exact everywhere on it.
+    TerrainDataDescription description;
+    SetTerrainHeights(description, 0, [](int32_t x, int32_t z) { return int16_t(x * 1000 + z * 10); });
+    description.scale = {2.0f, 32766.0f, 3.0f};
+    const Object& terrainData = *LoadTerrainData(description);
+    const ITerrainManager& terrains = *GetITerrainManager();
+    const Vector3f corner{10.0f, 5.0f, -20.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float x, z;
+        bool found;
+        float height;
+    } cases[] = {
+        {10.0f, -20.0f, true, 5.0f},          // the corner
+        {42.0f, 28.0f, true, 5.0f + 16160.0f}, // the far corner
+        {16.0f, -8.0f, true, 5.0f + 3040.0f},  // sample (3, 4)
+        {17.0f, -6.5f, true, 5.0f + 3545.0f},  // inside cell (3, 4)
+        {9.99f, -10.0f, false, 0.0f},         // before the corner in x
+        {20.0f, 28.01f, false, 0.0f},         // beyond the far edge in z
+        {nan, -10.0f, false, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        float height = -1.0f;
+        // The probe's own y plays no part.
+        EXPECT_EQ(terrains.SampleTerrainHeight(&terrainData, corner, {c.x, 1000.0f, c.z}, height), c.found)
+            << c.x << "," << c.z;
+        EXPECT_FLOAT_EQ(height, c.found ? c.height : -1.0f) << c.x << "," << c.z;
+    }
+}
+
+TEST_F(TerrainHeightSamplingTest, ObjectsThatAreNotTerrainDataAnswerNothing)
+{
+    const Object& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    const ITerrainManager& terrains = *GetITerrainManager();
+    float height = -1.0f;
+    EXPECT_FALSE(terrains.SampleTerrainHeight(nullptr, Vector3f::zero, Vector3f::zero, height));
+    EXPECT_FALSE(terrains.SampleTerrainHeight(&mesh, Vector3f::zero, Vector3f::zero, height));
+    EXPECT_EQ(height, -1.0f);
 }
 } // namespace

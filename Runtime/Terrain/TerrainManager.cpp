@@ -67,6 +67,22 @@ void TerrainManager::ShiftTerrainLightmapIndices(const LightmapIndexShift& light
                                     uint32_t(realtimeShift.Apply(terrain->GetLightmapIndex(1))) << 16);
 }
 
+bool TerrainManager::SampleTerrainHeight(const Object* terrainData, const Vector3f& terrainCorner,
+                                         const Vector3f& worldPosition, float& height) const
+{
+    if (!terrainData || terrainData->GetClassID() != TerrainData::kClassID)
+        return false;
+    const Heightmap& heightmap = static_cast<const TerrainData*>(terrainData)->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    const float u = (worldPosition.x - terrainCorner.x) / size.x;
+    const float v = (worldPosition.z - terrainCorner.z) / size.z;
+    // Written so that a NaN (a flat terrain's 0 / 0, a position not a number) answers false.
+    if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f))
+        return false;
+    height = terrainCorner.y + heightmap.GetInterpolatedHeight(u, v);
+    return true;
+}
+
 Material* TerrainManager::GetBaseMapMaterial(Object& terrain)
 {
     Terrain* typed = AsTerrain(terrain);

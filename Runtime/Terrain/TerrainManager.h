@@ -1,7 +1,7 @@
 #pragma once
 // The terrain module's one object and its ITerrainManager: the list of active terrains (in the
-// order they were enabled, each once) and the answers the lighting and real-time GI ask of
-// terrains. Installed as the terrain interface between the module's start-up and shutdown.
+// order they were enabled, each once), the answers the lighting and real-time GI ask of
+// terrains, and the ground heights the navigation asks of terrain data. Installed as the terrain interface between the module's start-up and shutdown.
 // Main thread only.
 #include <vector>
 
@@ -28,6 +28,8 @@ public:
                                             int32_t realtimeOffset) override;
     void ShiftTerrainLightmapIndices(const LightmapIndexShift& lightmapShift,
                                      const LightmapIndexShift& realtimeShift) override;
+    bool SampleTerrainHeight(const Object* terrainData, const Vector3f& terrainCorner, const Vector3f& worldPosition,
+                             float& height) const override;
     Material* GetBaseMapMaterial(Object& terrain) override;
     int32_t GetMainTexPropertyID() const override { return m_MainTexPropertyID; }
     AABB GetTerrainBoundsForGI(Object& terrain) override;

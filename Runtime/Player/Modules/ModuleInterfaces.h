@@ -95,6 +95,11 @@ public:
     // Every terrain the manager holds.
     virtual void ShiftTerrainLightmapIndices(const LightmapIndexShift& lightmapShift,
                                              const LightmapIndexShift& realtimeShift) = 0;
+    // The ground height the navigation asks of a terrain: terrainData (may be null) placed with its
+    // corner at terrainCorner. False unless it is terrain data and the position's x and z lie on
+    // its rectangle; otherwise height is the corner's y plus the terrain's height there.
+    virtual bool SampleTerrainHeight(const Object* terrainData, const Vector3f& terrainCorner,
+                                     const Vector3f& worldPosition, float& height) const = 0;
 
     // What real-time GI draws a terrain with (the terrain is a live object of class 218): the
     // material of its base map (null while the terrain is not active), the texture property whose
