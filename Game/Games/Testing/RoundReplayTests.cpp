@@ -1,0 +1,126 @@
+// Round replays: the replaying connection hands the game each recorded message on its frame and
+// keeps them while no game is attached; the checks keep only the recorded frames and name the
+// first one drawn differently.
+#include "Game/Games/Testing/RoundReplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Platform/Network/NetMessage.h"
+
+namespace GameTables
+{
+namespace
+{
+// A game that lists the messages it is handed: "frame|net <sub> <payload size>".
+class ListingGame final : public GameCore::IGameHandler
+{
+    KV_CLASS(ListingGame, GameCore::IGameHandler)
+public:
+    std::vector<std::string> handed;
+
+    void CloseGame() override {}
+    void OnGameStarted(int32_t) override {}
+    void OnGameEnded(int32_t) override {}
+    void OnReadyChanged(int32_t, int32_t, bool) override {}
+    void OnUserSat(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnUserStood(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnUserOffline(int32_t) override {}
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override { List("frame", message); }
+    void OnGameStatus(uint8_t, uint8_t, uint8_t, sr::String*) override {}
+    void OnPayload(std::span<const uint8_t>) override {}
+    void OnNetMessage(const GamePlatform::NetMessage& message) override { List("net", message); }
+    void OnTableMessage(const GamePlatform::NetMessage&) override {}
+    void OnRoomNotice() override {}
+    bool HandlesSelfStandUp() override { return false; }
+
+private:
+    void List(const char* kind, const GamePlatform::NetMessage& message)
+    {
+        handed.push_back(std::string(kind) + " " + std::to_string(message.SubId()) + " " +
+                         std::to_string(message.Payload().size()));
+    }
+};
+KV_REFLECT(ListingGame, "Kolvi.Game.Tests", "ListingGame", "KolviGameTests.dll") {}
+
+std::vector<RoundRecording::Message> RoundMessages()
+{
+    return {{0, 180, 1, {21}}, {0, 180, 100, {1, 2, 3}}, {5, 180, 58, std::vector<uint8_t>(12, 7)},
+            {5, 100, 1, {}},   {9, 180, 55, {}}};
+}
+
+TEST(ReplayingConnectionTest, EachMessageComesOnItsFrameAsTheRoomClientHandsIt)
+{
+    const sr::Ref<ListingGame> game = sr::New<ListingGame>();
+    const sr::Ref<ReplayingConnection> connection = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    connection->AttachGame(game.Get());
+    connection->HandOver(0);
+    EXPECT_EQ(game->handed, (std::vector<std::string>{"frame 1 1", "net 100 3"}));
+    connection->HandOver(4);
+    EXPECT_EQ(game->handed.size(), 2u);
+    // Main id 100 is no game message: the room client never hands it to a game.
+    connection->HandOver(5);
+    EXPECT_EQ(game->handed.back(), "net 58 12");
+    EXPECT_EQ(connection->Pending(), 1u);
+    connection->HandOver(9);
+    EXPECT_EQ(game->handed, (std::vector<std::string>{"frame 1 1", "net 100 3", "net 58 12", "net 55 0"}));
+    EXPECT_EQ(connection->Pending(), 0u);
+}
+
+TEST(ReplayingConnectionTest, MessagesWaitForAGameAndWhatTheGameSendsIsOnlyCounted)
+{
+    const sr::Ref<ListingGame> game = sr::New<ListingGame>();
+    const sr::Ref<ReplayingConnection> connection = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    connection->HandOver(6);
+    EXPECT_EQ(connection->Pending(), 5u);
+    connection->AttachGame(game.Get());
+    connection->HandOver(6);
+    EXPECT_EQ(game->handed.size(), 3u);
+    const uint8_t bet[64] = {};
+    connection->Send(56, bet);
+    connection->SendEmpty(1);
+    EXPECT_EQ(connection->SentCount(), 2u);
+    connection->DetachGame();
+    connection->HandOver(9);
+    EXPECT_EQ(game->handed.size(), 3u);
+    EXPECT_EQ(connection->Pending(), 1u);
+}
+
+TEST(RoundReplayChecksTest, OnlyTheRecordedFramesAreKeptAndTheFirstDifferentOneIsNamed)
+{
+    const std::vector<uint8_t> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    const std::vector<RoundRecording::Check> recorded = {{2, DrawnFrameCrc(red)}, {4, DrawnFrameCrc(red)}, {6, DrawnFrameCrc(blue)}};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> drawn;
+        std::string verdict;
+        bool done;
+    };
+    const Case cases[] = {
+        {"every frame as recorded", {{1, blue}, {2, red}, {3, blue}, {4, red}, {5, red}, {6, blue}}, "round replay: 3 checks match", true},
+        {"frame 4 drawn otherwise", {{2, red}, {4, blue}, {6, blue}}, "round replay: frame 4 differs from the recording", true},
+        {"frame 4 never drawn", {{2, red}, {3, red}, {5, red}, {6, blue}}, "round replay: frame 4 differs from the recording", false},
+        {"the run ends early", {{2, red}, {4, red}}, "round replay: frame 6 differs from the recording", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RoundReplayChecks checks(recorded);
+        EXPECT_EQ(checks.LastFrame(), 6);
+        for (const auto& [frame, pixels] : c.drawn)
+            checks.Drawn(frame, pixels);
+        EXPECT_EQ(checks.Verdict(), c.verdict);
+        EXPECT_EQ(checks.Done(), c.done);
+    }
+}
+
+TEST(RoundReplayChecksTest, TheFrameCrcIsTheStandardCrc32OfThePixels)
+{
+    const std::string text = "123456789";
+    EXPECT_EQ(DrawnFrameCrc({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), 0xcbf43926u);
+}
+} // namespace
+} // namespace GameTables
