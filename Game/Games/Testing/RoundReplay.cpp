@@ -19,6 +19,89 @@ constexpr const char* kReplayTag = "RoundReplay";
 
 uint32_t DrawnFrameCrc(std::span<const uint8_t> pixels) { return ComputeCRC32(pixels.data(), pixels.size()); }
 
+// Stands for the game at the real connection: every call goes on to the game, its game messages
+// noted first.
+class RecordedGameRelay final : public GameCore::IGameHandler
+{
+    KV_CLASS(RecordedGameRelay, GameCore::IGameHandler)
+public:
+    RecordedGameRelay(RecordingConnection* recorder, GameCore::IGameHandler* game) : recorder(recorder), game(game) {}
+
+    // Cleared when the recording connection lets go of the relay.
+    RecordingConnection* recorder;
+    sr::Ref<GameCore::IGameHandler> game;
+
+    void CloseGame() override { game->CloseGame(); }
+    void OnGameStarted(int32_t table) override { game->OnGameStarted(table); }
+    void OnGameEnded(int32_t table) override { game->OnGameEnded(table); }
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override { game->OnReadyChanged(table, chair, ready); }
+    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
+    {
+        game->OnUserSat(userId, table, chair, extra);
+    }
+    void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
+    {
+        game->OnUserStood(userId, table, chair, extra);
+    }
+    void OnUserOffline(int32_t userId) override { game->OnUserOffline(userId); }
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override
+    {
+        if (recorder)
+            recorder->Note(message);
+        game->OnFrameMessage(message);
+    }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override { game->OnGameStatus(a, b, c, text); }
+    void OnPayload(std::span<const uint8_t> payload) override { game->OnPayload(payload); }
+    void OnNetMessage(const GamePlatform::NetMessage& message) override
+    {
+        if (recorder)
+            recorder->Note(message);
+        game->OnNetMessage(message);
+    }
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { game->OnTableMessage(message); }
+    void OnRoomNotice() override { game->OnRoomNotice(); }
+    bool HandlesSelfStandUp() override { return game->HandlesSelfStandUp(); }
+};
+KV_REFLECT(RecordedGameRelay, "Kolvi.Game.Tables", "RecordedGameRelay", GameCore::kGameAssembly) {}
+
+RecordingConnection::RecordingConnection(sr::Ref<GameHall::IGameConnection> connection) : m_Connection(std::move(connection)) {}
+
+RecordingConnection::~RecordingConnection()
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+}
+
+void RecordingConnection::Note(const GamePlatform::NetMessage& message)
+{
+    const std::span<const uint8_t> payload = message.Payload();
+    // A recording's reader takes no bigger payload; the round could not be played from it.
+    if (payload.size() > kMaxRoundMessageBytes)
+        return GameCore::Log("a game message of " + std::to_string(payload.size()) + " bytes is too big to record; left out",
+                             kReplayTag);
+    m_Messages.push_back({m_Frame, message.MainId(), message.SubId(), {payload.begin(), payload.end()}});
+}
+
+void RecordingConnection::AttachGame(GameCore::IGameHandler* game)
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+    m_Relay = game ? sr::New<RecordedGameRelay>(this, game) : nullptr;
+    m_Connection->AttachGame(m_Relay.Get());
+}
+
+void RecordingConnection::DetachGame()
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+    m_Relay = nullptr;
+    m_Connection->DetachGame();
+}
+
+GameCore::IGameHandler* RecordingConnection::GetGame() { return m_Relay ? m_Relay->game.Get() : nullptr; }
+
+KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", GameCore::kGameAssembly) {}
+
 ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages)
     : m_Room(std::move(room)), m_Messages(std::move(messages))
 {

@@ -1,7 +1,8 @@
 #pragma once
-// A round played again from its recording (RoundRecording.h), without servers: a room connection
-// that hands the attached game each recorded message on its frame, and the drawn frames' checks
-// compared with the recorded ones. Main thread.
+// A round recorded and played again (RoundRecording.h). Recording: a room connection over the real
+// one that notes each game message the game is handed with its frame, and the drawn frames' CRCs.
+// Replaying, without servers: a room connection that hands the attached game each recorded
+// message on its frame, and the drawn frames' checks compared with the recorded ones. Main thread.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,60 @@ namespace GameTables
 {
 // The CRC-32 a recording checks a drawn frame by: of its pixels' bytes as read back.
 uint32_t DrawnFrameCrc(std::span<const uint8_t> pixels);
+
+class RecordedGameRelay;
+
+// The room connection of a recording: every call goes to the real connection, and the game is
+// attached to it through a relay that notes each game message the game is handed, on the frame
+// last set.
+class RecordingConnection final : public GameHall::IGameConnection
+{
+    KV_CLASS(RecordingConnection, GameHall::IGameConnection)
+public:
+    explicit RecordingConnection(sr::Ref<GameHall::IGameConnection> connection);
+    ~RecordingConnection() override;
+
+    void SetFrame(int64_t frame) { m_Frame = frame; }
+    // A drawn frame's check, on the frame last set.
+    void Drawn(std::span<const uint8_t> pixels) { m_Checks.push_back({m_Frame, DrawnFrameCrc(pixels)}); }
+    const std::vector<RoundRecording::Message>& Messages() const { return m_Messages; }
+    const std::vector<RoundRecording::Check>& Checks() const { return m_Checks; }
+    // Notes a game message the game was handed (the relay's call).
+    void Note(const GamePlatform::NetMessage& message);
+
+    bool IsConnected() override { return m_Connection->IsConnected(); }
+    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
+    void AttachGame(GameCore::IGameHandler* game) override;
+    bool CanCloseAtOnce() override { return m_Connection->CanCloseAtOnce(); }
+    void DetachGame() override;
+    GameCore::IGameHandler* GetGame() override;
+    void SendEmpty(int32_t subId) override { m_Connection->SendEmpty(subId); }
+    void Send(int32_t subId, std::span<const uint8_t> record) override { m_Connection->Send(subId, record); }
+    void SendMain(int32_t mainId, int32_t subId, std::span<const uint8_t> record) override
+    {
+        m_Connection->SendMain(mainId, subId, record);
+    }
+    void Request0() override { m_Connection->Request0(); }
+    void Request1() override { m_Connection->Request1(); }
+    void Request2() override { m_Connection->Request2(); }
+    void Request3() override { m_Connection->Request3(); }
+    void RequestTable(int32_t table) override { m_Connection->RequestTable(table); }
+    void RequestWithMyId(int32_t table, int32_t userId) override { m_Connection->RequestWithMyId(table, userId); }
+    void Request4(int32_t value) override { m_Connection->Request4(value); }
+    void SendChat(sr::String* text, int32_t a, int32_t b, bool flag) override { m_Connection->SendChat(text, a, b, flag); }
+    void Request5(int32_t a, int32_t b) override { m_Connection->Request5(a, b); }
+    void Request6() override { m_Connection->Request6(); }
+    bool HasRoomFlagA() override { return m_Connection->HasRoomFlagA(); }
+    bool HasRoomFlagB() override { return m_Connection->HasRoomFlagB(); }
+    void Close() override { m_Connection->Close(); }
+
+private:
+    sr::Ref<GameHall::IGameConnection> m_Connection;
+    sr::Ref<RecordedGameRelay> m_Relay;
+    int64_t m_Frame = 0;
+    std::vector<RoundRecording::Message> m_Messages;
+    std::vector<RoundRecording::Check> m_Checks;
+};
 
 // The room connection of a replay. What the game sends is counted and dropped: the recorded
 // messages already hold the answers it got.

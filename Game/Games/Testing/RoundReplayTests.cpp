@@ -88,6 +88,41 @@ TEST(ReplayingConnectionTest, MessagesWaitForAGameAndWhatTheGameSendsIsOnlyCount
     EXPECT_EQ(connection->Pending(), 1u);
 }
 
+TEST(RecordingConnectionTest, TheMessagesTheGameWasHandedReplayToTheSameCalls)
+{
+    // The connection recorded over stands for the room client: the replaying one hands the round over.
+    const sr::Ref<ReplayingConnection> live = sr::New<ReplayingConnection>(nullptr, RoundMessages());
+    const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(live);
+    const sr::Ref<ListingGame> played = sr::New<ListingGame>();
+    recorder->AttachGame(played.Get());
+    EXPECT_EQ(recorder->GetGame(), played.Get());
+    for (int64_t frame = 0; frame <= 9; ++frame)
+    {
+        recorder->SetFrame(frame);
+        live->HandOver(frame);
+        if (frame % 3 == 0)
+            recorder->Drawn(std::vector<uint8_t>(4, uint8_t(frame)));
+    }
+    const uint8_t bet[64] = {};
+    recorder->Send(56, bet);
+    EXPECT_EQ(live->SentCount(), 1u);
+    EXPECT_EQ(recorder->Messages(), (std::vector<RoundRecording::Message>{
+                                        {0, 180, 1, {21}}, {0, 180, 100, {1, 2, 3}}, {5, 180, 58, std::vector<uint8_t>(12, 7)}, {9, 180, 55, {}}}));
+    EXPECT_EQ(recorder->Checks().size(), 4u);
+    EXPECT_EQ(recorder->Checks()[1], (RoundRecording::Check{3, DrawnFrameCrc(std::vector<uint8_t>(4, 3))}));
+
+    const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, recorder->Messages());
+    const sr::Ref<ListingGame> replayed = sr::New<ListingGame>();
+    replay->AttachGame(replayed.Get());
+    replay->HandOver(9);
+    EXPECT_EQ(replayed->handed, played->handed);
+
+    // Once detached the game is handed nothing more and nothing more is noted.
+    recorder->DetachGame();
+    EXPECT_EQ(recorder->GetGame(), nullptr);
+    EXPECT_EQ(live->GetGame(), nullptr);
+}
+
 TEST(RoundReplayChecksTest, OnlyTheRecordedFramesAreKeptAndTheFirstDifferentOneIsNamed)
 {
     const std::vector<uint8_t> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
