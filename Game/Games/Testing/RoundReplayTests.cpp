@@ -1,5 +1,6 @@
 // Round replays: the replaying connection hands the game each recorded message on its frame and
-// keeps them while no game is attached; the checks keep only the recorded frames and name the
+// keeps them while no game is attached; the recording connection notes what the game was handed
+// so that it replays to the same calls; the checks keep only the recorded frames and name the
 // first one drawn differently.
 #include "Game/Games/Testing/RoundReplay.h"
 
@@ -8,42 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Game/Platform/Network/NetMessage.h"
+#include "Game/Hall/Protocol/HallTestSupport.h"
 
 namespace GameTables
 {
 namespace
 {
-// A game that lists the messages it is handed: "frame|net <sub> <payload size>".
-class ListingGame final : public GameCore::IGameHandler
-{
-    KV_CLASS(ListingGame, GameCore::IGameHandler)
-public:
-    std::vector<std::string> handed;
-
-    void CloseGame() override {}
-    void OnGameStarted(int32_t) override {}
-    void OnGameEnded(int32_t) override {}
-    void OnReadyChanged(int32_t, int32_t, bool) override {}
-    void OnUserSat(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnUserStood(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnUserOffline(int32_t) override {}
-    void OnFrameMessage(const GamePlatform::NetMessage& message) override { List("frame", message); }
-    void OnGameStatus(uint8_t, uint8_t, uint8_t, sr::String*) override {}
-    void OnPayload(std::span<const uint8_t>) override {}
-    void OnNetMessage(const GamePlatform::NetMessage& message) override { List("net", message); }
-    void OnTableMessage(const GamePlatform::NetMessage&) override {}
-    void OnRoomNotice() override {}
-    bool HandlesSelfStandUp() override { return false; }
-
-private:
-    void List(const char* kind, const GamePlatform::NetMessage& message)
-    {
-        handed.push_back(std::string(kind) + " " + std::to_string(message.SubId()) + " " +
-                         std::to_string(message.Payload().size()));
-    }
-};
-KV_REFLECT(ListingGame, "Kolvi.Game.Tests", "ListingGame", "KolviGameTests.dll") {}
+using GameHall::Testing::RecordingGame;
 
 std::vector<RoundRecording::Message> RoundMessages()
 {
@@ -53,38 +25,39 @@ std::vector<RoundRecording::Message> RoundMessages()
 
 TEST(ReplayingConnectionTest, EachMessageComesOnItsFrameAsTheRoomClientHandsIt)
 {
-    const sr::Ref<ListingGame> game = sr::New<ListingGame>();
+    const sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
     const sr::Ref<ReplayingConnection> connection = sr::New<ReplayingConnection>(nullptr, RoundMessages());
     connection->AttachGame(game.Get());
     connection->HandOver(0);
-    EXPECT_EQ(game->handed, (std::vector<std::string>{"frame 1 1", "net 100 3"}));
+    EXPECT_EQ(game->calls, (std::vector<std::string>{"status 180/1", "message 180/100"}));
     connection->HandOver(4);
-    EXPECT_EQ(game->handed.size(), 2u);
+    EXPECT_EQ(game->calls.size(), 2u);
     // Main id 100 is no game message: the room client never hands it to a game.
     connection->HandOver(5);
-    EXPECT_EQ(game->handed.back(), "net 58 12");
+    EXPECT_EQ(game->calls.back(), "message 180/58");
+    EXPECT_EQ(game->lastPayload, std::vector<uint8_t>(12, 7));
     EXPECT_EQ(connection->Pending(), 1u);
     connection->HandOver(9);
-    EXPECT_EQ(game->handed, (std::vector<std::string>{"frame 1 1", "net 100 3", "net 58 12", "net 55 0"}));
+    EXPECT_EQ(game->calls, (std::vector<std::string>{"status 180/1", "message 180/100", "message 180/58", "message 180/55"}));
     EXPECT_EQ(connection->Pending(), 0u);
 }
 
 TEST(ReplayingConnectionTest, MessagesWaitForAGameAndWhatTheGameSendsIsOnlyCounted)
 {
-    const sr::Ref<ListingGame> game = sr::New<ListingGame>();
+    const sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
     const sr::Ref<ReplayingConnection> connection = sr::New<ReplayingConnection>(nullptr, RoundMessages());
     connection->HandOver(6);
     EXPECT_EQ(connection->Pending(), 5u);
     connection->AttachGame(game.Get());
     connection->HandOver(6);
-    EXPECT_EQ(game->handed.size(), 3u);
+    EXPECT_EQ(game->calls.size(), 3u);
     const uint8_t bet[64] = {};
     connection->Send(56, bet);
     connection->SendEmpty(1);
     EXPECT_EQ(connection->SentCount(), 2u);
     connection->DetachGame();
     connection->HandOver(9);
-    EXPECT_EQ(game->handed.size(), 3u);
+    EXPECT_EQ(game->calls.size(), 3u);
     EXPECT_EQ(connection->Pending(), 1u);
 }
 
@@ -93,7 +66,7 @@ TEST(RecordingConnectionTest, TheMessagesTheGameWasHandedReplayToTheSameCalls)
     // The connection recorded over stands for the room client: the replaying one hands the round over.
     const sr::Ref<ReplayingConnection> live = sr::New<ReplayingConnection>(nullptr, RoundMessages());
     const sr::Ref<RecordingConnection> recorder = sr::New<RecordingConnection>(live);
-    const sr::Ref<ListingGame> played = sr::New<ListingGame>();
+    const sr::Ref<RecordingGame> played = sr::New<RecordingGame>();
     recorder->AttachGame(played.Get());
     EXPECT_EQ(recorder->GetGame(), played.Get());
     for (int64_t frame = 0; frame <= 9; ++frame)
@@ -112,10 +85,10 @@ TEST(RecordingConnectionTest, TheMessagesTheGameWasHandedReplayToTheSameCalls)
     EXPECT_EQ(recorder->Checks()[1], (RoundRecording::Check{3, DrawnFrameCrc(std::vector<uint8_t>(4, 3))}));
 
     const sr::Ref<ReplayingConnection> replay = sr::New<ReplayingConnection>(nullptr, recorder->Messages());
-    const sr::Ref<ListingGame> replayed = sr::New<ListingGame>();
+    const sr::Ref<RecordingGame> replayed = sr::New<RecordingGame>();
     replay->AttachGame(replayed.Get());
     replay->HandOver(9);
-    EXPECT_EQ(replayed->handed, played->handed);
+    EXPECT_EQ(replayed->calls, played->calls);
 
     // Once detached the game is handed nothing more and nothing more is noted.
     recorder->DetachGame();
@@ -159,3 +132,5 @@ TEST(RoundReplayChecksTest, TheFrameCrcIsTheStandardCrc32OfThePixels)
 }
 } // namespace
 } // namespace GameTables
+
+KV_REFLECT(GameHall::Testing::RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
