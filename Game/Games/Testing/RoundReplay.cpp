@@ -31,36 +31,39 @@ public:
     RecordingConnection* recorder;
     sr::Ref<GameCore::IGameHandler> game;
 
-    void CloseGame() override { game->CloseGame(); }
-    void OnGameStarted(int32_t table) override { game->OnGameStarted(table); }
-    void OnGameEnded(int32_t table) override { game->OnGameEnded(table); }
-    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override { game->OnReadyChanged(table, chair, ready); }
+    // The game held for the whole call: a game that leaves while it handles one detaches the relay.
+    sr::Ref<GameCore::IGameHandler> Game() const { return game; }
+
+    void CloseGame() override { Game()->CloseGame(); }
+    void OnGameStarted(int32_t table) override { Game()->OnGameStarted(table); }
+    void OnGameEnded(int32_t table) override { Game()->OnGameEnded(table); }
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override { Game()->OnReadyChanged(table, chair, ready); }
     void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
     {
-        game->OnUserSat(userId, table, chair, extra);
+        Game()->OnUserSat(userId, table, chair, extra);
     }
     void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
     {
-        game->OnUserStood(userId, table, chair, extra);
+        Game()->OnUserStood(userId, table, chair, extra);
     }
-    void OnUserOffline(int32_t userId) override { game->OnUserOffline(userId); }
+    void OnUserOffline(int32_t userId) override { Game()->OnUserOffline(userId); }
     void OnFrameMessage(const GamePlatform::NetMessage& message) override
     {
         if (recorder)
             recorder->Note(message);
-        game->OnFrameMessage(message);
+        Game()->OnFrameMessage(message);
     }
-    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override { game->OnGameStatus(a, b, c, text); }
-    void OnPayload(std::span<const uint8_t> payload) override { game->OnPayload(payload); }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override { Game()->OnGameStatus(a, b, c, text); }
+    void OnPayload(std::span<const uint8_t> payload) override { Game()->OnPayload(payload); }
     void OnNetMessage(const GamePlatform::NetMessage& message) override
     {
         if (recorder)
             recorder->Note(message);
-        game->OnNetMessage(message);
+        Game()->OnNetMessage(message);
     }
-    void OnTableMessage(const GamePlatform::NetMessage& message) override { game->OnTableMessage(message); }
-    void OnRoomNotice() override { game->OnRoomNotice(); }
-    bool HandlesSelfStandUp() override { return game->HandlesSelfStandUp(); }
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { Game()->OnTableMessage(message); }
+    void OnRoomNotice() override { Game()->OnRoomNotice(); }
+    bool HandlesSelfStandUp() override { return Game()->HandlesSelfStandUp(); }
 };
 KV_REFLECT(RecordedGameRelay, "Kolvi.Game.Tables", "RecordedGameRelay", GameCore::kGameAssembly) {}
 
