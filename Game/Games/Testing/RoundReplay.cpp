@@ -1,0 +1,156 @@
+#include "Game/Games/Testing/RoundReplay.h"
+
+#include <utility>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Platform/Network/NetMessage.h"
+#include "Runtime/Core/Hashing/CRC32.h"
+
+namespace GameTables
+{
+namespace
+{
+// The game messages the room client hands over as frame messages.
+constexpr int32_t kStatusSub1 = 1;
+constexpr int32_t kStatusSub2 = 2;
+constexpr const char* kReplayTag = "RoundReplay";
+} // namespace
+
+uint32_t DrawnFrameCrc(std::span<const uint8_t> pixels) { return ComputeCRC32(pixels.data(), pixels.size()); }
+
+// Stands for the game at the real connection: every call goes on to the game, its game messages
+// noted first.
+class RecordedGameRelay final : public GameCore::IGameHandler
+{
+    KV_CLASS(RecordedGameRelay, GameCore::IGameHandler)
+public:
+    RecordedGameRelay(RecordingConnection* recorder, GameCore::IGameHandler* game) : recorder(recorder), game(game) {}
+
+    // Cleared when the recording connection lets go of the relay.
+    RecordingConnection* recorder;
+    sr::Ref<GameCore::IGameHandler> game;
+
+    // The game held for the whole call: a game that leaves while it handles one detaches the relay.
+    sr::Ref<GameCore::IGameHandler> Game() const { return game; }
+
+    void CloseGame() override { Game()->CloseGame(); }
+    void OnGameStarted(int32_t table) override { Game()->OnGameStarted(table); }
+    void OnGameEnded(int32_t table) override { Game()->OnGameEnded(table); }
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override { Game()->OnReadyChanged(table, chair, ready); }
+    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
+    {
+        Game()->OnUserSat(userId, table, chair, extra);
+    }
+    void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override
+    {
+        Game()->OnUserStood(userId, table, chair, extra);
+    }
+    void OnUserOffline(int32_t userId) override { Game()->OnUserOffline(userId); }
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override
+    {
+        if (recorder)
+            recorder->Note(message);
+        Game()->OnFrameMessage(message);
+    }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override { Game()->OnGameStatus(a, b, c, text); }
+    void OnPayload(std::span<const uint8_t> payload) override { Game()->OnPayload(payload); }
+    void OnNetMessage(const GamePlatform::NetMessage& message) override
+    {
+        if (recorder)
+            recorder->Note(message);
+        Game()->OnNetMessage(message);
+    }
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { Game()->OnTableMessage(message); }
+    void OnRoomNotice() override { Game()->OnRoomNotice(); }
+    bool HandlesSelfStandUp() override { return Game()->HandlesSelfStandUp(); }
+};
+KV_REFLECT(RecordedGameRelay, "Kolvi.Game.Tables", "RecordedGameRelay", GameCore::kGameAssembly) {}
+
+RecordingConnection::RecordingConnection(sr::Ref<GameHall::IGameConnection> connection) : m_Connection(std::move(connection)) {}
+
+RecordingConnection::~RecordingConnection()
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+}
+
+void RecordingConnection::Note(const GamePlatform::NetMessage& message)
+{
+    const std::span<const uint8_t> payload = message.Payload();
+    // A recording's reader takes no bigger payload; the round could not be played from it.
+    if (payload.size() > kMaxRoundMessageBytes)
+        return GameCore::Log("a game message of " + std::to_string(payload.size()) + " bytes is too big to record; left out",
+                             kReplayTag);
+    m_Messages.push_back({m_Frame, message.MainId(), message.SubId(), {payload.begin(), payload.end()}});
+}
+
+void RecordingConnection::AttachGame(GameCore::IGameHandler* game)
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+    m_Relay = game ? sr::New<RecordedGameRelay>(this, game) : nullptr;
+    m_Connection->AttachGame(m_Relay.Get());
+}
+
+void RecordingConnection::DetachGame()
+{
+    if (m_Relay)
+        m_Relay->recorder = nullptr;
+    m_Relay = nullptr;
+    m_Connection->DetachGame();
+}
+
+GameCore::IGameHandler* RecordingConnection::GetGame() { return m_Relay ? m_Relay->game.Get() : nullptr; }
+
+KV_REFLECT(RecordingConnection, "Kolvi.Game.Tables", "RecordingConnection", GameCore::kGameAssembly) {}
+
+ReplayingConnection::ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages)
+    : m_Room(std::move(room)), m_Messages(std::move(messages))
+{
+}
+
+void ReplayingConnection::HandOver(int64_t frame)
+{
+    while (m_Game && m_Next < m_Messages.size() && m_Messages[m_Next].frame <= frame)
+    {
+        const RoundRecording::Message& recorded = m_Messages[m_Next++];
+        // The room client hands a game only the game's main id; anything else in a recording
+        // was never the game's to see.
+        if (recorded.main != kGameMainId)
+        {
+            GameCore::Log("a recorded message of main id " + std::to_string(recorded.main) + " is not a game message; skipped",
+                          kReplayTag);
+            continue;
+        }
+        const GamePlatform::NetMessage message(GamePlatform::MessageHeader{0, recorded.main, recorded.sub, 0, 0}, recorded.payload);
+        // The game may close the connection while it handles a message.
+        const sr::Ref<GameCore::IGameHandler> game = m_Game;
+        if (recorded.sub == kStatusSub1 || recorded.sub == kStatusSub2)
+            game->OnFrameMessage(message);
+        else
+            game->OnNetMessage(message);
+    }
+}
+
+KV_REFLECT(ReplayingConnection, "Kolvi.Game.Tables", "ReplayingConnection", GameCore::kGameAssembly) {}
+
+RoundReplayChecks::RoundReplayChecks(std::vector<RoundRecording::Check> expected) : m_Expected(std::move(expected)) {}
+
+void RoundReplayChecks::Drawn(int64_t frame, std::span<const uint8_t> pixels)
+{
+    while (m_NextExpected < m_Expected.size() && m_Expected[m_NextExpected].frame < frame)
+        ++m_NextExpected;
+    if (m_NextExpected == m_Expected.size() || m_Expected[m_NextExpected].frame != frame)
+        return;
+    m_Drawn.push_back({frame, DrawnFrameCrc(pixels)});
+    ++m_NextExpected;
+}
+
+std::string RoundReplayChecks::Verdict() const
+{
+    if (const std::optional<int64_t> frame = FirstDifferent())
+        return "round replay: frame " + std::to_string(*frame) + " differs from the recording";
+    return "round replay: " + std::to_string(m_Expected.size()) + " checks match";
+}
+} // namespace GameTables

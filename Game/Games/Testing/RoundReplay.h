@@ -1,0 +1,147 @@
+#pragma once
+// A round recorded and played again (RoundRecording.h). Recording: a room connection over the real
+// one that notes each game message the game is handed with its frame, and the drawn frames' CRCs.
+// Replaying, without servers: a room connection that hands the attached game each recorded
+// message on its frame, and the drawn frames' checks compared with the recorded ones. Main thread.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Data/GameBase.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Games/Testing/RoundRecording.h"
+#include "Game/Hall/Services/GameSession.h"
+
+namespace GameTables
+{
+// The CRC-32 a recording checks a drawn frame by: of its pixels' bytes as read back.
+uint32_t DrawnFrameCrc(std::span<const uint8_t> pixels);
+
+class RecordedGameRelay;
+
+// The room connection of a recording: every call goes to the real connection, and the game is
+// attached to it through a relay that notes each game message the game is handed, on the frame
+// last set.
+class RecordingConnection final : public GameHall::IGameConnection
+{
+    KV_CLASS(RecordingConnection, GameHall::IGameConnection)
+public:
+    explicit RecordingConnection(sr::Ref<GameHall::IGameConnection> connection);
+    ~RecordingConnection() override;
+
+    void SetFrame(int64_t frame) { m_Frame = frame; }
+    // A drawn frame's check, on the frame last set.
+    void Drawn(std::span<const uint8_t> pixels) { m_Checks.push_back({m_Frame, DrawnFrameCrc(pixels)}); }
+    const std::vector<RoundRecording::Message>& Messages() const { return m_Messages; }
+    const std::vector<RoundRecording::Check>& Checks() const { return m_Checks; }
+    // Notes a game message the game was handed (the relay's call).
+    void Note(const GamePlatform::NetMessage& message);
+
+    bool IsConnected() override { return m_Connection->IsConnected(); }
+    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Connection->GetRoomInfo(); }
+    void AttachGame(GameCore::IGameHandler* game) override;
+    bool CanCloseAtOnce() override { return m_Connection->CanCloseAtOnce(); }
+    void DetachGame() override;
+    GameCore::IGameHandler* GetGame() override;
+    void SendEmpty(int32_t subId) override { m_Connection->SendEmpty(subId); }
+    void Send(int32_t subId, std::span<const uint8_t> record) override { m_Connection->Send(subId, record); }
+    void SendMain(int32_t mainId, int32_t subId, std::span<const uint8_t> record) override
+    {
+        m_Connection->SendMain(mainId, subId, record);
+    }
+    void Request0() override { m_Connection->Request0(); }
+    void Request1() override { m_Connection->Request1(); }
+    void Request2() override { m_Connection->Request2(); }
+    void Request3() override { m_Connection->Request3(); }
+    void RequestTable(int32_t table) override { m_Connection->RequestTable(table); }
+    void RequestWithMyId(int32_t table, int32_t userId) override { m_Connection->RequestWithMyId(table, userId); }
+    void Request4(int32_t value) override { m_Connection->Request4(value); }
+    void SendChat(sr::String* text, int32_t a, int32_t b, bool flag) override { m_Connection->SendChat(text, a, b, flag); }
+    void Request5(int32_t a, int32_t b) override { m_Connection->Request5(a, b); }
+    void Request6() override { m_Connection->Request6(); }
+    bool HasRoomFlagA() override { return m_Connection->HasRoomFlagA(); }
+    bool HasRoomFlagB() override { return m_Connection->HasRoomFlagB(); }
+    void Close() override { m_Connection->Close(); }
+
+private:
+    sr::Ref<GameHall::IGameConnection> m_Connection;
+    sr::Ref<RecordedGameRelay> m_Relay;
+    int64_t m_Frame = 0;
+    std::vector<RoundRecording::Message> m_Messages;
+    std::vector<RoundRecording::Check> m_Checks;
+};
+
+// The room connection of a replay. What the game sends is counted and dropped: the recorded
+// messages already hold the answers it got.
+class ReplayingConnection final : public GameHall::IGameConnection
+{
+    KV_CLASS(ReplayingConnection, GameHall::IGameConnection)
+public:
+    // The room the game is told it sits in and the recorded messages, in frame order.
+    ReplayingConnection(sr::Ref<GameCore::IRoomInfo> room, std::vector<RoundRecording::Message> messages);
+
+    // Hands the attached game every message recorded up to `frame`, in order, as the room client
+    // hands them over (sub ids 1 and 2 as frame messages). Without a game they wait for one.
+    void HandOver(int64_t frame);
+    // Messages not handed over yet.
+    size_t Pending() const { return m_Messages.size() - m_Next; }
+    size_t SentCount() const { return m_Sent; }
+
+    bool IsConnected() override { return true; }
+    sr::Ref<GameCore::IRoomInfo> GetRoomInfo() override { return m_Room; }
+    void AttachGame(GameCore::IGameHandler* game) override { m_Game = game; }
+    bool CanCloseAtOnce() override { return true; }
+    void DetachGame() override { m_Game = nullptr; }
+    GameCore::IGameHandler* GetGame() override { return m_Game.Get(); }
+    void SendEmpty(int32_t) override { ++m_Sent; }
+    void Send(int32_t, std::span<const uint8_t>) override { ++m_Sent; }
+    void SendMain(int32_t, int32_t, std::span<const uint8_t>) override { ++m_Sent; }
+    void Request0() override { ++m_Sent; }
+    void Request1() override { ++m_Sent; }
+    void Request2() override { ++m_Sent; }
+    void Request3() override { ++m_Sent; }
+    void RequestTable(int32_t) override { ++m_Sent; }
+    void RequestWithMyId(int32_t, int32_t) override { ++m_Sent; }
+    void Request4(int32_t) override { ++m_Sent; }
+    void SendChat(sr::String*, int32_t, int32_t, bool) override { ++m_Sent; }
+    void Request5(int32_t, int32_t) override { ++m_Sent; }
+    void Request6() override { ++m_Sent; }
+    bool HasRoomFlagA() override { return false; }
+    bool HasRoomFlagB() override { return false; }
+    void Close() override { m_Game = nullptr; }
+
+private:
+    sr::Ref<GameCore::IRoomInfo> m_Room;
+    std::vector<RoundRecording::Message> m_Messages;
+    size_t m_Next = 0;
+    size_t m_Sent = 0;
+    sr::Ref<GameCore::IGameHandler> m_Game;
+};
+
+// The checks of a replay: the drawn frames the recording checks, their CRCs kept, and the verdict.
+class RoundReplayChecks
+{
+public:
+    explicit RoundReplayChecks(std::vector<RoundRecording::Check> expected);
+
+    // A drawn frame; kept only when the recording checks that frame.
+    void Drawn(int64_t frame, std::span<const uint8_t> pixels);
+    // Whether every recorded check's frame was drawn.
+    bool Done() const { return m_Drawn.size() == m_Expected.size(); }
+    // The last frame the recording checks (0 for none): a replay runs to it.
+    int64_t LastFrame() const { return m_Expected.empty() ? 0 : m_Expected.back().frame; }
+    // The first frame that differs or was never drawn; none when every check matched.
+    std::optional<int64_t> FirstDifferent() const { return FirstDifferentFrame(m_Expected, m_Drawn); }
+    // The run's one line: "round replay: <n> checks match" or
+    // "round replay: frame <n> differs from the recording".
+    std::string Verdict() const;
+
+private:
+    std::vector<RoundRecording::Check> m_Expected;
+    std::vector<RoundRecording::Check> m_Drawn;
+    size_t m_NextExpected = 0;
+};
+} // namespace GameTables
