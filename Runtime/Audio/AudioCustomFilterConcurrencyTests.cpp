@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 
 namespace AudioFilterThreadScripts {
 
@@ -57,10 +58,7 @@ TEST_F(AudioCustomFilterConcurrencyTest, BlocksOnTheMixerThreadRunWhileTheMainTh
 {
     constexpr int32_t kBlocks = 1000;
     Kolvi::GameObject& ears = CreateGameObject("Ears", {"Transform", "AudioListener"});
-    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
-    behaviour.Reset();
-    behaviour.SetClass(&Halver::Class());
-    ears.AddComponentInternal(&behaviour);
+    UserBehaviour& behaviour = AddScriptBehaviour(ears, Halver::Class());
     ears.QueryComponent<AudioListener>()->ApplyFilters();
     ASSERT_NE(behaviour.GetCustomFilterDSP(), nullptr);
     ScriptAudioBuffers& buffers = m_Manager->GetScriptAudioBuffers();

@@ -17,6 +17,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "ScriptAPI/InternalCalls.h"
 
 namespace AudioFilterTestScripts {
@@ -116,15 +117,6 @@ protected:
     }
     ~AudioCustomFilterTest() override { std::filesystem::remove_all(m_Folder); }
 
-    // A behaviour of the script class on the game object, enabled and registered.
-    static UserBehaviour& AddScript(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
-    {
-        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
-        behaviour.Reset();
-        behaviour.SetClass(&scriptClass);
-        gameObject.AddComponentInternal(&behaviour);
-        return behaviour;
-    }
     // A ramp well inside full scale, so doubling it is exact.
     static std::vector<float> Ramp()
     {
@@ -164,7 +156,7 @@ protected:
 TEST_F(AudioCustomFilterTest, ADoublingScriptOnTheListenerDoublesEveryBlockOffTheMainThreadInOneReusedArray)
 {
     const std::vector<float> heard = MixRamp([&](Kolvi::GameObject& ears) {
-        AddScript(ears, Doubler::Class());
+        AddScriptBehaviour(ears, Doubler::Class());
         ears.QueryComponent<AudioListener>()->ApplyFilters();
     });
     const std::vector<float> ramp = Ramp();
@@ -201,7 +193,7 @@ TEST_F(AudioCustomFilterTest, DisablingRemovingOrRebindingWithoutTheMethodStopsT
     {
         g_Seen.calls = 0;
         const std::vector<float> heard = MixRamp([&](Kolvi::GameObject& ears) {
-            UserBehaviour& behaviour = AddScript(ears, Doubler::Class());
+            UserBehaviour& behaviour = AddScriptBehaviour(ears, Doubler::Class());
             ears.QueryComponent<AudioListener>()->ApplyFilters();
             ASSERT_NE(behaviour.GetCustomFilterDSP(), nullptr) << c.name;
             c.change(behaviour);
@@ -215,7 +207,7 @@ TEST_F(AudioCustomFilterTest, DisablingRemovingOrRebindingWithoutTheMethodStopsT
 TEST_F(AudioCustomFilterTest, AThrowingScriptIsLoggedOnceABlockAndItsBlocksAreSilent)
 {
     const std::vector<float> heard = MixRamp([&](Kolvi::GameObject& ears) {
-        AddScript(ears, Thrower::Class());
+        AddScriptBehaviour(ears, Thrower::Class());
         ears.QueryComponent<AudioListener>()->ApplyFilters();
     });
     EXPECT_EQ(heard, std::vector<float>(kFrames, 0.0f));
@@ -228,7 +220,7 @@ TEST_F(AudioCustomFilterTest, AThrowingScriptIsLoggedOnceABlockAndItsBlocksAreSi
 TEST_F(AudioCustomFilterTest, ANewUnitStartsBypassedAndTheBypassStateSurvivesAKitRestart)
 {
     Kolvi::GameObject& ears = CreateGameObject("Ears", {"Transform", "AudioListener"});
-    UserBehaviour& behaviour = AddScript(ears, Doubler::Class());
+    UserBehaviour& behaviour = AddScriptBehaviour(ears, Doubler::Class());
     ASSERT_NE(behaviour.GetCustomFilterDSP(), nullptr);
     EXPECT_FALSE(behaviour.GetCustomFilterDSP()->GetBypass()) << "enabled and registered";
     behaviour.SetEnabled(false);
