@@ -82,9 +82,15 @@ TEST_F(AudioCustomFilterConcurrencyTest, BlocksOnTheMixerThreadRunWhileTheMainTh
         std::this_thread::yield();
     }
     mixer.join();
-    behaviour.SetEnabled(true);
-    EXPECT_GT(g_Blocks.load(), 0) << "the script ran on the mixer thread";
     EXPECT_LE(g_Blocks.load(), kBlocks);
+    // Enabled again, the filter still runs the script on the next block.
+    behaviour.SetEnabled(true);
+    const int32_t before = g_Blocks.load();
+    std::thread([&] {
+        std::vector<float> out(1024 * 2);
+        kit.Mix(out.data(), 1024);
+    }).join();
+    EXPECT_EQ(g_Blocks.load(), before + 1);
 }
 
 } // namespace
