@@ -2,6 +2,7 @@
 
 #include "Host/SoundKit/ChannelGroup.h"
 #include "Host/SoundKit/DspUnit.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -9,9 +10,11 @@
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 
 namespace {
 
@@ -31,12 +34,6 @@ Vector3f NormalizedOrZero(const Vector3f& v)
 void ApplyFiltersOnComponentAdded(Object& listener, int32_t, MessageData&)
 {
     static_cast<AudioListener&>(listener).ApplyFilters();
-}
-
-void LogKitError(soundkit::Result result, const char* call)
-{
-    if (result != soundkit::kOk)
-        KV_LOG_ERROR(FormatString("%s(%d) : Error executing %s (%s)", __FILE__, __LINE__, call, soundkit::ResultText(result)));
 }
 
 } // namespace
@@ -87,6 +84,14 @@ void AudioListener::PushAttributes()
         lowPass->ApplyCutoff(lowPass->GetCutoffFrequency());
 }
 
+soundkit::Unit* AudioListener::ClaimScriptFilter(UserBehaviour& behaviour)
+{
+    soundkit::Unit* unit = behaviour.GetOrCreateCustomFilterDSP();
+    if (auto* filter = unit ? static_cast<AudioCustomFilter*>(unit->GetUserData()) : nullptr)
+        filter->listener = this;
+    return unit;
+}
+
 void AudioListener::ApplyFilters()
 {
     const Kolvi::GameObject* gameObject = GetGameObjectPtr();
@@ -96,17 +101,19 @@ void AudioListener::ApplyFilters()
     for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Kolvi::Component& component = gameObject->GetComponentAtIndex(i);
-        if (!IsDerivedFrom(component.GetClassID(), kClassID_AudioFilter))
-            continue;
-        soundkit::Unit* unit = static_cast<AudioFilter&>(component).GetOrCreateDSP();
+        soundkit::Unit* unit = nullptr;
+        if (IsDerivedFrom(component.GetClassID(), kClassID_AudioFilter))
+            unit = static_cast<AudioFilter&>(component).GetOrCreateDSP();
+        else if (auto* behaviour = static_cast<UserBehaviour*>(AsUserBehaviour(&component)))
+            unit = ClaimScriptFilter(*behaviour);
         if (!unit)
             continue;
         // A unit already in the group keeps its place.
         if (unit->GetGroup() == manager->GetChannelGroup_FX_IgnoreVolume())
             continue;
         if (unit->GetGroup())
-            LogKitError(unit->Remove(), "dsp->remove()");
-        LogKitError(manager->GetChannelGroup_FX_IgnoreVolume()->AddDSP(unit),
+            LogKitCallError(unit->Remove(), "dsp->remove()");
+        LogKitCallError(manager->GetChannelGroup_FX_IgnoreVolume()->AddDSP(unit),
                     "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
     }
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class UserBehaviour;
+
 class AudioListener : public AudioBehaviour
 {
     KV_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
@@ -41,6 +43,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // A script filter's unit on this listener's chain (null when the script has none).
+    soundkit::Unit* ClaimScriptFilter(UserBehaviour& behaviour);
     void ResolveVelocityUpdateMode();
 
     Vector3f m_LastPosition{0, 0, 0};

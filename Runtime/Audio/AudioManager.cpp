@@ -4,6 +4,8 @@
 
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Host/SoundKit/DspUnit.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -341,6 +343,12 @@ void AudioManager::CloseKit()
     }
     // No filter or zone keeps a unit or reverb of a closed kit.
     ForEachObjectOfClass<AudioFilter>(+[](AudioFilter& filter) { filter.ReleaseDSP(); });
+    for (AudioCustomFilter* filter : m_CustomFilters)
+    {
+        if (filter->GetDSP())
+            filter->m_SavedBypassState = filter->GetDSP()->GetBypass();
+        filter->Cleanup();
+    }
     ForEachObjectOfClass<AudioReverbZone>(+[](AudioReverbZone& zone) { zone.ReleaseReverb(); });
     if (m_MasterDSP)
         m_System->ReleaseUnit(m_MasterDSP);
@@ -357,6 +365,9 @@ void AudioManager::ReloadKitSounds()
     InitKit();
     ForEachObjectOfClass<AudioClip>(+[](AudioClip& clip) { clip.ReloadSound(); });
     ForEachObjectOfClass<AudioSource>(+[](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
+    for (AudioCustomFilter* filter : m_CustomFilters)
+        if (soundkit::Unit* unit = filter->GetOrCreateDSP())
+            unit->SetBypass(filter->m_SavedBypassState);
     // The new kit's filter units, where the listeners put them.
     for (AudioListener* listener : m_Listeners)
         listener->ApplyFilters();
@@ -378,7 +389,33 @@ void AudioManager::Cleanup()
         CloseKit();
         m_System.reset();
     }
+    for (AudioCustomFilter* filter : std::exchange(m_CustomFilters, {}))
+        filter->DetachFromManager();
+    m_ScriptAudioBuffers.reset();
     Super::Cleanup();
+}
+
+void AudioManager::AddCustomFilter(AudioCustomFilter& filter)
+{
+    m_CustomFilters.push_back(&filter);
+}
+
+void AudioManager::RemoveCustomFilter(AudioCustomFilter& filter)
+{
+    std::erase(m_CustomFilters, &filter);
+}
+
+ScriptAudioBuffers& AudioManager::GetScriptAudioBuffers()
+{
+    if (!m_ScriptAudioBuffers)
+        m_ScriptAudioBuffers = std::make_unique<ScriptAudioBuffers>(*this);
+    return *m_ScriptAudioBuffers;
+}
+
+void LogKitCallError(soundkit::Result result, const char* call)
+{
+    if (result != soundkit::kOk)
+        KV_LOG_ERROR(FormatString("%s(%d) : Error executing %s (%s)", __FILE__, __LINE__, call, soundkit::ResultText(result)));
 }
 
 uint64_t AudioManager::GetDSPClock() const

@@ -27,7 +27,9 @@ class System;
 class Unit;
 struct Vector3;
 } // namespace soundkit
+class AudioCustomFilter;
 class AudioListener;
+class ScriptAudioBuffers;
 namespace Kolvi {
 class GameObject;
 }
@@ -193,6 +195,15 @@ public:
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
 
+    // The script filters whose units the manager releases when it closes the kit and makes again
+    // after a restart with their bypass state (main thread).
+    void AddCustomFilter(AudioCustomFilter& filter);
+    void RemoveCustomFilter(AudioCustomFilter& filter);
+    // The script float arrays, made on first use (main thread); Find answers null before that and
+    // is the mixer thread's.
+    ScriptAudioBuffers& GetScriptAudioBuffers();
+    ScriptAudioBuffers* FindScriptAudioBuffers() const { return m_ScriptAudioBuffers.get(); }
+
 protected:
     ~AudioManager() override;
 
@@ -259,6 +270,8 @@ private:
     soundkit::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
     soundkit::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     soundkit::Unit* m_MasterDSP = nullptr;
+    std::vector<AudioCustomFilter*> m_CustomFilters;
+    std::unique_ptr<ScriptAudioBuffers> m_ScriptAudioBuffers;
     std::vector<::AudioSource*> m_Scheduled;
     std::vector<::AudioSource*> m_Playing;
     std::vector<::AudioListener*> m_Listeners;
@@ -269,6 +282,8 @@ private:
 };
 
 AudioManager* GetAudioManagerPtr();
+// Logs a failed kit call as "Error executing <call> (<kit text>)"; nothing for success.
+void LogKitCallError(soundkit::Result result, const char* call);
 // The manager while audio is on and its kit started, else null.
 AudioManager* GetAudioManagerWithKitPtr();
 // Puts the manager into its slot of the managers table (null empties it).

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectFilters.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -23,7 +24,6 @@ namespace
 {
 // Once per process and kind: what the module cannot do yet.
 bool g_LoggedStreamClips = false;
-bool g_LoggedScriptFilters = false;
 void LogUnsupportedOnce(bool& logged, const char* operation)
 {
     if (logged)
@@ -63,27 +63,30 @@ public:
     void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
     void VideoTexturesFirstHook() override { BaseVideoTexture::VideoTexturesFirstHook(); }
     void VideoTexturesSecondHook() override { BaseVideoTexture::VideoTexturesSecondHook(); }
-    // Clips over downloads and script filters come with their own work; until then nothing can
-    // be set up.
+    // Clips over downloads come with their own work; until then nothing can be set up.
     ::AudioClip* CreateAudioClipFromStream(WWW&, bool, bool, int32_t) override
     {
         LogUnsupportedOnce(g_LoggedStreamClips, "clips reading from a download");
         return nullptr;
     }
     bool IsFormatSupportedByStreaming(const std::string& url) override { return IsSupportedStreamingURL(url); }
-    soundkit::Unit* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override
+    soundkit::Unit* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
     {
-        LogUnsupportedOnce(g_LoggedScriptFilters, "script audio filters");
-        return nullptr;
+        return filter ? filter->GetOrCreateDSP() : nullptr;
     }
-    AudioCustomFilter* CreateAudioCustomFilter(UserBehaviour*) override
+    AudioCustomFilter* CreateAudioCustomFilter(UserBehaviour* behaviour) override
     {
-        LogUnsupportedOnce(g_LoggedScriptFilters, "script audio filters");
-        return nullptr;
+        return behaviour ? KV_NEW(AudioCustomFilter, kMemAudio, behaviour) : nullptr;
     }
-    // No filter can exist yet, so there is none to delete or to ask.
-    void DestroyAudioCustomFilter(AudioCustomFilter*) override {}
-    soundkit::Unit* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    void DestroyAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        if (filter)
+            KV_DELETE(filter, kMemAudio);
+    }
+    soundkit::Unit* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter ? filter->GetDSP() : nullptr;
+    }
     void SetBypassOnDSP(soundkit::Unit* dsp, bool bypass) override
     {
         if (dsp)

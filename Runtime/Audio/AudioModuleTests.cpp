@@ -213,13 +213,12 @@ TEST_F(AudioModuleInterfaceTest, TheVideoOperationsDriveTheLiveTextures)
     EXPECT_FALSE(first.IsCreated());
 }
 
-TEST_F(AudioModuleInterfaceTest, WhatTheModuleCannotSetUpYetAnswersNullAndSaysSoOnce)
+TEST_F(AudioModuleInterfaceTest, ScriptFilterOperationsWithoutABehaviourAnswerNullAndBypassReachesTheUnit)
 {
     IAudio& audio = *GetIAudio();
     EXPECT_EQ(audio.CreateAudioCustomFilter(nullptr), nullptr);
-    EXPECT_EQ(audio.CreateAudioCustomFilter(nullptr), nullptr);
     EXPECT_EQ(audio.GetOrCreateDSPFromCustomFilter(nullptr), nullptr);
-    EXPECT_EQ(Logged("Audio module: unsupported: script audio filters"), 1u);
+    EXPECT_EQ(audio.GetDSPFromAudioCustomFilter(nullptr), nullptr);
     audio.SetBypassOnDSP(m_Manager->GetMasterDSP(), true);
     EXPECT_TRUE(m_Manager->GetMasterDSP()->GetBypass());
     audio.SetBypassOnDSP(m_Manager->GetMasterDSP(), false);

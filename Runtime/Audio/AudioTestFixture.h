@@ -18,6 +18,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioManagerTestSupport.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Bindings/AudioBindings.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -34,6 +35,12 @@ protected:
     {
         LinkAudioInternalCalls();
     }
+    // With script behaviours of the test's own assemblies.
+    explicit AudioModuleTest(std::vector<std::string> scriptAssemblies)
+        : EngineTest(&RegisterClassesWithBehaviours, std::move(scriptAssemblies))
+    {
+        LinkAudioInternalCalls();
+    }
 
     static void RegisterClasses(ClassRegistry& registry)
     {
@@ -41,6 +48,12 @@ protected:
         RegisterAudioClasses(registry);
         // Listeners under a rigid body push in fixed steps.
         RegisterClassCallbacksOf<Rigidbody>(registry);
+    }
+
+    static void RegisterClassesWithBehaviours(ClassRegistry& registry)
+    {
+        RegisterClasses(registry);
+        RegisterUserBehaviourClass(registry);
     }
 
     void Advance(double seconds) { m_Manager->Update(seconds); }

@@ -1,7 +1,7 @@
 #pragma once
 // Native threads other than the main one call into script code only while attached to the
-// script runtime (the Game Center's completion handlers; no script audio filter runs on the mixer
-// thread yet). They attach through one table of four slots, each a thread with its count
+// script runtime (the Game Center's completion handlers, the script audio filters on the mixer
+// thread). They attach through one table of four slots, each a thread with its count
 // of nested attaches, so a thread attached twice needs two detaches and a fifth thread is refused.
 #include <cstdint>
 

@@ -311,6 +311,8 @@ void UserBehaviour::SetClass(const sr::ClassInfo* scriptClass, sr::Object* insta
 
 void UserBehaviour::ReleaseInstance()
 {
+    // The mixer thread reads the instance and the cache while the filter's unit runs.
+    DestroyCustomFilter();
     if (GetScriptingObject())
         SetScriptingObject(nullptr);
     if (m_ScriptCache)
@@ -653,6 +655,39 @@ void UserBehaviour::AddToManager()
     }
     if (Camera* camera = GetImageFilterCamera())
         camera->AddImageFilter(MakeImageFilter());
+    if (soundkit::Unit* unit = GetOrCreateCustomFilterDSP())
+        GetIAudio()->SetBypassOnDSP(unit, false);
+}
+
+soundkit::Unit* UserBehaviour::GetOrCreateCustomFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (!audio)
+        return nullptr;
+    if (!m_AudioCustomFilter)
+    {
+        if (!GetSlotMethod(kScriptMethodOnAudioFilterRead) || !IsGameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
+        if (!m_AudioCustomFilter)
+            return nullptr;
+    }
+    return audio->GetOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+}
+
+soundkit::Unit* UserBehaviour::GetCustomFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio && m_AudioCustomFilter ? audio->GetDSPFromAudioCustomFilter(m_AudioCustomFilter) : nullptr;
+}
+
+void UserBehaviour::DestroyCustomFilter()
+{
+    if (!m_AudioCustomFilter)
+        return;
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyAudioCustomFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
 }
 
 Camera* UserBehaviour::GetImageFilterCamera() const
@@ -706,6 +741,8 @@ void UserBehaviour::UnlinkListNodes()
 void UserBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
+    if (soundkit::Unit* unit = GetOrCreateCustomFilterDSP())
+        GetIAudio()->SetBypassOnDSP(unit, true);
     sr::Ref<sr::Object> instance(GetInstance());
     if (instance)
         if (Camera* camera = GetImageFilterCamera())
@@ -757,6 +794,7 @@ void UserBehaviour::Cleanup()
     StopAllCoroutines();
     Super::Cleanup();
     UnlinkListNodes();
+    DestroyCustomFilter();
     if (m_ScriptCache)
         std::exchange(m_ScriptCache, nullptr)->Release();
 }

@@ -17,6 +17,10 @@
 #include "Runtime/Scripting/Behaviours/Coroutine.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 
+class AudioCustomFilter;
+namespace soundkit {
+class Unit;
+}
 class Camera;
 class ClassRegistry;
 struct ImageFilter;
@@ -149,6 +153,12 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
 
+    // The kit unit of the script's audio filter: made through the audio module when the class has
+    // OnAudioFilterRead and the game object is active (null otherwise, or without the module).
+    soundkit::Unit* GetOrCreateCustomFilterDSP();
+    // The unit when the filter exists, else null.
+    soundkit::Unit* GetCustomFilterDSP() const;
+
 protected:
     ~UserBehaviour() override;
     void AddToManager() override;
@@ -201,6 +211,9 @@ private:
     CoroutineListNode m_Coroutines;
     // Made when a class with OnGUI first joins the immediate-mode GUI; keeps its control ids.
     std::unique_ptr<UserBehaviourGUIHook> m_GUIHook;
+    // The audio module's record of this script as an audio filter; destroyed with the clean-up.
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
+    void DestroyCustomFilter();
     friend class UserBehaviourGUIHook;
 };
 

@@ -128,14 +128,6 @@ protected:
             gameObject.QueryTransform()->SetParent(parent->QueryTransform(), kWorldPositionStays);
         return gameObject;
     }
-    static UserBehaviour& AddScript(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
-    {
-        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
-        behaviour.Reset();
-        behaviour.SetClass(&scriptClass);
-        gameObject.AddComponentInternal(&behaviour);
-        return behaviour;
-    }
     template <class T>
     static T* Twin(Object* object)
     {
@@ -209,10 +201,10 @@ protected:
         m_Tree.first = &NewObject("first", m_Tree.root);
         m_Tree.leaf = &NewObject("leaf", m_Tree.first);
         m_Tree.asleep = &NewObject("asleep", m_Tree.root);
-        AddScript(*m_Tree.root, Scripts::Listener::Class());
-        AddScript(*m_Tree.first, Scripts::LoudListener::Class());
-        AddScript(*m_Tree.leaf, Scripts::Listener::Class());
-        AddScript(*m_Tree.asleep, Scripts::Listener::Class());
+        AddScriptBehaviour(*m_Tree.root, Scripts::Listener::Class());
+        AddScriptBehaviour(*m_Tree.first, Scripts::LoudListener::Class());
+        AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
+        AddScriptBehaviour(*m_Tree.asleep, Scripts::Listener::Class());
         m_Tree.asleep->Deactivate(kNormalDeactivate);
     }
     Hierarchy m_Tree{};
@@ -398,7 +390,7 @@ TEST_F(ScriptObjectHierarchyTest, SearchesIntoAListReuseItsArrayWhenItIsLongEnou
         EXPECT_EQ((*list->_items)[uintptr_t(i)].Get(), nullptr) << i;
 
     for (int extra = 0; extra < 9; ++extra)
-        AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+        AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
     Calls::Component_GetComponentsForListInternal(TransformTwin(*m_Tree.leaf), TypeOf<Scripts::IHearing>(),
                                                   list.Get());
     EXPECT_EQ(list->Count(), 10);
@@ -416,8 +408,8 @@ TEST_F(ScriptObjectHierarchyTest, SearchesIntoAListReuseItsArrayWhenItIsLongEnou
 TEST_F(ScriptObjectHierarchyTest, EventHandlersAreTheEnabledComponentsOfTheFirstActiveObjectWithAny)
 {
     using ComponentList = sr::List<sr::Ref<KolviEngine::Component>>;
-    UserBehaviour& second = AddScript(*m_Tree.leaf, Scripts::Listener::Class());
-    AddScript(*m_Tree.leaf, Scripts::LoudListener::Class());
+    UserBehaviour& second = AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
+    AddScriptBehaviour(*m_Tree.leaf, Scripts::LoudListener::Class());
     const sr::Ref<ComponentList> handlers = sr::New<ComponentList>();
     Names found;
     auto find = [&](Kolvi::GameObject& start, sr::Type* type, bool parents) {
@@ -465,7 +457,7 @@ TEST_F(ScriptObjectHierarchyTest, TheComponentSetVersionIsTheObjectsAndChangesWi
     const int64_t before = Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.leaf));
     EXPECT_EQ(before, int64_t(m_Tree.leaf->GetComponentSetVersion()));
     EXPECT_NE(before, Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.first))) << "another object's";
-    AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
     EXPECT_NE(Calls::Component_GetComponentSetVersion(TransformTwin(*m_Tree.leaf)), before);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Component_GetComponentSetVersion(nullptr); }),
               "System.NullReferenceException");
@@ -475,7 +467,7 @@ TEST_F(ScriptObjectHierarchyTest, TheHierarchyStateVersionIsTheEnginesAndMovesWh
 {
     const int64_t before = Calls::GameObject_GetHierarchyStateVersion();
     EXPECT_EQ(before, int64_t(Kolvi::GetHierarchyStateVersion()));
-    UserBehaviour& behaviour = AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    UserBehaviour& behaviour = AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
     const int64_t added = Calls::GameObject_GetHierarchyStateVersion();
     EXPECT_GT(added, before);
     // Which event handlers an object has depends on its behaviours' script classes.
@@ -592,7 +584,7 @@ TEST_F(ScriptObjectHierarchyTest, MessageNamesAreToldApartByTheirWholeTextHoweve
 
 TEST_F(ScriptObjectHierarchyTest, AReceiverThatDestroysItsGameObjectEndsTheDelivery)
 {
-    AddScript(*m_Tree.leaf, Scripts::Listener::Class());
+    AddScriptBehaviour(*m_Tree.leaf, Scripts::Listener::Class());
     Scripts::g_LeavingObject = "leaf";
     const int32_t leafID = m_Tree.leaf->GetInstanceID();
     Calls::GameObject_SendMessage(Twin(*m_Tree.leaf), Text("Leave"), nullptr, {});
@@ -680,9 +672,9 @@ TEST_F(ScriptObjectHierarchyTest, DestroyWithoutDelayDisablesBehavioursAtOnceAnd
         Kolvi::GameObject& root = NewObject("doomed");
         Kolvi::GameObject& child = NewObject("child", &root);
         Kolvi::GameObject& grandchild = NewObject("grandchild", &child);
-        UserBehaviour& own = AddScript(root, Scripts::Listener::Class());
-        UserBehaviour& childs = AddScript(child, Scripts::Listener::Class());
-        UserBehaviour& grandchilds = AddScript(grandchild, Scripts::Listener::Class());
+        UserBehaviour& own = AddScriptBehaviour(root, Scripts::Listener::Class());
+        UserBehaviour& childs = AddScriptBehaviour(child, Scripts::Listener::Class());
+        UserBehaviour& grandchilds = AddScriptBehaviour(grandchild, Scripts::Listener::Class());
         const int32_t rootID = root.GetInstanceID();
 
         Calls::Object_Destroy(Twin(root), c.delay);
