@@ -403,7 +403,7 @@ TEST_F(ParticleSystemTest, PlayingAnUnseenSystemKeepsItSuspendedWithItsBoundsUnl
     GameClock clock;
     ParticleSystem& system = NewCulledSystem("Effect");
     ASSERT_TRUE(system.IsCulled());
-    RendererOf(system).SetWorldBounds(AABB(Vector3f(50.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+    RendererOf(system).SetWorldBounds(AABB{Vector3f(50.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)});
     system.Play();
     EXPECT_TRUE(system.IsCulled());
     EXPECT_FALSE(IsListed(system));
