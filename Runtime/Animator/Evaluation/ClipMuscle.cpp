@@ -161,9 +161,9 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
 
     if (loop && constant.m_LoopBlend)
     {
-        human::HumanPose scaled;
-        HumanPoseScale(scaled, deltaPose, current.normalizedTime);
-        HumanPoseAdd(pose, pose, scaled);
+        // The pose plus the cycle's change scaled by the time: the weighted add, in place.
+        const human::HumanPoseMask wholePose = human::FullHumanPoseMask();
+        HumanPoseAddMasked(pose, deltaPose, wholePose, current.normalizedTime);
 
         // What the root misses between the cycle's end and its start, seen from the motion,
         // spread over the cycle.
