@@ -66,7 +66,7 @@ ReferenceStep ReferenceWalkStep(double previous, double current)
     step.velocity[2] = std::sin(yaw) * dx / dt;
     const double turn = 2 * std::atan2(c[2], c[3]) - yaw;
     step.yawRate = turn / dt;
-    // The left foot stands at (0.1, 1, 0) from the motion in both frames: it moves by the step
+    // The left foot stands at (0.1, 0.05, 0) from the motion in both frames: it moves by the step
     // and by the turn of its place, (x, z) to (x cos a, -x sin a).
     const double footX = step.velocity[0] * dt + 0.1 * std::cos(turn) - 0.1;
     const double footZ = step.velocity[2] * dt - 0.1 * std::sin(turn);
@@ -85,21 +85,21 @@ struct ClipMuscleTest : ::testing::Test
         for (int32_t frame = 0; frame < kFrames; ++frame)
             for (double value : WalkFrame(frame))
                 curves.denseSamples.push_back(float(value));
-        curves.constants = {0.1f, -0.1f};
-        // Root x, y, rotation y, w; the first muscle; the feet's x.
-        curves.humanoidCurves = {{7, 0}, {8, 1}, {11, 2}, {13, 3}, {42, 4}, {14, 5}, {21, 6}};
+        curves.constants = {0.1f, -0.1f, -0.95f, -0.9f};
+        // Root x, y, rotation y, w; the first muscle; the feet's x and y.
+        curves.humanoidCurves = {{7, 0}, {8, 1}, {11, 2}, {13, 3}, {42, 4}, {14, 5}, {21, 6}, {15, 7}, {22, 8}};
         const auto first = WalkFrame(0), last = WalkFrame(kFrames - 1);
         for (size_t i = 0; i < first.size(); ++i)
             curves.deltas.push_back({float(first[i]), float(last[i])});
-        curves.deltas.push_back({0.1f, 0.1f});
-        curves.deltas.push_back({-0.1f, -0.1f});
+        for (float value : curves.constants)
+            curves.deltas.push_back({value, value});
         constant = animationwriter::CreateClipMuscleConstant(curves, constants);
         constant->m_StartTime = 0;
         constant->m_StopTime = 1;
         constant->m_StartX.t = {0, 1, 0, 0};
         // The cycle's root change: the stop root is the start moved 1.2 along x.
         constant->m_DeltaPose.m_RootX.t = {-1.2f, 0, 0, 0};
-        memory = CreateClipMemory(*constant->m_Clip.Get(), 7, allocator);
+        memory = CreateClipMemory(*constant->m_Clip.Get(), 9, allocator);
         values = CreateClipOutput(*constant->m_Clip.Get(), allocator);
         return *constant;
     }
@@ -286,4 +286,55 @@ TEST_F(ClipMuscleTest, ALoopBlendedTargetCyclesAheadIsMovedOnByWholeCycles)
     EXPECT_NEAR(ahead.m_TargetX.t.x, 3.6f, 1e-4f);
     EXPECT_NEAR(ahead.m_TargetX.t.z, 0, 1e-4f);
     EXPECT_NEAR(ahead.m_TargetX.q.w, 1, 1e-5f);
+}
+
+TEST_F(ClipMuscleTest, HeightFromFeetLowersTheMotionToTheLowerFootAndTheTargetToTheHigher)
+{
+    ClipMuscleConstant& clip = Make();
+    clip.m_KeepOriginalPositionY = false;
+    clip.m_HeightFromFeet = true;
+    ClipMuscleInput input;
+    input.previousNormalizedTime = 0.25f;
+    input.normalizedTime = 0.5f;
+    input.targetTime = 0.75f;
+    const MotionOutput output = Run(input);
+    // The feet stand 0.95 and 0.9 below the root at height 1.
+    EXPECT_NEAR(output.m_MotionX.t.y, 0.05f, 1e-5f);
+    EXPECT_NEAR(output.m_TargetX.t.y, 0.05f, 1e-5f) << "the target at 0.1, seen from 0.05";
+    EXPECT_NEAR(output.m_Velocity.y, 0, 1e-4f);
+    EXPECT_NEAR(pose.m_RootX.t.y, 0.95f, 1e-5f);
+}
+
+TEST_F(ClipMuscleTest, AMirroredGoalTargetIsTheOtherSidesGoalMirrored)
+{
+    Make();
+    ClipMuscleInput input;
+    input.previousNormalizedTime = 0.25f;
+    input.normalizedTime = 0.5f;
+    input.targetTime = 0.75f;
+    input.targetIndex = 3; // the right foot
+    const MotionOutput right = Run(input);
+    input.targetIndex = 2;
+    input.mirror = true;
+    const MotionOutput mirroredLeft = Run(input);
+    EXPECT_NEAR(mirroredLeft.m_TargetX.t.x, -right.m_TargetX.t.x, 1e-5f);
+    EXPECT_NEAR(mirroredLeft.m_TargetX.t.y, right.m_TargetX.t.y, 1e-5f);
+    EXPECT_NEAR(mirroredLeft.m_TargetX.t.z, right.m_TargetX.t.z, 1e-5f);
+    EXPECT_GT(std::fabs(right.m_TargetX.t.z), 0.01f) << "the target lies off the motion's axis";
+}
+
+TEST_F(ClipMuscleTest, ALoopCrossedBackwardsRunsFromTheStartBackToThePrevious)
+{
+    ClipMuscleConstant& clip = Make();
+    clip.m_LoopTime = true;
+    // Normalized 1.1 and 0.9 played backwards sample 0.9 s and 0.1 s of the clip a cycle apart:
+    // the step runs 0.1 s to the stop and 0.1 s on from the start, 0.24 m over the 0.2 s the time
+    // went back (not the 0.8 s between the two samples).
+    ClipMuscleInput input;
+    input.previousNormalizedTime = 1.1f;
+    input.normalizedTime = 0.9f;
+    input.speed = -1;
+    const MotionOutput output = Run(input);
+    EXPECT_NEAR(output.m_DeltaTime, -0.2f, 1e-5f);
+    EXPECT_NEAR(std::hypot(output.m_Velocity.x, output.m_Velocity.z), kSpeed, 0.01f);
 }
