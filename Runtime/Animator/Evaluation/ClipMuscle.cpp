@@ -121,8 +121,12 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
         target = ComputeClipTime(loop, input.targetTime < 0, input.targetTime, constant.m_StartTime,
                                  constant.m_StopTime, cycleOffset, input.speed);
         targetRoot = SampleRootX(constant, memory, target.time);
-        targetLeftFoot = SampleGoalX(constant, memory, 0, target.time);
-        targetRightFoot = SampleGoalX(constant, memory, 1, target.time);
+        // The target's feet only serve the height from feet.
+        if (!motionCurves && constant.m_HeightFromFeet)
+        {
+            targetLeftFoot = SampleGoalX(constant, memory, 0, target.time);
+            targetRightFoot = SampleGoalX(constant, memory, 1, target.time);
+        }
         targetMotion = motionCurves ? SampleMotionX(constant, memory, target.time) : WithHeading(targetRoot);
     }
     if (targetGoal >= 0)
@@ -142,7 +146,8 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
             lowest(start, PointAt(constant.m_StartX, constant.m_LeftFootStartX.t),
                    PointAt(constant.m_StartX, constant.m_RightFootStartX.t));
             lowest(stop, stopLeft, stopRight);
-            lowest(previousMotion, PointAt(previousRoot, previousLeftFoot.t), PointAt(previousRoot, previousRightFoot.t));
+            lowest(previousMotion, PointAt(previousRoot, previousLeftFoot.t),
+                   PointAt(previousRoot, previousRightFoot.t));
             lowest(currentMotion, PointAt(pose.m_RootX, pose.m_GoalArray[0].m_X.t),
                    PointAt(pose.m_RootX, pose.m_GoalArray[1].m_X.t));
             // The target keeps to the higher foot: it is a place to stand, not a step.

@@ -238,9 +238,8 @@ void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipEval
     output.m_MotionStartX = start;
     output.m_MotionStopX = stop;
 
-    const xform delta =
-        ReduceClipDelta(constant, ClipStepDelta(constant, input, current.cycles - int64_t(previous.cycles), to, from, start, stop),
-                        fromRoot);
+    const int64_t crossed = int64_t(current.cycles) - int64_t(previous.cycles);
+    const xform delta = ReduceClipDelta(constant, ClipStepDelta(constant, input, crossed, to, from, start, stop), fromRoot);
     output.m_DeltaTime = ClipStepDeltaTime(constant, input);
     SetVelocitiesFromDelta(output, delta);
 }

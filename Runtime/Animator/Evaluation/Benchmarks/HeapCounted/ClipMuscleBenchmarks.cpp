@@ -287,8 +287,10 @@ void ScalarEvaluate(const float* values, const ScalarPose& deltaPose, X startX, 
     const float s = std::min(Length({turn.x, turn.y, turn.z}), 1.0f);
     const float perSecond = s > 0 ? 2 * math::arcSine(s) / (s * out.deltaTime) : 0;
     out.angularVelocity = {turn.x * perSecond, turn.y * perSecond, turn.z * perSecond};
-    std::tie(out.feetSpeeds[0], out.feetSpeeds[1]) = ScalarFootSpeeds(out.leftFoot, delta, pose.goals[0], out.deltaTime);
-    std::tie(out.feetSpeeds[2], out.feetSpeeds[3]) = ScalarFootSpeeds(out.rightFoot, delta, pose.goals[1], out.deltaTime);
+    std::tie(out.feetSpeeds[0], out.feetSpeeds[1]) =
+        ScalarFootSpeeds(out.leftFoot, delta, pose.goals[0], out.deltaTime);
+    std::tie(out.feetSpeeds[2], out.feetSpeeds[3]) =
+        ScalarFootSpeeds(out.rightFoot, delta, pose.goals[1], out.deltaTime);
 }
 
 X ToScalar(const math::xform& x)
