@@ -107,6 +107,7 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
     // Mirrored, a goal target is read from the other side's goal.
     const int32_t targetGoal = targetIndex >= 2 ? (targetIndex - 2) ^ (mirror ? 1 : 0) : -1;
     const bool targetAtStop = input.targetTime == 1.0f;
+    // The stop closes the current cycle: the target is not moved on by cycles.
     ClipTime target = current;
     target.normalizedTime = 1;
     xform targetRoot, targetMotion, targetLeftFoot, targetRightFoot, targetGoalX;
