@@ -124,13 +124,14 @@ struct ClipMuscleTest : ::testing::Test
         EvaluateClipMuscle(*constant, input, *values, output, pose, *memory);
         return output;
     }
-    MotionOutput Run(float previous, float current)
+    static ClipMuscleInput Step(float previous, float current)
     {
         ClipMuscleInput input;
         input.previousNormalizedTime = previous;
         input.normalizedTime = current;
-        return Run(input);
+        return input;
     }
+    MotionOutput Run(float previous, float current) { return Run(Step(previous, current)); }
 
     pelvaro::memory::ChainedAllocator constants;
     pelvaro::memory::PelvaroAllocator allocator;
@@ -228,9 +229,7 @@ TEST_F(ClipMuscleTest, LoopBlendedOrientationAndPositionLeaveNoTurnAndNoHorizont
 TEST_F(ClipMuscleTest, ATargetAtTheEndIsTheStopRootSeenFromTheMotion)
 {
     Make();
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 0.25f;
-    input.normalizedTime = 0.5f;
+    ClipMuscleInput input = Step(0.25f, 0.5f);
     input.targetTime = 1;
     input.targetIndex = 1;
     const MotionOutput output = Run(input);
@@ -249,9 +248,7 @@ TEST_F(ClipMuscleTest, MirroringExchangesTheFeetAndTwoMirrorsCancel)
     const MotionOutput plain = Run(0.25f, 0.5f);
     const HumanPose plainPose = pose;
 
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 0.25f;
-    input.normalizedTime = 0.5f;
+    ClipMuscleInput input = Step(0.25f, 0.5f);
     input.mirror = true;
     const MotionOutput mirrored = Run(input);
     EXPECT_NEAR(mirrored.m_LeftFootX.t.x, -plain.m_RightFootX.t.x, 1e-6f);
@@ -273,9 +270,7 @@ TEST_F(ClipMuscleTest, ALoopBlendedTargetCyclesAheadIsMovedOnByWholeCycles)
     ClipMuscleConstant& clip = Make();
     clip.m_LoopTime = true;
     clip.m_LoopBlend = true;
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 0.25f;
-    input.normalizedTime = 0.5f;
+    ClipMuscleInput input = Step(0.25f, 0.5f);
     input.targetTime = 0.5f;
     const MotionOutput same = Run(input);
     input.targetTime = 3.5f;
@@ -293,9 +288,7 @@ TEST_F(ClipMuscleTest, HeightFromFeetLowersTheMotionToTheLowerFootAndTheTargetTo
     ClipMuscleConstant& clip = Make();
     clip.m_KeepOriginalPositionY = false;
     clip.m_HeightFromFeet = true;
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 0.25f;
-    input.normalizedTime = 0.5f;
+    ClipMuscleInput input = Step(0.25f, 0.5f);
     input.targetTime = 0.75f;
     const MotionOutput output = Run(input);
     // The feet stand 0.95 and 0.9 below the root at height 1.
@@ -308,9 +301,7 @@ TEST_F(ClipMuscleTest, HeightFromFeetLowersTheMotionToTheLowerFootAndTheTargetTo
 TEST_F(ClipMuscleTest, AMirroredGoalTargetIsTheOtherSidesGoalMirrored)
 {
     Make();
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 0.25f;
-    input.normalizedTime = 0.5f;
+    ClipMuscleInput input = Step(0.25f, 0.5f);
     input.targetTime = 0.75f;
     input.targetIndex = 3; // the right foot
     const MotionOutput right = Run(input);
@@ -330,9 +321,7 @@ TEST_F(ClipMuscleTest, ALoopCrossedBackwardsRunsFromTheStartBackToThePrevious)
     // Normalized 1.1 and 0.9 played backwards sample 0.9 s and 0.1 s of the clip a cycle apart:
     // the step runs 0.1 s to the stop and 0.1 s on from the start, 0.24 m over the 0.2 s the time
     // went back (not the 0.8 s between the two samples).
-    ClipMuscleInput input;
-    input.previousNormalizedTime = 1.1f;
-    input.normalizedTime = 0.9f;
+    ClipMuscleInput input = Step(1.1f, 0.9f);
     input.speed = -1;
     const MotionOutput output = Run(input);
     EXPECT_NEAR(output.m_DeltaTime, -0.2f, 1e-5f);
