@@ -82,9 +82,14 @@ void HumanPoseFromCurves(const ClipMuscleConstant& constant, human::HumanPose& p
                                CurveAt(constant, kTDoFCurves + 3 * k + 2, 0, read), 0};
 }
 
-// The turn about the vertical axis left of a rotation once the shortest arc that carries the
-// vertical axis where the rotation takes it is taken away.
-float4 Heading(const float4& q)
+bool AnyCurve(const ClipMuscleConstant& constant, int32_t first)
+{
+    return std::any_of(constant.m_IndexArray + first, constant.m_IndexArray + first + kCurvesPerTransform,
+                       [](int32_t curve) { return curve != -1; });
+}
+} // namespace
+
+float4 HeadingRotation(const float4& q)
 {
     const float4 up{0, 1, 0, 0};
     const float4 turnedUp = quatMulVec(q, up);
@@ -94,17 +99,13 @@ float4 Heading(const float4& q)
     return normalizeSafe(qmul(qconj(arc), q));
 }
 
+namespace
+{
 // The rotation about the vertical axis by the angle in degrees, wrapped to [-180, 180].
 float4 TurnAboutVertical(float degrees)
 {
     const float half = std::clamp(std::remainder(degrees, 360.0f) * float(M_PI) / 360.0f, -1.5707954f, 1.5707954f);
     return {0, std::sin(half), 0, std::cos(half)};
-}
-
-bool AnyCurve(const ClipMuscleConstant& constant, int32_t first)
-{
-    return std::any_of(constant.m_IndexArray + first, constant.m_IndexArray + first + kCurvesPerTransform,
-                       [](int32_t curve) { return curve != -1; });
 }
 } // namespace
 
@@ -228,55 +229,70 @@ void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipEval
         stop = RootStopX(constant);
         from = SampleRootX(constant, memory, previous.time);
         to = SampleRootX(constant, memory, current.time);
-        xform* all[] = {&start, &stop, &from, &to};
-        for (xform* x : all)
-            x->q = Heading(x->q);
-        float4 offsetTurn = TurnAboutVertical(constant.m_OrientationOffsetY);
-        if (constant.m_KeepOriginalOrientation)
-            offsetTurn = qmul(offsetTurn, qconj(start.q));
-        float4 offset{0, constant.m_Level, 0, 0};
-        if (constant.m_KeepOriginalPositionY)
-            offset.y -= start.t.y;
-        if (constant.m_KeepOriginalPositionXZ)
-        {
-            offset.x = -start.t.x;
-            offset.z = -start.t.z;
-        }
-        for (xform* x : all)
-        {
-            x->t = x->t + offset;
-            x->q = normalizeSafe(qmul(offsetTurn, x->q));
-        }
-        for (xform* x : {&stop, &from, &to})
-        {
-            if (constant.m_LoopBlendOrientation)
-                x->q = start.q;
-            if (constant.m_LoopBlendPositionY)
-                x->t.y = start.t.y;
-            if (constant.m_LoopBlendPositionXZ)
-            {
-                x->t.x = start.t.x;
-                x->t.z = start.t.z;
-            }
-        }
+        xform* moved[] = {&stop, &from, &to};
+        for (xform* x : {&start, &stop, &from, &to})
+            x->q = HeadingRotation(x->q);
+        ApplyRootOptions(constant, start, moved);
     }
     output.m_MotionX = to;
     output.m_MotionStartX = start;
     output.m_MotionStopX = stop;
 
-    xform delta;
+    const int64_t crossed = int64_t(current.cycles) - int64_t(previous.cycles);
+    const xform delta = ReduceClipDelta(constant, ClipStepDelta(constant, input, crossed, to, from, start, stop), fromRoot);
+    output.m_DeltaTime = ClipStepDeltaTime(constant, input);
+    SetVelocitiesFromDelta(output, delta);
+}
+
+void ApplyRootOptions(const ClipMuscleConstant& constant, xform& start, std::span<xform* const> moved)
+{
+    float4 offsetTurn = TurnAboutVertical(constant.m_OrientationOffsetY);
+    if (constant.m_KeepOriginalOrientation)
+        offsetTurn = qmul(offsetTurn, qconj(start.q));
+    float4 offset{0, constant.m_Level, 0, 0};
+    if (constant.m_KeepOriginalPositionY)
+        offset.y -= start.t.y;
+    if (constant.m_KeepOriginalPositionXZ)
+    {
+        offset.x = -start.t.x;
+        offset.z = -start.t.z;
+    }
+    start.t = start.t + offset;
+    start.q = normalizeSafe(qmul(offsetTurn, start.q));
+    for (xform* x : moved)
+    {
+        x->t = x->t + offset;
+        x->q = normalizeSafe(qmul(offsetTurn, x->q));
+        if (constant.m_LoopBlendOrientation)
+            x->q = start.q;
+        if (constant.m_LoopBlendPositionY)
+            x->t.y = start.t.y;
+        if (constant.m_LoopBlendPositionXZ)
+        {
+            x->t.x = start.t.x;
+            x->t.z = start.t.z;
+        }
+    }
+}
+
+xform ClipStepDelta(const ClipMuscleConstant& constant, const ClipEvaluationInput& input, int64_t cyclesCrossed,
+                    const xform& current, const xform& previous, xform start, xform stop)
+{
     if (constant.m_LoopTime)
     {
-        const int64_t crossed = int64_t(current.cycles) - int64_t(previous.cycles);
         // Played backwards, a boundary leads from the start to the stop.
-        if ((crossed < 0) != std::signbit(input.speed))
+        if ((cyclesCrossed < 0) != std::signbit(input.speed))
             std::swap(start, stop);
-        delta = MotionDeltaAcrossLoops(to, from, start, stop,
-                                       int32_t(std::min<int64_t>(crossed < 0 ? -crossed : crossed, INT32_MAX)));
+        return MotionDeltaAcrossLoops(current, previous, start, stop,
+                                      int32_t(std::min<int64_t>(std::abs(cyclesCrossed), INT32_MAX)));
     }
-    else if (input.normalizedTime != input.previousNormalizedTime)
-        delta = xformInvMul(from, to);
+    if (input.normalizedTime == input.previousNormalizedTime)
+        return xform();
+    return xformInvMul(previous, current);
+}
 
+xform ReduceClipDelta(const ClipMuscleConstant& constant, xform delta, bool fromRoot)
+{
     // The rotation as its vector part over w, reduced for root curves to a turn about the vertical
     // axis and to what the loop blends leave.
     const float w = delta.q.w != 0 ? delta.q.w : 0.000001f;
@@ -292,11 +308,14 @@ void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipEval
             rotation.x = rotation.y = rotation.z = 0;
     }
     delta.q = normalizeSafe(rotation);
+    return delta;
+}
 
+float ClipStepDeltaTime(const ClipMuscleConstant& constant, const ClipEvaluationInput& input)
+{
     const float speed = std::fabs(input.speed);
-    output.m_DeltaTime = speed > 0 ? (input.normalizedTime - input.previousNormalizedTime) *
-                                         (constant.m_StopTime - constant.m_StartTime) / speed
-                                   : 0.0f;
-    SetVelocitiesFromDelta(output, delta);
+    return speed > 0 ? (input.normalizedTime - input.previousNormalizedTime) *
+                           (constant.m_StopTime - constant.m_StartTime) / speed
+                     : 0.0f;
 }
 } // namespace pelvaro::animation

@@ -6,6 +6,7 @@
 // an entry of -1, or one naming no curve the clip has, reads as absent. Any thread holding the
 // memory.
 #include <cstdint>
+#include <span>
 
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/ClipSampling.h"
@@ -65,4 +66,22 @@ void SampleHumanClipTransforms(const ClipMuscleConstant& constant, const ClipEva
 // over no time.
 void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipEvaluationInput& input,
                               MotionOutput& output, ClipMemory& memory);
+
+// The steps root motion shares between generic and humanoid clips.
+// The turn about the vertical axis left of a rotation once the shortest arc that carries the
+// vertical axis where the rotation takes it is taken away.
+float4 HeadingRotation(const float4& q);
+// The clip's orientation offset, level and kept parts moved onto the start and the others, then
+// the others' loop-blended parts taken from the start.
+void ApplyRootOptions(const ClipMuscleConstant& constant, xform& start, std::span<xform* const> moved);
+// The step from the previous to the current motion transform: across the loop boundaries crossed
+// when looping (start and stop exchanged when they are crossed against the speed), none over no
+// time, else the previous one's inverse times the current one.
+xform ClipStepDelta(const ClipMuscleConstant& constant, const ClipEvaluationInput& input, int64_t cyclesCrossed,
+                    const xform& current, const xform& previous, xform start, xform stop);
+// The delta's rotation through its tangent form; from root curves only its turn about the
+// vertical and what the loop blends leave.
+xform ReduceClipDelta(const ClipMuscleConstant& constant, xform delta, bool fromRoot);
+// The seconds a step took at the input's speed; 0 at speed 0.
+float ClipStepDeltaTime(const ClipMuscleConstant& constant, const ClipEvaluationInput& input);
 } // namespace pelvaro::animation

@@ -206,6 +206,12 @@ void HumanPoseAddMasked(HumanPose& destination, const HumanPose& source, const H
     });
 }
 
+xform MirrorGoalX(const xform& goal, int32_t index)
+{
+    const float4 halfTurn = index < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
+    return {{-goal.t.x, goal.t.y, goal.t.z, goal.t.w}, normalizeSafe(qmul(goal.q * kMirrorRotation, halfTurn)), goal.s};
+}
+
 void HumanPoseMirror(HumanPose& pose)
 {
     static const float kBodySigns[18] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
@@ -216,16 +222,10 @@ void HumanPoseMirror(HumanPose& pose)
 
     std::swap(pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
     std::swap(pose.m_GoalArray[2].m_X, pose.m_GoalArray[3].m_X);
-    const float4 kMirrorQ{1, -1, -1, 1};
     for (int32_t g = 0; g < kGoalCount; ++g)
-    {
-        xform& x = pose.m_GoalArray[g].m_X;
-        x.t.x = -x.t.x;
-        const float4 halfTurn = g < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
-        x.q = normalizeSafe(qmul(x.q * kMirrorQ, halfTurn));
-    }
+        pose.m_GoalArray[g].m_X = MirrorGoalX(pose.m_GoalArray[g].m_X, g);
     pose.m_RootX.t.x = -pose.m_RootX.t.x;
-    pose.m_RootX.q = pose.m_RootX.q * kMirrorQ;
+    pose.m_RootX.q = pose.m_RootX.q * kMirrorRotation;
 
     Swap(pose.m_LeftHandPose.m_DoFArray, pose.m_RightHandPose.m_DoFArray, kHandMuscleCount);
 

@@ -88,4 +88,9 @@ void HumanPoseFinishAccumulation(HumanPose& pose, float totalWeight);
 void HumanPoseBlendMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight);
 void HumanPoseAddMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight);
 void HumanPoseMirror(HumanPose& pose);
+// A rotation mirrored across the body's left-right plane, componentwise.
+inline constexpr float4 kMirrorRotation{1, -1, -1, 1};
+// A goal's transform as HumanPoseMirror mirrors it (goals 0 and 1 the feet, 2 and 3 the hands);
+// the exchange of left and right is the caller's.
+xform MirrorGoalX(const xform& goal, int32_t index);
 } // namespace pelvaro::human
