@@ -48,12 +48,14 @@ KV_REFLECT(Collision, "KolviEngine", "Collision", kEngineAssembly)
 {
     KV_F(m_Rigidbody).Private();
     KV_F(collider).Private();
+    KV_F(contactPoints).Private();
 }
 
 KV_REFLECT(Collision2D, "KolviEngine", "Collision2D", kEngineAssembly)
 {
     KV_F(m_Rigidbody).Private();
     KV_F(collider).Private();
+    KV_F(contactPoints).Private();
     KV_F(enabled).Private();
 }
 

@@ -20,12 +20,14 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourScriptFieldAccess.h"
+#include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace
@@ -820,8 +822,17 @@ void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, Mes
             return;
         }
         break;
-    // The physics modules convert their contacts; without them the handler gets null.
+    // The 3D report becomes the receiver's Collision; a message without a record, and a 2D one
+    // until the 2D physics converts its own, hands the handler null.
     case kMessageParameterCollision:
+        if (data.value.pointer)
+            argument = ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer));
+        if (!argument)
+        {
+            behaviour.CallMethodWithObjects(method, std::min(method->ParameterCount(), 1));
+            return;
+        }
+        break;
     case kMessageParameterCollision2D:
         behaviour.CallMethodWithObjects(method, std::min(method->ParameterCount(), 1));
         return;
