@@ -27,7 +27,10 @@ static_assert(sizeof(ContactPoint) == 32);
 
 KV_STRUCT(ContactPoint2D, "KolviEngine", "ContactPoint2D", kEngineAssembly)
 {
+    KV_F(m_Point).Private();
+    KV_F(m_Normal).Private();
     KV_F(m_Collider).Private();
+    KV_F(m_OtherCollider).Private();
 }
 
 KV_REFLECT(CharacterController, "KolviEngine", "CharacterController", kEngineAssembly) {}

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Bindings/Collision2DObjects.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "ScriptAPI/Collisions.h"
 
 namespace
 {
@@ -40,6 +43,7 @@ void InitializePhysics2DModule()
         return;
     g_Manager = KV_NEW(Physics2DManager, kMemPhysics2D);
     SetIPhysics2D(g_Manager);
+    SetCollision2DConverter([](const ContactRecord2D& record) -> sr::Object* { return CreateCollision2DObject(record); });
 }
 
 void CleanupPhysics2DModule()
@@ -47,6 +51,7 @@ void CleanupPhysics2DModule()
     if (!g_Manager)
         return;
     SetIPhysics2D(nullptr);
+    SetCollision2DConverter(nullptr);
     KV_DELETE(g_Manager, kMemPhysics2D);
     g_Manager = nullptr;
 }
