@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/Collisions.h"
@@ -215,6 +217,29 @@ TEST_F(CollisionScriptTest, ARecordAnswersWithItsLiveBodyElseItsCollider)
     EXPECT_EQ(sr::RaisedClassName([&] { collision->get_gameObject(); }), "System.NullReferenceException");
     EXPECT_EQ(sr::RaisedClassName([&] { collision2D->get_transform(); }), "System.NullReferenceException");
     EXPECT_EQ(collision->get_legacyOther().Get(), nullptr);
+}
+
+std::vector<std::string>& CoverageFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+// The contacts array lives only in the record while a handler runs: the collector must see it.
+TEST_F(CollisionScriptTest, TheCollisionRecordsDeclareEachReferenceTheyHoldToTheCollector)
+{
+    CoverageFailures().clear();
+    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
+        if (std::string_view(check) == "trace coverage")
+            CoverageFailures().push_back(message);
+    });
+    for (const sr::ClassInfo* cls : {&KolviEngine::Collision::Class(), &KolviEngine::Collision2D::Class()})
+    {
+        cls->coverageChecked.store(false);
+        sr::NewObject(*cls);
+    }
+    sr::SetCheckFailureHandler(nullptr);
+    EXPECT_EQ(CoverageFailures(), std::vector<std::string>{});
 }
 
 TEST_F(CollisionScriptTest, TheOlderForcesAreTheRelativeVelocityAndZero)

@@ -27,7 +27,10 @@ static_assert(sizeof(ContactPoint) == 32);
 
 KV_STRUCT(ContactPoint2D, "KolviEngine", "ContactPoint2D", kEngineAssembly)
 {
+    KV_F(m_Point).Private();
+    KV_F(m_Normal).Private();
     KV_F(m_Collider).Private();
+    KV_F(m_OtherCollider).Private();
 }
 
 KV_REFLECT(CharacterController, "KolviEngine", "CharacterController", kEngineAssembly) {}
@@ -48,12 +51,14 @@ KV_REFLECT(Collision, "KolviEngine", "Collision", kEngineAssembly)
 {
     KV_F(m_Rigidbody).Private();
     KV_F(collider).Private();
+    KV_F(contactPoints).Private();
 }
 
 KV_REFLECT(Collision2D, "KolviEngine", "Collision2D", kEngineAssembly)
 {
     KV_F(m_Rigidbody).Private();
     KV_F(collider).Private();
+    KV_F(contactPoints).Private();
     KV_F(enabled).Private();
 }
 

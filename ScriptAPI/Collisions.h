@@ -39,12 +39,16 @@ struct ContactPoint
     Vector3 get_normal() const { return m_Normal; }
 };
 
-// One point of a 2D contact: its collider, with no accessor.
+// One point of a 2D contact (32 bytes): the point and normal as the receiver sees them, the other
+// side's collider and the receiver's own; no accessors.
 struct ContactPoint2D
 {
     KV_VALUE_TYPE(ContactPoint2D)
 
+    Vector2 m_Point;
+    Vector2 m_Normal;
     sr::Ref<Collider2D> m_Collider;
+    sr::Ref<Collider2D> m_OtherCollider;
 };
 
 // The collider that moves a character and stops at what it meets.

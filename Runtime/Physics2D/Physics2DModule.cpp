@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Bindings/Collision2DObjects.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "ScriptAPI/Collisions.h"
 
 namespace
 {
@@ -66,6 +69,7 @@ void InitializePhysics2DModule()
         return;
     g_Manager = KV_NEW(Physics2DManager, kMemPhysics2D);
     SetIPhysics2D(g_Manager);
+    SetCollision2DConverter([](const ContactRecord2D& record) -> sr::Object* { return CreateCollision2DObject(record); });
 }
 
 void CleanupPhysics2DModule()
@@ -73,6 +77,7 @@ void CleanupPhysics2DModule()
     if (!g_Manager)
         return;
     SetIPhysics2D(nullptr);
+    SetCollision2DConverter(nullptr);
     KV_DELETE(g_Manager, kMemPhysics2D);
     g_Manager = nullptr;
 }

@@ -20,12 +20,14 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviourScriptFieldAccess.h"
+#include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace
@@ -33,6 +35,8 @@ namespace
 constexpr uint32_t kStartCallMode = kCallInFixedStep | kCallInFrame | kCallAtFrameStart;
 constexpr float kStartCallDelay = -10.0f;
 constexpr AwakeFromLoadMode kAwakeDidApplyAnimationProperties = AwakeFromLoadMode(16);
+// Installed by the 2D physics module while it runs.
+Collision2DConverter g_Collision2DConverter = nullptr;
 
 // Bits of GetSupportedMessages.
 constexpr uint32_t kSupportsCollisionStay = 1u << 0;
@@ -858,14 +862,28 @@ void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, Mes
             return;
         }
         break;
-    // The physics modules convert their contacts; without them the handler gets null.
+    // The report becomes the receiver's Collision or Collision2D; a message without a record, and
+    // a 2D one while no 2D physics is installed, hands the handler null.
     case kMessageParameterCollision:
     case kMessageParameterCollision2D:
-        behaviour.CallMethodWithObjects(method, std::min(method->ParameterCount(), 1));
-        return;
+        if (data.value.pointer && data.type == kMessageParameterCollision)
+            argument = ConvertCollisionToScript(*static_cast<const CollisionRecord*>(data.value.pointer));
+        else if (data.value.pointer && g_Collision2DConverter)
+            argument = g_Collision2DConverter(*static_cast<const ContactRecord2D*>(data.value.pointer));
+        if (!argument)
+        {
+            behaviour.CallMethodWithObjects(method, std::min(method->ParameterCount(), 1));
+            return;
+        }
+        break;
     default: argument = reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(data.GetObject())); break;
     }
     behaviour.InvokeMethodOrCoroutineChecked(method, argument);
+}
+
+void SetCollision2DConverter(Collision2DConverter converter)
+{
+    g_Collision2DConverter = converter;
 }
 
 void RegisterUserBehaviourClass(ClassRegistry& registry)

@@ -219,3 +219,10 @@ private:
 
 // Registers class 114 with its message handler.
 void RegisterUserBehaviourClass(ClassRegistry& registry);
+
+// Builds the script Collision2D of a 2D contact message's record (message data type 100007) as its
+// receiver sees it. The 2D physics module installs it at start-up and removes it (null) at
+// clean-up; until then 2D collision handlers get null. Main thread.
+struct ContactRecord2D;
+using Collision2DConverter = sr::Object* (*)(const ContactRecord2D& record);
+void SetCollision2DConverter(Collision2DConverter converter);

@@ -14,9 +14,11 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/PhysicsBindings.h"
@@ -284,3 +286,184 @@ TEST_F(PhysicsBindingsTest, EachSidesCollisionHoldsTheOtherSideWithOppositeVeloc
         }
     }
 }
+
+// Script behaviours that note the collision messages they hear, with what the Collision holds.
+namespace CollisionTestScripts {
+
+constexpr const char* kCollisionTestAssembly = "CollisionTestAssembly.dll";
+
+struct HeardCollision
+{
+    HeardCollision(std::string heardMessage, const sr::Object* heardBy) : message(std::move(heardMessage)), receiver(heardBy) {}
+    std::string message;
+    const sr::Object* receiver = nullptr;
+    const KE::Collider* other = nullptr;
+    KE::Vector3 relativeVelocity;
+    std::vector<KE::ContactPoint> contacts;
+};
+std::vector<HeardCollision> g_Heard;
+
+class CollisionWatcher : public KE::UserBehaviour
+{
+    KV_CLASS(CollisionWatcher, KE::UserBehaviour)
+public:
+    void OnCollisionEnter(KE::Collision* collision) { Note("OnCollisionEnter", collision); }
+    void OnCollisionStay(KE::Collision* collision) { Note("OnCollisionStay", collision); }
+    void OnCollisionExit(KE::Collision* collision) { Note("OnCollisionExit", collision); }
+
+private:
+    void Note(const char* message, KE::Collision* collision)
+    {
+        HeardCollision heard(message, this);
+        if (collision)
+        {
+            heard.other = collision->collider.Get();
+            heard.relativeVelocity = collision->relativeVelocity;
+            if (collision->contactPoints)
+                for (size_t i = 0; i < collision->contactPoints->Length(); ++i)
+                    heard.contacts.push_back((*collision->contactPoints)[i]);
+        }
+        g_Heard.push_back(std::move(heard));
+    }
+};
+KV_REFLECT(CollisionWatcher, "Tests", "CollisionWatcher", kCollisionTestAssembly)
+{
+    KV_M(OnCollisionEnter);
+    KV_M(OnCollisionStay);
+    KV_M(OnCollisionExit);
+}
+
+// Hears the enter without taking the Collision.
+class EnterWithoutParameter : public KE::UserBehaviour
+{
+    KV_CLASS(EnterWithoutParameter, KE::UserBehaviour)
+public:
+    void OnCollisionEnter() { g_Heard.emplace_back("OnCollisionEnter()", this); }
+};
+KV_REFLECT(EnterWithoutParameter, "Tests", "EnterWithoutParameter", kCollisionTestAssembly)
+{
+    KV_M(OnCollisionEnter);
+}
+
+} // namespace CollisionTestScripts
+
+namespace {
+
+using CollisionTestScripts::g_Heard;
+
+void RegisterCollisionScriptClasses(ClassRegistry& registry)
+{
+    RegisterScriptingClasses(registry);
+    RegisterUserBehaviourClass(registry);
+    RegisterPhysicsTestClasses(registry);
+}
+
+class CollisionScriptsTest : public PhysicsTimedTest
+{
+protected:
+    CollisionScriptsTest() : PhysicsTimedTest(&RegisterCollisionScriptClasses)
+    {
+        InstallScriptBridgesForTest();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, CollisionTestScripts::kCollisionTestAssembly});
+        g_Heard.clear();
+    }
+    ~CollisionScriptsTest() override { UninstallScriptBridgesForTest(); }
+    void TearDown() override
+    {
+        DestroyRootHierarchies();
+        PhysicsTimedTest::TearDown();
+    }
+    // The script of the class on a new behaviour of the object.
+    static sr::Object* AddScript(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
+    {
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        behaviour.SetClass(&scriptClass);
+        gameObject.AddComponentInternal(&behaviour);
+        return behaviour.GetInstance();
+    }
+    static std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> messages;
+        for (const auto& heard : std::exchange(g_Heard, {}))
+            messages.push_back(heard.message);
+        return messages;
+    }
+
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(CollisionScriptsTest, ABoxDroppedOnAFloorHearsEnterStayAndExitWithTheFloorsCollision)
+{
+    Kolvi::GameObject& floorObject = CreateGameObject("Floor", {"Transform", "BoxCollider"});
+    BoxCollider& floor = *floorObject.QueryComponent<BoxCollider>();
+    floor.SetSize(Vector3f(20, 1, 20));
+    Kolvi::GameObject& boxObject = CreateGameObject("Box", {"Transform"});
+    boxObject.QueryTransform()->SetPosition(Vector3f(0, 1.2f, 0));
+    AddComponentsByName(boxObject, {"BoxCollider", "Rigidbody"});
+    Rigidbody& box = *boxObject.QueryComponent<Rigidbody>();
+    const sr::Object* watcher = AddScript(boxObject, CollisionTestScripts::CollisionWatcher::Class());
+    const sr::Object* plain = AddScript(boxObject, CollisionTestScripts::EnterWithoutParameter::Class());
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_NE(plain, nullptr);
+
+    for (int step = 0; step < 50 && g_Heard.empty(); ++step)
+        m_Manager->FixedUpdate();
+    std::vector<CollisionTestScripts::HeardCollision> heard = std::exchange(g_Heard, {});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].message, "OnCollisionEnter");
+    EXPECT_EQ(heard[0].receiver, watcher);
+    EXPECT_EQ(heard[1].message, "OnCollisionEnter()");
+    EXPECT_EQ(heard[1].receiver, plain);
+    // The box hears the floor, moving at the floor's velocity less its own: the floor is still, so
+    // it is the box's velocity after the step reversed.
+    EXPECT_EQ(heard[0].other, ToScriptObject(&floor));
+    const Vector3f velocity = box.GetVelocity();
+    ASSERT_NE(velocity, Vector3f::zero);
+    EXPECT_EQ(heard[0].relativeVelocity.x, -velocity.x);
+    EXPECT_EQ(heard[0].relativeVelocity.y, -velocity.y);
+    EXPECT_EQ(heard[0].relativeVelocity.z, -velocity.z);
+    ASSERT_GE(heard[0].contacts.size(), 1u);
+    ASSERT_LE(heard[0].contacts.size(), size_t(kMaxContactPointRecords));
+    for (const KE::ContactPoint& contact : heard[0].contacts)
+    {
+        EXPECT_NEAR(contact.m_Normal.y, 1.0f, 1e-4f) << "the floor pushes the box up";
+        EXPECT_NEAR(contact.m_Point.y, 0.5f, 0.05f);
+        EXPECT_EQ(contact.m_ThisColliderInstanceID, boxObject.QueryComponent<BoxCollider>()->GetInstanceID());
+        EXPECT_EQ(contact.m_OtherColliderInstanceID, floor.GetInstanceID());
+    }
+
+    m_Manager->FixedUpdate();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"OnCollisionStay"});
+    box.SetPosition(Vector3f(0, 50, 0));
+    m_Manager->FixedUpdate();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"OnCollisionExit"});
+}
+
+TEST_F(CollisionScriptsTest, AFloorWithoutABodyHearsTheBoxWithTheOppositeView)
+{
+    Kolvi::GameObject& floorObject = CreateGameObject("Floor", {"Transform", "BoxCollider"});
+    floorObject.QueryComponent<BoxCollider>()->SetSize(Vector3f(20, 1, 20));
+    const sr::Object* floorWatcher = AddScript(floorObject, CollisionTestScripts::CollisionWatcher::Class());
+    Kolvi::GameObject& boxObject = CreateGameObject("Box", {"Transform"});
+    boxObject.QueryTransform()->SetPosition(Vector3f(0, 1.2f, 0));
+    AddComponentsByName(boxObject, {"BoxCollider", "Rigidbody"});
+    const sr::Object* boxWatcher = AddScript(boxObject, CollisionTestScripts::CollisionWatcher::Class());
+
+    for (int step = 0; step < 50 && g_Heard.empty(); ++step)
+        m_Manager->FixedUpdate();
+    std::vector<CollisionTestScripts::HeardCollision> heard = std::exchange(g_Heard, {});
+    ASSERT_EQ(heard.size(), 2u);
+    if (heard[0].receiver != floorWatcher)
+        std::swap(heard[0], heard[1]);
+    EXPECT_EQ(heard[0].receiver, floorWatcher);
+    EXPECT_EQ(heard[1].receiver, boxWatcher);
+    EXPECT_EQ(heard[0].other, ToScriptObject(boxObject.QueryComponent<BoxCollider>()));
+    EXPECT_EQ(heard[0].relativeVelocity.y, -heard[1].relativeVelocity.y);
+    ASSERT_EQ(heard[0].contacts.size(), heard[1].contacts.size());
+    for (size_t i = 0; i < heard[0].contacts.size(); ++i)
+        EXPECT_EQ(heard[0].contacts[i].m_Normal.y, -heard[1].contacts[i].m_Normal.y);
+}
+
+} // namespace
