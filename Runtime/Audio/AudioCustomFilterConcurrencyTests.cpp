@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviourTestSupport.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 
 namespace AudioFilterThreadScripts {

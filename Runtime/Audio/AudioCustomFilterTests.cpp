@@ -17,6 +17,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviourTestSupport.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "ScriptAPI/InternalCalls.h"
 

@@ -3,9 +3,7 @@
 // script runs (every internal call registered, the twin and script-message bridges, the script
 // classes), and its undoing after the test's objects are gone.
 #include "Host/ScriptRuntime/Core/Reflect.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 
@@ -21,15 +19,4 @@ inline void UninstallScriptBridgesForTest()
 {
     UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();
-}
-
-// A behaviour of the script class added to the game object, enabled and registered as a loaded
-// one is.
-inline UserBehaviour& AddScriptBehaviour(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
-{
-    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
-    behaviour.Reset();
-    behaviour.SetClass(&scriptClass);
-    gameObject.AddComponentInternal(&behaviour);
-    return behaviour;
 }

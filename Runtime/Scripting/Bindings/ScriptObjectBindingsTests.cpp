@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviourTestSupport.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
