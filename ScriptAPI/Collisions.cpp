@@ -13,6 +13,7 @@ KV_REFLECT(Collider2D, "KolviEngine", "Collider2D", kEngineAssembly) {}
 KV_REFLECT(BoxCollider, "KolviEngine", "BoxCollider", kEngineAssembly) {}
 KV_REFLECT(SphereCollider, "KolviEngine", "SphereCollider", kEngineAssembly) {}
 KV_REFLECT(Rigidbody, "KolviEngine", "Rigidbody", kEngineAssembly) {}
+KV_REFLECT(Rigidbody2D, "KolviEngine", "Rigidbody2D", kEngineAssembly) {}
 KV_REFLECT(Joint, "KolviEngine", "Joint", kEngineAssembly) {}
 KV_REFLECT(SpringJoint, "KolviEngine", "SpringJoint", kEngineAssembly) {}
 KV_REFLECT(Physics, "KolviEngine", "Physics", kEngineAssembly) {}

@@ -2291,8 +2291,10 @@ public:
     void MoveRotation(const Quaternion& rotation);
 };
 
+// A simulated 2D body; scripts reach it through collisions and queries.
 class Rigidbody2D : public Component
 {
+    KV_CLASS(Rigidbody2D, Component)
 };
 
 class ScriptableObject : public Object

@@ -48,9 +48,10 @@ class AudioCustomFilterConcurrencyTest : public AudioTesting::AudioModuleTest
 protected:
     AudioCustomFilterConcurrencyTest() : AudioModuleTest({kAudioFilterThreadAssembly}) {}
     void SetUp() override { InitializeAudioModule(); }
+    // The game objects only: the audio manager belongs to the fixture, which destroys it last.
     void TearDown() override
     {
-        DestroyAllLiveObjects();
+        DestroyRootHierarchies();
         CleanupAudioModule();
     }
 };

@@ -111,9 +111,10 @@ protected:
         g_Seen.testThread = std::this_thread::get_id();
     }
     void SetUp() override { InitializeAudioModule(); }
+    // The game objects only: the audio manager belongs to the fixture, which destroys it last.
     void TearDown() override
     {
-        DestroyAllLiveObjects();
+        DestroyRootHierarchies();
         CleanupAudioModule();
     }
     ~AudioCustomFilterTest() override { std::filesystem::remove_all(m_Folder); }
