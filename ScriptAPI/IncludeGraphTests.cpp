@@ -23,7 +23,8 @@ bool IsScriptSource(const std::filesystem::path& path)
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with
 // the game and the game's own folders (the utility assembly among them), from the source root; each may also include its own
-// headers, the demo's scripts the widget layer's, and the game's folders the platform library's,
+// headers, the demo's scripts the widget layer's, the project-file tools the platform library's (its
+// JSON reader and file operations), and the game's folders the platform library's,
 // the widget layer's, the tweening kit's (script code too) and each other's (the core and the hall
 // call each other). The platform library's native glue and video plugin are native code, outside
 // the script layer.
@@ -37,7 +38,7 @@ const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}, {}},
     {"UI/", {}, {}},
     {"Tools/DemoScripts/", {"UI/"}, {}},
-    {"Tools/ProjectFiles/", {}, {}},
+    {"Tools/ProjectFiles/", {"Game/Platform/"}, {}},
     {"Host/Tween/", {}, {}},
     {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},
     {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/", "Host/Tween/"}, {}},

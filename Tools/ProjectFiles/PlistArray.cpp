@@ -14,6 +14,21 @@ sr::Ref<sr::Object> PlistArray::Get(int32_t index)
     return m_Items[size_t(index)];
 }
 
+void PlistArray::RemoveAt(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        sr::Throw<sr::ArgumentOutOfRangeException>("Index was out of range.");
+    m_Items.erase(m_Items.begin() + index);
+}
+
+bool PlistArray::ContainsText(std::u16string_view text) const
+{
+    for (const sr::Ref<sr::Object>& item : m_Items)
+        if (const sr::String* value = sr::As<sr::String>(item.Get()); value && value->View() == text)
+            return true;
+    return false;
+}
+
 sr::Ref<sr::String> PlistArray::DescribeItems()
 {
     std::string text;

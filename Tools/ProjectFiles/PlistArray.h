@@ -17,6 +17,10 @@ public:
     void Add(sr::Ref<sr::Object> item) { m_Items.push_back(std::move(item)); }
     // An index outside the array raises ArgumentOutOfRangeException.
     sr::Ref<sr::Object> Get(int32_t index);
+    // An index outside the array raises ArgumentOutOfRangeException.
+    void RemoveAt(int32_t index);
+    // True when an item is the text (by value).
+    bool ContainsText(std::u16string_view text) const;
 
     auto begin() { return m_Items.begin(); }
     auto end() { return m_Items.end(); }

@@ -27,6 +27,12 @@ void PlistDict::Add(sr::Ref<sr::String> key, sr::Ref<sr::Object> value)
     m_Map.Append(std::move(key), std::move(value));
 }
 
+void PlistDict::Set(sr::Ref<sr::String> key, sr::Ref<sr::Object> value)
+{
+    CheckKey(key.Get());
+    m_Map.Set(std::move(key), std::move(value));
+}
+
 bool PlistDict::ContainsKey(sr::String* key) const
 {
     CheckKey(key);

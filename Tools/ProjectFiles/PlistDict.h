@@ -15,6 +15,8 @@ public:
 
     // A null key raises ArgumentNullException, a key that is present ArgumentException.
     void Add(sr::Ref<sr::String> key, sr::Ref<sr::Object> value);
+    // Replacing assignment: a new key is added, a present one takes the value in its place.
+    void Set(sr::Ref<sr::String> key, sr::Ref<sr::Object> value);
     bool ContainsKey(sr::String* key) const;
     // Leaves a hole in the order that the next key added fills, the hole emptied last first.
     bool Remove(sr::String* key);

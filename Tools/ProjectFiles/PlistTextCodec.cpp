@@ -7,7 +7,10 @@
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "ScriptAPI/Core/Logging.h"
+#include "Tools/ProjectFiles/FileObjects.h"
+#include "Tools/ProjectFiles/ObjectCommentTable.h"
 #include "Tools/ProjectFiles/PlistTexts.h"
+#include "Tools/ProjectFiles/ProjectTexts.h"
 
 namespace KolviProjectFiles {
 
@@ -48,11 +51,33 @@ int32_t ParseInt32(std::u16string_view token)
     return int32_t(negative ? -magnitude : magnitude);
 }
 
-// Object identifiers: 24 upper-case hexadecimal characters.
-bool MatchesIdentifierPattern(std::u16string_view text)
+// A comment holds no closer of block comments: a name read from a file could.
+std::u16string CommentSafe(std::u16string_view text)
 {
-    return text.size() == 24 &&
-           std::all_of(text.begin(), text.end(), [](char16_t c) { return IsDigit(c) || (c >= u'A' && c <= u'F'); });
+    std::u16string safe(text);
+    for (size_t at = safe.find(kBlockCommentCloser); at != std::u16string::npos; at = safe.find(kBlockCommentCloser, at))
+        safe.replace(at, kBlockCommentCloser.size(), kCommentCloserStandIn);
+    return safe;
+}
+
+// The two kinds always written on one line, wrapped or as read, so a file read and written again
+// keeps its layout.
+bool IsCompactKind(sr::Object* value)
+{
+    if (sr::As<FileReference>(value) || sr::As<FileUse>(value))
+        return true;
+    if (!sr::As<PlistDict>(value))
+        return false;
+    const std::u16string kind = ObjectCommentTable::KindOf(value);
+    return kind == u"FileReference" || kind == u"FileUse";
+}
+
+// A project's root holds its objects and names its root object.
+bool IsProjectRoot(sr::Object* root)
+{
+    PlistDict* dictionary = sr::As<PlistDict>(root);
+    return dictionary && dictionary->ContainsKey(KeyText(kObjectsKey).Get()) &&
+           dictionary->ContainsKey(KeyText(kRootObjectKey).Get());
 }
 
 constexpr bool IsBareTextCharacter(char16_t c)
@@ -267,12 +292,28 @@ sr::Ref<sr::Object> PlistTextCodec::ParseToken()
     return sr::String::New(token);
 }
 
+PlistTextCodec::PlistTextCodec() = default;
+PlistTextCodec::~PlistTextCodec() = default;
+
 sr::Ref<sr::String> PlistTextCodec::Encode(sr::Object* root, bool readable)
 {
     m_Output.clear();
     m_Output.reserve(20000);
+    m_Comments = IsProjectRoot(root) ? std::make_unique<ObjectCommentTable>(sr::As<PlistDict>(root)) : nullptr;
     m_Output += kHeaderLine;
-    const bool written = WriteValue(root, readable, 0);
+    bool written = false;
+    try
+    {
+        written = WriteValue(root, readable, 0);
+    }
+    catch (...)
+    {
+        m_Comments.reset();
+        SwitchSection(nullptr);
+        m_Output.clear();
+        throw;
+    }
+    m_Comments.reset();
     m_Output += kLineBreak;
     sr::Ref<sr::String> text = written ? sr::String::New(m_Output) : nullptr;
     m_Output.clear();
@@ -286,6 +327,8 @@ bool PlistTextCodec::WriteValue(sr::Object* value, bool readable, int32_t indent
         m_Output += kMissingValueText;
         return true;
     }
+    if (ProjectObject* object = sr::As<ProjectObject>(value))
+        return WriteDictionary(object->GetProperties(), readable, indent);
     if (PlistDict* dictionary = sr::As<PlistDict>(value))
         return WriteDictionary(dictionary, readable, indent);
     if (PlistArray* array = sr::As<PlistArray>(value))
@@ -321,19 +364,31 @@ bool PlistTextCodec::WriteDictionary(PlistDict* dictionary, bool readable, int32
     m_Output += u'{';
     if (readable)
         m_Output += kLineBreak;
+    // Sections open only in a project's objects entry, written readable.
+    const bool sectioned = readable && indent == 1 && m_Comments && m_SectioningObjects;
+    m_SectioningObjects = false;
     bool written = true;
     dictionary->ForEach([&](sr::Ref<sr::String>& key, sr::Ref<sr::Object>& value) {
         if (!written)
             return;
+        if (sectioned)
+        {
+            const std::u16string kind = ObjectCommentTable::KindOf(value.Get());
+            SwitchSection(kind.empty() ? nullptr : &kind);
+        }
         if (readable)
             WriteIndent(indent + 1);
         WriteString(key.Get());
         m_Output += kKeySeparator;
+        m_SectioningObjects = indent == 0 && key->View() == kObjectsKey;
         // An entry without its value would not read back: the whole write fails.
-        written = WriteValue(value.Get(), readable, indent + 1);
+        written = WriteValue(value.Get(), readable && !IsCompactKind(value.Get()), indent + 1);
+        m_SectioningObjects = false;
         m_Output += u';';
         WriteLineEnd(!readable);
     });
+    if (sectioned)
+        SwitchSection(nullptr);
     if (!written)
         return false;
     if (readable)
@@ -365,7 +420,12 @@ bool PlistTextCodec::WriteArray(PlistArray* array, bool readable, int32_t indent
 void PlistTextCodec::WriteString(sr::String* text)
 {
     const std::u16string_view view = text ? text->View() : std::u16string_view();
-    if (MatchesIdentifierPattern(view) || MatchesBareTextPattern(view))
+    if (ProjectObject::IsId(view))
+    {
+        m_Output += view;
+        WriteObjectComment(text);
+    }
+    else if (MatchesBareTextPattern(view))
         m_Output += view;
     else if (view.empty())
         m_Output += kEmptyQuotedText;
@@ -376,6 +436,46 @@ void PlistTextCodec::WriteString(sr::String* text)
         m_Output += view;
         m_Output += kDoubleQuote;
     }
+}
+
+void PlistTextCodec::WriteObjectComment(sr::String* id)
+{
+    // Only a project's write knows its objects.
+    if (!m_Comments)
+        return;
+    const sr::Ref<sr::String> comment = m_Comments->GetComment(id);
+    if (!comment)
+    {
+        LogNotice(std::string(kNoCommentNotice) + id->ToUtf8() + std::string(kNoCommentNoticeEnd));
+        return;
+    }
+    const sr::Ref<sr::String> listComment = m_Comments->GetListComment(id);
+    m_Output += kCommentOpen;
+    m_Output += CommentSafe(comment->View());
+    if (listComment)
+    {
+        m_Output += kListCommentJoin;
+        m_Output += CommentSafe(listComment->View());
+    }
+    m_Output += kCommentClose;
+}
+
+void PlistTextCodec::SwitchSection(const std::u16string* kind)
+{
+    if (m_InSection && (!kind || *kind != m_Section))
+    {
+        m_Output += kSectionEndOpen;
+        m_Output += CommentSafe(m_Section);
+        m_Output += kSectionClose;
+    }
+    if (kind && (!m_InSection || *kind != m_Section))
+    {
+        m_Output += kSectionBeginOpen;
+        m_Output += CommentSafe(*kind);
+        m_Output += kSectionClose;
+    }
+    m_InSection = kind != nullptr;
+    m_Section = kind ? *kind : std::u16string();
 }
 
 void PlistTextCodec::WriteIndent(int32_t count)

@@ -66,6 +66,19 @@ inline constexpr std::string_view kEntrySuffix = ";";
 inline constexpr std::string_view kItemPrefix = " ";
 inline constexpr std::string_view kItemSuffix = ",";
 
+// The writer's comments: after an identifier " /* comment */" or " /* comment in list */", and
+// around each run of objects of one kind a begin and an end line. A closer inside a comment's
+// text is written as the stand-in.
+inline constexpr std::u16string_view kCommentOpen = u" /* ";
+inline constexpr std::u16string_view kListCommentJoin = u" in ";
+inline constexpr std::u16string_view kCommentClose = u" */";
+inline constexpr std::u16string_view kSectionBeginOpen = u"\n/* Begin ";
+inline constexpr std::u16string_view kSectionEndOpen = u"/* End ";
+inline constexpr std::u16string_view kSectionClose = u" section */\n";
+inline constexpr std::u16string_view kCommentCloserStandIn = u"*_/";
+inline constexpr std::string_view kNoCommentNotice = "No name is known for the object ";
+inline constexpr std::string_view kNoCommentNoticeEnd = "; it is written without a comment";
+
 // Nesting the reader follows; deeper text fails the read.
 inline constexpr int kMaxNesting = 256;
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -100,5 +101,64 @@ bool FileUtil::IsFileLocked(const std::string& path)
         ::flock(descriptor, LOCK_UN);
     ::close(descriptor);
     return locked;
+}
+
+bool FileUtil::FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+bool FileUtil::FolderExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+int64_t FileUtil::FileSize(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? -1 : int64_t(size);
+}
+
+namespace
+{
+std::vector<std::string> ListEntries(const std::string& folder, bool folders, const std::string& nameSuffix)
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code kindError;
+        if ((folders ? it->is_directory(kindError) : it->is_regular_file(kindError)) &&
+            it->path().filename().string().ends_with(nameSuffix))
+            paths.push_back(it->path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+} // namespace
+
+std::vector<std::string> FileUtil::ListFiles(const std::string& folder)
+{
+    return ListEntries(folder, false, "");
+}
+
+std::vector<std::string> FileUtil::ListFolders(const std::string& folder)
+{
+    return ListEntries(folder, true, "");
+}
+
+std::vector<std::string> FileUtil::FindFolders(const std::string& folder, const std::string& nameSuffix)
+{
+    return ListEntries(folder, true, nameSuffix);
+}
+
+bool FileUtil::ReplaceFile(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    std::filesystem::rename(source, target, error);
+    return !error;
 }
 } // namespace GamePlatform

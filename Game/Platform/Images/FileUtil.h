@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Platform/Images/ImageLoader.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -40,6 +41,20 @@ public:
     // True when the file cannot be opened for reading or another holder has it locked (a missing
     // file counts as locked).
     static bool IsFileLocked(const std::string& path);
+
+    static bool FileExists(const std::string& path);
+    static bool FolderExists(const std::string& path);
+    // The file's size in bytes; -1 without a file.
+    static int64_t FileSize(const std::string& path);
+    // The full paths of the folder's files or sub-folders, sorted by name; none for a missing
+    // folder.
+    static std::vector<std::string> ListFiles(const std::string& folder);
+    static std::vector<std::string> ListFolders(const std::string& folder);
+    // The sub-folders whose names end with the suffix (a bundle lookup), sorted by name.
+    static std::vector<std::string> FindFolders(const std::string& folder, const std::string& nameSuffix);
+    // Puts the source file in the target's place in one step (the target, if any, is replaced);
+    // false when it cannot.
+    static bool ReplaceFile(const std::string& source, const std::string& target);
 
 private:
     static sr::StaticRef<FileUtil> s_Host;

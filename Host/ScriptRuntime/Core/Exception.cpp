@@ -112,6 +112,8 @@ KV_REFLECT_EXCEPTION(OverflowException, "System")
 KV_REFLECT_EXCEPTION(DivideByZeroException, "System")
 KV_REFLECT_EXCEPTION(ObjectDisposedException, "System")
 KV_REFLECT_EXCEPTION(MarshalDirectiveException, "System.Runtime.InteropServices")
+KV_REFLECT_EXCEPTION(IOException, "System.IO")
+KV_REFLECT_EXCEPTION(FileNotFoundException, "System.IO")
 #undef KV_REFLECT_EXCEPTION
 
 std::string Exception::MessageUtf8() const

@@ -180,6 +180,8 @@ KV_EXCEPTION_CLASS(OverflowException, ArithmeticException)
 KV_EXCEPTION_CLASS(DivideByZeroException, ArithmeticException)
 KV_EXCEPTION_CLASS(ObjectDisposedException, InvalidOperationException)
 KV_EXCEPTION_CLASS(MarshalDirectiveException, SystemException)
+KV_EXCEPTION_CLASS(IOException, SystemException)
+KV_EXCEPTION_CLASS(FileNotFoundException, IOException)
 
 template <class T>
 T* ManagedException::As() const

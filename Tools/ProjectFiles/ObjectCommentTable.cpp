@@ -1,0 +1,184 @@
+#include "Tools/ProjectFiles/ObjectCommentTable.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+#include "ScriptAPI/Core/Logging.h"
+#include "Tools/ProjectFiles/FileObjects.h"
+#include "Tools/ProjectFiles/ProjectTexts.h"
+#include "Tools/ProjectFiles/ToolSupport.h"
+
+namespace KolviProjectFiles {
+
+namespace {
+
+constexpr std::string_view kUnknownIdWarning = " holds no object ";
+constexpr std::string_view kUnnamedKindWarning = "An object of a kind that is commented by its name has none: ";
+constexpr std::string_view kOtherObjectNotice = "An object of a kind without a comment rule, named ";
+constexpr std::string_view kUseChainWarning = "A file use names a file use again and again: ";
+constexpr std::string_view kNotAnObjectWarning = "The entry is not a project object: ";
+
+struct FixedComment
+{
+    std::u16string_view kind;
+    std::u16string_view comment;
+};
+constexpr std::array<FixedComment, 5> kFixedComments = {{
+    {u"LinkUseList", kLinkListComment},
+    {u"ResourceUseList", kResourceListComment},
+    {u"HeaderUseList", kHeaderListComment},
+    {u"SourceUseList", kSourceListComment},
+    {u"NumberedFileUseList", kNumberedListComment},
+}};
+
+bool IsFileUseListKind(std::u16string_view kind)
+{
+    return kind == u"FileUseList" ||
+           std::any_of(kFixedComments.begin(), kFixedComments.end(), [&](const FixedComment& c) { return c.kind == kind; });
+}
+
+bool IsGroupKind(std::u16string_view kind)
+{
+    return kind == u"FileGroup" || kind == u"AlternateFileGroup";
+}
+
+// The properties of an object of the table: a wrapped kind's dictionary, or the dictionary itself.
+PlistDict* PropertiesOf(sr::Object* object)
+{
+    if (ProjectObject* wrapped = sr::As<ProjectObject>(object))
+        return wrapped->GetProperties();
+    return sr::As<PlistDict>(object);
+}
+
+// The text under the key, null when missing; InvalidCastException for another value.
+sr::Ref<sr::String> TextUnder(PlistDict& properties, std::u16string_view key)
+{
+    const sr::Ref<sr::String> k = KeyText(key);
+    return properties.ContainsKey(k.Get()) ? sr::Cast<sr::String>(properties.Get(k.Get())) : nullptr;
+}
+
+// The list under the key; a wrapped kind gets an empty one when it has none, as its getters do.
+sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
+{
+    PlistDict* properties = PropertiesOf(object);
+    const sr::Ref<sr::String> k = KeyText(key);
+    if (!properties->ContainsKey(k.Get()))
+    {
+        if (!sr::As<ProjectObject>(object))
+            return nullptr;
+        properties->Add(k, sr::New<PlistArray>());
+    }
+    return sr::Cast<PlistArray>(properties->Get(k.Get()));
+}
+
+} // namespace
+
+std::u16string ObjectCommentTable::KindOf(sr::Object* object)
+{
+    if (ProjectObject* wrapped = sr::As<ProjectObject>(object))
+        return std::u16string(wrapped->KindName()->View());
+    if (PlistDict* dictionary = sr::As<PlistDict>(object))
+        if (const sr::Ref<sr::String> kind = TextUnder(*dictionary, kKindKey))
+            return std::u16string(kind->View());
+    return {};
+}
+
+ObjectCommentTable::ObjectCommentTable(PlistDict* root)
+    : m_Objects(sr::Cast<PlistDict>(root->Get(KeyText(kObjectsKey).Get()))),
+      m_RootObjectId(sr::Cast<sr::String>(root->Get(KeyText(kRootObjectKey).Get())))
+{
+    if (!m_Objects)
+        return;
+    m_Objects->ForEach([&](sr::Ref<sr::String>& id, sr::Ref<sr::Object>& object) {
+        const std::u16string kind = KindOf(object.Get());
+        const std::u16string_view itemsKey =
+            IsFileUseListKind(kind) ? kFileUsesKey : IsGroupKind(kind) ? kChildrenKey : std::u16string_view();
+        if (itemsKey.empty())
+            return;
+        if (const sr::Ref<PlistArray> items = ItemsOf(object.Get(), itemsKey))
+            for (sr::Ref<sr::Object>& item : *items)
+                m_ParentOf[std::u16string(sr::Cast<sr::String>(item)->View())] = std::u16string(id->View());
+    });
+}
+
+sr::Ref<sr::String> ObjectCommentTable::GetComment(sr::String* id)
+{
+    return CommentOf(id, 0);
+}
+
+sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
+{
+    if (!m_Objects)
+        sr::ThrowNullReference();
+    if (!m_Objects->ContainsKey(id))
+    {
+        Warn(m_Objects->Describe()->ToUtf8() + std::string(kUnknownIdWarning) + id->ToUtf8());
+        return sr::String::Empty();
+    }
+    const sr::Ref<sr::Object> object = m_Objects->Get(id);
+    const std::u16string kind = KindOf(object.Get());
+    PlistDict* properties = PropertiesOf(object.Get());
+    if (kind.empty() || !properties)
+    {
+        Warn(std::string(kNotAnObjectWarning) + id->ToUtf8());
+        return nullptr;
+    }
+    if (kind == u"FileUse")
+    {
+        if (useChain == kMaxUseChain)
+        {
+            Warn(std::string(kUseChainWarning) + id->ToUtf8());
+            return nullptr;
+        }
+        return CommentOf(sr::Cast<sr::String>(properties->Get(KeyText(kFileKey).Get())).Get(), useChain + 1);
+    }
+    if (kind == u"FileReference" || IsGroupKind(kind))
+    {
+        sr::Ref<sr::String> name = TextUnder(*properties, kNameKey);
+        return name ? name : TextUnder(*properties, kPathKey);
+    }
+    if (kind == u"ProjectRootObject" || (m_RootObjectId && id->View() == m_RootObjectId->View()))
+        return KeyText(kProjectComment);
+    for (const FixedComment& fixed : kFixedComments)
+        if (fixed.kind == kind)
+            return KeyText(fixed.comment);
+    if (kind == u"ItemProxy")
+        return TextUnder(*properties, kProxyCommentKey);
+    if (kind == u"BuildTarget")
+        return TextUnder(*properties, kNameKey);
+    sr::Ref<sr::String> name = TextUnder(*properties, kNameKey);
+    if (kind == u"AggregateTarget")
+    {
+        if (!name)
+            Warn(std::string(kUnnamedKindWarning) + id->ToUtf8());
+        return name;
+    }
+    if (name)
+        KolviEngine::Debug::Log(sr::String::FromUtf8(std::string(kOtherObjectNotice) + name->ToUtf8() + " " +
+                                                     id->ToUtf8() + " " + properties->Describe()->ToUtf8())
+                                    .Get());
+    return name;
+}
+
+sr::Ref<sr::String> ObjectCommentTable::GetListComment(sr::String* id)
+{
+    if (!m_Objects || !id || !m_Objects->ContainsKey(id))
+        return nullptr;
+    const sr::Ref<sr::Object> object = m_Objects->Get(id);
+    if (KindOf(object.Get()).empty())
+        return nullptr;
+    // A wrapped object goes by its own identifier, a read dictionary by its key.
+    const ProjectObject* wrapped = sr::As<ProjectObject>(object.Get());
+    const std::u16string ownId(wrapped ? const_cast<ProjectObject*>(wrapped)->GetId()->View() : id->View());
+    const auto parent = m_ParentOf.find(ownId);
+    if (parent == m_ParentOf.end())
+        return nullptr;
+    const sr::Ref<sr::String> parentId = KeyText(parent->second);
+    if (!m_Objects->ContainsKey(parentId.Get()) || !IsFileUseListKind(KindOf(m_Objects->Get(parentId.Get()).Get())))
+        return nullptr;
+    return GetComment(parentId.Get());
+}
+
+} // namespace KolviProjectFiles
