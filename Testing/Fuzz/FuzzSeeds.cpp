@@ -73,6 +73,7 @@
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 #include "Tools/ProjectFiles/PlistTextCodec.h"
+#include "Tools/ProjectFiles/ProjectTexts.h"
 
 namespace
 {
@@ -408,6 +409,32 @@ int main(int argc, char** argv)
         top->Add(text("children"), children);
         for (const bool readable : {true, false})
             projectFiles.Add(KolviProjectFiles::PlistTextCodec().Encode(top.Get(), readable)->ToUtf8());
+        // A project with its object table: the writer names objects in comments and sections.
+        namespace pf = KolviProjectFiles;
+        const auto key = [](std::u16string_view k) { return sr::String::New(k); };
+        const char* ids[] = {"000000000000000000000001", "000000000000000000000002", "000000000000000000000003",
+                             "000000000000000000000004", "000000000000000000000005"};
+        const auto object = [&](const char* kind,
+                                std::initializer_list<std::pair<std::u16string_view, sr::Ref<sr::Object>>> entries) {
+            const sr::Ref<PlistDict> dictionary = sr::New<PlistDict>();
+            dictionary->Add(key(pf::kKindKey), text(kind));
+            for (const auto& [name, value] : entries)
+                dictionary->Add(key(name), value);
+            return dictionary;
+        };
+        const sr::Ref<PlistDict> objects = sr::New<PlistDict>();
+        objects->Add(text(ids[0]), object("ProjectRootObject", {{pf::kTopGroupKey, text(ids[1])}}));
+        objects->Add(text(ids[1]), object("FileGroup", {{pf::kNameKey, text("Top")},
+                                                        {pf::kChildrenKey, sr::New<PlistArray>(text(ids[2]))}}));
+        objects->Add(text(ids[2]), object("FileReference", {{pf::kNameKey, text("a b.png")}, {pf::kPathKey, text("Art/a b.png")}}));
+        objects->Add(text(ids[3]), object("FileUse", {{pf::kFileKey, text(ids[2])}}));
+        objects->Add(text(ids[4]), object("ResourceUseList", {{pf::kFileUsesKey, sr::New<PlistArray>(text(ids[3]))}}));
+        const sr::Ref<PlistDict> project = sr::New<PlistDict>();
+        project->Add(key(pf::kFirstHeaderKey), sr::BoxValue(int32_t(1)));
+        project->Add(key(pf::kObjectsKey), objects);
+        project->Add(key(pf::kRootObjectKey), text(ids[0]));
+        for (const bool readable : {true, false})
+            projectFiles.Add(KolviProjectFiles::PlistTextCodec().Encode(project.Get(), readable)->ToUtf8());
     }
 
     // A preferences file with an entry of every kind.

@@ -1,6 +1,7 @@
 // The project-file reader: the input is UTF-8 text read into a property-list tree; what reads is
 // written in both layouts, and each text must read again and write the same text: what the writer
-// produces the reader takes back. Every read ends, in a tree or in a script exception.
+// produces the reader takes back. Every read ends, in a tree or in a script exception; so does a
+// write, which raises for a project whose object table is not one (its comments name objects).
 #include <cstdlib>
 
 #include "Host/ScriptRuntime/Core/Exception.h"
@@ -26,7 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const bool readable : {true, false})
     {
-        const sr::Ref<sr::String> written = PlistTextCodec().Encode(root.Get(), readable);
+        sr::Ref<sr::String> written;
+        try
+        {
+            written = PlistTextCodec().Encode(root.Get(), readable);
+        }
+        catch (const sr::ManagedException&)
+        {
+            return 0;
+        }
         if (!written)
             std::abort();
         const sr::Ref<KolviProjectFiles::PlistDict> again = PlistTextCodec().Decode(written.Get());

@@ -93,7 +93,8 @@ void FileReference::UpdateFileType()
 {
     RemoveProperty(kExplicitTypeKey);
     RemoveProperty(kLastKnownTypeKey);
-    const std::u16string_view extension = ExtensionOf(sr::Cast<sr::String>(GetProperty(kPathKey))->View());
+    const sr::Ref<sr::String> path = sr::Cast<sr::String>(GetProperty(kPathKey));
+    const std::u16string_view extension = ExtensionOf(path->View());
     const FileExtensionEntry* entry = FindExtension(extension);
     if (!entry)
     {

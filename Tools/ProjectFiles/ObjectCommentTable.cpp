@@ -53,10 +53,13 @@ PlistDict* PropertiesOf(sr::Object* object)
 }
 
 // The text under the key, null when missing; InvalidCastException for another value.
+sr::Ref<sr::String> TextUnder(PlistDict& properties, sr::String* key)
+{
+    return properties.ContainsKey(key) ? sr::Cast<sr::String>(properties.Get(key)) : nullptr;
+}
 sr::Ref<sr::String> TextUnder(PlistDict& properties, std::u16string_view key)
 {
-    const sr::Ref<sr::String> k = KeyText(key);
-    return properties.ContainsKey(k.Get()) ? sr::Cast<sr::String>(properties.Get(k.Get())) : nullptr;
+    return TextUnder(properties, KeyText(key).Get());
 }
 
 // The list under the key; a wrapped kind gets an empty one when it has none, as its getters do.
@@ -79,15 +82,20 @@ std::u16string ObjectCommentTable::KindOf(sr::Object* object)
 {
     if (ProjectObject* wrapped = sr::As<ProjectObject>(object))
         return std::u16string(wrapped->KindName()->View());
+    // Asked of every dictionary written: the key is made once, for good.
+    static sr::String* const kindKey = sr::InternLiteral(kKindKey);
     if (PlistDict* dictionary = sr::As<PlistDict>(object))
-        if (const sr::Ref<sr::String> kind = TextUnder(*dictionary, kKindKey))
+        if (const sr::Ref<sr::String> kind = TextUnder(*dictionary, kindKey))
             return std::u16string(kind->View());
     return {};
 }
 
 ObjectCommentTable::ObjectCommentTable(PlistDict* root)
     : m_Objects(sr::Cast<PlistDict>(root->Get(KeyText(kObjectsKey).Get()))),
-      m_RootObjectId(sr::Cast<sr::String>(root->Get(KeyText(kRootObjectKey).Get())))
+      m_RootObjectId(sr::Cast<sr::String>(root->Get(KeyText(kRootObjectKey).Get()))),
+      m_NameKey(KeyText(kNameKey)),
+      m_PathKey(KeyText(kPathKey)),
+      m_FileKey(KeyText(kFileKey))
 {
     if (!m_Objects)
         return;
@@ -99,13 +107,19 @@ ObjectCommentTable::ObjectCommentTable(PlistDict* root)
             return;
         if (const sr::Ref<PlistArray> items = ItemsOf(object.Get(), itemsKey))
             for (sr::Ref<sr::Object>& item : *items)
-                m_ParentOf[std::u16string(sr::Cast<sr::String>(item)->View())] = std::u16string(id->View());
+                m_ParentOf[sr::Cast<sr::String>(item)->View()] = id->View();
     });
 }
 
 sr::Ref<sr::String> ObjectCommentTable::GetComment(sr::String* id)
 {
-    return CommentOf(id, 0);
+    // An identifier of the table is asked for each time it is written: its comment is found once.
+    if (const auto known = m_Known.find(std::u16string(id->View())); known != m_Known.end())
+        return known->second.comment;
+    sr::Ref<sr::String> comment = CommentOf(id, 0);
+    if (m_Objects && m_Objects->ContainsKey(id))
+        m_Known[std::u16string(id->View())].comment = comment;
+    return comment;
 }
 
 sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
@@ -132,12 +146,12 @@ sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
             Warn(std::string(kUseChainWarning) + id->ToUtf8());
             return nullptr;
         }
-        return CommentOf(sr::Cast<sr::String>(properties->Get(KeyText(kFileKey).Get())).Get(), useChain + 1);
+        return CommentOf(sr::Cast<sr::String>(properties->Get(m_FileKey.Get())).Get(), useChain + 1);
     }
     if (kind == u"FileReference" || IsGroupKind(kind))
     {
-        sr::Ref<sr::String> name = TextUnder(*properties, kNameKey);
-        return name ? name : TextUnder(*properties, kPathKey);
+        sr::Ref<sr::String> name = TextUnder(*properties, m_NameKey.Get());
+        return name ? name : TextUnder(*properties, m_PathKey.Get());
     }
     if (kind == u"ProjectRootObject" || (m_RootObjectId && id->View() == m_RootObjectId->View()))
         return KeyText(kProjectComment);
@@ -147,8 +161,8 @@ sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
     if (kind == u"ItemProxy")
         return TextUnder(*properties, kProxyCommentKey);
     if (kind == u"BuildTarget")
-        return TextUnder(*properties, kNameKey);
-    sr::Ref<sr::String> name = TextUnder(*properties, kNameKey);
+        return TextUnder(*properties, m_NameKey.Get());
+    sr::Ref<sr::String> name = TextUnder(*properties, m_NameKey.Get());
     if (kind == u"AggregateTarget")
     {
         if (!name)
@@ -164,18 +178,31 @@ sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
 
 sr::Ref<sr::String> ObjectCommentTable::GetListComment(sr::String* id)
 {
-    if (!m_Objects || !id || !m_Objects->ContainsKey(id))
+    if (!m_Objects || !id)
         return nullptr;
+    if (const auto known = m_Known.find(std::u16string(id->View()));
+        known != m_Known.end() && known->second.listCommentKnown)
+        return known->second.listComment;
+    if (!m_Objects->ContainsKey(id))
+        return nullptr;
+    Comments& known = m_Known[std::u16string(id->View())];
+    known.listComment = ListCommentOf(id);
+    known.listCommentKnown = true;
+    return known.listComment;
+}
+
+sr::Ref<sr::String> ObjectCommentTable::ListCommentOf(sr::String* id)
+{
     const sr::Ref<sr::Object> object = m_Objects->Get(id);
     if (KindOf(object.Get()).empty())
         return nullptr;
     // A wrapped object goes by its own identifier, a read dictionary by its key.
     const ProjectObject* wrapped = sr::As<ProjectObject>(object.Get());
-    const std::u16string ownId(wrapped ? const_cast<ProjectObject*>(wrapped)->GetId()->View() : id->View());
-    const auto parent = m_ParentOf.find(ownId);
+    const sr::Ref<sr::String> ownId = wrapped ? const_cast<ProjectObject*>(wrapped)->GetId() : sr::Ref<sr::String>(id);
+    const auto parent = m_ParentOf.find(ownId->View());
     if (parent == m_ParentOf.end())
         return nullptr;
-    const sr::Ref<sr::String> parentId = KeyText(parent->second);
+    const sr::Ref<sr::String> parentId = sr::String::New(parent->second);
     if (!m_Objects->ContainsKey(parentId.Get()) || !IsFileUseListKind(KindOf(m_Objects->Get(parentId.Get()).Get())))
         return nullptr;
     return GetComment(parentId.Get());

@@ -3,7 +3,9 @@
 // dictionary (its objects entry and root object) for one write, with every item of a group or a
 // file-use list mapped to its owner. Objects are wrapped kinds or dictionaries read from a file,
 // told apart by their kind. Runs on the writing thread; serves one write.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Tools/ProjectFiles/ProjectObject.h"
@@ -31,10 +33,22 @@ private:
     // File uses name what they use; a chain of uses longer than this (a use of itself) ends.
     static constexpr int kMaxUseChain = 8;
     sr::Ref<sr::String> CommentOf(sr::String* id, int useChain);
+    sr::Ref<sr::String> ListCommentOf(sr::String* id);
 
     sr::Ref<PlistDict> m_Objects;
     sr::Ref<sr::String> m_RootObjectId;
-    std::unordered_map<std::u16string, std::u16string> m_ParentOf;
+    // Views into the identifiers the objects hold, alive as long as the table: the owner of every
+    // item of a group or list, and each object's comments once asked for.
+    std::unordered_map<std::u16string_view, std::u16string_view> m_ParentOf;
+    struct Comments
+    {
+        sr::Ref<sr::String> comment;
+        sr::Ref<sr::String> listComment;
+        bool listCommentKnown = false;
+    };
+    std::unordered_map<std::u16string, Comments> m_Known;
+    // The keys the rules read, made once.
+    sr::Ref<sr::String> m_NameKey, m_PathKey, m_FileKey;
 };
 
 } // namespace KolviProjectFiles

@@ -689,7 +689,8 @@ void ProjectDocument::ApplyModification(ModificationFile* modification)
     }
     Notice("System libraries");
     const sr::Ref<FileGroup> systemGroup = GetOrCreateGroup(KeyText(kSystemGroupName).Get(), nullptr, nullptr);
-    for (sr::Ref<sr::Object>& item : *TextsOf(modification->GetSystemItemsB().Get()))
+    const sr::Ref<PlistArray> libraries = TextsOf(modification->GetSystemItemsB().Get());
+    for (sr::Ref<sr::Object>& item : *libraries)
     {
         const std::u16string_view text = sr::Cast<sr::String>(item)->View();
         const size_t colon = text.find(kModItemSeparator);
@@ -698,7 +699,8 @@ void ProjectDocument::ApplyModification(ModificationFile* modification)
         AddFile(path.Get(), systemGroup.Get(), outside.Get(), true, colon != std::u16string_view::npos);
     }
     Notice("Files");
-    for (sr::Ref<sr::Object>& item : *TextsOf(modification->GetFiles().Get()))
+    const sr::Ref<PlistArray> files = TextsOf(modification->GetFiles().Get());
+    for (sr::Ref<sr::Object>& item : *files)
         AddFile(Text(CombinePaths(projectFolder, Utf8(sr::Cast<sr::String>(item).Get()))).Get(), group.Get(),
                 rootFolderTree.Get(), true, false);
     if (const sr::Ref<sr::ArrayList> copies = modification->GetCopyItems())
@@ -707,7 +709,8 @@ void ProjectDocument::ApplyModification(ModificationFile* modification)
         for (std::u16string_view configuration : kCopyConfigurations)
             AddSettingValueToConfigurations(KeyText(kCopySettingName).Get(), KeyText(kCopySettingValue).Get(),
                                             KeyText(configuration).Get());
-        for (sr::Ref<sr::Object>& item : *TextsOf(copies.Get()))
+        const sr::Ref<PlistArray> copyTexts = TextsOf(copies.Get());
+        for (sr::Ref<sr::Object>& item : *copyTexts)
             AddToCopyList(Text(CombinePaths(modFolder, Utf8(sr::Cast<sr::String>(item).Get()))).Get());
     }
     Notice("Folders");
@@ -721,7 +724,8 @@ void ProjectDocument::ApplyModification(ModificationFile* modification)
         AddFolder(path.Get(), group.Get(), TextsOf(modification->GetExclusions().Get()).Get(), true, true);
     }
     Notice("Include folders");
-    for (sr::Ref<sr::Object>& item : *TextsOf(modification->GetFirstListValues().Get()))
+    const sr::Ref<PlistArray> includes = TextsOf(modification->GetFirstListValues().Get());
+    for (sr::Ref<sr::Object>& item : *includes)
     {
         const sr::Ref<sr::String> value = sr::Cast<sr::String>(item);
         if (value->View().find(kModPathMarker) != std::u16string_view::npos)
@@ -733,10 +737,12 @@ void ProjectDocument::ApplyModification(ModificationFile* modification)
             AddFirstListValuesToAll(Text(CombinePaths(modFolder, Utf8(value.Get()))).Get());
     }
     Notice("Compiler flags");
-    for (sr::Ref<sr::Object>& item : *TextsOf(modification->GetFixedAValues().Get()))
+    const sr::Ref<PlistArray> compilerFlags = TextsOf(modification->GetFixedAValues().Get());
+    for (sr::Ref<sr::Object>& item : *compilerFlags)
         AddFixedAToAll(sr::Cast<sr::String>(item).Get());
     Notice("Linker flags");
-    for (sr::Ref<sr::Object>& item : *TextsOf(modification->GetFixedBValues().Get()))
+    const sr::Ref<PlistArray> linkerFlags = TextsOf(modification->GetFixedBValues().Get());
+    for (sr::Ref<sr::Object>& item : *linkerFlags)
         AddFixedBToAll(sr::Cast<sr::String>(item).Get());
     RebuildObjectTable();
 }

@@ -88,7 +88,8 @@ TextLineFile::TextLineFile(sr::String* folder)
         return;
     }
     // Lines end at "\n", "\r\n" or "\r"; a break at the very end starts no further line.
-    const std::u16string_view text = ReadTextFile(path)->View();
+    const sr::Ref<sr::String> content = ReadTextFile(path);
+    const std::u16string_view text = content->View();
     for (size_t start = 0; start < text.size();)
     {
         const size_t end = text.find_first_of(u"\r\n", start);

@@ -1,7 +1,8 @@
 // A project file of about 5 MB read, written and read back, beside rapidjson (its UTF-16 document,
 // as the tree's texts are UTF-16) parsing, writing and parsing again the same tree as JSON. The
-// project holds objects of a few entries each: texts bare and quoted, integers, identifiers and
-// short lists, as a large project's file does.
+// project holds file references and their uses, a group and a list of them and the root object,
+// as a large project's file does: texts bare and quoted, integers, identifiers with the comments
+// that name their objects, sections per kind.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Tools/ProjectFiles/PlistTextCodec.h"
+#include "Tools/ProjectFiles/ProjectTexts.h"
 
 namespace {
 
@@ -37,27 +39,60 @@ std::string Identifier(int index)
     return id;
 }
 
-// A project of `objects` objects under its identifier-keyed objects entry.
+sr::Ref<sr::String> Key(std::u16string_view key)
+{
+    return sr::String::New(key);
+}
+
+sr::Ref<PlistDict> Object(const char* kind)
+{
+    const sr::Ref<PlistDict> object = sr::New<PlistDict>();
+    object->Add(Key(KolviProjectFiles::kKindKey), Text(kind));
+    return object;
+}
+
+// A project of about `objects` objects: file references and their uses in one list, a top group
+// holding the references, and the root object; the writer names every identifier in a comment.
 sr::Ref<PlistDict> MakeProject(int objects)
 {
+    using namespace KolviProjectFiles;
+    const int files = objects / 2;
     const sr::Ref<PlistDict> all = sr::New<PlistDict>();
-    for (int i = 0; i < objects; ++i)
+    const sr::Ref<PlistArray> children = sr::New<PlistArray>();
+    const sr::Ref<PlistArray> uses = sr::New<PlistArray>();
+    for (int i = 0; i < files; ++i)
     {
-        const sr::Ref<PlistDict> object = sr::New<PlistDict>();
-        object->Add(Text("kind"), Text(i % 3 ? "SourceFile" : "Folder"));
-        object->Add(Text("path"), Text("Sources/Module " + std::to_string(i % 97) + "/file" + std::to_string(i) + ".c"));
-        object->Add(Text("tree"), Text("<near>"));
-        object->Add(Text("order"), sr::BoxValue(int32_t(i)));
-        const sr::Ref<PlistArray> uses = sr::New<PlistArray>(Text(Identifier(i + 1)));
-        uses->Add(Text("-fast"));
-        object->Add(Text("uses"), uses);
-        all->Add(Text(Identifier(i)), object);
+        const sr::Ref<PlistDict> file = Object("FileReference");
+        const std::string name = "file" + std::to_string(i) + (i % 3 ? ".c" : ".png");
+        file->Add(Key(kNameKey), Text(name));
+        file->Add(Key(kPathKey), Text("Sources/Module " + std::to_string(i % 97) + "/" + name));
+        file->Add(Key(kTreeKey), Text("project"));
+        file->Add(Key(kLastKnownTypeKey), Text(i % 3 ? "source.c" : "image.png"));
+        all->Add(Text(Identifier(2 * i)), file);
+        children->Add(Text(Identifier(2 * i)));
+        const sr::Ref<PlistDict> use = Object("FileUse");
+        use->Add(Key(kFileKey), Text(Identifier(2 * i)));
+        const sr::Ref<PlistDict> settings = sr::New<PlistDict>();
+        settings->Add(Key(kWordListKey), Text("-O2 -fast"));
+        use->Add(Key(kUseSettingsKey), settings);
+        all->Add(Text(Identifier(2 * i + 1)), use);
+        uses->Add(Text(Identifier(2 * i + 1)));
     }
+    const sr::Ref<PlistDict> list = Object("SourceUseList");
+    list->Add(Key(kFileUsesKey), uses);
+    all->Add(Text(Identifier(2 * files + 2)), list);
+    const sr::Ref<PlistDict> top = Object("FileGroup");
+    top->Add(Key(kNameKey), Text("Sources"));
+    top->Add(Key(kChildrenKey), children);
+    all->Add(Text(Identifier(2 * files + 1)), top);
+    const sr::Ref<PlistDict> rootObject = Object("ProjectRootObject");
+    rootObject->Add(Key(kTopGroupKey), Text(Identifier(2 * files + 1)));
+    all->Add(Text(Identifier(2 * files)), rootObject);
     const sr::Ref<PlistDict> root = sr::New<PlistDict>();
-    root->Add(Text("format"), sr::BoxValue(int32_t(1)));
-    root->Add(Text("version"), sr::BoxValue(int32_t(46)));
-    root->Add(Text("items"), all);
-    root->Add(Text("top"), Text(Identifier(0)));
+    root->Add(Key(kFirstHeaderKey), sr::BoxValue(kFirstHeaderValue));
+    root->Add(Key(kThirdHeaderKey), sr::BoxValue(kThirdHeaderValue));
+    root->Add(Key(kObjectsKey), all);
+    root->Add(Key(kRootObjectKey), Text(Identifier(2 * files)));
     return root;
 }
 
