@@ -5,6 +5,7 @@
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "Tools/ProjectFiles/ProjectFilesTestSupport.h"
 #include "Tools/ProjectFiles/FileObjects.h"
 #include "Tools/ProjectFiles/PlistTextCodec.h"
 #include "Tools/ProjectFiles/PlistTexts.h"
@@ -12,6 +13,8 @@
 
 namespace KolviProjectFiles {
 namespace {
+
+using namespace TestSupport;
 
 constexpr const char* kRootId = "000000000000000000000001";
 constexpr const char* kGroupId = "000000000000000000000002";
@@ -22,16 +25,6 @@ constexpr const char* kListId = "000000000000000000000005";
 class ObjectCommentsTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    static sr::Ref<sr::String> S(std::string_view utf8) { return sr::String::FromUtf8(utf8); }
-    static sr::Ref<sr::String> S(std::u16string_view text) { return sr::String::New(text); }
-    static std::string U(std::u16string_view text) { return sr::Utf16ToUtf8(text); }
-    static sr::Ref<PlistDict> Dict(std::initializer_list<std::pair<std::u16string_view, sr::Ref<sr::Object>>> entries)
-    {
-        sr::Ref<PlistDict> dictionary = sr::New<PlistDict>();
-        for (const auto& [key, value] : entries)
-            dictionary->Add(S(key), value);
-        return dictionary;
-    }
     template <class Kind>
     static sr::Ref<Kind> Load(const char* id, std::initializer_list<std::pair<std::u16string_view, sr::Ref<sr::Object>>> entries)
     {

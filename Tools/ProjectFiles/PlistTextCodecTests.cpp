@@ -7,10 +7,13 @@
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "Tools/ProjectFiles/ProjectFilesTestSupport.h"
 #include "Tools/ProjectFiles/PlistTexts.h"
 
 namespace KolviProjectFiles {
 namespace {
+
+using namespace TestSupport;
 
 class PlistTextCodecTest : public ScriptApiTesting::EngineTest
 {
@@ -41,19 +44,6 @@ protected:
     static int32_t IntegerAt(PlistDict* dictionary, const char* key)
     {
         return sr::Unbox<int32_t>(Entry(dictionary, key).Get());
-    }
-    static std::vector<std::string> Keys(PlistDict* dictionary)
-    {
-        std::vector<std::string> keys;
-        dictionary->ForEach([&](sr::Ref<sr::String>& key, sr::Ref<sr::Object>&) { keys.push_back(key->ToUtf8()); });
-        return keys;
-    }
-    static std::vector<std::string> Texts(sr::Object* array)
-    {
-        std::vector<std::string> texts;
-        for (sr::Ref<sr::Object>& item : *sr::As<PlistArray>(array))
-            texts.push_back(item ? sr::Cast<sr::String>(item)->ToUtf8() : std::string("<null>"));
-        return texts;
     }
 
     // Structural equality of two trees: keys in the same order, texts and integers by value.

@@ -14,6 +14,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Utilities/DataFolders.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "Tools/ProjectFiles/ProjectFilesTestSupport.h"
 #include "Tools/ProjectFiles/ModificationFile.h"
 #include "Tools/ProjectFiles/PlistTextCodec.h"
 #include "Tools/ProjectFiles/PlistTexts.h"
@@ -22,6 +23,8 @@
 
 namespace KolviProjectFiles {
 namespace {
+
+using namespace TestSupport;
 
 namespace fs = std::filesystem;
 
@@ -88,10 +91,6 @@ protected:
         fs::remove_all(m_Base, error);
     }
 
-    static sr::Ref<sr::String> S(std::string_view utf8) { return sr::String::FromUtf8(utf8); }
-    static sr::Ref<sr::String> S(std::u16string_view text) { return sr::String::New(text); }
-    static std::string U(std::u16string_view text) { return sr::Utf16ToUtf8(text); }
-    static std::string U(const sr::String* text) { return text ? text->ToUtf8() : std::string("<null>"); }
 
     void WriteFile(const std::string& relative, const std::string& text)
     {
@@ -110,19 +109,6 @@ protected:
     sr::Ref<ProjectDocument> Open(const std::string& path) { return sr::New<ProjectDocument>(S(path).Get()); }
     sr::Ref<ProjectDocument> OpenGame() { return Open(m_Game); }
 
-    static std::vector<std::string> Keys(PlistDict* dictionary)
-    {
-        std::vector<std::string> keys;
-        dictionary->ForEach([&](sr::Ref<sr::String>& key, sr::Ref<sr::Object>&) { keys.push_back(key->ToUtf8()); });
-        return keys;
-    }
-    static std::vector<std::string> Texts(sr::Object* list)
-    {
-        std::vector<std::string> texts;
-        for (sr::Ref<sr::Object>& item : *sr::Cast<PlistArray>(sr::Ref<sr::Object>(list)))
-            texts.push_back(sr::Cast<sr::String>(item)->ToUtf8());
-        return texts;
-    }
     // A setting of a build settings object, "" when it has none.
     static std::vector<std::string> Setting(ProjectDocument& document, const char* id, std::u16string_view name)
     {

@@ -7,6 +7,7 @@
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "Tools/ProjectFiles/ProjectFilesTestSupport.h"
 #include "Tools/ProjectFiles/BuildSettingsObject.h"
 #include "Tools/ProjectFiles/FileObjects.h"
 #include "Tools/ProjectFiles/ProjectTexts.h"
@@ -14,39 +15,11 @@
 namespace KolviProjectFiles {
 namespace {
 
+using namespace TestSupport;
+
 class ProjectObjectsTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    static sr::Ref<sr::String> S(std::string_view utf8) { return sr::String::FromUtf8(utf8); }
-    static sr::Ref<sr::String> S(std::u16string_view text) { return sr::String::New(text); }
-    static std::string U(std::u16string_view text) { return sr::Utf16ToUtf8(text); }
-    static std::vector<std::string> Texts(sr::Object* list)
-    {
-        std::vector<std::string> texts;
-        for (sr::Ref<sr::Object>& item : *sr::Cast<PlistArray>(sr::Ref<sr::Object>(list)))
-            texts.push_back(sr::Cast<sr::String>(item)->ToUtf8());
-        return texts;
-    }
-    static std::vector<std::string> Keys(PlistDict* dictionary)
-    {
-        std::vector<std::string> keys;
-        dictionary->ForEach([&](sr::Ref<sr::String>& key, sr::Ref<sr::Object>&) { keys.push_back(key->ToUtf8()); });
-        return keys;
-    }
-    static sr::Ref<PlistDict> Dict(std::initializer_list<std::pair<std::u16string_view, sr::Ref<sr::Object>>> entries)
-    {
-        sr::Ref<PlistDict> dictionary = sr::New<PlistDict>();
-        for (const auto& [key, value] : entries)
-            dictionary->Add(S(key), value);
-        return dictionary;
-    }
-    static sr::Ref<PlistArray> List(std::initializer_list<const char*> texts)
-    {
-        sr::Ref<PlistArray> list = sr::New<PlistArray>();
-        for (const char* text : texts)
-            list->Add(S(text));
-        return list;
-    }
     std::string Setting(BuildSettingsObject& object, std::u16string_view name)
     {
         const sr::Ref<PlistDict> settings = sr::Cast<PlistDict>(object.GetProperty(kSettingsKey));

@@ -87,5 +87,36 @@ TEST_F(FileUtilTest, AFileIsLockedWhenMissingOrHeldAndFreeOtherwise)
     ::close(holder);
     EXPECT_EQ(TextOf(*FileUtil::ReadAllBytes(path)), "state") << "the test changes nothing";
 }
+TEST_F(FileUtilTest, ListingsAreSortedByNameAndSplitFilesFromFolders)
+{
+    for (const char* folder : {"b.kvproj", "a.kvproj", "c", "d.kvproj.old"})
+        std::filesystem::create_directories(PathOf(folder));
+    for (const char* file : {"z.txt", "y.kvproj"})
+        std::ofstream(PathOf(file)) << "x";
+    EXPECT_EQ(FileUtil::ListFolders(m_Folder.string()),
+              (std::vector<std::string>{PathOf("a.kvproj"), PathOf("b.kvproj"), PathOf("c"), PathOf("d.kvproj.old")}));
+    EXPECT_EQ(FileUtil::ListFiles(m_Folder.string()), (std::vector<std::string>{PathOf("y.kvproj"), PathOf("z.txt")}));
+    // The bundle lookup: folders only, by the end of their name.
+    EXPECT_EQ(FileUtil::FindFolders(m_Folder.string(), ".kvproj"),
+              (std::vector<std::string>{PathOf("a.kvproj"), PathOf("b.kvproj")}));
+    EXPECT_TRUE(FileUtil::ListFiles(PathOf("missing")).empty());
+    EXPECT_TRUE(FileUtil::FileExists(PathOf("z.txt")));
+    EXPECT_FALSE(FileUtil::FileExists(PathOf("c")));
+    EXPECT_TRUE(FileUtil::FolderExists(PathOf("c")));
+    EXPECT_EQ(FileUtil::FileSize(PathOf("z.txt")), 1);
+    EXPECT_EQ(FileUtil::FileSize(PathOf("missing")), -1);
+}
+
+TEST_F(FileUtilTest, AReplacedFileTakesTheTargetsPlace)
+{
+    std::ofstream(PathOf("old")) << "old";
+    std::ofstream(PathOf("new")) << "new";
+    EXPECT_TRUE(FileUtil::ReplaceFile(PathOf("new"), PathOf("old")));
+    EXPECT_EQ(TextOf(*FileUtil::ReadAllBytes(PathOf("old"))), "new");
+    EXPECT_FALSE(FileUtil::FileExists(PathOf("new")));
+    EXPECT_FALSE(FileUtil::ReplaceFile(PathOf("gone"), PathOf("old")));
+    EXPECT_EQ(TextOf(*FileUtil::ReadAllBytes(PathOf("old"))), "new");
+}
+
 } // namespace
 } // namespace GamePlatform
