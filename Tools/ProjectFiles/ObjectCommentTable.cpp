@@ -78,16 +78,35 @@ sr::Ref<PlistArray> ItemsOf(sr::Object* object, std::u16string_view key)
 
 } // namespace
 
-std::u16string ObjectCommentTable::KindOf(sr::Object* object)
+std::u16string_view ObjectCommentTable::KindOf(sr::Object* object)
 {
     if (ProjectObject* wrapped = sr::As<ProjectObject>(object))
-        return std::u16string(wrapped->KindName()->View());
+    {
+        // Class names are fixed: each is made a text once per thread.
+        thread_local std::unordered_map<const sr::ClassInfo*, std::u16string> classNames;
+        std::u16string& name = classNames[wrapped->GetClass()];
+        if (name.empty())
+            name = sr::Utf8ToUtf16(wrapped->GetClass()->name);
+        return name;
+    }
     // Asked of every dictionary written: the key is made once, for good.
     static sr::String* const kindKey = sr::InternLiteral(kKindKey);
-    if (PlistDict* dictionary = sr::As<PlistDict>(object))
-        if (const sr::Ref<sr::String> kind = TextUnder(*dictionary, kindKey))
-            return std::u16string(kind->View());
-    return {};
+    PlistDict* dictionary = sr::As<PlistDict>(object);
+    if (!dictionary || !dictionary->ContainsKey(kindKey))
+        return {};
+    // The dictionary holds the text.
+    const sr::String* kind = sr::Cast<sr::String>(dictionary->Get(kindKey)).Get();
+    return kind ? kind->View() : std::u16string_view();
+}
+
+ObjectCommentTable::Comments& ObjectCommentTable::KnownFor(sr::String* id)
+{
+    if (const auto known = m_Known.find(id->View()); known != m_Known.end())
+        return known->second;
+    Comments comments;
+    comments.id = sr::Ref<sr::String>(id);
+    const std::u16string_view key = comments.id->View();
+    return m_Known.emplace(key, std::move(comments)).first->second;
 }
 
 ObjectCommentTable::ObjectCommentTable(PlistDict* root)
@@ -100,7 +119,7 @@ ObjectCommentTable::ObjectCommentTable(PlistDict* root)
     if (!m_Objects)
         return;
     m_Objects->ForEach([&](sr::Ref<sr::String>& id, sr::Ref<sr::Object>& object) {
-        const std::u16string kind = KindOf(object.Get());
+        const std::u16string_view kind = KindOf(object.Get());
         const std::u16string_view itemsKey =
             IsFileUseListKind(kind) ? kFileUsesKey : IsGroupKind(kind) ? kChildrenKey : std::u16string_view();
         if (itemsKey.empty())
@@ -114,11 +133,15 @@ ObjectCommentTable::ObjectCommentTable(PlistDict* root)
 sr::Ref<sr::String> ObjectCommentTable::GetComment(sr::String* id)
 {
     // An identifier of the table is asked for each time it is written: its comment is found once.
-    if (const auto known = m_Known.find(std::u16string(id->View())); known != m_Known.end())
+    if (const auto known = m_Known.find(id->View()); known != m_Known.end() && known->second.commentKnown)
         return known->second.comment;
     sr::Ref<sr::String> comment = CommentOf(id, 0);
     if (m_Objects && m_Objects->ContainsKey(id))
-        m_Known[std::u16string(id->View())].comment = comment;
+    {
+        Comments& known = KnownFor(id);
+        known.comment = comment;
+        known.commentKnown = true;
+    }
     return comment;
 }
 
@@ -132,7 +155,7 @@ sr::Ref<sr::String> ObjectCommentTable::CommentOf(sr::String* id, int useChain)
         return sr::String::Empty();
     }
     const sr::Ref<sr::Object> object = m_Objects->Get(id);
-    const std::u16string kind = KindOf(object.Get());
+    const std::u16string_view kind = KindOf(object.Get());
     PlistDict* properties = PropertiesOf(object.Get());
     if (kind.empty() || !properties)
     {
@@ -180,13 +203,13 @@ sr::Ref<sr::String> ObjectCommentTable::GetListComment(sr::String* id)
 {
     if (!m_Objects || !id)
         return nullptr;
-    if (const auto known = m_Known.find(std::u16string(id->View()));
-        known != m_Known.end() && known->second.listCommentKnown)
+    if (const auto known = m_Known.find(id->View()); known != m_Known.end() && known->second.listCommentKnown)
         return known->second.listComment;
     if (!m_Objects->ContainsKey(id))
         return nullptr;
-    Comments& known = m_Known[std::u16string(id->View())];
-    known.listComment = ListCommentOf(id);
+    sr::Ref<sr::String> listComment = ListCommentOf(id);
+    Comments& known = KnownFor(id);
+    known.listComment = std::move(listComment);
     known.listCommentKnown = true;
     return known.listComment;
 }

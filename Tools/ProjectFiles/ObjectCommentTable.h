@@ -26,8 +26,8 @@ public:
     sr::Ref<sr::String> GetListComment(sr::String* id);
 
     // The kind of an object of the table: a wrapped kind's class, a read dictionary's kind text;
-    // empty for anything else.
-    static std::u16string KindOf(sr::Object* object);
+    // empty for anything else. The text lives as long as the object.
+    static std::u16string_view KindOf(sr::Object* object);
 
 private:
     // File uses name what they use; a chain of uses longer than this (a use of itself) ends.
@@ -42,11 +42,14 @@ private:
     std::unordered_map<std::u16string_view, std::u16string_view> m_ParentOf;
     struct Comments
     {
+        sr::Ref<sr::String> id; // holds the text the map's key views
+        bool commentKnown = false;
         sr::Ref<sr::String> comment;
         sr::Ref<sr::String> listComment;
         bool listCommentKnown = false;
     };
-    std::unordered_map<std::u16string, Comments> m_Known;
+    std::unordered_map<std::u16string_view, Comments> m_Known;
+    Comments& KnownFor(sr::String* id);
     // The keys the rules read, made once.
     sr::Ref<sr::String> m_NameKey, m_PathKey, m_FileKey;
 };

@@ -68,7 +68,7 @@ bool IsCompactKind(sr::Object* value)
         return true;
     if (!sr::As<PlistDict>(value))
         return false;
-    const std::u16string kind = ObjectCommentTable::KindOf(value);
+    const std::u16string_view kind = ObjectCommentTable::KindOf(value);
     return kind == u"FileReference" || kind == u"FileUse";
 }
 
@@ -373,7 +373,7 @@ bool PlistTextCodec::WriteDictionary(PlistDict* dictionary, bool readable, int32
             return;
         if (sectioned)
         {
-            const std::u16string kind = ObjectCommentTable::KindOf(value.Get());
+            const std::u16string_view kind = ObjectCommentTable::KindOf(value.Get());
             SwitchSection(kind.empty() ? nullptr : &kind);
         }
         if (readable)
@@ -460,7 +460,7 @@ void PlistTextCodec::WriteObjectComment(sr::String* id)
     m_Output += kCommentClose;
 }
 
-void PlistTextCodec::SwitchSection(const std::u16string* kind)
+void PlistTextCodec::SwitchSection(const std::u16string_view* kind)
 {
     if (m_InSection && (!kind || *kind != m_Section))
     {
@@ -475,7 +475,7 @@ void PlistTextCodec::SwitchSection(const std::u16string* kind)
         m_Output += kSectionClose;
     }
     m_InSection = kind != nullptr;
-    m_Section = kind ? *kind : std::u16string();
+    m_Section = kind ? std::u16string(*kind) : std::u16string();
 }
 
 void PlistTextCodec::WriteIndent(int32_t count)

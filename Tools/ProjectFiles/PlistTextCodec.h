@@ -54,7 +54,7 @@ private:
     void WriteObjectComment(sr::String* id);
     void WriteIndent(int32_t count);
     void WriteLineEnd(bool compact);
-    void SwitchSection(const std::u16string* kind);
+    void SwitchSection(const std::u16string_view* kind);
 
     std::u16string_view m_Text; // the text being read, the header cut off
     int32_t m_Position = 0;
