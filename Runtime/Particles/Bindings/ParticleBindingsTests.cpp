@@ -10,7 +10,9 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Particles/Bindings/ParticleBindings.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -120,13 +122,23 @@ TEST_F(ParticleScriptTest, StartValuesAndSwitchesReachTheComponents)
 
     ::ParticleEmitter& emitter = *node.QueryComponent<::EllipsoidParticleEmitter>();
     auto* emitterTwin = static_cast<KolviEngine::ParticleEmitter*>(ToScriptObject(&emitter));
+    EXPECT_EQ(emitterTwin->get_particleCount(), 0) << "never emitted";
+    emitter.GetParticles().resize(4);
     emitterTwin->set_emit(false);
-    emitter.SetParticleCount(4);
     EXPECT_FALSE(emitter.GetEmit());
-    EXPECT_EQ(emitterTwin->get_particleCount(), 4);
+    EXPECT_EQ(emitterTwin->get_particleCount(), 4) << "switching off removes nothing";
     ::ParticleAnimator& animator = *node.QueryComponent<::ParticleAnimator>();
-    static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(&animator))->set_autodestruct(true);
-    EXPECT_TRUE(animator.GetAutodestruct());
+    auto* animatorTwin = static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(&animator));
+    animatorTwin->set_autodestruct(true);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructRequested);
+    // Armed by a frame that found particles; a second request takes it back to requested.
+    ParticleEmitterInfo info;
+    animator.AdvanceFrame(emitter.GetParticles(), info, 0.01f);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructArmed);
+    animatorTwin->set_autodestruct(true);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructRequested);
+    animatorTwin->set_autodestruct(false);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructOff);
 
     EXPECT_EQ(sr::RaisedClassName([] { Calls::ParticleSystem_Internal_Play(nullptr); }), "System.NullReferenceException");
 }

@@ -1,0 +1,134 @@
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+
+namespace
+{
+// A particle that moved less than this in the frame is not tested.
+constexpr float kShortestStep = 0.00001f;
+// Triggers as the physics settings say.
+constexpr int32_t kTriggersAsSettingsSay = 0;
+
+void SendCollision(Kolvi::GameObject& receiver, Kolvi::GameObject& other)
+{
+    MessageData data = MessageData::ObjectOfClass(kClassID_GameObject, &other);
+    receiver.SendMessageAny(kOnParticleCollision, data);
+}
+
+// The rotation's transpose applied: back from world into the emitter's axes.
+Vector3f RotateBack(const Matrix4x4f& m, const Vector3f& v)
+{
+    return Vector3f(m.Get(0, 0) * v.x + m.Get(1, 0) * v.y + m.Get(2, 0) * v.z,
+                    m.Get(0, 1) * v.x + m.Get(1, 1) * v.y + m.Get(2, 1) * v.z,
+                    m.Get(0, 2) * v.x + m.Get(1, 2) * v.y + m.Get(2, 2) * v.z);
+}
+} // namespace
+
+template <class TransferFunction>
+void WorldParticleCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_BounceFactor, "m_BounceFactor");
+    transfer.Transfer(m_CollisionEnergyLoss, "m_CollisionEnergyLoss");
+    transfer.Transfer(m_CollidesWith, "m_CollidesWith");
+    transfer.Transfer(m_SendCollisionMessage, "m_SendCollisionMessage");
+    transfer.Align();
+    transfer.Transfer(m_MinKillVelocity, "m_MinKillVelocity");
+}
+
+KV_IMPLEMENT_OBJECT_TRANSFER(WorldParticleCollider)
+
+void WorldParticleCollider::Reset()
+{
+    Super::Reset();
+    m_MinKillVelocity = 0.0f;
+    m_BounceFactor = 0.5f;
+    m_CollisionEnergyLoss = 0.0f;
+    m_CollidesWith.m_Bits = 0xFFFFFFFFu;
+    m_SendCollisionMessage = false;
+}
+
+void WorldParticleCollider::CollideParticles(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt)
+{
+    IRaycast* raycast = GetIRaycast();
+    if (!raycast)
+    {
+        // Once per collider: it has particles to collide that no physics module answers.
+        if (!m_ToldNoPhysics && !particles.empty())
+        {
+            m_ToldNoPhysics = true;
+            KV_LOG_INFO("No physics module: world particle colliders let particles pass");
+        }
+        return;
+    }
+    const float killSpeedSquared = m_MinKillVelocity * m_MinKillVelocity;
+    const bool world = info.worldSpace;
+    const Matrix4x4f toWorld = world ? Matrix4x4f::identity : GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
+    const Vector3f translation = toWorld.GetPosition();
+
+    // Message receivers may emit or clear: the count and the storage are read again after each.
+    for (size_t i = 0; i < particles.size();)
+    {
+        const LegacyParticle& p = particles[i];
+        const Vector3f position = world ? p.position : toWorld.MultiplyPoint3(p.position);
+        const Vector3f velocity = world ? p.velocity : toWorld.MultiplyVector3(p.velocity);
+        const Vector3f step = velocity * dt;
+        const float length = Magnitude(step);
+        if (!(length >= kShortestStep))
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f direction = step / length;
+        RaycastHit hit;
+        if (!raycast->Raycast(Ray{position - step, direction}, m_CollidesWith.m_Bits, kTriggersAsSettingsSay, hit,
+                              p.size * 0.5f + length))
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f damped = velocity * m_BounceFactor;
+        const Vector3f bounced = damped - hit.m_Normal * (2.0f * Dot(damped, hit.m_Normal));
+        const Vector3f placed = hit.m_Point + hit.m_Normal * (0.51f * p.size);
+        LegacyParticle& moved = particles[i];
+        if (world)
+        {
+            moved.position = placed;
+            moved.velocity = bounced;
+        }
+        else
+        {
+            moved.position = RotateBack(toWorld, placed - translation);
+            moved.velocity = RotateBack(toWorld, bounced);
+        }
+
+        if (m_SendCollisionMessage)
+        {
+            Kolvi::GameObject& own = GetGameObject();
+            if (Kolvi::GameObject* other = raycast->GetHitGameObject(hit))
+            {
+                SendCollision(own, *other);
+                SendCollision(*other, own);
+            }
+            // A receiver that cleared the emitter ends the pass.
+            if (i >= particles.size())
+                break;
+        }
+        LegacyParticle& hitParticle = particles[i];
+        hitParticle.energy -= m_CollisionEnergyLoss;
+        if (!(hitParticle.energy > 0.0f) || SqrMagnitude(hitParticle.velocity) < killSpeedSquared)
+        {
+            RemoveLegacyParticle(particles, i);
+            continue;
+        }
+        info.Encapsulate(hitParticle.position);
+        ++i;
+    }
+}
