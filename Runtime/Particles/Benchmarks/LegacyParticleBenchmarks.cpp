@@ -11,16 +11,16 @@
 
 namespace
 {
-constexpr int kEmitters = 100;
-constexpr int kParticlesEach = 1000;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kLegacyEmitters = 100;
+constexpr int kLegacyParticlesEach = 1000;
+constexpr float kLegacyFrame = 1.0f / 60.0f;
 
 // A floor at y = 0 and nothing else; no bookkeeping, so the cast costs only its arithmetic.
-class BareFloor final : public IRaycast
+class LegacyBareFloor final : public IRaycast
 {
 public:
-    BareFloor() { SetIRaycast(this); }
-    ~BareFloor() override { SetIRaycast(nullptr); }
+    LegacyBareFloor() { SetIRaycast(this); }
+    ~LegacyBareFloor() override { SetIRaycast(nullptr); }
     bool Raycast(const Ray& ray, uint32_t, int32_t, RaycastHit& hit, float maxDistance) override
     {
         if (!(ray.m_Direction.y < 0.0f) || ray.m_Origin.y < 0.0f)
@@ -40,38 +40,38 @@ void BM_LegacyEmittersFrame(benchmark::State& state)
     ParticleSystemFixture fixture;
     ReseedAllLegacyGenerators();
     std::vector<EllipsoidParticleEmitter*> emitters;
-    for (int i = 0; i < kEmitters; ++i)
+    for (int i = 0; i < kLegacyEmitters; ++i)
     {
         auto& emitter = *CreateGameObject("Sparks", {"Transform", "EllipsoidParticleEmitter", "ParticleAnimator"})
                              .QueryComponent<EllipsoidParticleEmitter>();
-        emitter.minEmission = emitter.maxEmission = float(kParticlesEach);
+        emitter.minEmission = emitter.maxEmission = float(kLegacyParticlesEach);
         emitter.minEnergy = emitter.maxEnergy = 1.0f;
         emitter.rndVelocity = Vector3f(1, 1, 1);
         emitter.GetGameObject().QueryComponent<ParticleAnimator>()->rndForce = Vector3f(1, 1, 1);
         emitters.push_back(&emitter);
     }
     for (int frame = 0; frame < 120; ++frame)
-        ParticleEmitter::UpdateAllEmitters(kFrame);
+        ParticleEmitter::UpdateAllEmitters(kLegacyFrame);
     for (auto _ : state)
-        ParticleEmitter::UpdateAllEmitters(kFrame);
-    state.counters["particles"] = double(emitters[0]->GetParticleCount()) * kEmitters;
+        ParticleEmitter::UpdateAllEmitters(kLegacyFrame);
+    state.counters["particles"] = double(emitters[0]->GetParticleCount()) * kLegacyEmitters;
 }
 BENCHMARK(BM_LegacyEmittersFrame)->Unit(benchmark::kMicrosecond);
 
 // The same frame written as one plain loop over plain arrays: the emission count, the ellipsoid
 // launch's draws and functions, then ageing, removal, colour keys, forces and bounds.
-struct PlainEmitter
+struct PlainLegacyEmitter
 {
     std::vector<LegacyParticle> particles;
     float accumulator = 0;
     Vector3f low, high;
 };
 
-void PlainLaunch(Rand& rand, LegacyParticle& p)
+void PlainLegacyLaunch(Rand& rand, LegacyParticle& p)
 {
     p.initialEnergy = LegacyRandomBetween(rand, 1.0f, 1.0f);
-    p.energy = p.initialEnergy + kFrame + 0.001f;
-    LegacyRandomBetween(rand, 0.0f, kFrame);
+    p.energy = p.initialEnergy + kLegacyFrame + 0.001f;
+    LegacyRandomBetween(rand, 0.0f, kLegacyFrame);
     LegacyRandomFloat(rand);
     Vector3f ball[2];
     for (Vector3f& b : ball)
@@ -93,27 +93,27 @@ void PlainLaunch(Rand& rand, LegacyParticle& p)
 void BM_PlainLegacyFrameLoop(benchmark::State& state)
 {
     Rand emission(5), placement(3), animation(2);
-    std::vector<PlainEmitter> emitters(kEmitters);
+    std::vector<PlainLegacyEmitter> emitters(kLegacyEmitters);
     const uint32_t keys[5] = {0x0AFFFFFFu, 0xB4FFFFFFu, 0xFFFFFFFFu, 0xB4FFFFFFu, 0x0AFFFFFFu};
-    const float damping = std::pow(1.0f, kFrame);
-    const Vector3f R = Vector3f(1, 1, 1) * kFrame;
+    const float damping = std::pow(1.0f, kLegacyFrame);
+    const Vector3f R = Vector3f(1, 1, 1) * kLegacyFrame;
     auto frame = [&] {
-        for (PlainEmitter& e : emitters)
+        for (PlainLegacyEmitter& e : emitters)
         {
-            const float amount = LegacyRandomBetween(emission, 1000.0f, 1000.0f) * kFrame + e.accumulator;
+            const float amount = LegacyRandomBetween(emission, 1000.0f, 1000.0f) * kLegacyFrame + e.accumulator;
             const uint32_t count = uint32_t(amount);
             e.accumulator = amount - float(count);
             for (uint32_t k = 0; k < count; ++k)
             {
                 e.particles.emplace_back();
-                PlainLaunch(placement, e.particles.back());
+                PlainLegacyLaunch(placement, e.particles.back());
             }
             e.low = Vector3f(INFINITY, INFINITY, INFINITY);
             e.high = -e.low;
             for (size_t i = 0; i < e.particles.size();)
             {
                 LegacyParticle& p = e.particles[i];
-                p.energy -= kFrame;
+                p.energy -= kLegacyFrame;
                 if (p.energy <= 0.0f)
                 {
                     p = e.particles.back();
@@ -133,19 +133,19 @@ void BM_PlainLegacyFrameLoop(benchmark::State& state)
                 }
                 v = v + Cross(Vector3f::zero, v);
                 p.velocity = v;
-                p.position += v * kFrame;
+                p.position += v * kLegacyFrame;
                 p.size *= 1.0f;
                 e.low = Vector3f(std::min(e.low.x, p.position.x), std::min(e.low.y, p.position.y),
                                  std::min(e.low.z, p.position.z));
                 e.high = Vector3f(std::max(e.high.x, p.position.x), std::max(e.high.y, p.position.y),
                                   std::max(e.high.z, p.position.z));
-                p.rotation += p.angularVelocity * kFrame;
+                p.rotation += p.angularVelocity * kLegacyFrame;
                 ++i;
             }
         }
     };
-    for (PlainEmitter& e : emitters)
-        e.particles.reserve(kParticlesEach);
+    for (PlainLegacyEmitter& e : emitters)
+        e.particles.reserve(kLegacyParticlesEach);
     for (int i = 0; i < 120; ++i)
         frame();
     for (auto _ : state)
@@ -153,18 +153,18 @@ void BM_PlainLegacyFrameLoop(benchmark::State& state)
         frame();
         benchmark::DoNotOptimize(emitters[0].particles.data());
     }
-    state.counters["particles"] = double(emitters[0].particles.size()) * kEmitters;
+    state.counters["particles"] = double(emitters[0].particles.size()) * kLegacyEmitters;
 }
 BENCHMARK(BM_PlainLegacyFrameLoop)->Unit(benchmark::kMicrosecond);
 
-constexpr int kColliding = 5000;
+constexpr int kLegacyColliding = 5000;
 
 // Particles falling at 1 unit per second from 1 unit up: nothing reaches the floor, every one
 // is cast.
-void FillFalling(LegacyParticleArray& particles)
+void FillLegacyFalling(LegacyParticleArray& particles)
 {
     particles.resize(0);
-    for (int i = 0; i < kColliding; ++i)
+    for (int i = 0; i < kLegacyColliding; ++i)
         particles.push_back(MakeLegacyParticle(Vector3f(float(i % 100), 1.0f, float(i / 100)), Vector3f(0, -1, 0),
                                                1.0f, 0.1f));
 }
@@ -172,16 +172,16 @@ void FillFalling(LegacyParticleArray& particles)
 void BM_WorldColliderPass(benchmark::State& state)
 {
     ParticleSystemFixture fixture;
-    BareFloor floor;
+    LegacyBareFloor floor;
     auto& collider = *CreateGameObject("Sparks", {"Transform", "EllipsoidParticleEmitter", "WorldParticleCollider"})
                           .QueryComponent<WorldParticleCollider>();
     LegacyParticleArray particles(kMemParticles);
-    FillFalling(particles);
+    FillLegacyFalling(particles);
     ParticleEmitterInfo info;
     info.worldSpace = true;
     for (auto _ : state)
     {
-        collider.CollideParticles(particles, info, kFrame);
+        collider.CollideParticles(particles, info, kLegacyFrame);
         benchmark::DoNotOptimize(particles.data());
     }
     state.counters["particles"] = double(particles.size());
@@ -190,16 +190,16 @@ BENCHMARK(BM_WorldColliderPass)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainCastLoop(benchmark::State& state)
 {
-    BareFloor floor;
+    LegacyBareFloor floor;
     IRaycast* raycast = GetIRaycast();
     LegacyParticleArray particles(kMemParticles);
-    FillFalling(particles);
+    FillLegacyFalling(particles);
     for (auto _ : state)
     {
         int hits = 0;
         for (const LegacyParticle& p : particles)
         {
-            const Vector3f step = p.velocity * kFrame;
+            const Vector3f step = p.velocity * kLegacyFrame;
             const float length = Magnitude(step);
             RaycastHit hit;
             hits += raycast->Raycast(Ray{p.position - step, step / length}, ~0u, 0, hit, p.size * 0.5f + length);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -141,6 +142,46 @@ TEST_F(ParticleScriptTest, StartValuesAndSwitchesReachTheComponents)
     EXPECT_EQ(animator.GetAutodestructState(), kAutodestructOff);
 
     EXPECT_EQ(sr::RaisedClassName([] { Calls::ParticleSystem_Internal_Play(nullptr); }), "System.NullReferenceException");
+}
+
+TEST_F(ParticleScriptTest, EveryStartSetterButTheSizeMarksTheProceduralPathInvalidated)
+{
+    Kolvi::GameObject& node = NewNode("Effect", nullptr, true);
+    KolviEngine::ParticleSystem* system = TwinOf(node);
+    struct Case
+    {
+        const char* setter;
+        void (*set)(KolviEngine::ParticleSystem*);
+        bool marks;
+    };
+    for (const Case& c : {Case{"startSize", [](KolviEngine::ParticleSystem* s) { s->set_startSize(2.0f); }, false},
+                          Case{"startSpeed", [](KolviEngine::ParticleSystem* s) { s->set_startSpeed(2.0f); }, true},
+                          Case{"startLifetime", [](KolviEngine::ParticleSystem* s) { s->set_startLifetime(2.0f); }, true},
+                          Case{"enableEmission", [](KolviEngine::ParticleSystem* s) { s->set_enableEmission(false); },
+                               true}})
+    {
+        SystemOf(node).GetState().proceduralInvalidated = false;
+        c.set(system);
+        EXPECT_EQ(SystemOf(node).GetState().proceduralInvalidated, c.marks) << c.setter;
+    }
+    // A speed given by curves answers its multiplier.
+    MinMaxCurve& speed = SystemOf(node).GetModules().initial.startSpeed;
+    speed.minMaxState = kMinMaxCurve;
+    speed.scalar = 3.0f;
+    EXPECT_EQ(system->get_startSpeed(), 3.0f);
+}
+
+TEST_F(ParticleScriptTest, ADestroyedEmitterOrAnimatorRaisesAndAnIdentifierOfNoColliderAnswersNull)
+{
+    Kolvi::GameObject& node = CreateGameObject("Effect", {"Transform", "EllipsoidParticleEmitter", "ParticleAnimator"});
+    auto* emitter = static_cast<KolviEngine::ParticleEmitter*>(ToScriptObject(node.QueryComponent<::ParticleEmitter>()));
+    auto* animator =
+        static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(node.QueryComponent<::ParticleAnimator>()));
+    DestroyObjectChecked(&node);
+    EXPECT_EQ(sr::RaisedClassName([&] { emitter->get_particleCount(); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { emitter->set_emit(false); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { animator->set_autodestruct(true); }), "System.NullReferenceException");
+    EXPECT_TRUE(Calls::ParticleCollisionEvent_InstanceIDToCollider(0) == nullptr);
 }
 
 TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)

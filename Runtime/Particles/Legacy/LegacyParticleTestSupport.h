@@ -14,6 +14,7 @@
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 
 inline void ReseedAllLegacyGenerators()
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -161,6 +162,8 @@ void ParticleEmitter::UpdateEmitter(float deltaTime)
         animator->AdvanceFrame(m_LiveParticles, m_Info, deltaTime);
     if (WorldParticleCollider* collider = gameObject.QueryComponent<WorldParticleCollider>())
         collider->CollideParticles(m_LiveParticles, m_Info, deltaTime);
+    if (ParticleRenderer* renderer = gameObject.QueryComponent<ParticleRenderer>())
+        renderer->RequestSceneUpdate();
 }
 
 void ParticleEmitter::EmitForFrame(float deltaTime)
@@ -309,6 +312,7 @@ void RegisterLegacyParticleClasses(ClassRegistry& registry)
                                                &ParticleAnimator::CleanupClass);
     RegisterClassCallbacksOf<EllipsoidParticleEmitter>(registry, &EllipsoidParticleEmitter::InitializeClass, nullptr,
                                                        &EllipsoidParticleEmitter::CleanupClass);
+    RegisterClassCallbacksOf<ParticleRenderer>(registry);
     RegisterClassCallbacksOf<WorldParticleCollider>(registry);
     RegisterClassCallbacksOf<MeshParticleEmitter>(registry, &MeshParticleEmitter::InitializeClass, nullptr,
                                                   &MeshParticleEmitter::CleanupClass);

@@ -68,17 +68,29 @@ void WorldParticleCollider::CollideParticles(LegacyParticleArray& particles, Par
         }
         return;
     }
+    if (info.worldSpace)
+        CollidePass<true>(*raycast, particles, info, dt);
+    else
+        CollidePass<false>(*raycast, particles, info, dt);
+}
+
+template <bool kWorldSpace>
+void WorldParticleCollider::CollidePass(IRaycast& raycast, LegacyParticleArray& particles, ParticleEmitterInfo& info,
+                                        float dt)
+{
+    // Read once: the casts are calls the compiler cannot see through.
     const float killSpeedSquared = m_MinKillVelocity * m_MinKillVelocity;
-    const bool world = info.worldSpace;
-    const Matrix4x4f toWorld = world ? Matrix4x4f::identity : GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
+    const uint32_t layers = m_CollidesWith.m_Bits;
+    const Matrix4x4f toWorld =
+        kWorldSpace ? Matrix4x4f::identity : GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
     const Vector3f translation = toWorld.GetPosition();
 
     // Message receivers may emit or clear: the count and the storage are read again after each.
     for (size_t i = 0; i < particles.size();)
     {
         const LegacyParticle& p = particles[i];
-        const Vector3f position = world ? p.position : toWorld.MultiplyPoint3(p.position);
-        const Vector3f velocity = world ? p.velocity : toWorld.MultiplyVector3(p.velocity);
+        const Vector3f position = kWorldSpace ? p.position : toWorld.MultiplyPoint3(p.position);
+        const Vector3f velocity = kWorldSpace ? p.velocity : toWorld.MultiplyVector3(p.velocity);
         const Vector3f step = velocity * dt;
         const float length = Magnitude(step);
         if (!(length >= kShortestStep))
@@ -88,8 +100,8 @@ void WorldParticleCollider::CollideParticles(LegacyParticleArray& particles, Par
         }
         const Vector3f direction = step / length;
         RaycastHit hit;
-        if (!raycast->Raycast(Ray{position - step, direction}, m_CollidesWith.m_Bits, kTriggersAsSettingsSay, hit,
-                              p.size * 0.5f + length))
+        if (!raycast.Raycast(Ray{position - step, direction}, layers, kTriggersAsSettingsSay, hit,
+                             p.size * 0.5f + length))
         {
             ++i;
             continue;
@@ -98,7 +110,7 @@ void WorldParticleCollider::CollideParticles(LegacyParticleArray& particles, Par
         const Vector3f bounced = damped - hit.m_Normal * (2.0f * Dot(damped, hit.m_Normal));
         const Vector3f placed = hit.m_Point + hit.m_Normal * (0.51f * p.size);
         LegacyParticle& moved = particles[i];
-        if (world)
+        if constexpr (kWorldSpace)
         {
             moved.position = placed;
             moved.velocity = bounced;
@@ -112,7 +124,7 @@ void WorldParticleCollider::CollideParticles(LegacyParticleArray& particles, Par
         if (m_SendCollisionMessage)
         {
             Kolvi::GameObject& own = GetGameObject();
-            if (Kolvi::GameObject* other = raycast->GetHitGameObject(hit))
+            if (Kolvi::GameObject* other = raycast.GetHitGameObject(hit))
             {
                 SendCollision(own, *other);
                 SendCollision(*other, own);

@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 
+class IRaycast;
+
 class WorldParticleCollider : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(WorldParticleCollider, Kolvi::Component)
@@ -31,5 +33,9 @@ protected:
     ~WorldParticleCollider() override = default;
 
 private:
+    // One pass per space, so the particle loop carries no test of it.
+    template <bool kWorldSpace>
+    void CollidePass(IRaycast& raycast, LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt);
+
     bool m_ToldNoPhysics = false;
 };

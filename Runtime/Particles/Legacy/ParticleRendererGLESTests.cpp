@@ -1,0 +1,139 @@
+// Legacy particles drawn by a camera on the OpenGL ES device (Mesa's software rasteriser): one
+// red particle inside its corners, and a frame of an ellipsoid emitter with its animator's
+// colours after a second of fixed steps beside golden "LegacyParticles".
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Particles/Legacy/LegacyParticleTestSupport.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+namespace
+{
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+
+constexpr Pixel kRed = {255, 0, 0, 255};
+// The forward fixture's camera clears to (0.25, 0.5, 0.75).
+constexpr Pixel kBackground = {64, 128, 191, 255};
+constexpr int32_t kLegacySceneSize = 128;
+
+const std::string kLegacyColourShader =
+    "Shader \"Test/LegacyParticleColour\" {\n SubShader {\n"
+    "  Tags { \"Queue\" = \"Transparent\" }\n  Pass { ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha\n  " +
+    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+                "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+                "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_COLOR = _glesColor;\n}\n"
+                "#endif\n#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\n"
+                "void main() {\n  gl_FragColor = xlv_COLOR;\n}\n#endif\n") +
+    "  }\n }\n}\n";
+
+void RegisterLegacyDrawingClasses(ClassRegistry& registry)
+{
+    forwardtest::RegisterForwardTestClasses(registry);
+    RegisterParticleClasses(registry);
+}
+
+class LegacyParticleGLESTest : public forwardtest::ForwardRenderLoopGLESTest
+{
+protected:
+    LegacyParticleGLESTest() : ForwardRenderLoopGLESTest(&RegisterLegacyDrawingClasses) {}
+
+    void SetUp() override
+    {
+        ForwardRenderLoopGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ReseedAllLegacyGenerators();
+        m_Camera->SetOrthographic(true);
+        m_Camera->SetOrthographicSize(1.0f);
+        m_Shader = CompileShader(kLegacyColourShader);
+        ASSERT_NE(m_Shader, nullptr);
+    }
+
+    // An emitter with a renderer drawing with the vertex-colour shader.
+    ParticleEmitter& NewDrawnEmitter(std::initializer_list<const char*> components)
+    {
+        Kolvi::GameObject& effect = CreateGameObject("Effect", components);
+        ParticleRenderer& renderer = *effect.QueryComponent<ParticleRenderer>();
+        renderer.SetMaterialPPtr(0, PPtr<Material>(&NewMaterial(m_Shader, ColorRGBAf(1, 1, 1, 1))));
+        renderer.m_MaxParticleSize = 10.0f;
+        return *effect.QueryComponent<ParticleEmitter>();
+    }
+    void Draw()
+    {
+        Renderer::ProcessPendingRegistrations(true);
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    }
+
+    Shader* m_Shader = nullptr;
+};
+
+class LegacyParticleSceneGLESTest : public LegacyParticleGLESTest
+{
+protected:
+    int32_t TargetSize() const override { return kLegacySceneSize; }
+};
+} // namespace
+
+TEST_F(LegacyParticleGLESTest, ARedParticleOfSizeOneFillsTheMiddleQuarterAndAnEmptyEmitterNothing)
+{
+    ParticleEmitter& emitter = NewDrawnEmitter({"Transform", "EllipsoidParticleEmitter", "ParticleRenderer"});
+    emitter.SetEmitFlag(false);
+    ParticleEmitter::UpdateAllEmitters(0.02f);
+    Draw();
+    ExpectPixelNear(At(32, 32), kBackground, 2);
+
+    LegacyParticle red = MakeLegacyParticle(Vector3f::zero, Vector3f::zero, 1000.0f, 1.0f);
+    red.color = ColorRGBA32(255, 0, 0, 255);
+    emitter.GetParticles().push_back(red);
+    emitter.GetInfo().Encapsulate(Vector3f::zero);
+    ParticleEmitter::UpdateAllEmitters(0.02f);
+    Draw();
+    // Size 1 of a view two units tall: 32 of the 64 pixels, from 16 to 47, with a pixel of slack.
+    for (int32_t y : {17, 32, 46})
+        for (int32_t x : {17, 32, 46})
+            ExpectPixelNear(At(x, y), kRed, 2);
+    for (int32_t y : {14, 32, 49})
+        for (int32_t x : {14, 49})
+        {
+            ExpectPixelNear(At(x, y), kBackground, 2);
+            ExpectPixelNear(At(y, x), kBackground, 2);
+        }
+}
+
+TEST_F(LegacyParticleSceneGLESTest, AnEllipsoidEmitterWithAnimatorColoursAfterOneSecondMatchesTheGolden)
+{
+    m_Camera->SetOrthographicSize(2.0f);
+    ParticleEmitter& emitter =
+        NewDrawnEmitter({"Transform", "EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer"});
+    auto& ellipsoid = static_cast<EllipsoidParticleEmitter&>(emitter);
+    ellipsoid.m_Ellipsoid = Vector3f(0.6f, 0.3f, 0.1f);
+    ellipsoid.minEmission = ellipsoid.maxEmission = 40.0f;
+    ellipsoid.minEnergy = 1.0f;
+    ellipsoid.maxEnergy = 1.5f;
+    ellipsoid.minSize = 0.15f;
+    ellipsoid.maxSize = 0.35f;
+    ellipsoid.localVelocity = Vector3f(0.0f, 1.0f, 0.0f);
+    ellipsoid.rndVelocity = Vector3f(0.5f, 0.5f, 0.0f);
+    emitter.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, -1.0f, 0.0f));
+    ParticleAnimator& animator = *emitter.GetGameObject().QueryComponent<ParticleAnimator>();
+    animator.colorAnimation[0] = ColorRGBA32(255, 255, 80, 60);
+    animator.colorAnimation[1] = ColorRGBA32(255, 200, 40, 200);
+    animator.colorAnimation[2] = ColorRGBA32(255, 120, 20, 255);
+    animator.colorAnimation[3] = ColorRGBA32(200, 40, 40, 200);
+    animator.colorAnimation[4] = ColorRGBA32(80, 20, 60, 40);
+    animator.rndForce = Vector3f(1.0f, 0.0f, 0.0f);
+    // 1 s of fixed steps of 0.02 s.
+    for (int32_t step = 0; step < 50; ++step)
+        ParticleEmitter::UpdateAllEmitters(0.02f);
+    EXPECT_GT(emitter.GetParticleCount(), 30);
+    Draw();
+    RenderTexture::SetActive(m_Target);
+    std::vector<uint8_t> rgba(size_t(kLegacySceneSize) * kLegacySceneSize * 4);
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kLegacySceneSize, kLegacySceneSize, rgba.data()));
+    ExpectMatchesGolden("LegacyParticles", FlipRows(rgba.data(), kLegacySceneSize, kLegacySceneSize).data(),
+                        kLegacySceneSize, kLegacySceneSize);
+}
