@@ -4,9 +4,11 @@
 // the same 5,000 casts on the same physics double.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Particles/Legacy/LegacyParticleQuads.h"
 #include "Runtime/Particles/Legacy/LegacyParticleTestSupport.h"
 
 namespace
@@ -208,4 +210,49 @@ void BM_PlainCastLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainCastLoop)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// SortedFacing's sort of a reversed array of 16,250 particles (nearest first), beside std::sort of
+// the same depths alone.
+LegacyParticleArray ReversedForSort()
+{
+    LegacyParticleArray particles(kMemParticles);
+    for (uint32_t i = 0; i < kMaxLegacyParticles; ++i)
+        particles.push_back(MakeLegacyParticle(Vector3f(0, 0, -float(i)), Vector3f::zero));
+    return particles;
+}
+
+void BM_SortedFacingReversed(benchmark::State& state)
+{
+    const LegacyParticleArray reversed = ReversedForSort();
+    LegacyParticleArray particles(kMemParticles);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        particles = reversed;
+        state.ResumeTiming();
+        SortLegacyParticlesFarthestFirst(particles, Matrix4x4f::identity);
+        benchmark::DoNotOptimize(particles.data());
+    }
+}
+BENCHMARK(BM_SortedFacingReversed)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortOfTheDepths(benchmark::State& state)
+{
+    std::vector<float> reversed;
+    for (uint32_t i = 0; i < kMaxLegacyParticles; ++i)
+        reversed.push_back(float(i));
+    std::vector<float> depths;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        depths = reversed;
+        state.ResumeTiming();
+        std::sort(depths.begin(), depths.end());
+        benchmark::DoNotOptimize(depths.data());
+    }
+}
+BENCHMARK(BM_StdSortOfTheDepths)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -85,23 +85,20 @@ void WorldParticleCollider::CollidePass(IRaycast& raycast, LegacyParticleArray& 
         kWorldSpace ? Matrix4x4f::identity : GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
     const Vector3f translation = toWorld.GetPosition();
 
-    // Message receivers may emit or clear: the count and the storage are read again after each.
-    for (size_t i = 0; i < particles.size();)
+    // The storage and count are taken once and again after every hit: message receivers may emit
+    // or clear, and a removal shortens the array.
+    LegacyParticle* data = particles.data();
+    size_t count = particles.size();
+    for (size_t i = 0; i < count;)
     {
-        const LegacyParticle& p = particles[i];
+        const LegacyParticle& p = data[i];
         const Vector3f position = kWorldSpace ? p.position : toWorld.MultiplyPoint3(p.position);
         const Vector3f velocity = kWorldSpace ? p.velocity : toWorld.MultiplyVector3(p.velocity);
         const Vector3f step = velocity * dt;
         const float length = Magnitude(step);
-        if (!(length >= kShortestStep))
-        {
-            ++i;
-            continue;
-        }
-        const Vector3f direction = step / length;
         RaycastHit hit;
-        if (!raycast.Raycast(Ray{position - step, direction}, layers, kTriggersAsSettingsSay, hit,
-                             p.size * 0.5f + length))
+        if (!(length >= kShortestStep) || !raycast.Raycast(Ray{position - step, step / length}, layers,
+                                                           kTriggersAsSettingsSay, hit, p.size * 0.5f + length))
         {
             ++i;
             continue;
@@ -138,9 +135,13 @@ void WorldParticleCollider::CollidePass(IRaycast& raycast, LegacyParticleArray& 
         if (!(hitParticle.energy > 0.0f) || SqrMagnitude(hitParticle.velocity) < killSpeedSquared)
         {
             RemoveLegacyParticle(particles, i);
-            continue;
         }
-        info.Encapsulate(hitParticle.position);
-        ++i;
+        else
+        {
+            info.Encapsulate(hitParticle.position);
+            ++i;
+        }
+        data = particles.data();
+        count = particles.size();
     }
 }
