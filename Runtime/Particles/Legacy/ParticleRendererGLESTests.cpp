@@ -3,54 +3,26 @@
 // colours after a second of fixed steps beside golden "LegacyParticles".
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
-#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Particles/Legacy/LegacyParticleTestSupport.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Particles/ParticleDrawingGLESTestSupport.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
 using glestest::ExpectPixelNear;
-using glestest::Pixel;
+using particledrawtest::kBackground;
+using particledrawtest::kRed;
 
-constexpr Pixel kRed = {255, 0, 0, 255};
-// The forward fixture's camera clears to (0.25, 0.5, 0.75).
-constexpr Pixel kBackground = {64, 128, 191, 255};
 constexpr int32_t kLegacySceneSize = 128;
 
-const std::string kLegacyColourShader =
-    "Shader \"Test/LegacyParticleColour\" {\n SubShader {\n"
-    "  Tags { \"Queue\" = \"Transparent\" }\n  Pass { ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha\n  " +
-    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
-                "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
-                "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_COLOR = _glesColor;\n}\n"
-                "#endif\n#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\n"
-                "void main() {\n  gl_FragColor = xlv_COLOR;\n}\n#endif\n") +
-    "  }\n }\n}\n";
-
-void RegisterLegacyDrawingClasses(ClassRegistry& registry)
-{
-    forwardtest::RegisterForwardTestClasses(registry);
-    RegisterParticleClasses(registry);
-}
-
-class LegacyParticleGLESTest : public forwardtest::ForwardRenderLoopGLESTest
+class LegacyParticleGLESTest : public particledrawtest::ParticleDrawingGLESTest
 {
 protected:
-    LegacyParticleGLESTest() : ForwardRenderLoopGLESTest(&RegisterLegacyDrawingClasses) {}
-
     void SetUp() override
     {
-        ForwardRenderLoopGLESTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        ParticleDrawingGLESTest::SetUp();
         ReseedAllLegacyGenerators();
-        m_Camera->SetOrthographic(true);
-        m_Camera->SetOrthographicSize(1.0f);
-        m_Shader = CompileShader(kLegacyColourShader);
-        ASSERT_NE(m_Shader, nullptr);
     }
 
     // An emitter with a renderer drawing with the vertex-colour shader.
@@ -58,17 +30,16 @@ protected:
     {
         Kolvi::GameObject& effect = CreateGameObject("Effect", components);
         ParticleRenderer& renderer = *effect.QueryComponent<ParticleRenderer>();
-        renderer.SetMaterialPPtr(0, PPtr<Material>(&NewMaterial(m_Shader, ColorRGBAf(1, 1, 1, 1))));
+        renderer.SetMaterialPPtr(0, PPtr<Material>(&NewVertexColourMaterial()));
         renderer.m_MaxParticleSize = 10.0f;
         return *effect.QueryComponent<ParticleEmitter>();
     }
-    void Draw()
+    // The emitters' scene requests are carried out first.
+    void DrawLegacy()
     {
         Renderer::ProcessPendingRegistrations(true);
-        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        Draw();
     }
-
-    Shader* m_Shader = nullptr;
 };
 
 class LegacyParticleSceneGLESTest : public LegacyParticleGLESTest
@@ -83,7 +54,7 @@ TEST_F(LegacyParticleGLESTest, ARedParticleOfSizeOneFillsTheMiddleQuarterAndAnEm
     ParticleEmitter& emitter = NewDrawnEmitter({"Transform", "EllipsoidParticleEmitter", "ParticleRenderer"});
     emitter.SetEmitFlag(false);
     ParticleEmitter::UpdateAllEmitters(0.02f);
-    Draw();
+    DrawLegacy();
     ExpectPixelNear(At(32, 32), kBackground, 2);
 
     LegacyParticle red = MakeLegacyParticle(Vector3f::zero, Vector3f::zero, 1000.0f, 1.0f);
@@ -91,7 +62,7 @@ TEST_F(LegacyParticleGLESTest, ARedParticleOfSizeOneFillsTheMiddleQuarterAndAnEm
     emitter.GetParticles().push_back(red);
     emitter.GetInfo().Encapsulate(Vector3f::zero);
     ParticleEmitter::UpdateAllEmitters(0.02f);
-    Draw();
+    DrawLegacy();
     // Size 1 of a view two units tall: 32 of the 64 pixels, from 16 to 47, with a pixel of slack.
     for (int32_t y : {17, 32, 46})
         for (int32_t x : {17, 32, 46})
@@ -130,10 +101,7 @@ TEST_F(LegacyParticleSceneGLESTest, AnEllipsoidEmitterWithAnimatorColoursAfterOn
     for (int32_t step = 0; step < 50; ++step)
         ParticleEmitter::UpdateAllEmitters(0.02f);
     EXPECT_GT(emitter.GetParticleCount(), 30);
-    Draw();
-    RenderTexture::SetActive(m_Target);
-    std::vector<uint8_t> rgba(size_t(kLegacySceneSize) * kLegacySceneSize * 4);
-    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kLegacySceneSize, kLegacySceneSize, rgba.data()));
-    ExpectMatchesGolden("LegacyParticles", FlipRows(rgba.data(), kLegacySceneSize, kLegacySceneSize).data(),
-                        kLegacySceneSize, kLegacySceneSize);
+    DrawLegacy();
+    const std::vector<uint8_t> frame = ReadTarget();
+    ExpectMatchesGolden("LegacyParticles", frame.data(), kLegacySceneSize, kLegacySceneSize);
 }
