@@ -79,6 +79,21 @@ protected:
         return FlipRows(rgba.data(), TargetSize(), TargetSize());
     }
 
+    // Red inside a square of size 1 at the view's centre, the background outside: 32 of the 64
+    // pixels of a view two units tall, from 16 to 47, with a pixel of slack.
+    void ExpectRedSquareOfSizeOneInTheMiddle()
+    {
+        for (int32_t y : {17, 32, 46})
+            for (int32_t x : {17, 32, 46})
+                glestest::ExpectPixelNear(At(x, y), kRed, 2);
+        for (int32_t y : {14, 32, 49})
+            for (int32_t x : {14, 49})
+            {
+                glestest::ExpectPixelNear(At(x, y), kBackground, 2);
+                glestest::ExpectPixelNear(At(y, x), kBackground, 2);
+            }
+    }
+
     Shader* m_Shader = nullptr;
     Texture2D* m_White = nullptr;
 };

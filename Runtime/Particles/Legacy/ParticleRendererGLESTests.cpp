@@ -12,7 +12,6 @@ namespace
 {
 using glestest::ExpectPixelNear;
 using particledrawtest::kBackground;
-using particledrawtest::kRed;
 
 constexpr int32_t kLegacySceneSize = 128;
 
@@ -63,16 +62,7 @@ TEST_F(LegacyParticleGLESTest, ARedParticleOfSizeOneFillsTheMiddleQuarterAndAnEm
     emitter.GetInfo().Encapsulate(Vector3f::zero);
     ParticleEmitter::UpdateAllEmitters(0.02f);
     DrawLegacy();
-    // Size 1 of a view two units tall: 32 of the 64 pixels, from 16 to 47, with a pixel of slack.
-    for (int32_t y : {17, 32, 46})
-        for (int32_t x : {17, 32, 46})
-            ExpectPixelNear(At(x, y), kRed, 2);
-    for (int32_t y : {14, 32, 49})
-        for (int32_t x : {14, 49})
-        {
-            ExpectPixelNear(At(x, y), kBackground, 2);
-            ExpectPixelNear(At(y, x), kBackground, 2);
-        }
+    ExpectRedSquareOfSizeOneInTheMiddle();
 }
 
 TEST_F(LegacyParticleSceneGLESTest, AnEllipsoidEmitterWithAnimatorColoursAfterOneSecondMatchesTheGolden)

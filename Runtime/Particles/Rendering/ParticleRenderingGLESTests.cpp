@@ -72,16 +72,7 @@ TEST_F(ParticleRenderingGLESTest, ARedBillboardOfSizeOneFillsTheMiddleQuarterOfT
 {
     NewSystem({{0.0f, 0.0f, 0.0f}}, {ColorRGBA32(255, 0, 0, 255)}, 1.0f);
     Draw();
-    // Size 1 of a view two units tall: 32 of the 64 pixels, from 16 to 47, with a pixel of slack.
-    for (int32_t y : {17, 32, 46})
-        for (int32_t x : {17, 32, 46})
-            ExpectPixelNear(At(x, y), kRed, 2);
-    for (int32_t y : {14, 32, 49})
-        for (int32_t x : {14, 49})
-        {
-            ExpectPixelNear(At(x, y), kBackground, 2);
-            ExpectPixelNear(At(y, x), kBackground, 2);
-        }
+    ExpectRedSquareOfSizeOneInTheMiddle();
 }
 
 TEST_F(ParticleRenderingGLESTest, SortedByDistanceTheNearerParticleIsDrawnOnTop)
