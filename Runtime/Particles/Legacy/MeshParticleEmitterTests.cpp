@@ -170,3 +170,30 @@ TEST_F(MeshEmitterTest, NoMeshStartsAtTheOriginAndUnusableTrianglesAreZeroFilled
         DestroyObjectChecked(&emitter.GetGameObject());
     }
 }
+
+TEST_F(MeshEmitterTest, AnIndexPastTheVerticesOrNoPositionsLeaveTheRecordsForTheAnimatorToRemove)
+{
+    // The triangle (0, 1, 3) of a mesh cut down to three vertices afterwards; then a mesh that
+    // lost its positions.
+    Mesh& cut = NewSquareMesh(true, {0, 1, 3});
+    cut.ResizeVertices(3, (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal));
+    Mesh& unplaced = NewSquareMesh(true);
+    unplaced.ResizeVertices(4, 1u << kShaderChannelNormal);
+    ASSERT_FALSE(unplaced.HasChannel(kShaderChannelVertex));
+    for (Mesh* mesh : {&cut, &unplaced})
+    {
+        MeshParticleEmitter& emitter =
+            NewMeshEmitter(mesh, 5.0f, {"Transform", "MeshParticleEmitter", "ParticleAnimator"});
+        emitter.m_InterpolateTriangles = true;
+        emitter.EmitForFrame(0.1f);
+        ASSERT_EQ(emitter.GetParticleCount(), 5);
+        for (const LegacyParticle& p : emitter.GetParticles())
+        {
+            EXPECT_EQ(p.energy, 0.0f);
+            EXPECT_EQ(p.size, 0.0f);
+        }
+        Sibling<ParticleAnimator>(emitter).AdvanceFrame(emitter.GetParticles(), emitter.GetInfo(), 0.1f);
+        EXPECT_EQ(emitter.GetParticleCount(), 0);
+        DestroyObjectChecked(&emitter.GetGameObject());
+    }
+}
