@@ -65,12 +65,12 @@ KV_IMPLEMENT_OBJECT_TRANSFER(EllipsoidParticleEmitter)
 
 void EllipsoidParticleEmitter::InitializeClass()
 {
-    RegisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kEllipsoid>);
+    RegisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kEllipsoid>);
 }
 
 void EllipsoidParticleEmitter::CleanupClass()
 {
-    UnregisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kEllipsoid>);
+    UnregisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kEllipsoid>);
 }
 
 void EllipsoidParticleEmitter::InitNewParticles(LegacyParticleArray& particles, const Vector3f& velocityOffset,

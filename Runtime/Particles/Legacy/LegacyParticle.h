@@ -92,6 +92,7 @@ enum class LegacyGenerator
 Rand& GetLegacyParticleRandom(LegacyGenerator generator);
 template <LegacyGenerator generator>
 void ReseedLegacyParticleRandom();
-// Registers and removes a generator's re-seeding among the after-scene-load callbacks.
-void RegisterLegacyReseed(void (*reseed)());
-void UnregisterLegacyReseed(void (*reseed)());
+// Registers (once) and removes a function among the after-scene-load callbacks: the generators'
+// re-seeding, then the emitters' extra frame.
+void RegisterAfterSceneLoad(void (*callback)());
+void UnregisterAfterSceneLoad(void (*callback)());

@@ -57,12 +57,12 @@ void MeshParticleEmitter::InitializeClass()
          [](Kolvi::Component& emitter, int32_t mesh) {
              static_cast<MeshParticleEmitter&>(emitter).SetMeshInstanceID(mesh);
          }});
-    RegisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kMesh>);
+    RegisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kMesh>);
 }
 
 void MeshParticleEmitter::CleanupClass()
 {
-    UnregisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kMesh>);
+    UnregisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kMesh>);
     SetMeshParticleEmitterMeshAccess({});
 }
 

@@ -67,12 +67,12 @@ KV_IMPLEMENT_OBJECT_TRANSFER(ParticleAnimator)
 
 void ParticleAnimator::InitializeClass()
 {
-    RegisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kAnimation>);
+    RegisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kAnimation>);
 }
 
 void ParticleAnimator::CleanupClass()
 {
-    UnregisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kAnimation>);
+    UnregisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kAnimation>);
 }
 
 bool ParticleAnimator::AutodestructDue(const ParticleEmitterInfo& info) const

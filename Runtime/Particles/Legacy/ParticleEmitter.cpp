@@ -56,16 +56,16 @@ template void ReseedLegacyParticleRandom<LegacyGenerator::kEllipsoid>();
 template void ReseedLegacyParticleRandom<LegacyGenerator::kMesh>();
 template void ReseedLegacyParticleRandom<LegacyGenerator::kAnimation>();
 
-void RegisterLegacyReseed(void (*reseed)())
+void RegisterAfterSceneLoad(void (*callback)())
 {
     CallbackArray<void()>& afterSceneLoad = GlobalCallbacks::Get().resetAfterSceneLoad;
-    if (!afterSceneLoad.IsRegistered(reseed))
-        afterSceneLoad.Register(reseed);
+    if (!afterSceneLoad.IsRegistered(callback))
+        afterSceneLoad.Register(callback);
 }
 
-void UnregisterLegacyReseed(void (*reseed)())
+void UnregisterAfterSceneLoad(void (*callback)())
 {
-    GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(reseed);
+    GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(callback);
 }
 
 ParticleEmitter::ParticleEmitter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_ActiveListLink(this)
@@ -105,17 +105,18 @@ KV_IMPLEMENT_OBJECT_TRANSFER(ParticleEmitter)
 
 void ParticleEmitter::InitializeClass()
 {
-    RegisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kEmission>);
+    RegisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kEmission>);
     GetPlayerLoopHooks().LegacyParticlesUpdate = &UpdateLegacyParticles;
-    // A load that replaced the scenes gives every emitter one more frame, after the re-seeding.
-    RegisterLegacyReseed(&UpdateLegacyParticles);
+    // A load that replaced the scenes gives every emitter one more frame, after the re-seeding
+    // (class initialisers run by identifier, and 88 is the highest of the six).
+    RegisterAfterSceneLoad(&UpdateLegacyParticles);
 }
 
 void ParticleEmitter::CleanupClass()
 {
-    UnregisterLegacyReseed(&UpdateLegacyParticles);
+    UnregisterAfterSceneLoad(&UpdateLegacyParticles);
     GetPlayerLoopHooks().LegacyParticlesUpdate = nullptr;
-    UnregisterLegacyReseed(&ReseedLegacyParticleRandom<LegacyGenerator::kEmission>);
+    UnregisterAfterSceneLoad(&ReseedLegacyParticleRandom<LegacyGenerator::kEmission>);
     while (g_EmitterList.IsLinked())
         g_EmitterList.GetNext()->Unlink();
 }
