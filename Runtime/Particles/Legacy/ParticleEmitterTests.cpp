@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Particles/Legacy/LegacyParticleTestSupport.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 
@@ -188,4 +190,22 @@ TEST_F(ParticleEmitterTest, TheFirstStoredFormHeldFortyTimesTheVelocityShare)
     ReadObjectBytes<CheckedReadTransfer>(copy, WriteObjectBytes(current), 0, nullptr, &currentTree);
     EXPECT_EQ(copy.emitterVelocityScale, 2.0f);
     EXPECT_EQ(copy.m_Ellipsoid, Vector3f(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(ParticleEmitterTest, TheLegacyHookIsInstalledAndASceneLoadPutsEveryGeneratorBackToItsSeed)
+{
+    EXPECT_EQ(GetPlayerLoopHooks().LegacyParticlesUpdate, &UpdateLegacyParticles);
+    const std::pair<LegacyGenerator, uint32_t> generators[] = {{LegacyGenerator::kEmission, 5},
+                                                               {LegacyGenerator::kEllipsoid, 3},
+                                                               {LegacyGenerator::kMesh, 4},
+                                                               {LegacyGenerator::kAnimation, 2}};
+    for (const auto& [generator, seed] : generators)
+        for (int draw = 0; draw < 3; ++draw)
+            GetLegacyParticleRandom(generator).Get();
+    GlobalCallbacks::Get().resetAfterSceneLoad.Invoke();
+    for (const auto& [generator, seed] : generators)
+    {
+        Rand fresh(seed);
+        EXPECT_EQ(GetLegacyParticleRandom(generator).Get(), fresh.Get()) << seed;
+    }
 }
