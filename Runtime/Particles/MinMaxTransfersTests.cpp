@@ -21,23 +21,23 @@ std::vector<std::string> FieldsOf(const TypeTreeCursor& node)
 }
 
 // Little-endian words, as the stored form of this machine holds them.
-struct Bytes
+struct StoredBytes
 {
     std::vector<uint8_t> data;
-    Bytes& Word(uint32_t word)
+    StoredBytes& Word(uint32_t word)
     {
         for (int i = 0; i < 4; ++i)
             data.push_back(uint8_t(word >> (8 * i)));
         return *this;
     }
-    Bytes& Float(float value)
+    StoredBytes& Float(float value)
     {
         uint32_t word;
         std::memcpy(&word, &value, 4);
         return Word(word);
     }
     // An empty curve with the default modes.
-    Bytes& EmptyCurve() { return Word(0).Word(2).Word(2).Word(4); }
+    StoredBytes& EmptyCurve() { return Word(0).Word(2).Word(2).Word(4); }
 };
 } // namespace
 
@@ -59,7 +59,7 @@ TEST(MinMaxTransfers, CurveFieldsAndTheirOrder)
 TEST(MinMaxTransfers, ReadingACurveRecomputesItsOptimizedForm)
 {
     // scalar 2, a max curve of four keys (not optimizable), an empty min curve, mode 1.
-    Bytes stored;
+    StoredBytes stored;
     stored.Float(2.0f).Word(4);
     for (int i = 0; i < 4; ++i)
         stored.Float(float(i) / 3.0f).Float(float(i)).Float(0.0f).Float(0.0f);
@@ -87,21 +87,21 @@ TEST(MinMaxTransfers, ReadingACurveRecomputesItsOptimizedForm)
 TEST(MinMaxTransfers, StoredCurvesOutsideTheKnownFormsStaySafe)
 {
     // Mode 9 evaluates as the scalar; mode 3 over curves without keys gives 0.
-    Bytes unknown;
+    StoredBytes unknown;
     unknown.Float(4.0f).EmptyCurve().EmptyCurve().Word(9);
     StoredValueHolder<MinMaxCurve> read;
     ReadRootFromBytes<ReadTransfer>(read, unknown.data);
     EXPECT_EQ(read.value.minMaxState, 9);
     EXPECT_EQ(read.value.Evaluate(0.5f, 0.5f), 4.0f);
 
-    Bytes twoScalars;
+    StoredBytes twoScalars;
     twoScalars.Float(4.0f).EmptyCurve().EmptyCurve().Word(3);
     ReadRootFromBytes<ReadTransfer>(read, twoScalars.data);
     EXPECT_EQ(read.value.Evaluate(0.5f, 0.5f), 0.0f);
     EXPECT_EQ(read.value.maxCurve.GetKeyCount(), 0);
 
     // A key count beyond the bytes left is refused: no key is read past the end.
-    Bytes truncated;
+    StoredBytes truncated;
     truncated.Float(1.0f).Word(1000000).Float(0.0f).Float(1.0f);
     StoredValueHolder<MinMaxCurve> refused;
     ReadRootFromBytes<ReadTransfer>(refused, truncated.data);

@@ -12,11 +12,6 @@ Vector3f AxisLengths(const Matrix4x4f& m)
     return Vector3f(Magnitude(m.GetAxisX()), Magnitude(m.GetAxisY()), Magnitude(m.GetAxisZ()));
 }
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(actual[axis], expected[axis], 1e-5f) << what << " axis " << axis;
-}
 } // namespace
 
 TEST_F(ParticleSystemTest, EachScalingModeSendsTheScaleWhereItBelongs)
@@ -51,9 +46,9 @@ TEST_F(ParticleSystemTest, EachScalingModeSendsTheScaleWhereItBelongs)
         Matrix4x4f matrix;
         Vector3f emitterScale, particleScale;
         UpdateEmitterTransform(system, transform, matrix, emitterScale, particleScale);
-        ExpectNear(particleScale, c.particleScale, "particle scale");
-        ExpectNear(emitterScale, c.emitterScale, "emitter scale");
-        ExpectNear(AxisLengths(matrix), c.matrixScale, "matrix scale");
-        ExpectNear(matrix.GetPosition(), Vector3f(4.0f, 0.0f, 0.0f), "position");
+        ExpectVectorNear(particleScale, c.particleScale, "particle scale");
+        ExpectVectorNear(emitterScale, c.emitterScale, "emitter scale");
+        ExpectVectorNear(AxisLengths(matrix), c.matrixScale, "matrix scale");
+        ExpectVectorNear(matrix.GetPosition(), Vector3f(4.0f, 0.0f, 0.0f), "position");
     }
 }

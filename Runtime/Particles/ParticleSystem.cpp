@@ -12,7 +12,7 @@
 #include "Runtime/Core/Transform/TransformChangeMask.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Particles/ParticleBounds.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleEmitterTransform.h"
 #include "Runtime/Particles/ParticleProcedural.h"
 #include "Runtime/Particles/ParticleSimulation.h"
@@ -512,28 +512,10 @@ void SetPlayOnAwakeRecursive(ParticleSystem& system, bool value)
     }
 }
 
-void MeshParticleEmitter::InitializeClass()
-{
-    SetMeshParticleEmitterMeshAccess(
-        {[](Kolvi::Component& emitter) { return static_cast<MeshParticleEmitter&>(emitter).GetMeshInstanceID(); },
-         [](Kolvi::Component& emitter, int32_t mesh) {
-             static_cast<MeshParticleEmitter&>(emitter).SetMeshInstanceID(mesh);
-         }});
-}
-
-void MeshParticleEmitter::CleanupClass()
-{
-    SetMeshParticleEmitterMeshAccess({});
-}
-
 void RegisterParticleClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<ParticleSystem>(registry, &ParticleSystem::InitializeClass, nullptr,
                                              &ParticleSystem::CleanupClass);
     RegisterClassCallbacksOf<ParticleSystemRenderer>(registry, &ParticleSystemRenderer::InitializeClass);
-    RegisterClassCallbacksOf<ParticleEmitter>(registry);
-    RegisterClassCallbacksOf<EllipsoidParticleEmitter>(registry);
-    RegisterClassCallbacksOf<MeshParticleEmitter>(registry, &MeshParticleEmitter::InitializeClass, nullptr,
-                                                  &MeshParticleEmitter::CleanupClass);
-    RegisterClassCallbacksOf<ParticleAnimator>(registry);
+    RegisterLegacyParticleClasses(registry);
 }

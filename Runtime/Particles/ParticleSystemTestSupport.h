@@ -53,11 +53,17 @@ public:
     Vector3f gravity;
 };
 
+inline void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, const char* what,
+                             float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
 inline void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    ExpectVectorNear(actual, expected, "", tolerance);
 }
 
 // One particle appended with its position, velocity, lifetime and age; size 1, white, unturned.

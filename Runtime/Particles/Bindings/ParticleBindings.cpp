@@ -7,7 +7,9 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -34,7 +36,7 @@ void ICALL_ParticleAnimator_set_autodestruct(KolviEngine::ParticleAnimator* self
 
 void ICALL_ParticleEmitter_set_emit(KolviEngine::ParticleEmitter* self, bool emit)
 {
-    RequireEngineObject<ParticleEmitter>(self).SetEmit(emit);
+    RequireEngineObject<ParticleEmitter>(self).SetEmitFlag(emit);
 }
 
 int32_t ICALL_ParticleEmitter_get_particleCount(KolviEngine::ParticleEmitter* self)

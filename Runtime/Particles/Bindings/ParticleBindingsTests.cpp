@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Particles/Bindings/ParticleBindings.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -120,15 +123,65 @@ TEST_F(ParticleScriptTest, StartValuesAndSwitchesReachTheComponents)
 
     ::ParticleEmitter& emitter = *node.QueryComponent<::EllipsoidParticleEmitter>();
     auto* emitterTwin = static_cast<KolviEngine::ParticleEmitter*>(ToScriptObject(&emitter));
+    EXPECT_EQ(emitterTwin->get_particleCount(), 0) << "never emitted";
+    emitter.GetParticles().resize(4);
     emitterTwin->set_emit(false);
-    emitter.SetParticleCount(4);
     EXPECT_FALSE(emitter.GetEmit());
-    EXPECT_EQ(emitterTwin->get_particleCount(), 4);
+    EXPECT_EQ(emitterTwin->get_particleCount(), 4) << "switching off removes nothing";
     ::ParticleAnimator& animator = *node.QueryComponent<::ParticleAnimator>();
-    static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(&animator))->set_autodestruct(true);
-    EXPECT_TRUE(animator.GetAutodestruct());
+    auto* animatorTwin = static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(&animator));
+    animatorTwin->set_autodestruct(true);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructRequested);
+    // Armed by a frame that found particles; a second request takes it back to requested.
+    ParticleEmitterInfo info;
+    animator.AdvanceFrame(emitter.GetParticles(), info, 0.01f);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructArmed);
+    animatorTwin->set_autodestruct(true);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructRequested);
+    animatorTwin->set_autodestruct(false);
+    EXPECT_EQ(animator.GetAutodestructState(), kAutodestructOff);
 
     EXPECT_EQ(sr::RaisedClassName([] { Calls::ParticleSystem_Internal_Play(nullptr); }), "System.NullReferenceException");
+}
+
+TEST_F(ParticleScriptTest, EveryStartSetterButTheSizeMarksTheProceduralPathInvalidated)
+{
+    Kolvi::GameObject& node = NewNode("Effect", nullptr, true);
+    KolviEngine::ParticleSystem* system = TwinOf(node);
+    struct Case
+    {
+        const char* setter;
+        void (*set)(KolviEngine::ParticleSystem*);
+        bool marks;
+    };
+    for (const Case& c : {Case{"startSize", [](KolviEngine::ParticleSystem* s) { s->set_startSize(2.0f); }, false},
+                          Case{"startSpeed", [](KolviEngine::ParticleSystem* s) { s->set_startSpeed(2.0f); }, true},
+                          Case{"startLifetime", [](KolviEngine::ParticleSystem* s) { s->set_startLifetime(2.0f); }, true},
+                          Case{"enableEmission", [](KolviEngine::ParticleSystem* s) { s->set_enableEmission(false); },
+                               true}})
+    {
+        SystemOf(node).GetState().proceduralInvalidated = false;
+        c.set(system);
+        EXPECT_EQ(SystemOf(node).GetState().proceduralInvalidated, c.marks) << c.setter;
+    }
+    // A speed given by curves answers its multiplier.
+    MinMaxCurve& speed = SystemOf(node).GetModules().initial.startSpeed;
+    speed.minMaxState = kMinMaxCurve;
+    speed.scalar = 3.0f;
+    EXPECT_EQ(system->get_startSpeed(), 3.0f);
+}
+
+TEST_F(ParticleScriptTest, ADestroyedEmitterOrAnimatorRaisesAndAnIdentifierOfNoColliderAnswersNull)
+{
+    Kolvi::GameObject& node = CreateGameObject("Effect", {"Transform", "EllipsoidParticleEmitter", "ParticleAnimator"});
+    auto* emitter = static_cast<KolviEngine::ParticleEmitter*>(ToScriptObject(node.QueryComponent<::ParticleEmitter>()));
+    auto* animator =
+        static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(node.QueryComponent<::ParticleAnimator>()));
+    DestroyObjectChecked(&node);
+    EXPECT_EQ(sr::RaisedClassName([&] { emitter->get_particleCount(); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { emitter->set_emit(false); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { animator->set_autodestruct(true); }), "System.NullReferenceException");
+    EXPECT_TRUE(Calls::ParticleCollisionEvent_InstanceIDToCollider(0) == nullptr);
 }
 
 TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)

@@ -51,12 +51,6 @@ ParticleBuffer& OneParticle(ParticleBuffer& buffer, const Vector3f& position)
     return buffer;
 }
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
 
 // A camera at the origin turned a quarter about y: it looks along -x.
 ParticleGeometryParams TurnedCamera(Vector3f& right, Vector3f& up)
@@ -83,10 +77,10 @@ TEST(ParticleQuads, AViewAlignedBillboardSpansRightAndUpOfTheCamera)
         settings.renderMode = mode;
         settings.maxParticleSize = 100.0f;
         const QuadsOf quads = Write(OneParticle(buffer, centre), {2.0f}, settings, params);
-        ExpectNear(quads[0].position, centre - right + up, "top left");
-        ExpectNear(quads[1].position, centre + right + up, "top right");
-        ExpectNear(quads[2].position, centre + right - up, "bottom right");
-        ExpectNear(quads[3].position, centre - right - up, "bottom left");
+        ExpectVectorNear(quads[0].position, centre - right + up, "top left");
+        ExpectVectorNear(quads[1].position, centre + right + up, "top right");
+        ExpectVectorNear(quads[2].position, centre + right - up, "bottom right");
+        ExpectVectorNear(quads[3].position, centre - right - up, "bottom left");
         const Vector2f uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         for (int k = 0; k < 4; ++k)
         {
@@ -115,7 +109,7 @@ TEST(ParticleQuads, AHorizontalQuadHasItsCornersOneAlongTheFloorDiagonals)
         EXPECT_NEAR(offset.y, 0.0f, 1e-6f);
         EXPECT_NEAR(std::fabs(offset.x), 0.70710677f, 1e-5f);
         EXPECT_NEAR(std::fabs(offset.z), 0.70710677f, 1e-5f);
-        ExpectNear(quads[size_t(k)].normal, Vector3f(0, 1, 0), "the floor quad faces up");
+        ExpectVectorNear(quads[size_t(k)].normal, Vector3f(0, 1, 0), "the floor quad faces up");
     }
 }
 
@@ -196,11 +190,11 @@ TEST(ParticleQuads, NormalsFaceTheCameraOrSpreadTowardsTheCorners)
             const Vector3f& normal = quads[size_t(k)].normal;
             if (direction == 1.0f)
             {
-                ExpectNear(normal, Vector3f(0, 0, 1), "towards the camera");
+                ExpectVectorNear(normal, Vector3f(0, 0, 1), "towards the camera");
                 continue;
             }
             EXPECT_NEAR(Magnitude(normal), 0.70710677f, 1e-6f);
-            ExpectNear(Normalize(normal), Normalize(quads[size_t(k)].position - centre), "towards the corner");
+            ExpectVectorNear(Normalize(normal), Normalize(quads[size_t(k)].position - centre), "towards the corner");
         }
     }
 }
@@ -213,15 +207,15 @@ TEST(ParticleQuads, AStretchedParticleTrailsBehindItsVelocity)
     settings.renderMode = kParticleRenderStretched;
     settings.lengthScale = 2.0f;
     const QuadsOf quads = Write(buffer, {1.0f}, settings);
-    ExpectNear(quads[0].position, Vector3f(0, -0.5f, -5), "head");
-    ExpectNear(quads[1].position, Vector3f(-2, -0.5f, -5), "tail");
-    ExpectNear(quads[2].position, Vector3f(-2, 0.5f, -5), "tail");
-    ExpectNear(quads[3].position, Vector3f(0, 0.5f, -5), "head");
+    ExpectVectorNear(quads[0].position, Vector3f(0, -0.5f, -5), "head");
+    ExpectVectorNear(quads[1].position, Vector3f(-2, -0.5f, -5), "tail");
+    ExpectVectorNear(quads[2].position, Vector3f(-2, 0.5f, -5), "tail");
+    ExpectVectorNear(quads[3].position, Vector3f(0, 0.5f, -5), "head");
 
     ParticleBuffer still;
     PlaceParticle(still, Vector3f(0, 0, -5), Vector3f(0, 0, 0));
     const QuadsOf point = Write(still, {1.0f}, settings);
-    ExpectNear(point[1].position, point[0].position, "no velocity, no length");
+    ExpectVectorNear(point[1].position, point[0].position, "no velocity, no length");
 }
 
 TEST(ParticleQuads, APivotMovesTheQuadAndKeepsItsShape)
@@ -237,8 +231,8 @@ TEST(ParticleQuads, APivotMovesTheQuadAndKeepsItsShape)
         const Vector3f shift = moved[0].position - plain[0].position;
         EXPECT_NEAR(Magnitude(shift), 0.5f, 1e-5f) << "the size times the pivot, mode " << mode;
         for (int k = 1; k < 4; ++k)
-            ExpectNear(moved[size_t(k)].position - plain[size_t(k)].position, shift, "every corner alike");
-        ExpectNear(moved[0].normal, plain[0].normal, "the normals stay");
+            ExpectVectorNear(moved[size_t(k)].position - plain[size_t(k)].position, shift, "every corner alike");
+        ExpectVectorNear(moved[0].normal, plain[0].normal, "the normals stay");
     }
 }
 

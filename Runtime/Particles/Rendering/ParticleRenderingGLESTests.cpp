@@ -1,13 +1,12 @@
-// Particle systems drawn by a camera on the OpenGL ES device (Mesa's software rasteriser): a
-// shader of vertex colour times its main texture, a 64 x 64 target, an orthographic camera two
-// units tall looking along +z at the origin.
+// Particle systems drawn by a camera on the OpenGL ES device (Mesa's software rasteriser), in the
+// drawing fixture of ParticleDrawingGLESTestSupport.h.
 #include "Runtime/Particles/Rendering/ParticleRendering.h"
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Particles/ParticleDrawingGLESTestSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemTestSupport.h"
@@ -23,55 +22,13 @@ namespace
 using glestest::ExpectPixelNear;
 using glestest::Pixel;
 using forwardtest::kTarget;
+using particledrawtest::kBackground;
+using particledrawtest::kBlue;
+using particledrawtest::kRed;
 
-constexpr Pixel kRed = {255, 0, 0, 255};
-constexpr Pixel kBlue = {0, 0, 255, 255};
-// The forward fixture's camera clears to (0.25, 0.5, 0.75).
-constexpr Pixel kBackground = {64, 128, 191, 255};
-
-const std::string kVertexColourShader =
-    "Shader \"Test/ParticleColour\" {\n Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n SubShader {\n"
-    "  Tags { \"Queue\" = \"Transparent\" }\n  Pass { ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha\n  " +
-    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-                             "  xlv_COLOR = _glesColor;\n  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
-                             "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying lowp vec4 xlv_COLOR;\n"
-                             "varying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() {\n  gl_FragColor = xlv_COLOR * texture2D(_MainTex, xlv_TEXCOORD0);\n}\n"
-                             "#endif\n") +
-    "  }\n }\n}\n";
-
-void RegisterParticleDrawingClasses(ClassRegistry& registry)
-{
-    forwardtest::RegisterForwardTestClasses(registry);
-    RegisterParticleClasses(registry);
-}
-
-class ParticleRenderingGLESTest : public forwardtest::ForwardRenderLoopGLESTest
+class ParticleRenderingGLESTest : public particledrawtest::ParticleDrawingGLESTest
 {
 protected:
-    ParticleRenderingGLESTest() : ForwardRenderLoopGLESTest(&RegisterParticleDrawingClasses) {}
-
-    void SetUp() override
-    {
-        ForwardRenderLoopGLESTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Camera->SetOrthographic(true);
-        m_Camera->SetOrthographicSize(1.0f);
-        m_Shader = CompileShader(kVertexColourShader);
-        ASSERT_NE(m_Shader, nullptr);
-        // One white texel: the colour is the vertex colour.
-        m_White = CreateObject<Texture2D>(kMemBaseObject);
-        m_White->Reset();
-        ASSERT_TRUE(m_White->InitTexture(1, 1, kTexFormatRGBA32, 0));
-        const ColorRGBA32 white(255, 255, 255, 255);
-        m_White->SetPixels32(0, &white, 1);
-        m_White->Apply(false, false);
-    }
-
     // A system emitting nothing, holding one particle per position of the colour and size, drawn
     // with the vertex-colour shader.
     ParticleSystem& NewSystem(const std::vector<Vector3f>& positions, const std::vector<ColorRGBA32>& colors,
@@ -87,8 +44,7 @@ protected:
             system.GetParticles().color[particle] = colors[i];
             system.GetParticles().size[particle] = size;
         }
-        Material& material = NewMaterial(m_Shader, ColorRGBAf(1, 1, 1, 1));
-        material.SetTexture(PropertyNameToId("_MainTex"), m_White);
+        Material& material = NewVertexColourMaterial();
         m_Renderer = system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
         m_Renderer->SetMaterialPPtr(0, PPtr<Material>(&material));
         // The frame's update hands the renderer its bounds and takes it into the scene.
@@ -108,10 +64,6 @@ protected:
         return texture;
     }
 
-    void Draw() { m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags); }
-
-    Shader* m_Shader = nullptr;
-    Texture2D* m_White = nullptr;
     ParticleSystemRenderer* m_Renderer = nullptr;
 };
 } // namespace
@@ -120,16 +72,7 @@ TEST_F(ParticleRenderingGLESTest, ARedBillboardOfSizeOneFillsTheMiddleQuarterOfT
 {
     NewSystem({{0.0f, 0.0f, 0.0f}}, {ColorRGBA32(255, 0, 0, 255)}, 1.0f);
     Draw();
-    // Size 1 of a view two units tall: 32 of the 64 pixels, from 16 to 47, with a pixel of slack.
-    for (int32_t y : {17, 32, 46})
-        for (int32_t x : {17, 32, 46})
-            ExpectPixelNear(At(x, y), kRed, 2);
-    for (int32_t y : {14, 32, 49})
-        for (int32_t x : {14, 49})
-        {
-            ExpectPixelNear(At(x, y), kBackground, 2);
-            ExpectPixelNear(At(y, x), kBackground, 2);
-        }
+    ExpectRedSquareOfSizeOneInTheMiddle();
 }
 
 TEST_F(ParticleRenderingGLESTest, SortedByDistanceTheNearerParticleIsDrawnOnTop)
@@ -491,8 +434,7 @@ protected:
     std::vector<ParticleSystem*> BuildSystemsScene()
     {
         m_Camera->SetOrthographicSize(2.0f);
-        Material& material = NewMaterial(m_Shader, ColorRGBAf(1, 1, 1, 1));
-        material.SetTexture(PropertyNameToId("_MainTex"), m_White);
+        Material& material = NewVertexColourMaterial();
         ParticleSystem& billboards = NewFountain(-1.3f, 3, kParticleRenderBillboard, material);
         billboards.GetModules().initial.startColor.SetTwoColors(ColorRGBA32(255, 60, 40, 255),
                                                                ColorRGBA32(255, 220, 40, 255));
@@ -518,13 +460,6 @@ protected:
         cubeRenderer.UpdateCachedMeshes();
         return {&billboards, &streaks, &cubes};
     }
-    std::vector<uint8_t> ReadFrame()
-    {
-        RenderTexture::SetActive(m_Target);
-        std::vector<uint8_t> rgba(size_t(kSceneSize) * kSceneSize * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kSceneSize, kSceneSize, rgba.data()));
-        return FlipRows(rgba.data(), kSceneSize, kSceneSize);
-    }
 };
 } // namespace
 
@@ -540,7 +475,7 @@ TEST_F(ParticleSceneGLESTest, AConeOfGrowingSpinningFadingSheetParticlesMatchesT
     }
     EXPECT_GT(system.GetParticleCount(), 20);
     Draw();
-    const std::vector<uint8_t> frame = ReadFrame();
+    const std::vector<uint8_t> frame = ReadTarget();
     ExpectMatchesGolden("ParticleModulesScene", frame.data(), kSceneSize, kSceneSize);
 }
 
@@ -559,6 +494,6 @@ TEST_F(ParticleSceneGLESTest, BillboardsStretchedStreaksAndMeshCubesAfterOneSeco
         EXPECT_GT(system->GetParticleCount(), 15);
     EXPECT_TRUE(systems[2]->GetParticles().HasAxisOfRotation());
     Draw();
-    const std::vector<uint8_t> frame = ReadFrame();
+    const std::vector<uint8_t> frame = ReadTarget();
     ExpectMatchesGolden("ParticleSystemsScene", frame.data(), kSceneSize, kSceneSize);
 }
