@@ -1,8 +1,12 @@
 #include "Host/PhysicsKit/Geometry.h"
 
+#include <algorithm>
+#include <new>
+
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
 #include "Host/PhysicsKit/KitReport.h"
@@ -200,5 +204,71 @@ btCollisionShape* CreateBulletShape(const Geometry& geometry)
         return new btSphereShape(sphere->radius);
     const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
     return new btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+}
+} // namespace physicskit
+
+namespace physicskit
+{
+namespace
+{
+// The squared distance from a point to a valid geometry's surface or inside (0 within it).
+btScalar DistanceSquared(const btVector3& point, const Geometry& geometry, const Transform& pose)
+{
+    const btVector3 local = ToBullet(pose).invXform(point);
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+    {
+        const btVector3 half = ToBullet(box->halfExtents);
+        const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                                btClamped(local.z(), -half.z(), half.z()));
+        return (local - nearest).length2();
+    }
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+    {
+        const btScalar outside = std::max(btScalar(0), local.length() - sphere->radius);
+        return outside * outside;
+    }
+    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+    const btVector3 nearestOnCore(btClamped(local.x(), -capsule.halfHeight, capsule.halfHeight), 0, 0);
+    const btScalar outside = std::max(btScalar(0), (local - nearestOnCore).length() - capsule.radius);
+    return outside * outside;
+}
+
+// A stack copy of Bullet's shape for a geometry, for one test.
+struct LocalConvex
+{
+    explicit LocalConvex(const Geometry& geometry)
+    {
+        if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+            shape = new (&storage) btBoxShape(ToBullet(box->halfExtents));
+        else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+            shape = new (&storage) btSphereShape(sphere->radius);
+        else
+        {
+            const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+            shape = new (&storage) btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+        }
+    }
+    ~LocalConvex() { shape->~btConvexShape(); }
+    LocalConvex(const LocalConvex&) = delete;
+    LocalConvex& operator=(const LocalConvex&) = delete;
+
+    alignas(16) unsigned char storage[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX)})];
+    btConvexShape* shape = nullptr;
+};
+} // namespace
+
+bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB)
+{
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a))
+        return DistanceSquared(ToBullet(poseA.p), b, poseB) <= sphere->radius * sphere->radius;
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b))
+        return DistanceSquared(ToBullet(poseB.p), a, poseA) <= sphere->radius * sphere->radius;
+    const LocalConvex first(a), second(b);
+    btGjkEpaSolver2::sResults results;
+    // GJK measures the cores; the shapes reach out by their margins.
+    if (!btGjkEpaSolver2::Distance(first.shape, ToBullet(poseA), second.shape, ToBullet(poseB), btVector3(1, 0, 0),
+                                   results))
+        return true;
+    return results.distance <= first.shape->getMargin() + second.shape->getMargin();
 }
 } // namespace physicskit

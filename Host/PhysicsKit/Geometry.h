@@ -52,6 +52,9 @@ struct RaycastHit
 // invalid-parameter report).
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
              float maxDistance, RaycastHit& hit);
+// Whether two valid geometries at their poses touch or overlap (a sphere against the other's
+// exact surface; any other pair by Bullet's GJK, whose boxes have corners rounded by its margin).
+bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB);
 // Bullet's shape for a valid geometry (a capsule as btCapsuleShapeX), from the foundation's allocator.
 btCollisionShape* CreateBulletShape(const Geometry& geometry);
 } // namespace physicskit

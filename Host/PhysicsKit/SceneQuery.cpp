@@ -1,0 +1,264 @@
+#include "Host/PhysicsKit/SceneQuery.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/KitReport.h"
+#include "Host/PhysicsKit/RigidActor.h"
+#include "Host/PhysicsKit/Scene.h"
+
+namespace physicskit
+{
+namespace
+{
+// The broad phase's ray is cut here: far beyond any scene, and its arithmetic stays finite.
+constexpr float kBroadphaseRayLength = 1e30f;
+
+Transform ShapeGlobalPose(const Shape& shape)
+{
+    return FromBullet(ToBullet(shape.getActor().getGlobalPose()) * ToBullet(shape.getLocalPose()));
+}
+
+// Calls visit for each scene-query shape of a Bullet object the broad phase found, whose actor's
+// kind the flags ask for.
+template <class Visit>
+bool VisitShapes(const btBroadphaseProxy* proxy, uint32_t queryFlags, Visit&& visit)
+{
+    const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    Shape* const* shapes = nullptr;
+    size_t count = 0;
+    Shape* separate = nullptr;
+    if (object->getUserIndex() == kBulletSeparateShapeObject)
+    {
+        separate = static_cast<Shape*>(object->getUserPointer());
+        shapes = &separate;
+        count = 1;
+    }
+    else if (object->getUserIndex() == kBulletActorObject)
+    {
+        const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
+        shapes = actor->m_SolidShapes.data();
+        count = actor->m_SolidShapes.size();
+    }
+    for (size_t index = 0; index < count; ++index)
+    {
+        Shape& shape = *shapes[index];
+        if ((shape.getFlags() & kSceneQueryShape) == 0)
+            continue;
+        const uint32_t kind = shape.getActor().getType() == kActorTypeRigidStatic ? kQueryStatic : kQueryDynamic;
+        if ((queryFlags & kind) == 0)
+            continue;
+        if (!visit(shape))
+            return false;
+    }
+    return true;
+}
+
+template <class Hit>
+QueryHitType DefaultHitType(const HitCallback<Hit>& hits)
+{
+    return hits.maxNbTouches > 0 ? kQueryHitTouch : kQueryHitBlock;
+}
+
+// Gathers touches into the callback's buffer, handing it over when full.
+template <class Hit>
+struct TouchSink
+{
+    HitCallback<Hit>& hits;
+    bool stopped = false;
+    uint32_t total = 0;
+
+    void add(const Hit& hit)
+    {
+        ++total;
+        hits.touches[hits.nbTouches++] = hit;
+        if (hits.nbTouches == hits.maxNbTouches)
+        {
+            stopped = !hits.processTouches(hits.touches, hits.nbTouches);
+            hits.nbTouches = 0;
+        }
+    }
+    void finish()
+    {
+        if (hits.nbTouches > 0 && !stopped)
+            hits.processTouches(hits.touches, hits.nbTouches);
+        hits.finalizeQuery();
+    }
+};
+
+class RayProxyVisitor final : public btBroadphaseRayCallback
+{
+public:
+    RayProxyVisitor(const Vec3& origin, const Vec3& direction, float distance, HitCallback<SceneRaycastHit>& hits,
+                    const QueryFilterData& filterData, QueryFilterCallback* filter)
+        : m_Origin(origin), m_Direction(direction), m_Distance(distance), m_Sink{hits}, m_FilterData(filterData),
+          m_Filter(filter)
+    {
+        const btVector3 unit = ToBullet(direction);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            m_rayDirectionInverse[axis] = unit[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+        }
+        m_lambda_max = std::min(distance, kBroadphaseRayLength);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_Sink.stopped)
+            return false;
+        return VisitShapes(proxy, m_FilterData.flags, [&](Shape& shape) { return test(shape); });
+    }
+
+    HitCallback<SceneRaycastHit>& hits() { return m_Sink.hits; }
+    TouchSink<SceneRaycastHit>& sink() { return m_Sink; }
+
+private:
+    bool test(Shape& shape)
+    {
+        RigidActor& actor = shape.getActor();
+        uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance;
+        QueryHitType type = DefaultHitType(m_Sink.hits);
+        if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
+            type = m_Filter->preFilter(m_FilterData.data, shape, actor, hitFlags);
+        if (type == kQueryHitNone)
+            return true;
+        // Nothing beyond the closest block counts.
+        const float reach = m_Sink.hits.hasBlock ? m_Sink.hits.block.distance : m_Distance;
+        RaycastHit meet;
+        if (!physicskit::raycast(m_Origin, m_Direction, shape.getGeometry(), ShapeGlobalPose(shape), reach, meet))
+            return true;
+        SceneRaycastHit hit;
+        hit.shape = &shape;
+        hit.actor = &actor;
+        hit.distance = meet.distance;
+        hit.position = meet.position;
+        hit.normal = meet.normal;
+        if (m_Filter && (m_FilterData.flags & kQueryPostfilter))
+            type = m_Filter->postFilter(m_FilterData.data, hit);
+        if (type == kQueryHitBlock)
+        {
+            if (!m_Sink.hits.hasBlock || hit.distance < m_Sink.hits.block.distance)
+            {
+                m_Sink.hits.block = hit;
+                m_Sink.hits.hasBlock = true;
+            }
+        }
+        else if (type == kQueryHitTouch && m_Sink.hits.maxNbTouches > 0)
+            m_Sink.add(hit);
+        return !m_Sink.stopped;
+    }
+
+    Vec3 m_Origin, m_Direction;
+    float m_Distance;
+    TouchSink<SceneRaycastHit> m_Sink;
+    const QueryFilterData& m_FilterData;
+    QueryFilterCallback* m_Filter;
+};
+
+class OverlapProxyVisitor final : public btBroadphaseAabbCallback
+{
+public:
+    OverlapProxyVisitor(const Geometry& geometry, const Transform& pose, HitCallback<SceneOverlapHit>& hits,
+                        const QueryFilterData& filterData, QueryFilterCallback* filter)
+        : m_Geometry(geometry), m_Pose(pose), m_Sink{hits}, m_FilterData(filterData), m_Filter(filter)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_Sink.stopped)
+            return false;
+        return VisitShapes(proxy, m_FilterData.flags, [&](Shape& shape) { return test(shape); });
+    }
+
+    TouchSink<SceneOverlapHit>& sink() { return m_Sink; }
+
+private:
+    bool test(Shape& shape)
+    {
+        RigidActor& actor = shape.getActor();
+        uint32_t hitFlags = 0;
+        QueryHitType type = DefaultHitType(m_Sink.hits);
+        if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
+            type = m_Filter->preFilter(m_FilterData.data, shape, actor, hitFlags);
+        if (type == kQueryHitNone || !overlap(m_Geometry, m_Pose, shape.getGeometry(), ShapeGlobalPose(shape)))
+            return true;
+        SceneOverlapHit hit;
+        hit.shape = &shape;
+        hit.actor = &actor;
+        if (type == kQueryHitBlock)
+        {
+            // Overlaps have no distance: the first block stands.
+            if (!m_Sink.hits.hasBlock)
+            {
+                m_Sink.hits.block = hit;
+                m_Sink.hits.hasBlock = true;
+            }
+        }
+        else if (m_Sink.hits.maxNbTouches > 0)
+            m_Sink.add(hit);
+        return !m_Sink.stopped;
+    }
+
+    const Geometry& m_Geometry;
+    const Transform& m_Pose;
+    TouchSink<SceneOverlapHit> m_Sink;
+    const QueryFilterData& m_FilterData;
+    QueryFilterCallback* m_Filter;
+};
+
+template <class Hit>
+void ResetCallback(HitCallback<Hit>& hits)
+{
+    hits.hasBlock = false;
+    hits.nbTouches = 0;
+}
+} // namespace
+
+bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback<SceneRaycastHit>& hits,
+                    uint32_t, const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    ResetCallback(hits);
+    const float length2 =
+        unitDirection.x * unitDirection.x + unitDirection.y * unitDirection.y + unitDirection.z * unitDirection.z;
+    if (!origin.isFinite() || !unitDirection.isFinite() || std::fabs(length2 - 1.0f) > 1e-3f || std::isnan(distance) ||
+        distance < 0.0f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::raycast: the ray is not valid.");
+        return false;
+    }
+    if (refuseWhileSimulating("Scene::raycast: the scene is simulating."))
+        return false;
+    if (distance > FLT_MAX)
+        distance = FLT_MAX;
+    RayProxyVisitor visitor(origin, unitDirection, distance, hits, filterData, filter);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = from + ToBullet(unitDirection) * visitor.m_lambda_max;
+    m_World->getBroadphase()->rayTest(from, to, visitor);
+    visitor.sink().finish();
+    return hits.hasBlock || visitor.sink().total > 0;
+}
+
+bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback<SceneOverlapHit>& hits,
+                    const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    ResetCallback(hits);
+    if (!isValid(geometry) || !pose.isValid())
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::overlap: the geometry or the pose is not valid.");
+        return false;
+    }
+    if (refuseWhileSimulating("Scene::overlap: the scene is simulating."))
+        return false;
+    const Bounds3 bounds = computeWorldBounds(geometry, pose);
+    OverlapProxyVisitor visitor(geometry, pose, hits, filterData, filter);
+    m_World->getBroadphase()->aabbTest(ToBullet(bounds.minimum), ToBullet(bounds.maximum), visitor);
+    visitor.sink().finish();
+    return hits.hasBlock || visitor.sink().total > 0;
+}
+} // namespace physicskit
