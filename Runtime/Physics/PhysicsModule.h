@@ -1,0 +1,29 @@
+#pragma once
+// The 3D physics module as the rest of the engine reaches it (IPhysics): made at engine
+// initialisation and installed with SetIPhysics, ended at clean-up. Main thread.
+#include "Runtime/Physics/IPhysics.h"
+
+struct RuntimeModuleCallbacks;
+
+class PhysicsModule final : public IPhysics
+{
+public:
+    // No cooking yet: the mesh entries log "unsupported" once and make nothing.
+    PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
+                                              uint32_t flags) override;
+    PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) override;
+    void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override;
+    void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override;
+    // No cloth actors yet: logs "unsupported" once; the bounds are empty.
+    void SetClothSkinnedVertices(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
+                                 uint32_t stride, int32_t vertexCount, bool applyNow) override;
+    AABB GetClothWorldBounds(const Cloth& cloth) override;
+    // "m_Gravity" of the physics manager (zero without one).
+    Vector3f GetGravity() override;
+    Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) override;
+};
+
+// The module's initialise and clean-up callbacks on the engine's module lists.
+void RegisterPhysicsModule(RuntimeModuleCallbacks& callbacks);
+void CreatePhysicsModule();
+void DestroyPhysicsModule();
