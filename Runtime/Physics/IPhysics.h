@@ -11,8 +11,12 @@ class Cloth;
 class Matrix4x4f;
 class Mesh;
 class Rigidbody;
-// A cooked physics mesh, opaque outside the module.
-class PhysicsCollisionMesh;
+namespace physicskit
+{
+class CookedMesh;
+}
+// A cooked physics mesh (the kit's triangle or convex mesh), opaque outside the module.
+using PhysicsCollisionMesh = physicskit::CookedMesh;
 
 enum CollisionMeshKind : int32_t
 {

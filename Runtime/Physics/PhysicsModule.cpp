@@ -1,9 +1,16 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include <algorithm>
+
+#include "Host/PhysicsKit/CollisionMesh.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Physics/CollisionMeshCooking.h"
+#include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -12,28 +19,60 @@ namespace
 {
 PhysicsModule* g_Module = nullptr;
 
-void LogMeshesUnsupported()
+PhysicsCollisionMesh* CreateFromStream(bool convex, MemoryStream& stream)
 {
-    LogMessageOnce("Collision meshes of the 3D physics module unsupported", kLogModeWarning, 0);
+    physicskit::Physics* physics = GetKitPhysics();
+    if (!physics)
+        return nullptr;
+    if (convex)
+        return physics->createConvexMesh(stream);
+    return physics->createTriangleMesh(stream);
 }
 } // namespace
 
-PhysicsCollisionMesh* PhysicsModule::CreateCollisionMesh(Mesh&, int32_t, const Matrix4x4f&, uint32_t)
+PhysicsCollisionMesh* PhysicsModule::CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
+                                                         uint32_t flags)
 {
-    LogMeshesUnsupported();
-    return nullptr;
+    const bool convex = kind == kCollisionMeshConvex;
+    MemoryStream stream(nullptr, 0);
+    if (!CookMesh(mesh, convex, transform, flags, stream))
+        return nullptr;
+    return CreateFromStream(convex, stream);
 }
 
-PhysicsCollisionMesh* PhysicsModule::CreatePhysicsMeshFromBytes(bool, const uint8_t*, uint32_t)
+PhysicsCollisionMesh* PhysicsModule::CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count)
 {
-    LogMeshesUnsupported();
-    return nullptr;
+    MemoryStream stream(const_cast<uint8_t*>(bytes), bytes ? count : 0);
+    return CreateFromStream(convex, stream);
 }
 
-// Nothing is ever made, so a handle here can only be null.
-void PhysicsModule::ReleaseTriangleMesh(PhysicsCollisionMesh*) {}
+void PhysicsModule::ReleaseTriangleMesh(PhysicsCollisionMesh* mesh)
+{
+    if (mesh)
+        mesh->release();
+}
 
-void PhysicsModule::ReleaseConvexMesh(PhysicsCollisionMesh*) {}
+void PhysicsModule::ReleaseConvexMesh(PhysicsCollisionMesh* mesh)
+{
+    if (mesh)
+        mesh->release();
+}
+
+void PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes)
+{
+    physicskit::Cooking* cooking = GetKitCooking();
+    bytes.clear();
+    if (!cooking)
+        return;
+    const physicskit::CookingParams saved = cooking->getParams();
+    physicskit::CookingParams forTarget = saved;
+    forTarget.targetPlatform = physicskit::CookingPlatform(targetPlatform);
+    cooking->setParams(forTarget);
+    MemoryStream stream(nullptr, 0);
+    if (CookMesh(mesh, convex, Matrix4x4f::identity, 0, stream) && bytes.resize_uninitialized(stream.GetWrittenLength()))
+        std::copy(stream.GetData(), stream.GetData() + stream.GetWrittenLength(), bytes.data());
+    cooking->setParams(saved);
+}
 
 void PhysicsModule::SetClothSkinnedVertices(Cloth&, const void*, const void*, const void*, uint32_t, int32_t, bool)
 {

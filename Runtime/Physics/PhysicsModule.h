@@ -1,6 +1,9 @@
 #pragma once
 // The 3D physics module as the rest of the engine reaches it (IPhysics): made at engine
 // initialisation and installed with SetIPhysics, ended at clean-up. Main thread.
+#include <cstdint>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Physics/IPhysics.h"
 
 struct RuntimeModuleCallbacks;
@@ -8,9 +11,11 @@ struct RuntimeModuleCallbacks;
 class PhysicsModule final : public IPhysics
 {
 public:
-    // No cooking yet: the mesh entries log "unsupported" once and make nothing.
+    // The mesh cooked (CookMesh) and made into the kit's convex or triangle mesh; null after the
+    // cooking's messages when it fails. The caller releases it through the matching release.
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                               uint32_t flags) override;
+    // Reads the caller's bytes in place; null with one kit report when they are not a cooked mesh.
     PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) override;
     void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override;
     void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override;
@@ -21,6 +26,10 @@ public:
     // "m_Gravity" of the physics manager (zero without one).
     Vector3f GetGravity() override;
     Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) override;
+
+    // The mesh cooked for the target platform into bytes (emptied when cooking fails); the
+    // cooking object's parameters are restored afterwards.
+    void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes);
 };
 
 // The module's initialise and clean-up callbacks on the engine's module lists.
