@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -29,6 +30,32 @@ PhysicsCollisionMesh* CreateFromStream(bool convex, MemoryStream& stream)
     return physics->createTriangleMesh(stream);
 }
 } // namespace
+
+void PhysicsModule::SetRigidbodyState(Rigidbody& rigidbody, const RigidbodyState& state)
+{
+    rigidbody.SetPosition(state.position);
+    rigidbody.SetRotation(state.rotation);
+    rigidbody.SetVelocity(state.velocity);
+    rigidbody.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(const Rigidbody& rigidbody, RigidbodyState& state)
+{
+    state.position = rigidbody.GetPosition();
+    state.rotation = rigidbody.GetRotation();
+    state.velocity = rigidbody.GetVelocity();
+    state.angularVelocity = rigidbody.GetAngularVelocity();
+}
+
+void PhysicsModule::SetCapsuleColliderHeight(CapsuleCollider& capsule, float height)
+{
+    capsule.SetHeight(height);
+}
+
+int32_t PhysicsModule::GetColliderMaterialID(const Collider& collider)
+{
+    return collider.GetMaterial().GetInstanceID();
+}
 
 PhysicsCollisionMesh* PhysicsModule::CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                                          uint32_t flags)

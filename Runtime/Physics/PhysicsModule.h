@@ -11,6 +11,10 @@ struct RuntimeModuleCallbacks;
 class PhysicsModule final : public IPhysics
 {
 public:
+    void SetRigidbodyState(Rigidbody& rigidbody, const RigidbodyState& state) override;
+    void GetRigidbodyState(const Rigidbody& rigidbody, RigidbodyState& state) override;
+    void SetCapsuleColliderHeight(CapsuleCollider& capsule, float height) override;
+    int32_t GetColliderMaterialID(const Collider& collider) override;
     // The mesh cooked (CookMesh) and made into the kit's convex or triangle mesh; null after the
     // cooking's messages when it fails. The caller releases it through the matching release.
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
@@ -27,9 +31,8 @@ public:
     Vector3f GetGravity() override;
     Vector3f GetRigidbodyVelocity(const Rigidbody& rigidbody) override;
 
-    // The mesh cooked for the target platform into bytes (emptied when cooking fails); the
-    // cooking object's parameters are restored afterwards.
-    void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes);
+    // Emptied when cooking fails; the cooking object's parameters are restored afterwards.
+    void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes) override;
 };
 
 // The module's initialise and clean-up callbacks on the engine's module lists.
