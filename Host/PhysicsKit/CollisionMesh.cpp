@@ -90,9 +90,18 @@ bool ReadArray(InputStream& stream, size_t count, KitVector<T>& out)
     return true;
 }
 
-bool ReadCooked(InputStream& stream, CookedKind kind, KitVector<Vec3>& points, KitVector<uint16_t>& indices,
-                KitVector<uint32_t>& remap)
+struct CookedArrays
 {
+    KitVector<Vec3> points;
+    KitVector<uint16_t> indices;
+    KitVector<uint32_t> remap;
+};
+
+bool ReadCooked(InputStream& stream, CookedKind kind, CookedArrays& arrays)
+{
+    KitVector<Vec3>& points = arrays.points;
+    KitVector<uint16_t>& indices = arrays.indices;
+    KitVector<uint32_t>& remap = arrays.remap;
     CookedHeader header;
     if (stream.read(&header, sizeof header) != sizeof header || std::memcmp(header.magic, kMagic, 4) != 0 ||
         header.version != kFormatVersion || header.kind != kind)
@@ -109,6 +118,14 @@ bool ReadCooked(InputStream& stream, CookedKind kind, KitVector<Vec3>& points, K
         !std::all_of(indices.begin(), indices.end(), [&](uint16_t index) { return index < header.vertexCount; }))
         return false;
     return ReadArray(stream, header.triangleCount, remap);
+}
+
+bool ReadCookedOrReport(InputStream& stream, CookedKind kind, CookedArrays& arrays, const char* refusal)
+{
+    if (ReadCooked(stream, kind, arrays))
+        return true;
+    KIT_REPORT(kErrorInvalidParameter, refusal);
+    return false;
 }
 } // namespace
 
@@ -253,34 +270,19 @@ void Physics::forgetMesh(CookedMesh& mesh)
 
 TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
 {
-    KitVector<Vec3> points;
-    KitVector<uint16_t> indices;
-    KitVector<uint32_t> remap;
-    if (!ReadCooked(stream, kCookedTriangles, points, indices, remap))
-    {
-        KIT_REPORT(kErrorInvalidParameter, "Physics::createTriangleMesh: the bytes are not a cooked triangle mesh.");
+    CookedArrays arrays;
+    if (!ReadCookedOrReport(stream, kCookedTriangles, arrays,
+                            "Physics::createTriangleMesh: the bytes are not a cooked triangle mesh."))
         return nullptr;
-    }
-    TriangleMesh* mesh =
-        m_Foundation.create<TriangleMesh>("TriangleMesh", *this, std::move(points), std::move(indices), std::move(remap));
-    if (mesh)
-        m_Meshes.push_back(mesh);
-    return mesh;
+    return keepMesh(m_Foundation.create<TriangleMesh>("TriangleMesh", *this, std::move(arrays.points),
+                                                      std::move(arrays.indices), std::move(arrays.remap)));
 }
 
 ConvexMesh* Physics::createConvexMesh(InputStream& stream)
 {
-    KitVector<Vec3> points;
-    KitVector<uint16_t> indices;
-    KitVector<uint32_t> remap;
-    if (!ReadCooked(stream, kCookedConvex, points, indices, remap))
-    {
-        KIT_REPORT(kErrorInvalidParameter, "Physics::createConvexMesh: the bytes are not a cooked convex mesh.");
+    CookedArrays arrays;
+    if (!ReadCookedOrReport(stream, kCookedConvex, arrays, "Physics::createConvexMesh: the bytes are not a cooked convex mesh."))
         return nullptr;
-    }
-    ConvexMesh* mesh = m_Foundation.create<ConvexMesh>("ConvexMesh", *this, std::move(points));
-    if (mesh)
-        m_Meshes.push_back(mesh);
-    return mesh;
+    return keepMesh(m_Foundation.create<ConvexMesh>("ConvexMesh", *this, std::move(arrays.points)));
 }
 } // namespace physicskit

@@ -63,6 +63,14 @@ public:
     void forgetActor(RigidActor& actor);
     void destroyMaterial(Material& material);
     void forgetMesh(CookedMesh& mesh);
+    // Joins a made mesh to the kept ones; null stays null.
+    template <class Mesh>
+    Mesh* keepMesh(Mesh* mesh)
+    {
+        if (mesh)
+            m_Meshes.push_back(mesh);
+        return mesh;
+    }
     uint64_t nextShapeSerial() { return m_NextShapeSerial++; }
     // Counts the changes of every material's values: scenes refresh their actors' copies on it.
     void materialChanged() { ++m_MaterialRevision; }

@@ -49,47 +49,38 @@ physicskit::QueryFilterData QueryData(uint32_t flags)
     return data;
 }
 
-// Appends each batch of a ray's touches to the results, grown first for the batch.
-class RaycastCallback final : public physicskit::HitCallback<physicskit::SceneRaycastHit>
+void AppendHit(const physicskit::SceneRaycastHit& touch, std::vector<RaycastHit>& results)
+{
+    ConvertRaycastHitWithUV(touch, results.emplace_back());
+}
+
+void AppendCollider(const physicskit::SceneOverlapHit& touch, std::vector<Collider*>& results)
+{
+    results.push_back(static_cast<Collider*>(touch.shape->userData));
+}
+
+// Appends each batch of touches to the results, grown first for the batch.
+template <class Hit, class Result, void (*Append)(const Hit&, std::vector<Result>&)>
+class AppendingCallback final : public physicskit::HitCallback<Hit>
 {
 public:
-    RaycastCallback(PhysicsQueryBuffers& buffers)
-        : HitCallback(buffers.raycastTouches.data(), uint32_t(buffers.raycastTouches.size())),
-          m_Results(buffers.hitResults)
+    AppendingCallback(std::vector<Hit>& touches, std::vector<Result>& results)
+        : physicskit::HitCallback<Hit>(touches.data(), uint32_t(touches.size())), m_Results(results)
     {
     }
-    bool processTouches(const physicskit::SceneRaycastHit* buffer, uint32_t count) override
+    bool processTouches(const Hit* buffer, uint32_t count) override
     {
         m_Results.reserve(m_Results.size() + count);
         for (uint32_t index = 0; index < count; ++index)
-            ConvertRaycastHitWithUV(buffer[index], m_Results.emplace_back());
+            Append(buffer[index], m_Results);
         return true;
     }
 
 private:
-    std::vector<RaycastHit>& m_Results;
+    std::vector<Result>& m_Results;
 };
-
-// Appends the collider of every touched shape.
-class OverlapCallback final : public physicskit::HitCallback<physicskit::SceneOverlapHit>
-{
-public:
-    OverlapCallback(PhysicsQueryBuffers& buffers)
-        : HitCallback(buffers.overlapTouches.data(), uint32_t(buffers.overlapTouches.size())),
-          m_Results(buffers.colliderResults)
-    {
-    }
-    bool processTouches(const physicskit::SceneOverlapHit* buffer, uint32_t count) override
-    {
-        m_Results.reserve(m_Results.size() + count);
-        for (uint32_t index = 0; index < count; ++index)
-            m_Results.push_back(static_cast<Collider*>(buffer[index].shape->userData));
-        return true;
-    }
-
-private:
-    std::vector<Collider*>& m_Results;
-};
+using RaycastCallback = AppendingCallback<physicskit::SceneRaycastHit, RaycastHit, &AppendHit>;
+using OverlapCallback = AppendingCallback<physicskit::SceneOverlapHit, Collider*, &AppendCollider>;
 
 // The batched casts' gather: the shapes the cast filter passes go into the candidates while there
 // is room; the kit itself records nothing.
@@ -215,7 +206,7 @@ const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, uint32
     if (!scene || !AcceptRay(ray, maxDistance))
         return m_QueryBuffers.hitResults;
     CastFilter filter(physicskit::kQueryHitTouch, layerMask, QueryHitsTriggers(triggerInteraction));
-    RaycastCallback hits(m_QueryBuffers);
+    RaycastCallback hits(m_QueryBuffers.raycastTouches, m_QueryBuffers.hitResults);
     scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), maxDistance, hits, kRayHitFlags,
                    QueryData(kRayQueryFlags), &filter);
     return m_QueryBuffers.hitResults;
@@ -229,7 +220,7 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
     if (!scene || !IsFinite(center) || !(radius > 0.0f) || !std::isfinite(radius))
         return m_QueryBuffers.colliderResults;
     CastFilter filter(physicskit::kQueryHitTouch, layerMask, QueryHitsTriggers(triggerInteraction));
-    OverlapCallback hits(m_QueryBuffers);
+    OverlapCallback hits(m_QueryBuffers.overlapTouches, m_QueryBuffers.colliderResults);
     scene->overlap(physicskit::SphereGeometry{radius}, physicskit::Transform{ToKit(center), {}}, hits,
                    QueryData(kOverlapQueryFlags), &filter);
     return m_QueryBuffers.colliderResults;
