@@ -140,6 +140,8 @@ TEST_F(CollisionMeshCookingTest, AStreamGrowsWhenAWriteFillsItAndReadsStopAtTheC
     EXPECT_EQ(stream.write(large.data(), 5000), 5000u);
     EXPECT_EQ(stream.GetCapacity(), 8u + 4096u + 10000u);
     EXPECT_EQ(std::memcmp(stream.GetData(), eight, 8), 0);
+    std::vector<uint8_t> back(6000);
+    EXPECT_EQ(stream.read(back.data(), 6000), 5008u) << "its own buffer is read up to what was written";
 
     uint8_t callers[5] = {1, 2, 3, 4, 5};
     MemoryStream over(callers, 5);
