@@ -92,12 +92,11 @@ public:
     TaskManager* getTaskManager() { return &m_TaskManager; }
 
     // The scene-query shapes a ray meets (origin finite, direction of unit length, distance zero or
-    // more, infinity counting as the largest float), into the callback; true with any hit. A ray
-    // that starts inside a shape meets it at distance 0. Refused (a report, false) for a ray that
-    // is not valid or while the scene simulates.
+    // more, infinity counting as the largest float), into the callback with point, normal and
+    // distance; true with any hit. A ray that starts inside a shape meets it at distance 0.
+    // Refused (a report, false) for a ray that is not valid or while the scene simulates.
     bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback<SceneRaycastHit>& hits,
-                 uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance, const QueryFilterData& filterData = {},
-                 QueryFilterCallback* filter = nullptr) const;
+                 const QueryFilterData& filterData = {}, QueryFilterCallback* filter = nullptr) const;
     // The scene-query shapes a valid geometry at a valid pose touches or holds.
     bool overlap(const Geometry& geometry, const Transform& pose, HitCallback<SceneOverlapHit>& hits,
                  const QueryFilterData& filterData = {}, QueryFilterCallback* filter = nullptr) const;

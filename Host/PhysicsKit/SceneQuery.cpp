@@ -121,10 +121,9 @@ private:
     bool test(Shape& shape)
     {
         RigidActor& actor = shape.getActor();
-        uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance;
         QueryHitType type = DefaultHitType(m_Sink.hits);
         if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
-            type = m_Filter->preFilter(m_FilterData.data, shape, actor, hitFlags);
+            type = m_Filter->preFilter(m_FilterData.data, shape, actor);
         if (type == kQueryHitNone)
             return true;
         // Nothing beyond the closest block counts.
@@ -182,10 +181,9 @@ private:
     bool test(Shape& shape)
     {
         RigidActor& actor = shape.getActor();
-        uint32_t hitFlags = 0;
         QueryHitType type = DefaultHitType(m_Sink.hits);
         if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
-            type = m_Filter->preFilter(m_FilterData.data, shape, actor, hitFlags);
+            type = m_Filter->preFilter(m_FilterData.data, shape, actor);
         if (type == kQueryHitNone || !overlap(m_Geometry, m_Pose, shape.getGeometry(), ShapeGlobalPose(shape)))
             return true;
         SceneOverlapHit hit;
@@ -221,7 +219,7 @@ void ResetCallback(HitCallback<Hit>& hits)
 } // namespace
 
 bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback<SceneRaycastHit>& hits,
-                    uint32_t, const QueryFilterData& filterData, QueryFilterCallback* filter) const
+                    const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
     ResetCallback(hits);
     const float length2 =

@@ -20,14 +20,6 @@ enum QueryFlag : uint32_t
     kQueryPostfilter = 8,
 };
 
-enum HitFlag : uint32_t
-{
-    kHitPosition = 1,
-    kHitNormal = 2,
-    kHitDistance = 4,
-    kHitUV = 8,
-};
-
 enum QueryHitType : int32_t
 {
     kQueryHitNone = 0,
@@ -69,8 +61,7 @@ struct SceneOverlapHit : QueryHit
 class QueryFilterCallback
 {
 public:
-    virtual QueryHitType preFilter(const FilterData& queryData, const Shape& shape, const RigidActor& actor,
-                                   uint32_t& hitFlags) = 0;
+    virtual QueryHitType preFilter(const FilterData& queryData, const Shape& shape, const RigidActor& actor) = 0;
     virtual QueryHitType postFilter(const FilterData& queryData, const SceneRaycastHit& hit) = 0;
 
 protected:

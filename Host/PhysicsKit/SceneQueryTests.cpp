@@ -35,7 +35,7 @@ public:
 class Picky final : public QueryFilterCallback
 {
 public:
-    QueryHitType preFilter(const FilterData&, const Shape& shape, const RigidActor&, uint32_t&) override
+    QueryHitType preFilter(const FilterData&, const Shape& shape, const RigidActor&) override
     {
         return shape.getQueryFilterData().word0 == 7 ? kQueryHitNone : kQueryHitBlock;
     }
@@ -69,10 +69,10 @@ TEST_F(SceneQueryTest, TouchesComeInBatchesOfTheBufferAndTheClosestBlockFollowsT
     Picky picky;
     QueryFilterData data;
     data.flags = kQueryStatic | kQueryPrefilter | kQueryPostfilter;
-    ASSERT_TRUE(m_Scene->raycast({0, 0, 0}, {0, 0, 1}, 100.0f, closest, kHitPosition, data, &picky));
+    ASSERT_TRUE(m_Scene->raycast({0, 0, 0}, {0, 0, 1}, 100.0f, closest, data, &picky));
     EXPECT_FLOAT_EQ(closest.block.distance, 3.5f);
     data.flags = kQueryDynamic;
-    EXPECT_FALSE(m_Scene->raycast({0, 0, 0}, {0, 0, 1}, 100.0f, closest, kHitPosition, data)) << "static boxes only";
+    EXPECT_FALSE(m_Scene->raycast({0, 0, 0}, {0, 0, 1}, 100.0f, closest, data)) << "static boxes only";
 
     EXPECT_FALSE(m_Scene->raycast({0, 0, 0}, {0, 0, 2}, 100.0f, closest));
     EXPECT_EQ(m_Errors.count(kErrorInvalidParameter), 1u) << "a direction not of unit length";

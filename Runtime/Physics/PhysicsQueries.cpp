@@ -19,8 +19,6 @@ namespace
 {
 constexpr uint32_t kRayQueryFlags = physicskit::kQueryStatic | physicskit::kQueryDynamic |
                                     physicskit::kQueryPrefilter | physicskit::kQueryPostfilter;
-constexpr uint32_t kRayHitFlags =
-    physicskit::kHitPosition | physicskit::kHitNormal | physicskit::kHitDistance | physicskit::kHitUV;
 constexpr uint32_t kOverlapQueryFlags =
     physicskit::kQueryStatic | physicskit::kQueryDynamic | physicskit::kQueryPrefilter;
 // Widens the batched casts' boxes so that a segment along a face still finds it.
@@ -92,9 +90,9 @@ public:
     {
     }
     physicskit::QueryHitType preFilter(const physicskit::FilterData& queryData, const physicskit::Shape& shape,
-                                       const physicskit::RigidActor& actor, uint32_t& hitFlags) override
+                                       const physicskit::RigidActor& actor) override
     {
-        if (CastFilter::preFilter(queryData, shape, actor, hitFlags) != physicskit::kQueryHitNone &&
+        if (CastFilter::preFilter(queryData, shape, actor) != physicskit::kQueryHitNone &&
             m_Candidates.size() < m_Candidates.capacity())
             m_Candidates.push_back(&shape);
         return physicskit::kQueryHitNone;
@@ -163,7 +161,7 @@ void ConvertRaycastHitWithUV(const physicskit::SceneRaycastHit& kitHit, RaycastH
 }
 
 physicskit::QueryHitType CastFilter::preFilter(const physicskit::FilterData&, const physicskit::Shape& shape,
-                                               const physicskit::RigidActor& actor, uint32_t&)
+                                               const physicskit::RigidActor& actor)
 {
     if (shape.isTrigger() && !m_HitTriggers)
         return physicskit::kQueryHitNone;
@@ -190,7 +188,7 @@ bool PhysicsManager::Raycast(const Ray& ray, RaycastHit& hit, uint32_t layerMask
         Closest() : HitCallback(nullptr, 0) {}
         bool processTouches(const physicskit::SceneRaycastHit*, uint32_t) override { return true; }
     } closest;
-    scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), maxDistance, closest, kRayHitFlags,
+    scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), maxDistance, closest,
                    QueryData(kRayQueryFlags), &filter);
     if (!closest.hasBlock || !closest.block.shape)
         return false;
@@ -207,7 +205,7 @@ const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, uint32
         return m_QueryBuffers.hitResults;
     CastFilter filter(physicskit::kQueryHitTouch, layerMask, QueryHitsTriggers(triggerInteraction));
     RaycastCallback hits(m_QueryBuffers.raycastTouches, m_QueryBuffers.hitResults);
-    scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), maxDistance, hits, kRayHitFlags,
+    scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), maxDistance, hits,
                    QueryData(kRayQueryFlags), &filter);
     return m_QueryBuffers.hitResults;
 }

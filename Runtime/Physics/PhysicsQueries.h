@@ -40,7 +40,7 @@ public:
     {
     }
     physicskit::QueryHitType preFilter(const physicskit::FilterData& queryData, const physicskit::Shape& shape,
-                                       const physicskit::RigidActor& actor, uint32_t& hitFlags) override;
+                                       const physicskit::RigidActor& actor) override;
     physicskit::QueryHitType postFilter(const physicskit::FilterData& queryData,
                                         const physicskit::SceneRaycastHit& hit) override;
 
