@@ -137,6 +137,7 @@ private:
         hit.distance = meet.distance;
         hit.position = meet.position;
         hit.normal = meet.normal;
+        hit.faceIndex = meet.faceIndex;
         if (m_Filter && (m_FilterData.flags & kQueryPostfilter))
             type = m_Filter->postFilter(m_FilterData.data, hit);
         if (type == kQueryHitBlock)

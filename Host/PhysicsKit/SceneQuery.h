@@ -39,7 +39,7 @@ struct QueryHit
 {
     Shape* shape = nullptr;
     RigidActor* actor = nullptr;
-    // The triangle of a mesh, else 0xFFFFFFFF.
+    // The cooked triangle of a mesh, else 0xFFFFFFFF.
     uint32_t faceIndex = 0xFFFFFFFFu;
 };
 

@@ -3,8 +3,11 @@
 // not valid refused; overlaps against each shape kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "Host/PhysicsKit/Cooking.h"
 #include "Host/PhysicsKit/KitTestSupport.h"
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Host/PhysicsKit/Scene.h"
@@ -105,6 +108,79 @@ TEST_F(SceneQueryTest, AnOverlapFindsTheShapesItTouchesOfEachKind)
         m_Scene->overlap(c.geometry, c.pose, hits);
         EXPECT_EQ(hits.all.size(), c.found);
     }
+}
+// The kit's bytes in memory, written and read back in order.
+class ByteStream final : public OutputStream, public InputStream
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(source), static_cast<const uint8_t*>(source) + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        count = std::min<uint32_t>(count, uint32_t(bytes.size() - position));
+        std::copy(bytes.begin() + position, bytes.begin() + position + count, static_cast<uint8_t*>(destination));
+        position += count;
+        return count;
+    }
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+// A square bowl: a floor of two triangles at y 0 from -2 to 2 and four walls 2 high leaning
+// out, cooked; a degenerate first triangle so the remap is seen.
+TriangleMesh* CookBowl(Physics& physics)
+{
+    const Vec3 points[] = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2},
+                           {-3, 2, -3}, {3, 2, -3}, {3, 2, 3}, {-3, 2, 3}};
+    const uint16_t triangles[] = {0, 0, 1, 0, 2, 1, 0, 3, 2, 0, 1, 5, 0, 5, 4, 1, 2, 6,
+                                  1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    TriangleMeshDesc desc;
+    desc.points = {8, sizeof(Vec3), points};
+    desc.triangles = {11, 3 * sizeof(uint16_t), triangles};
+    desc.flags = kMesh16BitIndices;
+    Cooking cooking(*GetFoundation(), CookingParams(TolerancesScale()));
+    ByteStream stream;
+    EXPECT_TRUE(cooking.cookTriangleMesh(desc, stream));
+    return physics.createTriangleMesh(stream);
+}
+
+TEST_F(SceneQueryTest, AScaledMeshIsMetAtItsTriangleAndABallRolledInStaysInIt)
+{
+    TriangleMesh* bowl = CookBowl(*m_Physics);
+    ASSERT_NE(bowl, nullptr);
+    RigidStatic* actor = m_Physics->createRigidStatic(At(0, 0, 0));
+    ASSERT_NE(actor->createShape(TriangleMeshGeometry{bowl, {2, 1, 2}}, *m_Material), nullptr);
+    m_Scene->addActor(*actor);
+
+    Collected<SceneRaycastHit> closest(0);
+    ASSERT_TRUE(m_Scene->raycast({1, 5, 1}, {0, -1, 0}, 100.0f, closest));
+    EXPECT_FLOAT_EQ(closest.block.distance, 5.0f);
+    EXPECT_NEAR(closest.block.normal.y, 1.0f, 1e-5f);
+    const uint32_t cooked = closest.block.faceIndex;
+    ASSERT_LT(cooked, bowl->getNbTriangles());
+    EXPECT_TRUE(bowl->getTrianglesRemap()[cooked] == 1 || bowl->getTrianglesRemap()[cooked] == 2)
+        << "a floor triangle of the source, the degenerate 0 dropped";
+    // The scale 2 puts the floor's edge at x 4 and the wall beyond it.
+    ASSERT_TRUE(m_Scene->raycast({0, 1, 0}, {1, 0, 0}, 100.0f, closest));
+    EXPECT_NEAR(closest.block.distance, 5.0f, 1e-4f);
+    EXPECT_FALSE(m_Scene->raycast({0, 1, 0}, {1, 0, 0}, 4.9f, closest));
+
+    Collected<SceneOverlapHit> onTheFloor(4), above(4);
+    m_Scene->overlap(SphereGeometry{0.5f}, At(0, 0.4f, 0), onTheFloor);
+    EXPECT_EQ(onTheFloor.all.size(), 1u);
+    m_Scene->overlap(SphereGeometry{0.5f}, At(0, 1.0f, 0), above);
+    EXPECT_TRUE(above.all.empty());
+
+    RigidDynamic* ball = AddDynamic(At(-3, 1, 0), SphereGeometry{0.3f});
+    ball->setLinearVelocity({6, 0, 0});
+    Step(250);
+    const Vec3 p = ball->getGlobalPose().p;
+    EXPECT_GT(p.y, -0.1f) << "it never falls through the floor";
+    EXPECT_LT(std::fabs(p.x), 4.0f);
+    EXPECT_LT(std::fabs(p.z), 4.0f);
 }
 } // namespace
 } // namespace physicskit

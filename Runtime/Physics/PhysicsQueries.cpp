@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Host/PhysicsKit/CollisionMesh.h"
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Host/PhysicsKit/Scene.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -156,7 +157,11 @@ void ConvertRaycastHitWithUV(const physicskit::SceneRaycastHit& kitHit, RaycastH
     hit.m_Point = FromKit(kitHit.position);
     hit.m_Normal = FromKit(kitHit.normal);
     hit.m_Distance = kitHit.distance;
-    hit.m_FaceID = kitHit.faceIndex;
+    hit.m_FaceID = 0xFFFFFFFFu;
+    // A mesh's cooked triangle names its source triangle through the remap.
+    const auto* mesh = std::get_if<physicskit::TriangleMeshGeometry>(&kitHit.shape->getGeometry());
+    if (mesh && kitHit.faceIndex < mesh->mesh->getNbTriangles())
+        hit.m_FaceID = mesh->mesh->getTrianglesRemap()[kitHit.faceIndex];
     hit.m_UV = Vector2f(kitHit.u, kitHit.v);
 }
 

@@ -27,7 +27,7 @@ struct PhysicsQueryBuffers
 bool QueryHitsTriggers(int32_t triggerInteraction);
 
 // The kit's hit as the engine's, with the barycentric coordinate: the collider behind the shape,
-// the point, normal and distance, and the kit's face index.
+// the point, normal and distance, and on a mesh the source triangle (0xFFFFFFFF elsewhere).
 void ConvertRaycastHitWithUV(const physicskit::SceneRaycastHit& kitHit, RaycastHit& hit);
 
 // The filter of every query: the kit's pre-filter refuses triggers unless asked for, bodies with

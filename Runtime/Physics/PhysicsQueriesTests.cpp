@@ -9,7 +9,11 @@
 #include <limits>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Host/PhysicsKit/CollisionMesh.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/KitAllocator.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -181,6 +185,30 @@ TEST_F(PhysicsQueriesTest, BatchedSegmentsHitTheirClosestSolidColliderOnly)
     EXPECT_EQ(hits[2].rayIndex, 4u);
     EXPECT_EQ(Raycasts().CastParticleRays(rays, 5, hits, kEveryLayer, true, 0, false), 0u);
     EXPECT_EQ(Raycasts().CastParticleRays(rays, 5, hits, ~(1u << 0), true, 100, false), 0u) << "layer 0 masked";
+}
+
+TEST_F(PhysicsQueriesTest, AMeshHitNamesItsSourceTriangle)
+{
+    // Two quads side by side, the first source triangle degenerate, cooked from a mesh.
+    const Vector3f points[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, 0}, {2, 0, 1}};
+    const uint32_t triangles[] = {0, 0, 1, 0, 2, 1, 0, 3, 2, 1, 2, 5, 1, 5, 4};
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->SetVertices(points, 6);
+    ASSERT_TRUE(mesh->SetIndices(triangles, 15, 0, kPrimitiveTriangles, 0));
+    PhysicsModule module;
+    PhysicsCollisionMesh* cooked = module.CreateCollisionMesh(*mesh, kCollisionMeshTriangle, Matrix4x4f::identity, 0);
+    ASSERT_NE(cooked, nullptr);
+    physicskit::RigidStatic* ground = GetKitPhysics()->createRigidStatic({});
+    ground->createShape(physicskit::TriangleMeshGeometry{dynamic_cast<physicskit::TriangleMesh*>(cooked)},
+                        *GetDefaultKitMaterial());
+    GetKitScene()->addActor(*ground);
+    RaycastHit hit;
+    ASSERT_TRUE(m_Manager->Raycast(Ray{Vector3f(1.75f, 3, 0.25f), -Vector3f::yAxis}, hit, kEveryLayer, 0, INFINITY));
+    EXPECT_NEAR(hit.m_Distance, 3.0f, 1e-5f);
+    EXPECT_EQ(hit.m_FaceID, 4u) << "the source's fifth triangle, the cooked mesh's fourth";
+    ground->release();
+    module.ReleaseTriangleMesh(cooked);
+    Object::DestroySingle(mesh);
 }
 
 TEST_F(PhysicsQueriesTest, AHitsGameObjectIsItsBodysForAChildCollider)
