@@ -90,13 +90,28 @@ struct TouchSink
     }
 };
 
+// What a query carries to each shape: the hits so far and the filter.
+template <class Hit>
+struct QueryState
+{
+    TouchSink<Hit> sink;
+    const QueryFilterData& filterData;
+    QueryFilterCallback* filter;
+
+    QueryHitType preFilter(const Shape& shape) const
+    {
+        if (filter && (filterData.flags & kQueryPrefilter))
+            return filter->preFilter(filterData.data, shape, shape.getActor());
+        return DefaultHitType(sink.hits);
+    }
+};
+
 class RayProxyVisitor final : public btBroadphaseRayCallback
 {
 public:
     RayProxyVisitor(const Vec3& origin, const Vec3& direction, float distance, HitCallback<SceneRaycastHit>& hits,
                     const QueryFilterData& filterData, QueryFilterCallback* filter)
-        : m_Origin(origin), m_Direction(direction), m_Distance(distance), m_Sink{hits}, m_FilterData(filterData),
-          m_Filter(filter)
+        : m_Origin(origin), m_Direction(direction), m_Distance(distance), m_State{{hits}, filterData, filter}
     {
         const btVector3 unit = ToBullet(direction);
         for (int axis = 0; axis < 3; ++axis)
@@ -109,55 +124,49 @@ public:
 
     bool process(const btBroadphaseProxy* proxy) override
     {
-        if (m_Sink.stopped)
-            return false;
-        return VisitShapes(proxy, m_FilterData.flags, [&](Shape& shape) { return test(shape); });
+        return !m_State.sink.stopped &&
+               VisitShapes(proxy, m_State.filterData.flags, [&](Shape& shape) { return test(shape); });
     }
 
-    HitCallback<SceneRaycastHit>& hits() { return m_Sink.hits; }
-    TouchSink<SceneRaycastHit>& sink() { return m_Sink; }
+    TouchSink<SceneRaycastHit>& sink() { return m_State.sink; }
 
 private:
     bool test(Shape& shape)
     {
-        RigidActor& actor = shape.getActor();
-        QueryHitType type = DefaultHitType(m_Sink.hits);
-        if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
-            type = m_Filter->preFilter(m_FilterData.data, shape, actor);
+        QueryHitType type = m_State.preFilter(shape);
         if (type == kQueryHitNone)
             return true;
+        TouchSink<SceneRaycastHit>& sink = m_State.sink;
         // Nothing beyond the closest block counts.
-        const float reach = m_Sink.hits.hasBlock ? m_Sink.hits.block.distance : m_Distance;
+        const float reach = sink.hits.hasBlock ? sink.hits.block.distance : m_Distance;
         RaycastHit meet;
         if (!physicskit::raycast(m_Origin, m_Direction, shape.getGeometry(), ShapeGlobalPose(shape), reach, meet))
             return true;
         SceneRaycastHit hit;
         hit.shape = &shape;
-        hit.actor = &actor;
+        hit.actor = &shape.getActor();
         hit.distance = meet.distance;
         hit.position = meet.position;
         hit.normal = meet.normal;
         hit.faceIndex = meet.faceIndex;
-        if (m_Filter && (m_FilterData.flags & kQueryPostfilter))
-            type = m_Filter->postFilter(m_FilterData.data, hit);
+        if (m_State.filter && (m_State.filterData.flags & kQueryPostfilter))
+            type = m_State.filter->postFilter(m_State.filterData.data, hit);
         if (type == kQueryHitBlock)
         {
-            if (!m_Sink.hits.hasBlock || hit.distance < m_Sink.hits.block.distance)
+            if (!sink.hits.hasBlock || hit.distance < sink.hits.block.distance)
             {
-                m_Sink.hits.block = hit;
-                m_Sink.hits.hasBlock = true;
+                sink.hits.block = hit;
+                sink.hits.hasBlock = true;
             }
         }
-        else if (type == kQueryHitTouch && m_Sink.hits.maxNbTouches > 0)
-            m_Sink.add(hit);
-        return !m_Sink.stopped;
+        else if (type == kQueryHitTouch && sink.hits.maxNbTouches > 0)
+            sink.add(hit);
+        return !sink.stopped;
     }
 
     Vec3 m_Origin, m_Direction;
     float m_Distance;
-    TouchSink<SceneRaycastHit> m_Sink;
-    const QueryFilterData& m_FilterData;
-    QueryFilterCallback* m_Filter;
+    QueryState<SceneRaycastHit> m_State;
 };
 
 class OverlapProxyVisitor final : public btBroadphaseAabbCallback
@@ -165,50 +174,45 @@ class OverlapProxyVisitor final : public btBroadphaseAabbCallback
 public:
     OverlapProxyVisitor(const Geometry& geometry, const Transform& pose, HitCallback<SceneOverlapHit>& hits,
                         const QueryFilterData& filterData, QueryFilterCallback* filter)
-        : m_Geometry(geometry), m_Pose(pose), m_Sink{hits}, m_FilterData(filterData), m_Filter(filter)
+        : m_Geometry(geometry), m_Pose(pose), m_State{{hits}, filterData, filter}
     {
     }
 
     bool process(const btBroadphaseProxy* proxy) override
     {
-        if (m_Sink.stopped)
-            return false;
-        return VisitShapes(proxy, m_FilterData.flags, [&](Shape& shape) { return test(shape); });
+        return !m_State.sink.stopped &&
+               VisitShapes(proxy, m_State.filterData.flags, [&](Shape& shape) { return test(shape); });
     }
 
-    TouchSink<SceneOverlapHit>& sink() { return m_Sink; }
+    TouchSink<SceneOverlapHit>& sink() { return m_State.sink; }
 
 private:
     bool test(Shape& shape)
     {
-        RigidActor& actor = shape.getActor();
-        QueryHitType type = DefaultHitType(m_Sink.hits);
-        if (m_Filter && (m_FilterData.flags & kQueryPrefilter))
-            type = m_Filter->preFilter(m_FilterData.data, shape, actor);
+        const QueryHitType type = m_State.preFilter(shape);
         if (type == kQueryHitNone || !overlap(m_Geometry, m_Pose, shape.getGeometry(), ShapeGlobalPose(shape)))
             return true;
+        TouchSink<SceneOverlapHit>& sink = m_State.sink;
         SceneOverlapHit hit;
         hit.shape = &shape;
-        hit.actor = &actor;
+        hit.actor = &shape.getActor();
         if (type == kQueryHitBlock)
         {
             // Overlaps have no distance: the first block stands.
-            if (!m_Sink.hits.hasBlock)
+            if (!sink.hits.hasBlock)
             {
-                m_Sink.hits.block = hit;
-                m_Sink.hits.hasBlock = true;
+                sink.hits.block = hit;
+                sink.hits.hasBlock = true;
             }
         }
-        else if (m_Sink.hits.maxNbTouches > 0)
-            m_Sink.add(hit);
-        return !m_Sink.stopped;
+        else if (sink.hits.maxNbTouches > 0)
+            sink.add(hit);
+        return !sink.stopped;
     }
 
     const Geometry& m_Geometry;
     const Transform& m_Pose;
-    TouchSink<SceneOverlapHit> m_Sink;
-    const QueryFilterData& m_FilterData;
-    QueryFilterCallback* m_Filter;
+    QueryState<SceneOverlapHit> m_State;
 };
 
 template <class Hit>
