@@ -1,7 +1,9 @@
 #pragma once
-// The cooking object and the parameters it was made with (the meshes it cooks come later).
+// The cooking object and the parameters it was made with: it cooks triangle and convex meshes
+// into the kit's bytes (CollisionMesh.h).
 #include <cstdint>
 
+#include "Host/PhysicsKit/CollisionMesh.h"
 #include "Host/PhysicsKit/Physics.h"
 
 namespace physicskit
@@ -32,6 +34,14 @@ class Cooking
 {
 public:
     const CookingParams& getParams() const { return m_Params; }
+    void setParams(const CookingParams& params) { m_Params = params; }
+    // At most 65536 points; indices naming points; triangles with two equal corners or a corner
+    // that is not finite are dropped (the remap keeps each kept one's source triangle). False and a
+    // report otherwise, or when no triangle is left.
+    bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const;
+    // The hull of the finite points, refused (false, a report) above the vertex limit or when it
+    // is flat.
+    bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) const;
     void release();
 
     Cooking(Foundation& foundation, const CookingParams& params) : m_Foundation(foundation), m_Params(params) {}

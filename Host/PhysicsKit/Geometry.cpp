@@ -1,16 +1,28 @@
 #include "Host/PhysicsKit/Geometry.h"
 
+#include <algorithm>
+#include <new>
+
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/CollisionMesh.h"
 #include "Host/PhysicsKit/KitReport.h"
 
 namespace physicskit
 {
 bool isValid(const Geometry& geometry)
 {
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+        return mesh->mesh && mesh->scale.isFinite() && mesh->scale.x != 0.0f && mesh->scale.y != 0.0f &&
+               mesh->scale.z != 0.0f;
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return IsPositiveFinite(box->halfExtents.x) && IsPositiveFinite(box->halfExtents.y) &&
                IsPositiveFinite(box->halfExtents.z);
@@ -23,6 +35,8 @@ bool isValid(const Geometry& geometry)
 float computeVolume(const Geometry& geometry)
 {
     constexpr float kBallVolume = 4.0f / 3.0f * SIMD_PI;
+    if (std::holds_alternative<TriangleMeshGeometry>(geometry))
+        return 0.0f;
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return 8.0f * box->halfExtents.x * box->halfExtents.y * box->halfExtents.z;
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
@@ -34,6 +48,13 @@ float computeVolume(const Geometry& geometry)
 
 Bounds3 computeWorldBounds(const Geometry& geometry, const Transform& pose)
 {
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+    {
+        btScaledBvhTriangleMeshShape scaled(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
+        btVector3 low, high;
+        scaled.getAabb(ToBullet(pose), low, high);
+        return {FromBullet(low), FromBullet(high)};
+    }
     const btMatrix3x3 basis(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w));
     btVector3 half(0, 0, 0);
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
@@ -157,6 +178,54 @@ bool MeetCapsule(const btVector3& origin, const btVector3& direction, const Caps
     }
     return met;
 }
+// The nearest triangle a segment crosses, from either side.
+class NearestTriangle final : public btTriangleRaycastCallback
+{
+public:
+    NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangleIndex) override
+    {
+        if (fraction < m_hitFraction)
+        {
+            m_hitFraction = fraction;
+            m_normal = normal;
+            m_triangle = triangleIndex;
+        }
+        return m_hitFraction;
+    }
+    btVector3 m_normal{0, 0, 0};
+    int m_triangle = -1;
+};
+
+// A mesh is met in its own unscaled space: the map there is affine, so the share of the segment
+// travelled is the same in both spaces. The segment ends past the mesh's box, not at an endless
+// distance, to keep its arithmetic exact.
+bool MeetMesh(const btTransform& world, const btVector3& origin, const btVector3& direction,
+              const TriangleMeshGeometry& mesh, float maxDistance, RaycastHit& hit)
+{
+    btScaledBvhTriangleMeshShape scaled(&mesh.mesh->bulletShape(), ToBullet(mesh.scale));
+    btVector3 low, high;
+    scaled.getAabb(world, low, high);
+    const btScalar reach = (origin - (low + high) * 0.5f).length() + ((high - low) * 0.5f).length() + 1;
+    const btScalar length = std::min<btScalar>(maxDistance, reach);
+    const btVector3 scale = ToBullet(mesh.scale);
+    const btVector3 from = world.invXform(origin) / scale;
+    const btVector3 to = world.invXform(origin + direction * length) / scale;
+    NearestTriangle nearest(from, to);
+    mesh.mesh->bulletShape().performRaycast(&nearest, from, to);
+    if (nearest.m_triangle < 0)
+        return false;
+    hit.distance = nearest.m_hitFraction * length;
+    hit.position = FromBullet(origin + direction * hit.distance);
+    // Normals take the inverse of the scale.
+    btVector3 normal = world.getBasis() * (nearest.m_normal / scale);
+    normal.normalize();
+    if (normal.dot(direction) > 0)
+        normal = -normal;
+    hit.normal = FromBullet(normal);
+    hit.faceIndex = uint32_t(nearest.m_triangle);
+    return true;
+}
 } // namespace
 
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
@@ -176,6 +245,8 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
     // The rotation keeps lengths, so the local ray's parameter is the world distance.
     const btVector3 localOrigin = world.invXform(worldOrigin);
     const btVector3 localDirection = basis.transpose() * worldDirection;
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+        return MeetMesh(world, worldOrigin, worldDirection, *mesh, maxDistance, hit);
     LocalMeet meet;
     bool met = false;
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
@@ -194,11 +265,139 @@ bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geom
 
 btCollisionShape* CreateBulletShape(const Geometry& geometry)
 {
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&geometry))
+        return new btScaledBvhTriangleMeshShape(&mesh->mesh->bulletShape(), ToBullet(mesh->scale));
     if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
         return new btBoxShape(btVector3(box->halfExtents.x, box->halfExtents.y, box->halfExtents.z));
     if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
         return new btSphereShape(sphere->radius);
     const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
     return new btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+}
+} // namespace physicskit
+
+namespace physicskit
+{
+namespace
+{
+// The squared distance from a point to a valid geometry's surface or inside (0 within it).
+btScalar DistanceSquared(const btVector3& point, const Geometry& geometry, const Transform& pose)
+{
+    const btVector3 local = ToBullet(pose).invXform(point);
+    if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+    {
+        const btVector3 half = ToBullet(box->halfExtents);
+        const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                                btClamped(local.z(), -half.z(), half.z()));
+        return (local - nearest).length2();
+    }
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+    {
+        const btScalar outside = std::max(btScalar(0), local.length() - sphere->radius);
+        return outside * outside;
+    }
+    const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+    const btVector3 nearestOnCore(btClamped(local.x(), -capsule.halfHeight, capsule.halfHeight), 0, 0);
+    const btScalar outside = std::max(btScalar(0), (local - nearestOnCore).length() - capsule.radius);
+    return outside * outside;
+}
+
+// A stack copy of Bullet's shape for a geometry, for one test.
+struct LocalConvex
+{
+    explicit LocalConvex(const Geometry& geometry)
+    {
+        if (const BoxGeometry* box = std::get_if<BoxGeometry>(&geometry))
+            shape = new (&storage) btBoxShape(ToBullet(box->halfExtents));
+        else if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&geometry))
+            shape = new (&storage) btSphereShape(sphere->radius);
+        else
+        {
+            const CapsuleGeometry& capsule = std::get<CapsuleGeometry>(geometry);
+            shape = new (&storage) btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+        }
+    }
+    ~LocalConvex() { shape->~btConvexShape(); }
+    LocalConvex(const LocalConvex&) = delete;
+    LocalConvex& operator=(const LocalConvex&) = delete;
+
+    alignas(16) unsigned char storage[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShapeX)})];
+    btConvexShape* shape = nullptr;
+};
+
+bool ConvexesTouch(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB)
+{
+    btGjkEpaSolver2::sResults results;
+    // GJK measures the cores; the shapes reach out by their margins.
+    if (!btGjkEpaSolver2::Distance(&a, poseA, &b, poseB, btVector3(1, 0, 0), results))
+        return true;
+    return results.distance <= a.getMargin() + b.getMargin();
+}
+
+// Each of the mesh's triangles near the convex geometry, in world space, against it.
+class TouchedTriangle final : public btTriangleCallback
+{
+public:
+    TouchedTriangle(const btConvexShape& convex, const btTransform& convexPose, const btTransform& meshPose,
+                    const btVector3& scale)
+        : m_Convex(convex), m_ConvexPose(convexPose), m_MeshPose(meshPose), m_Scale(scale)
+    {
+    }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        if (m_Touched)
+            return;
+        btTriangleShape triangle(m_MeshPose * (corners[0] * m_Scale), m_MeshPose * (corners[1] * m_Scale),
+                                 m_MeshPose * (corners[2] * m_Scale));
+        triangle.setMargin(0);
+        m_Touched = ConvexesTouch(m_Convex, m_ConvexPose, triangle, btTransform::getIdentity());
+    }
+    bool m_Touched = false;
+
+private:
+    const btConvexShape& m_Convex;
+    const btTransform& m_ConvexPose;
+    const btTransform& m_MeshPose;
+    btVector3 m_Scale;
+};
+
+bool OverlapsMesh(const Geometry& convex, const Transform& convexPose, const TriangleMeshGeometry& mesh,
+                  const Transform& meshPose)
+{
+    if (std::holds_alternative<TriangleMeshGeometry>(convex))
+        return false;
+    const LocalConvex local(convex);
+    const Bounds3 bounds = computeWorldBounds(convex, convexPose);
+    // The convex's box in the mesh's unscaled space (a negative scale swaps the ends).
+    const btTransform meshWorld = ToBullet(meshPose);
+    const btVector3 scale = ToBullet(mesh.scale);
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const btVector3 world((corner & 1) ? bounds.maximum.x : bounds.minimum.x,
+                              (corner & 2) ? bounds.maximum.y : bounds.minimum.y,
+                              (corner & 4) ? bounds.maximum.z : bounds.minimum.z);
+        const btVector3 inMesh = meshWorld.invXform(world) / scale;
+        low.setMin(inMesh);
+        high.setMax(inMesh);
+    }
+    TouchedTriangle touched(*local.shape, ToBullet(convexPose), meshWorld, scale);
+    mesh.mesh->bulletShape().processAllTriangles(&touched, low, high);
+    return touched.m_Touched;
+}
+} // namespace
+
+bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB)
+{
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&b))
+        return OverlapsMesh(a, poseA, *mesh, poseB);
+    if (const TriangleMeshGeometry* mesh = std::get_if<TriangleMeshGeometry>(&a))
+        return OverlapsMesh(b, poseB, *mesh, poseA);
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&a))
+        return DistanceSquared(ToBullet(poseA.p), b, poseB) <= sphere->radius * sphere->radius;
+    if (const SphereGeometry* sphere = std::get_if<SphereGeometry>(&b))
+        return DistanceSquared(ToBullet(poseB.p), a, poseA) <= sphere->radius * sphere->radius;
+    const LocalConvex first(a), second(b);
+    return ConvexesTouch(*first.shape, ToBullet(poseA), *second.shape, ToBullet(poseB));
 }
 } // namespace physicskit

@@ -1,6 +1,8 @@
 #pragma once
 // The shapes' geometries: a box by its half extents, a sphere by its radius, a capsule by its
-// radius and the half height of its core along local X.
+// radius and the half height of its core along local X, a cooked triangle mesh under a scale
+// (a surface: it has no inside and no volume).
+#include <cstdint>
 #include <variant>
 
 #include "Host/PhysicsKit/KitMath.h"
@@ -25,9 +27,17 @@ struct CapsuleGeometry
     float halfHeight = 0.0f;
     bool operator==(const CapsuleGeometry&) const = default;
 };
-using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry>;
+class TriangleMesh;
+struct TriangleMeshGeometry
+{
+    TriangleMesh* mesh = nullptr;
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    bool operator==(const TriangleMeshGeometry&) const = default;
+};
+using Geometry = std::variant<BoxGeometry, SphereGeometry, CapsuleGeometry, TriangleMeshGeometry>;
 
-// Every size finite; extents and radii above zero, a capsule's half height zero or more.
+// Every size finite; extents and radii above zero, a capsule's half height zero or more; a mesh
+// present with a finite scale of no zero axis.
 bool isValid(const Geometry& geometry);
 // The volume of a valid geometry.
 float computeVolume(const Geometry& geometry);
@@ -45,6 +55,8 @@ struct RaycastHit
     float distance = 0.0f;
     Vec3 position;
     Vec3 normal;
+    // The mesh's triangle met, else 0xFFFFFFFF.
+    uint32_t faceIndex = 0xFFFFFFFFu;
 };
 // The first meet of a ray with a valid geometry at a pose within the distance. A ray that starts
 // inside or on the surface meets it at distance 0, its normal against the direction. An origin or
@@ -52,6 +64,9 @@ struct RaycastHit
 // invalid-parameter report).
 bool raycast(const Vec3& origin, const Vec3& unitDirection, const Geometry& geometry, const Transform& pose,
              float maxDistance, RaycastHit& hit);
+// Whether two valid geometries at their poses touch or overlap (a sphere against the other's
+// exact surface; any other pair by Bullet's GJK, whose boxes have corners rounded by its margin).
+bool overlap(const Geometry& a, const Transform& poseA, const Geometry& b, const Transform& poseB);
 // Bullet's shape for a valid geometry (a capsule as btCapsuleShapeX), from the foundation's allocator.
 btCollisionShape* CreateBulletShape(const Geometry& geometry);
 } // namespace physicskit

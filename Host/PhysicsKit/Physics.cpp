@@ -55,6 +55,8 @@ void Physics::release()
         m_Scenes.back()->release();
     while (!m_Actors.empty())
         m_Actors.back()->release();
+    while (!m_Meshes.empty())
+        m_Meshes.back()->release();
     for (Material* material : m_Materials)
         if (material)
             m_Foundation.destroy(material);

@@ -8,8 +8,12 @@
 
 namespace physicskit
 {
+class CookedMesh;
+class ConvexMesh;
+class InputStream;
 class Material;
 class RigidActor;
+class TriangleMesh;
 class RigidDynamic;
 class RigidStatic;
 class Scene;
@@ -42,6 +46,11 @@ public:
     // Up to size materials in index order from the start-th on; how many were written.
     uint32_t getMaterials(Material** buffer, uint32_t size, uint32_t start = 0) const;
     uint32_t getNbScenes() const { return uint32_t(m_Scenes.size()); }
+    // From cooked bytes; null and one report when they are not the kit's, are cut short or hold a
+    // count or index out of range.
+    TriangleMesh* createTriangleMesh(InputStream& stream);
+    ConvexMesh* createConvexMesh(InputStream& stream);
+    uint32_t getNbCookedMeshes() const { return uint32_t(m_Meshes.size()); }
     // Releases what is left of its scenes, actors and materials, then itself; refused while a scene
     // simulates.
     void release();
@@ -53,6 +62,15 @@ public:
     void forgetScene(Scene& scene);
     void forgetActor(RigidActor& actor);
     void destroyMaterial(Material& material);
+    void forgetMesh(CookedMesh& mesh);
+    // Joins a made mesh to the kept ones; null stays null.
+    template <class Mesh>
+    Mesh* keepMesh(Mesh* mesh)
+    {
+        if (mesh)
+            m_Meshes.push_back(mesh);
+        return mesh;
+    }
     uint64_t nextShapeSerial() { return m_NextShapeSerial++; }
     // Counts the changes of every material's values: scenes refresh their actors' copies on it.
     void materialChanged() { ++m_MaterialRevision; }
@@ -65,6 +83,7 @@ private:
     TolerancesScale m_Scale;
     KitVector<Scene*> m_Scenes;
     KitVector<RigidActor*> m_Actors;
+    KitVector<CookedMesh*> m_Meshes;
     // Indexed by material index; null where free.
     KitVector<Material*> m_Materials;
     uint32_t m_MaterialCount = 0;

@@ -35,6 +35,14 @@ MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, con
     btScalar volume = 0;
     for (const Shape* shape : shapes)
         volume += computeVolume(shape->getGeometry());
+    // Surfaces alone (meshes) hold no mass of their own: a unit inertia about the given centre.
+    if (volume <= 0)
+    {
+        if (centre)
+            result.centre = *centre;
+        result.inertia = btVector3(1, 1, 1);
+        return result;
+    }
     if (centre)
     {
         result.centre = *centre;
@@ -49,6 +57,8 @@ MassDistribution DistributeMass(const KitVector<Shape*>& shapes, float mass, con
     for (const Shape* shape : shapes)
     {
         const btScalar share = mass * computeVolume(shape->getGeometry()) / volume;
+        if (share <= 0)
+            continue;
         btVector3 own(0, 0, 0);
         shape->m_BulletShape->calculateLocalInertia(share, own);
         const btMatrix3x3 turn = ToBullet(shape->getLocalPose()).getBasis();

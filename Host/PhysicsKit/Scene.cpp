@@ -160,6 +160,14 @@ void Scene::removeActor(RigidActor& actor, bool)
     RemoveFromSlotList<RigidActor, &RigidActor::m_SceneSlot>(m_Actors, actor);
 }
 
+uint32_t Scene::getNbShapes() const
+{
+    uint32_t count = 0;
+    for (const RigidActor* actor : m_Actors)
+        count += actor->getNbShapes();
+    return count;
+}
+
 uint32_t Scene::getNbActors(uint32_t typeFlags) const
 {
     return uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(),

@@ -13,6 +13,7 @@
 #include "Host/PhysicsKit/KitContainers.h"
 #include "Host/PhysicsKit/KitMath.h"
 #include "Host/PhysicsKit/Physics.h"
+#include "Host/PhysicsKit/SceneQuery.h"
 #include "Host/PhysicsKit/Shape.h"
 #include "Host/PhysicsKit/SimulationEvents.h"
 #include "Host/PhysicsKit/Tasks.h"
@@ -76,6 +77,8 @@ public:
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
     // Actors of the given type flags.
     uint32_t getNbActors(uint32_t typeFlags) const;
+    // The shapes of all its actors.
+    uint32_t getNbShapes() const;
     void setGravity(const Vec3& gravity);
     Vec3 getGravity() const { return m_Desc.gravity; }
     void setBounceThresholdVelocity(float velocity);
@@ -87,6 +90,16 @@ public:
     CpuDispatcher* getCpuDispatcher() const { return m_Desc.cpuDispatcher; }
     PairFlagHook getFilterShader() const { return m_Desc.filterShader; }
     TaskManager* getTaskManager() { return &m_TaskManager; }
+
+    // The scene-query shapes a ray meets (origin finite, direction of unit length, distance zero or
+    // more, infinity counting as the largest float), into the callback with point, normal and
+    // distance; true with any hit. A ray that starts inside a shape meets it at distance 0.
+    // Refused (a report, false) for a ray that is not valid or while the scene simulates.
+    bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback<SceneRaycastHit>& hits,
+                 const QueryFilterData& filterData = {}, QueryFilterCallback* filter = nullptr) const;
+    // The scene-query shapes a valid geometry at a valid pose touches or holds.
+    bool overlap(const Geometry& geometry, const Transform& pose, HitCallback<SceneOverlapHit>& hits,
+                 const QueryFilterData& filterData = {}, QueryFilterCallback* filter = nullptr) const;
 
     // Starts a step of the length (finite, above zero); false and a report while a step is under way.
     // The completion task is submitted when the step is done.

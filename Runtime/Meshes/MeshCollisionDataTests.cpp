@@ -18,6 +18,11 @@ namespace
 class RecordingPhysics final : public IPhysics
 {
 public:
+    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
+    void GetRigidbodyState(const Rigidbody&, RigidbodyState&) override {}
+    void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
+    int32_t GetColliderMaterialID(const Collider&) override { return 0; }
+    void BakeCollisionMesh(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                               uint32_t flags) override
     {

@@ -41,6 +41,11 @@ public:
     GravityPhysicsDouble(const GravityPhysicsDouble&) = delete;
     GravityPhysicsDouble& operator=(const GravityPhysicsDouble&) = delete;
 
+    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
+    void GetRigidbodyState(const Rigidbody&, RigidbodyState&) override {}
+    void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
+    int32_t GetColliderMaterialID(const Collider&) override { return 0; }
+    void BakeCollisionMesh(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh&, int32_t, const Matrix4x4f&, uint32_t) override { return nullptr; }
     PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool, const uint8_t*, uint32_t) override { return nullptr; }
     void ReleaseTriangleMesh(PhysicsCollisionMesh*) override {}

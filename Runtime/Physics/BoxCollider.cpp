@@ -20,12 +20,6 @@
 
 namespace
 {
-ListNode<BoxCollider>& AwakeBoxes()
-{
-    static ListNode<BoxCollider> head;
-    return head;
-}
-
 constexpr int32_t kBoxColliderVersion = 2;
 // The kit never gets a zero extent: the single-precision epsilon at least.
 constexpr float kMinimumHalfExtent = 1.1920929e-7f;
@@ -125,13 +119,6 @@ void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
         SetCenter(m_Center);
     }
     Super::AwakeFromLoad(mode);
-    if (!m_AwakeLink.IsLinked())
-        m_AwakeLink.InsertBefore(AwakeBoxes());
-}
-
-const ListNode<BoxCollider>& BoxCollider::GetAwakeBoxes()
-{
-    return AwakeBoxes();
 }
 
 void RegisterPhysicsClasses(ClassRegistry& registry)

@@ -3,7 +3,6 @@
 // its kit box scaled by the transform's lossy scale, and met by the ray queries through its kit
 // shape while it is enabled on an active game object. Every box that has woken up is in one list the queries walk
 // (main thread only, like the queries).
-#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics/Collider.h"
 
@@ -30,10 +29,6 @@ public:
     // unit box at the origin.
     void ResetHook() override;
 
-    // The head of the list of the boxes that have woken up and are not destroyed, in wake-up order
-    // (a box leaves it in constant time when destroyed).
-    static const ListNode<BoxCollider>& GetAwakeBoxes();
-
 protected:
     ~BoxCollider() override = default;
     void Create(Rigidbody* ignore) override;
@@ -43,7 +38,6 @@ protected:
 private:
     Vector3f m_Center = Vector3f::zero;
     Vector3f m_Size = Vector3f::one;
-    ListNode<BoxCollider> m_AwakeLink{this};
 };
 
 // The physics module's class list: the collider base (with its message handlers), the box, the

@@ -4,15 +4,23 @@
 // owners keep the handles and give them back through the matching release.
 #include <cstdint>
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/DynamicArrayFwd.h"
 
 struct AABB;
+class CapsuleCollider;
 class Cloth;
+class Collider;
 class Matrix4x4f;
 class Mesh;
 class Rigidbody;
-// A cooked physics mesh, opaque outside the module.
-class PhysicsCollisionMesh;
+namespace physicskit
+{
+class CookedMesh;
+}
+// A cooked physics mesh (the kit's triangle or convex mesh), opaque outside the module.
+using PhysicsCollisionMesh = physicskit::CookedMesh;
 
 enum CollisionMeshKind : int32_t
 {
@@ -20,15 +28,34 @@ enum CollisionMeshKind : int32_t
     kCollisionMeshConvex = 1,
 };
 
+// A body's pose and motion as networking exchanges it.
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
 class IPhysics
 {
 public:
+    // Position, rotation, velocity and angular velocity, in that order, through the body.
+    virtual void SetRigidbodyState(Rigidbody& rigidbody, const RigidbodyState& state) = 0;
+    // The four values from the body's actor.
+    virtual void GetRigidbodyState(const Rigidbody& rigidbody, RigidbodyState& state) = 0;
+    virtual void SetCapsuleColliderHeight(CapsuleCollider& capsule, float height) = 0;
+    // The instance id behind the collider's physic material (0 without one).
+    virtual int32_t GetColliderMaterialID(const Collider& collider) = 0;
+
     // The mesh cooked as the kind under the matrix; null when cooking fails.
     virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                                       uint32_t flags) = 0;
     // A physics mesh from the bytes a content build cooked (convex or triangle); null when they do
     // not decode.
     virtual PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) = 0;
+    // The mesh cooked for a target platform into bytes (empty when it cannot be cooked).
+    virtual void BakeCollisionMesh(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes) = 0;
     virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
 

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsReports.h"
 
 class ClassRegistry;
@@ -64,6 +65,7 @@ public:
     void SetDefaultContactOffset(float offset);
     int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
     // Off while the step writes simulated poses back: the colliders ignore "OnTransformChanged"
@@ -115,6 +117,16 @@ public:
     void FinishClothSkinning();
     // The main scene's contact and trigger reports, sent after each step's write-back.
     PhysicsReports& GetReports() { return m_Reports; }
+    // The main scene's queries (PhysicsQueries.cpp). A ray's direction is of unit length; an
+    // infinite distance is the largest float; a ray or distance that is not finite meets nothing.
+    // The closest hit into hit (left as it was without one).
+    bool Raycast(const Ray& ray, RaycastHit& hit, uint32_t layerMask, int32_t triggerInteraction, float maxDistance);
+    // Every hit, in the order the scene found them; the list is refilled by the next call.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                                              float maxDistance);
+    // The colliders a sphere touches or holds; the list is refilled by the next call.
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, uint32_t layerMask,
+                                                int32_t triggerInteraction);
     // The seconds the main scene has been stepped.
     double GetSimulatedTime() const { return m_SimulatedTime; }
 
@@ -143,6 +155,7 @@ private:
     ListNode<DeferredColliderMessage> m_DeferredMessages;
     std::vector<SkinnedMeshRenderer*> m_ClothSkinning;
     PhysicsReports m_Reports;
+    PhysicsQueryBuffers m_QueryBuffers;
 };
 
 // The manager in slot 9, or null.

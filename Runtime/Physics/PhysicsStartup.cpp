@@ -11,6 +11,7 @@
 #include "Runtime/Physics/KitJobDispatcher.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
@@ -103,6 +104,7 @@ void ReleaseAllKitMaterials()
 void InitializePhysics()
 {
     GetRenameRegistry().RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    InstallPhysicsRaycast();
     g_Kit.foundation = physicskit::CreateFoundation(kPhysicsKitVersion, GetKitAllocator(), GetKitErrorStream());
     if (!g_Kit.foundation)
     {
@@ -137,6 +139,7 @@ void CleanupPhysics()
 {
     GlobalCallbacks::Get().sceneUnloaded.Unregister(&RecreateSceneAfterUnload);
     SetPlayerLoopHooks(false);
+    RemovePhysicsRaycast();
     if (g_Kit.physics)
     {
         ReleaseAllKitMaterials();

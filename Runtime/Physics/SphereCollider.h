@@ -1,7 +1,6 @@
 #pragma once
 // SphereCollider (class 135): a sphere of the game object's local space, centre and radius in local
-// units; the kit sphere takes the radius times the largest lossy scale component. The ray queries
-// meet boxes only so far.
+// units; the kit sphere takes the radius times the largest lossy scale component.
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics/Collider.h"
 

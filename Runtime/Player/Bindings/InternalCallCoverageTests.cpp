@@ -40,7 +40,7 @@ const WalkedRow kWalkedRows[] = {
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
     // Module: physics (3D and 2D).
-    {"Joint", 3}, {"Physics", 1}, {"SpringJoint", 3},
+    {"Joint", 3}, {"SpringJoint", 3},
     // Module: animation.
     {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
 };
@@ -91,7 +91,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 868u);
-    EXPECT_EQ(withEngineSide, 842u);
+    EXPECT_EQ(withEngineSide, 843u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

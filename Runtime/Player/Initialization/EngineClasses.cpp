@@ -23,6 +23,7 @@
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -95,6 +96,8 @@ const bool g_ParticlesModuleAdded = AddRuntimeModuleRegistration([](RuntimeModul
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
 // The 2D physics module: its manager, there before the settings class initialise makes the world.
 const bool g_Physics2DModuleAdded = AddRuntimeModuleRegistration(&RegisterPhysics2DModule);
+
+const bool g_PhysicsModuleAdded = AddRuntimeModuleRegistration(&RegisterPhysicsModule);
 // The VR module: the configured device before the graphics device, its switches each frame.
 const bool g_VRModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeVRModule);

@@ -3,6 +3,11 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
+void IRaycast::RaycastAll(const Ray&, uint32_t, int32_t, std::vector<RaycastHit>&, float)
+{
+    LogMessageOnce("Every-hit ray casts against the 3D physics world unsupported", kLogModeWarning, 0);
+}
+
 size_t IRaycast::CastParticleRays(const ParticleRay*, size_t, ParticleRayHit*, uint32_t, bool, int32_t, bool)
 {
     LogMessageOnce("Particle segment casts against the 3D physics world unsupported", kLogModeWarning, 0);

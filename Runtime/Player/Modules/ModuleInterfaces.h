@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
@@ -335,6 +336,10 @@ public:
     // when nothing is hit, and hit is left as it was.
     virtual bool Raycast(const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
                          float maxDistance) = 0;
+    // Every hit within maxDistance, appended to hits in the order the scene found them. A module
+    // without it logs "unsupported" once and appends nothing.
+    virtual void RaycastAll(const Ray& ray, uint32_t layerMask, int32_t triggerInteraction,
+                            std::vector<RaycastHit>& hits, float maxDistance);
     // The game object of the hit collider's attached body, else of the collider; null without one.
     virtual Kolvi::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
     // Every segment's closest hit among at most maxColliders colliders of the mask's layers (the

@@ -1,13 +1,13 @@
 // The 3D physics calls: the collider's switch and body, the box's size, the sphere's radius and
-// centre, the rigid body's settings, forces and moves, and the scene's ray queries over the
-// physics module's colliders. The boxes are never triggers, so a query's trigger mode changes
-// nothing yet. The script records of contact reports.
+// centre, the rigid body's settings, forces and moves, and the main scene's ray and sphere
+// queries through the physics manager. The script records of contact reports.
 #include "Runtime/Scripting/Bindings/PhysicsBindings.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -17,16 +17,20 @@
 
 namespace
 {
-void WriteHit(const RayQueryHit& found, KolviEngine::RaycastHit& hit)
+// The engine hit as the script value, its collider as the collider's script object.
+void WriteHit(const RaycastHit& found, KolviEngine::RaycastHit& hit)
 {
     hit = KolviEngine::RaycastHit();
     for (int axis = 0; axis < 3; ++axis)
     {
-        hit.m_Point[axis] = found.contact.point[axis];
-        hit.m_Normal[axis] = found.contact.normal[axis];
+        hit.m_Point[axis] = found.m_Point[axis];
+        hit.m_Normal[axis] = found.m_Normal[axis];
     }
-    hit.m_Distance = found.contact.distance;
-    hit.m_Collider = static_cast<KolviEngine::Collider*>(ToScriptObject(found.collider));
+    hit.m_FaceID = found.m_FaceID;
+    hit.m_Distance = found.m_Distance;
+    hit.m_UV[0] = found.m_UV.x;
+    hit.m_UV[1] = found.m_UV.y;
+    hit.m_Collider = static_cast<KolviEngine::Collider*>(ToScriptObject(found.m_Collider));
 }
 
 Vector3f FromScript(const KolviEngine::Vector3& v)
@@ -44,9 +48,16 @@ KolviEngine::Vector3 ToScript(const Vector3f& v)
     return KolviEngine::Vector3(v.x, v.y, v.z);
 }
 
-Ray ToRay(const KolviEngine::Vector3& origin, const KolviEngine::Vector3& direction)
+// The script's ray with its direction normalised; false for a direction of length 1e-5 or less,
+// which meets nothing.
+bool ToUnitRay(const KolviEngine::Vector3& origin, const KolviEngine::Vector3& direction, Ray& ray)
 {
-    return Ray{Vector3f(origin.x, origin.y, origin.z), Vector3f(direction.x, direction.y, direction.z)};
+    const Vector3f towards(direction.x, direction.y, direction.z);
+    const float length = Magnitude(towards);
+    if (!(length > 1e-5f))
+        return false;
+    ray = Ray{Vector3f(origin.x, origin.y, origin.z), towards / length};
+    return true;
 }
 
 int32_t InstanceIDOf(const Collider* collider)
@@ -185,9 +196,14 @@ bool ICALL_Collider_INTERNAL_CALL_Internal_Raycast(KolviEngine::Collider* self, 
     if (!(length > 0.0f))
         return false;
     const Ray unit{Vector3f(ray->m_Origin[0], ray->m_Origin[1], ray->m_Origin[2]), direction / length};
-    RayQueryHit found{&collider, {}};
-    if (!collider.Raycast(unit, maxDistance, found.contact))
+    RayContact contact;
+    if (!collider.Raycast(unit, maxDistance, contact))
         return false;
+    RaycastHit found;
+    found.m_Point = contact.point;
+    found.m_Normal = contact.normal;
+    found.m_Distance = contact.distance;
+    found.m_Collider = &collider;
     WriteHit(found, *hit);
     return true;
 }
@@ -220,14 +236,15 @@ void ICALL_SphereCollider_set_radius(KolviEngine::SphereCollider* self, float ra
 
 bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3* origin, KolviEngine::Vector3* direction,
                                                   KolviEngine::RaycastHit* hit, float maxDistance, int32_t layerMask,
-                                                  KolviEngine::QueryTriggerInteraction)
+                                                  KolviEngine::QueryTriggerInteraction triggerInteraction)
 {
-    RayQueryHit found;
-    if (!RaycastNearest(ToRay(*origin, *direction), maxDistance, layerMask, found))
-    {
-        *hit = KolviEngine::RaycastHit();
+    hit->m_Collider = nullptr;
+    Ray ray;
+    PhysicsManager* manager = GetPhysicsManager();
+    RaycastHit found;
+    if (!manager || !ToUnitRay(*origin, *direction, ray) ||
+        !manager->Raycast(ray, found, uint32_t(layerMask), int32_t(triggerInteraction), maxDistance))
         return false;
-    }
     WriteHit(found, *hit);
     return true;
 }
@@ -235,12 +252,31 @@ bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KolviEngine::Vector3* origin, 
 sr::Array<KolviEngine::RaycastHit>* ICALL_Physics_INTERNAL_CALL_RaycastAll(KolviEngine::Vector3* origin,
                                                                           KolviEngine::Vector3* direction,
                                                                           float maxDistance, int32_t layerMask,
-                                                                          KolviEngine::QueryTriggerInteraction)
+                                                                          KolviEngine::QueryTriggerInteraction triggerInteraction)
 {
-    std::vector<RayQueryHit> found;
-    RaycastAll(ToRay(*origin, *direction), maxDistance, layerMask, found);
+    Ray ray;
+    PhysicsManager* manager = GetPhysicsManager();
+    if (!manager || !ToUnitRay(*origin, *direction, ray))
+        return sr::Autorelease(sr::Array<KolviEngine::RaycastHit>::New(0));
+    const std::vector<RaycastHit>& found =
+        manager->RaycastAll(ray, uint32_t(layerMask), int32_t(triggerInteraction), maxDistance);
     sr::Ref<sr::Array<KolviEngine::RaycastHit>> hits = sr::Array<KolviEngine::RaycastHit>::New(found.size());
     for (size_t i = 0; i < found.size(); ++i)
         WriteHit(found[i], (*hits)[i]);
     return sr::Autorelease(std::move(hits));
+}
+
+sr::Array<sr::Ref<KolviEngine::Collider>>* ICALL_Physics_INTERNAL_CALL_OverlapSphere(
+    KolviEngine::Vector3* center, float radius, int32_t layerMask, KolviEngine::QueryTriggerInteraction triggerInteraction)
+{
+    using ColliderArray = sr::Array<sr::Ref<KolviEngine::Collider>>;
+    PhysicsManager* manager = GetPhysicsManager();
+    if (!manager)
+        return sr::Autorelease(ColliderArray::New(0));
+    const std::vector<Collider*>& found = manager->OverlapSphere(FromScript(*center), radius, uint32_t(layerMask),
+                                                                 int32_t(triggerInteraction));
+    sr::Ref<ColliderArray> colliders = ColliderArray::New(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        (*colliders)[i] = static_cast<KolviEngine::Collider*>(ToScriptObject(found[i]));
+    return sr::Autorelease(std::move(colliders));
 }

@@ -1,4 +1,5 @@
-// The 3D ray queries over box colliders through their internal calls: a scaled and turned box met
+// The 3D ray queries over box colliders through their internal calls (the manager's queries of the
+// kit scene): a scaled and turned box met
 // at the right distance, point and face normal; rays that start inside, stop short, have no
 // direction or pass beside; disabled colliders, inactive objects and masked layers left out; the
 // nearest of two, all of them, one collider asked alone, and the size set through the twin; the
@@ -42,10 +43,13 @@ protected:
     {
         InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        // The scene's queries are the manager's.
+        SetManagerAt(kPhysicsManagerSlot, CreateObject<PhysicsManager>(kMemBaseObject));
     }
     ~PhysicsBindingsTest() override
     {
         DestroyAllLiveObjects();
+        SetManagerAt(kPhysicsManagerSlot, nullptr);
         UninstallScriptBridgesForTest();
     }
     static void RegisterClasses(ClassRegistry& registry)
@@ -140,9 +144,11 @@ TEST_F(PhysicsBindingsTest, OnlyEnabledBoxesOnActiveObjectsInTheMaskAreMetTheNea
     EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-5f);
 
     const sr::Ref<sr::Array<KE::RaycastHit>> all = KE::Physics::RaycastAll(KE::Ray(KE::Vector3(0, 0, 0), KE::Vector3(0, 0, 1)), 100, kEveryLayer);
+    // In the order the scene found them.
     ASSERT_EQ(all->Length(), 2u);
-    EXPECT_EQ((*all)[0].get_collider().Get(), TwinOf(near));
-    EXPECT_EQ((*all)[1].get_collider().Get(), TwinOf(far));
+    const bool nearFirst = (*all)[0].get_collider().Get() == TwinOf(near);
+    EXPECT_EQ((*all)[nearFirst ? 0 : 1].get_collider().Get(), TwinOf(near));
+    EXPECT_EQ((*all)[nearFirst ? 1 : 0].get_collider().Get(), TwinOf(far));
 
     ASSERT_TRUE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit, INFINITY, ~(1 << 4)));
     EXPECT_EQ(hit.get_collider().Get(), TwinOf(far)) << "layer 4 is masked out";

@@ -1,0 +1,123 @@
+#pragma once
+// Cooked collision meshes: the cooking object turns points and triangles into the kit's own
+// versioned bytes, and the physics object makes a triangle mesh (a scaled-BVH Bullet mesh with the
+// remap from its triangles to the source's) or a convex mesh (the hull points, at most 256) from
+// them. Creation checks every count against the bytes as they arrive, so bad bytes cost no more
+// memory than they hold.
+#include <cstdint>
+
+#include "Host/PhysicsKit/KitContainers.h"
+#include "Host/PhysicsKit/KitMath.h"
+
+class btBvhTriangleMeshShape;
+class btConvexHullShape;
+class btTriangleIndexVertexArray;
+
+namespace physicskit
+{
+class Physics;
+
+class OutputStream
+{
+public:
+    virtual uint32_t write(const void* source, uint32_t count) = 0;
+
+protected:
+    ~OutputStream() = default;
+};
+
+class InputStream
+{
+public:
+    // Up to count bytes; how many were read.
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
+
+protected:
+    ~InputStream() = default;
+};
+
+struct BoundedData
+{
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    const void* data = nullptr;
+};
+
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+};
+
+enum ConvexFlag : uint32_t
+{
+    kConvexComputeConvex = 4,
+};
+
+struct TriangleMeshDesc
+{
+    BoundedData points;
+    BoundedData triangles;
+    uint32_t flags = 0;
+};
+
+struct ConvexMeshDesc
+{
+    BoundedData points;
+    uint32_t flags = kConvexComputeConvex;
+    uint16_t vertexLimit = 256;
+};
+
+constexpr uint32_t kMaxConvexHullPoints = 256;
+constexpr uint32_t kMaxMeshVertices = 65536;
+
+// What the physics object made and keeps until it is released.
+class CookedMesh
+{
+public:
+    virtual ~CookedMesh() = default;
+    void release();
+
+protected:
+    explicit CookedMesh(Physics& physics) : m_Physics(physics) {}
+    Physics& m_Physics;
+};
+
+class TriangleMesh final : public CookedMesh
+{
+public:
+    uint32_t getNbVertices() const { return uint32_t(m_Vertices.size()); }
+    const Vec3* getVertices() const { return m_Vertices.data(); }
+    uint32_t getNbTriangles() const { return uint32_t(m_Indices.size() / 3); }
+    const uint16_t* getTriangles() const { return m_Indices.data(); }
+    // The source triangle of each of its triangles.
+    const uint32_t* getTrianglesRemap() const { return m_Remap.data(); }
+    btBvhTriangleMeshShape& bulletShape() const { return *m_Shape; }
+
+    TriangleMesh(Physics& physics, KitVector<Vec3>&& vertices, KitVector<uint16_t>&& indices,
+                 KitVector<uint32_t>&& remap);
+    ~TriangleMesh() override;
+
+private:
+    KitVector<Vec3> m_Vertices;
+    KitVector<uint16_t> m_Indices;
+    KitVector<uint32_t> m_Remap;
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Shape = nullptr;
+};
+
+class ConvexMesh final : public CookedMesh
+{
+public:
+    uint32_t getNbVertices() const { return uint32_t(m_Points.size()); }
+    const Vec3* getVertices() const { return m_Points.data(); }
+    btConvexHullShape& bulletShape() const { return *m_Shape; }
+
+    ConvexMesh(Physics& physics, KitVector<Vec3>&& points);
+    ~ConvexMesh() override;
+
+private:
+    KitVector<Vec3> m_Points;
+    btConvexHullShape* m_Shape = nullptr;
+};
+} // namespace physicskit
