@@ -47,7 +47,7 @@ void LegacyFields::Transfer(TransferFunction& transfer)
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(LegacyFields)
 
-void RegisterTestClasses(ClassRegistry& registry)
+void RegisterBindingTestClasses(ClassRegistry& registry)
 {
     RegisterAnimatorClasses(registry);
     RegisterRendererClasses(registry);
@@ -86,7 +86,7 @@ struct LegacyCurveBindingTest : ::testing::Test
         BindLegacyCurves(cache, keys, root, targets, animated, mask);
     }
 
-    ObjectModelEnvironment environment{&RegisterTestClasses};
+    ObjectModelEnvironment environment{&RegisterBindingTestClasses};
     LegacyTypeTreeCache cache;
     dynamic_array<LegacyCurveTarget> targets{kMemAnimation};
     std::vector<Transform*> animated;
