@@ -265,3 +265,20 @@ TEST_F(AnimationStateTest, AClipThatGoesLeavesTheStateWithoutClip)
     UpdateTo(0.5);
     EXPECT_TRUE(g_Fired.empty());
 }
+
+TEST_F(AnimationStateTest, AClipWithoutCurvesPlaysAndFiresItsEvents)
+{
+    AnimationClip& clip = NewLegacyClip("Beats", [](AnimationClip& c) {
+        c.m_Events = {Event(0.2f, "Mark", 1), Event(0.4f, "Mark", 2)};
+    });
+    Kolvi::GameObject& gameObject = CreateGameObject("Drummer", {"Transform", "Animation"});
+    EventScriptsEnvironment::AddScript(gameObject, StateEventRecorder::Class());
+    Animation& animation = *gameObject.QueryComponent<Animation>();
+    animation.SetClips({PPtr<AnimationClip>(clip.GetInstanceID())});
+    animation.Play("Beats", Animation::kStopSameLayer);
+    animation.UpdateAnimation(0.3);
+    EXPECT_EQ(g_Fired, (std::vector<float>{1}));
+    animation.UpdateAnimation(0.45);
+    EXPECT_EQ(g_Fired, (std::vector<float>{1, 2}));
+    EXPECT_TRUE(animation.GetBoundTargets().empty());
+}
