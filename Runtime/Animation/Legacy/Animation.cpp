@@ -136,6 +136,8 @@ struct RawFieldAwakener
     Object* last = nullptr;
     void Wrote(const LegacyCurveTarget& target)
     {
+        if (target.targetObject == last)
+            return;
         const uint32_t kind = LegacyKindOf(target.kind);
         if (kind != kLegacyFloatField && kind != kLegacyBoolField && kind != kLegacyBindingCache)
             return;
@@ -150,8 +152,9 @@ struct RawFieldAwakener
     }
 };
 
-// Writes one target from its participating states and their final weights.
-void BlendTarget(LegacyCurveTarget& target, size_t index, AnimationState* const* states, const float* weights,
+// Writes one target from its participating states and their final weights. Inlined into the
+// blend loops: it runs once a bound target a sample.
+[[gnu::always_inline]] inline void BlendTarget(LegacyCurveTarget& target, size_t index, AnimationState* const* states, const float* weights,
                  int32_t count, RawFieldAwakener& awakener)
 {
     const uint32_t kind = LegacyKindOf(target.kind);
@@ -192,7 +195,11 @@ void BlendTarget(LegacyCurveTarget& target, size_t index, AnimationState* const*
                 if (weights[i] > 0)
                     sum += static_cast<AnimationCurve*>(states[i]->GetCurve(index))->Evaluate(states[i]->GetWrappedTime()) *
                            weights[i];
-            ApplyLegacyFloatValue(target, sum);
+            // Plain float fields, the common case, without the general write's dispatch.
+            if (kind == kLegacyFloatField)
+                *reinterpret_cast<float*>(target.value) = sum;
+            else
+                ApplyLegacyFloatValue(target, sum);
             awakener.Wrote(target);
             return;
         }
@@ -702,9 +709,20 @@ void Animation::SyncLayerTime(int32_t layer)
 
 bool Animation::BoundTargetsAreLive() const
 {
+    // Targets of one object follow each other: each object is looked up once.
+    int32_t checked = 0;
+    const Object* checkedObject = nullptr;
     for (const LegacyCurveTarget& target : m_BoundTargets)
-        if (target.kind != kLegacyUnbound && LookUpLiveObject(target.targetInstance) != target.targetObject)
+    {
+        if (target.kind == kLegacyUnbound)
+            continue;
+        if (target.targetInstance == checked && target.targetObject == checkedObject)
+            continue;
+        if (LookUpLiveObject(target.targetInstance) != target.targetObject)
             return false;
+        checked = target.targetInstance;
+        checkedObject = target.targetObject;
+    }
     return true;
 }
 
