@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/Animation/Binding/NumberedFieldsTestSupport.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationTestSupport.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
@@ -26,10 +27,7 @@ constexpr int32_t kFieldCount = 1000;
 constexpr int32_t kKeysPerCurve = 8;
 constexpr double kFrame = 1.0 / 60.0;
 
-std::string FieldName(int32_t index)
-{
-    return "m_Value" + std::to_string(index);
-}
+using bindingtest::NumberedFieldName;
 
 // A thousand animatable floats.
 class ManyFloats : public Kolvi::Component
@@ -47,15 +45,8 @@ protected:
 template <class TransferFunction>
 void ManyFloats::Transfer(TransferFunction& transfer)
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (int32_t i = 0; i < kFieldCount; ++i)
-            all.push_back(FieldName(i));
-        return all;
-    }();
     Super::Transfer(transfer);
-    for (int32_t i = 0; i < kFieldCount; ++i)
-        transfer.Transfer(m_Values[i], names[size_t(i)].c_str());
+    bindingtest::TransferNumberedFloats(transfer, m_Values, kFieldCount);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ManyFloats)
 
@@ -87,7 +78,7 @@ AnimationClip& FieldsClip(const char* name, int32_t fields)
     return NewLegacyClip(name, [&](AnimationClip& clip) {
         clip.m_WrapMode = kWrapLoop;
         for (int32_t i = 0; i < fields; ++i)
-            clip.m_FloatCurves.push_back(FieldCurve("", ManyFloats::kClassID, FieldName(i).c_str(), EightKeyCurve(i)));
+            clip.m_FloatCurves.push_back(FieldCurve("", ManyFloats::kClassID, NumberedFieldName(i).c_str(), EightKeyCurve(i)));
     });
 }
 
