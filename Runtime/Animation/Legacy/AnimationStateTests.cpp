@@ -14,6 +14,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Scripting/UserScript.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TimeManagerStandIn.h"
 
@@ -44,6 +45,18 @@ KV_REFLECT(StateEventRecorder, "Tests", "StateEventRecorder", kStateTestAssembly
     KV_M(Mark);
     KV_M(Pause);
     KV_M(Jump);
+}
+
+// A script whose float a legacy clip animates.
+class Throttle : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Throttle, KolviEngine::UserBehaviour)
+public:
+    float level = 0;
+};
+KV_REFLECT(Throttle, "Tests", "Throttle", kStateTestAssembly)
+{
+    KV_F(level);
 }
 } // namespace LegacyStateScripts
 
@@ -281,4 +294,23 @@ TEST_F(AnimationStateTest, AClipWithoutCurvesPlaysAndFiresItsEvents)
     animation.UpdateAnimation(0.45);
     EXPECT_EQ(g_Fired, (std::vector<float>{1, 2}));
     EXPECT_TRUE(animation.GetBoundTargets().empty());
+}
+
+TEST_F(AnimationStateTest, AScriptCurveAnimatesItsBehavioursFieldWithoutKeepingItsTree)
+{
+    const int32_t script = CreateUserScriptForClass(Throttle::Class())->GetInstanceID();
+    AnimationClip& clip = NewLegacyClip("Throttle", [&](AnimationClip& c) {
+        FloatCurve curve = FieldCurve("", kClassID_UserBehaviour, "level", LinearFloatCurve(0, 0, 1, 4));
+        curve.script.instanceID = script;
+        c.m_FloatCurves.push_back(curve);
+    });
+    Kolvi::GameObject& gameObject = CreateGameObject("Engine", {"Transform", "Animation"});
+    UserBehaviour& behaviour = EventScriptsEnvironment::AddScript(gameObject, Throttle::Class());
+    Animation& animation = *gameObject.QueryComponent<Animation>();
+    animation.SetClips({PPtr<AnimationClip>(clip.GetInstanceID())});
+    animation.Play("Throttle", Animation::kStopSameLayer);
+    animation.GetState("Throttle")->SetTime(0.5f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(static_cast<Throttle*>(behaviour.GetInstance())->level, 2.0f);
+    EXPECT_EQ(GetLegacyTypeTreeCache()->Find(kClassID_UserBehaviour), nullptr);
 }
