@@ -438,3 +438,56 @@ TEST_F(AnimatePhysicsTest, APhysicsComponentAdvancesWithTheFixedSteps)
     EXPECT_TRUE(steps == 2 || steps == 3) << steps;
     EXPECT_NEAR(animation.GetState("Walk")->GetTime() - before, steps * 0.02, 1e-5);
 }
+
+TEST_F(AnimationTest, MixingTransformsLimitAStateToTheirSubtrees)
+{
+    AnimationClip& wave = NewLegacyClip("Wave", [&](AnimationClip& clip) {
+        clip.m_PositionCurves.push_back(LinearVectorCurve("Arm", 0, Vector3f(1, 0, 0), 1, Vector3f(1, 0, 0)));
+        clip.m_PositionCurves.push_back(LinearVectorCurve("Arm/Hand", 0, Vector3f(2, 0, 0), 1, Vector3f(2, 0, 0)));
+        clip.m_PositionCurves.push_back(LinearVectorCurve("Leg", 0, Vector3f(3, 0, 0), 1, Vector3f(3, 0, 0)));
+    });
+    Animation& animation = Animated({&wave});
+    Transform& arm = Child("Arm");
+    Transform& hand = *CreateGameObject("Hand", {"Transform"}).QueryTransform();
+    hand.SetParent(&arm);
+    Transform& leg = Child("Leg");
+    AnimationState& state = *animation.GetState("Wave");
+    state.AddMixingTransform(arm.GetInstanceID(), true);
+    animation.Play("Wave", Animation::kStopSameLayer);
+    animation.Sample();
+    EXPECT_EQ(arm.GetLocalPosition().x, 1.0f);
+    EXPECT_EQ(hand.GetLocalPosition().x, 2.0f);
+    EXPECT_EQ(leg.GetLocalPosition().x, 0.0f);
+
+    // Not recursive: the arm alone.
+    AnimationClip& again = NewLegacyClip("Again", [&](AnimationClip& clip) { clip.m_PositionCurves = wave.m_PositionCurves; });
+    Animation& other = Animated({&again});
+    Transform& otherArm = Child("Arm");
+    Transform& otherHand = *CreateGameObject("Hand", {"Transform"}).QueryTransform();
+    otherHand.SetParent(&otherArm);
+    other.GetState("Again")->AddMixingTransform(otherArm.GetInstanceID(), false);
+    other.Play("Again", Animation::kStopSameLayer);
+    other.Sample();
+    EXPECT_EQ(otherArm.GetLocalPosition().x, 1.0f);
+    EXPECT_EQ(otherHand.GetLocalPosition().x, 0.0f);
+}
+
+TEST_F(AnimationTest, ASyncedLayerRunsItsStatesAtOneNormalizedTime)
+{
+    AnimationClip& walk = NewTimelineClip("Walk", 0, 1);
+    AnimationClip& run = NewTimelineClip("Run", 0, 2);
+    Animation& animation = Animated({&walk, &run});
+    animation.Play("Walk", Animation::kStopSameLayer);
+    AnimationState& second = *animation.GetState("Run");
+    second.SetEnabled(true);
+    second.SetWeight(1);
+    animation.GetState("Walk")->SetTime(0.5f);
+    animation.AddSyncedLayer(0);
+    animation.UpdateAnimation(0.0);
+    // Normalized time (0.5 + 0) / 2 = 0.25 for both; normalized speed (1 + 0.5) / 2.
+    EXPECT_NEAR(animation.GetState("Walk")->GetTime(), 0.25, 1e-6);
+    EXPECT_NEAR(second.GetTime(), 0.5, 1e-6);
+    EXPECT_NEAR(animation.GetState("Walk")->GetSyncedSpeed(), 0.75f, 1e-6f);
+    EXPECT_NEAR(second.GetSyncedSpeed(), 1.5f, 1e-6f);
+    EXPECT_EQ(second.GetSpeed(), 1.0f);
+}
