@@ -491,3 +491,30 @@ TEST_F(AnimationTest, ASyncedLayerRunsItsStatesAtOneNormalizedTime)
     EXPECT_NEAR(second.GetSyncedSpeed(), 1.5f, 1e-6f);
     EXPECT_EQ(second.GetSpeed(), 1.0f);
 }
+
+TEST_F(AnimationTest, ACulledComponentCatchesUpWhenARendererBelowItIsSeen)
+{
+    AnimationClip& walk = PositionClip("Walk", "", 3);
+    Animation& animation = Animated({&walk});
+    Kolvi::GameObject& body = CreateGameObject("Body", {"Transform", "MeshRenderer"});
+    body.QueryTransform()->SetParent(root);
+    Renderer& renderer = *body.QueryComponent<MeshRenderer>();
+    animation.SetCullingType(Animation::kCullBasedOnRenderers);
+    animation.Play("Walk", Animation::kStopSameLayer);
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_FALSE(animation.IsInUpdateList());
+
+    clocks.frameTime = 0.5;
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(animation.IsVisible());
+    EXPECT_TRUE(animation.IsInUpdateList());
+    EXPECT_EQ(root->GetLocalPosition().x, 3.0f) << "updated at once";
+
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(animation.IsInUpdateList());
+    // A renderer that goes leaves the list of watched renderers.
+    renderer.RendererBecameVisible();
+    Object::DestroySingle(&renderer);
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_FALSE(animation.IsInUpdateList());
+}
