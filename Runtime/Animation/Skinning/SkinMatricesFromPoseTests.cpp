@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Runtime/Animator/AnimatedPoseSource.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Testing/LogCapture.h"
 
@@ -118,7 +117,9 @@ TEST_F(SkinMatricesTest, TheRootsScaleDoesNotReachTheMatrices)
 
 TEST_F(SkinMatricesTest, BindPosesApplyAndTheMeshDataIsReleased)
 {
-    SharedMeshData* meshData = KV_NEW(SharedMeshData, kMemVertexData);
+    // The test's reference and the job's.
+    SharedMeshData shared;
+    SharedMeshData* meshData = &shared;
     meshData->bindPose = {TRS({0, 1, 0}, 0.25f, 1), TRS({2, 0, 0}, 0, 0.5f)};
     meshData->Retain();
     SkeletonPoseJobData job = Job(0);
@@ -130,12 +131,12 @@ TEST_F(SkinMatricesTest, BindPosesApplyAndTheMeshDataIsReleased)
     ExpectMatrixNear(output[1], source.nodes[2] * meshData->bindPose[1], "bone 1");
     EXPECT_EQ(job.meshData, nullptr);
     EXPECT_EQ(meshData->GetRefCount(), 1);
-    meshData->Release(kMemVertexData);
 }
 
 TEST_F(SkinMatricesTest, NoBonesWriteNothingButStillRelease)
 {
-    SharedMeshData* meshData = KV_NEW(SharedMeshData, kMemVertexData);
+    SharedMeshData shared;
+    SharedMeshData* meshData = &shared;
     meshData->Retain();
     output[0].Get(0, 3) = 42;
     SkeletonPoseJobData job = Job(0);
@@ -144,7 +145,6 @@ TEST_F(SkinMatricesTest, NoBonesWriteNothingButStillRelease)
     ComputeSkinMatricesFromPose(&job);
     EXPECT_EQ(output[0].Get(0, 3), 42);
     EXPECT_EQ(meshData->GetRefCount(), 1);
-    meshData->Release(kMemVertexData);
 }
 
 TEST_F(SkinMatricesTest, WithoutAPoseTheErrorIsLoggedAndIdentitiesOutput)
