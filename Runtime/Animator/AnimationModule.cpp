@@ -1,6 +1,8 @@
 #include "Runtime/Animator/AnimationModule.h"
 
 #include "Runtime/Animation/Binding/PropertyBindingCache.h"
+#include "Runtime/Animation/Skinning/SkinMatricesFromPose.h"
+#include "Runtime/Animator/AnimatedPoseSource.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -16,10 +18,10 @@ void PelvaroAnimation::RegisterBinding(int32_t classID, int32_t bindingKind, IAn
         cache->RegisterBinding(classID, bindingKind, binding);
 }
 
-bool PelvaroAnimation::BindSkeletonIndices(Animator&, const uint32_t*, int32_t, uint16_t*)
+bool PelvaroAnimation::BindSkeletonIndices(Animator& animator, const uint32_t* hashes, int32_t count, uint16_t* out)
 {
-    // No animator has a skeleton yet: skinned meshes keep their own bones.
-    return false;
+    IAnimatedPoseSource* source = GetAnimatedPoseSource();
+    return source && source->BindSkeletonIndices(animator, hashes, count, out);
 }
 
 JobFence& PelvaroAnimation::GetAnimatorPoseFence(Animator& animator)
@@ -32,12 +34,15 @@ void InitializeAnimationModule()
     CreatePropertyBindingCache();
     if (!g_Module)
         g_Module = KV_NEW(PelvaroAnimation, kMemAnimation);
+    g_Module->SetSkinMatrixRoutine(&ComputeSkinMatricesFromPose);
     SetIAnimation(g_Module);
 }
 
 void CleanupAnimationModule()
 {
     SetIAnimation(nullptr);
+    if (g_Module)
+        g_Module->SetSkinMatrixRoutine(nullptr);
     KV_DELETE(g_Module, kMemAnimation);
     g_Module = nullptr;
     DestroyPropertyBindingCache();

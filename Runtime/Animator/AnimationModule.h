@@ -1,9 +1,10 @@
 #pragma once
 // The animation module object (main thread): made by the module's start before the class
 // initialisers run, so the components that own animated properties find it there and register
-// their bindings with the property binding cache, which it makes and frees with itself. Until
-// animators have skeletons, binding skeleton indices answers false without a log, each
-// animator's pose fence is one that is already done and there is no skeleton pose job.
+// their bindings with the property binding cache, which it makes and frees with itself.
+// Skeleton indices bind through the animated pose source (none bind until animators evaluate
+// skeletons); each animator's pose fence is one that is already done; the skeleton pose job is
+// the skin-matrix routine, installed by the start and removed at the end.
 #include <unordered_map>
 
 #include "Runtime/Animator/IAnimation.h"
@@ -16,9 +17,11 @@ public:
     void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override;
     bool BindSkeletonIndices(Animator& animator, const uint32_t* hashes, int32_t count, uint16_t* out) override;
     JobFence& GetAnimatorPoseFence(Animator& animator) override;
-    JobFunction GetSkeletonPoseJob() const override { return nullptr; }
+    JobFunction GetSkeletonPoseJob() const override { return m_SkinMatrixRoutine; }
+    void SetSkinMatrixRoutine(JobFunction routine) { m_SkinMatrixRoutine = routine; }
 
 private:
+    JobFunction m_SkinMatrixRoutine = nullptr;
     std::unordered_map<const Animator*, JobFence> m_PoseFences;
 };
 

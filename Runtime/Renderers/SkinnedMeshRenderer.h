@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/Skinning/SkinPoseJob.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/PPtr.h"
@@ -29,20 +30,6 @@ enum SkinPrepareFlags : uint32_t
     kSkinLeaveOutputBuffer = 1,
     kSkinIntoCPUCopy = 2,
     kSkinAllowGPU = 8,
-};
-
-// What the animation module's skeleton pose job reads: mode 1 writes each bone's world matrix,
-// mode 0 root inverse x bone pose x bind pose.
-struct SkeletonPoseJobData
-{
-    Animator* animator = nullptr;
-    const uint16_t* skeletonIndices = nullptr;
-    int32_t rootSkeletonIndex = 0;
-    int32_t boneCount = 0;
-    // Acquired for mode 0; null when world matrices only are wanted.
-    SharedMeshData* meshData = nullptr;
-    uint8_t mode = 0;
-    Matrix4x4f* output = nullptr;
 };
 
 // What the last per-frame batch did.

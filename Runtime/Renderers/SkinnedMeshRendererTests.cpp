@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animator/AnimatedPoseSource.h"
+#include "Runtime/Animator/AnimationModule.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/IAnimation.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -626,6 +628,61 @@ TEST_F(SkinnedMeshRendererTest, AnAnimatorBindsTheBonesByNameAndTheRootByItsPath
         DestroyObjectChecked(&animator);
         EXPECT_EQ(rig.renderer->GetBoundAnimator(), nullptr);
     }
+}
+
+namespace
+{
+// A fixed skeleton and pose for every animator, as the animator's evaluation will hand them.
+class FixedPoseSource final : public IAnimatedPoseSource
+{
+public:
+    FixedPoseSource() { SetAnimatedPoseSource(this); }
+    ~FixedPoseSource() override { SetAnimatedPoseSource(nullptr); }
+    const AnimatedGlobalPose* Acquire(const Animator&, void*& temporary) override
+    {
+        temporary = nullptr;
+        pose = {nodes.data(), int32_t(nodes.size())};
+        return &pose;
+    }
+    void Release(void*) override {}
+    bool BindSkeletonIndices(const Animator&, const uint32_t* hashes, int32_t count, uint16_t* out) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const auto found = skeleton.find(hashes[i]);
+            if (found == skeleton.end())
+                return false;
+            out[i] = found->second;
+        }
+        return true;
+    }
+    std::map<uint32_t, uint16_t> skeleton;
+    std::vector<Matrix4x4f> nodes;
+    AnimatedGlobalPose pose;
+};
+} // namespace
+
+TEST_F(SkinnedMeshRendererTest, TheAnimationModuleSkinsBonelessMeshesFromTheAnimatedPose)
+{
+    // The real module: its skeleton pose job is the skin-matrix routine.
+    InitializeAnimationModule();
+    FixedPoseSource source;
+    ArmRig rig = NewArmRig(Vector3f(0, 0, 0), 90.0f, 4);
+    source.skeleton = {{HashOf("Shoulder"), 1}, {HashOf("Elbow"), 2}};
+    source.nodes = {rig.holder->QueryTransform()->GetLocalToWorldMatrix(), rig.shoulder->GetLocalToWorldMatrix(),
+                    rig.elbow->GetLocalToWorldMatrix()};
+    rig.renderer->SetBones({});
+    AddAnimator(*rig.holder);
+    rig.renderer->BindToAnimator();
+    ASSERT_NE(rig.renderer->GetBoundAnimator(), nullptr);
+    // World matrices at once, then the per-frame job with the bind poses.
+    ExpectArmShape(BakedPositions(*rig.renderer), 4, 90.0f, 1e-5f);
+    MakeVisible(*rig.renderer);
+    SkinnedMeshRenderer::SkinVisibleRenderers(1, nullptr);
+    ExpectArmShape(OutputPositions(*rig.renderer), 4, 90.0f, 1e-5f);
+    SkinnedRendererList::Remove(*rig.renderer);
+    rig.renderer->ClearAnimatorBinding();
+    CleanupAnimationModule();
 }
 
 TEST_F(SkinnedMeshRendererTest, BoneHashesOfAnotherCountThanTheBindPosesBindNothing)

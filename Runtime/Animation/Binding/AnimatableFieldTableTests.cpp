@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Binding/NumberedFieldsTestSupport.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Hashing/CRC32.h"
@@ -25,7 +26,7 @@ class ManyFloats : public Kolvi::Component
     KV_DECLARE_OBJECT_TRANSFER
 public:
     ManyFloats(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    static std::string FieldName(int32_t index) { return "m_Value" + std::to_string(index); }
+    static std::string FieldName(int32_t index) { return bindingtest::NumberedFieldName(index); }
 
     float m_Values[kManyFields] = {};
     // How many of the values the type tree shows.
@@ -38,15 +39,8 @@ protected:
 template <class TransferFunction>
 void ManyFloats::Transfer(TransferFunction& transfer)
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (int32_t i = 0; i < kManyFields; ++i)
-            all.push_back(FieldName(i));
-        return all;
-    }();
     Super::Transfer(transfer);
-    for (int32_t i = 0; i < s_Shown; ++i)
-        transfer.Transfer(m_Values[i], names[size_t(i)].c_str());
+    bindingtest::TransferNumberedFloats(transfer, m_Values, s_Shown);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ManyFloats)
 

@@ -32,7 +32,13 @@ void WidenByCurves(std::pair<float, float>& range, const Curves& curves)
     for (const auto& curve : curves)
         Widen(range, curve.curve.GetRange());
 }
+DidModifyClipCallback g_DidModifyClipCallback = nullptr;
 } // namespace
+
+void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback callback)
+{
+    g_DidModifyClipCallback = callback;
+}
 
 AnimationClip::~AnimationClip()
 {
@@ -49,11 +55,15 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode)
 {
     m_UserList.SendMessage(kOnDidModifyMotion);
     m_CachedRange = {kInfinity, -kInfinity};
+    if (g_DidModifyClipCallback)
+        g_DidModifyClipCallback(this, m_LegacyStates);
 }
 
 void AnimationClip::Cleanup()
 {
     m_UserList.SendMessage(kOnDidDeleteMotion);
+    if (g_DidModifyClipCallback)
+        g_DidModifyClipCallback(nullptr, m_LegacyStates);
     Super::Cleanup();
 }
 

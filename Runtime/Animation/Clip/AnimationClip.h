@@ -17,10 +17,17 @@
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
 #include "Runtime/Animation/Events/AnimationEvent.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
+class AnimationState;
+class AnimationClip;
 class ClassRegistry;
+
+// The legacy animation's one hook into clips: told with the clip after each load and with null
+// before the clip goes, with the clip's list of legacy states.
+using DidModifyClipCallback = void (*)(AnimationClip* clip, ListNode<AnimationState>& states);
 
 namespace Kolvi
 {
@@ -61,6 +68,11 @@ public:
     // The constant, or null without one.
     pelvaro::animation::ClipMuscleConstant* GetMuscleClip() const;
     void ReleaseMuscleClip();
+
+    // The legacy states playing this clip link themselves here.
+    ListNode<AnimationState>& GetLegacyStates() { return m_LegacyStates; }
+    // Null removes it.
+    static void SetDidModifyClipCallback(DidModifyClipCallback callback);
 
     // Fires, on the component's game object, every event the step from one time to the other
     // passes (see ForEachPassedEvent), handing the animator's records on into each event.
@@ -103,6 +115,7 @@ private:
     void AppendMuscleClipBindings();
 
     std::pair<float, float> m_CachedRange{0.0f, 0.0f};
+    ListNode<AnimationState> m_LegacyStates;
 };
 
 // Visits the index of every event (ascending times) a step passes. Forward from f to t: f < time

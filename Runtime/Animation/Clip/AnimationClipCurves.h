@@ -59,6 +59,8 @@ struct TransformCurve
 {
     std::string path;
     AnimationCurveTpl<Value> curve;
+    // The legacy animation's key hash of this curve, 0 until first computed; not stored.
+    uint32_t legacyHash = 0;
 
     static const char* GetTypeString()
     {
@@ -82,6 +84,8 @@ struct FloatCurve
     std::string path;
     int32_t classID = 0;
     ScriptReference script;
+    // The legacy animation's key hash of this curve, 0 until first computed; not stored.
+    uint32_t legacyHash = 0;
 
     static const char* GetTypeString() { return "FloatCurve"; }
     template <class TransferFunction>

@@ -16,7 +16,9 @@ namespace animationevents::testing
 class EventScriptsEnvironment
 {
 public:
-    explicit EventScriptsEnvironment(const char* assemblyName)
+    // extra registers the caller's further classes.
+    explicit EventScriptsEnvironment(const char* assemblyName, ObjectModelEnvironment::ExtraRegistration extra = nullptr)
+        : m_ObjectModel((s_Extra = extra, &RegisterClasses))
     {
         sr::RegisterAllClasses();
         SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
@@ -49,7 +51,10 @@ private:
         RegisterScriptingClasses(registry);
         RegisterUserBehaviourClass(registry);
         RegisterTextureClasses(registry);
+        if (s_Extra)
+            s_Extra(registry);
     }
-    ObjectModelEnvironment m_ObjectModel{&RegisterClasses};
+    static inline ObjectModelEnvironment::ExtraRegistration s_Extra = nullptr;
+    ObjectModelEnvironment m_ObjectModel;
 };
 } // namespace animationevents::testing

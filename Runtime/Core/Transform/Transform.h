@@ -60,6 +60,8 @@ public:
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
+    // After the local scale was written in place (the legacy animation's blend).
+    void RecalculateScaleKind() { m_LocalScaleKind = ComputeLocalScaleKind(m_LocalScale); }
     // Rotation, position, scale and scale kind, without notification.
     void CopyLocalValues(const Transform& other);
     void Reset() override;

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animator/AnimationModule.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -160,4 +161,5 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
     RegisterAnimatorClasses(registry);
+    RegisterLegacyAnimationClasses(registry);
 }

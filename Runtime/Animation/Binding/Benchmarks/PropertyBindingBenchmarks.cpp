@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/Binding/NumberedFieldsTestSupport.h"
 #include "Runtime/Animation/Binding/PropertyBindingCache.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -35,23 +36,13 @@ protected:
     ~BenchFields() override = default;
 };
 
-std::string FieldName(int32_t index)
-{
-    return "m_Value" + std::to_string(index);
-}
+using bindingtest::NumberedFieldName;
 
 template <class TransferFunction>
 void BenchFields::Transfer(TransferFunction& transfer)
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (int32_t i = 0; i < kFieldCount; ++i)
-            all.push_back(FieldName(i));
-        return all;
-    }();
     Super::Transfer(transfer);
-    for (int32_t i = 0; i < kFieldCount; ++i)
-        transfer.Transfer(m_Values[i], names[size_t(i)].c_str());
+    bindingtest::TransferNumberedFloats(transfer, m_Values, kFieldCount);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(BenchFields)
 
@@ -126,7 +117,7 @@ struct BindingScene
                 GenericBinding binding;
                 binding.path = 1;
                 binding.classID = uint16_t(classID);
-                binding.attribute = HashOf(FieldName(field));
+                binding.attribute = HashOf(NumberedFieldName(field));
                 bindings.push_back(binding);
             }
         }
@@ -163,7 +154,7 @@ std::vector<uint32_t> LookupKeys()
 {
     std::vector<uint32_t> keys;
     for (int32_t i = 0; i < kBindCount; ++i)
-        keys.push_back(HashOf(FieldName((i * 7) % kFieldCount)));
+        keys.push_back(HashOf(NumberedFieldName((i * 7) % kFieldCount)));
     return keys;
 }
 
