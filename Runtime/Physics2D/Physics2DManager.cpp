@@ -13,6 +13,7 @@
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/Box2D/Box2DWorld.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -56,6 +57,29 @@ Physics2DManager::~Physics2DManager()
         m_InterpolationList.GetNext()->Unlink();
     while (m_JointList.IsLinked())
         m_JointList.GetNext()->Unlink();
+    while (m_EffectorList.IsLinked())
+        m_EffectorList.GetNext()->Unlink();
+}
+
+void Physics2DManager::AddEffector(Effector2D& effector)
+{
+    effector.GetManagerLink().InsertBefore(m_EffectorList);
+}
+
+void Physics2DManager::RemoveEffector(Effector2D& effector)
+{
+    effector.GetManagerLink().Unlink();
+}
+
+void Physics2DManager::ApplyEffectors(float timeStep)
+{
+    for (ListNode<Effector2D>* node = m_EffectorList.GetNext(); node != &m_EffectorList;)
+    {
+        Effector2D& effector = *node->GetOwner();
+        node = node->GetNext();
+        if (!effector.GetContacts().empty())
+            effector.ApplyEffects(timeStep);
+    }
 }
 
 void Physics2DManager::AddRigidbody(Rigidbody2D& rigidbody)
@@ -129,6 +153,7 @@ void Physics2DManager::Step(float timeStep)
     }
     Box2DLayer::Step(*world, timeStep, settings->GetVelocityIterations(), settings->GetPositionIterations());
     WriteBackPoses();
+    ApplyEffectors(timeStep);
     BreakJoints(timeStep);
     // Handlers may only destroy objects later: the records still name them.
     const bool forbidden = IsDestroyImmediateForbidden();
