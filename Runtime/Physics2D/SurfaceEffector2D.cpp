@@ -65,8 +65,10 @@ void SurfaceEffector2D::ApplyEffects(float)
         const Vector2f point = m_UseContactForce ? manifold.points[0] : Box2DLayer::GetWorldCenter(body);
         Box2DLayer::SetAwake(body, true);
         const float speed = m_Speed + m_SpeedVariation * draw;
+        // The shortfall of the body's speed along the surface; taken per axis, a surface facing
+        // any way but up would drive the body away from its speed instead of towards it.
         const Vector2f velocity = Box2DLayer::GetLinearVelocity(body);
-        const Vector2f change(along.x * (speed - velocity.x), along.y * (speed - velocity.y));
+        const Vector2f change = along * (speed - (velocity.x * along.x + velocity.y * along.y));
         Box2DLayer::ApplyLinearImpulse(body, change * (m_ForceScale * Box2DLayer::GetMass(body)), point);
     }
 }
