@@ -28,11 +28,14 @@ public:
     void ApplyEffects(float) override {}
     bool KeepsContacts() const override { return false; }
 
+    bool GetUseOneWay() const { return m_UseOneWay; }
     void SetUseOneWay(bool oneWay) { m_UseOneWay = oneWay; }
     void SetUseOneWayGrouping(bool grouping) { m_UseOneWayGrouping = grouping; }
     float GetSurfaceArc() const { return m_SurfaceArc; }
     void SetSurfaceArc(float degrees) { m_SurfaceArc = degrees; }
+    bool GetUseSideFriction() const { return m_UseSideFriction; }
     void SetUseSideFriction(bool keep) { m_UseSideFriction = keep; }
+    bool GetUseSideBounce() const { return m_UseSideBounce; }
     void SetUseSideBounce(bool keep) { m_UseSideBounce = keep; }
     float GetSideArc() const { return m_SideArc; }
     void SetSideArc(float degrees) { m_SideArc = degrees; }
