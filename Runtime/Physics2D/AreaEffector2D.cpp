@@ -78,26 +78,29 @@ void AreaEffector2D::ApplyEffects(float timeStep)
     if (!m_UseGlobalAngle)
         angle += ZAngleOfRotation(GetGameObject().QueryTransform()->GetRotation());
     const Vector2f force(magnitude * std::cos(angle), magnitude * std::sin(angle));
+    if (m_ForceTarget == kTargetCenterOfMass)
+    {
+        const dynamic_array<b2Body*>& bodies = GetGroupedBodies();
+        Box2DLayer::ApplyForceAtWorldCenters(bodies.data(), bodies.size(), force);
+        if (m_Drag > 0.0f || m_AngularDrag > 0.0f)
+            for (b2Body* body : bodies)
+                if (IsDynamicBody(*body))
+                    ApplyDrag(*body, m_Drag, m_AngularDrag, timeStep);
+        return;
+    }
     ForEachDynamicBodyRun([&](const EffectorContact2D* first, const EffectorContact2D* last) {
         b2Body& body = *first->otherBody;
-        Vector2f point;
-        if (m_ForceTarget == kTargetCenterOfMass)
-            point = Box2DLayer::GetWorldCenter(body);
-        else
+        Vector2f lower, upper;
+        Box2DLayer::GetChildWorldBounds(*first->otherFixture, int32_t(first->otherChildIndex), lower, upper);
+        for (const EffectorContact2D* record = first + 1; record != last; ++record)
         {
-            Vector2f lower, upper;
-            Box2DLayer::GetChildWorldBounds(*first->otherFixture, int32_t(first->otherChildIndex), lower, upper);
-            for (const EffectorContact2D* record = first + 1; record != last; ++record)
-            {
-                Vector2f childLower, childUpper;
-                Box2DLayer::GetChildWorldBounds(*record->otherFixture, int32_t(record->otherChildIndex), childLower,
-                                                childUpper);
-                lower = Vector2f(std::min(lower.x, childLower.x), std::min(lower.y, childLower.y));
-                upper = Vector2f(std::max(upper.x, childUpper.x), std::max(upper.y, childUpper.y));
-            }
-            point = (lower + upper) * 0.5f;
+            Vector2f childLower, childUpper;
+            Box2DLayer::GetChildWorldBounds(*record->otherFixture, int32_t(record->otherChildIndex), childLower,
+                                            childUpper);
+            lower = Vector2f(std::min(lower.x, childLower.x), std::min(lower.y, childLower.y));
+            upper = Vector2f(std::max(upper.x, childUpper.x), std::max(upper.y, childUpper.y));
         }
-        Box2DLayer::ApplyForce(body, force, point);
+        Box2DLayer::ApplyForce(body, force, (lower + upper) * 0.5f);
         ApplyDrag(body, m_Drag, m_AngularDrag, timeStep);
     });
 }

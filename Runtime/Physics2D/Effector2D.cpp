@@ -210,7 +210,22 @@ void Effector2D::GroupContactsByBody()
     if (m_ContactsGrouped)
         return;
     std::sort(m_Contacts.begin(), m_Contacts.end(), &GroupedBefore);
+    m_GroupedBodies.clear();
+    m_RunStarts.clear();
+    for (size_t i = 0; i < m_Contacts.size(); ++i)
+        if (i == 0 || m_Contacts[i].otherBody != m_Contacts[i - 1].otherBody)
+        {
+            m_GroupedBodies.push_back(m_Contacts[i].otherBody);
+            m_RunStarts.push_back(uint32_t(i));
+        }
+    m_RunStarts.push_back(uint32_t(m_Contacts.size()));
     m_ContactsGrouped = true;
+}
+
+const dynamic_array<b2Body*>& Effector2D::GetGroupedBodies()
+{
+    GroupContactsByBody();
+    return m_GroupedBodies;
 }
 
 void Effector2D::ApplyDrag(b2Body& body, float drag, float angularDrag, float timeStep)

@@ -104,8 +104,10 @@ protected:
     void RemoveFromManager() override;
 
     // The records ordered by the other body, then the other fixture, so that each body's records
-    // are one run; sorted again only after the list changed.
+    // are one run, with the list of those bodies; done again only after the list changed.
     void GroupContactsByBody();
+    // The bodies of the runs in their order (grouped first), each once, dynamic or not.
+    const dynamic_array<b2Body*>& GetGroupedBodies();
     // The runs of dynamic bodies, each once: f(first record, one past the run's last).
     template <class RunFunction>
     void ForEachDynamicBodyRun(RunFunction&& run);
@@ -117,10 +119,13 @@ private:
     static EffectorContact2D MakeRecord(const Box2DLayer::ContactPair& pair, bool sideA);
 
     dynamic_array<EffectorContact2D> m_Contacts{kMemPhysics2D};
+    // After grouping: each run's body, and where each run begins with the list's end last.
+    dynamic_array<b2Body*> m_GroupedBodies{kMemPhysics2D};
+    dynamic_array<uint32_t> m_RunStarts = dynamic_array<uint32_t>(kMemPhysics2D);
     ListNode<Effector2D> m_ManagerLink{this};
     BitField m_ColliderMask{0xFFFFFFFFu};
     bool m_UseColliderMask = true;
-    bool m_ContactsGrouped = true;
+    bool m_ContactsGrouped = false;
 };
 
 // The bounds of the effectors' stored forces, speeds and drags, and of their angles (just short
@@ -141,14 +146,8 @@ template <class RunFunction>
 void Effector2D::ForEachDynamicBodyRun(RunFunction&& run)
 {
     GroupContactsByBody();
-    const EffectorContact2D* const end = m_Contacts.end();
-    for (const EffectorContact2D* first = m_Contacts.begin(); first != end;)
-    {
-        const EffectorContact2D* last = first + 1;
-        while (last != end && last->otherBody == first->otherBody)
-            ++last;
-        if (IsDynamicBody(*first->otherBody))
-            run(first, last);
-        first = last;
-    }
+    const EffectorContact2D* const records = m_Contacts.data();
+    for (size_t i = 0; i < m_GroupedBodies.size(); ++i)
+        if (IsDynamicBody(*m_GroupedBodies[i]))
+            run(records + m_RunStarts[i], records + m_RunStarts[i + 1]);
 }

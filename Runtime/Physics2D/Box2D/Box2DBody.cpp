@@ -168,6 +168,14 @@ void ApplyForce(b2Body& body, const Vector2f& force, const Vector2f& point)
     body.ApplyForce(ToB2(force), ToB2(point), true);
 }
 
+void ApplyForceAtWorldCenters(b2Body* const* bodies, size_t count, const Vector2f& force)
+{
+    const b2Vec2 libraryForce = ToB2(force);
+    for (size_t i = 0; i < count; ++i)
+        if (bodies[i]->GetType() == b2_dynamicBody)
+            bodies[i]->ApplyForce(libraryForce, bodies[i]->GetWorldCenter(), true);
+}
+
 void ApplyLinearImpulse(b2Body& body, const Vector2f& impulse, const Vector2f& point)
 {
     body.ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);

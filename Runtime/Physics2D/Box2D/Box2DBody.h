@@ -3,6 +3,7 @@
 // velocities, flags and forces, the colliders owning its fixtures, the mass data of the module's
 // rule, and the rigid wheel joints that freeze a position axis. A body's user data is its
 // Rigidbody2D (null for the ground body). Main thread.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"
@@ -75,6 +76,9 @@ void ApplyForceToCenter(b2Body& body, const Vector2f& force);
 // At a world point, waking the body.
 void ApplyForce(b2Body& body, const Vector2f& force, const Vector2f& point);
 void ApplyLinearImpulse(b2Body& body, const Vector2f& impulse, const Vector2f& point);
+// The force on each dynamic body of the list at its centre of mass, waking it; one call for a
+// whole field of bodies.
+void ApplyForceAtWorldCenters(b2Body* const* bodies, size_t count, const Vector2f& force);
 void ApplyLinearImpulseToCenter(b2Body& body, const Vector2f& impulse);
 void ApplyTorque(b2Body& body, float torque);
 void ApplyAngularImpulse(b2Body& body, float impulse);
