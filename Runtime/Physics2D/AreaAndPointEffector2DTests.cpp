@@ -23,13 +23,11 @@ void ExpectNear(const Vector2f& actual, const Vector2f& expected, float toleranc
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
-struct StoredAreaEffector
+struct StoredAreaEffector : StoredBehaviourPart
 {
     static constexpr const char* kClassName = "AreaEffector2D";
     int32_t version = 2;
     const char* angleName = "m_ForceAngle";
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
     bool useColliderMask = true;
     BitField colliderMask{0xFFFFFFFFu};
     bool useGlobalAngle = false;
@@ -43,9 +41,7 @@ struct StoredAreaEffector
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
+        TransferBehaviourPart(transfer);
         transfer.Transfer(useColliderMask, "m_UseColliderMask");
         transfer.Align();
         transfer.Transfer(colliderMask, "m_ColliderMask");

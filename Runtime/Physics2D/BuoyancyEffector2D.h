@@ -33,8 +33,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
 
-    void OnContactBegin(const EffectorContact2D&) override {}
-    void OnContactPreSolve(const EffectorContact2D&) override {}
     void ApplyEffects(float timeStep) override;
     bool KeepsContacts() const override { return true; }
 

@@ -168,13 +168,11 @@ void CollisionListener2D::EndContact(const Box2DLayer::ContactPair& pair)
 void CollisionListener2D::PreSolve(const Box2DLayer::ContactPair& pair, const Box2DLayer::ContactManifold& manifold)
 {
     bool enabled = pair.enabled;
-    if (pair.contact)
+    // The library enables every contact again before each solve.
+    if (pair.contact && IsContactMarked(*pair.contact))
     {
-        if (IsContactMarked(*pair.contact))
-            Box2DLayer::SetContactEnabled(*pair.contact, false);
-        else
-            Effector2D::DispatchPreSolve(pair);
-        enabled = Box2DLayer::IsContactEnabled(*pair.contact);
+        Box2DLayer::SetContactEnabled(*pair.contact, false);
+        enabled = false;
     }
     const auto found = m_Records.find(MakeKey(*pair.colliderA, *pair.colliderB));
     if (found == m_Records.end())

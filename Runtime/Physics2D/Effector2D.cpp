@@ -152,16 +152,6 @@ void Effector2D::DispatchBeginContact(const Box2DLayer::ContactPair& pair)
     }
 }
 
-void Effector2D::DispatchPreSolve(const Box2DLayer::ContactPair& pair)
-{
-    for (const bool sideA : {true, false})
-    {
-        Effector2D* effector = EffectorUsing(sideA ? *pair.colliderA : *pair.colliderB);
-        if (effector && effector->GetEnabled())
-            effector->OnContactPreSolve(MakeRecord(pair, sideA));
-    }
-}
-
 void Effector2D::DispatchEndContact(const Box2DLayer::ContactPair& pair)
 {
     for (const Collider2D* collider : {pair.colliderA, pair.colliderB})

@@ -4,7 +4,7 @@
 // contact listener hands every contact of such a collider to the collider's cached effector as a
 // record (kept in a flat list by the effectors that keep contacts, also while disabled, and
 // dropped by swapping in the last record when the contact ends); enabled effectors get a hook at
-// the begin and at each pre-solve, and those in the manager's list act once after each step. With
+// the begin, and those in the manager's list act once after each step. With
 // m_UseColliderMask its colliders meet only colliders on the mask's layers that are not on a
 // static body, whatever the layer matrix says. Main thread (the hooks run inside the step).
 #include <cstdint>
@@ -69,7 +69,6 @@ public:
 
     // The listener's entry points, each for side A then side B of the library's contact.
     static void DispatchBeginContact(const Box2DLayer::ContactPair& pair);
-    static void DispatchPreSolve(const Box2DLayer::ContactPair& pair);
     static void DispatchEndContact(const Box2DLayer::ContactPair& pair);
     // Whether the collider's effector's mask decides for its pairs instead of the layer matrix.
     static bool UsesColliderMask(const Collider2D& collider);
@@ -79,9 +78,9 @@ public:
     // through its effector: not ignored, on a layer of the mask, not on a static body.
     static bool AcceptsCollider(const Collider2D& collider, const Collider2D& other);
 
-    // Inside the step, for a contact of one of its colliders that begins, and before each solve.
-    virtual void OnContactBegin(const EffectorContact2D& contact) = 0;
-    virtual void OnContactPreSolve(const EffectorContact2D& contact) = 0;
+    // Inside the step, for a contact of one of its colliders that begins; the force effectors
+    // take contacts as they come.
+    virtual void OnContactBegin(const EffectorContact2D&) {}
     // After the step, with the step's length; called only with a contact list that is not empty.
     virtual void ApplyEffects(float timeStep) = 0;
     // Whether it keeps a contact list and joins the manager's effector list.

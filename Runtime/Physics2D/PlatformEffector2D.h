@@ -24,7 +24,6 @@ public:
     void CheckConsistency() override;
 
     void OnContactBegin(const EffectorContact2D& contact) override;
-    void OnContactPreSolve(const EffectorContact2D&) override {}
     void ApplyEffects(float) override {}
     bool KeepsContacts() const override { return false; }
 

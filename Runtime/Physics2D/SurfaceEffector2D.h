@@ -18,7 +18,6 @@ public:
     void CheckConsistency() override;
 
     void OnContactBegin(const EffectorContact2D& contact) override;
-    void OnContactPreSolve(const EffectorContact2D&) override {}
     void ApplyEffects(float timeStep) override;
     bool KeepsContacts() const override { return true; }
 
