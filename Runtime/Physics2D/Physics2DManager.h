@@ -86,6 +86,9 @@ public:
 
     // False while the manager writes simulated poses into transforms.
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
+    // "OnTransformChanged" switched for every collider class (the classes found on first use), so
+    // that the poses written do not reach colliders whose bodies already made those moves.
+    void SetColliderTransformMessagesEnabled(bool enabled);
     ListNode<Rigidbody2D>& GetDepthList(int32_t depth) { return m_DepthLists[size_t(depth)]; }
     ListNode<Rigidbody2DMotion>& GetInterpolationList() { return m_InterpolationList; }
     ListNode<Joint2D>& GetJointList() { return m_JointList; }
@@ -104,6 +107,7 @@ private:
     ListNode<Rigidbody2DMotion> m_InterpolationList;
     ListNode<Joint2D> m_JointList;
     ListNode<Effector2D> m_EffectorList;
+    dynamic_array<int32_t> m_ColliderClasses = dynamic_array<int32_t>(kMemPhysics2D);
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationListDirty = true;
 };
