@@ -2,31 +2,19 @@
 // end and falls into a pool where it settles afloat: 400 fixed steps of 0.02 s, one a frame,
 // drawn through the forward path on Mesa at frames 30, 120 and 400 and compared with the golden
 // images, the box's path checked against what the scene intends.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
-#include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/BuoyancyEffector2D.h"
-#include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DSceneGLESTestSupport.h"
 #include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SurfaceEffector2D.h"
-#include "Runtime/Serialize/Managers/ManagersTestSupport.h"
-#include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
-using forwardtest::ForwardRenderLoopGLESTest;
-
-constexpr int32_t kSceneSize = 256;
-constexpr float kSceneStep = 0.02f;
 // The top of the platform and of the conveyor.
 constexpr float kDeckTop = 0.15f;
 constexpr float kBoxHalf = 0.25f;
@@ -35,46 +23,14 @@ constexpr float kBoxHalf = 0.25f;
 constexpr float kConveyorEnd = 3.7f;
 constexpr float kPoolCentre = 5.9f;
 
-void RegisterEffectorSceneClasses(ClassRegistry& registry)
-{
-    forwardtest::RegisterForwardTestClasses(registry);
-    RegisterPhysics2DClasses(registry);
-}
-
-class EffectorSceneGoldenGLESTest : public ForwardRenderLoopGLESTest
+class EffectorSceneGoldenGLESTest : public Physics2DSceneGLESTest
 {
 protected:
-    EffectorSceneGoldenGLESTest() : ForwardRenderLoopGLESTest(&RegisterEffectorSceneClasses) {}
-    int32_t TargetSize() const override { return kSceneSize; }
-
-    void SetUp() override
-    {
-        InitializePhysics2DModule();
-        ForwardRenderLoopGLESTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetWorld2D(), nullptr);
-        m_Settings = CreateObject<Physics2DSettings>(kMemManager);
-        m_Settings->Reset();
-        SetManagerAt(kPhysics2DSettingsSlot, m_Settings);
-    }
-    void TearDown() override
-    {
-        DestroyRootHierarchies();
-        SetManagerAt(kPhysics2DSettingsSlot, nullptr);
-        if (m_Settings)
-            Object::DestroySingle(m_Settings);
-        ForwardRenderLoopGLESTest::TearDown();
-        CleanupPhysics2DModule();
-    }
-
     // A drawn block of the size with a box collider; an effector of the class uses it.
     template <class Effector>
     Effector& NewDeck(const ColorRGBAf& color, const Vector3f& position, const Vector2f& size, bool trigger = false)
     {
-        Kolvi::GameObject& deck = NewRenderer(*m_Cube, NewMaterial(m_Lambert, color), position);
-        deck.QueryTransform()->SetLocalScale(Vector3f(size.x, size.y, 1.0f));
-        AddComponentsByName(deck, {"BoxCollider2D", Effector::kClassName});
+        Kolvi::GameObject& deck = NewBlock(color, position, size, {"BoxCollider2D", Effector::kClassName});
         BoxCollider2D& box = *deck.QueryComponent<BoxCollider2D>();
         box.SetIsTrigger(trigger);
         box.SetUsedByEffector(true);
@@ -85,8 +41,6 @@ protected:
     // end, the box under the platform moving up and to the right.
     void BuildScene()
     {
-        m_Lambert = CompileShader(LambertShaderText());
-        m_Cube = &NewCube();
         NewDeck<PlatformEffector2D>(ColorRGBAf(0.9f, 0.8f, 0.3f, 1.0f), Vector3f(-3.3f, 0.0f, 0.0f), Vector2f(4.0f, 0.3f));
         SurfaceEffector2D& conveyor = NewDeck<SurfaceEffector2D>(ColorRGBAf(0.4f, 0.8f, 0.4f, 1.0f),
                                                                  Vector3f(kConveyorEnd - 2.5f, 0.0f, 0.0f), Vector2f(5.0f, 0.3f));
@@ -94,41 +48,21 @@ protected:
         BuoyancyEffector2D& pool = NewDeck<BuoyancyEffector2D>(ColorRGBAf(0.1f, 0.2f, 0.6f, 1.0f),
                                                                Vector3f(kPoolCentre, -3.0f, 1.0f), Vector2f(4.0f, 3.0f), true);
         pool.SetSurfaceLevel(0.25f);
-        Kolvi::GameObject& walls = NewRenderer(*m_Cube, NewMaterial(m_Lambert, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)),
-                                               Vector3f(kPoolCentre, -4.75f, 0.0f));
-        walls.QueryTransform()->SetLocalScale(Vector3f(4.0f, 0.5f, 1.0f));
-        AddComponentsByName(walls, {"BoxCollider2D"});
+        const ColorRGBAf stone(0.5f, 0.5f, 0.5f, 1.0f);
+        NewBlock(stone, Vector3f(kPoolCentre, -4.75f, 0.0f), Vector2f(4.0f, 0.5f), {"BoxCollider2D"});
         for (const float x : {kPoolCentre - 2.25f, kPoolCentre + 2.25f})
-        {
-            Kolvi::GameObject& side = NewRenderer(*m_Cube, NewMaterial(m_Lambert, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f)),
-                                                  Vector3f(x, -3.0f, 0.0f));
-            side.QueryTransform()->SetLocalScale(Vector3f(0.5f, 3.0f, 1.0f));
-            AddComponentsByName(side, {"BoxCollider2D"});
-        }
-        Kolvi::GameObject& box = NewRenderer(*m_Cube, NewMaterial(m_Lambert, ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f)),
-                                             Vector3f(-3.0f, -3.0f, 0.0f));
-        box.QueryTransform()->SetLocalScale(Vector3f(2.0f * kBoxHalf, 2.0f * kBoxHalf, 2.0f * kBoxHalf));
-        AddComponentsByName(box, {"Rigidbody2D", "BoxCollider2D"});
+            NewBlock(stone, Vector3f(x, -3.0f, 0.0f), Vector2f(0.5f, 3.0f), {"BoxCollider2D"});
+        Kolvi::GameObject& box = NewBlock(ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f), Vector3f(-3.0f, -3.0f, 0.0f),
+                                          Vector2f(2.0f * kBoxHalf, 2.0f * kBoxHalf), {"Rigidbody2D", "BoxCollider2D"},
+                                          2.0f * kBoxHalf);
         m_Box = box.QueryComponent<Rigidbody2D>();
         m_Box->SetUseAutoMass(true);
         m_Box->SetConstraints(kFreezeRotation);
         Box2DLayer::SetLinearVelocity(*m_Box->GetBody(), Vector2f(1.5f, 8.5f));
-        NewLight(kLightDirectional, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f), Vector3f::zero);
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(2.0f, -1.0f, -14.0f));
-    }
-    std::vector<uint8_t> RenderFrame()
-    {
-        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
-        RenderTexture::SetActive(m_Target);
-        std::vector<uint8_t> rgba(size_t(kSceneSize) * kSceneSize * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kSceneSize, kSceneSize, rgba.data()));
-        return FlipRows(rgba.data(), kSceneSize, kSceneSize);
     }
     Vector2f BoxPosition() const { return Box2DLayer::GetPosition(*m_Box->GetBody()); }
 
-    Physics2DSettings* m_Settings = nullptr;
-    Shader* m_Lambert = nullptr;
-    Mesh* m_Cube = nullptr;
     Rigidbody2D* m_Box = nullptr;
 };
 } // namespace
@@ -140,7 +74,7 @@ TEST_F(EffectorSceneGoldenGLESTest, ABoxPassesThePlatformRidesTheConveyorAndFloa
     std::vector<Vector2f> path = {BoxPosition()};
     for (int frame = 1; frame <= 400; ++frame)
     {
-        GetPhysics2DManager()->Step(kSceneStep);
+        StepScene();
         path.push_back(BoxPosition());
         if (frame == 30 || frame == 120 || frame == 400)
         {
