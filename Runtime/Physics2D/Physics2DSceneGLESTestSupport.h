@@ -1,6 +1,6 @@
 #pragma once
 // For the 2D scenes drawn on Mesa: the forward path's test fixture with the 2D physics module,
-// its classes and settings, blocks drawn as unit cubes scaled to their boxes, fixed steps of
+// its classes and settings, the contact recorder, blocks drawn as unit cubes scaled to their boxes, fixed steps of
 // 0.02 s and frames read back top row first.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
+#include "Runtime/Physics2D/ContactRecorderTestSupport.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -19,6 +20,7 @@ inline void RegisterPhysics2DSceneClasses(ClassRegistry& registry)
 {
     forwardtest::RegisterForwardTestClasses(registry);
     RegisterPhysics2DClasses(registry);
+    RegisterClassCallbacksOf<ContactRecorder2D>(registry, &ContactRecorder2D::InitializeClass);
 }
 
 class Physics2DSceneGLESTest : public forwardtest::ForwardRenderLoopGLESTest
