@@ -11,8 +11,10 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
+#include "Runtime/Physics2D/Box2D/Box2DContactControl.h"
 #include "Runtime/Physics2D/Box2D/Box2DFixtures.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -40,6 +42,24 @@ void HandleColliderTransformChanged(Object& receiver, int32_t, MessageData& data
 void HandleColliderLayersChanged(Object& receiver, int32_t, MessageData&)
 {
     static_cast<Collider2D&>(receiver).Refilter();
+}
+
+bool IsEffector(const Object* object)
+{
+    return object && IsDerivedFrom(object->GetClassID(), Effector2D::kClassID);
+}
+
+void HandleColliderComponentAdded(Object& receiver, int32_t, MessageData& data)
+{
+    if (IsEffector(data.GetObject()))
+        static_cast<Collider2D&>(receiver).SetEffector(static_cast<Effector2D*>(data.GetObject()));
+}
+
+void HandleColliderComponentRemoved(Object& receiver, int32_t, MessageData& data)
+{
+    auto& collider = static_cast<Collider2D&>(receiver);
+    if (collider.GetEffector() && IsEffector(data.GetObject()))
+        collider.SetEffector(nullptr);
 }
 
 // The rigidbody (exactly class 50) of the game object or the nearest ancestor, whatever its state.
@@ -72,6 +92,9 @@ void Collider2D::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleColliderTransformChanged, kOnTransformChanged.parameterType);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleColliderLayersChanged, kOnLayersChanged.parameterType);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleColliderComponentAdded, kOnDidAddComponent.parameterType);
+    RegisterMessageHandler(kClassID, kOnDidRemoveComponent, &HandleColliderComponentRemoved,
+                           kOnDidRemoveComponent.parameterType);
 }
 
 template <class TransferFunction>
@@ -129,6 +152,7 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
         if (Rigidbody2D* rigidbody = GetAttachedRigidbody(false))
             rigidbody->SetSleeping(false);
     }
+    m_Effector = GetGameObject().QueryComponent<Effector2D>();
 }
 
 void Collider2D::Deactivate(DeactivateOperation operation)
@@ -205,10 +229,27 @@ Vector3f Collider2D::GetBodyOwnerScale(const b2Body& body) const
     return owner ? owner->GetGameObject().QueryTransform()->GetLocalScale() : Vector3f::one;
 }
 
+void Collider2D::WakeContactingBodies()
+{
+    struct Waker final : Box2DLayer::ContactVisitor
+    {
+        bool Visit(b2Contact& contact) override
+        {
+            if (!GetCollisionListener2D().IsContactMarked(contact))
+                Box2DLayer::WakeContactBodies(contact);
+            return true;
+        }
+    };
+    if (b2Body* body = GetAttachedBody())
+    {
+        Waker waker;
+        Box2DLayer::VisitBodyContacts(*body, waker);
+    }
+}
+
 void Collider2D::Recreate(bool recreating, const Rigidbody2D* ignore)
 {
-    if (b2Body* body = GetAttachedBody())
-        Box2DLayer::WakeContactingBodies(*body);
+    WakeContactingBodies();
     if (!IsActiveOnGameObject())
     {
         DestroyFixtures(false);

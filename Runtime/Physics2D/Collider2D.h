@@ -16,6 +16,7 @@
 class b2Body;
 class b2Fixture;
 class ClassRegistry;
+class Effector2D;
 class PhysicsMaterial2D;
 class Rigidbody2D;
 namespace Box2DLayer
@@ -38,7 +39,8 @@ class Collider2D : public Behaviour
 public:
     Collider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // The handlers of "OnTransformChanged" and "OnLayersChanged".
+    // The handlers of "OnTransformChanged", "OnLayersChanged", and of "OnDidAddComponent" and
+    // "OnDidRemoveComponent", which keep the cached effector.
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -50,6 +52,9 @@ public:
     // Both bodies of every contact of the current body wake; the fixtures go and, when enabled
     // and active, are built again (on the nearest rigidbody other than the one ignored).
     void Recreate(bool recreating, const Rigidbody2D* ignore);
+    // Both bodies of every contact of the current body wake, except contacts an effector marked
+    // disabled.
+    void WakeContactingBodies();
     void DestroyFixtures(bool recreating);
     void Refilter();
     // The Rigidbody2D of the body carrying the fixtures unless it is static; else, with search,
@@ -72,6 +77,11 @@ public:
     const Vector2f& GetOffset() const { return m_Offset; }
     void SetOffset(const Vector2f& offset) { m_Offset = offset; }
     void SetMaterial(PhysicsMaterial2D* material);
+    bool GetUsedByEffector() const { return m_UsedByEffector; }
+    void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
+    // The first effector of the game object, cached at awake and as effectors come and go.
+    Effector2D* GetEffector() const { return m_Effector; }
+    void SetEffector(Effector2D* effector) { m_Effector = effector; }
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     const Matrix4x4f& GetBuildMatrix() const { return m_BuildMatrix; }
 
@@ -99,6 +109,7 @@ private:
     dynamic_array<b2Fixture*> m_Fixtures{kMemPhysics2D};
     Matrix4x4f m_BuildMatrix;
     Vector3f m_BuildScale = Vector3f::one;
+    Effector2D* m_Effector = nullptr;
     PPtr<PhysicsMaterial2D> m_Material;
     Vector2f m_Offset;
     float m_Density = 1.0f;

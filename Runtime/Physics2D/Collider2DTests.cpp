@@ -23,13 +23,11 @@ namespace
 {
 using Collider2DTest = Physics2DTest;
 
-// The fields of a stored box or circle after the behaviour part; version 1 keeps the offset as
+// The fields of a stored box or circle; version 1 keeps the offset as
 // "m_Center".
-struct ShapeFields
+struct ShapeFields : StoredBehaviourPart
 {
     int32_t version = 2;
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
     float density = 1.0f;
     PPtr<PhysicsMaterial2D> material;
     bool isTrigger = false;
@@ -51,9 +49,7 @@ struct StoredShape2D : ShapeFields
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
+        TransferBehaviourPart(transfer);
         transfer.Transfer(density, "m_Density");
         transfer.Transfer(material, "m_Material");
         transfer.Transfer(isTrigger, "m_IsTrigger");

@@ -1,12 +1,15 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Physics2D/Box2D/Box2DContactControl.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -86,8 +89,29 @@ CollisionListener2D::RecordMap::iterator CollisionListener2D::EraseRecord(Record
     return next;
 }
 
-void CollisionListener2D::BeginContact(const Box2DLayer::ContactPair& pair)
+void CollisionListener2D::MarkContactDisabled(b2Contact& contact)
 {
+    Box2DLayer::SetContactEnabled(contact, false);
+    const auto position = std::lower_bound(m_MarkedContacts.begin(), m_MarkedContacts.end(), &contact,
+                                           std::less<const b2Contact*>());
+    if (position == m_MarkedContacts.end() || *position != &contact)
+        m_MarkedContacts.insert(position, &contact);
+}
+
+bool CollisionListener2D::IsContactMarked(const b2Contact& contact) const
+{
+    return !m_MarkedContacts.empty() && std::binary_search(m_MarkedContacts.begin(), m_MarkedContacts.end(), &contact,
+                                                           std::less<const b2Contact*>());
+}
+
+void CollisionListener2D::BeginContact(const Box2DLayer::ContactPair& reported)
+{
+    Box2DLayer::ContactPair pair = reported;
+    if (pair.contact)
+    {
+        Effector2D::DispatchBeginContact(pair);
+        pair.enabled = Box2DLayer::IsContactEnabled(*pair.contact);
+    }
     const PairKey key = MakeKey(*pair.colliderA, *pair.colliderB);
     const auto found = m_Records.find(key);
     const bool inserted = found == m_Records.end();
@@ -120,6 +144,15 @@ void CollisionListener2D::BeginContact(const Box2DLayer::ContactPair& pair)
 
 void CollisionListener2D::EndContact(const Box2DLayer::ContactPair& pair)
 {
+    if (pair.contact)
+    {
+        Effector2D::DispatchEndContact(pair);
+        const auto marked = std::lower_bound(m_MarkedContacts.begin(), m_MarkedContacts.end(), pair.contact,
+                                             std::less<const b2Contact*>());
+        if (marked != m_MarkedContacts.end() && *marked == pair.contact)
+            m_MarkedContacts.erase(marked);
+        Box2DLayer::SetContactEnabled(*pair.contact, true);
+    }
     const auto found = m_Records.find(MakeKey(*pair.colliderA, *pair.colliderB));
     if (found == m_Records.end())
         return;
@@ -134,11 +167,18 @@ void CollisionListener2D::EndContact(const Box2DLayer::ContactPair& pair)
 
 void CollisionListener2D::PreSolve(const Box2DLayer::ContactPair& pair, const Box2DLayer::ContactManifold& manifold)
 {
+    bool enabled = pair.enabled;
+    // The library enables every contact again before each solve.
+    if (pair.contact && IsContactMarked(*pair.contact))
+    {
+        Box2DLayer::SetContactEnabled(*pair.contact, false);
+        enabled = false;
+    }
     const auto found = m_Records.find(MakeKey(*pair.colliderA, *pair.colliderB));
     if (found == m_Records.end())
         return;
     ContactRecord2D& record = found->second;
-    record.enabled = pair.enabled;
+    record.enabled = enabled;
     if (record.state != ContactState2D::kEntered && record.state != ContactState2D::kStaying &&
         record.state != ContactState2D::kSuspended)
         return;

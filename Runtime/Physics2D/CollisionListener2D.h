@@ -1,13 +1,17 @@
 #pragma once
 // One record per touching collider pair, however many of their fixtures touch, kept from the
 // world's contact events during a step and reported after it as the six collision and trigger
-// messages to the rigidbodies' and colliders' game objects. Main thread.
+// messages to the rigidbodies' and colliders' game objects. It hands every contact to the
+// colliders' effectors first, and keeps the contacts an effector marked disabled: such a contact
+// stays disabled at every solve until it ends. Main thread.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Physics2D/Box2D/Box2DContacts.h"
 
+class b2Contact;
 class Collider2D;
 class Rigidbody2D;
 
@@ -71,6 +75,13 @@ public:
     void RemoveColliderContacts(const Collider2D& collider);
     void RemoveRigidbodyContacts(const Rigidbody2D& rigidbody);
 
+    // The contact is disabled now and at every solve until it ends.
+    void MarkContactDisabled(b2Contact& contact);
+    bool IsContactMarked(const b2Contact& contact) const;
+    size_t GetMarkedContactCount() const { return m_MarkedContacts.size(); }
+    // The world goes without ending its contacts: their marks go with it.
+    void ForgetMarkedContacts() { m_MarkedContacts.clear(); }
+
     // The record of a pair, null without one.
     const ContactRecord2D* FindRecord(const Collider2D& a, const Collider2D& b) const;
     size_t GetRecordCount() const { return m_Records.size(); }
@@ -98,4 +109,6 @@ private:
     // Nodes of ended pairs, so that steps after the first allocate nothing for new pairs.
     std::vector<RecordMap::node_type> m_FreeNodes;
     std::vector<ContactRecord2D> m_Pending;
+    // Sorted by address.
+    dynamic_array<const b2Contact*> m_MarkedContacts{kMemPhysics2D};
 };

@@ -35,20 +35,16 @@ b2Body& BodyOfForce(const ConstantForce2D& force)
     return *force.GetGameObject().QueryComponent<Rigidbody2D>()->GetBody();
 }
 
-struct StoredConstantForce
+struct StoredConstantForce : StoredBehaviourPart
 {
     static constexpr const char* kClassName = "ConstantForce2D";
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
     Vector2f force;
     Vector2f relativeForce;
     float torque = 0.0f;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
+        TransferBehaviourPart(transfer);
         transfer.Transfer(force, "m_Force");
         transfer.Transfer(relativeForce, "m_RelativeForce");
         transfer.Transfer(torque, "m_Torque");

@@ -29,12 +29,10 @@ Joint& JointedBody(const char* name, const Vector3f& position, bool gravity = fa
 
 // A stored anchored joint of the class and version; Fields transfers the class's own part.
 template <class Fields>
-struct StoredJoint : Fields
+struct StoredJoint : Fields, StoredBehaviourPart
 {
     static constexpr const char* kClassName = Fields::kClassName;
     int32_t version = 4;
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
     const char* collisionName = "m_EnableCollision";
     bool enableCollision = false;
     PPtr<Rigidbody2D> connected;
@@ -48,9 +46,7 @@ struct StoredJoint : Fields
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
+        TransferBehaviourPart(transfer);
         transfer.Transfer(enableCollision, collisionName);
         transfer.Align();
         transfer.Transfer(connected, "m_ConnectedRigidBody");

@@ -9,10 +9,13 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics2D/Box2D/Box2DBody.h"
 #include "Runtime/Physics2D/Box2D/Box2DWorld.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -56,6 +59,29 @@ Physics2DManager::~Physics2DManager()
         m_InterpolationList.GetNext()->Unlink();
     while (m_JointList.IsLinked())
         m_JointList.GetNext()->Unlink();
+    while (m_EffectorList.IsLinked())
+        m_EffectorList.GetNext()->Unlink();
+}
+
+void Physics2DManager::AddEffector(Effector2D& effector)
+{
+    effector.GetManagerLink().InsertBefore(m_EffectorList);
+}
+
+void Physics2DManager::RemoveEffector(Effector2D& effector)
+{
+    effector.GetManagerLink().Unlink();
+}
+
+void Physics2DManager::ApplyEffectors(float timeStep)
+{
+    for (ListNode<Effector2D>* node = m_EffectorList.GetNext(); node != &m_EffectorList;)
+    {
+        Effector2D& effector = *node->GetOwner();
+        node = node->GetNext();
+        if (!effector.GetContacts().empty())
+            effector.ApplyEffects(timeStep);
+    }
 }
 
 void Physics2DManager::AddRigidbody(Rigidbody2D& rigidbody)
@@ -129,6 +155,7 @@ void Physics2DManager::Step(float timeStep)
     }
     Box2DLayer::Step(*world, timeStep, settings->GetVelocityIterations(), settings->GetPositionIterations());
     WriteBackPoses();
+    ApplyEffectors(timeStep);
     BreakJoints(timeStep);
     // Handlers may only destroy objects later: the records still name them.
     const bool forbidden = IsDestroyImmediateForbidden();
@@ -137,9 +164,18 @@ void Physics2DManager::Step(float timeStep)
     SetDestroyImmediateForbidden(forbidden);
 }
 
+void Physics2DManager::SetColliderTransformMessagesEnabled(bool enabled)
+{
+    if (m_ColliderClasses.empty())
+        FindDerivedClasses(Collider2D::kClassID, m_ColliderClasses, true);
+    for (const int32_t classID : m_ColliderClasses)
+        SetClassMessageEnabled(classID, kOnTransformChanged, enabled);
+    m_TransformMessagesEnabled = enabled;
+}
+
 void Physics2DManager::WriteBackPoses()
 {
-    m_TransformMessagesEnabled = false;
+    SetColliderTransformMessagesEnabled(false);
     if (m_InterpolationListDirty)
         while (m_InterpolationList.IsLinked())
             m_InterpolationList.GetNext()->Unlink();
@@ -170,7 +206,7 @@ void Physics2DManager::WriteBackPoses()
             rigidbody.GetMotion().current = pose;
         }
     m_InterpolationListDirty = false;
-    m_TransformMessagesEnabled = true;
+    SetColliderTransformMessagesEnabled(true);
 }
 
 void Physics2DManager::InterpolateRigidbodies()
@@ -186,7 +222,9 @@ void Physics2DManager::InterpolateRigidbodies(float elapsed, float timeStep)
 {
     if (!m_InterpolationList.IsLinked())
         return;
-    m_TransformMessagesEnabled = false;
+    // Between steps the bodies stay where the step left them; only their transforms move.
+    SetColliderTransformMessagesEnabled(false);
+    SetClassMessageEnabled(Rigidbody2D::kClassID, kOnTransformChanged, false);
     const float ratio = elapsed / timeStep;
     const float share = ratio < 0.0f ? 0.0f : std::min(ratio, 1.0f);
     for (ListNode<Rigidbody2DMotion>* node = m_InterpolationList.GetNext(); node != &m_InterpolationList;
@@ -215,5 +253,6 @@ void Physics2DManager::InterpolateRigidbodies(float elapsed, float timeStep)
         pose.position.z = rigidbody.GetGameObject().QueryTransform()->GetPosition().z;
         WritePose(rigidbody, pose);
     }
-    m_TransformMessagesEnabled = true;
+    SetClassMessageEnabled(Rigidbody2D::kClassID, kOnTransformChanged, true);
+    SetColliderTransformMessagesEnabled(true);
 }

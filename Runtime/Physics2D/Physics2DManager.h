@@ -13,6 +13,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 
 class Collider2D;
+class Effector2D;
 class Joint2D;
 class Rigidbody2D;
 struct Rigidbody2DMotion;
@@ -32,7 +33,7 @@ public:
     // One fixed step of the time manager's fixed time step.
     void FixedUpdate();
     // The step of the given length with the settings' iteration counts, the poses written back,
-    // the joints past their thresholds broken, then the contacts reported with immediate
+    // the effectors' work done, the joints past their thresholds broken, then the contacts reported with immediate
     // destruction forbidden.
     void Step(float timeStep);
     // The per-frame pose of the interpolating rigidbodies, from the time manager's clocks.
@@ -44,6 +45,9 @@ public:
     void AddRigidbody(Rigidbody2D& rigidbody);
     // Out of the depth and interpolation lists.
     void RemoveRigidbody(Rigidbody2D& rigidbody);
+    // At the end of the effectors that act after each step (moved there when already in).
+    void AddEffector(Effector2D& effector);
+    void RemoveEffector(Effector2D& effector);
     // At the end of the joints checked for breaking (moved there when already in).
     void AddJoint(Joint2D& joint);
     void RemoveJoint(Joint2D& joint);
@@ -82,12 +86,18 @@ public:
 
     // False while the manager writes simulated poses into transforms.
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
+    // "OnTransformChanged" switched for every collider class (the classes found on first use), so
+    // that the poses written do not reach colliders whose bodies already made those moves.
+    void SetColliderTransformMessagesEnabled(bool enabled);
     ListNode<Rigidbody2D>& GetDepthList(int32_t depth) { return m_DepthLists[size_t(depth)]; }
     ListNode<Rigidbody2DMotion>& GetInterpolationList() { return m_InterpolationList; }
     ListNode<Joint2D>& GetJointList() { return m_JointList; }
+    ListNode<Effector2D>& GetEffectorList() { return m_EffectorList; }
 
 private:
     void WriteBackPoses();
+    // Each effector of the list, in the order they were added, that holds contacts.
+    void ApplyEffectors(float timeStep);
     // Each joint of the list, front first, whose reaction over the step exceeds a threshold:
     // "OnJointBreak2D" to its game object with immediate destruction forbidden, then the
     // component destroyed.
@@ -96,6 +106,8 @@ private:
     std::array<ListNode<Rigidbody2D>, kRigidbody2DDepthListCount> m_DepthLists;
     ListNode<Rigidbody2DMotion> m_InterpolationList;
     ListNode<Joint2D> m_JointList;
+    ListNode<Effector2D> m_EffectorList;
+    dynamic_array<int32_t> m_ColliderClasses = dynamic_array<int32_t>(kMemPhysics2D);
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationListDirty = true;
 };

@@ -202,3 +202,27 @@ TEST_F(Physics2DManagerTest, AScriptMoveTeleportsTheBody)
     TransformOf(object).SetLocalRotation(RotationAboutZ(0.5f));
     EXPECT_NEAR(Box2DLayer::GetAngle(*body.GetBody()), 0.5f, 1e-5f);
 }
+
+TEST_F(Physics2DManagerTest, TheColliderClassesMissTransformMessagesOnlyWhileTheSwitchIsOff)
+{
+    const MessageTable& table = *GetMessageTable();
+    const int32_t colliders[] = {kClassID_BoxCollider2D, kClassID_CircleCollider2D, kClassID_EdgeCollider2D,
+                                 kClassID_PolygonCollider2D};
+    Physics2DManager& manager = *GetPhysics2DManager();
+    manager.SetColliderTransformMessagesEnabled(false);
+    EXPECT_FALSE(manager.GetTransformMessagesEnabled());
+    for (const int32_t classID : colliders)
+        EXPECT_FALSE(table.IsSupported(classID, kOnTransformChanged.messageID)) << classID;
+    EXPECT_TRUE(table.IsSupported(Rigidbody2D::kClassID, kOnTransformChanged.messageID));
+    manager.SetColliderTransformMessagesEnabled(true);
+    for (const int32_t classID : colliders)
+        EXPECT_TRUE(table.IsSupported(classID, kOnTransformChanged.messageID)) << classID;
+    // A step and an interpolation leave every switch on.
+    Kolvi::GameObject& object = Make("Falling", {"Transform", "Rigidbody2D", "BoxCollider2D"});
+    BodyOf(object).SetInterpolation(kInterpolate);
+    Step(2);
+    manager.InterpolateRigidbodies(0.01f, 0.02f);
+    EXPECT_TRUE(manager.GetTransformMessagesEnabled());
+    EXPECT_TRUE(table.IsSupported(kClassID_BoxCollider2D, kOnTransformChanged.messageID));
+    EXPECT_TRUE(table.IsSupported(Rigidbody2D::kClassID, kOnTransformChanged.messageID));
+}

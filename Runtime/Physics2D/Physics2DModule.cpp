@@ -2,12 +2,15 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/Bindings/Collision2DObjects.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/BuoyancyEffector2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
-#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
 #include "Runtime/Physics2D/FrictionJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -15,11 +18,14 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
 #include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -55,6 +61,12 @@ void RegisterPhysics2DClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TargetJoint2D>(registry);
     RegisterClassCallbacksOf<PhysicsUpdateBehaviour2D>(registry);
     RegisterClassCallbacksOf<ConstantForce2D>(registry);
+    RegisterClassCallbacksOf<Effector2D>(registry);
+    RegisterClassCallbacksOf<AreaEffector2D>(registry, &AreaEffector2D::InitializeClass);
+    RegisterClassCallbacksOf<PointEffector2D>(registry);
+    RegisterClassCallbacksOf<PlatformEffector2D>(registry, &PlatformEffector2D::InitializeClass);
+    RegisterClassCallbacksOf<SurfaceEffector2D>(registry);
+    RegisterClassCallbacksOf<BuoyancyEffector2D>(registry);
 }
 
 void RegisterPhysics2DModule(RuntimeModuleCallbacks& callbacks)

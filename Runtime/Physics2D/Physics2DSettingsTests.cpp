@@ -217,7 +217,10 @@ TEST_F(Physics2DSettingsTest, TheModuleRegistersItsClassesUnderTheirBasesAndFill
                                                    {235, 229}, {255, 229}, {232, 229}, {231, 229}, {256, 229},
                                                    {254, 230}, {257, 230},
                                                    // Constant forces over their fixed-update base.
-                                                   {246, kClassID_Behaviour}, {247, 246}};
+                                                   {246, kClassID_Behaviour}, {247, 246},
+                                                   // The effectors over their abstract base.
+                                                   {248, kClassID_Behaviour}, {249, 248}, {250, 248}, {251, 248},
+                                                   {252, 248}, {253, 248}};
     for (const auto& [classID, base] : classes)
     {
         EXPECT_NE(FindClassRecord(classID), nullptr) << classID;

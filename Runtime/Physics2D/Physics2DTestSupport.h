@@ -63,6 +63,21 @@ struct StoredSettings2D
     }
 };
 
+// The behaviour part of a stored 2D component: its game object and its switch.
+struct StoredBehaviourPart
+{
+    PPtr<Kolvi::GameObject> gameObject;
+    bool enabled = true;
+
+    template <class TransferFunction>
+    void TransferBehaviourPart(TransferFunction& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+    }
+};
+
 // Loads the stored layout as the engine does: checked read, consistency check, awake.
 inline void Load(Physics2DSettings& settings, StoredSettings2D& stored)
 {

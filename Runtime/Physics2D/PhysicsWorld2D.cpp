@@ -45,6 +45,7 @@ void PhysicsWorld2D::DestroyWorld()
         return;
     Box2DLayer::DestroyBody(*g_World.world, g_World.groundBody);
     Box2DLayer::DestroyWorld(g_World.world);
+    g_Listener.ForgetMarkedContacts();
     g_World = WorldRecord();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Meshes/Polygon2D.h"

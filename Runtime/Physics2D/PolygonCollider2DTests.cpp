@@ -65,7 +65,7 @@ bool Holds(const Vector2f& point)
 }
 
 // A stored polygon collider whose paths sit under the given field name.
-struct StoredPolygonCollider
+struct StoredPolygonCollider : StoredBehaviourPart
 {
     static constexpr const char* kClassName = "PolygonCollider2D";
     struct Paths
@@ -78,8 +78,6 @@ struct StoredPolygonCollider
             transfer.Transfer(paths, "m_Paths");
         }
     };
-    PPtr<Kolvi::GameObject> gameObject;
-    bool enabled = true;
     float density = 1.0f;
     PPtr<PhysicsMaterial2D> material;
     bool isTrigger = false;
@@ -91,9 +89,7 @@ struct StoredPolygonCollider
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
+        TransferBehaviourPart(transfer);
         transfer.Transfer(density, "m_Density");
         transfer.Transfer(material, "m_Material");
         transfer.Transfer(isTrigger, "m_IsTrigger");

@@ -370,8 +370,9 @@ void Rigidbody2D::RefilterColliders()
     GetAttachedColliders(colliders);
     if (colliders.empty())
         return;
+    // Colliders used by an effector are re-filtered by the effector's refresh.
     for (Collider2D* collider : colliders)
-        if (collider->GetEnabled())
+        if (collider->GetEnabled() && !collider->GetUsedByEffector())
             collider->Refilter();
     Box2DLayer::SetAwake(*m_Body, true);
 }

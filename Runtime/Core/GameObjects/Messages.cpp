@@ -201,6 +201,21 @@ void MessageTable::Build(dynamic_array<MessageForwarder>& registrations, const C
     registrations.clear();
 }
 
+void MessageTable::SetSupported(int32_t classID, int32_t messageID, bool supported)
+{
+    if (uint32_t(classID) >= uint32_t(m_ClassCount) || uint32_t(messageID) >= uint32_t(m_MessageCount))
+        return;
+    const MessageForwarder& forwarder = m_Forwarders[size_t(classID)];
+    const MessageIdentifier& message = m_Identifiers[size_t(messageID)];
+    const int32_t declared = forwarder.GetParameterType(messageID);
+    const bool handled = forwarder.HasHandler(message) && (declared == 0 || declared == message.parameterType);
+    const uint32_t bit = uint32_t(classID) + uint32_t(m_ClassCount) * uint32_t(messageID);
+    if (supported && handled)
+        m_Supported[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_Supported[bit >> 5] &= ~(1u << (bit & 31));
+}
+
 MessageIdentifierList& GetMessageIdentifierList()
 {
     // Never destroyed: its block comes from the engine's allocators, which the engine's clean-up
@@ -240,6 +255,12 @@ void CleanupMessages()
 MessageTable* GetMessageTable()
 {
     return g_Messages ? &g_Messages->table : nullptr;
+}
+
+void SetClassMessageEnabled(int32_t classID, const MessageIdentifier& message, bool enabled)
+{
+    if (MessageTable* table = GetMessageTable())
+        table->SetSupported(classID, message.messageID, enabled);
 }
 
 void RegisterMessageHandler(int32_t classID, const MessageIdentifier& message, MessageHandler handler,

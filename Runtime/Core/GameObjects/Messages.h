@@ -131,6 +131,9 @@ public:
         const uint32_t bit = uint32_t(classID) + uint32_t(m_ClassCount) * uint32_t(messageID);
         return (m_Supported[bit >> 5] >> (bit & 31)) & 1;
     }
+    // Switches delivery of a message to one class on or off for a while (a class that has no
+    // handler for it stays off); what the class inherits to others does not change.
+    void SetSupported(int32_t classID, int32_t messageID, bool supported);
     const MessageForwarder& GetForwarder(int32_t classID) const { return m_Forwarders[size_t(classID)]; }
     bool WillHandle(Object& receiver, int32_t classID, const MessageIdentifier& message) const
     {
@@ -170,6 +173,8 @@ MessageTable* GetMessageTable();
 void RegisterMessageHandler(int32_t classID, const MessageIdentifier& message, MessageHandler handler,
                             int32_t parameterType);
 void RegisterAllMessagesHandler(int32_t classID, MessageHandler handler, CanHandleMessageQuery canHandle);
+// The process-wide table's switch for a class and a message; nothing before the tables are built.
+void SetClassMessageEnabled(int32_t classID, const MessageIdentifier& message, bool enabled);
 // The largest registered class identifier derived from Component; computed once per start.
 int32_t GetHighestComponentClassID();
 

@@ -97,6 +97,30 @@ TEST_F(MessagesTest, SubclassesInheritTheNearestHandler)
     EXPECT_FALSE(table.IsSupported(kClassID_Transform, kOnTransformChanged.messageID));
 }
 
+TEST_F(MessagesTest, AClassSwitchedOffMissesTheMessageUntilSwitchedOnAndOthersGoOnReceivingIt)
+{
+    GameObject& gameObject = CreateGameObject("Switched", {"Transform"});
+    Add<RecordingComponent>(gameObject);
+    const MessageTable& table = *GetMessageTable();
+    MessageData none;
+    const size_t before = RecordingComponent::s_Events.size();
+    SetClassMessageEnabled(RecordingComponent::kClassID, kOnLayersChanged, false);
+    EXPECT_FALSE(table.IsSupported(RecordingComponent::kClassID, kOnLayersChanged.messageID));
+    EXPECT_TRUE(table.IsSupported(InheritingComponent::kClassID, kOnLayersChanged.messageID));
+    EXPECT_TRUE(table.IsSupported(RecordingComponent::kClassID, kOnTransformChanged.messageID));
+    gameObject.SendMessageAny(kOnLayersChanged, none);
+    EXPECT_EQ(RecordingComponent::s_Events.size(), before);
+    SetClassMessageEnabled(RecordingComponent::kClassID, kOnLayersChanged, true);
+    gameObject.SendMessageAny(kOnLayersChanged, none);
+    EXPECT_EQ(RecordingComponent::s_Events.size(), before + 1);
+    // Switching on gives no class a message it has no fitting handler for.
+    SetClassMessageEnabled(kClassID_Transform, kOnTransformChanged, true);
+    SetClassMessageEnabled(MismatchedComponent::kClassID, kOnLayersChanged, true);
+    EXPECT_FALSE(table.IsSupported(kClassID_Transform, kOnTransformChanged.messageID));
+    EXPECT_FALSE(table.IsSupported(MismatchedComponent::kClassID, kOnLayersChanged.messageID));
+    DestroyGameObjectHierarchy(gameObject);
+}
+
 TEST_F(MessagesTest, AGeneralHandlerTakesScriptMessagesAndTheQueryDecides)
 {
     GameObject& gameObject = CreateGameObject("Scripted", {"Transform"});

@@ -158,6 +158,29 @@ void ApplyForceToCenter(b2Body& body, const Vector2f& force)
     body.ApplyForceToCenter(ToB2(force), true);
 }
 
+Vector2f GetLinearVelocityAt(const b2Body& body, const Vector2f& worldPoint)
+{
+    return FromB2(body.GetLinearVelocityFromWorldPoint(ToB2(worldPoint)));
+}
+
+void ApplyForce(b2Body& body, const Vector2f& force, const Vector2f& point)
+{
+    body.ApplyForce(ToB2(force), ToB2(point), true);
+}
+
+void ApplyForceAtWorldCenters(b2Body* const* bodies, size_t count, const Vector2f& force)
+{
+    const b2Vec2 libraryForce = ToB2(force);
+    for (size_t i = 0; i < count; ++i)
+        if (bodies[i]->GetType() == b2_dynamicBody)
+            bodies[i]->ApplyForce(libraryForce, bodies[i]->GetWorldCenter(), true);
+}
+
+void ApplyLinearImpulse(b2Body& body, const Vector2f& impulse, const Vector2f& point)
+{
+    body.ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
+}
+
 void ApplyLinearImpulseToCenter(b2Body& body, const Vector2f& impulse)
 {
     body.ApplyLinearImpulseToCenter(ToB2(impulse), true);
@@ -185,15 +208,6 @@ void AppendFixtureOwners(const b2Body& body, dynamic_array<Collider2D*>& owners)
 bool HasFixtures(const b2Body& body)
 {
     return body.GetFixtureList() != nullptr;
-}
-
-void WakeContactingBodies(b2Body& body)
-{
-    for (b2ContactEdge* edge = body.GetContactList(); edge; edge = edge->next)
-    {
-        edge->contact->GetFixtureA()->GetBody()->SetAwake(true);
-        edge->contact->GetFixtureB()->GetBody()->SetAwake(true);
-    }
 }
 
 ShapeMassSum SumShapeMass(const b2Body& body, FixtureDensity density)

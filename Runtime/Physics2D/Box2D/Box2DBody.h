@@ -3,6 +3,7 @@
 // velocities, flags and forces, the colliders owning its fixtures, the mass data of the module's
 // rule, and the rigid wheel joints that freeze a position axis. A body's user data is its
 // Rigidbody2D (null for the ground body). Main thread.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"
@@ -50,6 +51,8 @@ void SetLinearVelocity(b2Body& body, const Vector2f& velocity);
 float GetAngularVelocity(const b2Body& body);
 void SetAngularVelocity(b2Body& body, float velocity);
 Vector2f GetWorldCenter(const b2Body& body);
+// The velocity of the body at a world point.
+Vector2f GetLinearVelocityAt(const b2Body& body, const Vector2f& worldPoint);
 Vector2f GetLocalCenter(const b2Body& body);
 float GetMass(const b2Body& body);
 // About the centre of mass.
@@ -70,6 +73,12 @@ void SetBullet(b2Body& body, bool bullet);
 void SetSleepingAllowed(b2Body& body, bool allowed);
 
 void ApplyForceToCenter(b2Body& body, const Vector2f& force);
+// At a world point, waking the body.
+void ApplyForce(b2Body& body, const Vector2f& force, const Vector2f& point);
+void ApplyLinearImpulse(b2Body& body, const Vector2f& impulse, const Vector2f& point);
+// The force on each dynamic body of the list at its centre of mass, waking it; one call for a
+// whole field of bodies.
+void ApplyForceAtWorldCenters(b2Body* const* bodies, size_t count, const Vector2f& force);
 void ApplyLinearImpulseToCenter(b2Body& body, const Vector2f& impulse);
 void ApplyTorque(b2Body& body, float torque);
 void ApplyAngularImpulse(b2Body& body, float impulse);
@@ -77,8 +86,6 @@ void ApplyAngularImpulse(b2Body& body, float impulse);
 // The distinct colliders owning the body's fixtures, sorted by address, appended.
 void AppendFixtureOwners(const b2Body& body, dynamic_array<Collider2D*>& owners);
 bool HasFixtures(const b2Body& body);
-// The body's contacts' bodies are woken, both of every contact.
-void WakeContactingBodies(b2Body& body);
 
 // The shapes of the body's non-sensor fixtures at their owners' densities (the library's
 // fixtures carry density 0): the summed mass, the mass-weighted centre and the inertia about

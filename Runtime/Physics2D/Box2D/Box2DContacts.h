@@ -11,6 +11,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 
 class Collider2D;
+class b2Contact;
+class b2Fixture;
 
 namespace Box2DLayer
 {
@@ -20,6 +22,13 @@ struct ContactPair
     Collider2D* colliderB = nullptr;
     bool sensor = false;
     bool enabled = true;
+    // The library's contact with its fixtures and child indices; the sensor pass's pairs have no
+    // contact (null).
+    b2Contact* contact = nullptr;
+    b2Fixture* fixtureA = nullptr;
+    b2Fixture* fixtureB = nullptr;
+    int32_t childIndexA = 0;
+    int32_t childIndexB = 0;
 };
 
 struct ContactManifold

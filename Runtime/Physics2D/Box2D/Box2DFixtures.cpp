@@ -155,4 +155,41 @@ int32_t GetShapePoints(const b2Fixture& fixture, Vector2f* points, int32_t capac
         points[i] = Vector2f(source[i].x, source[i].y);
     return count;
 }
+
+ShapeKind GetShapeKind(const b2Fixture& fixture)
+{
+    switch (fixture.GetType())
+    {
+    case b2Shape::e_circle:
+        return ShapeKind::kCircle;
+    case b2Shape::e_edge:
+        return ShapeKind::kEdge;
+    case b2Shape::e_polygon:
+        return ShapeKind::kPolygon;
+    default:
+        return ShapeKind::kChain;
+    }
+}
+
+void GetChildWorldBounds(const b2Fixture& fixture, int32_t childIndex, Vector2f& lower, Vector2f& upper)
+{
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), childIndex);
+    lower = Vector2f(box.lowerBound.x, box.lowerBound.y);
+    upper = Vector2f(box.upperBound.x, box.upperBound.y);
+}
+
+float GetShapeArea(const b2Fixture& fixture, Vector2f& localCentroid)
+{
+    const b2Shape::Type type = fixture.GetType();
+    if (type != b2Shape::e_circle && type != b2Shape::e_polygon)
+    {
+        localCentroid = Vector2f(0.0f, 0.0f);
+        return 0.0f;
+    }
+    b2MassData mass;
+    fixture.GetShape()->ComputeMass(&mass, 1.0f);
+    localCentroid = Vector2f(mass.center.x, mass.center.y);
+    return mass.mass;
+}
 } // namespace Box2DLayer

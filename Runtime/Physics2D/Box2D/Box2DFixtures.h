@@ -37,6 +37,19 @@ void Refilter(b2Fixture& fixture);
 // The point (world space) inside the fixture's shape; a chain contains no point.
 bool TestPoint(const b2Fixture& fixture, const Vector2f& point);
 
+enum class ShapeKind : int32_t
+{
+    kCircle = 0,
+    kEdge = 1,
+    kPolygon = 2,
+    kChain = 3,
+};
+ShapeKind GetShapeKind(const b2Fixture& fixture);
+// The world box of one child of the fixture's shape at its body's current transform (unfattened).
+void GetChildWorldBounds(const b2Fixture& fixture, int32_t childIndex, Vector2f& lower, Vector2f& upper);
+// The shape's area and its centroid in body space (its mass at density 1); 0 for edges and chains.
+float GetShapeArea(const b2Fixture& fixture, Vector2f& localCentroid);
+
 // What a fixture was built with, for its readers.
 float GetFriction(const b2Fixture& fixture);
 float GetRestitution(const b2Fixture& fixture);

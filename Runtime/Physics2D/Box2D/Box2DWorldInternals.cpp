@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/Physics2D/Box2D/Box2DContactControl.h"
+#include "Runtime/Physics2D/Box2D/Box2DConversions.h"
 #include "Runtime/Physics2D/Box2D/Box2DFixtures.h"
 
 namespace Box2DLayer
@@ -13,6 +15,17 @@ ContactPair PairOf(const b2Fixture& a, const b2Fixture& b, bool enabled)
     pair.colliderB = GetFixtureOwner(b);
     pair.sensor = a.IsSensor() || b.IsSensor();
     pair.enabled = enabled;
+    return pair;
+}
+
+ContactPair PairOf(b2Contact& contact)
+{
+    ContactPair pair = PairOf(*contact.GetFixtureA(), *contact.GetFixtureB(), contact.IsEnabled());
+    pair.contact = &contact;
+    pair.fixtureA = contact.GetFixtureA();
+    pair.fixtureB = contact.GetFixtureB();
+    pair.childIndexA = contact.GetChildIndexA();
+    pair.childIndexB = contact.GetChildIndexB();
     return pair;
 }
 
@@ -31,13 +44,13 @@ FilterPair FilterPairOf(const b2Fixture& a, const b2Fixture& b)
 void ListenerAdapter::BeginContact(b2Contact* contact)
 {
     if (m_Events)
-        m_Events->BeginContact(PairOf(*contact->GetFixtureA(), *contact->GetFixtureB(), contact->IsEnabled()));
+        m_Events->BeginContact(PairOf(*contact));
 }
 
 void ListenerAdapter::EndContact(b2Contact* contact)
 {
     if (m_Events)
-        m_Events->EndContact(PairOf(*contact->GetFixtureA(), *contact->GetFixtureB(), contact->IsEnabled()));
+        m_Events->EndContact(PairOf(*contact));
 }
 
 namespace
@@ -54,23 +67,15 @@ void ListenerAdapter::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     if (!m_Events)
         return;
-    const b2Fixture& a = *contact->GetFixtureA();
-    const b2Fixture& b = *contact->GetFixtureB();
-    ContactManifold manifold;
-    manifold.pointCount = contact->GetManifold()->pointCount;
-    b2WorldManifold world;
-    contact->GetWorldManifold(&world);
-    manifold.normal = Vector2f(world.normal.x, world.normal.y);
-    for (int32 i = 0; i < 2; ++i)
-    {
-        manifold.points[i] = Vector2f(world.points[i].x, world.points[i].y);
-        manifold.separations[i] = world.separations[i];
-    }
-    const b2Vec2 relative = VelocityAt(*b.GetBody(), world.points[0]) - VelocityAt(*a.GetBody(), world.points[0]);
-    manifold.relativeVelocity = Vector2f(relative.x, relative.y);
+    ContactManifold manifold = GetContactWorldManifold(*contact);
+    const b2Vec2 point = ToB2(manifold.points[0]);
+    const b2Vec2 relative =
+        VelocityAt(*contact->GetFixtureB()->GetBody(), point) - VelocityAt(*contact->GetFixtureA()->GetBody(), point);
+    manifold.relativeVelocity = FromB2(relative);
+    // A sensor contact has no manifold; the mix is still the contact's.
     manifold.friction = contact->GetFriction();
     manifold.restitution = contact->GetRestitution();
-    m_Events->PreSolve(PairOf(a, b, contact->IsEnabled()), manifold);
+    m_Events->PreSolve(PairOf(*contact), manifold);
 }
 
 bool FilterAdapter::ShouldCollide(b2Fixture* a, b2Fixture* b)

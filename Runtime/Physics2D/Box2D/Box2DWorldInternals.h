@@ -12,7 +12,9 @@
 
 namespace Box2DLayer
 {
+// A pair of the sensor pass, without a library contact.
 ContactPair PairOf(const b2Fixture& a, const b2Fixture& b, bool enabled);
+ContactPair PairOf(b2Contact& contact);
 FilterPair FilterPairOf(const b2Fixture& a, const b2Fixture& b);
 
 class ListenerAdapter final : public b2ContactListener

@@ -7,7 +7,11 @@
 // - 200 chains of 10 hinged links for 300 fixed steps through the manager beside the same bodies
 //   and revolute joints in a second world stepped directly;
 // - a polygon collider's rebuild of a 200-point outline with one hole beside the tessellation of
-//   the same contours alone.
+//   the same contours alone;
+// - an area effector's work of one step on 1,000 boxes inside it beside a plain loop giving the
+//   same bodies the same force;
+// - a buoyancy effector's work of one step on 500 boxes floating in it, reported beside the
+//   library's step of the same world.
 // Setting up and tearing down the scene is not timed.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Sprites/Tess2.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
+#include "Runtime/Physics2D/BuoyancyEffector2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -371,8 +377,108 @@ void BM_TessellateAlone(benchmark::State& state)
     }
     state.counters["pieces"] = benchmark::Counter(double(pieces));
 }
+
+// A field of the effector class 400 wide and 100 high whose box is a trigger used by it, and
+// the boxes in rows of 50 inside it, 2 apart (without gravity they never touch), the top row on
+// the line y = 0 (the buoyancy's surface), stepped once so that every box is recorded. Gravity
+// off for the area's boxes.
+struct EffectorScene
+{
+    template <class Effector>
+    Effector& Make(int32_t count, bool gravity)
+    {
+        Kolvi::GameObject& field = CreateGameObject("Field", {"Transform", "BoxCollider2D"});
+        objects.push_back(&field);
+        BoxCollider2D& area = *field.QueryComponent<BoxCollider2D>();
+        Effector& effector = *static_cast<Effector*>(AddComponentOfClass(field, Effector::kClassID));
+        area.SetSize(Vector2f(400.0f, 100.0f));
+        area.SetIsTrigger(true);
+        area.SetUsedByEffector(true);
+        area.Recreate(true, nullptr);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const b2Vec2 position(2.0f * float(i % 50) - 50.0f, -2.0f * float(i / 50));
+            Kolvi::GameObject& box = MakeBox("Box", position, Vector2f(1.0f, 1.0f), true);
+            box.QueryComponent<Rigidbody2D>()->SetGravityScale(gravity ? 1.0f : 0.0f);
+            bodies.push_back(box.QueryComponent<Rigidbody2D>()->GetBody());
+            objects.push_back(&box);
+        }
+        GetPhysics2DManager()->Step(kStepLength);
+        return effector;
+    }
+    ~EffectorScene()
+    {
+        for (Kolvi::GameObject* object : objects)
+            DestroyGameObjectHierarchy(*object);
+    }
+    static Kolvi::Component* AddComponentOfClass(Kolvi::GameObject& object, int32_t classID)
+    {
+        std::string error;
+        return ProduceAndAttachComponent(object, classID, error);
+    }
+    std::vector<Kolvi::GameObject*> objects;
+    std::vector<b2Body*> bodies;
+};
+
+void BM_AreaEffectorApplyEffects(benchmark::State& state)
+{
+    GetLayer();
+    EffectorScene scene;
+    AreaEffector2D& area = scene.Make<AreaEffector2D>(kBoxCount, false);
+    for (auto _ : state)
+        area.ApplyEffects(kStepLength);
+    state.counters["records"] = benchmark::Counter(double(area.GetContacts().size()));
+}
+
+void BM_AreaForcesByAPlainLoop(benchmark::State& state)
+{
+    GetLayer();
+    EffectorScene scene;
+    scene.Make<AreaEffector2D>(kBoxCount, false);
+    const b2Vec2 force(10.0f, 0.0f);
+    for (auto _ : state)
+        for (b2Body* body : scene.bodies)
+            body->ApplyForce(force, body->GetWorldCenter(), true);
+}
+
+constexpr int32_t kFloatingBoxCount = 500;
+
+void BM_BuoyancyEffectorApplyEffects(benchmark::State& state)
+{
+    GetLayer();
+    EffectorScene scene;
+    BuoyancyEffector2D& pool = scene.Make<BuoyancyEffector2D>(kFloatingBoxCount, true);
+    b2World& world = *GetWorld2D();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        world.Step(kStepLength, 8, 3);
+        state.ResumeTiming();
+        pool.ApplyEffects(kStepLength);
+    }
+    state.counters["records"] = benchmark::Counter(double(pool.GetContacts().size()));
+}
+
+void BM_BuoyancyWorldStep(benchmark::State& state)
+{
+    GetLayer();
+    EffectorScene scene;
+    BuoyancyEffector2D& pool = scene.Make<BuoyancyEffector2D>(kFloatingBoxCount, true);
+    b2World& world = *GetWorld2D();
+    for (auto _ : state)
+    {
+        world.Step(kStepLength, 8, 3);
+        state.PauseTiming();
+        pool.ApplyEffects(kStepLength);
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
+BENCHMARK(BM_AreaEffectorApplyEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaForcesByAPlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuoyancyEffectorApplyEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuoyancyWorldStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HingeChainsThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HingeChainsInALibraryWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PolygonRebuild)->Unit(benchmark::kMicrosecond);
