@@ -44,6 +44,8 @@ public:
     // The length and frequency the clip was stored with.
     float GetStoredLength() const { return m_Length; }
     int32_t GetStoredFrequency() const { return m_Frequency; }
+    // Stored by old data: the clip was meant to sound in 3D.
+    bool IsLegacy3D() const { return m_Legacy3D; }
 
 protected:
     ~SampleClip() override = default;

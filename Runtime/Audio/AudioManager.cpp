@@ -217,6 +217,7 @@ bool AudioManager::InitKit()
         m_System = std::make_unique<soundkit::System>(
             44100, m_Devices ? *m_Devices : soundkit::CaptureDevices::Shared());
         m_System->SetFileSystem(GetAudioKitFileCallbacks());
+        m_System->Set3DRolloffCallback(&AudioSourceRolloffCallback);
     }
     if (!InitOutput())
     {
@@ -429,6 +430,8 @@ void AudioManager::Update(double seconds)
         listener->Update();
     if (!m_System)
         return;
+    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
+        source->Update();
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
     m_System->Update(seconds);
@@ -607,6 +610,8 @@ void AudioManager::FixedUpdate()
     // A push may not change the list, but the walk stays safe if a handler does.
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->FixedUpdate();
+    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
+        source->FixedUpdate();
 }
 
 void AudioManager::RemoveAudioSource(AudioSource& source)

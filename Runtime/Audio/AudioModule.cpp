@@ -122,10 +122,15 @@ void RegisterModuleClass(ClassRegistry& registry)
     RegisterClassCallbacksOf<T>(registry);
 }
 
-// The listener takes the filters added beside it.
+// The listener and the source take the filters added beside them.
 void RegisterAudioListenerClass(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<AudioListener>(registry, &AudioListener::InitializeClass);
+}
+
+void RegisterAudioSourceClass(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<AudioSource>(registry, &AudioSource::InitializeClass);
 }
 
 // The scene loader, before it destroys the old scene's objects.
@@ -139,7 +144,7 @@ void PauseVideoTexturesBeforeDestroyWorld()
 const AudioModuleClass kAudioModuleClasses[kAudioModuleClassCount] = {
     {kClassID_AudioManager, &RegisterModuleClass<AudioManager>},
     {kClassID_AudioListener, &RegisterAudioListenerClass},
-    {kClassID_AudioSource, &RegisterModuleClass<AudioSource>},
+    {kClassID_AudioSource, &RegisterAudioSourceClass},
     {kClassID_AudioClip, &RegisterModuleClass<AudioClip>},
     {kClassID_AudioBehaviour, &RegisterModuleClass<AudioBehaviour>},
     {kClassID_SampleClip, &RegisterModuleClass<SampleClip>},
