@@ -266,7 +266,12 @@ bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t 
     info.format = soundkit::kFormatFloat;
     info.lengthBytes = uint32_t(channels) * uint32_t(lengthFrames) * 4;
     info.stream = stream;
-    return sounds->CreateSoundInternal(name, info, m_Sound, 0, this) == soundkit::kOk;
+    if (sounds->CreateSoundInternal(name, info, m_Sound, 0, this) != soundkit::kOk)
+        return false;
+    // Script sounds are 3D sounds like the stored ones: a source's blend decides what is heard.
+    if (SoundHandle::Instance* instance = m_Sound.GetInstance(); instance && instance->m_Sound)
+        instance->m_Sound->SetMode(soundkit::kMode3D);
+    return true;
 }
 
 bool AudioClip::SetSoundHandle(const SoundHandle& handle)

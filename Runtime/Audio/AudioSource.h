@@ -118,6 +118,10 @@ public:
     bool IsPlaying() const;
     // Seconds into the clip of the main channel; 0 without a clip.
     float GetTime() const;
+    // The plays that sound: the main one (null without) and the one-shots in the order started.
+    SoundChannelInstance* GetMainChannel() const { return m_Channel.Get(); }
+    size_t GetOneShotCount() const { return m_OneShots.size(); }
+    SoundChannelInstance* GetOneShotChannel(size_t index) const { return m_OneShots[index].channel.Get(); }
 
     // Called by the audio manager: the scheduling pass starts the main channel; the player's
     // pause or the source's own applies to every channel; channels that ended are forgotten.
