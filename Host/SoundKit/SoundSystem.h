@@ -111,6 +111,12 @@ public:
     Unit* GetReverbUnit() const { return m_ReverbUnit; }
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
+    // A sound whose frames come from its read callback: a sample (filled by one read before this
+    // answers) or, with kModeStream, a stream each of whose channels reads as it plays, up to the
+    // info's length. The loop and 3D bits of the mode are its channels' defaults. An invalid
+    // parameter without a read callback, channels or frequency.
+    Result CreateUserSound(const SoundInfo& info, uint32_t mode, const UserSoundCallbacks& callbacks, void* userData,
+                           std::shared_ptr<Sound>& sound);
     // A sound decoded at open from a file (read through the file callbacks) or, with
     // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
     // the mode are the defaults of its channels. With kModeNonBlocking the sound comes back at

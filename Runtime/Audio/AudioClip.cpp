@@ -244,36 +244,6 @@ void AudioClip::ReleaseSound()
     m_Sound.Release();
 }
 
-bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency,
-                                bool stream)
-{
-    SoundManager* sounds = Sounds();
-    if (!sounds)
-        return false;
-    InitLegacy();
-    ReleaseSound();
-    m_Frequency = frequency;
-    m_Channels = channels;
-    m_BitsPerSample = 32;
-    m_Legacy->isUserClip = true;
-    m_Legacy->userLengthSamples = lengthFrames;
-    m_Legacy->userStream = stream;
-    m_Legacy->format = soundkit::kFormatFloat;
-    SetName(name);
-    soundkit::SoundInfo info;
-    info.channels = channels;
-    info.frequency = frequency;
-    info.format = soundkit::kFormatFloat;
-    info.lengthBytes = uint32_t(channels) * uint32_t(lengthFrames) * 4;
-    info.stream = stream;
-    if (sounds->CreateSoundInternal(name, info, m_Sound, 0, this) != soundkit::kOk)
-        return false;
-    // Script sounds are 3D sounds like the stored ones: a source's blend decides what is heard.
-    if (SoundHandle::Instance* instance = m_Sound.GetInstance(); instance && instance->m_Sound)
-        instance->m_Sound->SetMode(soundkit::kMode3D);
-    return true;
-}
-
 bool AudioClip::SetSoundHandle(const SoundHandle& handle)
 {
     if (!KitSystem())

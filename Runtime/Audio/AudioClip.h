@@ -20,6 +20,10 @@ namespace soundkit {
 class Channel;
 class Sound;
 } // namespace soundkit
+namespace sr {
+struct MethodInfo;
+}
+class ScriptAudioBuffers;
 
 // The compression format of sounds whose encoder put priming samples before the sound: they loop
 // over the clip's own frames after them.
@@ -44,6 +48,7 @@ public:
     // The length and frequency the clip was stored with.
     float GetStoredLength() const { return m_Length; }
     int32_t GetStoredFrequency() const { return m_Frequency; }
+    const SoundHandle& GetSoundHandle() const { return m_Sound; }
     // Stored by old data: the clip was meant to sound in 3D.
     bool IsLegacy3D() const { return m_Legacy3D; }
 
@@ -66,13 +71,19 @@ protected:
     SoundHandle m_Sound;
 };
 
-// What a clip whose samples come from elsewhere than the player's files carries.
+// What a clip whose samples come from elsewhere than the player's files carries. The script
+// fields are set on the main thread before the kit can call the clip's callbacks, which only read
+// them.
 struct LegacyClipData
 {
     int32_t format = 0; // the kit sample format
     bool isUserClip = false;
     int32_t userLengthSamples = 0;
     bool userStream = true;
+    // The manager's script arrays the PCM reads share, and the two script methods they call.
+    ScriptAudioBuffers* scriptBuffers = nullptr;
+    const sr::MethodInfo* pcmReaderMethod = nullptr;
+    const sr::MethodInfo* pcmSetPositionMethod = nullptr;
 };
 
 // The stored facts of a clip whose encoded sound lies in a side file, as the content writer sets
@@ -125,9 +136,17 @@ public:
     // own serialized file.
     std::string ResolveResourcePath() const;
 
-    // A script's clip of float samples (length in frames); a streamed one is played through its
-    // script callbacks and can not be read or written. False while audio is disabled.
+    // A script's clip of float samples (length in frames) whose frames come from its script's PCM
+    // reader: a sample's once now (then SetData and GetData reach them), a stream's as it plays, on
+    // the kit's stream thread; a play of a stream tells the script's position setter 0 first. A
+    // streamed one can not be read or written. False while audio is disabled or for a length past
+    // the kit's limit (logged).
     bool CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency, bool stream);
+    // The script domain's PCM methods and the manager's script arrays, taken on the main thread.
+    void CacheScriptCallbacks();
+    // The kit's callbacks of a script clip's sound (the reader off the main thread for a stream).
+    static soundkit::Result ScriptPCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes);
+    static soundkit::Result ScriptPCMSetPositionCallback(soundkit::Sound& sound, int32_t subSound, uint32_t position);
     // Takes a sound the audio manager made (the microphone's recording) as the clip's own. False
     // while audio is disabled.
     bool SetSoundHandle(const SoundHandle& handle);

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioScriptMethods.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -53,8 +54,7 @@ void EraseSource(std::vector<AudioSource*>& list, const AudioSource& source)
 // script assemblies hold it.
 void NotifyAudioConfigurationChanged(bool deviceWasChanged)
 {
-    ScriptingInvocation invocation(kEngineScriptAssembly, "KolviEngine", "AudioSettings",
-                                   "InvokeOnAudioConfigurationChanged");
+    ScriptingInvocation invocation(GetAudioScriptMethods().invokeOnAudioConfigurationChanged);
     if (!invocation.method)
         return;
     invocation.arguments.AddBoolean(deviceWasChanged);

@@ -28,13 +28,11 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
+constexpr int32_t kSourceRate = 44100;
 
 class AudioSourcePlaybackTest : public AudioTesting::AudioModuleTest
 {
 protected:
-    ~AudioSourcePlaybackTest() override { std::filesystem::remove_all(m_Folder); }
-
     // A source on a game object of the components (a transform first) at the position.
     ::AudioSource& MakeSource(const Vector3f& position,
                               std::initializer_list<const char*> components = {"Transform", "AudioSource"})
@@ -46,28 +44,11 @@ protected:
     // A mono clip of DC 1.0.
     static ::AudioClip& DCClip(int32_t frames)
     {
-        auto* script = Clip("dc", frames, kRate);
+        auto* script = Clip("dc", frames, kSourceRate);
         auto& clip = *reinterpret_cast<::AudioClip*>(intptr_t(script->m_CachedPtr));
         const std::vector<float> ones(size_t(frames), 1.0f);
         EXPECT_TRUE(clip.SetData(ones.data(), uint32_t(frames), 0));
         return clip;
-    }
-    // Runs the scene on a WAV-writer manager and answers the left channel of what it wrote.
-    std::vector<float> RecordLeft(const std::function<void(AudioManager&)>& scene)
-    {
-        std::filesystem::create_directories(m_Folder);
-        const std::string path = (m_Folder / "mix.wav").string();
-        {
-            AudioTesting::ScopedAudioManager manager(&m_Devices, [](AudioManager&) {},
-                                                     {soundkit::kOutputWavWriter, path});
-            scene(*manager);
-            manager->GetKitSystem()->FlushOutput();
-        }
-        const std::vector<float> interleaved = ReadWrittenFloats(path);
-        std::vector<float> left(interleaved.size() / 2);
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = interleaved[2 * i];
-        return left;
     }
     static size_t FirstNonZero(const std::vector<float>& samples)
     {
@@ -76,10 +57,7 @@ protected:
                 return i;
         return samples.size();
     }
-    static double Frames(uint64_t frames) { return double(frames) / kRate; }
-
-    std::filesystem::path m_Folder =
-        std::filesystem::temp_directory_path() / ("kolvi-source-" + std::to_string(::getpid()));
+    static double Frames(uint64_t frames) { return double(frames) / kSourceRate; }
 };
 
 TEST_F(AudioSourcePlaybackTest, ADelayedPlayStartsToTheFrameAfterTheSchedulingPassAndAPauseMovesIt)
@@ -97,7 +75,7 @@ TEST_F(AudioSourcePlaybackTest, ADelayedPlayStartsToTheFrameAfterTheSchedulingPa
         SCOPED_TRACE(c.name);
         const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
             ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));
-            source.SetAudioClip(&DCClip(kRate));
+            source.SetAudioClip(&DCClip(kSourceRate));
             source.Play(-0.5);
             EXPECT_TRUE(source.IsPlaying()) << "scheduled";
             manager.Update(Frames(kPass));
@@ -140,7 +118,7 @@ TEST_F(AudioSourcePlaybackTest, DistanceRolloffShapesAFully3DSourceAtTheListener
             source.SetRolloffMode(c.mode);
             source.SetMinDistance(c.minDistance);
             source.SetMaxDistance(c.maxDistance);
-            source.SetAudioClip(&DCClip(kRate));
+            source.SetAudioClip(&DCClip(kSourceRate));
             source.SetLoop(true);
             source.Play(0);
             manager.Update(Frames(1024));
@@ -182,7 +160,7 @@ TEST_F(AudioSourcePlaybackTest, TheReverbSendAndTheDistanceLowPassMapTheirCurveV
     const Keyframe half(0.0f, 0.5f);
     lowPass.GetCutoffCurve().Assign(&half, &half + 1);
     source.GetReverbZoneMixCurve().Assign(&half, &half + 1);
-    source.SetAudioClip(&DCClip(kRate));
+    source.SetAudioClip(&DCClip(kSourceRate));
     source.Play(0);
     Advance(0.01);
     EXPECT_FLOAT_EQ(KitParameter(lowPass, 0), 11005.0f);
@@ -198,7 +176,7 @@ TEST_F(AudioSourcePlaybackTest, ARigidbodySourceTakesItsVelocityFromPhysicsInFix
 {
     PhysicsModuleDouble physics(Vector3f(0, -9.81f, 0), Vector3f(3, 0, 0));
     ::AudioSource& source = MakeSource(Vector3f(1, 2, 3), {"Transform", "AudioSource", "Rigidbody"});
-    source.SetAudioClip(&DCClip(kRate));
+    source.SetAudioClip(&DCClip(kSourceRate));
     source.Play(0);
     Advance(0.01);
     ASSERT_NE(source.GetMainChannel(), nullptr);
@@ -327,7 +305,7 @@ TEST_F(AudioSourcePlaybackTest, StoredDataOfVersionTwoIsRescaledAndVersionOneGet
 TEST_F(AudioSourcePlaybackTest, TheDryGroupFeedsTheWetGroupUnlessEffectsAreBypassed)
 {
     ::AudioSource& source = MakeSource(Vector3f(0, 0, 0), {"Transform", "AudioSource", "AudioEchoFilter"});
-    source.SetAudioClip(&DCClip(kRate));
+    source.SetAudioClip(&DCClip(kSourceRate));
     source.Play(0);
     ASSERT_NE(source.GetDryGroup(), nullptr);
     ASSERT_NE(source.GetWetGroup(), nullptr);
