@@ -406,7 +406,7 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
     std::vector<uint8_t> bytes;
     if (!fromMemory)
     {
-        if (const Result read = ReadFileRange(files, name, where.fileOffset, where.length, bytes); read != kOk)
+        if (const Result read = ReadFileRange(files, name, where.fileOpenData, where.fileOffset, where.length, bytes); read != kOk)
             return read;
         memory = bytes;
     }
@@ -452,13 +452,13 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         opened = Sound::Loading();
         if (!m_Loader)
             m_Loader = std::make_unique<SoundLoader>();
-        m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
+        m_Loader->Queue(opened, [files = where.files ? *where.files : m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
                                  bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, mode,
                                  where](std::shared_ptr<Sound>& decoded) {
             return ReadAndDecode(files, name, bytes, fromMemory, mode, where, decoded);
         });
     }
-    else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
+    else if (const Result result = ReadAndDecode(where.files ? *where.files : m_Files, fromMemory ? std::string() : std::string(nameOrData),
                                                  memory, fromMemory, mode, where, opened);
              result != kOk)
         return result;

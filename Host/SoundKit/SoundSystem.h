@@ -51,13 +51,16 @@ using RolloffCallback = float (*)(Channel& channel, float distance);
 using BlockTap = std::function<void(std::span<const float> block, int32_t channels)>;
 
 // Where a sound opened by name or from memory lies: the byte length (0 = to the end of the
-// file), the offset in the file, a suggested kind and the sound's user data.
+// file), the offset in the file, a suggested kind, the sound's user data and the file callbacks.
 struct CreateSoundInfo
 {
     uint32_t length = 0;
     uint32_t fileOffset = 0;
     SoundType suggestedType = kSoundTypeUnknown;
     void* userData = nullptr;
+    // The file callbacks of this open in place of the system's, and what their open hears.
+    const FileCallbacks* files = nullptr;
+    void* fileOpenData = nullptr;
 };
 
 class System

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -58,7 +59,11 @@ void AudioClip::Transfer(TransferFunction& transfer)
 
 KV_IMPLEMENT_OBJECT_TRANSFER(AudioClip)
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_Legacy && m_Legacy->download)
+        m_Legacy->download->Release();
+}
 
 void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
 {
@@ -108,7 +113,10 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 bool AudioClip::ReloadSound()
 {
     ReleaseSound();
-    CreateSoundHandle();
+    if (m_Legacy && m_Legacy->download)
+        CreateDownloadSound();
+    else
+        CreateSoundHandle();
     return !m_Sound.IsNull();
 }
 
@@ -304,8 +312,11 @@ SoundChannel AudioClip::CreateChannel(bool paused)
 {
     if (!KitSystem())
         return {};
-    // A clip that is streamed or not preloaded gets its sound on its first channel.
-    if (m_Sound.IsNull())
+    // A download's sound comes once it may be opened; a clip that is streamed or not preloaded
+    // gets its sound on its first channel.
+    if (m_Sound.IsNull() && m_Legacy && m_Legacy->download)
+        CreateDownloadSound();
+    else if (m_Sound.IsNull())
     {
         m_LoadRequested = m_LoadRequested || !m_PreloadAudioData || m_LoadType == kStreaming;
         CreateSoundHandle();

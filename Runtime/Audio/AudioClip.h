@@ -19,11 +19,13 @@
 namespace soundkit {
 class Channel;
 class Sound;
+struct FileCallbacks;
 } // namespace soundkit
 namespace sr {
 struct MethodInfo;
 }
 class ScriptAudioBuffers;
+class WWW;
 
 // The compression format of sounds whose encoder put priming samples before the sound: they loop
 // over the clip's own frames after them.
@@ -84,6 +86,11 @@ struct LegacyClipData
     ScriptAudioBuffers* scriptBuffers = nullptr;
     const sr::MethodInfo* pcmReaderMethod = nullptr;
     const sr::MethodInfo* pcmSetPositionMethod = nullptr;
+    // A download the clip reads (one reference held), the kit sound type of its bytes, and how.
+    WWW* download = nullptr;
+    int32_t type = 0;
+    bool streamDownload = false;
+    bool compressedDownload = false;
 };
 
 // The stored facts of a clip whose encoded sound lies in a side file, as the content writer sets
@@ -142,6 +149,13 @@ public:
     // streamed one can not be read or written. False while audio is disabled or for a length past
     // the kit's limit (logged).
     bool CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency, bool stream);
+    // Reads its sound from the download (type 0: by the URL's extension): at once when streamed,
+    // else once the download is complete. False, logged, for a type that cannot be told, a
+    // streamed tracker module or Ogg Vorbis.
+    bool InitWWWStream(WWW& download, bool stream, bool compressed, int32_t type);
+    // The kit's file callbacks over a download's received bytes (the download is the open's data).
+    static const soundkit::FileCallbacks& GetWWWFileCallbacks();
+
     // The script domain's PCM methods and the manager's script arrays, taken on the main thread.
     void CacheScriptCallbacks();
     // The kit's callbacks of a script clip's sound (the reader off the main thread for a stream).
@@ -173,6 +187,8 @@ protected:
 
 private:
     void InitLegacy();
+    // A download's sound, when it may be opened now.
+    void CreateDownloadSound();
     // The side file's sound through the sound manager, when the clip is preloaded or its data
     // was asked for.
     void CreateSoundHandle();
