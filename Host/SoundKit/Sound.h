@@ -52,8 +52,11 @@ using PcmReadCallback = Result (*)(Sound& sound, void* data, uint32_t bytes);
 using PcmSetPositionCallback = Result (*)(Sound& sound, int32_t subSound, uint32_t position);
 struct UserSoundCallbacks
 {
+    // The bytes a stream's read asks for at most (whole frames); 0 for the kit's 16,384.
+    static constexpr uint32_t kDefaultReadBytes = 16384;
     PcmReadCallback read = nullptr;
     PcmSetPositionCallback setPosition = nullptr;
+    uint32_t readBytes = 0;
 };
 
 struct SoundInfo

@@ -378,10 +378,13 @@ public:
         m_Format = m_Sound->Format();
         m_Frames = m_Sound->LengthFrames();
         m_FrameBytes = uint32_t(m_Channels) * uint32_t(BytesPerSample(m_Format));
+        const uint32_t readBytes = m_Sound->GetUserCallbacks().readBytes;
+        m_ReadFrames = std::max<uint32_t>(
+            1, (readBytes ? readBytes : UserSoundCallbacks::kDefaultReadBytes) / std::max<uint32_t>(m_FrameBytes, 1));
     }
     uint32_t Read(uint8_t* into, uint32_t maxFrames) override
     {
-        const auto frames = uint32_t(std::min<uint64_t>(maxFrames, m_Frames - m_Delivered));
+        const auto frames = uint32_t(std::min<uint64_t>(std::min(maxFrames, m_ReadFrames), m_Frames - m_Delivered));
         if (frames == 0)
             return 0;
         const uint32_t bytes = frames * m_FrameBytes;
@@ -395,6 +398,7 @@ public:
 private:
     std::shared_ptr<Sound> m_Sound;
     uint32_t m_FrameBytes = 0;
+    uint32_t m_ReadFrames = 1;
     uint64_t m_Delivered = 0;
 };
 

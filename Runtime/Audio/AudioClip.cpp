@@ -115,6 +115,8 @@ bool AudioClip::ReloadSound()
     ReleaseSound();
     if (m_Legacy && m_Legacy->download)
         CreateDownloadSound();
+    else if (m_Legacy && m_Legacy->movie)
+        CreateMovieSound();
     else
         CreateSoundHandle();
     return !m_Sound.IsNull();
@@ -269,13 +271,16 @@ uint32_t AudioClip::GetSampleCount() const
 {
     if (!m_Legacy || !KitSystem())
         return uint32_t(m_Length * float(m_Frequency));
-    return m_Sound->GetLengthPCM();
+    // A movie's audio has no length of its own.
+    return m_Legacy->movie ? 0 : m_Sound->GetLengthPCM();
 }
 
 float AudioClip::GetLengthSeconds() const
 {
     if (!m_Legacy || !KitSystem())
         return m_Length;
+    if (m_Legacy->movie)
+        return 0.0f;
     const uint32_t frequency = uint32_t(m_Sound->GetFrequency());
     return frequency > 0 ? float(m_Sound->GetLengthPCM()) / float(frequency) : 0.0f;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
@@ -24,6 +25,7 @@ struct FileCallbacks;
 namespace sr {
 struct MethodInfo;
 }
+class BaseVideoTexture;
 class ScriptAudioBuffers;
 class WWW;
 
@@ -91,6 +93,10 @@ struct LegacyClipData
     int32_t type = 0;
     bool streamDownload = false;
     bool compressedDownload = false;
+    // A movie whose decoded audio feeds the clip, and its bytes waiting for the kit (under the
+    // queued-audio lock).
+    BaseVideoTexture* movie = nullptr;
+    std::vector<uint8_t> queue;
 };
 
 // The stored facts of a clip whose encoded sound lies in a side file, as the content writer sets
@@ -156,8 +162,24 @@ public:
     // The kit's file callbacks over a download's received bytes (the download is the open's data).
     static const soundkit::FileCallbacks& GetWWWFileCallbacks();
 
+    // Plays the movie's decoded audio (22,050 Hz mono 16-bit) as it is queued; the clip's length
+    // and sample count are 0.
+    bool InitMovieStream(BaseVideoTexture& movie);
+    BaseVideoTexture* GetMovie() const;
+    // The movie's decoder appends its bytes; the kit takes them in its blocks (any thread, under
+    // the process' queued-audio lock).
+    void QueueAudioData(const uint8_t* bytes, size_t count);
+    // The bytes from the queue's front when it holds that many (removed), else false and the
+    // queue as it was.
+    bool GetQueuedAudioData(void* destination, uint32_t bytes);
+    // The kit's read of a movie-fed clip's stream, on the kit's stream thread: a block the queue
+    // cannot fill is not ready (silent).
+    static soundkit::Result MoviePCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes);
+
     // The script domain's PCM methods and the manager's script arrays, taken on the main thread.
     void CacheScriptCallbacks();
+    // The clip of a kit sound the sound manager made for one (through its tagged user data).
+    static AudioClip* FromKitSound(const soundkit::Sound& sound);
     // The kit's callbacks of a script clip's sound (the reader off the main thread for a stream).
     static soundkit::Result ScriptPCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes);
     static soundkit::Result ScriptPCMSetPositionCallback(soundkit::Sound& sound, int32_t subSound, uint32_t position);
@@ -187,8 +209,9 @@ protected:
 
 private:
     void InitLegacy();
-    // A download's sound, when it may be opened now.
+    // A download's sound, when it may be opened now; a movie's stream.
     void CreateDownloadSound();
+    void CreateMovieSound();
     // The side file's sound through the sound manager, when the clip is preloaded or its data
     // was asked for.
     void CreateSoundHandle();

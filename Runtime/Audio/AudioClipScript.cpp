@@ -24,15 +24,14 @@ namespace {
 // The longest script clip the kit is asked for (bytes of float frames).
 constexpr uint64_t kLongestUserSoundBytes = uint64_t(256) << 20;
 
-// The clip whose sound the kit calls about (through the sound handle's tagged user data).
-AudioClip* ClipOfSound(const soundkit::Sound& sound)
+} // namespace
+
+AudioClip* AudioClip::FromKitSound(const soundkit::Sound& sound)
 {
     const auto* userData = static_cast<const SoundUserDataGeneric*>(sound.GetUserData());
     const SoundHandleInstance* instance = userData ? userData->OwnerAs<SoundHandleInstance>() : nullptr;
     return instance ? static_cast<AudioClip*>(instance->clip) : nullptr;
 }
-
-} // namespace
 
 bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency,
                                 bool stream)
@@ -91,7 +90,7 @@ void AudioClip::CacheScriptCallbacks()
 
 soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes)
 {
-    AudioClip* clip = ClipOfSound(sound);
+    AudioClip* clip = FromKitSound(sound);
     if (!clip)
         return soundkit::kErrFileEOF;
     const LegacyClipData* legacy = clip->m_Legacy.get();
@@ -127,7 +126,7 @@ soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound& sound, void* 
 
 soundkit::Result AudioClip::ScriptPCMSetPositionCallback(soundkit::Sound& sound, int32_t, uint32_t position)
 {
-    AudioClip* clip = ClipOfSound(sound);
+    AudioClip* clip = FromKitSound(sound);
     if (!clip)
         return soundkit::kErrFileCouldNotSeek;
     const LegacyClipData* legacy = clip->m_Legacy.get();
