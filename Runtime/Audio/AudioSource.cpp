@@ -377,12 +377,16 @@ void AudioSource::SetupGroups()
     soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
     if (!kit)
         return;
+    if (m_DryGroup && m_WetGroup)
+        return;
     if (!m_DryGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcDryGroup", &m_DryGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
     if (!m_WetGroup)
         LogKitCallError(kit->CreateChannelGroup("ASrcWetGroup", &m_WetGroup),
                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+    // Routed and updated when the groups are new; afterwards every change routes itself, so a
+    // burst of plays does not walk every channel again for each one.
     UpdateOutputRouting();
     UpdateAll3D();
 }
@@ -420,19 +424,19 @@ void AudioSource::UpdateEffectsActiveState(bool force)
     bool active = true;
     if (manager->GetVirtualizeEffects())
     {
-        bool allVirtual = true;
-        const auto check = [&allVirtual](const SoundChannel& channel) {
+        // Active unless every live channel is virtual (and with no live channel).
+        bool anyLive = false;
+        const auto heard = [&anyLive](const SoundChannel& channel) {
             bool isVirtual = false;
-            if (IsLive(channel) && channel->isVirtual(isVirtual) == soundkit::kOk && !isVirtual)
-                allVirtual = false;
+            if (!IsLive(channel))
+                return false;
+            anyLive = true;
+            return channel->isVirtual(isVirtual) == soundkit::kOk && !isVirtual;
         };
-        check(m_Channel);
-        for (const OneShot& oneShot : m_OneShots)
-            check(oneShot.channel);
-        bool anyLive = IsLive(m_Channel);
-        for (const OneShot& oneShot : m_OneShots)
-            anyLive = anyLive || IsLive(oneShot.channel);
-        active = !anyLive || !allVirtual;
+        bool anyHeard = heard(m_Channel);
+        for (size_t i = 0; i < m_OneShots.size() && !anyHeard; ++i)
+            anyHeard = heard(m_OneShots[i].channel);
+        active = anyHeard || !anyLive;
     }
     else if (!force)
         return;
@@ -586,11 +590,21 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     if (m_DryGroup)
         channel->setChannelGroup(m_DryGroup);
     m_OneShots.push_back(OneShot{channel, volumeScale});
-    ApplyAllParameters();
+    // The other channels hold every setting already: only the new one gets them (a burst of
+    // one-shots stays linear).
+    m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
+    ApplyParameters(*channel.Get(), volumeScale, false);
     UpdateChannel3D(*channel.Get());
     manager->AddAudioSource(*this);
-    m_Paused = false;
-    UpdatePauseState();
+    if (m_Paused)
+    {
+        // Clearing the source's pause resumes every channel.
+        m_Paused = false;
+        UpdatePauseState();
+        return;
+    }
+    channel->SetPaused(manager->IsAudioPaused(ignoreListenerPause));
+    channel->UpdatePauseState();
 }
 
 void AudioSource::Stop(bool stopOneShots)
