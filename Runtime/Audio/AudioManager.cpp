@@ -15,6 +15,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -112,11 +113,27 @@ void ForEachObjectOfClass(void (*visit)(T&))
 
 } // namespace
 
-AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+namespace {
+
+// The script filters' arrays follow the kit's block length and channels.
+void RebuildScriptAudioBuffers()
 {
+    if (AudioManager* manager = GetAudioManagerPtr())
+        if (ScriptAudioBuffers* buffers = manager->FindScriptAudioBuffers())
+            buffers->Rebuild();
 }
 
-AudioManager::~AudioManager() = default;
+} // namespace
+
+AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    GlobalCallbacks::Get().audioConfigurationChanged.Register(&RebuildScriptAudioBuffers);
+}
+
+AudioManager::~AudioManager()
+{
+    GlobalCallbacks::Get().audioConfigurationChanged.Unregister(&RebuildScriptAudioBuffers);
+}
 
 void AudioManager::SetKitOutput(soundkit::OutputType output, const std::string& path)
 {
@@ -471,7 +488,10 @@ void AudioManager::InvokeOnAudioConfigurationChanged()
     const bool deviceWasChanged = m_DeviceChanged;
     m_DeviceChanged = false;
     if (m_NotificationDepth++ < 2)
+    {
+        GlobalCallbacks::Get().audioConfigurationChanged.Invoke();
         NotifyAudioConfigurationChanged(deviceWasChanged);
+    }
     else
         KV_LOG_ERROR("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
                      "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
