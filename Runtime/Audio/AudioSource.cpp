@@ -93,6 +93,16 @@ AudioSource::~AudioSource()
 }
 
 template <class TransferFunction>
+void AudioSource::TransferClipAndLevels(TransferFunction& transfer)
+{
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kPlayOnAwakeMetaFlag);
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+}
+
+template <class TransferFunction>
 void AudioSource::TransferLegacyVersion1(TransferFunction& transfer)
 {
     // Version 1 stored a volume range and a rolloff factor in place of the rolloff curve;
@@ -100,11 +110,7 @@ void AudioSource::TransferLegacyVersion1(TransferFunction& transfer)
     float minVolume = 0.0f;
     float maxVolume = 1.0f;
     float rolloffFactor = 1.0f;
-    transfer.Transfer(m_AudioClip, "m_audioClip");
-    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kPlayOnAwakeMetaFlag);
-    transfer.Align();
-    transfer.Transfer(m_Volume, "m_Volume");
-    transfer.Transfer(m_Pitch, "m_Pitch");
+    TransferClipAndLevels(transfer);
     transfer.Transfer(minVolume, "m_MinVolume");
     transfer.Transfer(maxVolume, "m_MaxVolume");
     transfer.Transfer(rolloffFactor, "m_RolloffFactor");
@@ -129,11 +135,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
         }
     }
     transfer.Transfer(m_OutputAudioMixerGroup, "OutputAudioMixerGroup");
-    transfer.Transfer(m_AudioClip, "m_audioClip");
-    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kPlayOnAwakeMetaFlag);
-    transfer.Align();
-    transfer.Transfer(m_Volume, "m_Volume");
-    transfer.Transfer(m_Pitch, "m_Pitch");
+    TransferClipAndLevels(transfer);
     transfer.Transfer(m_Loop, "Loop");
     transfer.Transfer(m_Mute, "Mute");
     transfer.Transfer(m_Spatialize, "Spatialize");

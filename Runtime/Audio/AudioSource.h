@@ -185,6 +185,8 @@ private:
     float ListenerDistance(const Vector3f& position) const;
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     template <class TransferFunction>
+    void TransferClipAndLevels(TransferFunction& transfer);
+    template <class TransferFunction>
     void TransferLegacyVersion1(TransferFunction& transfer);
 
     PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
