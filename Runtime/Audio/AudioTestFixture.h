@@ -118,7 +118,7 @@ protected:
     }
 
     // Runs the scene on a manager of its own over the WAV writer and answers the left channel of
-    // what it wrote.
+    // what it wrote; the fixture's manager is the table's again afterwards.
     std::vector<float> RecordLeft(const std::function<void(AudioManager&)>& scene)
     {
         const std::filesystem::path folder =
@@ -130,6 +130,8 @@ protected:
             scene(*manager);
             manager->GetKitSystem()->FlushOutput();
         }
+        // The fixture's manager is the table's again.
+        SetAudioManager(&*m_Manager);
         const std::vector<float> interleaved = ReadWrittenFloats(path);
         std::filesystem::remove_all(folder);
         std::vector<float> left(interleaved.size() / 2);
