@@ -346,4 +346,27 @@ TEST_F(AudioSourcePlaybackTest, SetLoopLoopsTheMainChannelAndNeverAOneShot)
     EXPECT_EQ(source.GetMainChannel()->GetKitChannel()->GetChannelGroup(), source.GetDryGroup());
 }
 
+TEST_F(AudioSourcePlaybackTest, ARestartKeepsTheOneShotsAndAFullStopEndsEveryChannel)
+{
+    ::AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    ::AudioClip& clip = DCClip(kSourceRate);
+    source.SetAudioClip(&clip);
+    source.Play(0);
+    Advance(0.01);
+    for (int i = 0; i < 3; ++i)
+        source.PlayOneShot(clip, 0.5f);
+    const SoundChannelInstance* first = source.GetMainChannel();
+    source.Play(0);
+    EXPECT_NE(source.GetMainChannel(), first) << "a play while playing starts again";
+    EXPECT_EQ(source.GetOneShotCount(), 3u) << "and keeps the one-shots sounding";
+    Advance(0.01);
+    EXPECT_TRUE(source.IsPlaying());
+    source.Stop(true);
+    EXPECT_EQ(source.GetOneShotCount(), 0u);
+    EXPECT_EQ(source.GetMainChannel(), nullptr);
+    EXPECT_FALSE(source.IsPlaying());
+    Advance(0.01);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
 } // namespace
