@@ -305,6 +305,12 @@ Vector3 Channel::Get3DPosition() const
     return m_Position3D;
 }
 
+Vector3 Channel::Get3DVelocity() const
+{
+    MixGuard lock(*m_Lock);
+    return m_Velocity3D;
+}
+
 Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     if (const Result seamed = PassCallSeam("Channel::Set3DMinMaxDistance"))

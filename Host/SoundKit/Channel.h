@@ -124,6 +124,7 @@ public:
 
     Result Set3DAttributes(const Vector3* position, const Vector3* velocity);
     Vector3 Get3DPosition() const;
+    Vector3 Get3DVelocity() const;
     Result Set3DMinMaxDistance(float minDistance, float maxDistance);
     void Get3DMinMaxDistance(float& minDistance, float& maxDistance) const;
     // How much of the 3D mix the channel takes, 0..1.

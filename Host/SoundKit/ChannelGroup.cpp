@@ -37,7 +37,8 @@ void ChannelGroup::LinkChildLocked(ChannelGroup* child)
 void ChannelGroup::UnlinkChildLocked(ChannelGroup* child)
 {
     std::erase(m_Children, child);
-    child->m_Head.DisconnectLocked();
+    // Only its link to this group goes: a group moved elsewhere keeps its own children.
+    child->m_Head.DisconnectOutputsLocked();
     child->m_Parent = nullptr;
 }
 

@@ -202,11 +202,16 @@ Result Unit::GetOutput(int32_t index, Unit** output, Connection** connection) co
     return kOk;
 }
 
-void Unit::DisconnectLocked()
+void Unit::DisconnectOutputsLocked()
 {
     for (Connection* output : m_Outputs)
         std::erase_if(output->GetOutput()->m_Inputs, [&](const auto& input) { return input.get() == output; });
     m_Outputs.clear();
+}
+
+void Unit::DisconnectLocked()
+{
+    DisconnectOutputsLocked();
     for (const auto& input : m_Inputs)
         std::erase(input->GetInput()->m_Outputs, input.get());
     m_Inputs.clear();

@@ -130,6 +130,8 @@ private:
     friend class ChannelGroup;
     bool FeedsLocked(const Unit* target, int32_t depth) const;
     void DisconnectLocked();
+    // Only the connections into the unit (its inputs stay).
+    void DisconnectOutputsLocked();
 
     MixLock& m_Lock;
     UnitDescription m_Description;

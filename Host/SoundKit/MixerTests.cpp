@@ -267,6 +267,26 @@ TEST_F(MixerTest, GroupsAndUnitsShapeTheSum)
     EXPECT_TRUE(note.outputWasZeroed);
 }
 
+TEST_F(MixerTest, AGroupMovedUnderAnotherParentKeepsItsChildren)
+{
+    ChannelGroup *first = nullptr, *second = nullptr, *moved = nullptr, *child = nullptr;
+    for (auto [name, group] : {std::pair{"first", &first}, {"second", &second}, {"moved", &moved}, {"child", &child}})
+        ASSERT_EQ(m_System.CreateChannelGroup(name, group), kOk);
+    ASSERT_EQ(moved->AddGroup(child), kOk);
+    ASSERT_EQ(first->AddGroup(moved), kOk);
+    ASSERT_EQ(second->AddGroup(moved), kOk);
+    EXPECT_EQ(child->GetParentGroup(), moved);
+    EXPECT_EQ(first->GetNumGroups(), 0);
+    second->SetVolume(0.5f);
+
+    Play(MakeRamp(), child);
+    m_System.Update(1000.0 / kRate);
+    const std::vector<float> samples = Written();
+    ASSERT_EQ(samples.size(), 2000u);
+    for (uint32_t n : {0u, 500u, 999u})
+        EXPECT_FLOAT_EQ(samples[2 * n], Ramp(n) * 0.5f) << "heard once, through the new parent only: " << n;
+}
+
 TEST_F(MixerTest, ABypassedUnitIsBitExactAndAnInputUnitAddsAtItsMix)
 {
     Unit *bypassed = nullptr, *source = nullptr;

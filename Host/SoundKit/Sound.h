@@ -43,6 +43,22 @@ enum OpenState : int32_t
     kOpenStateError = 2,
 };
 
+class Sound;
+// A user sound's callbacks. The read fills the bytes with frames of the sound's format: for a
+// sample once, on the thread that creates it; for a stream as each of its channels plays, on the
+// kit's stream thread. The set-position hears the frame a play of a stream starts at, on the
+// thread that plays it. A read that fails leaves the kit's zeros.
+using PcmReadCallback = Result (*)(Sound& sound, void* data, uint32_t bytes);
+using PcmSetPositionCallback = Result (*)(Sound& sound, int32_t subSound, uint32_t position);
+struct UserSoundCallbacks
+{
+    // The bytes a stream's read asks for at most (whole frames); 0 for the kit's 16,384.
+    static constexpr uint32_t kDefaultReadBytes = 16384;
+    PcmReadCallback read = nullptr;
+    PcmSetPositionCallback setPosition = nullptr;
+    uint32_t readBytes = 0;
+};
+
 struct SoundInfo
 {
     int32_t channels = 0;
@@ -111,6 +127,9 @@ public:
 
     void SetUserData(void* userData) { m_UserData = userData; }
     void* GetUserData() const { return m_UserData; }
+    // Set once, before the sound is played.
+    void SetUserCallbacks(const UserSoundCallbacks& callbacks) { m_UserCallbacks = callbacks; }
+    const UserSoundCallbacks& GetUserCallbacks() const { return m_UserCallbacks; }
 
 private:
     SoundInfo m_Info;
@@ -121,6 +140,7 @@ private:
     uint32_t m_LoopEnd = 0;
     std::vector<std::shared_ptr<Sound>> m_SubSounds;
     void* m_UserData = nullptr;
+    UserSoundCallbacks m_UserCallbacks;
     uint32_t m_Mode = 0;
     // Published last by the loader (release), read first by everyone else (acquire).
     std::atomic<int32_t> m_OpenState{kOpenStateReady};

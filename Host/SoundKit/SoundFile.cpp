@@ -6,7 +6,7 @@
 namespace soundkit {
 namespace {
 
-Result OpenFile(const char* name, uint32_t& size, void*& handle)
+Result OpenFile(const char* name, void*, uint32_t& size, void*& handle)
 {
     std::FILE* file = name ? std::fopen(name, "rb") : nullptr;
     if (!file)
@@ -55,12 +55,12 @@ const FileCallbacks& DefaultFileCallbacks()
     return callbacks;
 }
 
-Result ReadFileRange(const FileCallbacks& callbacks, const std::string& name, uint32_t offset, uint32_t length,
-                     std::vector<uint8_t>& bytes)
+Result ReadFileRange(const FileCallbacks& callbacks, const std::string& name, void* openData, uint32_t offset,
+                     uint32_t length, std::vector<uint8_t>& bytes)
 {
     uint32_t size = 0;
     void* handle = nullptr;
-    if (const Result opened = callbacks.open(name.c_str(), size, handle); opened != kOk)
+    if (const Result opened = callbacks.open(name.c_str(), openData, size, handle); opened != kOk)
         return opened;
     Result result = kOk;
     if (offset > size || (length && length > size - offset))

@@ -12,9 +12,10 @@ namespace soundkit {
 
 // Results: kErrFileNotFound when it cannot open, kErrFileEOF for a short read, kErrFileBad for a
 // failed read, seek or close, kErrInvalidHandle without a handle, kErrMemory without memory.
+// The open hears the data its caller gave with the name (null for none).
 struct FileCallbacks
 {
-    Result (*open)(const char* name, uint32_t& size, void*& handle);
+    Result (*open)(const char* name, void* openData, uint32_t& size, void*& handle);
     Result (*close)(void* handle);
     Result (*read)(void* handle, void* buffer, uint32_t bytes, uint32_t& read);
     Result (*seek)(void* handle, uint32_t position);
@@ -28,7 +29,7 @@ inline constexpr uint32_t kMaxEncodedBytes = 256u << 20;
 
 // The bytes from the offset: length of them, or to the end of the file for 0. An offset or a
 // range past the end of the file is a short read; a range over the cap runs out of memory.
-Result ReadFileRange(const FileCallbacks& callbacks, const std::string& name, uint32_t offset, uint32_t length,
-                     std::vector<uint8_t>& bytes);
+Result ReadFileRange(const FileCallbacks& callbacks, const std::string& name, void* openData, uint32_t offset,
+                     uint32_t length, std::vector<uint8_t>& bytes);
 
 } // namespace soundkit

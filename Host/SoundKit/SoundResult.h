@@ -11,6 +11,7 @@ enum Result : int32_t
     kOk = 0,
     kErrChannelAlloc = 10,
     kErrFileBad = 19,
+    kErrFileCouldNotSeek = 20,
     kErrFileEOF = 22,
     kErrFileNotFound = 23,
     kErrFormat = 25,

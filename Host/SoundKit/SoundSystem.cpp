@@ -337,7 +337,70 @@ std::shared_ptr<Sound> System::CreateSound(const SoundInfo& info)
     return sound;
 }
 
+Result System::CreateUserSound(const SoundInfo& info, uint32_t mode, const UserSoundCallbacks& callbacks,
+                               void* userData, std::shared_ptr<Sound>& sound)
+{
+    sound.reset();
+    if (!callbacks.read || info.channels <= 0 || info.frequency <= 0 || BytesPerSample(info.format) == 0)
+        return kErrInvalidParam;
+    SoundInfo user = info;
+    user.stream = (mode & kModeStream) != 0;
+    auto made = CreateSound(user);
+    made->SetMode(mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D));
+    made->SetUserData(userData);
+    made->SetUserCallbacks(callbacks);
+    if (!user.stream && user.lengthBytes > 0)
+    {
+        // Filled outside the mixer lock: the read may run code that waits for the mixer thread.
+        std::vector<uint8_t> frames(user.lengthBytes, 0);
+        callbacks.read(*made, frames.data(), user.lengthBytes);
+        std::span<uint8_t> first, second;
+        if (made->Lock(0, user.lengthBytes, first, second))
+        {
+            std::memcpy(first.data(), frames.data(), first.size());
+            made->Unlock();
+        }
+    }
+    sound = std::move(made);
+    return kOk;
+}
+
 namespace {
+
+// A user stream's frames, read through its sound's callback up to the sound's length.
+class UserSoundReader final : public SampleReader
+{
+public:
+    explicit UserSoundReader(std::shared_ptr<Sound> sound) : m_Sound(std::move(sound))
+    {
+        m_Channels = m_Sound->Channels();
+        m_Frequency = m_Sound->Frequency();
+        m_Format = m_Sound->Format();
+        m_Frames = m_Sound->LengthFrames();
+        m_FrameBytes = uint32_t(m_Channels) * uint32_t(BytesPerSample(m_Format));
+        const uint32_t readBytes = m_Sound->GetUserCallbacks().readBytes;
+        m_ReadFrames = std::max<uint32_t>(
+            1, (readBytes ? readBytes : UserSoundCallbacks::kDefaultReadBytes) / std::max<uint32_t>(m_FrameBytes, 1));
+    }
+    uint32_t Read(uint8_t* into, uint32_t maxFrames) override
+    {
+        const auto frames = uint32_t(std::min<uint64_t>(std::min(maxFrames, m_ReadFrames), m_Frames - m_Delivered));
+        if (frames == 0)
+            return 0;
+        const uint32_t bytes = frames * m_FrameBytes;
+        std::memset(into, 0, bytes);
+        if (m_Sound->GetUserCallbacks().read(*m_Sound, into, bytes) != kOk)
+            std::memset(into, 0, bytes);
+        m_Delivered += frames;
+        return frames;
+    }
+
+private:
+    std::shared_ptr<Sound> m_Sound;
+    uint32_t m_FrameBytes = 0;
+    uint32_t m_ReadFrames = 1;
+    uint64_t m_Delivered = 0;
+};
 
 // Reads (unless the bytes are given) and decodes one open; a compressed sample keeps the encoded
 // bytes with the facts of their decode, a stream the bytes with the facts its reader opens with.
@@ -347,7 +410,7 @@ Result ReadAndDecode(const FileCallbacks& files, const std::string& name, std::s
     std::vector<uint8_t> bytes;
     if (!fromMemory)
     {
-        if (const Result read = ReadFileRange(files, name, where.fileOffset, where.length, bytes); read != kOk)
+        if (const Result read = ReadFileRange(files, name, where.fileOpenData, where.fileOffset, where.length, bytes); read != kOk)
             return read;
         memory = bytes;
     }
@@ -393,13 +456,13 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, const CreateSo
         opened = Sound::Loading();
         if (!m_Loader)
             m_Loader = std::make_unique<SoundLoader>();
-        m_Loader->Queue(opened, [files = m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
+        m_Loader->Queue(opened, [files = where.files ? *where.files : m_Files, name = fromMemory ? std::string() : std::string(nameOrData),
                                  bytes = std::vector<uint8_t>(memory.begin(), memory.end()), fromMemory, mode,
                                  where](std::shared_ptr<Sound>& decoded) {
             return ReadAndDecode(files, name, bytes, fromMemory, mode, where, decoded);
         });
     }
-    else if (const Result result = ReadAndDecode(m_Files, fromMemory ? std::string() : std::string(nameOrData),
+    else if (const Result result = ReadAndDecode(where.files ? *where.files : m_Files, fromMemory ? std::string() : std::string(nameOrData),
                                                  memory, fromMemory, mode, where, opened);
              result != kOk)
         return result;
@@ -450,9 +513,15 @@ Result System::PlaySound(std::shared_ptr<Sound> sound, bool paused, ChannelGroup
         decoded->SetMixLock(m_SharedLock);
         sound = std::move(decoded);
     }
-    // A stream's channel decodes its own frames.
+    // A stream's channel decodes its own frames, or reads a user stream's from its callback.
     std::unique_ptr<SoundStream> stream;
-    if (sound->IsStream() && !sound->Encoded().empty())
+    if (sound->IsStream() && sound->GetUserCallbacks().read)
+    {
+        if (const PcmSetPositionCallback setPosition = sound->GetUserCallbacks().setPosition)
+            setPosition(*sound, 0, 0);
+        stream = std::make_unique<SoundStream>(std::make_unique<UserSoundReader>(sound));
+    }
+    else if (sound->IsStream() && !sound->Encoded().empty())
     {
         std::unique_ptr<SampleReader> reader;
         const std::span encoded = sound->Encoded();

@@ -51,13 +51,16 @@ using RolloffCallback = float (*)(Channel& channel, float distance);
 using BlockTap = std::function<void(std::span<const float> block, int32_t channels)>;
 
 // Where a sound opened by name or from memory lies: the byte length (0 = to the end of the
-// file), the offset in the file, a suggested kind and the sound's user data.
+// file), the offset in the file, a suggested kind, the sound's user data and the file callbacks.
 struct CreateSoundInfo
 {
     uint32_t length = 0;
     uint32_t fileOffset = 0;
     SoundType suggestedType = kSoundTypeUnknown;
     void* userData = nullptr;
+    // The file callbacks of this open in place of the system's, and what their open hears.
+    const FileCallbacks* files = nullptr;
+    void* fileOpenData = nullptr;
 };
 
 class System
@@ -111,6 +114,12 @@ public:
     Unit* GetReverbUnit() const { return m_ReverbUnit; }
 
     std::shared_ptr<Sound> CreateSound(const SoundInfo& info);
+    // A sound whose frames come from its read callback: a sample (filled by one read before this
+    // answers) or, with kModeStream, a stream each of whose channels reads as it plays, up to the
+    // info's length. The loop and 3D bits of the mode are its channels' defaults. An invalid
+    // parameter without a read callback, channels or frequency.
+    Result CreateUserSound(const SoundInfo& info, uint32_t mode, const UserSoundCallbacks& callbacks, void* userData,
+                           std::shared_ptr<Sound>& sound);
     // A sound decoded at open from a file (read through the file callbacks) or, with
     // kModeOpenMemory, from the info's length of bytes at nameOrData. The loop and 3D bits of
     // the mode are the defaults of its channels. With kModeNonBlocking the sound comes back at

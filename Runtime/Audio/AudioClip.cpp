@@ -8,6 +8,7 @@
 #include "Runtime/Audio/sound/SoundHandleInstance.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -58,7 +59,11 @@ void AudioClip::Transfer(TransferFunction& transfer)
 
 KV_IMPLEMENT_OBJECT_TRANSFER(AudioClip)
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_Legacy && m_Legacy->download)
+        m_Legacy->download->Release();
+}
 
 void AudioClip::SetStoredFacts(const StoredClipFacts& facts)
 {
@@ -108,7 +113,12 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 bool AudioClip::ReloadSound()
 {
     ReleaseSound();
-    CreateSoundHandle();
+    if (m_Legacy && m_Legacy->download)
+        CreateDownloadSound();
+    else if (m_Legacy && m_Legacy->movie)
+        CreateMovieSound();
+    else
+        CreateSoundHandle();
     return !m_Sound.IsNull();
 }
 
@@ -244,31 +254,6 @@ void AudioClip::ReleaseSound()
     m_Sound.Release();
 }
 
-bool AudioClip::CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency,
-                                bool stream)
-{
-    SoundManager* sounds = Sounds();
-    if (!sounds)
-        return false;
-    InitLegacy();
-    ReleaseSound();
-    m_Frequency = frequency;
-    m_Channels = channels;
-    m_BitsPerSample = 32;
-    m_Legacy->isUserClip = true;
-    m_Legacy->userLengthSamples = lengthFrames;
-    m_Legacy->userStream = stream;
-    m_Legacy->format = soundkit::kFormatFloat;
-    SetName(name);
-    soundkit::SoundInfo info;
-    info.channels = channels;
-    info.frequency = frequency;
-    info.format = soundkit::kFormatFloat;
-    info.lengthBytes = uint32_t(channels) * uint32_t(lengthFrames) * 4;
-    info.stream = stream;
-    return sounds->CreateSoundInternal(name, info, m_Sound, 0, this) == soundkit::kOk;
-}
-
 bool AudioClip::SetSoundHandle(const SoundHandle& handle)
 {
     if (!KitSystem())
@@ -286,13 +271,16 @@ uint32_t AudioClip::GetSampleCount() const
 {
     if (!m_Legacy || !KitSystem())
         return uint32_t(m_Length * float(m_Frequency));
-    return m_Sound->GetLengthPCM();
+    // A movie's audio has no length of its own.
+    return m_Legacy->movie ? 0 : m_Sound->GetLengthPCM();
 }
 
 float AudioClip::GetLengthSeconds() const
 {
     if (!m_Legacy || !KitSystem())
         return m_Length;
+    if (m_Legacy->movie)
+        return 0.0f;
     const uint32_t frequency = uint32_t(m_Sound->GetFrequency());
     return frequency > 0 ? float(m_Sound->GetLengthPCM()) / float(frequency) : 0.0f;
 }
@@ -329,8 +317,11 @@ SoundChannel AudioClip::CreateChannel(bool paused)
 {
     if (!KitSystem())
         return {};
-    // A clip that is streamed or not preloaded gets its sound on its first channel.
-    if (m_Sound.IsNull())
+    // A download's sound comes once it may be opened; a clip that is streamed or not preloaded
+    // gets its sound on its first channel.
+    if (m_Sound.IsNull() && m_Legacy && m_Legacy->download)
+        CreateDownloadSound();
+    else if (m_Sound.IsNull())
     {
         m_LoadRequested = m_LoadRequested || !m_PreloadAudioData || m_LoadType == kStreaming;
         CreateSoundHandle();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
@@ -19,7 +20,14 @@
 namespace soundkit {
 class Channel;
 class Sound;
+struct FileCallbacks;
 } // namespace soundkit
+namespace sr {
+struct MethodInfo;
+}
+class BaseVideoTexture;
+class ScriptAudioBuffers;
+class WWW;
 
 // The compression format of sounds whose encoder put priming samples before the sound: they loop
 // over the clip's own frames after them.
@@ -44,6 +52,9 @@ public:
     // The length and frequency the clip was stored with.
     float GetStoredLength() const { return m_Length; }
     int32_t GetStoredFrequency() const { return m_Frequency; }
+    const SoundHandle& GetSoundHandle() const { return m_Sound; }
+    // Stored by old data: the clip was meant to sound in 3D.
+    bool IsLegacy3D() const { return m_Legacy3D; }
 
 protected:
     ~SampleClip() override = default;
@@ -64,13 +75,28 @@ protected:
     SoundHandle m_Sound;
 };
 
-// What a clip whose samples come from elsewhere than the player's files carries.
+// What a clip whose samples come from elsewhere than the player's files carries. The script
+// fields are set on the main thread before the kit can call the clip's callbacks, which only read
+// them.
 struct LegacyClipData
 {
     int32_t format = 0; // the kit sample format
     bool isUserClip = false;
     int32_t userLengthSamples = 0;
     bool userStream = true;
+    // The manager's script arrays the PCM reads share, and the two script methods they call.
+    ScriptAudioBuffers* scriptBuffers = nullptr;
+    const sr::MethodInfo* pcmReaderMethod = nullptr;
+    const sr::MethodInfo* pcmSetPositionMethod = nullptr;
+    // A download the clip reads (one reference held), the kit sound type of its bytes, and how.
+    WWW* download = nullptr;
+    int32_t type = 0;
+    bool streamDownload = false;
+    bool compressedDownload = false;
+    // A movie whose decoded audio feeds the clip, and its bytes waiting for the kit (under the
+    // queued-audio lock).
+    BaseVideoTexture* movie = nullptr;
+    std::vector<uint8_t> queue;
 };
 
 // The stored facts of a clip whose encoded sound lies in a side file, as the content writer sets
@@ -123,9 +149,40 @@ public:
     // own serialized file.
     std::string ResolveResourcePath() const;
 
-    // A script's clip of float samples (length in frames); a streamed one is played through its
-    // script callbacks and can not be read or written. False while audio is disabled.
+    // A script's clip of float samples (length in frames) whose frames come from its script's PCM
+    // reader: a sample's once now (then SetData and GetData reach them), a stream's as it plays, on
+    // the kit's stream thread; a play of a stream tells the script's position setter 0 first. A
+    // streamed one can not be read or written. False while audio is disabled or for a length past
+    // the kit's limit (logged).
     bool CreateUserSound(const char* name, int32_t lengthFrames, int32_t channels, int32_t frequency, bool stream);
+    // Reads its sound from the download (type 0: by the URL's extension): at once when streamed,
+    // else once the download is complete. False, logged, for a type that cannot be told, a
+    // streamed tracker module or Ogg Vorbis.
+    bool InitWWWStream(WWW& download, bool stream, bool compressed, int32_t type);
+    // The kit's file callbacks over a download's received bytes (the download is the open's data).
+    static const soundkit::FileCallbacks& GetWWWFileCallbacks();
+
+    // Plays the movie's decoded audio (22,050 Hz mono 16-bit) as it is queued; the clip's length
+    // and sample count are 0.
+    bool InitMovieStream(BaseVideoTexture& movie);
+    BaseVideoTexture* GetMovie() const;
+    // The movie's decoder appends its bytes; the kit takes them in its blocks (any thread, under
+    // the process' queued-audio lock).
+    void QueueAudioData(const uint8_t* bytes, size_t count);
+    // The bytes from the queue's front when it holds that many (removed), else false and the
+    // queue as it was.
+    bool GetQueuedAudioData(void* destination, uint32_t bytes);
+    // The kit's read of a movie-fed clip's stream, on the kit's stream thread: a block the queue
+    // cannot fill is not ready (silent).
+    static soundkit::Result MoviePCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes);
+
+    // The script domain's PCM methods and the manager's script arrays, taken on the main thread.
+    void CacheScriptCallbacks();
+    // The clip of a kit sound the sound manager made for one (through its tagged user data).
+    static AudioClip* FromKitSound(const soundkit::Sound& sound);
+    // The kit's callbacks of a script clip's sound (the reader off the main thread for a stream).
+    static soundkit::Result ScriptPCMReadCallback(soundkit::Sound& sound, void* data, uint32_t bytes);
+    static soundkit::Result ScriptPCMSetPositionCallback(soundkit::Sound& sound, int32_t subSound, uint32_t position);
     // Takes a sound the audio manager made (the microphone's recording) as the clip's own. False
     // while audio is disabled.
     bool SetSoundHandle(const SoundHandle& handle);
@@ -152,6 +209,9 @@ protected:
 
 private:
     void InitLegacy();
+    // A download's sound, when it may be opened now; a movie's stream.
+    void CreateDownloadSound();
+    void CreateMovieSound();
     // The side file's sound through the sound manager, when the clip is preloaded or its data
     // was asked for.
     void CreateSoundHandle();

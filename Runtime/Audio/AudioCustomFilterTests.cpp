@@ -253,4 +253,18 @@ TEST_F(AudioCustomFilterTest, TheFilterArrayIsKeptForStereoBlocksAndMonoBlocksGe
     EXPECT_NE(buffers.GetFilterArray(2048).Get(), stereo.Get()) << "a rebuild makes new arrays";
 }
 
+// A kit restart tells the configuration change, and the arrays are made again for the new kit
+// before the scripts hear of it.
+TEST_F(AudioCustomFilterTest, AKitRestartRebuildsTheArraysThroughTheConfigurationHook)
+{
+    ScriptAudioBuffers& buffers = m_Manager->GetScriptAudioBuffers();
+    const sr::Ref<sr::Array<float>> before = buffers.GetFilterArray(2048);
+    const sr::Ref<sr::Array<float>> pcm = buffers.GetPCMArray(4096);
+    m_Manager->ReloadKitSounds();
+    const sr::Ref<sr::Array<float>> after = buffers.GetFilterArray(2048);
+    EXPECT_NE(after.Get(), before.Get());
+    EXPECT_EQ(buffers.GetFilterArray(2048).Get(), after.Get()) << "kept for the restarted kit's blocks";
+    EXPECT_NE(buffers.GetPCMArray(4096).Get(), pcm.Get());
+}
+
 } // namespace

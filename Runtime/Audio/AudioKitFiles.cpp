@@ -14,7 +14,7 @@ struct OpenKitFile
     uint64_t position = 0;
 };
 
-soundkit::Result OpenFile(const char* name, uint32_t& size, void*& handle)
+soundkit::Result OpenFile(const char* name, void*, uint32_t& size, void*& handle)
 {
     OpenKitFile* open = KV_NEW(OpenKitFile, kMemAudio);
     if (!open->file.Open(name, kFileReadMode))

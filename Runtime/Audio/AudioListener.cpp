@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/KitVector.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -20,11 +21,6 @@ namespace {
 
 // Directions this short have no meaning and go as zero.
 constexpr float kShortestDirection = 1e-5f;
-
-soundkit::Vector3 KitVector(const Vector3f& v)
-{
-    return {v.x, v.y, v.z};
-}
 
 Vector3f NormalizedOrZero(const Vector3f& v)
 {

@@ -9,11 +9,13 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioScriptMethods.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -53,8 +55,7 @@ void EraseSource(std::vector<AudioSource*>& list, const AudioSource& source)
 // script assemblies hold it.
 void NotifyAudioConfigurationChanged(bool deviceWasChanged)
 {
-    ScriptingInvocation invocation(kEngineScriptAssembly, "KolviEngine", "AudioSettings",
-                                   "InvokeOnAudioConfigurationChanged");
+    ScriptingInvocation invocation(GetAudioScriptMethods().invokeOnAudioConfigurationChanged);
     if (!invocation.method)
         return;
     invocation.arguments.AddBoolean(deviceWasChanged);
@@ -112,11 +113,27 @@ void ForEachObjectOfClass(void (*visit)(T&))
 
 } // namespace
 
-AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+namespace {
+
+// The script filters' arrays follow the kit's block length and channels.
+void RebuildScriptAudioBuffers()
 {
+    if (AudioManager* manager = GetAudioManagerPtr())
+        if (ScriptAudioBuffers* buffers = manager->FindScriptAudioBuffers())
+            buffers->Rebuild();
 }
 
-AudioManager::~AudioManager() = default;
+} // namespace
+
+AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    GlobalCallbacks::Get().audioConfigurationChanged.Register(&RebuildScriptAudioBuffers);
+}
+
+AudioManager::~AudioManager()
+{
+    GlobalCallbacks::Get().audioConfigurationChanged.Unregister(&RebuildScriptAudioBuffers);
+}
 
 void AudioManager::SetKitOutput(soundkit::OutputType output, const std::string& path)
 {
@@ -217,6 +234,7 @@ bool AudioManager::InitKit()
         m_System = std::make_unique<soundkit::System>(
             44100, m_Devices ? *m_Devices : soundkit::CaptureDevices::Shared());
         m_System->SetFileSystem(GetAudioKitFileCallbacks());
+        m_System->Set3DRolloffCallback(&AudioSourceRolloffCallback);
     }
     if (!InitOutput())
     {
@@ -429,6 +447,8 @@ void AudioManager::Update(double seconds)
         listener->Update();
     if (!m_System)
         return;
+    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
+        source->Update();
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
     m_System->Update(seconds);
@@ -468,7 +488,10 @@ void AudioManager::InvokeOnAudioConfigurationChanged()
     const bool deviceWasChanged = m_DeviceChanged;
     m_DeviceChanged = false;
     if (m_NotificationDepth++ < 2)
+    {
+        GlobalCallbacks::Get().audioConfigurationChanged.Invoke();
         NotifyAudioConfigurationChanged(deviceWasChanged);
+    }
     else
         KV_LOG_ERROR("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
                      "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
@@ -607,6 +630,8 @@ void AudioManager::FixedUpdate()
     // A push may not change the list, but the walk stays safe if a handler does.
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->FixedUpdate();
+    for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
+        source->FixedUpdate();
 }
 
 void AudioManager::RemoveAudioSource(AudioSource& source)

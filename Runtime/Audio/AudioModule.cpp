@@ -22,16 +22,6 @@
 
 namespace
 {
-// Once per process and kind: what the module cannot do yet.
-bool g_LoggedStreamClips = false;
-void LogUnsupportedOnce(bool& logged, const char* operation)
-{
-    if (logged)
-        return;
-    logged = true;
-    KV_LOG_ERROR(std::string("Audio module: unsupported: ") + operation);
-}
-
 class AudioModule final : public IAudio
 {
 public:
@@ -63,10 +53,13 @@ public:
     void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
     void VideoTexturesFirstHook() override { BaseVideoTexture::VideoTexturesFirstHook(); }
     void VideoTexturesSecondHook() override { BaseVideoTexture::VideoTexturesSecondHook(); }
-    // Clips over downloads come with their own work; until then nothing can be set up.
-    ::AudioClip* CreateAudioClipFromStream(WWW&, bool, bool, int32_t) override
+    // A clip the download feeds; null (and no clip left) when the download cannot feed one.
+    ::AudioClip* CreateAudioClipFromStream(WWW& download, bool stream, bool compressed, int32_t audioType) override
     {
-        LogUnsupportedOnce(g_LoggedStreamClips, "clips reading from a download");
+        ::AudioClip* clip = CreateObject<::AudioClip>(kMemBaseObject);
+        if (clip->InitWWWStream(download, stream, compressed, audioType))
+            return clip;
+        Object::DestroySingle(clip);
         return nullptr;
     }
     bool IsFormatSupportedByStreaming(const std::string& url) override { return IsSupportedStreamingURL(url); }
@@ -122,10 +115,15 @@ void RegisterModuleClass(ClassRegistry& registry)
     RegisterClassCallbacksOf<T>(registry);
 }
 
-// The listener takes the filters added beside it.
+// The listener and the source take the filters added beside them.
 void RegisterAudioListenerClass(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<AudioListener>(registry, &AudioListener::InitializeClass);
+}
+
+void RegisterAudioSourceClass(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<AudioSource>(registry, &AudioSource::InitializeClass);
 }
 
 // The scene loader, before it destroys the old scene's objects.
@@ -139,7 +137,7 @@ void PauseVideoTexturesBeforeDestroyWorld()
 const AudioModuleClass kAudioModuleClasses[kAudioModuleClassCount] = {
     {kClassID_AudioManager, &RegisterModuleClass<AudioManager>},
     {kClassID_AudioListener, &RegisterAudioListenerClass},
-    {kClassID_AudioSource, &RegisterModuleClass<AudioSource>},
+    {kClassID_AudioSource, &RegisterAudioSourceClass},
     {kClassID_AudioClip, &RegisterModuleClass<AudioClip>},
     {kClassID_AudioBehaviour, &RegisterModuleClass<AudioBehaviour>},
     {kClassID_SampleClip, &RegisterModuleClass<SampleClip>},

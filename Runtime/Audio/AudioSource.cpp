@@ -2,15 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "Host/SoundKit/ChannelGroup.h"
+#include "Host/SoundKit/DspUnit.h"
 #include "Host/SoundKit/SoundSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixerAssets.h"
+#include "Runtime/Audio/KitVector.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
 namespace {
+
+constexpr int32_t kSourceStoredVersion = 4;
+constexpr float kSmallestRolloffDistance = 0.000001f;
+constexpr float kMaxDistanceMargin = 0.000001f;
+// The type-tree meta flag of play on awake.
+constexpr uint32_t kPlayOnAwakeMetaFlag = 2048;
 
 bool IsLive(const SoundChannel& channel)
 {
@@ -18,12 +46,145 @@ bool IsLive(const SoundChannel& channel)
     return !channel.IsNull() && channel->isPlaying(playing) == soundkit::kOk && playing;
 }
 
+void SetSingleKey(AnimationCurve& curve, float value)
+{
+    const Keyframe key(0.0f, value);
+    curve.Assign(&key, &key + 1);
+}
+
+// An empty curve gets its default key; a single key is kept in its range.
+void ConsistentSingleKeyCurve(AnimationCurve& curve, float defaultValue, float maximum)
+{
+    if (curve.GetKeyCount() == 0)
+        SetSingleKey(curve, defaultValue);
+    else if (curve.GetKeyCount() == 1)
+        SetSingleKey(curve, std::clamp(curve.GetKey(0).value, 0.0f, maximum));
+}
+
+float ClampedOrLowest(float value, float minimum, float maximum)
+{
+    return std::isnan(value) ? minimum : std::clamp(value, minimum, maximum);
+}
+
+void AttachFiltersOnComponentAdded(Object& source, int32_t, MessageData&)
+{
+    static_cast<AudioSource&>(source).AttachFilterDSPs();
+}
+
 } // namespace
+
+AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    SetSingleKey(m_PanLevelCustomCurve, 1.0f);
+    SetSingleKey(m_SpreadCustomCurve, 0.0f);
+    SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
+}
+
+void AudioSource::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &AttachFiltersOnComponentAdded,
+                           kOnDidAddComponent.parameterType);
+}
 
 AudioSource::~AudioSource()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
+}
+
+template <class TransferFunction>
+void AudioSource::TransferClipAndLevels(TransferFunction& transfer)
+{
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kPlayOnAwakeMetaFlag);
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+}
+
+template <class TransferFunction>
+void AudioSource::TransferLegacyVersion1(TransferFunction& transfer)
+{
+    // Version 1 stored a volume range and a rolloff factor in place of the rolloff curve;
+    // missing fields read as the range 0..1 and factor 1.
+    float minVolume = 0.0f;
+    float maxVolume = 1.0f;
+    float rolloffFactor = 1.0f;
+    TransferClipAndLevels(transfer);
+    transfer.Transfer(minVolume, "m_MinVolume");
+    transfer.Transfer(maxVolume, "m_MaxVolume");
+    transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+    transfer.Transfer(m_Loop, "Loop");
+    m_RolloffMode = kRolloffCustom;
+    BuildLegacyRolloffCurve(rolloffFactor, minVolume, maxVolume);
+}
+
+template <class TransferFunction>
+void AudioSource::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kSourceStoredVersion);
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+    {
+        if (!transfer.IsCurrentVersion())
+            m_NeedsUpgrade = true;
+        if (transfer.IsVersion(1))
+        {
+            TransferLegacyVersion1(transfer);
+            return;
+        }
+    }
+    transfer.Transfer(m_OutputAudioMixerGroup, "OutputAudioMixerGroup");
+    TransferClipAndLevels(transfer);
+    transfer.Transfer(m_Loop, "Loop");
+    transfer.Transfer(m_Mute, "Mute");
+    transfer.Transfer(m_Spatialize, "Spatialize");
+    transfer.Align();
+    transfer.Transfer(m_Priority, "Priority");
+    transfer.Transfer(m_DopplerLevel, "DopplerLevel");
+    transfer.Transfer(m_MinDistance, "MinDistance");
+    transfer.Transfer(m_MaxDistance, "MaxDistance");
+    transfer.Transfer(m_Pan2D, "Pan2D");
+    transfer.Transfer(m_RolloffMode, "rolloffMode");
+    transfer.Transfer(m_BypassEffects, "BypassEffects");
+    transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
+    transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");
+    transfer.Align();
+    transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
+    transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
+    transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
+    transfer.Transfer(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+    {
+        // Version 2 stored three curves over the distance itself, not over distance / maximum.
+        if (transfer.IsVersion(2) && m_MaxDistance > 0.0f)
+            for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+                curve->ScaleTime(1.0f / m_MaxDistance);
+    }
+}
+
+KV_IMPLEMENT_OBJECT_TRANSFER(AudioSource)
+
+void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const auto gain = [&](float distance) {
+        const float denominator = (distance - 1.0f) * rolloffFactor + 1.0f;
+        const float g = denominator > 0.0f ? m_Volume / denominator : m_Volume;
+        return std::clamp(g, std::min(minVolume, maxVolume), std::max(minVolume, maxVolume));
+    };
+    std::vector<Keyframe> keys;
+    keys.emplace_back(0.0f, gain(0.0f));
+    // The distances double from 0.1; a maximum that is not finite still ends the walk.
+    for (float d = 0.1f; d < m_MaxDistance && std::isfinite(d); d *= 2.0f)
+    {
+        Keyframe key(d, gain(d));
+        const float step = d / 10.0f;
+        key.inSlope = (gain(d) - gain(d - step)) / step;
+        key.outSlope = (gain(d + step) - gain(d)) / step;
+        keys.push_back(key);
+    }
+    keys.emplace_back(m_MaxDistance, gain(m_MaxDistance));
+    m_RolloffCustomCurve.Assign(keys.data(), keys.data() + keys.size());
 }
 
 void AudioSource::Reset()
@@ -33,12 +194,63 @@ void AudioSource::Reset()
     m_Pitch = 1.0f;
     m_Priority = 128;
     m_Loop = false;
+    m_Pan2D = 0.0f;
     m_DopplerLevel = 1.0f;
     m_MinDistance = 1.0f;
     m_MaxDistance = 500.0f;
+    m_RolloffMode = kRolloffLogarithmic;
     m_Mute = false;
+    m_Spatialize = false;
+    m_BypassEffects = false;
+    m_BypassListenerEffects = false;
+    m_BypassReverbZones = false;
+    ignoreListenerPause = false;
     m_PlayOnAwake = true;
-    m_SpatialBlend = 0.0f;
+    for (AnimationCurve* curve :
+         {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve, &m_ReverbZoneMixCustomCurve})
+        curve->Assign(nullptr, nullptr);
+    CheckConsistency();
+}
+
+void AudioSource::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = ClampedOrLowest(m_Volume, 0.0f, 1.0f);
+    m_Priority = std::clamp(m_Priority, 0, 256);
+    m_Pitch = ClampedOrLowest(m_Pitch, -3.0f, 3.0f);
+    m_DopplerLevel = ClampedOrLowest(m_DopplerLevel, 0.0f, 5.0f);
+    m_MinDistance = std::isnan(m_MinDistance) ? 0.0f : std::max(m_MinDistance, 0.0f);
+    if (!(m_MaxDistance >= m_MinDistance + kMaxDistanceMargin))
+        m_MaxDistance = m_MinDistance + kMaxDistanceMargin;
+    if (m_RolloffCustomCurve.GetKeyCount() == 0)
+    {
+        const Keyframe keys[] = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)};
+        m_RolloffCustomCurve.Assign(std::begin(keys), std::end(keys));
+    }
+    else if (m_RolloffCustomCurve.GetKeyCount() == 1)
+        SetSingleKey(m_RolloffCustomCurve, std::clamp(m_RolloffCustomCurve.GetKey(0).value, 0.0f, 1.0f));
+    ConsistentSingleKeyCurve(m_PanLevelCustomCurve, 0.0f, 1.0f);
+    ConsistentSingleKeyCurve(m_SpreadCustomCurve, 0.0f, 1.0f);
+    ConsistentSingleKeyCurve(m_ReverbZoneMixCustomCurve, 1.0f, 1.1f);
+    // Old clips that were 2D stay 2D and dry.
+    const AudioClip* clip = m_AudioClip;
+    if (m_NeedsUpgrade && clip && m_PanLevelCustomCurve.GetKeyCount() == 1 && !clip->IsLegacy3D())
+    {
+        SetSingleKey(m_PanLevelCustomCurve, 0.0f);
+        SetSingleKey(m_ReverbZoneMixCustomCurve, 0.0f);
+    }
+}
+
+void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (IsAddedToManager())
+    {
+        ApplyAllParameters();
+        if (const Kolvi::GameObject* gameObject = GetGameObjectPtr())
+            if (const Transform* transform = gameObject->QueryComponent<Transform>())
+                m_LastPosition = transform->GetPosition();
+    }
+    Super::AwakeFromLoad(mode);
 }
 
 void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const
@@ -47,12 +259,18 @@ void AudioSource::ApplyParameters(SoundChannelInstance& channel, float volumeSca
     channel.UpdateVolume();
     channel.SetPitch(m_Pitch);
     channel.UpdatePitch();
+    channel.setPriority(m_Priority);
+    channel.set3DDopplerLevel(m_DopplerLevel);
+    channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
     channel.setMute(m_Mute);
     channel.SetLoop(loop);
 }
 
 void AudioSource::ApplyAllParameters()
 {
+    UpdateOutputRouting();
+    m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
+    UpdateAll3D();
     if (IsLive(m_Channel))
         ApplyParameters(*m_Channel.Get(), 1.0f, m_Loop);
     for (const OneShot& oneShot : m_OneShots)
@@ -92,21 +310,25 @@ void AudioSource::SetPitch(float pitch)
 void AudioSource::SetPriority(int32_t priority)
 {
     m_Priority = std::clamp(priority, 0, 256);
+    ApplyAllParameters();
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
-    m_DopplerLevel = std::clamp(level, 0.0f, 5.0f);
+    m_DopplerLevel = ClampedOrLowest(level, 0.0f, 5.0f);
+    ApplyAllParameters();
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = std::max(distance, 0.0f);
+    ApplyAllParameters();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = std::max(distance, m_MinDistance);
+    ApplyAllParameters();
 }
 
 void AudioSource::SetLoop(bool loop)
@@ -123,7 +345,24 @@ void AudioSource::SetMute(bool mute)
 
 void AudioSource::SetSpatialBlend(float blend)
 {
-    m_SpatialBlend = std::clamp(blend, 0.0f, 1.0f);
+    SetSingleKey(m_PanLevelCustomCurve, ClampedOrLowest(blend, 0.0f, 1.0f));
+}
+
+float AudioSource::GetSpatialBlend() const
+{
+    return m_PanLevelCustomCurve.GetKeyCount() > 0 ? m_PanLevelCustomCurve.GetKey(0).value : 0.0f;
+}
+
+void AudioSource::SetBypassEffects(bool bypass)
+{
+    m_BypassEffects = bypass;
+    UpdateOutputRouting();
+}
+
+void AudioSource::SetBypassListenerEffects(bool bypass)
+{
+    m_BypassListenerEffects = bypass;
+    UpdateOutputRouting();
 }
 
 void AudioSource::SetAudioClip(AudioClip* clip)
@@ -132,6 +371,137 @@ void AudioSource::SetAudioClip(AudioClip* clip)
         return;
     Stop(true);
     m_AudioClip = PPtr<AudioClip>(clip);
+}
+
+void AudioSource::SetupGroups()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
+    if (!kit)
+        return;
+    if (m_DryGroup && m_WetGroup)
+        return;
+    if (!m_DryGroup)
+        LogKitCallError(kit->CreateChannelGroup("ASrcDryGroup", &m_DryGroup),
+                        "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+    if (!m_WetGroup)
+        LogKitCallError(kit->CreateChannelGroup("ASrcWetGroup", &m_WetGroup),
+                        "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+    // Routed and updated when the groups are new; afterwards every change routes itself, so a
+    // burst of plays does not walk every channel again for each one.
+    UpdateOutputRouting();
+    UpdateAll3D();
+}
+
+void AudioSource::UpdateOutputRouting()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (!m_DryGroup || !m_WetGroup || !manager)
+        return;
+    // Mixer groups answer no kit group until mixers come; the manager's output groups take them.
+    soundkit::ChannelGroup* target =
+        m_BypassListenerEffects
+            ? (ignoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
+            : (ignoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
+    if (!target)
+        return;
+    if (m_BypassEffects)
+    {
+        if (m_DryGroup->GetParentGroup() != target)
+            LogKitCallError(target->AddGroup(m_DryGroup), "newParentGroup->addGroup(m_dryGroup)");
+    }
+    else if (m_DryGroup->GetParentGroup() != m_WetGroup)
+        LogKitCallError(m_WetGroup->AddGroup(m_DryGroup), "m_wetGroup->addGroup(m_dryGroup)");
+    if (m_WetGroup->GetParentGroup() != target)
+        LogKitCallError(target->AddGroup(m_WetGroup), "newParentGroup->addGroup(m_wetGroup)");
+    UpdateEffectsActiveState(false);
+}
+
+void AudioSource::UpdateEffectsActiveState(bool force)
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!manager || !gameObject)
+        return;
+    bool active = true;
+    if (manager->GetVirtualizeEffects())
+    {
+        // Active unless every live channel is virtual (and with no live channel).
+        bool anyLive = false;
+        const auto heard = [&anyLive](const SoundChannel& channel) {
+            bool isVirtual = false;
+            if (!IsLive(channel))
+                return false;
+            anyLive = true;
+            return channel->isVirtual(isVirtual) == soundkit::kOk && !isVirtual;
+        };
+        bool anyHeard = heard(m_Channel);
+        for (size_t i = 0; i < m_OneShots.size() && !anyHeard; ++i)
+            anyHeard = heard(m_OneShots[i].channel);
+        active = anyHeard || !anyLive;
+    }
+    else if (!force)
+        return;
+    for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Kolvi::Component& component = gameObject->GetComponentAtIndex(i);
+        if (!IsDerivedFrom(component.GetClassID(), kClassID_AudioFilter))
+            continue;
+        if (soundkit::Unit* unit = static_cast<AudioFilter&>(component).GetDSP())
+            LogKitCallError(unit->SetActive(active && !m_BypassEffects), "dsp->setActive(active)");
+    }
+}
+
+bool AudioSource::CollectFilterDSPs(std::vector<soundkit::Unit*>& units, bool create)
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+        return false;
+    for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Kolvi::Component& component = gameObject->GetComponentAtIndex(i);
+        soundkit::Unit* unit = nullptr;
+        if (IsDerivedFrom(component.GetClassID(), kClassID_AudioFilter))
+        {
+            auto& filter = static_cast<AudioFilter&>(component);
+            unit = create ? filter.GetOrCreateDSP() : filter.GetDSP();
+        }
+        else if (auto* behaviour = static_cast<UserBehaviour*>(AsUserBehaviour(&component)))
+            unit = create ? behaviour->GetOrCreateCustomFilterDSP() : behaviour->GetCustomFilterDSP();
+        if (unit)
+            units.push_back(unit);
+    }
+    return !units.empty();
+}
+
+void AudioSource::AttachFilterDSPs()
+{
+    if (!m_WetGroup)
+        return;
+    std::vector<soundkit::Unit*> units;
+    CollectFilterDSPs(units, true);
+    for (soundkit::Unit* unit : units)
+    {
+        if (unit->GetGroup())
+            LogKitCallError(unit->Remove(), "dsp->remove()");
+        LogKitCallError(m_WetGroup->AddDSP(unit), "m_wetGroup->addDSP(dsp, 0)");
+    }
+}
+
+void AudioSource::ReleaseKitObjects()
+{
+    // The filter units stay with their components, which release them at their own clean-up
+    // (their game object may be half destroyed when this runs).
+    Stop(true);
+    AudioManager* manager = GetAudioManagerPtr();
+    soundkit::System* kit = manager ? manager->GetKitSystem() : nullptr;
+    for (soundkit::ChannelGroup** group : {&m_DryGroup, &m_WetGroup})
+    {
+        if (*group && kit)
+            LogKitCallError(kit->ReleaseChannelGroup(*group),
+                            group == &m_DryGroup ? "m_dryGroup->release()" : "m_wetGroup->release()");
+        *group = nullptr;
+    }
 }
 
 AudioManager* AudioSource::ManagerToPlayWith() const
@@ -152,8 +522,13 @@ void AudioSource::Play(double delay)
     AudioManager* manager = ManagerToPlayWith();
     if (!manager)
         return;
+    SetupGroups();
+    AudioClip* clip = m_AudioClip;
+    if (clip && clip->GetLoadState() == 0)
+        clip->LoadAudioData();
     if (IsLive(m_Channel))
     {
+        m_Channel->setChannelGroup(m_DryGroup);
         if (m_Channel->GetPaused())
         {
             ApplyAllParameters();
@@ -163,7 +538,7 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    if (AudioClip* clip = m_AudioClip)
+    if (clip)
     {
         m_Channel = clip->CreateChannel(true);
         m_HasMainChannel = !m_Channel.IsNull();
@@ -178,6 +553,9 @@ void AudioSource::Play(double delay)
     }
     if (!IsLive(m_Channel))
         return;
+    m_Channel->SetOwner(this);
+    m_Channel->setChannelGroup(m_DryGroup);
+    AttachFilterDSPs();
     ApplyAllParameters();
     m_Paused = false;
     m_Channel->SetPositionPCM(m_StartSample);
@@ -190,7 +568,9 @@ void AudioSource::StartScheduled(const AudioManager& manager, uint64_t dspClock,
     {
         const uint64_t startClock = manager.ScheduledStartClock(m_ScheduledTime, dspClock, outputRate);
         m_Channel->setDelay(soundkit::kDelayDSPClockStart, uint32_t(startClock >> 32), uint32_t(startClock));
+        m_HasScheduledStart = true;
     }
+    UpdateAll3D();
     UpdatePauseState();
 }
 
@@ -199,28 +579,54 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AudioManager* manager = ManagerToPlayWith();
     if (!manager)
         return;
+    SetupGroups();
+    if (clip.GetLoadState() == 0)
+        clip.LoadAudioData();
     SoundChannel channel = clip.CreateChannel(true);
     if (!IsLive(channel))
         return;
-    m_OneShots.push_back(OneShot{std::move(channel), volumeScale});
-    ApplyAllParameters();
+    channel->SetOneShot(true, volumeScale);
+    channel->SetLoop(false);
+    channel->SetOwner(this);
+    AttachFilterDSPs();
+    if (m_DryGroup)
+        channel->setChannelGroup(m_DryGroup);
+    m_OneShots.push_back(OneShot{channel, volumeScale});
+    // The other channels hold every setting already: only the new one gets them (a burst of
+    // one-shots stays linear).
+    m_Pan2D = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
+    ApplyParameters(*channel.Get(), volumeScale, false);
+    UpdateChannel3D(*channel.Get());
     manager->AddAudioSource(*this);
-    m_Paused = false;
-    UpdatePauseState();
+    if (m_Paused)
+    {
+        // Clearing the source's pause resumes every channel.
+        m_Paused = false;
+        UpdatePauseState();
+        return;
+    }
+    channel->SetPaused(manager->IsAudioPaused(ignoreListenerPause));
+    channel->UpdatePauseState();
 }
 
 void AudioSource::Stop(bool stopOneShots)
 {
+    m_HasScheduledStart = false;
     if (!m_Channel.IsNull())
         m_Channel->Stop();
     m_Channel = SoundChannel();
     m_HasMainChannel = false;
     if (stopOneShots)
     {
+        // Stopping a play ends its record, so the channels are gathered first (each once).
+        std::vector<SoundChannelInstance*> channels;
         for (const OneShot& oneShot : m_OneShots)
-            if (!oneShot.channel.IsNull())
-                oneShot.channel->Stop();
+            if (SoundChannelInstance* instance = oneShot.channel.Get();
+                instance && std::ranges::find(channels, instance) == channels.end())
+                channels.push_back(instance);
         m_OneShots.clear();
+        for (SoundChannelInstance* instance : channels)
+            instance->Stop();
     }
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -236,7 +642,22 @@ void AudioSource::Pause()
 void AudioSource::UpdatePauseState()
 {
     const AudioManager* manager = GetAudioManagerPtr();
-    const bool paused = m_Paused || (manager && manager->IsAudioPaused());
+    const bool globalPause = manager && manager->IsAudioPaused(ignoreListenerPause);
+    if (manager && globalPause && m_PauseStartClock == 0)
+        m_PauseStartClock = manager->GetDSPClock();
+    else if (manager && !globalPause && m_PauseStartClock != 0)
+    {
+        // A scheduled start does not fire during a global pause: it moves by the time paused.
+        if (m_HasScheduledStart && IsLive(m_Channel))
+        {
+            uint32_t high = 0, low = 0;
+            m_Channel->getDelay(soundkit::kDelayDSPClockStart, high, low);
+            const uint64_t start = ((uint64_t(high) << 32) | low) + (manager->GetDSPClock() - m_PauseStartClock);
+            m_Channel->setDelay(soundkit::kDelayDSPClockStart, uint32_t(start >> 32), uint32_t(start));
+        }
+        m_PauseStartClock = 0;
+    }
+    const bool paused = m_Paused || globalPause;
     const auto pause = [paused](const SoundChannel& channel) {
         if (channel.IsNull())
             return;
@@ -247,6 +668,7 @@ void AudioSource::UpdatePauseState()
         pause(m_Channel);
     for (const OneShot& oneShot : m_OneShots)
         pause(oneShot.channel);
+    UpdateEffectsActiveState(false);
 }
 
 bool AudioSource::IsPlaying() const
@@ -282,8 +704,169 @@ void AudioSource::OnMainChannelEnded()
 {
     m_Channel = SoundChannel();
     m_HasMainChannel = false;
+    m_HasScheduledStart = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->UnscheduleSource(*this);
+}
+
+void AudioSource::ResolveVelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode == kVelocityUpdateUnresolved && GetGameObjectPtr())
+        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObject());
+}
+
+void AudioSource::Update()
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateDynamic && IsAddedToManager())
+        UpdateAll3D();
+}
+
+void AudioSource::FixedUpdate()
+{
+    ResolveVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateFixed)
+        UpdateAll3D();
+}
+
+void AudioSource::UpdateAll3D()
+{
+    for (const OneShot& oneShot : m_OneShots)
+        if (IsLive(oneShot.channel))
+            UpdateChannel3D(*oneShot.channel.Get());
+    if (IsLive(m_Channel))
+        UpdateChannel3D(*m_Channel.Get());
+}
+
+float AudioSource::ListenerDistance(const Vector3f& position) const
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
+    const Transform* transform = listener && listener->GetGameObjectPtr()
+                                     ? listener->GetGameObject().QueryComponent<Transform>()
+                                     : nullptr;
+    return transform ? Magnitude(position - transform->GetPosition()) : 0.0f;
+}
+
+void AudioSource::UpdateChannel3D(SoundChannelInstance& channel)
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (!transform)
+        return;
+    const Vector3f position = transform->GetPosition();
+    Vector3f velocity;
+    const auto* rigidbody = static_cast<const Rigidbody*>(gameObject->QueryComponentDerivedFrom(kClassID_Rigidbody));
+    if (IPhysics* physics = GetIPhysics(); rigidbody && physics)
+        velocity = physics->GetRigidbodyVelocity(*rigidbody);
+    else
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        velocity = (position - m_LastPosition) * (time ? time->GetInvDeltaTime() : 1.0f);
+    }
+    const soundkit::Vector3 kitPosition = KitVector(position);
+    const soundkit::Vector3 kitVelocity = KitVector(velocity);
+    channel.set3DAttributes(&kitPosition, &kitVelocity);
+    const float distance = ListenerDistance(position);
+    ApplyLowPassByDistance(distance);
+    ApplySpatialBlendSpreadPan(channel, distance);
+    ApplyReverbZoneMix(channel, distance);
+    m_LastPosition = position;
+}
+
+float AudioSource::EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance)
+{
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    if (maxDistance > 0.0f && curve.GetKeyCount() != 1)
+        return curve.Evaluate(distance / maxDistance);
+    return curve.GetKey(0).value;
+}
+
+void AudioSource::ApplyLowPassByDistance(float distance)
+{
+    const AudioLowPassFilter* lowPass =
+        GetGameObjectPtr() ? GetGameObject().QueryComponent<AudioLowPassFilter>() : nullptr;
+    if (!lowPass)
+        return;
+    auto& curve = const_cast<AnimationCurve&>(lowPass->GetCutoffCurve());
+    lowPass->ApplyCutoff(AudioLowPassFilter::CutoffOfCurveValue(EvaluateDistanceCurve(curve, distance, m_MaxDistance)));
+}
+
+void AudioSource::ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance)
+{
+    const float blend = std::clamp(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float spread = std::clamp(EvaluateDistanceCurve(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float pan = ClampedOrLowest(m_Pan2D, -1.0f, 1.0f);
+    LogKitCallError(channel.set3DPanLevel(blend), "channel->set3DPanLevel (spatialBlendLevel)");
+    LogKitCallError(channel.set3DSpread(spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
+    LogKitCallError(channel.setPan(pan), "channel->setPan (stereoPan)");
+}
+
+int32_t AudioSource::ReverbRoomOfLevel(float level)
+{
+    if (level > 1.0f)
+        return int32_t((level - 1.0f) * 10000.0f);
+    if (level > 0.0f)
+        return int32_t(2000.0f * std::log10(level));
+    return -10000;
+}
+
+void AudioSource::ApplyReverbZoneMix(SoundChannelInstance& channel, float distance)
+{
+    const float level =
+        m_BypassReverbZones
+            ? 0.0f
+            : std::clamp(EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    soundkit::ReverbChannelProperties properties;
+    LogKitCallError(channel.getReverbProperties(properties), "channel->getReverbProperties (&props)");
+    properties.room = ReverbRoomOfLevel(level);
+    LogKitCallError(channel.setReverbProperties(&properties), "channel->setReverbProperties(&props)");
+}
+
+float AudioSource::GetRolloff(float distance)
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const float scale = manager ? manager->GetRolloffScale() : 1.0f;
+    const float minDistance = m_MinDistance;
+    const float maxDistance = m_MaxDistance;
+    float gain = 1.0f;
+    switch (m_RolloffMode)
+    {
+    case kRolloffLogarithmic:
+        if (scale != 1.0f && distance > minDistance)
+            distance = minDistance + scale * (distance - minDistance);
+        gain = minDistance / std::max(distance, kSmallestRolloffDistance);
+        break;
+    case kRolloffLinear:
+        if (maxDistance - minDistance <= 0.0f)
+            return 1.0f;
+        gain = (maxDistance - distance) / (maxDistance - minDistance);
+        break;
+    case kRolloffCustom:
+        if (maxDistance <= 0.0f)
+            return 1.0f;
+        gain = m_RolloffCustomCurve.Evaluate(distance / maxDistance);
+        break;
+    default:
+        return 1.0f;
+    }
+    return std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+}
+
+float AudioSource::GetDistanceAttenuation()
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
+    return GetRolloff(transform ? ListenerDistance(transform->GetPosition()) : 0.0f);
+}
+
+float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance)
+{
+    const auto* userData = static_cast<const SoundUserDataGeneric*>(channel.GetUserData());
+    const SoundChannelInstance* instance = userData ? userData->OwnerAs<SoundChannelInstance>() : nullptr;
+    AudioSource* source = instance ? instance->GetOwner() : nullptr;
+    return source ? source->GetRolloff(distance) : 1.0f;
 }
 
 void AudioSource::AddToManager()
@@ -297,4 +880,5 @@ void AudioSource::AddToManager()
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
+    ReleaseKitObjects();
 }

@@ -1,21 +1,32 @@
 #pragma once
 // AudioBehaviour (class 180, abstract) and AudioSource (class 82): the component that plays audio
-// clips from a game object. Least form: the settings scripts reach (volume, pitch, loop, mute,
-// play on awake, spatial blend, priority and distances with their ranges), the main channel and
-// the one-shot channels, Play with a delay through the audio manager's scheduling pass, Pause,
-// Stop, the playing and time queries and the reports of channels that end. The kit's channel
-// groups, filters, spatializer, mixers and the 3D update come with the audio subsystem.
+// clips from a game object. Its settings with their ranges reach every sounding channel; its
+// channels (the main one and the one-shots) play into its own dry group, which feeds its wet group
+// (carrying the game object's filter units) unless effects are bypassed, and the wet group feeds
+// one of the manager's output groups. Play with a delay is completed by the audio manager's
+// scheduling pass; the 3D update (position, velocity, rolloff over the four distance curves,
+// spatial blend, spread, pan, reverb send, distance low-pass) runs per frame, or per fixed step
+// under a rigidbody. Main thread, but the kit's rolloff callback (inside the kit's update, on the
+// main thread as well).
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 class AudioClip;
 class AudioManager;
+class AudioMixerGroup;
+namespace soundkit {
+class Channel;
+class ChannelGroup;
+class Unit;
+} // namespace soundkit
 
 class AudioBehaviour : public Behaviour
 {
@@ -27,14 +38,31 @@ protected:
     ~AudioBehaviour() override = default;
 };
 
+enum AudioRolloffMode : int32_t
+{
+    kRolloffLogarithmic = 0,
+    kRolloffLinear = 1,
+    kRolloffCustom = 2,
+};
+
 class AudioSource : public AudioBehaviour
 {
     KV_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    AudioSource(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static constexpr int32_t kVelocityUpdateUnresolved = 0;
+    static constexpr int32_t kVelocityUpdateFixed = 1;
+    static constexpr int32_t kVelocityUpdateDynamic = 2;
+
+    AudioSource(MemoryLabel label, ObjectCreationMode mode);
+
+    // Installs the handler of "OnDidAddComponent" (the filter units are attached again).
+    static void InitializeClass();
 
     // A source added at run time is reset: the defaults, and 2D (spatial blend 0).
     void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     void SetVolume(float volume);
     float GetVolume() const { return m_Volume; }
@@ -50,6 +78,8 @@ public:
     float GetMinDistance() const { return m_MinDistance; }
     void SetMaxDistance(float distance);
     float GetMaxDistance() const { return m_MaxDistance; }
+    void SetRolloffMode(int32_t mode) { m_RolloffMode = mode; }
+    int32_t GetRolloffMode() const { return m_RolloffMode; }
     // The main channel loops; one-shots never do.
     void SetLoop(bool loop);
     bool GetLoop() const { return m_Loop; }
@@ -57,9 +87,23 @@ public:
     bool GetMute() const { return m_Mute; }
     void SetPlayOnAwake(bool playOnAwake) { m_PlayOnAwake = playOnAwake; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
-    // Clamped to 0 (2D) .. 1 (fully 3D).
+    void SetPan2D(float pan) { m_Pan2D = pan; }
+    float GetPan2D() const { return m_Pan2D; }
+    // The spatial blend curve becomes one key, clamped to 0 (2D) .. 1 (fully 3D).
     void SetSpatialBlend(float blend);
-    float GetSpatialBlend() const { return m_SpatialBlend; }
+    // The blend curve's first key (0 without keys).
+    float GetSpatialBlend() const;
+    // The dry group hangs under the output group directly, and the filter units go inactive.
+    void SetBypassEffects(bool bypass);
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    void SetBypassListenerEffects(bool bypass);
+    void SetBypassReverbZones(bool bypass) { m_BypassReverbZones = bypass; }
+
+    AnimationCurve& GetRolloffCurve() { return m_RolloffCustomCurve; }
+    AnimationCurve& GetSpatialBlendCurve() { return m_PanLevelCustomCurve; }
+    AnimationCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
+    AnimationCurve& GetReverbZoneMixCurve() { return m_ReverbZoneMixCustomCurve; }
+    bool NeedsUpgrade() const { return m_NeedsUpgrade; }
 
     // Another clip stops everything; it sounds at the next Play.
     void SetAudioClip(::AudioClip* clip);
@@ -74,6 +118,10 @@ public:
     bool IsPlaying() const;
     // Seconds into the clip of the main channel; 0 without a clip.
     float GetTime() const;
+    // The plays that sound: the main one (null without) and the one-shots in the order started.
+    SoundChannelInstance* GetMainChannel() const { return m_Channel.Get(); }
+    size_t GetOneShotCount() const { return m_OneShots.size(); }
+    SoundChannelInstance* GetOneShotChannel(size_t index) const { return m_OneShots[index].channel.Get(); }
 
     // Called by the audio manager: the scheduling pass starts the main channel; the player's
     // pause or the source's own applies to every channel; channels that ended are forgotten.
@@ -81,6 +129,36 @@ public:
     void StartScheduled(const AudioManager& manager, uint64_t dspClock, int32_t outputRate);
     void UpdatePauseState();
     void CollectEndedChannels();
+
+    // The 3D update in frames (dynamic mode) or in fixed steps (under a rigidbody).
+    void Update() override;
+    void FixedUpdate() override;
+    void UpdateAll3D();
+    int32_t GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+
+    // The kit groups every channel of the source passes through (made by the first play).
+    void SetupGroups();
+    void UpdateOutputRouting();
+    void UpdateEffectsActiveState(bool force);
+    soundkit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    soundkit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+    // The game object's filter units in component order (script filters made when create is set).
+    bool CollectFilterDSPs(std::vector<soundkit::Unit*>& units, bool create);
+    void AttachFilterDSPs();
+    void ReleaseKitObjects();
+
+    // The gain at a distance by the rolloff mode and the manager's rolloff scale, 0..1.
+    float GetRolloff(float distance);
+    // The gain at the current listener's distance.
+    float GetDistanceAttenuation();
+    // The curves' value at distance / MaxDistance (the first key's with one key or MaxDistance 0).
+    static float EvaluateDistanceCurve(AnimationCurve& curve, float distance, float maxDistance);
+    // The reverb send of a level (0..1.1) in millibels, toward zero.
+    static int32_t ReverbRoomOfLevel(float level);
+
+    // What the listener pause ignores, and routing to the groups without the volume.
+    bool ignoreListenerPause = false;
+    bool ignoreListenerVolume = false;
 
 protected:
     ~AudioSource() override;
@@ -99,26 +177,57 @@ private:
     void ApplyParameters(SoundChannelInstance& channel, float volumeScale, bool loop) const;
     void ApplyAllParameters();
     void OnMainChannelEnded();
+    void UpdateChannel3D(SoundChannelInstance& channel);
+    void ApplyLowPassByDistance(float distance);
+    void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
+    void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
+    void ResolveVelocityUpdateMode();
+    float ListenerDistance(const Vector3f& position) const;
+    void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
+    template <class TransferFunction>
+    void TransferClipAndLevels(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferLegacyVersion1(TransferFunction& transfer);
 
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
     PPtr<::AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
     float m_Volume = 1.0f;
     float m_Pitch = 1.0f;
     bool m_Loop = false;
     bool m_Mute = false;
+    bool m_Spatialize = false;
     int32_t m_Priority = 128;
     float m_DopplerLevel = 1.0f;
     float m_MinDistance = 1.0f;
     float m_MaxDistance = 500.0f;
-    float m_SpatialBlend = 1.0f;
+    float m_Pan2D = 0.0f;
+    int32_t m_RolloffMode = kRolloffLogarithmic;
+    bool m_BypassEffects = false;
+    bool m_BypassListenerEffects = false;
+    bool m_BypassReverbZones = false;
+    AnimationCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+    AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
     // Set while the main channel was made and not yet seen to end (its handle empties when the kit
     // ends it).
     bool m_HasMainChannel = false;
     std::vector<OneShot> m_OneShots;
+    soundkit::ChannelGroup* m_DryGroup = nullptr;
+    soundkit::ChannelGroup* m_WetGroup = nullptr;
     double m_ScheduledTime = 0;
+    bool m_HasScheduledStart = false;
+    uint64_t m_PauseStartClock = 0;
     bool m_Paused = false;
     uint32_t m_StartSample = 0;
+    int32_t m_VelocityUpdateMode = kVelocityUpdateUnresolved;
+    Vector3f m_LastPosition{0, 0, 0};
+    bool m_NeedsUpgrade = false;
 };
 
+// The kit's 3D rolloff for every channel a source plays: the source's own distance model; 1 for
+// any other channel. Runs inside the kit's update on the main thread.
+float AudioSourceRolloffCallback(soundkit::Channel& channel, float distance);

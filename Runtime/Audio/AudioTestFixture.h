@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Host/SoundKit/CaptureDevice.h"
 #include "Host/SoundKit/DspUnit.h"
@@ -111,6 +115,29 @@ protected:
         std::vector<float> samples(wave.samples.size() / sizeof(float));
         std::memcpy(samples.data(), wave.samples.data(), samples.size() * sizeof(float));
         return samples;
+    }
+
+    // Runs the scene on a manager of its own over the WAV writer and answers the left channel of
+    // what it wrote; the fixture's manager is the table's again afterwards.
+    std::vector<float> RecordLeft(const std::function<void(AudioManager&)>& scene)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("kolvi-audio-mix-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "mix.wav").string();
+        {
+            ScopedAudioManager manager(&m_Devices, [](AudioManager&) {}, {soundkit::kOutputWavWriter, path});
+            scene(*manager);
+            manager->GetKitSystem()->FlushOutput();
+        }
+        // The fixture's manager is the table's again.
+        SetAudioManager(&*m_Manager);
+        const std::vector<float> interleaved = ReadWrittenFloats(path);
+        std::filesystem::remove_all(folder);
+        std::vector<float> left(interleaved.size() / 2);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = interleaved[2 * i];
+        return left;
     }
 
     soundkit::CaptureDevices m_Devices;

@@ -22,14 +22,22 @@ constexpr ExtensionType kExtensionTypes[] = {
 };
 } // namespace
 
-int32_t AudioTypeFromExtension(std::string_view url)
+std::string AudioURLExtension(std::string_view url)
 {
     const size_t dot = url.rfind('.');
     if (dot == std::string_view::npos || url.find('/', dot) != std::string_view::npos)
-        return kSoundTypeUnknown;
+        return {};
     std::string extension(url.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+int32_t AudioTypeFromExtension(std::string_view url)
+{
+    const std::string extension = AudioURLExtension(url);
+    if (extension.empty())
+        return kSoundTypeUnknown;
     for (const ExtensionType& row : kExtensionTypes)
         if (row.extension == extension)
             return row.type;

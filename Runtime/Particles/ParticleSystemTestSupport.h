@@ -18,6 +18,7 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/PhysicsModuleDouble.h"
 
 inline void RegisterParticleTestClasses(ClassRegistry& registry)
 {
@@ -32,31 +33,8 @@ inline ParticleSystemRenderer& RendererOf(ParticleSystem& system)
     return *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
 }
 
-// A physics module whose gravity is set by the test; the mesh and cloth halves are not used here.
-class GravityPhysicsDouble final : public IPhysics
-{
-public:
-    explicit GravityPhysicsDouble(const Vector3f& g) : gravity(g) { SetIPhysics(this); }
-    ~GravityPhysicsDouble() { SetIPhysics(nullptr); }
-    GravityPhysicsDouble(const GravityPhysicsDouble&) = delete;
-    GravityPhysicsDouble& operator=(const GravityPhysicsDouble&) = delete;
-
-    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-    void GetRigidbodyState(const Rigidbody&, RigidbodyState&) override {}
-    void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
-    int32_t GetColliderMaterialID(const Collider&) override { return 0; }
-    void BakeCollisionMesh(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
-    PhysicsCollisionMesh* CreateCollisionMesh(Mesh&, int32_t, const Matrix4x4f&, uint32_t) override { return nullptr; }
-    PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool, const uint8_t*, uint32_t) override { return nullptr; }
-    void ReleaseTriangleMesh(PhysicsCollisionMesh*) override {}
-    void ReleaseConvexMesh(PhysicsCollisionMesh*) override {}
-    void SetClothSkinnedVertices(Cloth&, const void*, const void*, const void*, uint32_t, int32_t, bool) override {}
-    AABB GetClothWorldBounds(const Cloth&) override { return AABB::zero; }
-    Vector3f GetGravity() override { return gravity; }
-    Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f::zero; }
-
-    Vector3f gravity;
-};
+// A physics module whose gravity is set by the test.
+using GravityPhysicsDouble = PhysicsModuleDouble;
 
 inline void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, const char* what,
                              float tolerance = 1e-5f)

@@ -39,8 +39,9 @@ TEST_F(AudioOverEngineTest, AScriptClipKeepsItsCallbacksAndSamplesAndPlaysForIts
     EXPECT_FLOAT_EQ(clip->get_length(), 0.5f);
     EXPECT_EQ(clip->get_samples(), 500);
     ASSERT_TRUE(clip->m_PCMReaderCallback);
+    EXPECT_EQ(reads, 1) << "a sample clip is read once as it is made";
     clip->InvokePCMReaderCallback_Internal(sr::Autorelease(sr::Array<float>::New(2)));
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(reads, 2);
 
     sr::Ref<sr::Array<float>> samples = sr::Array<float>::New(4);
     (*samples)[0] = 0.5f;

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Runtime/Audio/sound/AssertMainThread.h"
 #include "Runtime/Audio/sound/KitResult.h"
@@ -96,9 +97,22 @@ SoundChannelInstance::~SoundChannelInstance()
     m_Parameters.Clear(bits);                                                                                       \
     return KV_KIT_CHECK(call)
 
+// The 3D update sends these every frame: a value the kit channel already has (the instance is its
+// only writer) is not sent again, which spares the mixer lock.
+#define KV_UNCHANGED_SKIPPED(field, value)                                                                          \
+    KV_AUDIO_MAIN_THREAD_ONLY();                                                                                    \
+    if (m_KitChannel && (field) == (value))                                                                         \
+    return soundkit::kOk
+
 Result SoundChannelInstance::set3DAttributes(const soundkit::Vector3* position, const soundkit::Vector3* velocity)
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
+    const auto same = [](const soundkit::Vector3& a, const soundkit::Vector3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    if (m_KitChannel && (!position || same(*position, m_Parameters.position3D)) &&
+        (!velocity || same(*velocity, m_Parameters.velocity3D)))
+        return soundkit::kOk;
     uint32_t bits = 0;
     if (position)
     {
@@ -134,12 +148,14 @@ Result SoundChannelInstance::set3DMinMaxDistance(float minDistance, float maxDis
 
 Result SoundChannelInstance::set3DPanLevel(float level)
 {
+    KV_UNCHANGED_SKIPPED(m_Parameters.panLevel, level);
     KV_BUFFERED_SETTER(ParameterBuffer::kPendingPanLevel, m_Parameters.panLevel = level,
                        m_KitChannel->Set3DPanLevel(std::clamp(level, 0.0f, 1.0f)));
 }
 
 Result SoundChannelInstance::set3DSpread(float degrees)
 {
+    KV_UNCHANGED_SKIPPED(m_Parameters.spread, degrees);
     KV_BUFFERED_SETTER(ParameterBuffer::kPendingSpread, m_Parameters.spread = degrees,
                        m_KitChannel->Set3DSpread(std::clamp(degrees, 0.0f, 360.0f)));
 }
@@ -165,6 +181,7 @@ Result SoundChannelInstance::setMute(bool mute)
 
 Result SoundChannelInstance::setPan(float pan)
 {
+    KV_UNCHANGED_SKIPPED(m_Parameters.pan, pan);
     KV_BUFFERED_SETTER(ParameterBuffer::kPendingPan, m_Parameters.pan = pan, m_KitChannel->SetPan(pan));
 }
 
@@ -178,6 +195,9 @@ Result SoundChannelInstance::setReverbProperties(const soundkit::ReverbChannelPr
 {
     if (!properties)
         return soundkit::kOk;
+    KV_UNCHANGED_SKIPPED(std::tie(m_Parameters.reverb.direct, m_Parameters.reverb.room, m_Parameters.reverb.flags,
+                                  m_Parameters.reverb.instance),
+                         std::tie(properties->direct, properties->room, properties->flags, properties->instance));
     KV_BUFFERED_SETTER(ParameterBuffer::kPendingReverb, m_Parameters.reverb = *properties,
                        m_KitChannel->SetReverbProperties(*properties));
 }
@@ -229,7 +249,8 @@ Result SoundChannelInstance::getDelay(soundkit::DelayType type, uint32_t& high, 
 Result SoundChannelInstance::getReverbProperties(soundkit::ReverbChannelProperties& properties) const
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    properties = m_KitChannel ? m_KitChannel->GetReverbProperties() : m_Parameters.reverb;
+    // The kit never changes a channel's reverb share itself: what was set is what it has.
+    properties = m_Parameters.reverb;
     return soundkit::kOk;
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Memory/WeakPtr.h"
 
+class AudioSource;
 class SoundChannelInstance;
 
 class SoundChannel
@@ -141,6 +142,10 @@ public:
     void Stop();
     bool IsStoppedBeforeStart() const { return m_StoppedBeforeStart; }
     const SoundHandle& GetSoundHandle() const { return m_Handle; }
+    // The source the play belongs to (null for the manager's own plays); the kit's rolloff
+    // callback reaches the source's distance model through it.
+    void SetOwner(AudioSource* owner) { m_Owner = owner; }
+    AudioSource* GetOwner() const { return m_Owner; }
 
     static soundkit::Result KitChannelCallback(soundkit::Channel& channel, soundkit::ChannelCallbackType type);
 
@@ -166,6 +171,7 @@ private:
     bool m_Paused;
     bool m_StoppedBeforeStart = false;
     bool m_OneShot = false;
+    AudioSource* m_Owner = nullptr;
     WeakPtr<SoundChannelInstance>::SharedData* m_Record;
     friend class SoundChannel;
 };

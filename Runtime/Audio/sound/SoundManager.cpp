@@ -168,19 +168,26 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t su
 }
 
 soundkit::Result SoundManager::CreateSoundInternal(const char* name, const soundkit::SoundInfo& info,
-                                                   SoundHandle& handle, uint32_t flags, SampleClip* clip)
+                                                   SoundHandle& handle, uint32_t flags, SampleClip* clip,
+                                                   const soundkit::UserSoundCallbacks* callbacks, uint32_t mode)
 {
     KV_AUDIO_MAIN_THREAD_ONLY();
-    std::shared_ptr<soundkit::Sound> sound = m_System.CreateSound(info);
-    if (!sound)
-    {
-        KV_LOG_ERROR(FormatString("Error: Cannot create soundkit::Sound instance for resource %s, (%s)", name,
-                                  soundkit::ResultText(soundkit::kErrInvalidParam)));
-        handle = SoundHandle();
-        return soundkit::kErrInvalidParam;
-    }
     Instance* instance = KV_NEW(Instance, kMemAudio, *this, info.stream ? uint32_t(soundkit::kModeStream) : 0u, clip,
                                 SoundHandle::kLoadStateLoaded);
+    // A user sound's reads find the instance (and its clip) through the sound's user data, so
+    // the instance comes first.
+    std::shared_ptr<soundkit::Sound> sound;
+    const soundkit::Result result =
+        callbacks ? m_System.CreateUserSound(info, mode, *callbacks, &instance->m_UserData, sound)
+                  : (sound = m_System.CreateSound(info), sound ? soundkit::kOk : soundkit::kErrInvalidParam);
+    if (result != soundkit::kOk)
+    {
+        KV_LOG_ERROR(FormatString("Error: Cannot create soundkit::Sound instance for resource %s, (%s)", name,
+                                  soundkit::ResultText(result)));
+        KV_DELETE(instance, kMemAudio);
+        handle = SoundHandle();
+        return result;
+    }
     instance->m_Sound = std::move(sound);
     handle = IntegrateKitSound(instance, StreamedResource(), flags, -1, SoundHandle::kLoadStateLoaded);
     return soundkit::kOk;

@@ -34,9 +34,11 @@ public:
     // new, else a new open; empty when the open fails.
     SoundHandle GetHandle(const StreamedResource& resource, int32_t subSoundIndex, uint32_t mode, uint32_t flags,
                           SampleClip* clip, bool forceNew);
-    // A sound made in memory from the info (script clips, recording targets), loaded at once.
+    // A sound made in memory from the info (script clips, recording targets), loaded at once; with
+    // callbacks a user sound of the kit mode whose frames they give (a sample's read once here).
     soundkit::Result CreateSoundInternal(const char* name, const soundkit::SoundInfo& info, SoundHandle& handle,
-                                         uint32_t flags, SampleClip* clip);
+                                         uint32_t flags, SampleClip* clip,
+                                         const soundkit::UserSoundCallbacks* callbacks = nullptr, uint32_t mode = 0);
     // Adopts a kit sound made elsewhere, held by the instance (a loaded instance already playing
     // the same sound is shared instead).
     SoundHandle GetHandleFromKitSound(SoundHandle::Instance* instance, uint32_t flags, SampleClip* clip);

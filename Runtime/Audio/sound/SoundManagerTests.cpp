@@ -38,11 +38,11 @@ constexpr uint32_t kNonBlocking = soundkit::kModeCreateSample | soundkit::kModeN
 // under way as long as a test needs.
 std::atomic<bool> g_OpenReleased{true};
 
-soundkit::Result GatedOpen(const char* name, uint32_t& size, void*& handle)
+soundkit::Result GatedOpen(const char* name, void* openData, uint32_t& size, void*& handle)
 {
     while (!g_OpenReleased.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return soundkit::DefaultFileCallbacks().open(name, size, handle);
+    return soundkit::DefaultFileCallbacks().open(name, openData, size, handle);
 }
 
 class SoundManagerTest : public AudioTesting::AudioModuleTest

@@ -65,6 +65,9 @@ struct GlobalCallbacks
     CallbackArray<void(bool)> playerPauseChanged;
     // The player quits for good, before the engine shuts down (list 21).
     CallbackArray<void()> playerQuit;
+    // The audio configuration changed (a kit restart or a new device), just before the scripts
+    // are told.
+    CallbackArray<void()> audioConfigurationChanged;
     // After each camera's scene cull: the visible indices of the static scene nodes and of the
     // other scene nodes (list 22).
     CallbackArray<void(const int32_t*, size_t, const int32_t*, size_t)> afterSceneCull;
