@@ -1,0 +1,55 @@
+#pragma once
+// The baccarat table's HUD: for now its instance slot and the quality switches the table makes on
+// entering and leaving (the levels are the player's quality settings, chosen by name). Main thread.
+#include <string>
+
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace Baccarat
+{
+class BaccaratHud final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(BaccaratHud, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kTableQuality = "Table";
+    static constexpr const char* kHallQuality = "Hall";
+    static constexpr const char* kTableMusic = "music_table";
+    // The platform code of the iPhone player, which this build always reports.
+    static constexpr int32_t kIPhonePlatform = 8;
+    static constexpr int32_t kTableAntiAliasing = 2;
+
+    static BaccaratHud* Current() { return s_Current; }
+    // The HUD the start-up spawned, until it is destroyed.
+    static void Install(BaccaratHud* hud) { s_Current = hud; }
+
+    void OnDestroy();
+
+    // Selects the first level of the name (exact), applying expensive changes, and with the flag
+    // asks for 2 samples of anti-aliasing on the iPhone player; no level of the name changes
+    // nothing.
+    static void SetQualityByName(const std::string& name, bool antiAliasing);
+    // The table's level and its music.
+    static void EnterTableSettings();
+    // The hall's level; anti-aliasing stays as it is.
+    static void LeaveTable();
+
+private:
+    static inline BaccaratHud* s_Current = nullptr;
+};
+
+// Raises anti-aliasing a while after the scene starts, once the first frames are out.
+class BaccaratQualitySetter final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(BaccaratQualitySetter, KolviEngine::UserBehaviour)
+public:
+    static constexpr float kDelaySeconds = 2.0f;
+    static constexpr const char* kLevelName = "Table";
+    static constexpr const char* kApplyMethod = "ApplyQuality";
+    // The device takes the largest it has up to this.
+    static constexpr int32_t kAntiAliasing = 8;
+
+    void Start();
+    // The level of the name when there is one, and anti-aliasing 8 in every case.
+    void ApplyQuality();
+};
+} // namespace Baccarat

@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers the baccarat views share: children by name with one error line when missing, the
+// views' rule of changing an object's active state only when it differs, replaying an object, and
+// effects on the sound manager. Main thread.
+#include <string>
+#include <string_view>
+
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace Baccarat
+{
+// The child at the path under the transform; a missing one is one error line naming the owner.
+sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                std::string_view owner);
+void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
+// Deactivates the object when active and activates it again, so its appearing animation restarts.
+void Replay(KolviEngine::GameObject* object);
+// Once at the scale of the effect volume; without a sound manager nothing plays.
+void PlayEffect(KolviEngine::AudioClip* clip, float volume);
+} // namespace Baccarat
