@@ -8,6 +8,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Sound/PoolHost.h"
 #include "Game/Platform/Sound/SoundTestFixture.h"
@@ -54,6 +55,7 @@ protected:
     ~BaccaratViewTest() override
     {
         GameCore::ResourceLoader::get_Instance().ClearCaches();
+        BaccaratTableState::ReleaseInstance();
         GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(nullptr);
         GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Install(nullptr);
     }
