@@ -3,6 +3,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Baccarat/BaccaratSpawner.h"
+#include "Game/Games/Baccarat/BaccaratViewUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Rendering/Settings.h"
@@ -37,7 +38,27 @@ bool SelectQualityNamed(const std::string& name)
 
 KV_REFLECT(BaccaratHud, "Kolvi.Game.Baccarat", "BaccaratHud", GameCore::kGameAssembly)
 {
+    KV_F(Notice);
+    KV_M(Awake);
     KV_M(OnDestroy);
+}
+
+void BaccaratHud::Awake()
+{
+    s_Current = this;
+    if (const sr::Ref<KolviEngine::Transform> notice = FindChildLogged(get_transform().Get(), kNoticeName, "BaccaratHud"))
+        Notice = notice->get_gameObject();
+}
+
+void BaccaratHud::ShowNotice(const std::string& text)
+{
+    if (!Notice)
+        return;
+    Replay(Notice.Get());
+    if (text.empty())
+        return;
+    if (const sr::Ref<KolviEngine::UI::Text> wording = Notice->GetComponent<KolviEngine::UI::Text>())
+        wording->set_text(sr::Autorelease(sr::String::FromUtf8(text)));
 }
 
 void BaccaratHud::OnDestroy()

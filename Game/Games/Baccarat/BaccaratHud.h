@@ -1,9 +1,11 @@
 #pragma once
-// The baccarat table's HUD: for now its instance slot and the quality switches the table makes on
-// entering and leaving (the levels are the player's quality settings, chosen by name). Main thread.
+// The baccarat table's HUD: for now its instance slot, the notice line and the quality switches the
+// table makes on entering and leaving (the levels are the player's quality settings, chosen by
+// name). Main thread.
 #include <string>
 
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Graphics/Text.h"
 
 namespace Baccarat
 {
@@ -22,7 +24,10 @@ public:
     // The HUD the start-up spawned, until it is destroyed.
     static void Install(BaccaratHud* hud) { s_Current = hud; }
 
+    void Awake();
     void OnDestroy();
+    // Shows the notice anew (its appearing effect replays), with the text unless it is empty.
+    void ShowNotice(const std::string& text);
 
     // Selects the first level of the name (exact), applying expensive changes, and with the flag
     // asks for 2 samples of anti-aliasing on the iPhone player; no level of the name changes
@@ -32,6 +37,9 @@ public:
     static void EnterTableSettings();
     // The hall's level; anti-aliasing stays as it is.
     static void LeaveTable();
+
+    static constexpr const char* kNoticeName = "Notice";
+    sr::Ref<KolviEngine::GameObject> Notice;
 
 private:
     static inline BaccaratHud* s_Current = nullptr;
