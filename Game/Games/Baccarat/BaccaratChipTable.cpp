@@ -11,12 +11,12 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/BaccaratTotalsBoard.h"
+#include "Game/Games/Baccarat/BaccaratViewUtil.h"
 
 namespace Baccarat
 {
 namespace
 {
-constexpr const char* kTag = "Baccarat";
 
 BaccaratTotalsBoard::Amounts AmountsOf(const int64_t (&values)[kAreaCount])
 {
@@ -134,7 +134,7 @@ void BaccaratChipTable::AddChipForBet(int32_t area, int64_t amount)
 {
     if (area < 0 || area >= Areas->Count())
     {
-        GameCore::Log("Baccarat bet on area " + std::to_string(area) + " outside the table", kTag);
+        GameCore::Log("Baccarat bet on area " + std::to_string(area) + " outside the table", kBaccaratLogTag);
         return;
     }
     if (const sr::Ref<BaccaratChipStack> stack = StackOf(area))

@@ -39,6 +39,7 @@ bool SelectQualityNamed(const std::string& name)
 KV_REFLECT(BaccaratHud, "Kolvi.Game.Baccarat", "BaccaratHud", GameCore::kGameAssembly)
 {
     KV_F(Notice);
+    KV_F(BetButton);
     KV_M(Awake);
     KV_M(OnDestroy);
 }
@@ -48,6 +49,16 @@ void BaccaratHud::Awake()
     s_Current = this;
     if (const sr::Ref<KolviEngine::Transform> notice = FindChildLogged(get_transform().Get(), kNoticeName, "BaccaratHud"))
         Notice = notice->get_gameObject();
+    if (const sr::Ref<KolviEngine::Transform> button = FindChildLogged(get_transform().Get(), kBetButtonName, "BaccaratHud"))
+        BetButton = button->GetComponent<KolviEngine::UI::Button>();
+}
+
+void BaccaratHud::SetBetButton(bool visible, bool interactable)
+{
+    if (!BetButton)
+        return;
+    BetButton->get_gameObject()->SetActive(visible);
+    BetButton->set_interactable(interactable);
 }
 
 void BaccaratHud::ShowNotice(const std::string& text)

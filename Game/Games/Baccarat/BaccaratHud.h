@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 #include "UI/Graphics/Text.h"
 
 namespace Baccarat
@@ -26,6 +27,8 @@ public:
 
     void Awake();
     void OnDestroy();
+    // The bet button's object shown or hidden, then pressable or not.
+    void SetBetButton(bool visible, bool interactable);
     // Shows the notice anew (its appearing effect replays), with the text unless it is empty.
     void ShowNotice(const std::string& text);
 
@@ -39,7 +42,9 @@ public:
     static void LeaveTable();
 
     static constexpr const char* kNoticeName = "Notice";
+    static constexpr const char* kBetButtonName = "BetButton";
     sr::Ref<KolviEngine::GameObject> Notice;
+    sr::Ref<KolviEngine::UI::Button> BetButton;
 
 private:
     static inline BaccaratHud* s_Current = nullptr;

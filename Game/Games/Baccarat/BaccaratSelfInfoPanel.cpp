@@ -16,16 +16,16 @@ namespace Baccarat
 {
 namespace
 {
-constexpr const char* kOwner = "BaccaratSelfInfoPanel";
+constexpr const char* kSelfPanelOwner = "BaccaratSelfInfoPanel";
 
 sr::Ref<KolviEngine::UI::Text> TextChild(KolviEngine::Transform* panel, const char* name)
 {
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(panel, name, kOwner);
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(panel, name, kSelfPanelOwner);
     if (!found)
         return nullptr;
     sr::Ref<KolviEngine::UI::Text> text = found->GetComponent<KolviEngine::UI::Text>();
     if (!text)
-        KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(kOwner) + ": no text on " + name)));
+        KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(kSelfPanelOwner) + ": no text on " + name)));
     return text;
 }
 

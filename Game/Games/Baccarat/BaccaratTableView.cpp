@@ -25,7 +25,6 @@ namespace Baccarat
 {
 namespace
 {
-constexpr const char* kTag = "Baccarat";
 // Every layer but 2, the one the engine's ray queries skip.
 constexpr int32_t kBetRayLayers = ~(1 << 2);
 
@@ -222,7 +221,7 @@ void BaccaratTableView::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
     const BaccaratBetPlaced& bet = GameCore::ExpectEvent<BaccaratBetPlacedEvent>(event).Value;
     if (!IsTableArea(bet.Area))
     {
-        GameCore::Log("Baccarat bet on area " + std::to_string(bet.Area) + " outside the table: no chip flies", kTag);
+        GameCore::Log("Baccarat bet on area " + std::to_string(bet.Area) + " outside the table: no chip flies", kBaccaratLogTag);
         return;
     }
     if (bet.Chair == OwnChair())

@@ -9,11 +9,11 @@ namespace Baccarat
 {
 namespace
 {
-constexpr const char* kOwner = "BaccaratTotalsBoard";
+constexpr const char* kBoardOwner = "BaccaratTotalsBoard";
 
 sr::Ref<KolviEngine::UI::Text> TextAt(KolviEngine::Transform* board, const std::string& path)
 {
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(board, path, kOwner);
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(board, path, kBoardOwner);
     return found ? found->GetComponent<KolviEngine::UI::Text>() : nullptr;
 }
 
@@ -59,7 +59,7 @@ void BaccaratTotalsBoard::Awake()
         const std::string group = kGroupPrefix + std::to_string(area);
         RowATexts->Add(TextAt(board, TextPath(group, kRowASuffix)));
         RowBTexts->Add(TextAt(board, TextPath(group, kRowBSuffix)));
-        const sr::Ref<KolviEngine::Transform> marker = FindChildLogged(board, group + "/" + group + kMarkerSuffix, kOwner);
+        const sr::Ref<KolviEngine::Transform> marker = FindChildLogged(board, group + "/" + group + kMarkerSuffix, kBoardOwner);
         AreaMarkers->Add(marker ? marker->get_gameObject() : nullptr);
     }
     s_Current = this;

@@ -9,6 +9,9 @@
 
 namespace Baccarat
 {
+// The tag of the table's log lines.
+inline constexpr const char* kBaccaratLogTag = "Baccarat";
+
 // The child at the path under the transform; a missing one is one error line naming the owner.
 sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
                                                 std::string_view owner);

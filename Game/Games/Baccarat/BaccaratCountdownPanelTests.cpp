@@ -1,0 +1,214 @@
+// The countdown panel in the running engine over recording audio calls: the phases' durations and
+// betting from the scenes and round events, the digits one a second with the tick in the last
+// seconds of betting, the winning areas' markers, the chips' clear after the cards, the banker
+// button's gold check and a phase too long for two digits.
+#include <gtest/gtest.h>
+
+#include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
+#include "Game/Games/Baccarat/BaccaratEvents.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Platform/TestSupport/PreferencesDouble.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "ScriptAPI/Audio/AudioTestSupport.h"
+
+namespace Baccarat
+{
+namespace
+{
+class BaccaratCountdownPanelTest : public GameCore::EffectTest
+{
+protected:
+    BaccaratCountdownPanelTest() : EffectTest({GamePlatform::kPlatformAssembly}, &RegisterWithAudio)
+    {
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+        AudioTesting::InstallRecordingAudio();
+        AudioTesting::g_Calls.clear();
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
+        sounds = NewObject("Sound")->AddComponent<GameCore::GameSoundManager>();
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(sounds.Get());
+        clip = sr::Autorelease(KolviEngine::AudioClip::Create(Text("tick"), 200, 1, 1000, false));
+
+        KolviEngine::GameObject* hudObject = NewObject("Hud");
+        notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject).Get();
+        hud = Add<BaccaratHud>(hudObject);
+        KolviEngine::GameObject* selfObject = NewObject("Self");
+        for (const char* name : {"Name", "Gold", "Second", "Fourth"})
+            NewGraphic<KolviEngine::UI::Text>(name, selfObject);
+        self = Add<BaccaratSelfInfoPanel>(selfObject);
+
+        table = Add<BaccaratTableView>(NewObject("Table"));
+        for (size_t area = 0; area < kAreaCount; ++area)
+        {
+            KolviEngine::GameObject* marker = NewObject(("Win" + std::to_string(area)).c_str());
+            marker->SetActive(area % 2 == 0);
+            table->WinMarkers->Add(sr::Ref<KolviEngine::GameObject>(marker));
+        }
+
+        KolviEngine::GameObject* panelObject = NewObject("Countdown");
+        for (const char* name : {"JoinNotice", "LeaveNotice", "JoinButton", "LeaveButton"})
+            Child(panelObject, name);
+        tens = NewGraphic<KolviEngine::UI::Image>("Tens", panelObject).Get();
+        ones = NewGraphic<KolviEngine::UI::Image>("Ones", panelObject).Get();
+        panel = Add<BaccaratCountdownPanel>(panelObject);
+        for (int32_t digit = 0; digit < 10; ++digit)
+        {
+            digits.push_back(KolviEngine::UI::Testing::NewSprite(4, 4, 100));
+            panel->DigitSprites->Add(digits.back());
+        }
+        panel->tickClip = clip;
+        Plays();
+    }
+    ~BaccaratCountdownPanelTest() override
+    {
+        BaccaratTableState::ReleaseInstance();
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(nullptr);
+        GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Install(nullptr);
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    }
+    // The sound manager's effects play on recording audio calls.
+    static void RegisterWithAudio(ClassRegistry& registry)
+    {
+        RegisterClasses(registry);
+        AudioTesting::RegisterAudioStandIns(registry);
+    }
+    static size_t Plays()
+    {
+        size_t plays = 0;
+        for (const std::string& call : AudioTesting::g_Calls)
+            plays += call == "Play(0)" ? 1 : 0;
+        AudioTesting::g_Calls.clear();
+        return plays;
+    }
+    void Deliver(sr::Ref<GameCore::GameEvent> event)
+    {
+        bus->Post(event);
+        bus->DispatchOne();
+    }
+    void EnterBetting(int32_t betSeconds)
+    {
+        BaccaratScene20 scene{};
+        scene.Header.BetSeconds = betSeconds;
+        scene.Header.ResultSeconds = 10;
+        scene.Header.WinSeconds = 5;
+        scene.Bets.AreaLimits[1] = 77;
+        Deliver(sr::New<BaccaratScene20Event>(scene));
+        Deliver(sr::New<BaccaratBetStartEvent>(BaccaratBetStart{}));
+    }
+    // The number the two digits show.
+    int32_t Shown() const
+    {
+        const auto digitOf = [this](KolviEngine::UI::Image* image) {
+            for (size_t digit = 0; digit < digits.size(); ++digit)
+                if (image->get_sprite().Get() == digits[digit].Get())
+                    return int32_t(digit);
+            return -1;
+        };
+        return digitOf(tens) * 10 + digitOf(ones);
+    }
+
+    GamePlatform::PreferencesDouble preferences;
+    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    sr::Ref<GameCore::GameSoundManager> sounds;
+    KolviEngine::AudioClip* clip = nullptr;
+    KolviEngine::UI::Text* notice = nullptr;
+    sr::Ref<BaccaratHud> hud;
+    sr::Ref<BaccaratSelfInfoPanel> self;
+    sr::Ref<BaccaratTableView> table;
+    KolviEngine::UI::Image* tens = nullptr;
+    KolviEngine::UI::Image* ones = nullptr;
+    sr::Vector<sr::Ref<KolviEngine::Sprite>> digits;
+    sr::Ref<BaccaratCountdownPanel> panel;
+};
+
+TEST_F(BaccaratCountdownPanelTest, BettingCountsDownOneASecondAndTicksFromThreeAndEverySecondAtZero)
+{
+    EnterBetting(15);
+    const BaccaratTableState& state = BaccaratTableState::get_Instance();
+    EXPECT_TRUE(state.BettingOpen);
+    EXPECT_EQ(state.AreaLimits[1], 0) << "the betting start's limits replace the scene's";
+    std::vector<int32_t> shown;
+    std::vector<int32_t> ticked;
+    for (int second = 0; second < 18; ++second)
+    {
+        RunFrames(60, 1.0 / 60.0);
+        RunFrames(1, 0.001);
+        shown.push_back(Shown());
+        if (Plays() > 0)
+            ticked.push_back(Shown());
+    }
+    EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 4), (std::vector<int32_t>{14, 13, 12, 11}));
+    EXPECT_EQ(shown[14], 0);
+    EXPECT_EQ(ticked, (std::vector<int32_t>{3, 2, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(BaccaratCountdownPanelTest, NoTickAfterTheCardsTheWinnersOrTheRoundEnd)
+{
+    EnterBetting(2);
+    Deliver(sr::New<BaccaratRoundResultEvent>(BaccaratRoundResult{}));
+    EXPECT_EQ(panel->SecondsLeft, 10);
+    BaccaratWinAreas won{};
+    won.Won[1] = 1;
+    won.Won[2] = 5;
+    Deliver(sr::New<BaccaratWinAreasEvent>(won));
+    Plays();
+    EXPECT_EQ(panel->SecondsLeft, 5);
+    for (size_t area = 0; area < kAreaCount; ++area)
+        EXPECT_EQ((*table->WinMarkers)[int32_t(area)]->get_activeSelf(), area == 1 || area == 2) << area;
+    RunFrames(8 * 60);
+    EXPECT_EQ(Plays(), 0u);
+    BaccaratTableState::get_Instance().CardsDealt = 3;
+    Deliver(sr::New<BaccaratRoundEndEvent>(BaccaratRoundEnd{}));
+    EXPECT_EQ(BaccaratTableState::get_Instance().CardsDealt, 0);
+    RunFrames(4 * 60);
+    EXPECT_EQ(Plays(), 0u);
+}
+
+TEST_F(BaccaratCountdownPanelTest, ALongFrameAdvancesOneSecondOnly)
+{
+    EnterBetting(15);
+    RunFrames(1, 2.5);
+    EXPECT_EQ(panel->SecondsLeft, 14);
+    EXPECT_EQ(Shown(), 14);
+}
+
+TEST_F(BaccaratCountdownPanelTest, APhaseTooLongForTwoDigitsIsOneLineAndShowsNinetyNine)
+{
+    EnterBetting(250);
+    EXPECT_EQ(ErrorCount("Baccarat bet seconds 250 outside 0-99"), 0u) << "a plain line, not an error";
+    EXPECT_EQ(BaccaratTableState::get_Instance().BetSeconds, 99);
+    RunFrames(61);
+    EXPECT_EQ(Shown(), 98);
+    panel->ShowDigits(-4);
+    EXPECT_EQ(Shown(), 0);
+}
+
+TEST_F(BaccaratCountdownPanelTest, TheBankerButtonWithTooLittleGoldShowsTheNoticeAndPlaysNothing)
+{
+    BaccaratScene23 scene{};
+    scene.Header.BankerMinimum = 1000000;
+    Deliver(sr::New<BaccaratScene23Event>(scene));
+    EXPECT_FALSE(BaccaratTableState::get_Instance().BettingOpen);
+    self->Fill("Guest", "999999", "0", "");
+    panel->buttonClip = clip;
+    panel->OnBankerButton();
+    EXPECT_EQ(notice->get_text()->ToUtf8(), BaccaratCountdownPanel::kNoGoldNotice);
+    EXPECT_EQ(Plays(), 0u);
+
+    panel->SetBankerButtons(true);
+    KolviEngine::Transform* panelTransform = panel->get_transform().Get();
+    EXPECT_TRUE(panelTransform->Find(Text("JoinButton"))->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(panelTransform->Find(Text("LeaveButton"))->get_gameObject()->get_activeSelf());
+    panel->SetBankerButtons(false);
+    EXPECT_FALSE(panelTransform->Find(Text("JoinButton"))->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(panelTransform->Find(Text("LeaveButton"))->get_gameObject()->get_activeSelf());
+}
+} // namespace
+} // namespace Baccarat
