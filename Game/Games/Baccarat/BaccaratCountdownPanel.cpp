@@ -10,6 +10,7 @@
 #include "Game/Games/Baccarat/BaccaratChipTable.h"
 #include "Game/Games/Baccarat/BaccaratEvents.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratPathDirector.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
@@ -187,7 +188,7 @@ void BaccaratCountdownPanel::OnBetStart(sr::Ref<GameCore::GameEvent> event)
     std::copy(std::begin(start.AreaLimits), std::end(start.AreaLimits), std::begin(state.AreaLimits));
     SecondsLeft = state.BetSeconds;
     state.BettingOpen = true;
-    SkipMissingPanel("phase path 0");
+    BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kBettingPath);
     ShowBetButton();
     SkipMissingPanel("menu close");
     if (BaccaratTotalsBoard* board = BaccaratTotalsBoard::Current())
@@ -200,7 +201,7 @@ void BaccaratCountdownPanel::OnRoundResult(sr::Ref<GameCore::GameEvent> event)
     BaccaratTableState& state = BaccaratTableState::get_Instance();
     SecondsLeft = state.ResultSeconds;
     state.BettingOpen = false;
-    SkipMissingPanel("phase path 1");
+    BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kDealingPath);
     ShowBetButton();
     SkipMissingPanel("menu close");
     if (BaccaratTotalsBoard* board = BaccaratTotalsBoard::Current())
@@ -222,7 +223,7 @@ void BaccaratCountdownPanel::OnWinAreas(sr::Ref<GameCore::GameEvent> event)
     SecondsLeft = state.WinSeconds;
     state.BettingOpen = false;
     ShowBetButton();
-    SkipMissingPanel("phase path 4");
+    BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kWinningPath);
     if (BaccaratTableView* table = BaccaratTableView::Current())
         for (int32_t area = 0; area < int32_t(kAreaCount) && area < table->WinMarkers->Count(); ++area)
         {
