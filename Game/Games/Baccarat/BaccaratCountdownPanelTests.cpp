@@ -4,38 +4,22 @@
 // button's gold check and a phase too long for two digits.
 #include <gtest/gtest.h>
 
-#include "Game/Core/Common/EffectTestFixture.h"
-#include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratEvents.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
-#include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
-#include "Game/Platform/Runtime/BehaviourSingleton.h"
-#include "Game/Platform/Sound/PoolHost.h"
-#include "Game/Platform/TestSupport/PreferencesDouble.h"
-#include "Runtime/Scripting/Bindings/InternalCalls.h"
-#include "ScriptAPI/Audio/AudioTestSupport.h"
+#include "Game/Games/Baccarat/Testing/BaccaratSceneTest.h"
 
 namespace Baccarat
 {
 namespace
 {
-class BaccaratCountdownPanelTest : public GameCore::EffectTest
+class BaccaratCountdownPanelTest : public Testing::BaccaratSceneTest
 {
 protected:
-    BaccaratCountdownPanelTest() : EffectTest({GamePlatform::kPlatformAssembly}, &RegisterWithAudio)
+    BaccaratCountdownPanelTest()
     {
-        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-        AudioTesting::InstallRecordingAudio();
-        AudioTesting::g_Calls.clear();
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
-        sounds = NewObject("Sound")->AddComponent<GameCore::GameSoundManager>();
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(sounds.Get());
-        clip = sr::Autorelease(KolviEngine::AudioClip::Create(Text("tick"), 200, 1, 1000, false));
-
         KolviEngine::GameObject* hudObject = NewObject("Hud");
         notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject).Get();
         hud = Add<BaccaratHud>(hudObject);
@@ -66,32 +50,6 @@ protected:
         panel->tickClip = clip;
         Plays();
     }
-    ~BaccaratCountdownPanelTest() override
-    {
-        BaccaratTableState::ReleaseInstance();
-        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Install(nullptr);
-        GamePlatform::BehaviourSingleton<GamePlatform::PoolHost>::Install(nullptr);
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-    }
-    // The sound manager's effects play on recording audio calls.
-    static void RegisterWithAudio(ClassRegistry& registry)
-    {
-        RegisterClasses(registry);
-        AudioTesting::RegisterAudioStandIns(registry);
-    }
-    static size_t Plays()
-    {
-        size_t plays = 0;
-        for (const std::string& call : AudioTesting::g_Calls)
-            plays += call == "Play(0)" ? 1 : 0;
-        AudioTesting::g_Calls.clear();
-        return plays;
-    }
-    void Deliver(sr::Ref<GameCore::GameEvent> event)
-    {
-        bus->Post(event);
-        bus->DispatchOne();
-    }
     void EnterBetting(int32_t betSeconds)
     {
         BaccaratScene20 scene{};
@@ -114,10 +72,6 @@ protected:
         return digitOf(tens) * 10 + digitOf(ones);
     }
 
-    GamePlatform::PreferencesDouble preferences;
-    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    sr::Ref<GameCore::GameSoundManager> sounds;
-    KolviEngine::AudioClip* clip = nullptr;
     KolviEngine::UI::Text* notice = nullptr;
     sr::Ref<BaccaratHud> hud;
     sr::Ref<BaccaratSelfInfoPanel> self;
