@@ -24,18 +24,6 @@ namespace
 {
 constexpr const char* kCountdownOwner = "BaccaratCountdownPanel";
 
-sr::Ref<KolviEngine::GameObject> ChildObject(KolviEngine::Transform* panel, const char* name)
-{
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(panel, name, kCountdownOwner);
-    return found ? found->get_gameObject() : nullptr;
-}
-
-sr::Ref<KolviEngine::UI::Image> ChildImage(KolviEngine::Transform* panel, const char* name)
-{
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(panel, name, kCountdownOwner);
-    return found ? found->GetComponent<KolviEngine::UI::Image>() : nullptr;
-}
-
 // The bet button as the state has it now.
 void ShowBetButton()
 {
@@ -104,12 +92,12 @@ void BaccaratCountdownPanel::Awake()
 {
     s_Current = this;
     KolviEngine::Transform* panel = get_transform().Get();
-    JoinNotice = ChildObject(panel, "JoinNotice");
-    LeaveNotice = ChildObject(panel, "LeaveNotice");
-    JoinButton = ChildObject(panel, "JoinButton");
-    LeaveButton = ChildObject(panel, "LeaveButton");
-    TensDigit = ChildImage(panel, "Tens");
-    OnesDigit = ChildImage(panel, "Ones");
+    JoinNotice = FindChildObjectLogged(panel, "JoinNotice", kCountdownOwner);
+    LeaveNotice = FindChildObjectLogged(panel, "LeaveNotice", kCountdownOwner);
+    JoinButton = FindChildObjectLogged(panel, "JoinButton", kCountdownOwner);
+    LeaveButton = FindChildObjectLogged(panel, "LeaveButton", kCountdownOwner);
+    TensDigit = FindChildComponentLogged<KolviEngine::UI::Image>(panel, "Tens", kCountdownOwner);
+    OnesDigit = FindChildComponentLogged<KolviEngine::UI::Image>(panel, "Ones", kCountdownOwner);
     GameCore::AddSceneListeners([this](auto visit) { ForEachListener(visit); });
 }
 

@@ -20,13 +20,8 @@ class BaccaratCountdownPanelTest : public Testing::BaccaratSceneTest
 protected:
     BaccaratCountdownPanelTest()
     {
-        KolviEngine::GameObject* hudObject = NewObject("Hud");
-        notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject).Get();
-        hud = Add<BaccaratHud>(hudObject);
-        KolviEngine::GameObject* selfObject = NewObject("Self");
-        for (const char* name : {"Name", "Gold", "Second", "Fourth"})
-            NewGraphic<KolviEngine::UI::Text>(name, selfObject);
-        self = Add<BaccaratSelfInfoPanel>(selfObject);
+        notice = NewHud();
+        self = NewSelfPanel();
 
         table = Add<BaccaratTableView>(NewObject("Table"));
         for (size_t area = 0; area < kAreaCount; ++area)
@@ -73,7 +68,6 @@ protected:
     }
 
     KolviEngine::UI::Text* notice = nullptr;
-    sr::Ref<BaccaratHud> hud;
     sr::Ref<BaccaratSelfInfoPanel> self;
     sr::Ref<BaccaratTableView> table;
     KolviEngine::UI::Image* tens = nullptr;

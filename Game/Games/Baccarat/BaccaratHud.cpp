@@ -47,10 +47,8 @@ KV_REFLECT(BaccaratHud, "Kolvi.Game.Baccarat", "BaccaratHud", GameCore::kGameAss
 void BaccaratHud::Awake()
 {
     s_Current = this;
-    if (const sr::Ref<KolviEngine::Transform> notice = FindChildLogged(get_transform().Get(), kNoticeName, "BaccaratHud"))
-        Notice = notice->get_gameObject();
-    if (const sr::Ref<KolviEngine::Transform> button = FindChildLogged(get_transform().Get(), kBetButtonName, "BaccaratHud"))
-        BetButton = button->GetComponent<KolviEngine::UI::Button>();
+    Notice = FindChildObjectLogged(get_transform().Get(), kNoticeName, "BaccaratHud");
+    BetButton = FindChildComponentLogged<KolviEngine::UI::Button>(get_transform().Get(), kBetButtonName, "BaccaratHud");
 }
 
 void BaccaratHud::SetBetButton(bool visible, bool interactable)

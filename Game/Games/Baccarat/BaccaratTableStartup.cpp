@@ -60,8 +60,7 @@ KV_REFLECT(BaccaratHintPanel, "Kolvi.Game.Baccarat", "BaccaratHintPanel", GameCo
 void BaccaratHintPanel::Awake()
 {
     s_Current = this;
-    if (const sr::Ref<KolviEngine::Transform> hint = FindChildLogged(get_transform().Get(), kHintName, "BaccaratHintPanel"))
-        HintObject = hint->get_gameObject();
+    HintObject = FindChildObjectLogged(get_transform().Get(), kHintName, "BaccaratHintPanel");
 }
 
 void BaccaratHintPanel::OnDestroy()

@@ -3,7 +3,6 @@
 // and other players' bets, the own-bet marks, a clear of the table and bad areas.
 #include <gtest/gtest.h>
 
-#include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Data/UserList.h"
@@ -15,6 +14,7 @@
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/GameController.h"
+#include "Game/Games/Baccarat/Testing/BaccaratSceneTest.h"
 #include "Game/Games/Testing/RoundReplay.h"
 #include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -30,29 +30,20 @@ constexpr uint8_t kViewChair = 3;
 inline bool g_ButtonHeld = false;
 inline int32_t g_TouchCount = 0;
 
-class BaccaratTableViewTest : public GameCore::EffectTest
+class BaccaratTableViewTest : public Testing::BaccaratSceneTest
 {
 protected:
     BaccaratTableViewTest()
     {
-        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
-        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
         sr::RegisterInternalCall("KolviEngine.Time::get_timeSinceLevelLoad", +[] { return GameCore::g_EffectGameTime.load(); });
         g_ButtonHeld = false;
         g_TouchCount = 0;
         sr::RegisterInternalCall("KolviEngine.Input::GetMouseButton", +[](int32_t) { return g_ButtonHeld; });
         sr::RegisterInternalCall("KolviEngine.Input::get_touchCount", +[] { return g_TouchCount; });
         sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_CALL_GetTouch", +[](int32_t, KolviEngine::Touch* touch) { *touch = {}; });
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus.Get());
         Seat();
-
-        KolviEngine::GameObject* hudObject = NewObject("Hud");
-        notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject).Get();
-        hud = Add<BaccaratHud>(hudObject);
-        KolviEngine::GameObject* selfObject = NewObject("Self");
-        for (const char* name : {"Name", "Gold", "Second", "Fourth"})
-            NewGraphic<KolviEngine::UI::Text>(name, selfObject);
-        self = Add<BaccaratSelfInfoPanel>(selfObject);
+        notice = NewHud();
+        self = NewSelfPanel();
         self->Fill("Guest", "100000000", "0", "");
 
         KolviEngine::GameObject* tableObject = NewObject("Table");
@@ -96,8 +87,6 @@ protected:
         GameController::get_Instance()->Exit();
         GameHall::GameSession::get_Instance()->set_Connection(nullptr);
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
-        BaccaratTableState::ReleaseInstance();
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
     }
     void Seat()
     {
@@ -129,8 +118,7 @@ protected:
         bet.Chair = chair;
         bet.Area = area;
         bet.Amount = amount;
-        bus->Post(sr::New<BaccaratBetPlacedEvent>(bet));
-        bus->DispatchOne();
+        Deliver(sr::New<BaccaratBetPlacedEvent>(bet));
     }
     static size_t CountNamed(const char* name)
     {
@@ -143,11 +131,9 @@ protected:
         return count;
     }
 
-    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     sr::Ref<GameTables::ReplayingConnection> connection;
     size_t sentAtSeat = 0;
     KolviEngine::UI::Text* notice = nullptr;
-    sr::Ref<BaccaratHud> hud;
     sr::Ref<BaccaratSelfInfoPanel> self;
     sr::Ref<BaccaratTableView> table;
 };

@@ -11,12 +11,6 @@ namespace
 {
 constexpr const char* kBoardOwner = "BaccaratTotalsBoard";
 
-sr::Ref<KolviEngine::UI::Text> TextAt(KolviEngine::Transform* board, const std::string& path)
-{
-    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(board, path, kBoardOwner);
-    return found ? found->GetComponent<KolviEngine::UI::Text>() : nullptr;
-}
-
 // Each text sits in its frame, "<group><suffix>Frame", inside the group.
 std::string TextPath(const std::string& group, const char* suffix)
 {
@@ -57,10 +51,9 @@ void BaccaratTotalsBoard::Awake()
     for (size_t area = 0; area < kAreaCount; ++area)
     {
         const std::string group = kGroupPrefix + std::to_string(area);
-        RowATexts->Add(TextAt(board, TextPath(group, kRowASuffix)));
-        RowBTexts->Add(TextAt(board, TextPath(group, kRowBSuffix)));
-        const sr::Ref<KolviEngine::Transform> marker = FindChildLogged(board, group + "/" + group + kMarkerSuffix, kBoardOwner);
-        AreaMarkers->Add(marker ? marker->get_gameObject() : nullptr);
+        RowATexts->Add(FindChildComponentLogged<KolviEngine::UI::Text>(board, TextPath(group, kRowASuffix), kBoardOwner));
+        RowBTexts->Add(FindChildComponentLogged<KolviEngine::UI::Text>(board, TextPath(group, kRowBSuffix), kBoardOwner));
+        AreaMarkers->Add(FindChildObjectLogged(board, group + "/" + group + kMarkerSuffix, kBoardOwner));
     }
     s_Current = this;
 }

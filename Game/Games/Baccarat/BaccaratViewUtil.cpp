@@ -16,6 +16,13 @@ sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, 
     return found;
 }
 
+sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                       std::string_view owner)
+{
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
+    return found ? found->get_gameObject() : nullptr;
+}
+
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active)
 {
     if (object && object->get_activeSelf() != active)

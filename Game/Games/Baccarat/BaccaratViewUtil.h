@@ -15,6 +15,15 @@ inline constexpr const char* kBaccaratLogTag = "Baccarat";
 // The child at the path under the transform; a missing one is one error line naming the owner.
 sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
                                                 std::string_view owner);
+// The child's object, or its component of type T, each null with the child's line when missing.
+sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                       std::string_view owner);
+template<class T>
+sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::string& path, std::string_view owner)
+{
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
+    return found ? found->GetComponent<T>() : nullptr;
+}
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
 // Deactivates the object when active and activates it again, so its appearing animation restarts.
 void Replay(KolviEngine::GameObject* object);

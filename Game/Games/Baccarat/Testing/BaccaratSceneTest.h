@@ -6,6 +6,8 @@
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Sound/PoolHost.h"
@@ -52,6 +54,22 @@ protected:
         AudioTesting::g_Calls.clear();
         return plays;
     }
+    // The HUD with its notice line; the notice's text.
+    KolviEngine::UI::Text* NewHud()
+    {
+        KolviEngine::GameObject* hudObject = NewObject("Hud");
+        KolviEngine::UI::Text* notice = NewGraphic<KolviEngine::UI::Text>(BaccaratHud::kNoticeName, hudObject).Get();
+        hud = Add<BaccaratHud>(hudObject);
+        return notice;
+    }
+    // The own player's panel with its four lines.
+    sr::Ref<BaccaratSelfInfoPanel> NewSelfPanel()
+    {
+        KolviEngine::GameObject* selfObject = NewObject("Self");
+        for (const char* name : {"Name", "Gold", "Second", "Fourth"})
+            NewGraphic<KolviEngine::UI::Text>(name, selfObject);
+        return Add<BaccaratSelfInfoPanel>(selfObject);
+    }
     void Deliver(sr::Ref<GameCore::GameEvent> event)
     {
         bus->Post(event);
@@ -62,5 +80,6 @@ protected:
     sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     sr::Ref<GameCore::GameSoundManager> sounds;
     KolviEngine::AudioClip* clip = nullptr;
+    sr::Ref<BaccaratHud> hud;
 };
 } // namespace Baccarat::Testing
