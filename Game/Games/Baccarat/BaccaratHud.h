@@ -1,15 +1,43 @@
 #pragma once
-// The baccarat table's HUD: for now its instance slot, the notice line and the quality switches the
-// table makes on entering and leaving (the levels are the player's quality settings, chosen by
-// name). Main thread.
+// The baccarat table's HUD: the round-end result panel (open for 7 s, then the table's cards go),
+// the options and auxiliary panels, the notice line, the bet button for the own chair, and the
+// quality switches the table makes on entering and leaving (the levels are the player's quality
+// settings, chosen by name). Main thread.
+#include <cstdint>
 #include <string>
+
+#include "Game/Games/Baccarat/BaccaratRecords.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
 
 #include "ScriptAPI/ScriptTypes.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Text.h"
 
+namespace GameCore
+{
+class GameEvent;
+}
+
 namespace Baccarat
 {
+// The round's result: eight amounts, a value and the last result's two figures.
+class BaccaratResultPanel final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(BaccaratResultPanel, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kResultClip = "result";
+    static constexpr float kResultVolume = 0.8f;
+
+    // The latest history entry that holds a result, 0 when none does.
+    static int32_t LastHistoryIndex(const BaccaratRoundEnd& end);
+    void Show(const BaccaratRoundEnd& end);
+
+    sr::Ref<sr::List<sr::Ref<KolviEngine::UI::Text>>> AmountTexts = sr::New<sr::List<sr::Ref<KolviEngine::UI::Text>>>();
+    sr::Ref<KolviEngine::UI::Text> ValueText;
+    sr::Ref<KolviEngine::UI::Text> SecondValueText;
+    sr::Ref<KolviEngine::UI::Text> FirstValueText;
+};
+
 class BaccaratHud final : public KolviEngine::UserBehaviour
 {
     KV_CLASS(BaccaratHud, KolviEngine::UserBehaviour)
@@ -25,8 +53,20 @@ public:
     // The HUD the start-up spawned, until it is destroyed.
     static void Install(BaccaratHud* hud) { s_Current = hud; }
 
+    static constexpr float kResultSeconds = 7.0f;
+    static constexpr const char* kCloseResultMethod = "CloseResult";
+
     void Awake();
     void OnDestroy();
+    void OnRoundEnd(sr::Ref<GameCore::GameEvent> event);
+    void OnBetButtonChair(sr::Ref<GameCore::GameEvent> event);
+    // Closes the result panel, clears the table's cards and marks, and lights the chosen chip again.
+    void CloseResult();
+    void ShowOptions();
+    void HideOptions();
+    void ShowAuxPanel();
+    void HideAuxPanel();
+    void ToggleMenu();
     // The bet button's object shown or hidden, then pressable or not.
     void SetBetButton(bool visible, bool interactable);
     // Shows the notice anew (its appearing effect replays), with the text unless it is empty.
@@ -43,10 +83,16 @@ public:
 
     static constexpr const char* kNoticeName = "Notice";
     static constexpr const char* kBetButtonName = "BetButton";
-    sr::Ref<KolviEngine::GameObject> Notice;
     sr::Ref<KolviEngine::UI::Button> BetButton;
+    sr::Ref<KolviEngine::GameObject> OptionsPanel;
+    sr::Ref<KolviEngine::GameObject> AuxPanel;
+    sr::Ref<KolviEngine::GameObject> ResultView;
+    sr::Ref<KolviEngine::GameObject> Notice;
 
 private:
+    template<class Visit>
+    void ForEachListener(Visit visit);
+
     static inline BaccaratHud* s_Current = nullptr;
 };
 

@@ -29,12 +29,6 @@ sr::Ref<KolviEngine::UI::Text> TextChild(KolviEngine::Transform* panel, const ch
     return text;
 }
 
-void Show(KolviEngine::UI::Text* text, const std::string& wording)
-{
-    if (text)
-        text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
-}
-
 std::string NameOf(GameCore::IUserInfo& player)
 {
     const sr::Ref<sr::String> name = player.get_NickName();
@@ -107,10 +101,10 @@ void BaccaratSelfInfoPanel::OnDestroy()
 void BaccaratSelfInfoPanel::Fill(const std::string& name, const std::string& gold, const std::string& second,
                                  const std::string& fourth)
 {
-    Show(NameText.Get(), name);
-    Show(GoldText.Get(), gold);
-    Show(SecondText.Get(), second);
-    Show(FourthText.Get(), fourth);
+    ShowText(NameText.Get(), name);
+    ShowText(GoldText.Get(), gold);
+    ShowText(SecondText.Get(), second);
+    ShowText(FourthText.Get(), fourth);
     int64_t parsed = 0;
     const auto [end, error] = std::from_chars(gold.data(), gold.data() + gold.size(), parsed);
     if (error == std::errc() && end == gold.data() + gold.size())
@@ -157,7 +151,7 @@ void BaccaratSelfInfoPanel::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
     if (!player || bet.Chair != player->get_ChairId())
         return;
     Gold = GameCore::SubtractAmounts(Gold, bet.Amount, "baccarat own gold");
-    Show(GoldText.Get(), std::to_string(Gold));
+    ShowText(GoldText.Get(), std::to_string(Gold));
 }
 
 void BaccaratSelfInfoPanel::OnRoundEnd(sr::Ref<GameCore::GameEvent> event)

@@ -29,6 +29,12 @@ void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active)
         object->SetActive(active);
 }
 
+void ShowText(KolviEngine::UI::Text* text, const std::string& wording)
+{
+    if (text)
+        text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
+}
+
 void Replay(KolviEngine::GameObject* object)
 {
     if (!object)

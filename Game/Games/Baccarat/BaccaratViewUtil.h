@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Graphics/Text.h"
 
 namespace Baccarat
 {
@@ -25,6 +26,8 @@ sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::s
     return found ? found->GetComponent<T>() : nullptr;
 }
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
+// The wording on the text; no text, nothing.
+void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
 // Deactivates the object when active and activates it again, so its appearing animation restarts.
 void Replay(KolviEngine::GameObject* object);
 // Once at the scale of the effect volume; without a sound manager nothing plays.
