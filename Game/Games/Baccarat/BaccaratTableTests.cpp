@@ -151,8 +151,11 @@ TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValu
     const int64_t gold = end.Values[5];
     EXPECT_EQ(gold, 50000000);
     EXPECT_EQ(end.History[0].Outcome, kNoChairEntry) << "no results yet";
-    peer.Finish();
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::pair<int32_t, std::string>> requests = GameRequests(headers);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), std::make_pair(92, std::string("030300000002000000"))) << "chair 3, chip 3, area 2";
     game->Exit();
 }
 } // namespace
