@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ScriptAPI/Core/Logging.h"
 
@@ -36,12 +39,13 @@ constexpr std::array<LoopName, 3> kLoopNames{{
 }};
 
 // The face's own ease numbers.
-constexpr std::array<std::pair<int32_t, Ease>, 2> kEaseNumbers{{
+constexpr std::array<std::pair<int32_t, Ease>, 3> kEaseNumbers{{
     {0, Ease::Linear},
     {4, Ease::OutCubic},
+    {21, Ease::Linear},
 }};
 
-sr::Ref<Tweener> Refuse(const char* call, const std::string& why)
+std::nullptr_t Refuse(const char* call, const std::string& why)
 {
     KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(call) + ": " + why)));
     return nullptr;
@@ -55,6 +59,9 @@ struct Arguments
     Ease ease = Ease::Linear;
     LoopName loop = kLoopNames[0];
     std::optional<KolviEngine::Vector3> to;
+    std::optional<std::vector<KolviEngine::Vector3>> path;
+    std::optional<float> speed;
+    bool moveToPath = true;
     bool local = false;
     std::string onComplete;
 };
@@ -69,10 +76,18 @@ std::variant<Arguments, std::string> Read(const char* call, const ArgumentTable&
         const float* number = std::get_if<float>(&value);
         const std::string* name = std::get_if<std::string>(&value);
         const KolviEngine::Vector3* vector = std::get_if<KolviEngine::Vector3>(&value);
+        const auto* nodes = std::get_if<std::vector<KolviEngine::Vector3>>(&value);
+        const bool isMove = toKey && std::string_view(toKey) == ArgumentTable::kPositionKey;
         if (!toKey && key == ArgumentTable::kAmountKey && number)
             read.amount = *number;
         else if (toKey && key == toKey && vector)
             read.to = *vector;
+        else if (isMove && key == ArgumentTable::kPathKey && nodes && !nodes->empty())
+            read.path = *nodes;
+        else if (isMove && key == ArgumentTable::kSpeedKey && number && *number > 0)
+            read.speed = *number;
+        else if (isMove && key == ArgumentTable::kMoveToPathKey && number)
+            read.moveToPath = *number != 0;
         else if (toKey && key == ArgumentTable::kLocalKey && number)
             read.local = *number != 0;
         else if (toKey && key == ArgumentTable::kCompleteKey && name)
@@ -107,13 +122,14 @@ std::variant<Arguments, std::string> Read(const char* call, const ArgumentTable&
         else
             return "bad argument " + key;
     }
-    if (toKey && !read.to)
+    if (toKey && !read.to && !read.path)
         return std::string("no ") + toKey;
     return read;
 }
 
 // The tween with the table's ease, loops and completion message to the object.
-sr::Ref<Tweener> Configure(const sr::Ref<Tweener>& tween, const Arguments& read, KolviEngine::GameObject* target)
+template<class T>
+sr::Ref<T> Configure(const sr::Ref<T>& tween, const Arguments& read, KolviEngine::GameObject* target)
 {
     tween->SetEase(read.ease);
     tween->SetLoops(read.loop.loops, read.loop.type);
@@ -131,14 +147,15 @@ sr::Ref<Tweener> Configure(const sr::Ref<Tweener>& tween, const Arguments& read,
 
 // One call over its table: the checks, then the tween `make` builds on the object's transform.
 template<class Make>
-sr::Ref<Tweener> Build(const char* call, KolviEngine::GameObject* target, const ArgumentTable& table, const char* toKey,
+auto Build(const char* call, KolviEngine::GameObject* target, const ArgumentTable& table, const char* toKey,
                        Make&& make)
 {
+    using Made = decltype(make(std::declval<KolviEngine::Transform*>(), std::declval<const Arguments&>()));
     if (!KolviEngine::Object::IsTruthy(target))
-        return Refuse(call, "no target");
+        return Made(Refuse(call, "no target"));
     std::variant<Arguments, std::string> read = Read(call, table, toKey);
     if (const std::string* why = std::get_if<std::string>(&read))
-        return Refuse(call, *why);
+        return Made(Refuse(call, *why));
     const Arguments& arguments = std::get<Arguments>(read);
     const sr::Ref<KolviEngine::Transform> transform = target->get_transform();
     return Configure(make(transform.Get(), arguments), arguments, target);
@@ -160,14 +177,31 @@ sr::Ref<Tweener> ScaleBy(KolviEngine::GameObject* target, const ArgumentTable& a
     });
 }
 
-sr::Ref<Tweener> MoveTo(KolviEngine::GameObject* target, const ArgumentTable& arguments)
+sr::Ref<Tween> MoveTo(KolviEngine::GameObject* target, const ArgumentTable& arguments)
 {
     return Build("MoveTo", target, arguments, ArgumentTable::kPositionKey,
-                 [](KolviEngine::Transform* transform, const Arguments& read) {
+                 [](KolviEngine::Transform* transform, const Arguments& read) -> sr::Ref<Tween> {
                      const sr::Ref<KolviEngine::Transform> parent = transform->get_parent();
-                     const KolviEngine::Vector3 end =
-                         read.local || !parent ? *read.to : parent->InverseTransformPoint(*read.to);
-                     return DOLocalMove(transform, end, read.seconds);
+                     const auto inParent = [&](const KolviEngine::Vector3& point) {
+                         return read.local || !parent ? point : parent->InverseTransformPoint(point);
+                     };
+                     if (!read.path)
+                         return DOLocalMove(transform, inParent(*read.to), read.seconds);
+                     std::vector<KolviEngine::Vector3> nodes;
+                     for (const KolviEngine::Vector3& node : *read.path)
+                         nodes.push_back(inParent(node));
+                     if (!read.moveToPath)
+                         transform->set_localPosition(nodes.front());
+                     // At a speed the time is the path's length from where the object stands.
+                     float length = 0.0f;
+                     KolviEngine::Vector3 from = transform->get_localPosition();
+                     for (const KolviEngine::Vector3& node : nodes)
+                     {
+                         length += KolviEngine::Vector3::Distance(from, node);
+                         from = node;
+                     }
+                     const float seconds = read.speed ? length / *read.speed : read.seconds;
+                     return DOLocalPath(transform, std::move(nodes), seconds);
                  });
 }
 

@@ -6,6 +6,7 @@
 
 #include "Host/Tween/ArgumentTween.h"
 #include "Host/Tween/Tween.h"
+#include "Host/Tween/TweenPath.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "Testing/FrameDriver.h"
 
@@ -123,7 +124,7 @@ TEST_F(KitTweenTest, MoveToAndRotateToReachTheirEndsInTheirSpaceAndSendTheComple
     EXPECT_EQ(probe->arrivals, 1);
 
     // In the world's space: the end is the world position and rotation, whatever the parent's.
-    const sr::Ref<Tweener> move = MoveTo(object, ArgumentTable::Hash({{"position", Vector3(10, 0, 5)}, {"time", 0.5f}}));
+    const sr::Ref<Tween> move = MoveTo(object, ArgumentTable::Hash({{"position", Vector3(10, 0, 5)}, {"time", 0.5f}}));
     const sr::Ref<Tweener> turn = RotateTo(object, ArgumentTable::Hash({{"rotation", Vector3(0, 135, 0)}, {"time", 0.5f}}));
     ASSERT_TRUE(move && turn);
     EXPECT_EQ(move->GetEase(), Ease::Linear);
@@ -133,6 +134,50 @@ TEST_F(KitTweenTest, MoveToAndRotateToReachTheirEndsInTheirSpaceAndSendTheComple
     EXPECT_NEAR(at.z, 5.0f, 1e-4f);
     EXPECT_NEAR(transform->get_eulerAngles().y, 135.0f, 1e-3f);
     EXPECT_NEAR(transform->get_localEulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST_F(KitTweenTest, APathMoveGoesOntoTheNamedPathAtItsSpeedAndSendsTheCompletionOnTheLastNode)
+{
+    KolviEngine::GameObject* pathObject = NewGameObject("Path");
+    const sr::Ref<TweenPath> path = sr::Cast<TweenPath>(pathObject->AddComponent(sr::TypeOf<TweenPath>()));
+    ASSERT_TRUE(path);
+    path->pathName = sr::String::FromUtf8("Flight");
+    for (const Vector3& node : {Vector3(3, 0, 0), Vector3(3, 4, 0), Vector3(3, 4, 6)})
+        path->nodes->Add(node);
+    EXPECT_TRUE(TweenPath::NodesOf("None").empty());
+    EXPECT_EQ(m_Log.CountMessage("TweenPath: no path None"), 1u);
+
+    // The parent moves the path's world nodes into its own space.
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("Parent"));
+    parent->set_position(Vector3(0, 0, 1));
+    transform->SetParent(parent, false);
+    transform->set_position(Vector3(0, 0, 0));
+    KolviEngine::GameObject* object = transform->get_gameObject().Get();
+    const sr::Ref<ArrivalProbe> probe = sr::Cast<ArrivalProbe>(object->AddComponent(sr::TypeOf<ArrivalProbe>()));
+    // From the origin: 3 onto the path, then 4 and 6 along it, 13 units at 10 a second.
+    const sr::Ref<Tween> move = MoveTo(object, ArgumentTable::Hash({{"path", TweenPath::NodesOf("Flight")}, {"speed", 10.0f},
+                                                                    {"easetype", 21.0f}, {"movetopath", 1.0f},
+                                                                    {"oncomplete", std::string("Arrived")}}));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->GetEase(), Ease::Linear);
+    EXPECT_EQ(m_Log.CountMessage("MoveTo: ease number 21.000000 eases linearly"), 0u) << "21 is in the table";
+    Run(0.5f);
+    Vector3 at = transform->get_position();
+    EXPECT_NEAR(at.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-3f);
+    Run(0.75f);
+    EXPECT_EQ(probe->arrivals, 0);
+    Run(0.1f);
+    at = transform->get_position();
+    EXPECT_NEAR(at.y, 4.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 6.0f, 1e-3f);
+    EXPECT_EQ(probe->arrivals, 1);
+
+    // Without moving onto it, the move starts on the first node.
+    transform->set_position(Vector3(0, 0, 0));
+    ASSERT_TRUE(MoveTo(object, ArgumentTable::Hash({{"path", TweenPath::NodesOf("Flight")}, {"speed", 10.0f}, {"movetopath", 0.0f}})));
+    EXPECT_NEAR(transform->get_position().x, 3.0f, 1e-4f);
+    EXPECT_FALSE(MoveTo(object, ArgumentTable::Hash({{"path", std::vector<Vector3>{}}})));
 }
 
 TEST_F(KitTweenTest, AnUnknownEaseNumberEasesLinearlyWithOneLine)

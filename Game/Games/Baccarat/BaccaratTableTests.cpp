@@ -4,10 +4,15 @@
 // the options and a banker request.
 #include "Game/Games/Testing/GameTableFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <tuple>
 
 #include "Game/Games/Baccarat/BaccaratEvents.h"
 #include "Game/Games/Baccarat/GameController.h"
+#include "Game/Platform/TestSupport/DemoPace.h"
 
 namespace Baccarat
 {
@@ -100,6 +105,57 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<std::pair<int32_t, std::string>> sent{{92, "030600000007000000"}, {79, HexOfRecord(options)}, {90, "01"}};
     EXPECT_EQ(GameRequests(headers), sent);
     EXPECT_EQ(HexOfRecord(bet), sent[0].second);
+    game->Exit();
+}
+
+// The demo's room server plays the table's round file on the test's clock: the betting scene, the
+// guest's bet answered with the value of its chip, two other players' bets, then the cards, the
+// winning areas and the round's end of the first prepared round.
+TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValue)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kBaccaratGameId = 101;
+    PeerProcess peer(GamePlatform::PacedDemoScript());
+    ASSERT_TRUE(SeatInRoom(peer.Port("room"), kBaccaratGameId, kDemoGuest, 8, kOwnChair));
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    sr::Vector<sr::Ref<GameCore::GameEvent>> events;
+    onEvent = [&](GameCore::GameEvent& event) {
+        events.emplace_back(&event);
+        if (sr::As<BaccaratBetStartEvent>(&event))
+            game->SendBet(BaccaratBetRequest{uint8_t(kOwnChair), 3, 2});
+    };
+    game->Enter();
+    const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
+    int64_t frame = 0;
+    ASSERT_TRUE(RunFramesUntil([&] {
+        GamePlatform::SendDemoPace(*room, ++frame);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const std::vector<int32_t> keys = DeliveredKeys();
+        return std::count(keys.begin(), keys.end(), int32_t(BaccaratEvent::RoundEnd)) > 0;
+    }, std::chrono::seconds(60))) << ::testing::PrintToString(DeliveredKeys());
+    const std::vector<int32_t> keys = DeliveredKeys();
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(std::vector<int32_t>(keys.begin(), keys.begin() + 2), (std::vector<int32_t>{1, 9}));
+    std::vector<std::tuple<int, int, int64_t>> bets;
+    for (const sr::Ref<GameCore::GameEvent>& event : events)
+        if (const auto* placed = sr::As<BaccaratBetPlacedEvent>(event.Get()))
+            bets.emplace_back(placed->Value.Chair, placed->Value.Area, placed->Value.Amount);
+    EXPECT_EQ(bets, (std::vector<std::tuple<int, int, int64_t>>{{kOwnChair, 2, 500000}, {1, 0, 10000}, {5, 1, 5000000}}));
+    const auto* cards = sr::As<BaccaratRoundResultEvent>(events[events.size() - 3].Get());
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(std::vector<int>(std::begin(cards->Value.Cards), std::end(cards->Value.Cards)), (std::vector<int>{0x07, 0x11, 0, 0x25, 0x32, 0}));
+    const auto* won = sr::As<BaccaratWinAreasEvent>(events[events.size() - 2].Get());
+    ASSERT_TRUE(won);
+    EXPECT_EQ(won->Value.Won[0], 1) << "side 0's 8 beats side 1's 7";
+    const BaccaratRoundEnd& end = GameCore::ExpectEvent<BaccaratRoundEndEvent>(events.back()).Value;
+    const int64_t gold = end.Values[5];
+    EXPECT_EQ(gold, 50000000);
+    EXPECT_EQ(end.History[0].Outcome, kNoChairEntry) << "no results yet";
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    const std::vector<std::pair<int32_t, std::string>> requests = GameRequests(headers);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), std::make_pair(92, std::string("030300000002000000"))) << "chair 3, chip 3, area 2";
     game->Exit();
 }
 } // namespace

@@ -102,7 +102,10 @@ Demo rounds (a game's Testing/demo_round.json): {"catalogue": path (beside the f
 "round": [steps], "rules": [rule...]}: the start's steps once, then the round's in a loop (at most
 100000 times), over the file's own catalogue; the rules answer the game's requests on that
 connection only (main defaults to the game's), an answer {"sub", "record", "values"?} being one
-record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. Every
+record, or with "echo": true the request's own bytes cut or zero-filled to the record's size. With
+"request_record" the request is read as that record, and a value ["from", "request", field] takes
+the request's field, ["pick", [values], ["from", "request", field]] the entry the field indexes (0
+outside the list). Every
 record the file names is packed when the demo starts: one that does not fit its catalogue stops
 the peer with its reason.
 """
@@ -213,6 +216,9 @@ class Catalogue:
 def resolve(value, captures):
     if isinstance(value, list) and len(value) == 3 and value[0] == "from":
         return captures[value[1]][value[2]]
+    if isinstance(value, list) and len(value) == 3 and value[0] == "pick":
+        index = resolve(value[2], captures)
+        return value[1][index] if isinstance(index, int) and 0 <= index < len(value[1]) else 0
     return value
 
 
@@ -294,7 +300,11 @@ def pack_answer(catalogue, message, request):
     if message.get("echo"):
         size = catalogue.size(message["record"])
         return request[:size] + bytes(max(0, size - len(request)))
-    return catalogue.pack(message["record"], message.get("values"), {})
+    captures = {}
+    if "request_record" in message:
+        size = catalogue.size(message["request_record"])
+        captures["request"] = catalogue.unpack(message["request_record"], request[:size] + bytes(max(0, size - len(request))))
+    return catalogue.pack(message["record"], message.get("values"), captures)
 
 
 def matches(expected_hex, payload):
@@ -803,6 +813,7 @@ DEMO_ROOM_LOGIN_SIZE = 66
 # The games whose tables the demo's room server plays rounds at, by their round files.
 DEMO_GAMES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Games")
 DEMO_ROUND_FILES = {105: os.path.join(DEMO_GAMES_FOLDER, "AnimalWheel", "Testing", "demo_round.json")}
+DEMO_ROUND_FILES[101] = os.path.join(DEMO_GAMES_FOLDER, "Baccarat", "Testing", "demo_round.json")
 DEMO_SEAT_PARAM = 50
 # The bank (main 121): the guest's bank gold and token; a move (121/23) is echoed as done (param
 # 0), a transfer (121/24) too (param 2), the record list (121/25) holds none, a password change

@@ -1,0 +1,172 @@
+// The baccarat table's start-up pieces in the running engine without the game's bundle: asset
+// names from paths, a missing prefab, the chip selector's highlights and sound, the quality
+// switches, the start-up stopping without its HUD, and the hint's replay.
+#include <gtest/gtest.h>
+
+#include "Game/Games/Baccarat/BaccaratChipSelector.h"
+#include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratSpawner.h"
+#include "Game/Games/Baccarat/BaccaratTableStartup.h"
+#include "Game/Games/Baccarat/BaccaratTableState.h"
+#include "Game/Games/Baccarat/BaccaratTableView.h"
+#include "Game/Games/Baccarat/Testing/BaccaratViewTest.h"
+
+namespace Baccarat
+{
+namespace
+{
+using BaccaratStartupTest = Testing::BaccaratViewTest;
+using Testing::g_Quality;
+
+TEST(BaccaratSpawnerNames, TheAssetIsThePathsLastComponent)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"Prefabs/Baccarat/BaccaratHud", "BaccaratHud"},
+        {"card17", "card17"},
+        {"Prefabs/", ""},
+        {"/chip", "chip"},
+        {"", ""},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(BaccaratSpawner::AssetName(entry.path), entry.name) << entry.path;
+}
+
+TEST_F(BaccaratStartupTest, AMissingPrefabIsOneErrorLineAndNoObject)
+{
+    EXPECT_FALSE(BaccaratSpawner::get_Instance().Spawn("Prefabs/Baccarat/Dealer", nullptr));
+    EXPECT_EQ(Errors(std::string(BaccaratSpawner::kMissingPrefabPrefix) + "Dealer"), 1u);
+    EXPECT_FALSE(BaccaratSpawner::get_Instance().Spawn("Prefabs/", nullptr)) << "the empty name";
+    EXPECT_EQ(Errors(BaccaratSpawner::kMissingPrefabPrefix), 1u);
+    EXPECT_FALSE(BaccaratSpawner::get_Instance().LoadClip("Sounds/none"));
+}
+
+class ChipSelectorTest : public BaccaratStartupTest
+{
+protected:
+    ChipSelectorTest()
+    {
+        KolviEngine::GameObject* row = NewGameObject("Chips");
+        for (int32_t chip = 0; chip < BaccaratChipSelector::kChipCount; ++chip)
+            highlights.push_back(Child(row, "Chip" + std::to_string(chip) + "Light"));
+        selector = row->AddComponent<BaccaratChipSelector>();
+        selector->selectClip = clip;
+    }
+    std::vector<int32_t> Shown() const
+    {
+        std::vector<int32_t> shown;
+        for (size_t chip = 0; chip < highlights.size(); ++chip)
+            if (highlights[chip]->get_activeSelf())
+                shown.push_back(int32_t(chip));
+        return shown;
+    }
+
+    std::vector<KolviEngine::GameObject*> highlights;
+    sr::Ref<BaccaratChipSelector> selector;
+};
+
+TEST_F(ChipSelectorTest, PressingAChipTwiceShowsItsHighlightAloneAndSoundsEachTime)
+{
+    EXPECT_EQ(BaccaratChipSelector::Current(), selector.Get());
+    selector->PressChip4();
+    EXPECT_EQ(Shown(), std::vector<int32_t>{4});
+    EXPECT_EQ(BaccaratTableState::get_Instance().SelectedChip, 4);
+    selector->PressChip4();
+    EXPECT_EQ(Shown(), std::vector<int32_t>{4});
+    EXPECT_EQ(PlaysSince(), 2u);
+}
+
+TEST_F(ChipSelectorTest, AnIndexOutsideTheRowHidesEveryHighlightSilently)
+{
+    selector->Select(2);
+    PlaysSince();
+    for (const int32_t index : {7, BaccaratChipSelector::kNoChip})
+    {
+        selector->Select(index);
+        EXPECT_EQ(Shown(), std::vector<int32_t>{}) << index;
+        EXPECT_EQ(PlaysSince(), 0u) << index;
+    }
+}
+
+TEST_F(ChipSelectorTest, AMissingHighlightIsAnErrorAndTheOthersStillChange)
+{
+    KolviEngine::Object::DestroyImmediate(highlights[5]);
+    highlights.erase(highlights.begin() + 5);
+    selector->Select(6);
+    EXPECT_EQ(Errors("BaccaratChipSelector: no child Chip5Light"), 1u);
+    EXPECT_TRUE(highlights[5]->get_activeSelf()) << "chip 6";
+    EXPECT_FALSE(highlights[0]->get_activeSelf());
+}
+
+TEST_F(BaccaratStartupTest, QualityByNameTakesTheFirstLevelOfTheNameAndTwoSamplesWhenAsked)
+{
+    BaccaratHud::SetQualityByName("Table", true);
+    EXPECT_EQ(g_Quality.levelsSelected, std::vector<int32_t>{1}) << "of two equal names the first";
+    EXPECT_EQ(g_Quality.antiAliasing, std::vector<int32_t>{2});
+
+    BaccaratHud::LeaveTable();
+    EXPECT_EQ(g_Quality.levelsSelected, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(g_Quality.antiAliasing, std::vector<int32_t>{2}) << "leaving never changes anti-aliasing";
+
+    BaccaratHud::SetQualityByName("table", true);
+    EXPECT_EQ(g_Quality.levelsSelected.size(), 2u) << "the comparison is exact";
+    EXPECT_EQ(g_Quality.antiAliasing.size(), 1u);
+}
+
+TEST_F(BaccaratStartupTest, TheQualitySetterAsksForEightSamplesTwoSecondsInWhateverTheLevels)
+{
+    g_Quality.names = {"Hall", "Low"};
+    NewGameObject("Quality")->AddComponent<BaccaratQualitySetter>();
+    RunFrames(int(1.9 / kFrameSeconds));
+    EXPECT_TRUE(g_Quality.antiAliasing.empty());
+    RunFrames(4);
+    EXPECT_TRUE(g_Quality.levelsSelected.empty()) << "no level of the name";
+    EXPECT_EQ(g_Quality.antiAliasing, std::vector<int32_t>{8});
+
+    g_Quality.names = {"Hall", "Table"};
+    NewGameObject("Quality")->AddComponent<BaccaratQualitySetter>()->ApplyQuality();
+    EXPECT_EQ(g_Quality.levelsSelected, std::vector<int32_t>{1});
+}
+
+TEST_F(BaccaratStartupTest, WithoutTheHudPrefabNothingElseStarts)
+{
+    NewGameObject("Startup")->AddComponent<BaccaratTableStartup>();
+    RunFrames(1);
+    EXPECT_EQ(Errors(std::string(BaccaratSpawner::kMissingPrefabPrefix) + "BaccaratHud"), 1u);
+    EXPECT_EQ(Errors(std::string(BaccaratSpawner::kMissingPrefabPrefix) + "BaccaratTable"), 0u) << "no table prefab";
+    EXPECT_TRUE(g_Quality.levelsSelected.empty()) << "no table settings";
+    EXPECT_EQ(PlaysSince(), 0u) << "no music";
+    EXPECT_EQ(BaccaratHud::Current(), nullptr);
+    EXPECT_EQ(BaccaratTableView::Current(), nullptr);
+}
+
+TEST_F(BaccaratStartupTest, ReplayRestartsAShownHintAndOnlyShowsAHiddenOne)
+{
+    KolviEngine::GameObject* panel = NewGameObject("HintPanel");
+    KolviEngine::GameObject* hint = Child(panel, BaccaratHintPanel::kHintName);
+    const sr::Ref<BaccaratHintPanel> hints = panel->AddComponent<BaccaratHintPanel>();
+    EXPECT_EQ(BaccaratHintPanel::Current(), hints.Get());
+    ASSERT_EQ(hints->HintObject.Get(), hint);
+
+    hint->SetActive(false);
+    hints->Replay();
+    EXPECT_TRUE(hint->get_activeSelf());
+    hints->Replay();
+    EXPECT_TRUE(hint->get_activeSelf());
+}
+
+TEST_F(BaccaratStartupTest, AnEffectWithoutItsTableOrPrefabIsNothing)
+{
+    EXPECT_FALSE(BaccaratTableEffect::SpawnAt(1, 0, 0, 0)) << "no table";
+    const sr::Ref<BaccaratTableView> table = NewGameObject("Table")->AddComponent<BaccaratTableView>();
+    BaccaratTableView::Install(table.Get());
+    EXPECT_FALSE(BaccaratTableEffect::SpawnAt(1, 0, 0, 0));
+    EXPECT_EQ(Errors(std::string(BaccaratSpawner::kMissingPrefabPrefix) + "TableEffect1"), 1u);
+    KolviEngine::Object::DestroyImmediate(table->get_gameObject().Get());
+    EXPECT_EQ(BaccaratTableView::Current(), nullptr);
+}
+} // namespace
+} // namespace Baccarat

@@ -1,0 +1,51 @@
+#include "Game/Games/Baccarat/BaccaratViewUtil.h"
+
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/Core/Logging.h"
+
+namespace Baccarat
+{
+sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                std::string_view owner)
+{
+    sr::Ref<KolviEngine::Transform> found = parent ? parent->Find(sr::Autorelease(sr::String::FromUtf8(path))) : nullptr;
+    if (!found)
+        KolviEngine::Debug::LogError(
+            sr::Autorelease(sr::String::FromUtf8(std::string(owner) + ": no child " + path)));
+    return found;
+}
+
+sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                       std::string_view owner)
+{
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
+    return found ? found->get_gameObject() : nullptr;
+}
+
+void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active)
+{
+    if (object && object->get_activeSelf() != active)
+        object->SetActive(active);
+}
+
+void ShowText(KolviEngine::UI::Text* text, const std::string& wording)
+{
+    if (text)
+        text->set_text(sr::Autorelease(sr::String::FromUtf8(wording)));
+}
+
+void Replay(KolviEngine::GameObject* object)
+{
+    if (!object)
+        return;
+    SetActiveIfDifferent(object, false);
+    object->SetActive(true);
+}
+
+void PlayEffect(KolviEngine::AudioClip* clip, float volume)
+{
+    if (const sr::Ref<GameCore::GameSoundManager> sounds = GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance())
+        sounds->PlayEffect(clip, false, volume);
+}
+} // namespace Baccarat

@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers the baccarat views share: children by name with one error line when missing, the
+// views' rule of changing an object's active state only when it differs, replaying an object, and
+// effects on the sound manager. Main thread.
+#include <string>
+#include <string_view>
+
+#include "ScriptAPI/ScriptTypes.h"
+#include "UI/Graphics/Text.h"
+
+namespace Baccarat
+{
+// The tag of the table's log lines.
+inline constexpr const char* kBaccaratLogTag = "Baccarat";
+
+// The child at the path under the transform; a missing one is one error line naming the owner.
+sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                std::string_view owner);
+// The child's object, or its component of type T, each null with the child's line when missing.
+sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
+                                                       std::string_view owner);
+template<class T>
+sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::string& path, std::string_view owner)
+{
+    const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
+    return found ? found->GetComponent<T>() : nullptr;
+}
+void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
+// The wording on the text; no text, nothing.
+void ShowText(KolviEngine::UI::Text* text, const std::string& wording);
+// Deactivates the object when active and activates it again, so its appearing animation restarts.
+void Replay(KolviEngine::GameObject* object);
+// Once at the scale of the effect volume; without a sound manager nothing plays.
+void PlayEffect(KolviEngine::AudioClip* clip, float volume);
+} // namespace Baccarat
