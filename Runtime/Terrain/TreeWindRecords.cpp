@@ -5,15 +5,16 @@
 
 namespace
 {
+// Under the renderers' label: an instance renderer may give the last reference back.
 ShaderPropertySheet* NewSheet()
 {
-    return KV_NEW(ShaderPropertySheet, kMemTerrain, kMemTerrain);
+    return KV_NEW(ShaderPropertySheet, kMemRenderer, kMemRenderer);
 }
 
 void ReleaseSheet(ShaderPropertySheet*& sheet)
 {
     if (sheet)
-        sheet->Release(kMemTerrain);
+        sheet->Release(kMemRenderer);
     sheet = nullptr;
 }
 
