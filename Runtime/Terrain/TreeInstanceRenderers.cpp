@@ -58,7 +58,9 @@ int32_t TreeIntermediateRenderer::AddMeshNode(RenderNodeQueue& queue, int32_t re
         return -1;
     if (mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
         mesh->UploadMeshData();
-    return BaseRenderer::AddAsRenderNode(queue, rendererList, visibleIndex, materialScheme);
+    const int32_t index = BaseRenderer::AddAsRenderNode(queue, rendererList, visibleIndex, materialScheme);
+    SetupMeshRenderNode(queue, index, *mesh, nullptr, 0, 0);
+    return index;
 }
 
 void TreeIntermediateRenderer::RenderMesh(int32_t subsetIndex, const ChannelAssignments& channels,

@@ -45,7 +45,7 @@ public:
 
 protected:
     TreeIntermediateRenderer(TreeInstanceKind kind, TreeInstanceOwner& owner, int32_t instanceIndex);
-    // A mesh's node: its pending buffers uploaded first; -1 without a mesh.
+    // A mesh renderer's node of the mesh, its pending buffers uploaded first; -1 without a mesh.
     int32_t AddMeshNode(RenderNodeQueue& queue, int32_t rendererList, int32_t visibleIndex, int32_t materialScheme);
     // Draws the sub-mesh with the renderer's property set, handed to the device as a copy or
     // shared.

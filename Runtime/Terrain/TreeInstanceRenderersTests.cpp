@@ -4,21 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/BillboardDrawing.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/WindZone.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -41,6 +50,10 @@ protected:
         TreeWindManager::Initialize(nullptr);
         InitializeFastPropertyNames();
         m_Asset = CreateObject<TreeWindAsset>(kMemBaseObject);
+        // Every oscillator runs at speed 1, so a billboard's wind value moves with time.
+        for (auto& row : m_Asset->m_Wind.m_sParams.m_afOscillation)
+            for (float& point : row)
+                point = 1.0f;
         m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
         m_Mesh = CreateObject<Mesh>(kMemBaseObject);
         const Vector3f corners[] = {{-1, 0, -1}, {1, 4, 1}, {-1, 4, 1}};
@@ -254,5 +267,140 @@ TEST_F(TreeInstanceRenderersTest, ABillboardTakesItsSizeAndItsWindFromItsMateria
     const TreeWindRecord& wind = m_Owner.windRecords.GetRecord(size_t(record));
     EXPECT_EQ(billboard.GetCustomProperties(), wind.billboardSet);
     EXPECT_EQ(billboard.GetBillboardWind(), wind.state.times[0]);
+}
+
+// Drawing on a recording device: the mesh kinds hand their sheet over as a copy (single mesh) or
+// shared (levels); billboards batch under the running renderer's asset.
+class TreeInstanceDrawingTest : public TreeInstanceRenderersTest
+{
+protected:
+    TreeInstanceDrawingTest()
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        ShaderLang::InitializeShaderLang();
+        m_Picture = CreateObject<BillboardAsset>(kMemBaseObject);
+        m_Picture->Reset();
+        SharedBillboardData& data = m_Picture->GetWritableData();
+        data.width = 2;
+        data.height = 4;
+        const Vector2f corners[] = {{-0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {-0.5f, 1}};
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        data.vertices.assign(std::begin(corners), std::end(corners));
+        data.indices.assign(std::begin(indices), std::end(indices));
+        data.imageTexCoords.push_back(Vector4f(0, 0, 1, 1));
+    }
+    ~TreeInstanceDrawingTest() override
+    {
+        m_Owner.windRecords.Release();
+        DestroyAllLiveObjects();
+        ShaderLang::CleanupShaderLang();
+        DestroyGfxDevice();
+    }
+    RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
+    static ChannelAssignments Channels()
+    {
+        ChannelAssignments channels;
+        for (int32_t channel : {0, 3, 4})
+            channels.Bind(channel, channel);
+        return channels;
+    }
+    std::unique_ptr<BillboardTreeInstanceRenderer> Tree(float width, float rotation)
+    {
+        auto tree = std::make_unique<BillboardTreeInstanceRenderer>(m_Owner, 0, -1, width, 3.0f, rotation, 0);
+        tree->Initialize(Matrix4x4f::identity, kInstanceBox, 0, 0, 0, false);
+        tree->SetBillboardAsset(m_Picture);
+        return tree;
+    }
+    static BillboardVertex ReadVertex(const RecordedDynamicVBOChunk& chunk, uint32_t index)
+    {
+        BillboardVertex vertex;
+        std::memcpy(&vertex, chunk.vertices.data() + size_t(index) * sizeof(vertex), sizeof(vertex));
+        return vertex;
+    }
+
+    BillboardAsset* m_Picture = nullptr;
+};
+
+TEST_F(TreeInstanceDrawingTest, MeshKindsDrawTheirSubMeshWithTheirSheetCopiedOrShared)
+{
+    const dynamic_array<Material*> copies(kMemTerrain);
+    LegacyTreeInstanceRenderer single(m_Owner, 0, m_Mesh, copies, m_Placement, kInstanceBox);
+    LODTreeInstanceRenderer level(m_Owner, 0, PrefabRenderer({}), m_Placement, -1);
+    const ChannelAssignments channels = Channels();
+    single.Render(5, channels);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DrawBuffers), 1u) << "a sub-mesh past the mesh's draws the first";
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetShaderPropertiesCopied), 0u) << "no sheet, none set";
+
+    ShaderPropertySheet block(kMemRenderer);
+    block.SetFloat(PropertyNameToId("_Glow"), 1.0f);
+    block.ComputeHash();
+    single.SetPropertyBlock(block);
+    level.SetPropertyBlock(block);
+    Device().ClearCalls();
+    single.Render(0, channels);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetShaderPropertiesCopied), 1u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetShaderPropertiesShared), 0u);
+    level.Render(0, channels);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetShaderPropertiesShared), 1u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DrawBuffers), 2u);
+
+    // In the loop the node draws as a mesh renderer's node does.
+    RenderNodeQueue queue;
+    ASSERT_EQ(level.AddAsRenderNode(queue, 0, 0, 0), 0);
+    EXPECT_EQ(queue.GetNode(0).customDraw, &DrawMeshRenderNode);
+    EXPECT_NE(queue.GetNode(0).cleanup, nullptr);
+}
+
+TEST_F(TreeInstanceDrawingTest, BillboardsBatchTheirSizesRotationAndWindAtTheirPositions)
+{
+    AddDirectionalZone();
+    const int32_t record = WindRecord();
+    m_Picture->SetMaterial(PPtr<Material>(&WindMaterial(1.0f)));
+    auto first = std::make_unique<BillboardTreeInstanceRenderer>(m_Owner, 0, record, 2.0f, 3.0f, 0.25f, 0);
+    first->Initialize(Matrix4x4f::identity, kInstanceBox, 0, 0, 0, false);
+    first->SetBillboardAsset(m_Picture);
+    // A later culling: the record's oscillators have moved on.
+    first->UpdateWind();
+    GetTreeWindManager().Update(0.5f);
+    m_Owner.windRecords.ClearFlags();
+    first->UpdateWind();
+    ASSERT_NE(first->GetCustomProperties(), nullptr);
+    const float wind = first->GetBillboardWind();
+    EXPECT_NE(wind, 0.0f);
+    const auto second = Tree(5.0f, 1.5f);
+
+    std::vector<BatchInstance> instances(2);
+    instances[0].renderer = first.get();
+    instances[1].renderer = second.get();
+    instances[1].worldMatrix.SetTranslate(Vector3f(10.0f, 0.0f, 4.0f));
+    BatchDescription batch{instances.data(), 2, true};
+    first->RenderMultiple(batch, Channels());
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetShaderPropertiesShared), 1u) << "the first node's sheet";
+    const auto& chunks = Device().GetRecordingDynamicVBO().GetChunks();
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].verticesWritten, 8u);
+    const BillboardVertex a = ReadVertex(chunks[0], 0);
+    const BillboardVertex b = ReadVertex(chunks[0], 4);
+    EXPECT_EQ(a.widthScale, 2.0f);
+    EXPECT_EQ(a.heightScale, 3.0f);
+    EXPECT_EQ(a.rotation, 0.25f);
+    EXPECT_EQ(a.extra, wind);
+    EXPECT_EQ(b.position, Vector3f(10.0f, 0.0f, 4.0f));
+    EXPECT_EQ(b.widthScale, 5.0f);
+    EXPECT_EQ(b.rotation, 1.5f);
+    EXPECT_EQ(b.extra, 0.0f);
+
+    // Unbatched, each under its node's matrix.
+    batch.dynamicBatching = false;
+    first->RenderMultiple(batch, Channels());
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(ReadVertex(chunks[2], 0).position, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ReadVertex(chunks[2], 0).widthScale, 5.0f);
+    EXPECT_EQ(Device().GetWorldMatrix().GetPosition(), Vector3f(10.0f, 0.0f, 4.0f));
+
+    // Without its asset a billboard draws nothing.
+    second->SetBillboardAsset(nullptr);
+    second->Render(0, Channels());
+    EXPECT_EQ(chunks.size(), 3u);
 }
 } // namespace
