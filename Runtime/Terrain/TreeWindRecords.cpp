@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Wind/TreeWindAsset.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ int32_t TreeWindRecords::Append(int32_t prototypeIndex, const AABB& bounds, Tree
     TreeWindRecord& record = *added;
     record.prototypeIndex = prototypeIndex;
     record.bounds = bounds;
-    record.windAsset = asset;
+    record.windAsset = PPtr<TreeWindAsset>(asset);
     record.meshSet = hasMesh ? NewSheet() : nullptr;
     record.billboardSet = hasBillboard ? NewSheet() : nullptr;
     return int32_t(m_Records.size() - 1);
@@ -69,7 +70,7 @@ void TreeWindRecords::SetWindAsset(int32_t prototypeIndex, TreeWindAsset* asset)
 {
     for (TreeWindRecord& record : m_Records)
         if (record.prototypeIndex == prototypeIndex)
-            record.windAsset = asset;
+            record.windAsset = PPtr<TreeWindAsset>(asset);
 }
 
 TreeWindSet TreeWindRecords::GetWindSet(int32_t index, TreeWindForm form)
@@ -77,12 +78,12 @@ TreeWindSet TreeWindRecords::GetWindSet(int32_t index, TreeWindForm form)
     if (index < 0 || size_t(index) >= m_Records.size())
         return {};
     TreeWindRecord& record = m_Records[size_t(index)];
-    if (!record.windAsset)
+    TreeWindAsset* asset = record.windAsset.Dereference();
+    if (!asset)
         return {};
     if (!(record.flags & kTreeWindAdvanced))
     {
-        const TreeWind* wind =
-            GetTreeWindManager().UpdateTreeWind(record.state, record.localWind, record.bounds, *record.windAsset);
+        const TreeWind* wind = GetTreeWindManager().UpdateTreeWind(record.state, record.localWind, record.bounds, *asset);
         if (wind)
             record.flags |= kTreeWindHadWind;
         record.flags |= kTreeWindAdvanced;

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Wind/TreeWindManager.h"
 
 class ShaderPropertySheet;
@@ -31,7 +32,8 @@ struct TreeWindRecord
     int32_t prototypeIndex = -1;
     // The instance's world bounds.
     AABB bounds{};
-    TreeWindAsset* windAsset = nullptr;
+    // By reference: an asset destroyed before the next refresh leaves the record without wind.
+    PPtr<TreeWindAsset> windAsset;
     LocalTreeWind* localWind = nullptr;
     TreeWindAccumulator state;
     ShaderPropertySheet* meshSet = nullptr;

@@ -134,6 +134,11 @@ TEST_F(TreeWindRecordsTest, NoIndexOrNoAssetGivesNoSetAndNeverAdvances)
     EXPECT_FALSE(Advanced());
     EXPECT_EQ(m_Records.GetRecord(0).flags, 0);
     EXPECT_EQ(m_Records.GetRecord(0).meshSet->GetHash(), GetTreeWindManager().GetEmptyLayoutHash(false));
+
+    // An asset destroyed before the records were refreshed: no wind, nothing read of it.
+    Object::DestroySingle(m_Asset);
+    EXPECT_EQ(m_Records.GetWindSet(0, TreeWindForm::kMesh).properties, nullptr);
+    EXPECT_EQ(m_Records.GetRecord(0).flags, 0);
 }
 
 // Without a zone the advance gives no wind: the set is all zeros and has-wind stays false.
