@@ -77,7 +77,7 @@ void TreeIntermediateRenderer::RenderMesh(int32_t subsetIndex, const ChannelAssi
 LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex, Mesh* mesh,
                                                        const dynamic_array<Material*>& materialCopies,
                                                        const Matrix4x4f& matrix, const AABB& localBounds)
-    : TreeIntermediateRenderer(kTreeInstanceSingleMesh, owner, instanceIndex), m_Materials(materialCopies)
+    : TreeIntermediateRenderer(kTreeInstanceSingleMesh, owner, instanceIndex), m_Materials(&materialCopies)
 {
     Initialize(matrix, localBounds, 0, 0, 1, true);
     SetMesh(mesh);
@@ -96,9 +96,10 @@ int32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, int3
 
 int32_t LegacyTreeInstanceRenderer::GetMaterialID(int32_t index) const
 {
-    if (index < 0 || size_t(index) >= m_Materials.size() || !m_Materials[size_t(index)])
+    if (index < 0 || size_t(index) >= m_Materials->size())
         return 0;
-    return m_Materials[size_t(index)]->GetInstanceID();
+    const Material* copy = (*m_Materials)[size_t(index)];
+    return copy ? copy->GetInstanceID() : 0;
 }
 
 LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeInstanceOwner& owner, int32_t instanceIndex,

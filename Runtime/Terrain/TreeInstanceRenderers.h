@@ -71,12 +71,15 @@ public:
     int32_t AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererList, int32_t visibleIndex,
                             int32_t materialScheme) override;
     bool CanRenderMultiple() const override { return GetMesh() != nullptr; }
-    int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
+    int32_t GetMaterialCount() const override { return int32_t(m_Materials->size()); }
     int32_t GetMaterialID(int32_t index) const override;
     int32_t GetSubsetIndex(int32_t index) const override { return index; }
+    // The record's copies after the prototype records were made again.
+    void SetMaterialCopies(const dynamic_array<Material*>& materialCopies) { m_Materials = &materialCopies; }
 
 private:
-    const dynamic_array<Material*>& m_Materials;
+    // The tree database's record owns the copies.
+    const dynamic_array<Material*>* m_Materials;
 };
 
 // One mesh level of a level-of-detail tree, drawn as the prefab's mesh renderer draws it.

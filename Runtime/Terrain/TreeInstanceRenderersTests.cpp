@@ -146,6 +146,10 @@ TEST_F(TreeInstanceRenderersTest, ASingleMeshTreeTakesItsRecordsCopiesAndTheOwne
     const dynamic_array<Material*> none(kMemTerrain);
     LegacyTreeInstanceRenderer bare(m_Owner, 0, m_Mesh, none, m_Placement, kInstanceBox);
     EXPECT_EQ(bare.GetMaterialCount(), 0);
+    // Records made again: the renderer follows the new copies in place.
+    bare.SetMaterialCopies(copies);
+    EXPECT_EQ(bare.GetMaterialCount(), 2);
+    EXPECT_EQ(bare.GetMaterialID(0), copy.GetInstanceID());
 }
 
 // The mesh kinds add a node while their mesh lives, none once it is destroyed.
