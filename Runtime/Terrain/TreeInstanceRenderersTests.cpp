@@ -26,19 +26,11 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/WindZone.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Terrain/TreeTestSupport.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
-void RegisterTreeInstanceTestClasses(ClassRegistry& registry)
-{
-    RegisterMeshClasses(registry);
-    RegisterRendererClasses(registry);
-    RegisterWindClasses(registry);
-    RegisterTerrainClasses(registry);
-}
-
 const AABB kInstanceBox{Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 2.0f, 1.0f)};
 
 class TreeInstanceRenderersTest : public ::testing::Test
@@ -46,36 +38,15 @@ class TreeInstanceRenderersTest : public ::testing::Test
 protected:
     TreeInstanceRenderersTest()
     {
-        InitializeWindZoneList(nullptr);
-        TreeWindManager::Initialize(nullptr);
-        InitializeFastPropertyNames();
-        m_Asset = CreateObject<TreeWindAsset>(kMemBaseObject);
         // Every oscillator runs at speed 1, so a billboard's wind value moves with time.
         for (auto& row : m_Asset->m_Wind.m_sParams.m_afOscillation)
             for (float& point : row)
                 point = 1.0f;
         m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Mesh = CreateObject<Mesh>(kMemBaseObject);
-        const Vector3f corners[] = {{-1, 0, -1}, {1, 4, 1}, {-1, 4, 1}};
-        m_Mesh->SetVertices(corners, 3);
-        const uint32_t triangle[] = {0, 1, 2};
-        m_Mesh->SetTriangles(triangle, 3, 0);
         m_Placement.SetPosition(Vector3f(10.0f, 0.0f, 20.0f));
     }
-    ~TreeInstanceRenderersTest() override
-    {
-        m_Owner.windRecords.Release();
-        DestroyAllLiveObjects();
-        TreeWindManager::Cleanup(nullptr);
-        CleanupWindZoneList(nullptr);
-    }
 
-    static Material& WindMaterial(float quality)
-    {
-        Material& material = *Material::CreateMaterial(nullptr, 0);
-        material.SetSavedFloat(PropertyNameToId("_WindQuality"), quality);
-        return material;
-    }
+    static Material& WindMaterial(float quality) { return NewWindMaterial(quality); }
     // A prefab level: a mesh renderer of the test mesh with the materials.
     MeshRenderer& PrefabRenderer(std::initializer_list<Material*> materials)
     {
@@ -95,11 +66,6 @@ protected:
         return index;
     }
     bool Advanced() const { return GetTreeWindManager().IsSharedWindFlagged(m_Asset->m_Wind); }
-    static void AddDirectionalZone()
-    {
-        Kolvi::GameObject& object = CreateGameObject("Wind", {"Transform", "WindZone"});
-        object.QueryComponent<WindZone>()->SetMode(kWindZoneDirectional);
-    }
     std::unique_ptr<BillboardTreeInstanceRenderer> Billboard(int32_t windIndex, Material* material)
     {
         BillboardAsset& picture = *CreateObject<BillboardAsset>(kMemBaseObject);
@@ -110,9 +76,9 @@ protected:
         return billboard;
     }
 
-    ObjectModelEnvironment m_Objects{&RegisterTreeInstanceTestClasses};
-    TreeWindAsset* m_Asset = nullptr;
-    Mesh* m_Mesh = nullptr;
+    TreeTestEnvironment m_Environment;
+    TreeWindAsset* m_Asset = CreateObject<TreeWindAsset>(kMemBaseObject);
+    Mesh* m_Mesh = &NewTreeMesh();
     Matrix4x4f m_Placement = Matrix4x4f::identity;
     TreeInstanceOwner m_Owner;
 };
@@ -203,7 +169,7 @@ TEST_F(TreeInstanceRenderersTest, ALevelTakesThePrefabRenderersMeshMaterialsProb
 // never advanced.
 TEST_F(TreeInstanceRenderersTest, ALevelWithoutWindQualityDrawsWithoutWindAndNeverAdvances)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     const int32_t record = WindRecord();
     Material& calm = WindMaterial(0.0f);
     Material& plain = *Material::CreateMaterial(nullptr, 0);
@@ -222,7 +188,7 @@ TEST_F(TreeInstanceRenderersTest, ALevelWithoutWindQualityDrawsWithoutWindAndNev
 // Both mesh levels of one instance visible in one culling: one advance, one sheet.
 TEST_F(TreeInstanceRenderersTest, TwoLevelsOfOneInstanceAdvanceOnceAndShareTheMeshSet)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     const int32_t record = WindRecord();
     Material& material = WindMaterial(3.0f);
     LODTreeInstanceRenderer near(m_Owner, 0, PrefabRenderer({&material}), m_Placement, record);
@@ -242,7 +208,7 @@ TEST_F(TreeInstanceRenderersTest, TwoLevelsOfOneInstanceAdvanceOnceAndShareTheMe
 
 TEST_F(TreeInstanceRenderersTest, ABillboardTakesItsSizeAndItsWindFromItsMaterial)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     const int32_t record = WindRecord();
     Material& plain = *Material::CreateMaterial(nullptr, 0);
     Material& calm = WindMaterial(0.0f);
@@ -357,7 +323,7 @@ TEST_F(TreeInstanceDrawingTest, MeshKindsDrawTheirSubMeshWithTheirSheetCopiedOrS
 
 TEST_F(TreeInstanceDrawingTest, BillboardsBatchTheirSizesRotationAndWindAtTheirPositions)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     const int32_t record = WindRecord();
     m_Picture->SetMaterial(PPtr<Material>(&WindMaterial(1.0f)));
     auto first = std::make_unique<BillboardTreeInstanceRenderer>(m_Owner, 0, record, 2.0f, 3.0f, 0.25f, 0);

@@ -12,44 +12,15 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/WindZone.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Terrain/TreeTestSupport.h"
 
 namespace
 {
-void RegisterWindRecordTestClasses(ClassRegistry& registry)
-{
-    RegisterRendererClasses(registry);
-    RegisterWindClasses(registry);
-    RegisterTerrainClasses(registry);
-}
-
 const AABB kTreeBox{Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 2.0f, 1.0f)};
 
 class TreeWindRecordsTest : public ::testing::Test
 {
 protected:
-    TreeWindRecordsTest()
-    {
-        InitializeWindZoneList(nullptr);
-        TreeWindManager::Initialize(nullptr);
-        InitializeFastPropertyNames();
-        m_Asset = CreateObject<TreeWindAsset>(kMemBaseObject);
-        m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    ~TreeWindRecordsTest() override
-    {
-        m_Records.Release();
-        DestroyAllLiveObjects();
-        TreeWindManager::Cleanup(nullptr);
-        CleanupWindZoneList(nullptr);
-    }
-    static WindZone& AddZone(WindZoneMode mode)
-    {
-        Kolvi::GameObject& object = CreateGameObject("Wind", {"Transform", "WindZone"});
-        WindZone& zone = *object.QueryComponent<WindZone>();
-        zone.SetMode(mode);
-        return zone;
-    }
     static float Enabled(const ShaderPropertySheet& sheet)
     {
         const int32_t offset = sheet.FindFloat(PropertyNameToId("_WindEnabled"));
@@ -58,8 +29,8 @@ protected:
     }
     bool Advanced() const { return GetTreeWindManager().IsSharedWindFlagged(m_Asset->m_Wind); }
 
-    ObjectModelEnvironment m_Objects{&RegisterWindRecordTestClasses};
-    TreeWindAsset* m_Asset = nullptr;
+    TreeTestEnvironment m_Environment;
+    TreeWindAsset* m_Asset = &NewTreeWindAsset();
     TreeWindRecords m_Records;
 };
 
@@ -86,7 +57,7 @@ TEST_F(TreeWindRecordsTest, PreparedSetsHoldTheirFormsLayoutAllZero)
 // culling advances again.
 TEST_F(TreeWindRecordsTest, OneInstanceAdvancesOncePerCullingAndItsLevelsShareTheSet)
 {
-    AddZone(kWindZoneDirectional);
+    AddWindZone(kWindZoneDirectional);
     const int32_t index = m_Records.Append(3, kTreeBox, m_Asset, true, true);
     m_Records.PrepareSets();
     m_Records.ClearFlags();
@@ -118,7 +89,7 @@ TEST_F(TreeWindRecordsTest, OneInstanceAdvancesOncePerCullingAndItsLevelsShareTh
 // prototype lost its asset give nothing and never advance.
 TEST_F(TreeWindRecordsTest, NoIndexOrNoAssetGivesNoSetAndNeverAdvances)
 {
-    AddZone(kWindZoneDirectional);
+    AddWindZone(kWindZoneDirectional);
     m_Records.Append(0, kTreeBox, m_Asset, true, true);
     m_Records.Append(1, kTreeBox, m_Asset, true, false);
     m_Records.PrepareSets();
@@ -157,7 +128,7 @@ TEST_F(TreeWindRecordsTest, CalmAirAdvancesToNoWind)
 // A spherical zone over the tree gives the record a local wind; releasing gives it back.
 TEST_F(TreeWindRecordsTest, ReleaseGivesTheLocalWindBack)
 {
-    AddZone(kWindZoneSpherical).SetWindMain(4.0f);
+    AddWindZone(kWindZoneSpherical).SetWindMain(4.0f);
     const int32_t index = m_Records.Append(0, kTreeBox, m_Asset, true, true);
     m_Records.PrepareSets();
     EXPECT_TRUE(m_Records.GetWindSet(index, TreeWindForm::kMesh).hasWind);
