@@ -36,7 +36,8 @@ public:
                     uint8_t castShadows, bool receiveShadows);
 
     int32_t GetLayer() const override { return m_Layer; }
-    uint32_t GetLayerMask() const { return 1u << uint32_t(m_Layer); }
+    // From the layer as the kind reports it (a tree's follows its terrain's).
+    uint32_t GetLayerMask() const { return 1u << uint32_t(GetLayer() & 31); }
     int32_t GetMaterialCount() const override { return 1; }
     int32_t GetMaterialID(int32_t) const override { return m_MaterialID; }
     // The placement never changes after Initialize.

@@ -543,16 +543,23 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererLi
     if (m_CachedMesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
         m_CachedMesh->UploadMeshData();
     const int32_t index = Renderer::AddAsRenderNode(queue, rendererList, visibleIndex, materialScheme);
+    SetupMeshRenderNode(queue, index, *m_CachedMesh, GetAdditionalVertexStreams(), GetInstanceID(),
+                        GetStaticBatchKey());
+    return index;
+}
+
+void SetupMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex, const Mesh& mesh, const Mesh* additional,
+                         int32_t rendererInstanceID, int32_t staticBatchKey)
+{
     const uint32_t offset = queue.AllocateFrameData(sizeof(MeshRenderNodeData));
     MeshRenderNodeData* record = new (queue.GetFrameData<MeshRenderNodeData>(offset)) MeshRenderNodeData;
-    FillMeshRenderNodeData(*record, *m_CachedMesh, GetAdditionalVertexStreams(), GetInstanceID(), nullptr);
-    RenderNode& node = queue.GetNode(size_t(index));
+    FillMeshRenderNodeData(*record, mesh, additional, rendererInstanceID, nullptr);
+    RenderNode& node = queue.GetNode(size_t(nodeIndex));
     node.batchKey = kRendererMesh;
-    node.meshValue1 = GetStaticBatchKey();
+    node.meshValue1 = staticBatchKey;
     node.customDataOffset = int32_t(offset);
     node.customDraw = &DrawMeshRenderNode;
     node.cleanup = &CleanupMeshRenderNode;
-    return index;
 }
 
 int32_t MeshRenderer::GetStaticBatchKey() const

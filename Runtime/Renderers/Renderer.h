@@ -217,6 +217,10 @@ struct MeshRenderNodeData
 void FillMeshRenderNodeData(MeshRenderNodeData& record, const Mesh& mesh, const Mesh* additional,
                             int32_t rendererInstanceID, VertexBuffer* replacementStream);
 void ReleaseMeshRenderNodeData(MeshRenderNodeData& record);
+// Makes the queue's node a mesh node: its record of the mesh's buffers in the frame data, drawn
+// and cleaned up as a mesh renderer's node (renderers without a component pass 0 as identifier).
+void SetupMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex, const Mesh& mesh, const Mesh* additional,
+                         int32_t rendererInstanceID, int32_t staticBatchKey);
 // The record's buffers and declaration for the channel mask; false (and an empty result) without
 // vertices or when the streams would exceed four.
 bool GetMeshRenderNodeBuffers(const MeshRenderNodeData& record, uint32_t channelMask, MeshBuffers& out);

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Terrain/TreeInstanceRenderers.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/WindZone.h"
 
@@ -49,12 +50,8 @@ bool WindQualityIsOn(const Renderer& renderer)
 {
     if (renderer.GetMaterialCount() < 1)
         return false;
-    const Material* material = renderer.GetMaterial(0).Dereference();
-    if (!material)
-        return false;
-    const auto& floats = material->GetSavedFloats();
-    const auto quality = floats.find(PropertyNameToId("_WindQuality"));
-    return quality != floats.end() && quality->second != 0.0f;
+    float quality = 0.0f;
+    return FindSavedWindQuality(renderer.GetMaterial(0).Dereference(), quality) && quality != 0.0f;
 }
 
 bool IsWindEnabled(const ShaderPropertySheet* sheet)

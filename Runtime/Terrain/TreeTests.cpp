@@ -24,49 +24,14 @@
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/TreeWindManager.h"
 #include "Runtime/Wind/WindZone.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "Runtime/Terrain/TreeTestSupport.h"
 
 namespace
 {
-void RegisterTreeComponentTestClasses(ClassRegistry& registry)
-{
-    RegisterMeshClasses(registry);
-    RegisterRendererClasses(registry);
-    RegisterLODGroupClass(registry);
-    RegisterWindClasses(registry);
-    RegisterTerrainClasses(registry);
-}
-
 class TreeTest : public ::testing::Test
 {
 protected:
-    // The wind's start-up entries run before the property names exist, as in the engine.
-    TreeTest()
-    {
-        InitializeWindZoneList(nullptr);
-        TreeWindManager::Initialize(nullptr);
-        InitializeFastPropertyNames();
-        m_Asset = CreateObject<TreeWindAsset>(kMemBaseObject);
-        m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Mesh = CreateObject<Mesh>(kMemBaseObject);
-        const Vector3f corners[] = {{-1, 0, -1}, {1, 4, 1}, {-1, 4, 1}};
-        m_Mesh->SetVertices(corners, 3);
-        const uint32_t triangle[] = {0, 1, 2};
-        m_Mesh->SetTriangles(triangle, 3, 0);
-    }
-    ~TreeTest() override
-    {
-        DestroyAllLiveObjects();
-        TreeWindManager::Cleanup(nullptr);
-        CleanupWindZoneList(nullptr);
-    }
-
-    static Material& WindMaterial(float quality)
-    {
-        Material& material = *Material::CreateMaterial(nullptr, 0);
-        material.SetSavedFloat(PropertyNameToId("_WindQuality"), quality);
-        return material;
-    }
+    static Material& WindMaterial(float quality) { return NewWindMaterial(quality); }
     // A tree game object drawn by a mesh renderer (or a billboard renderer) of the material.
     Tree& NewTree(Material* material, bool billboard = false, TreeWindAsset* asset = nullptr)
     {
@@ -119,15 +84,10 @@ protected:
         RendererOf(tree).GetWorldAABB(box);
         return box;
     }
-    static void AddDirectionalZone()
-    {
-        Kolvi::GameObject& object = CreateGameObject("Wind", {"Transform", "WindZone"});
-        object.QueryComponent<WindZone>()->SetMode(kWindZoneDirectional);
-    }
 
-    ObjectModelEnvironment m_Objects{&RegisterTreeComponentTestClasses};
-    TreeWindAsset* m_Asset = nullptr;
-    Mesh* m_Mesh = nullptr;
+    TreeTestEnvironment m_Environment;
+    TreeWindAsset* m_Asset = &NewTreeWindAsset();
+    Mesh* m_Mesh = &NewTreeMesh();
 };
 
 TEST_F(TreeTest, WithoutAZoneThePlainWindIsZero)
@@ -142,7 +102,7 @@ TEST_F(TreeTest, WithoutAZoneThePlainWindIsZero)
 
 TEST_F(TreeTest, TheZonesWindIsTurnedIntoTheTreesOwnSpace)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     Tree& tree = NewTree(nullptr);
     Transform& transform = *tree.GetGameObject().QueryTransform();
     const float half = float(M_PI) / 4.0f;
@@ -165,7 +125,7 @@ TEST_F(TreeTest, TheZonesWindIsTurnedIntoTheTreesOwnSpace)
 // far one copies the master's sheet and never advances.
 TEST_F(TreeTest, OneGroupAdvancesItsWindOnceAndTheOthersCopyTheMaster)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     Material& material = WindMaterial(3.0f);
     Tree& near = NewTree(&material, false, m_Asset);
     Tree& far = NewTree(&material, false, m_Asset);
@@ -189,7 +149,7 @@ TEST_F(TreeTest, OneGroupAdvancesItsWindOnceAndTheOthersCopyTheMaster)
 
 TEST_F(TreeTest, ABillboardWritesTheBillboardFormAsMasterAndCopiesItOtherwise)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     Material& material = WindMaterial(1.0f);
     Tree& alone = NewTree(&material, true, m_Asset);
     EXPECT_TRUE(alone.OnWillRenderObject());
@@ -212,7 +172,7 @@ TEST_F(TreeTest, ABillboardWritesTheBillboardFormAsMasterAndCopiesItOtherwise)
 
 TEST_F(TreeTest, AMaterialWithoutWindQualityTurnsTheWindOff)
 {
-    AddDirectionalZone();
+    AddWindZone(kWindZoneDirectional);
     Material& on = WindMaterial(1.0f);
     Material& off = WindMaterial(0.0f);
     Material& without = *Material::CreateMaterial(nullptr, 0);
