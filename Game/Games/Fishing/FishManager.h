@@ -1,11 +1,18 @@
 #pragma once
-// The table's registry of live fish (least form: the per-kind path speeds the scene installs).
+// The table's registry of live fish, one shared instance per variant: the fish in spawn order, the
+// server's spawn batches and ring spawns turned into fish, freezing, speeding away and clearing,
+// and the per-kind path speeds the scene installs. Main thread only.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "Game/Core/Events/GameEvent.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishVariants.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/ScriptTypes.h"
 
 namespace Fishing
 {
@@ -13,8 +20,21 @@ template<class Variant>
 class FishManager
 {
 public:
+    using FishType = FishClassOf<Variant>;
     // A fish swims at its own speed when the table gives its kind none.
     static constexpr int32_t kOwnFishSpeed = 15;
+    // A table speed entry is this many times the fish's path speed.
+    static constexpr float kTableSpeedFactor = 3.6f;
+    static constexpr int32_t kRingSpawnSpeed = 8;
+    static constexpr float kServerWidth = 1400;
+    static constexpr float kServerHeight = 900;
+    static constexpr const char* kBurstCentreName = "FishBurstCentre";
+
+    static FishManager& Instance()
+    {
+        static FishManager manager;
+        return manager;
+    }
 
     // The scene's table fills the first entries; the rest are 0.
     static void SetSpeedTable(std::span<const int32_t> speeds)
@@ -23,15 +43,62 @@ public:
         std::copy_n(speeds.begin(), std::min(speeds.size(), s_SpeedTable.size()), s_SpeedTable.begin());
     }
     static const std::array<int32_t, Variant::kSpeedTableSize>& SpeedTable() { return s_SpeedTable; }
-    // A kind outside the table, or one whose entry is 0, takes the fish's own speed.
+    // A kind outside the table, or one whose entry is not above 0, takes the fish's own speed.
     static int32_t PathSpeedOf(int32_t kind)
     {
-        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] == 0)
+        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] <= 0)
             return kOwnFishSpeed;
         return s_SpeedTable[size_t(kind)];
     }
+    // The path speed a spawned fish of the kind swims at.
+    static float SwimSpeedOf(int32_t kind)
+    {
+        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] <= 0)
+            return float(kOwnFishSpeed);
+        return float(s_SpeedTable[size_t(kind)]) * kTableSpeedFactor;
+    }
+    static KolviEngine::Vector2 FlipPoint(float x, float y) { return {kServerWidth - x, kServerHeight - y}; }
+
+    void AddListeners();
+    void RemoveListeners();
+    void Init() { AddListeners(); }
+
+    void Add(FishType* fish);
+    void Remove(FishType* fish);
+    bool HasFish();
+    FishType* FindById(int32_t id);
+    void SpeedUpAll();
+    void FreezeAll();
+    void UnfreezeAll();
+    void ClearAll();
+    void Release();
+    // Whether the transform is within the table camera's screen.
+    static bool IsOnScreen(KolviEngine::Transform* transform);
+
+    void OnSpawnBatch(const SpawnBatchEvent& event);
+    void SpawnFromRecord(const FishSpawnRecord& record);
+    void OnBurstSpawn(const BurstSpawnEvent& event);
+
+    const sr::Vector<sr::Ref<FishType>>& Fishes() const { return fishes; }
+    bool HasListeners() const { return m_Listening; }
+
+    sr::Vector<sr::Ref<FishType>> fishes;
+    float lastCatchX = 0;
+    float lastCatchY = 0;
+    float lastCatchZ = 0;
+    sr::Ref<KolviEngine::GameObject> burstCentre;
+    std::array<int32_t, Variant::kSpeedTableSize> myCatchCount{};
+    bool lockEnabled = false;
 
 private:
+    FishManager();
+    template<class Visit>
+    void EachListener(Visit visit);
+
     static inline std::array<int32_t, Variant::kSpeedTableSize> s_SpeedTable{};
+    sr::Ref<GameCore::EventCallback> m_OnSpawnBatch;
+    sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;
+    sr::Ref<GameCore::EventCallback> m_OnUnfreeze;
+    bool m_Listening = false;
 };
 } // namespace Fishing
