@@ -443,7 +443,10 @@ TEST_F(KitTweenTest, AWorldPathUnderAMovedParentFacesAlongItsWayAtItsOwnTimeScal
     EXPECT_NEAR(transform->get_position().x, 2, 1e-4f) << "time scale 0 holds the path";
     tween->SetTimeScale(20);
     TweenManager::Update(0.05f);
-    EXPECT_EQ(transform->get_position(), Vector3(4, 0, 4)) << "twenty times as fast to the end";
+    EXPECT_EQ(transform->get_position(), Vector3(4, 0, 2)) << "a second of the path in a twentieth";
+    EXPECT_NEAR(transform->get_forward().z, 1, 1e-4f) << "along the second leg";
+    TweenManager::Update(0.05f);
+    EXPECT_EQ(transform->get_position(), Vector3(4, 0, 4));
     EXPECT_NEAR(transform->get_forward().z, 1, 1e-4f) << "at the end, along the last leg";
     EXPECT_EQ(completed, 1);
 }

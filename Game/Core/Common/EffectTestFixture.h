@@ -41,8 +41,10 @@ protected:
 
     EffectTest() : EffectTest(std::vector<std::string>{}) {}
     // With the test's own assemblies after the game's and the tween kit's.
-    explicit EffectTest(std::vector<std::string> moreAssemblies)
-        : GraphicTest(WithGameAssemblies(std::move(moreAssemblies)), &RegisterClasses)
+    explicit EffectTest(std::vector<std::string> moreAssemblies) : EffectTest(std::move(moreAssemblies), &RegisterClasses) {}
+    // With classes of the test's own too; `registerClasses` calls `RegisterClasses` first.
+    EffectTest(std::vector<std::string> moreAssemblies, ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : GraphicTest(WithGameAssemblies(std::move(moreAssemblies)), registerClasses)
     {
         g_EffectGameTime = 0;
         g_EffectTimeScale = 1;

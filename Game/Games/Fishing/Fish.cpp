@@ -199,9 +199,9 @@ sr::Ref<KolviEngine::Transform> FishOf<Variant>::Slot(int32_t number)
 template<class Variant>
 void FishOf<Variant>::StartCurve(const Vector3& p0, const Vector3& p1, const Vector3& p2, bool once)
 {
-    GameCore::BezierCurve curve(p0, p1, Vector3(0, 0, 0), p2);
+    const sr::Ref<GameCore::BezierCurve> curve = sr::New<GameCore::BezierCurve>(p0, p1, Vector3(0, 0, 0), p2);
     for (int32_t i = 0; i < kPathPoints; ++i)
-        path[size_t(i)] = curve.GetPoint(float(double(i) * 0.01));
+        path[size_t(i)] = curve->GetPoint(float(double(i) * 0.01));
     const float length = Vector3::Distance(p0, p1) + Vector3::Distance(p1, p2);
     // A speed of 0 (a frozen table's entry) would make an endless tween: the path is then walked at once.
     const float duration = speed != 0.0f ? length / (speed * 0.1f) : 0.0f;
@@ -376,6 +376,7 @@ void FishOf<Variant>::OnPathComplete()
     if (KolviEngine::Object::IsTruthy(this))
         DestroyWithMembers();
     FishManager<Variant>::Instance().Remove(static_cast<Self*>(this));
+
 }
 
 template<class Variant>

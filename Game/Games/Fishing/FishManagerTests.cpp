@@ -1,0 +1,161 @@
+// The fish registry in the engine over the game's bundle: spawn batches on the server's points
+// through the table camera, the kinds each variant spawns, the ring spawn's directions, release,
+// the second variant's test for fish in sight, and the prefab factory and screen math it uses.
+#include "Game/Games/Fishing/Testing/FishSceneFixture.h"
+
+#include "Game/Games/Fishing/FishMath.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+
+namespace Fishing
+{
+namespace
+{
+using KolviEngine::Vector3;
+
+template<class Variant>
+class FishRegistryTest : public Testing::FishSceneTest<Variant>
+{
+protected:
+    FishManager<Variant>& registry = FishManager<Variant>::Instance();
+};
+
+class FirstRegistryTest : public FishRegistryTest<FirstVariant>
+{
+};
+class SecondRegistryTest : public FishRegistryTest<SecondVariant>
+{
+};
+
+TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
+{
+    const Vector3 lowerLeft = view.tableCamera->ScreenToWorldPoint({0, 0, 0});
+    const Vector3 upperRight = view.tableCamera->ScreenToWorldPoint({1400, 900, 0});
+    GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(0, 900), lowerLeft);
+    GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(1400, 0), upperRight);
+    // The camera's plane, 10 in front of the table.
+    GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(1300, 800), WorldOf(1300, 800, -10), 1e-3f);
+
+    const Vector3 up{0, 1, 0}, right{1, 0, 0};
+    const struct
+    {
+        Vector3 direction;
+        float degrees;
+    } angles[] = {{{0, 1, 0}, 0}, {{1, 0, 0}, -90}, {{-1, 0, 0}, 90}, {{0, -1, 0}, 180}};
+    for (const auto& angle : angles)
+        EXPECT_FLOAT_EQ(FishMath<FirstVariant>::Instance().SignedAngle(angle.direction, up, right), angle.degrees);
+
+    FishTableView<FirstVariant>::Current = nullptr;
+    GameCore::ExpectNearVector(FishMath<FirstVariant>::ServerToWorld(700, 450), {0, 0, 0});
+    EXPECT_EQ(log.CountContaining("No table camera"), 1u);
+}
+
+TEST_F(FirstRegistryTest, ThePrefabFactoryClonesUnderTheParentWithAResetTransformOrHandsThePrefabItself)
+{
+    const sr::Ref<KolviEngine::GameObject> prefab = AddFishPrefab(3);
+    prefab->get_transform()->set_localPosition({5, 6, 7});
+    prefab->get_transform()->set_localScale({2, 2, 2});
+    PrefabFactory& factory = PrefabFactory::Instance();
+    EXPECT_EQ(factory.Instantiate("fish3", nullptr, false), prefab);
+    EXPECT_EQ(factory.Instantiate("fish3", nullptr, false), prefab);
+
+    const sr::Ref<KolviEngine::GameObject> clone = factory.Instantiate("fish3", nullptr);
+    ASSERT_TRUE(clone);
+    EXPECT_NE(clone, prefab);
+    EXPECT_EQ(GameCore::Utf8(clone->get_name().Get()), "fish3") << "no clone suffix";
+    EXPECT_FALSE(clone->get_transform()->get_parent());
+    EXPECT_EQ(clone->get_transform()->get_localPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(clone->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    EXPECT_EQ(clone->get_transform()->get_localEulerAngles(), Vector3(0, 0, 0));
+    EXPECT_FALSE(clone->get_activeSelf()) << "the prefab's active state";
+
+    const sr::Ref<KolviEngine::GameObject> placed = factory.Instantiate("fish3", background.fishContainer.Get());
+    EXPECT_EQ(placed->get_transform()->get_parent().Get(), background.fishContainer.Get());
+
+    EXPECT_FALSE(factory.Instantiate("fish99", nullptr));
+    EXPECT_EQ(log.CountContaining(std::string(PrefabFactory::kMissingPrefab) + "fish99"), 1u);
+    EXPECT_FALSE(factory.LoadClip("no such clip"));
+}
+
+TEST_F(FirstRegistryTest, ABatchSpawnsItsTableKindsOnTheServersPointsAndSkipsTheOthersWithALine)
+{
+    for (const int32_t kind : {26, 27, 5})
+        AddFishPrefab(kind);
+    const int32_t speeds[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10};
+    FishManager<FirstVariant>::SetSpeedTable(speeds);
+    registry.AddListeners();
+    std::vector<FishSpawnRecord> records{Record(1, 26), Record(2, 27), Record(3, 30, {5}), Record(4, -1)};
+    bus->Post(sr::New<SpawnBatchEvent>(records));
+    bus->Update();
+
+    ASSERT_EQ(registry.Fishes().size(), 2u);
+    EXPECT_EQ(registry.Fishes()[0]->id, 1);
+    EXPECT_EQ(registry.Fishes()[1]->id, 3);
+    EXPECT_FALSE(registry.FindById(2));
+    EXPECT_EQ(log.CountContaining("is none of the table's"), 2u) << "27 and -1";
+    EXPECT_FLOAT_EQ(registry.Fishes()[0]->speed, 36.0f) << "the table's 10 times 3.6";
+    EXPECT_FLOAT_EQ(registry.Fishes()[1]->speed, 15.0f) << "no entry: the fish's own";
+    GameCore::ExpectNearVector(registry.Fishes()[0]->get_transform()->get_position(), WorldOf(100, 450), 1e-3f);
+    GameCore::ExpectNearVector(registry.Fishes()[0]->Path()[0], WorldOf(100, 450), 1e-3f);
+    EXPECT_TRUE(registry.HasFish());
+
+    registry.Release();
+    EXPECT_TRUE(registry.Fishes().empty());
+    EXPECT_FALSE(registry.HasListeners());
+    bus->Post(sr::New<SpawnBatchEvent>(records));
+    bus->Update();
+    EXPECT_TRUE(registry.Fishes().empty()) << "released: no listener";
+}
+
+TEST_F(SecondRegistryTest, OnlyKindsBelowTwentyFiveSpawnAndFishOutOfSightOrDeadAreNoFish)
+{
+    for (const int32_t kind : {3, 24, 25})
+        AddFishPrefab(kind);
+    registry.AddListeners();
+    bus->Post(sr::New<SpawnBatchEvent>(std::vector<FishSpawnRecord>{Record(1, 3), Record(2, 25), Record(3, 24, {3})}));
+    bus->Update();
+    ASSERT_EQ(registry.Fishes().size(), 2u);
+    EXPECT_EQ(registry.Fishes()[1]->kind, 24) << "the second variant's group kind";
+    EXPECT_EQ(registry.Fishes()[1]->catchEffect, 3);
+    ASSERT_TRUE(registry.Fishes()[0]->lockPoint) << "the second variant aims at the centre marker";
+    EXPECT_TRUE(registry.HasFish());
+
+    registry.Fishes()[0]->isDead = true;
+    EXPECT_TRUE(registry.HasFish());
+    Tweening::TweenManager::KillAll();
+    registry.Fishes()[1]->get_transform()->set_position(WorldOf(-200, 450));
+    EXPECT_FALSE(registry.HasFish()) << "one dead, one out of sight";
+}
+
+TEST_F(FirstRegistryTest, ARingSpawnSendsItsFishOutFromTheLastCatchInEvenlySpacedDirections)
+{
+    AddFishPrefab(4);
+    registry.lastCatchX = 1;
+    registry.lastCatchY = 2;
+    registry.lastCatchZ = 0;
+    registry.AddListeners();
+    BurstSpawnRecord ring{};
+    ring.Count = 4;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ring.Kinds[i] = 4;
+        ring.FishIds[i] = 100 + i;
+    }
+    bus->Post(sr::New<BurstSpawnEvent>(ring));
+    bus->Update();
+    ASSERT_EQ(registry.Fishes().size(), 4u);
+    RunFrames(2);
+    const Vector3 expected[] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const sr::Ref<Fish>& fish = registry.Fishes()[size_t(i)];
+        EXPECT_EQ(fish->id, 100 + i);
+        EXPECT_FLOAT_EQ(fish->speed, 8.0f);
+        GameCore::ExpectNearVector(fish->Path()[0], {1, 2, 0});
+        // The run bends a little toward its start (its handle is an offset from it) and ends on its way.
+        GameCore::ExpectNearVector((fish->Path().back() - fish->Path()[0]).get_normalized(), expected[i], 1e-2f);
+    }
+    EXPECT_EQ(GameCore::Utf8(registry.burstCentre->get_name().Get()), FishManager<FirstVariant>::kBurstCentreName);
+}
+} // namespace
+} // namespace Fishing
