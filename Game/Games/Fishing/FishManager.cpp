@@ -1,6 +1,10 @@
 #include "Game/Games/Fishing/FishManager.h"
 
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/FishBackground.h"
@@ -13,7 +17,11 @@ using KolviEngine::Vector3;
 
 template<class Variant>
 FishManager<Variant>::FishManager()
-    : m_OnSpawnBatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+    : m_OnCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+          if (const auto* caught = sr::As<CatchEvent>(event.Get()))
+              OnCatch(*caught);
+      })),
+      m_OnSpawnBatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
           if (const auto* batch = sr::As<SpawnBatchEvent>(event.Get()))
               OnSpawnBatch(*batch);
       })),
@@ -29,6 +37,7 @@ template<class Variant>
 template<class Visit>
 void FishManager<Variant>::EachListener(Visit visit)
 {
+    visit(FishEventId::Catch, m_OnCatch);
     visit(FishEventId::SpawnBatch, m_OnSpawnBatch);
     visit(FishEventId::BurstSpawn, m_OnBurstSpawn);
     visit(FishEventId::Unfreeze, m_OnUnfreeze);
@@ -148,8 +157,96 @@ bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
     if (!KolviEngine::Object::IsTruthy(transform) || !view || !KolviEngine::Object::IsTruthy(view->tableCamera.Get()))
         return false;
     const Vector3 point = view->tableCamera->WorldToScreenPoint(transform->get_position());
-    return point.x >= 0 && point.y >= 0 && point.x <= float(KolviEngine::Screen::get_width()) &&
-           point.y <= float(KolviEngine::Screen::get_height());
+    return point.x >= -kScreenMargin && point.y >= -kScreenMargin &&
+           point.x <= float(KolviEngine::Screen::get_width()) + kScreenMargin &&
+           point.y <= float(KolviEngine::Screen::get_height()) + kScreenMargin;
+}
+
+template<class Variant>
+bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+{
+    const sr::Ref<KolviEngine::Transform> anchor =
+        fish.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(FishType::kCentreMarker)));
+    if (!anchor)
+        return false;
+    const Vector3 at = anchor->get_position();
+    constexpr bool first = std::is_same_v<Variant, FirstVariant>;
+    if constexpr (first)
+    {
+        if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
+            return Vector3::Distance(at, Vector3(x, y, z)) < (fish.kind == 20 ? 3.0f : 2.0f);
+    }
+    const sr::Ref<KolviEngine::SpriteRenderer> renderer =
+        fish.body ? fish.body->template GetComponent<KolviEngine::SpriteRenderer>() : nullptr;
+    const sr::Ref<KolviEngine::Sprite> sprite = renderer ? renderer->get_sprite() : nullptr;
+    if (!sprite)
+        return false;
+    const KolviEngine::Vector4 border = sprite->get_border();
+    const Vector3 size = sprite->get_bounds().get_size();
+    const float halfWidth = std::max(size.x * 0.5f - (border.x + border.z) / 100.0f, minHalf);
+    const float halfHeight = std::max(size.y * 0.5f - (border.y + border.w) / 100.0f, minHalf);
+    if constexpr (first)
+    {
+        // A fish turned upright across the screen is as wide as it is high.
+        const float angle = fish.get_transform()->get_localEulerAngles().x;
+        const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
+        const float xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
+        return std::abs(at.x - x) < xLimit && std::abs(at.y - y) < halfHeight + 0.05f;
+    }
+    else
+    {
+        const float xLimit = halfWidth + 0.06f;
+        float yLimit = halfHeight + 0.08f;
+        const auto near = [&](const Vector3& point) {
+            return std::abs(point.x - x) <= xLimit && std::abs(point.y - y) <= yLimit;
+        };
+        if (fish.kind != kFreezeKind)
+            return near(at);
+        yLimit /= 3;
+        if (near(at))
+            return true;
+        for (const char* name : kHitMarkers)
+        {
+            const sr::Ref<KolviEngine::Transform> marker =
+                fish.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(name)));
+            if (marker && near(marker->get_position()))
+                return true;
+        }
+        return false;
+    }
+}
+
+template<class Variant>
+void FishManager<Variant>::OnCatch(const CatchEvent& event)
+{
+    const CatchRecord& record = event.Value;
+    if (record.Number > kLargestCatchNumber)
+        GameCore::LogWithStack("Catch number " + std::to_string(record.Number), Variant::kName);
+    // The boost of a flagged catch is the cannon's.
+    ProcessCatch(FindById(record.FishId), record.Chair, record.Won, record.Coins);
+}
+
+template<class Variant>
+void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t)
+{
+    if (!KolviEngine::Object::IsTruthy(fish))
+        return;
+    const int32_t kind = fish->kind;
+    // Volume scale 0 plays at the effect volume itself.
+    if (kind >= kFirstBigKind && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(
+            PrefabFactory::Instance().LoadClip(kBigCatchClip).Get(), false, 0.0f);
+    fish->isDead = true;
+    // The chair comes from the server: only a kind of the counters is counted.
+    if (ControllerOf<Variant>::Instance()->IsMyChair(chair))
+    {
+        if (kind >= 0 && size_t(kind) < myCatchCount.size())
+            ++myCatchCount[size_t(kind)];
+        FishConfig<Variant>::Instance().winTotal += won;
+    }
+    if (kind == kFreezeKind)
+        FreezeAll();
+    fish->Die();
 }
 
 template<class Variant>

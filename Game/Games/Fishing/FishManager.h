@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Fishing/Fish.h"
@@ -29,6 +30,15 @@ public:
     static constexpr float kServerWidth = 1400;
     static constexpr float kServerHeight = 900;
     static constexpr const char* kBurstCentreName = "FishBurstCentre";
+    // The second variant's kind 18 is hit near its centre or either of these two markers.
+    static constexpr const char* kHitMarkers[2] = {"HitFront", "HitBack"};
+    static constexpr const char* kBigCatchClip = "big_catch";
+    static constexpr int32_t kFreezeKind = 18;
+    static constexpr int32_t kFirstBigKind = 26;
+    // The catch numbers the server sends stay at most this.
+    static constexpr int32_t kLargestCatchNumber = 15;
+    // The second variant's screen reaches this many pixels past each edge.
+    static constexpr float kScreenMargin = std::is_same_v<Variant, FirstVariant> ? 0.0f : 50.0f;
 
     static FishManager& Instance()
     {
@@ -72,8 +82,15 @@ public:
     void UnfreezeAll();
     void ClearAll();
     void Release();
-    // Whether the transform is within the table camera's screen.
+    // Whether the transform is within the table camera's screen (edges included).
     static bool IsOnScreen(KolviEngine::Transform* transform);
+    // Whether a point is on the fish: round areas for the kinds 18 to 20 (first variant), else the
+    // box of the body's sprite less its border, each half at least `minHalf`.
+    static bool HitTest(FishType& fish, float x, float y, float z, float minHalf);
+
+    // A server catch: the fish dies, an own catch counts, kind 18 freezes the table.
+    void OnCatch(const CatchEvent& event);
+    void ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t coins);
 
     void OnSpawnBatch(const SpawnBatchEvent& event);
     void SpawnFromRecord(const FishSpawnRecord& record);
@@ -96,6 +113,7 @@ private:
     void EachListener(Visit visit);
 
     static inline std::array<int32_t, Variant::kSpeedTableSize> s_SpeedTable{};
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
     sr::Ref<GameCore::EventCallback> m_OnSpawnBatch;
     sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;
     sr::Ref<GameCore::EventCallback> m_OnUnfreeze;

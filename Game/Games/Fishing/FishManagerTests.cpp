@@ -4,7 +4,9 @@
 #include "Game/Games/Fishing/Testing/FishSceneFixture.h"
 
 #include "Game/Games/Fishing/FishMath.h"
+#include "Game/Games/Fishing/FishConfig.h"
 #include "Game/Games/Fishing/PrefabFactory.h"
+#include "UI/Testing/TestSprites.h"
 
 namespace Fishing
 {
@@ -16,6 +18,43 @@ template<class Variant>
 class FishRegistryTest : public Testing::FishSceneTest<Variant>
 {
 protected:
+    using FishType = FishClassOf<Variant>;
+    // A fish of the kind at the origin, unturned, its body 2 x 1.4 units less a border of 0.1 on
+    // the left and right (so 0.8 x 0.7 of half size).
+    sr::Ref<FishType> HitFish(int32_t kind, std::initializer_list<const char*> markers = {})
+    {
+        const sr::Ref<KolviEngine::GameObject> prefab = this->AddFishPrefab(kind);
+        for (const char* marker : markers)
+            this->NewObject(marker, prefab.Get())->get_transform()->set_localPosition({marker[3] == 'F' ? 2.0f : -2.0f, 0, 0});
+        const sr::Ref<FishType> fish = FishType::SpawnAt(kind, kind, 0, nullptr, {0, 0, 0});
+        fish->get_transform()->set_localEulerAngles({0, 0, 0});
+        SetBodySprite(*fish, KolviEngine::UI::Testing::NewSprite(200, 140, 100, KolviEngine::Vector4(10, 0, 10, 0)).Get());
+        return fish;
+    }
+    void SetBodySprite(FishType& fish, KolviEngine::Sprite* sprite)
+    {
+        this->template EngineOf<::SpriteRenderer>(fish.body->template GetComponent<KolviEngine::SpriteRenderer>().Get())
+            .SetSprite(PPtr<::Sprite>(sprite->GetInstanceID()));
+    }
+    // A fish of the kind swimming, in the registry.
+    sr::Ref<FishType> SwimmingFish(int32_t id, int32_t kind)
+    {
+        this->AddFishPrefab(kind);
+        const sr::Ref<FishType> fish = FishType::SpawnAt(id, kind, 0, nullptr, {0, 0, 0});
+        fish->MoveAlongCurve({0, 0, 0}, {10, 0, 0}, {20, 0, 0});
+        registry.Add(fish.Get());
+        return fish;
+    }
+    void Catch(int32_t chair, int32_t id, int64_t won)
+    {
+        CatchRecord record{};
+        record.Chair = int16_t(chair);
+        record.FishId = id;
+        record.Won = won;
+        this->bus->Post(sr::New<CatchEvent>(record));
+        this->bus->Update();
+    }
+
     FishManager<Variant>& registry = FishManager<Variant>::Instance();
 };
 
@@ -25,6 +64,83 @@ class FirstRegistryTest : public FishRegistryTest<FirstVariant>
 class SecondRegistryTest : public FishRegistryTest<SecondVariant>
 {
 };
+
+TEST_F(FirstRegistryTest, RoundFishAreHitWithinTheirRadiusAndTheOthersWithinTheirSpritesBox)
+{
+    const struct
+    {
+        int32_t kind;
+        float eulerX;
+        float x;
+        float y;
+        bool hit;
+    } cases[] = {
+        {20, 0, 2.9f, 0, true},   {20, 0, 3.0f, 0, false},  {19, 0, 2.0f, 0, false}, {19, 0, 0, 1.9f, true},
+        {5, 0, 0.84f, 0, true},   {5, 0, 0.86f, 0, false},  {5, 0, 0, 0.74f, true},  {5, 0, 0, 0.76f, false},
+        // Turned upright: the height's half for x too.
+        {6, 90, 0.74f, 0, true},  {6, 90, 0.76f, 0, false}, {6, 270, 0.76f, 0, false}, {6, 59, 0.76f, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        const sr::Ref<Fish> fish = HitFish(c.kind);
+        fish->get_transform()->set_localEulerAngles({c.eulerX, 0, 0});
+        EXPECT_EQ(FishManager<FirstVariant>::HitTest(*fish, c.x, c.y, 0, 0.55f), c.hit);
+        KolviEngine::Object::DestroyImmediate(fish->get_gameObject().Get());
+    }
+    // A small sprite is at least the least half size.
+    const sr::Ref<Fish> small = HitFish(7);
+    SetBodySprite(*small, KolviEngine::UI::Testing::NewSprite(10, 10, 100).Get());
+    EXPECT_TRUE(FishManager<FirstVariant>::HitTest(*small, 0.59f, 0, 0, 0.55f));
+    EXPECT_FALSE(FishManager<FirstVariant>::HitTest(*small, 0.61f, 0, 0, 0.55f));
+}
+
+TEST_F(SecondRegistryTest, KindEighteenIsHitNearAnyOfItsThreePointsWithAThirdOfTheHeight)
+{
+    const sr::Ref<SecondFish> fish = HitFish(18, {"HitFront", "HitBack"});
+    const struct
+    {
+        float x;
+        float y;
+        bool hit;
+    } cases[] = {{0, 0.25f, true}, {0, 0.27f, false}, {2.8f, 0.1f, true}, {-2.8f, -0.1f, true}, {2.9f, 0, false}, {1.0f, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FishManager<SecondVariant>::HitTest(*fish, c.x, c.y, 5, 0.55f), c.hit) << c.x << ", " << c.y;
+    const sr::Ref<SecondFish> plain = HitFish(5);
+    EXPECT_TRUE(FishManager<SecondVariant>::HitTest(*plain, 0.85f, 0.77f, 0, 0.55f));
+    EXPECT_FALSE(FishManager<SecondVariant>::HitTest(*plain, 0, 0.8f, 0, 0.55f));
+    EXPECT_FALSE(FishManager<SecondVariant>::HitTest(*plain, 0.9f, 0, 0, 0.55f));
+}
+
+TEST_F(FirstRegistryTest, AFreezeFishCaughtFreezesTheTableUntilTheUnfreezeAndAnotherPlayersCatchesAreNotCounted)
+{
+    registry.AddListeners();
+    const sr::Ref<Fish> freezer = SwimmingFish(1, 18);
+    const sr::Ref<Fish> other = SwimmingFish(2, 4);
+    const sr::Ref<Fish> mine = SwimmingFish(3, 4);
+    RunFrames(1);
+
+    Catch(2, 1, 500);
+    EXPECT_TRUE(freezer->isDead);
+    EXPECT_FALSE(registry.FindById(1));
+    EXPECT_EQ(other->PathTween()->TimeScale(), 0);
+    EXPECT_EQ(registry.myCatchCount[18], 0) << "another player's catch";
+    EXPECT_EQ(FishConfig<FirstVariant>::Instance().winTotal, 0);
+
+    bus->Post(sr::New<UnfreezeEvent>());
+    bus->Update();
+    EXPECT_EQ(other->PathTween()->TimeScale(), 1);
+
+    Catch(9, 3, 70);
+    EXPECT_TRUE(mine->isDead) << "a chair outside the table: the fish still dies";
+    Catch(1, 99, 1000);
+    EXPECT_EQ(registry.Fishes().size(), 1u) << "an unknown fish changes nothing";
+    EXPECT_EQ(registry.myCatchCount[4], 0);
+    RunFrames(125);
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(freezer.Get()));
+    EXPECT_FALSE(KolviEngine::Object::IsTruthy(mine.Get()));
+    EXPECT_TRUE(KolviEngine::Object::IsTruthy(other.Get()));
+}
 
 TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
 {
