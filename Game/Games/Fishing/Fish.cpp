@@ -55,6 +55,17 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::MakeFish(int32_t prefab
 }
 
 template<class Variant>
+sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::AddMember(int32_t memberKind, KolviEngine::Transform* slot)
+{
+    const sr::Ref<Self> member = MakeFish(memberKind, slot);
+    if (!member)
+        return nullptr;
+    member->get_transform()->set_localPosition({0, 0, 0});
+    members.push_back(member);
+    return member;
+}
+
+template<class Variant>
 sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::Spawn(const FishSpawnRecord& record, const Vector3& p0,
                                                              const Vector3& p1, const Vector3& p2)
 {
@@ -81,11 +92,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::Spawn(const FishSpawnRe
     fish->savedCatchEffect = fish->catchEffect;
     if constexpr (Variant::kAimsAtLockPoint)
         fish->lockPoint = fish->get_transform()->Find(Text(kCentreMarker));
-    if (group)
-    {
-        fish->SetBodyColour(KolviEngine::Color::get_red());
-        fish->catchEffect = kGroupCatchEffect;
-    }
+    fish->ApplyGroupTint();
     for (int32_t i = 0; i < int32_t(std::size(record.SubKinds)); ++i)
     {
         const sr::Ref<KolviEngine::Transform> slot = fish->Slot(i + 1);
@@ -97,14 +104,10 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::Spawn(const FishSpawnRe
             GameCore::LogWithStack("Member kind " + std::to_string(memberKind) + " is none of the table's", Variant::kName);
             break;
         }
-        const sr::Ref<Self> member = MakeFish(memberKind, slot.Get());
-        if (!member)
-            continue;
-        const sr::Ref<KolviEngine::Transform> placed = member->get_transform();
-        placed->set_localPosition({0, 0, 0});
+        const sr::Ref<Self> member = fish->AddMember(memberKind, slot.Get());
         if constexpr (Variant::kTurnsPathMembers)
-            placed->set_localEulerAngles({0, 0, 0});
-        fish->members.push_back(member);
+            if (member)
+                member->get_transform()->set_localEulerAngles({0, 0, 0});
     }
     fish->speed = FishManager<Variant>::SwimSpeedOf(recordKind);
     if constexpr (Variant::kSoundKind >= 0)
@@ -150,14 +153,11 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::SpawnAt(int32_t id, int
         const sr::Ref<KolviEngine::Transform> slot = fish->Slot(number);
         if (!slot)
             break;
-        const sr::Ref<Self> member = MakeFish(subKind, slot.Get());
-        if (!member)
-            continue;
-        const sr::Ref<KolviEngine::Transform> placed = member->get_transform();
-        placed->set_localPosition({0, 0, 0});
-        placed->set_localEulerAngles({0, Variant::kPointMemberYaw, 0});
-        member->kind = subKind;
-        fish->members.push_back(member);
+        if (const sr::Ref<Self> member = fish->AddMember(subKind, slot.Get()))
+        {
+            member->get_transform()->set_localEulerAngles({0, Variant::kPointMemberYaw, 0});
+            member->kind = subKind;
+        }
     }
     return fish;
 }

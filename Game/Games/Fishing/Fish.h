@@ -113,6 +113,8 @@ protected:
 private:
     static sr::Ref<Self> MakeFish(int32_t prefabKind, KolviEngine::Transform* parent);
     static std::string PrefabName(int32_t kind);
+    // A member of the kind at the slot's centre; none when its prefab could not be made.
+    sr::Ref<Self> AddMember(int32_t memberKind, KolviEngine::Transform* slot);
     sr::Ref<KolviEngine::Transform> Slot(int32_t number);
     void StartCurve(const KolviEngine::Vector3& p0, const KolviEngine::Vector3& p1, const KolviEngine::Vector3& p2,
                     bool once);

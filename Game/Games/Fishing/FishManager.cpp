@@ -96,27 +96,29 @@ typename FishManager<Variant>::FishType* FishManager<Variant>::FindById(int32_t 
 }
 
 template<class Variant>
-void FishManager<Variant>::SpeedUpAll()
+void FishManager<Variant>::EachLiveFish(void (FishOf<Variant>::*operation)())
 {
     for (const sr::Ref<FishType>& fish : fishes)
         if (KolviEngine::Object::IsTruthy(fish.Get()))
-            fish->SpeedUp();
+            (fish.Get()->*operation)();
+}
+
+template<class Variant>
+void FishManager<Variant>::SpeedUpAll()
+{
+    EachLiveFish(&FishType::SpeedUp);
 }
 
 template<class Variant>
 void FishManager<Variant>::FreezeAll()
 {
-    for (const sr::Ref<FishType>& fish : fishes)
-        if (KolviEngine::Object::IsTruthy(fish.Get()))
-            fish->Freeze();
+    EachLiveFish(&FishType::Freeze);
 }
 
 template<class Variant>
 void FishManager<Variant>::UnfreezeAll()
 {
-    for (const sr::Ref<FishType>& fish : fishes)
-        if (KolviEngine::Object::IsTruthy(fish.Get()))
-            fish->Unfreeze();
+    EachLiveFish(&FishType::Unfreeze);
 }
 
 template<class Variant>

@@ -109,6 +109,7 @@ public:
 
 private:
     FishManager();
+    void EachLiveFish(void (FishOf<Variant>::*operation)());
     template<class Visit>
     void EachListener(Visit visit);
 
