@@ -17,16 +17,12 @@ using KolviEngine::Vector3;
 
 namespace
 {
-sr::String* Text(const std::string& text)
-{
-    return sr::Autorelease(sr::String::FromUtf8(text));
-}
 
 template<class Variant>
 KolviEngine::Transform* FishContainer()
 {
-    FishBackground<Variant>* background = FishBackground<Variant>::Current;
-    return background ? background->fishContainer.Get() : nullptr;
+    FishBackgroundOf<Variant>* background = FishBackgroundOf<Variant>::Current;
+    return background ? background->fishRoot.Get() : nullptr;
 }
 } // namespace
 
@@ -91,7 +87,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::Spawn(const FishSpawnRe
     fish->subKind = firstSubKind;
     fish->savedCatchEffect = fish->catchEffect;
     if constexpr (Variant::kAimsAtLockPoint)
-        fish->lockPoint = fish->get_transform()->Find(Text(kCentreMarker));
+        fish->lockPoint = fish->get_transform()->Find(NameText(kCentreMarker));
     fish->ApplyGroupTint();
     for (int32_t i = 0; i < int32_t(std::size(record.SubKinds)); ++i)
     {
@@ -135,7 +131,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::SpawnAt(int32_t id, int
     const sr::Ref<Self> fish = MakeFish(group ? subKind : kind, parent ? parent : container);
     if (!fish)
         return nullptr;
-    fish->get_gameObject()->set_name(Text(PrefabName(kind)));
+    fish->get_gameObject()->set_name(NameText(PrefabName(kind)));
     const sr::Ref<KolviEngine::Transform> transform = fish->get_transform();
     transform->set_position(position);
     transform->set_localEulerAngles({0, 90, 0});
@@ -144,7 +140,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::SpawnAt(int32_t id, int
     fish->subKind = subKind;
     fish->savedCatchEffect = fish->catchEffect;
     if constexpr (Variant::kAimsAtLockPoint)
-        fish->lockPoint = transform->Find(Text(kCentreMarker));
+        fish->lockPoint = transform->Find(NameText(kCentreMarker));
     fish->ApplyGroupTint();
     if (!IsFishKind<Variant>(subKind))
         return fish;
@@ -179,7 +175,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::SpawnStraight(int32_t i
 template<class Variant>
 void FishOf<Variant>::Awake()
 {
-    body = get_transform()->Find(Text(kBodyName));
+    body = get_transform()->Find(NameText(kBodyName));
     animator = body ? body->template GetComponent<KolviEngine::Animator>() : nullptr;
 }
 
@@ -193,7 +189,7 @@ void FishOf<Variant>::OnDestroy()
 template<class Variant>
 sr::Ref<KolviEngine::Transform> FishOf<Variant>::Slot(int32_t number)
 {
-    return get_transform()->Find(Text(kSlotPrefix + std::to_string(number)));
+    return get_transform()->Find(NameText(kSlotPrefix + std::to_string(number)));
 }
 
 template<class Variant>
@@ -219,7 +215,7 @@ void FishOf<Variant>::MoveAlongCurve(const Vector3& p0, const Vector3& p1, const
 {
     StartCurve(p0, p1, p2, false);
     if (kind >= kFirstSlotKeeperKind)
-        InvokeRepeating(Text(kSlotKeeperMethod), 1.0f, 0.3f);
+        InvokeRepeating(NameText(kSlotKeeperMethod), 1.0f, 0.3f);
 }
 
 template<class Variant>
@@ -314,7 +310,7 @@ void FishOf<Variant>::Die()
     Tweening::DOKill(get_transform().Get(), false);
     pathTween = nullptr;
     if (animator)
-        animator->Play(Text(kDeathState));
+        animator->Play(NameText(kDeathState));
     StartCoroutine(DieRoutine());
 }
 
@@ -343,15 +339,15 @@ void FishOf<Variant>::DestroyWithMembers()
     {
         if (kind == Variant::kSoundKind && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
             GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->StopAllEffects();
-        CancelInvoke(Text(kSlotKeeperMethod));
+        CancelInvoke(NameText(kSlotKeeperMethod));
     }
 }
 
 template<class Variant>
 Vector3 FishOf<Variant>::GetHeading()
 {
-    const sr::Ref<KolviEngine::Transform> front = get_transform()->Find(Text(kFrontMarker));
-    const sr::Ref<KolviEngine::Transform> centre = get_transform()->Find(Text(kCentreMarker));
+    const sr::Ref<KolviEngine::Transform> front = get_transform()->Find(NameText(kFrontMarker));
+    const sr::Ref<KolviEngine::Transform> centre = get_transform()->Find(NameText(kCentreMarker));
     if (!front || !centre)
         return get_transform()->get_forward();
     return (front->get_position() - centre->get_position()).get_normalized();

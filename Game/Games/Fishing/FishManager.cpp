@@ -168,7 +168,7 @@ template<class Variant>
 bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
 {
     const sr::Ref<KolviEngine::Transform> anchor =
-        fish.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(FishType::kCentreMarker)));
+        fish.get_transform()->Find(NameText(FishType::kCentreMarker));
     if (!anchor)
         return false;
     const Vector3 at = anchor->get_position();
@@ -210,7 +210,7 @@ bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, fl
         for (const char* name : kHitMarkers)
         {
             const sr::Ref<KolviEngine::Transform> marker =
-                fish.get_transform()->Find(sr::Autorelease(sr::String::FromUtf8(name)));
+                fish.get_transform()->Find(NameText(name));
             if (marker && near(marker->get_position()))
                 return true;
         }
@@ -267,9 +267,9 @@ void FishManager<Variant>::OnSpawnBatch(const SpawnBatchEvent& event)
 template<class Variant>
 void FishManager<Variant>::SpawnFromRecord(const FishSpawnRecord& record)
 {
-    FishBackground<Variant>* background = FishBackground<Variant>::Current;
-    const float depth = background && KolviEngine::Object::IsTruthy(background->fishContainer.Get())
-                            ? background->fishContainer->get_position().z
+    FishBackgroundOf<Variant>* background = FishBackgroundOf<Variant>::Current;
+    const float depth = background && KolviEngine::Object::IsTruthy(background->fishRoot.Get())
+                            ? background->fishRoot->get_position().z
                             : 0.0f;
     const bool flipped = ControllerOf<Variant>::Instance()->IsMyChairInFirstHalf();
     Vector3 points[3];
@@ -291,7 +291,7 @@ void FishManager<Variant>::OnBurstSpawn(const BurstSpawnEvent& event)
     GameCore::Log("Ring spawn of " + std::to_string(record.Count) + " fish, flag " + std::to_string(record.Flag),
                   Variant::kName);
     if (!KolviEngine::Object::IsTruthy(burstCentre.Get()))
-        burstCentre = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8(kBurstCentreName)));
+        burstCentre = KolviEngine::GameObject::Create(NameText(kBurstCentreName));
     const sr::Ref<KolviEngine::Transform> centre = burstCentre->get_transform();
     centre->set_position({lastCatchX, lastCatchY, std::is_same_v<Variant, FirstVariant> ? lastCatchZ : 0.0f});
     centre->set_localEulerAngles({0, 0, 0});

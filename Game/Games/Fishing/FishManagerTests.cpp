@@ -184,8 +184,8 @@ TEST_F(FirstRegistryTest, ThePrefabFactoryClonesUnderTheParentWithAResetTransfor
     EXPECT_EQ(clone->get_transform()->get_localEulerAngles(), Vector3(0, 0, 0));
     EXPECT_FALSE(clone->get_activeSelf()) << "the prefab's active state";
 
-    const sr::Ref<KolviEngine::GameObject> placed = factory.Instantiate("fish3", background.fishContainer.Get());
-    EXPECT_EQ(placed->get_transform()->get_parent().Get(), background.fishContainer.Get());
+    const sr::Ref<KolviEngine::GameObject> placed = factory.Instantiate("fish3", background->fishRoot.Get());
+    EXPECT_EQ(placed->get_transform()->get_parent().Get(), background->fishRoot.Get());
 
     EXPECT_FALSE(factory.Instantiate("fish99", nullptr));
     EXPECT_EQ(log.CountContaining(std::string(PrefabFactory::kMissingPrefab) + "fish99"), 1u);

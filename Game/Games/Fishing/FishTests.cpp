@@ -34,7 +34,7 @@ TEST_F(FishTest, AGroupTakesItsFirstSubKindsLookIsRedWithCatchEffectThreeAndFill
     for (const sr::Ref<Fish>& member : fish->Members())
         EXPECT_EQ(GameCore::Utf8(member->get_transform()->get_parent()->get_name().Get()).rfind("Slot", 0), 0u);
     EXPECT_TRUE(fish->get_gameObject()->get_activeSelf());
-    EXPECT_EQ(fish->get_transform()->get_parent().Get(), background.fishContainer.Get());
+    EXPECT_EQ(fish->get_transform()->get_parent().Get(), background->fishRoot.Get());
 }
 
 TEST_F(FishTest, TheCurveIsSampledToNinetyNineHundredthsAndRunsItsLengthOverTenthsOfItsSpeed)
@@ -191,7 +191,7 @@ TEST_F(FishTest, KindsOutsideTheTableAreOneLineEachAndNamePrefabsNever)
         EXPECT_EQ(log.CountContaining("is none of the table's"), before + 1);
     }
     EXPECT_EQ(log.CountContaining(PrefabFactory::kMissingPrefab), 0u) << "no prefab name made of them";
-    EXPECT_EQ(background.fishContainer->get_childCount(), 0);
+    EXPECT_EQ(background->fishRoot->get_childCount(), 0);
 }
 } // namespace
 } // namespace Fishing

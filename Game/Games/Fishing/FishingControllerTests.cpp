@@ -199,7 +199,7 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
     game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 2, 0, 0}, bytes));
     EXPECT_EQ(Seat::LevelStep, 183);
     EXPECT_EQ(Seat::MaxLevel, 187);
-    EXPECT_EQ(FishBackground<SecondVariant>::SceneIndex, 7);
+    EXPECT_EQ(FishBackgroundOf<SecondVariant>::SceneIndex, 7);
     EXPECT_EQ(config.lowOdds, std::vector<int32_t>(25, 199));
     EXPECT_EQ(config.highOdds, std::vector<int32_t>(25, 307));
     EXPECT_EQ(FishManager<SecondVariant>::SpeedTable()[24], 415);

@@ -98,7 +98,7 @@ void FishTableController<Variant>::ApplySceneRecord(std::span<const uint8_t> pay
     CannonSeat<Variant>::MaxLevel = rules.MaxLevel;
     if (CannonSeat<Variant>::Current)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait(SeatResetAction<Variant>(), true);
-    FishBackground<Variant>::SceneIndex = scene->Seats.SceneIndex;
+    FishBackgroundOf<Variant>::SceneIndex = scene->Seats.SceneIndex;
     // The tables sit unaligned in the packed record: copied entry by entry.
     std::array<int32_t, Variant::kKindCount> speeds;
     std::vector<int32_t> low(Variant::kKindCount), high(Variant::kKindCount);

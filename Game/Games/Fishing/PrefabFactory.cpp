@@ -25,7 +25,7 @@ sr::Ref<KolviEngine::GameObject> PrefabFactory::Instantiate(const std::string& n
     const sr::Ref<KolviEngine::GameObject> clone = KolviEngine::Object::Instantiate(prefab.Get());
     if (!clone)
         return nullptr;
-    clone->set_name(sr::Autorelease(sr::String::FromUtf8(name)));
+    clone->set_name(NameText(name));
     const sr::Ref<KolviEngine::Transform> transform = clone->get_transform();
     transform->SetParent(parent, true);
     transform->set_localPosition({0, 0, 0});

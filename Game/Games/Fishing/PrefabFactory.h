@@ -8,6 +8,12 @@
 
 namespace Fishing
 {
+// A prefab, child or method name as a script text (autoreleased).
+inline sr::String* NameText(const std::string& name)
+{
+    return sr::Autorelease(sr::String::FromUtf8(name));
+}
+
 class PrefabFactory
 {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The fishing table's scene in the running engine at 60 frames a second: a 1400 x 900 screen (one
 // pixel a server unit), an orthographic table camera at 100 pixels a unit, a background with its
-// fish container, the event bus, and fish prefabs in the game's bundle. The bundle is made in
+// fish root, the event bus, and fish prefabs in the game's bundle. The bundle is made in
 // memory and handed to the bundle loader as loaded, so the prefab factory finds the prefabs through
 // the resource loader as the table does.
 #include <string>
@@ -58,8 +58,12 @@ protected:
         EngineOf<::Camera>(view.tableCamera.Get()).SetOrthographic(true);
         view.tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
         FishTableView<Variant>::Current = &view;
-        background.fishContainer = NewObject("fish container")->get_transform();
-        FishBackground<Variant>::Current = &background;
+        // The table's background, its fish root beside it; current at once, not from its start.
+        FishBackgroundOf<Variant>::SceneIndex = -1;
+        background = NewObject("background")->template AddComponent<BackgroundClassOf<Variant>>();
+        background->fishRoot = NewObject("fish root")->get_transform();
+        background->backgroundParent = background->get_transform();
+        FishBackgroundOf<Variant>::Current = background.Get();
 
         loader = NewObject(GameCore::BundleLoader::kObjectName)->AddComponent<GameCore::BundleLoader>();
         GameCore::BundleLoader::Install(loader.Get());
@@ -81,7 +85,8 @@ protected:
         GameCore::BundleLoader::Install(nullptr);
         GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
         FishTableView<Variant>::Current = nullptr;
-        FishBackground<Variant>::Current = nullptr;
+        FishBackgroundOf<Variant>::Current = nullptr;
+        FishBackgroundOf<Variant>::SceneIndex = -1;
         GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
     }
 
@@ -133,7 +138,7 @@ protected:
 
     const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
     FishTableView<Variant> view;
-    FishBackground<Variant> background;
+    sr::Ref<BackgroundClassOf<Variant>> background;
     sr::Ref<GameCore::BundleLoader> loader;
     AssetBundle* nativeBundle = nullptr;
     GamePlatform::LogRecorder log;
