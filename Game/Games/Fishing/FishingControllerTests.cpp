@@ -206,6 +206,34 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
     EXPECT_EQ(log.CountContaining("Scene applied"), 1u);
 }
 
+TEST_F(FishControllerTest, SceneLevelsThatCannotBeSteppedKeepTenToAThousandWithALineEach)
+{
+    using Seat = CannonSeat<FirstVariant>;
+    const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
+    game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 1, 0, 0}, std::vector<uint8_t>{0}));
+    const struct
+    {
+        int32_t step;
+        int32_t most;
+        int32_t keptStep;
+        int32_t keptMost;
+    } cases[] = {{0, 500, 10, 1000}, {-5, 100, 10, 1000}, {20, 10, 10, 1000}, {20, 20, 20, 20}, {50, 990, 50, 990}};
+    for (const auto& levels : cases)
+    {
+        SCOPED_TRACE(std::to_string(levels.step) + " to " + std::to_string(levels.most));
+        auto scene = SceneOfRecognisableValues<GameController>();
+        scene.Rules.LevelStep = levels.step;
+        scene.Rules.MaxLevel = levels.most;
+        const size_t before = log.CountContaining("cannot be stepped");
+        game->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(scene));
+        EXPECT_EQ(Seat::LevelStep, levels.keptStep);
+        EXPECT_EQ(Seat::MaxLevel, levels.keptMost);
+        EXPECT_EQ(log.CountContaining("cannot be stepped") - before, levels.keptStep == levels.step ? 0u : 1u);
+    }
+    Seat::LevelStep = Seat::kDefaultLevelStep;
+    Seat::MaxLevel = Seat::kDefaultMaxLevel;
+}
+
 TEST_F(FishControllerTest, EachVariantRejectsTheOthersScene)
 {
     const sr::Ref<GameController> first = GameCore::GameBase::Create<GameController>();
