@@ -21,6 +21,10 @@ FishManager<Variant>::FishManager()
           if (const auto* caught = sr::As<CatchEvent>(event.Get()))
               OnCatch(*caught);
       })),
+      m_OnMultiCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+          if (const auto* caught = sr::As<MultiCatchEvent>(event.Get()))
+              OnMultiCatch(*caught);
+      })),
       m_OnSpawnBatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
           if (const auto* batch = sr::As<SpawnBatchEvent>(event.Get()))
               OnSpawnBatch(*batch);
@@ -40,6 +44,7 @@ void FishManager<Variant>::EachListener(Visit visit)
     visit(FishEventId::Catch, m_OnCatch);
     visit(FishEventId::SpawnBatch, m_OnSpawnBatch);
     visit(FishEventId::BurstSpawn, m_OnBurstSpawn);
+    visit(FishEventId::MultiCatch, m_OnMultiCatch);
     visit(FishEventId::Unfreeze, m_OnUnfreeze);
 }
 
@@ -226,6 +231,23 @@ void FishManager<Variant>::OnCatch(const CatchEvent& event)
         GameCore::LogWithStack("Catch number " + std::to_string(record.Number), Variant::kName);
     // The boost of a flagged catch is the cannon's.
     ProcessCatch(FindById(record.FishId), record.Chair, record.Won, record.Coins);
+}
+
+template<class Variant>
+void FishManager<Variant>::OnMultiCatch(const MultiCatchEvent& event)
+{
+    const MultiCatchRecord& record = event.Value;
+    GameCore::LogWithStack("Multiple catch of " + std::to_string(record.Count) + " fish", Variant::kName);
+    ProcessCatch(FindById(record.MainFishId), record.Chair, record.MainCoins, record.Coins);
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        GameCore::Log("Multiple catch's main fish won " + std::to_string(record.MainCoins), Variant::kName);
+    constexpr int32_t most = int32_t(std::size(MultiCatchRecord{}.FishIds));
+    if (record.Count > most)
+        GameCore::LogWithStack("Multiple catch count " + std::to_string(record.Count) + " cut to " + std::to_string(most),
+                               Variant::kName);
+    const int32_t count = std::clamp(record.Count, 0, most);
+    for (int32_t i = 0; i < count; ++i)
+        ProcessCatch(FindById(record.FishIds[i]), record.Chair, int64_t(record.FishCoins[i]), record.Coins);
 }
 
 template<class Variant>

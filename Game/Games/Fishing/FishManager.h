@@ -91,6 +91,8 @@ public:
     // A server catch: the fish dies, an own catch counts, kind 18 freezes the table.
     void OnCatch(const CatchEvent& event);
     void ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t coins);
+    // One shot's main fish and up to 200 more; a longer count is cut with one line.
+    void OnMultiCatch(const MultiCatchEvent& event);
 
     void OnSpawnBatch(const SpawnBatchEvent& event);
     void SpawnFromRecord(const FishSpawnRecord& record);
@@ -115,6 +117,7 @@ private:
 
     static inline std::array<int32_t, Variant::kSpeedTableSize> s_SpeedTable{};
     sr::Ref<GameCore::EventCallback> m_OnCatch;
+    sr::Ref<GameCore::EventCallback> m_OnMultiCatch;
     sr::Ref<GameCore::EventCallback> m_OnSpawnBatch;
     sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;
     sr::Ref<GameCore::EventCallback> m_OnUnfreeze;

@@ -142,6 +142,27 @@ TEST_F(FirstRegistryTest, AFreezeFishCaughtFreezesTheTableUntilTheUnfreezeAndAno
     EXPECT_TRUE(KolviEngine::Object::IsTruthy(other.Get()));
 }
 
+TEST_F(FirstRegistryTest, AMultipleCatchKillsItsMainFishAndTheListedOnesAndCutsACountAboveTwoHundred)
+{
+    registry.AddListeners();
+    const sr::Ref<Fish> main = SwimmingFish(10, 4);
+    const sr::Ref<Fish> listed = SwimmingFish(11, 4);
+    const sr::Ref<Fish> beyond = SwimmingFish(12, 4);
+    MultiCatchRecord record{};
+    record.Chair = 2;
+    record.MainFishId = 10;
+    record.Count = 500;
+    record.FishIds[0] = 11;
+    record.FishIds[199] = 99;
+    bus->Post(sr::New<MultiCatchEvent>(record));
+    bus->Update();
+    EXPECT_TRUE(main->isDead);
+    EXPECT_TRUE(listed->isDead);
+    EXPECT_FALSE(beyond->isDead);
+    EXPECT_EQ(registry.Fishes().size(), 1u);
+    EXPECT_EQ(log.CountContaining("Multiple catch count 500 cut to 200"), 1u);
+}
+
 TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
 {
     const Vector3 lowerLeft = view.tableCamera->ScreenToWorldPoint({0, 0, 0});
