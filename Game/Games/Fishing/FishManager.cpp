@@ -234,6 +234,31 @@ void FishManager<Variant>::OnCatch(const CatchEvent& event)
 }
 
 template<class Variant>
+std::vector<int32_t> FishManager<Variant>::GetOnScreenFishIds(int32_t kind)
+{
+    std::vector<int32_t> ids;
+    for (const sr::Ref<FishType>& fish : fishes)
+        if (KolviEngine::Object::IsTruthy(fish.Get()) && (kind == kEveryKind || fish->kind == kind) &&
+            IsOnScreen(fish->get_transform().Get()))
+            ids.push_back(fish->id);
+    return ids;
+}
+
+template<class Variant>
+void FishManager<Variant>::RequestChainKill(int32_t fishId, int32_t kind)
+{
+    const std::vector<int32_t> ids = GetOnScreenFishIds(kind);
+    GameCore::LogWithStack("Chain of " + std::to_string(ids.size()) + " fish", Variant::kName);
+    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
+    // More than the request holds: the count goes as it is and the list stays zero.
+    ChainKillRequest request = MakeChainKillRequest(int16_t(game->get_MyChair()), fishId,
+                                                    ids.size() <= kChainKillIds ? std::span<const int32_t>(ids)
+                                                                                : std::span<const int32_t>());
+    request.Count = int32_t(ids.size());
+    game->SendChainKill(request);
+}
+
+template<class Variant>
 void FishManager<Variant>::OnMultiCatch(const MultiCatchEvent& event)
 {
     const MultiCatchRecord& record = event.Value;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 #include <type_traits>
 
 #include "Game/Core/Events/GameEvent.h"
@@ -34,6 +35,7 @@ public:
     static constexpr const char* kHitMarkers[2] = {"HitFront", "HitBack"};
     static constexpr const char* kBigCatchClip = "big_catch";
     static constexpr int32_t kFreezeKind = 18;
+    static constexpr int32_t kEveryKind = std::is_same_v<Variant, FirstVariant> ? -1 : 22;
     static constexpr int32_t kFirstBigKind = 26;
     // The catch numbers the server sends stay at most this.
     static constexpr int32_t kLargestCatchNumber = 15;
@@ -91,6 +93,11 @@ public:
     // A server catch: the fish dies, an own catch counts, kind 18 freezes the table.
     void OnCatch(const CatchEvent& event);
     void ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t coins);
+    // The identifiers of the fish alive on screen of the kind, in list order; the every-kind
+    // value (-1, second variant 22) takes them all.
+    std::vector<int32_t> GetOnScreenFishIds(int32_t kind);
+    // Asks the server for the fish a special fish takes with it (first variant).
+    void RequestChainKill(int32_t fishId, int32_t kind);
     // One shot's main fish and up to 200 more; a longer count is cut with one line.
     void OnMultiCatch(const MultiCatchEvent& event);
 

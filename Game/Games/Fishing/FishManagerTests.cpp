@@ -163,6 +163,27 @@ TEST_F(FirstRegistryTest, AMultipleCatchKillsItsMainFishAndTheListedOnesAndCutsA
     EXPECT_EQ(log.CountContaining("Multiple catch count 500 cut to 200"), 1u);
 }
 
+TEST_F(FirstRegistryTest, AChainAsksForTheFishOfItsKindOnScreenAndEveryKindTakesThemAll)
+{
+    for (const int32_t kind : {4, 5})
+        AddFishPrefab(kind);
+    const struct
+    {
+        int32_t id;
+        int32_t kind;
+        float serverX;
+    } fish[] = {{1, 4, 700}, {2, 4, -200}, {3, 5, 1400}, {4, 4, 100}};
+    for (const auto& entry : fish)
+        registry.Add(Fish::SpawnAt(entry.id, entry.kind, 0, nullptr, WorldOf(entry.serverX, 450)).Get());
+    EXPECT_EQ(registry.GetOnScreenFishIds(4), (std::vector<int32_t>{1, 4})) << "the one off screen is left out";
+    EXPECT_EQ(registry.GetOnScreenFishIds(-1), (std::vector<int32_t>{1, 3, 4})) << "the screen's edge counts";
+    EXPECT_TRUE(registry.GetOnScreenFishIds(9).empty());
+
+    registry.RequestChainKill(1, 4);
+    EXPECT_EQ(log.CountContaining("Chain of 2 fish"), 1u);
+    EXPECT_EQ(log.CountContaining("nothing sent"), 1u) << "no room connection here";
+}
+
 TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
 {
     const Vector3 lowerLeft = view.tableCamera->ScreenToWorldPoint({0, 0, 0});
