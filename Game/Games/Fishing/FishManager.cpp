@@ -21,6 +21,10 @@ FishManager<Variant>::FishManager()
           if (const auto* caught = sr::As<CatchEvent>(event.Get()))
               OnCatch(*caught);
       })),
+      m_OnChainCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+          if (const auto* caught = sr::As<ChainCatchEvent>(event.Get()))
+              OnCatchEvent(*caught);
+      })),
       m_OnMultiCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
           if (const auto* caught = sr::As<MultiCatchEvent>(event.Get()))
               OnMultiCatch(*caught);
@@ -44,6 +48,7 @@ void FishManager<Variant>::EachListener(Visit visit)
     visit(FishEventId::Catch, m_OnCatch);
     visit(FishEventId::SpawnBatch, m_OnSpawnBatch);
     visit(FishEventId::BurstSpawn, m_OnBurstSpawn);
+    visit(FishEventId::ChainCatch, m_OnChainCatch);
     visit(FishEventId::MultiCatch, m_OnMultiCatch);
     visit(FishEventId::Unfreeze, m_OnUnfreeze);
 }
@@ -249,13 +254,59 @@ void FishManager<Variant>::RequestChainKill(int32_t fishId, int32_t kind)
 {
     const std::vector<int32_t> ids = GetOnScreenFishIds(kind);
     GameCore::LogWithStack("Chain of " + std::to_string(ids.size()) + " fish", Variant::kName);
-    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
+    SendChain(int16_t(ControllerOf<Variant>::Instance()->get_MyChair()), fishId, ids);
+}
+
+template<class Variant>
+void FishManager<Variant>::SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids)
+{
     // More than the request holds: the count goes as it is and the list stays zero.
-    ChainKillRequest request = MakeChainKillRequest(int16_t(game->get_MyChair()), fishId,
-                                                    ids.size() <= kChainKillIds ? std::span<const int32_t>(ids)
-                                                                                : std::span<const int32_t>());
+    ChainKillRequest request = MakeChainKillRequest(
+        chair, fishId, ids.size() <= kChainKillIds ? std::span<const int32_t>(ids) : std::span<const int32_t>());
     request.Count = int32_t(ids.size());
-    game->SendChainKill(request);
+    ControllerOf<Variant>::Instance()->SendChainKill(request);
+}
+
+template<class Variant>
+void FishManager<Variant>::OnCatchEvent(const ChainCatchEvent& event)
+{
+    const ChainCatchRecord& record = event.Value;
+    FishType* fish = FindById(record.FishId);
+    if (!KolviEngine::Object::IsTruthy(fish))
+        return;
+    const Vector3 at = fish->get_transform()->get_position();
+    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
+    const bool own = game->IsMyChair(record.Chair);
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+    {
+        GameCore::LogWithStack("Chain catch of kind " + std::to_string(fish->kind), Variant::kName);
+        lastCatchX = at.x;
+        lastCatchY = at.y;
+        lastCatchZ = 0;
+        const int32_t fishId = fish->id;
+        const int32_t chainKind = fish->kind == Variant::kGroupKind || fish->kind == 17 ? fish->subKind : fish->kind;
+        // The seats' coins are not shown yet: the new count is the win alone.
+        ProcessCatch(fish, record.Chair, record.Won, record.Won);
+        if (own)
+            RequestChainKill(fishId, chainKind);
+        else
+            GameCore::LogWithStack("Chain catch of another chair", Variant::kName);
+    }
+    else
+    {
+        lastCatchX = at.x;
+        lastCatchY = at.y;
+        lastCatchZ = at.z;
+        if (!own)
+        {
+            GameCore::LogWithStack("Chain catch of another chair", Variant::kName);
+            return;
+        }
+        const int32_t chainKind = fish->kind == 22 ? kEveryKind : fish->kind == 23 || fish->kind == 24 ? fish->subKind : -2;
+        if (chainKind == -2)
+            return;
+        SendChain(record.Chair, fish->id, GetOnScreenFishIds(chainKind));
+    }
 }
 
 template<class Variant>

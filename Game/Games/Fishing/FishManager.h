@@ -98,6 +98,9 @@ public:
     std::vector<int32_t> GetOnScreenFishIds(int32_t kind);
     // Asks the server for the fish a special fish takes with it (first variant).
     void RequestChainKill(int32_t fishId, int32_t kind);
+    // A special fish caught: the first variant shows the catch and, for the own chair, asks for
+    // its chain; the second only asks.
+    void OnCatchEvent(const ChainCatchEvent& event);
     // One shot's main fish and up to 200 more; a longer count is cut with one line.
     void OnMultiCatch(const MultiCatchEvent& event);
 
@@ -119,11 +122,13 @@ public:
 private:
     FishManager();
     void EachLiveFish(void (FishOf<Variant>::*operation)());
+    void SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids);
     template<class Visit>
     void EachListener(Visit visit);
 
     static inline std::array<int32_t, Variant::kSpeedTableSize> s_SpeedTable{};
     sr::Ref<GameCore::EventCallback> m_OnCatch;
+    sr::Ref<GameCore::EventCallback> m_OnChainCatch;
     sr::Ref<GameCore::EventCallback> m_OnMultiCatch;
     sr::Ref<GameCore::EventCallback> m_OnSpawnBatch;
     sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;

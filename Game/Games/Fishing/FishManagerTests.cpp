@@ -184,6 +184,44 @@ TEST_F(FirstRegistryTest, AChainAsksForTheFishOfItsKindOnScreenAndEveryKindTakes
     EXPECT_EQ(log.CountContaining("nothing sent"), 1u) << "no room connection here";
 }
 
+TEST_F(FirstRegistryTest, AnotherChairsChainCatchKillsTheFishAtTheLastCatchPointAndAsksForNoChain)
+{
+    registry.AddListeners();
+    AddFishPrefab(12);
+    const sr::Ref<Fish> fish = Fish::SpawnAt(21, 12, 0, nullptr, {1.5f, -2, 0});
+    registry.Add(fish.Get());
+    for (const int32_t id : {99, 21})
+    {
+        ChainCatchRecord record{};
+        record.Chair = 4;
+        record.FishId = id;
+        bus->Post(sr::New<ChainCatchEvent>(record));
+        bus->Update();
+    }
+    EXPECT_TRUE(fish->isDead);
+    EXPECT_FLOAT_EQ(registry.lastCatchX, 1.5f);
+    EXPECT_FLOAT_EQ(registry.lastCatchY, -2);
+    EXPECT_EQ(log.CountContaining("Chain catch of kind 12"), 1u) << "the unknown fish is nothing";
+    EXPECT_EQ(log.CountContaining("Chain catch of another chair"), 1u);
+    EXPECT_EQ(log.CountContaining("Chain of "), 0u);
+}
+
+TEST_F(SecondRegistryTest, AnotherChairsChainCatchOnlyMarksTheCatchPoint)
+{
+    registry.AddListeners();
+    AddFishPrefab(22);
+    const sr::Ref<SecondFish> fish = SecondFish::SpawnAt(5, 22, 0, nullptr, {1, 1, 0});
+    registry.Add(fish.Get());
+    ChainCatchRecord record{};
+    record.Chair = 3;
+    record.FishId = 5;
+    bus->Post(sr::New<ChainCatchEvent>(record));
+    bus->Update();
+    EXPECT_FALSE(fish->isDead) << "the second variant's catch comes on its own";
+    EXPECT_FLOAT_EQ(registry.lastCatchX, 1);
+    EXPECT_EQ(log.CountContaining("Chain catch of another chair"), 1u);
+}
+
 TEST_F(FirstRegistryTest, TheServerCornersAreTheScreenCornersAndTheAnglesTurnClockwiseToTheRight)
 {
     const Vector3 lowerLeft = view.tableCamera->ScreenToWorldPoint({0, 0, 0});
