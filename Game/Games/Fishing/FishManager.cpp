@@ -16,27 +16,23 @@ namespace Fishing
 using KolviEngine::Vector3;
 
 template<class Variant>
+template<class Event, void (FishManager<Variant>::*Handler)(const Event&)>
+sr::Ref<GameCore::EventCallback> FishManager<Variant>::Listener()
+{
+    // An event of another class is left alone.
+    return GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+        if (const auto* typed = sr::As<Event>(event.Get()))
+            (this->*Handler)(*typed);
+    });
+}
+
+template<class Variant>
 FishManager<Variant>::FishManager()
-    : m_OnCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-          if (const auto* caught = sr::As<CatchEvent>(event.Get()))
-              OnCatch(*caught);
-      })),
-      m_OnChainCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-          if (const auto* caught = sr::As<ChainCatchEvent>(event.Get()))
-              OnCatchEvent(*caught);
-      })),
-      m_OnMultiCatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-          if (const auto* caught = sr::As<MultiCatchEvent>(event.Get()))
-              OnMultiCatch(*caught);
-      })),
-      m_OnSpawnBatch(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-          if (const auto* batch = sr::As<SpawnBatchEvent>(event.Get()))
-              OnSpawnBatch(*batch);
-      })),
-      m_OnBurstSpawn(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
-          if (const auto* burst = sr::As<BurstSpawnEvent>(event.Get()))
-              OnBurstSpawn(*burst);
-      })),
+    : m_OnCatch(Listener<CatchEvent, &FishManager::OnCatch>()),
+      m_OnChainCatch(Listener<ChainCatchEvent, &FishManager::OnCatchEvent>()),
+      m_OnMultiCatch(Listener<MultiCatchEvent, &FishManager::OnMultiCatch>()),
+      m_OnSpawnBatch(Listener<SpawnBatchEvent, &FishManager::OnSpawnBatch>()),
+      m_OnBurstSpawn(Listener<BurstSpawnEvent, &FishManager::OnBurstSpawn>()),
       m_OnUnfreeze(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent>) { UnfreezeAll(); }))
 {
 }
