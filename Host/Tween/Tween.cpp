@@ -357,25 +357,60 @@ bool PathTweener::TargetAlive() const
     return KolviEngine::Object::IsTruthy(m_Target.Get());
 }
 
+PathTweener* PathTweener::SetWorldSpace(bool world)
+{
+    m_World = world;
+    return this;
+}
+
+PathTweener* PathTweener::SetLookAhead(float share)
+{
+    m_LookAhead = std::max(share, kLeastLookAhead);
+    return this;
+}
+
+Vector3 PathTweener::PointAt(float share) const
+{
+    const float along = std::clamp(share, 0.0f, 1.0f) * m_Distances.back();
+    // The first line that reaches the distance; a path of no length stands on its last point.
+    size_t end = 1;
+    while (end + 1 < m_Points.size() && m_Distances[end] < along)
+        ++end;
+    const float length = m_Distances[end] - m_Distances[end - 1];
+    const float part = length > 0.0f ? (along - m_Distances[end - 1]) / length : 1.0f;
+    return Vector3::Lerp(m_Points[end - 1], m_Points[end], part);
+}
+
 void PathTweener::ApplyProgress(float progress, int32_t)
 {
     if (!TargetAlive() || m_Points.empty())
         return;
     if (m_Distances.empty())
     {
-        m_Points.insert(m_Points.begin(), m_Target->get_localPosition());
+        m_Points.insert(m_Points.begin(), m_World ? m_Target->get_position() : m_Target->get_localPosition());
         m_Distances.push_back(0.0f);
         for (size_t i = 1; i < m_Points.size(); ++i)
             m_Distances.push_back(m_Distances.back() + Vector3::Distance(m_Points[i - 1], m_Points[i]));
     }
-    const float along = std::clamp(progress, 0.0f, 1.0f) * m_Distances.back();
-    // The first line that reaches the distance; a path of no length stands on its last point.
-    size_t end = 1;
-    while (end + 1 < m_Points.size() && m_Distances[end] < along)
-        ++end;
-    const float length = m_Distances[end] - m_Distances[end - 1];
-    const float share = length > 0.0f ? (along - m_Distances[end - 1]) / length : 1.0f;
-    m_Target->set_localPosition(Vector3::Lerp(m_Points[end - 1], m_Points[end], share));
+    const float share = std::clamp(progress, 0.0f, 1.0f);
+    const Vector3 here = PointAt(share);
+    if (m_World)
+        m_Target->set_position(here);
+    else
+        m_Target->set_localPosition(here);
+    if (m_LookAhead <= 0.0f)
+        return;
+    // At the end there is nothing ahead: the last stretch gives the way.
+    Vector3 heading = PointAt(share + m_LookAhead) - here;
+    if (heading.get_sqrMagnitude() == 0.0f)
+        heading = here - PointAt(share - m_LookAhead);
+    if (heading.get_sqrMagnitude() == 0.0f)
+        return;
+    const KolviEngine::Quaternion facing = KolviEngine::Quaternion::LookRotation(heading, Vector3(0, 1, 0));
+    if (m_World)
+        m_Target->set_rotation(facing);
+    else
+        m_Target->set_localRotation(facing);
 }
 
 ShakeTweener::ShakeTweener(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato,
@@ -590,6 +625,14 @@ sr::Ref<Tweener> DOMove(KolviEngine::Transform* target, const Vector3& end, floa
 sr::Ref<PathTweener> DOLocalPath(KolviEngine::Transform* target, std::vector<Vector3> points, float duration)
 {
     sr::Ref<PathTweener> tween = sr::New<PathTweener>(target, std::move(points), duration);
+    TweenManager::Add(tween.Get());
+    return tween;
+}
+
+sr::Ref<PathTweener> DOPath(KolviEngine::Transform* target, std::vector<Vector3> points, float duration)
+{
+    sr::Ref<PathTweener> tween = sr::New<PathTweener>(target, std::move(points), duration);
+    tween->SetWorldSpace();
     TweenManager::Add(tween.Get());
     return tween;
 }

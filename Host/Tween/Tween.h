@@ -52,6 +52,7 @@ public:
     // Runs after every step that applied a value, the last one included.
     Tween* OnUpdate(sr::Ref<TweenCallback> callback);
     void SetTimeScale(float scale) { m_TimeScale = scale; }
+    float TimeScale() const { return m_TimeScale; }
 
     // Control.
     void Play() { m_Playing = !m_Killed; }
@@ -169,24 +170,37 @@ private:
     KolviEngine::Vector3 m_To;
 };
 
-// A local move at an even speed along the lines from the position at the start through each point
-// in turn, ending on the last point.
+// A move at an even speed along the lines from the position at the start through each point in
+// turn, ending on the last point: local positions, or world positions with `SetWorldSpace`. With a
+// look-ahead the target faces along the path toward the point that share of the path ahead
+// (world up kept up); near the end, along the last stretch.
 class PathTweener final : public Tween
 {
     KV_CLASS(PathTweener, Tween)
 public:
+    // The smallest look-ahead; a smaller one is raised to it.
+    static constexpr float kLeastLookAhead = 0.0001f;
+
     PathTweener(KolviEngine::Transform* target, std::vector<KolviEngine::Vector3> points, float duration);
     bool Animates(const KolviEngine::Transform* target) const override { return m_Target.Get() == target; }
+    PathTweener* SetWorldSpace(bool world = true);
+    PathTweener* SetLookAhead(float share);
 
 protected:
     void ApplyProgress(float progress, int32_t completedLoops) override;
     bool TargetAlive() const override;
 
 private:
+    // The path's point at a share (0..1) of its length.
+    KolviEngine::Vector3 PointAt(float share) const;
+
     sr::Ref<KolviEngine::Transform> m_Target;
     std::vector<KolviEngine::Vector3> m_Points;
     // Each point's distance along the path, filled when the tween starts.
     std::vector<float> m_Distances;
+    bool m_World = false;
+    // 0: the target keeps its rotation.
+    float m_LookAhead = 0.0f;
 };
 
 // Shakes the local scale about its value at the start: `vibrato` shakes a second, each `strength`
@@ -260,6 +274,8 @@ sr::Ref<Tweener> DOLocalMove(KolviEngine::Transform* target, const KolviEngine::
 // A move to a world position (the parent may move meanwhile: the world position is tweened).
 sr::Ref<Tweener> DOMove(KolviEngine::Transform* target, const KolviEngine::Vector3& end, float duration);
 sr::Ref<PathTweener> DOLocalPath(KolviEngine::Transform* target, std::vector<KolviEngine::Vector3> points, float duration);
+// The same through world positions.
+sr::Ref<PathTweener> DOPath(KolviEngine::Transform* target, std::vector<KolviEngine::Vector3> points, float duration);
 sr::Ref<ShakeTweener> DOShakeScale(KolviEngine::Transform* target, float duration, float strength, int32_t vibrato,
                                    float randomness);
 sr::Ref<Tweener> DOLocalMoveX(KolviEngine::Transform* target, float end, float duration);

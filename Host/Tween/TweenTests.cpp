@@ -466,6 +466,48 @@ TEST_F(KitTweenTest, APathRunsAtAnEvenSpeedThroughItsPointsAndEndsOnTheLast)
     EXPECT_EQ(completed, 1);
 }
 
+TEST_F(KitTweenTest, AWorldPathUnderAMovedParentFacesAlongItsWayAtItsOwnTimeScale)
+{
+    KolviEngine::Transform* parent = TransformOf(NewGameObject("Parent"));
+    parent->set_position(Vector3(100, 0, 0));
+    transform->SetParent(parent, false);
+    transform->set_position(Vector3(0, 0, 0));
+    int completed = 0;
+    // Two legs of 4 along x, then 4 along z, in world space.
+    const sr::Ref<PathTweener> tween = DOPath(transform, {Vector3(4, 0, 0), Vector3(4, 0, 4)}, 2);
+    tween->SetLookAhead(-1)->OnComplete(Counter(completed));
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_position().x, 2, 1e-4f) << "world, not local";
+    EXPECT_NEAR(transform->get_localPosition().x, -98, 1e-3f);
+    const Vector3 forward = transform->get_forward();
+    EXPECT_NEAR(forward.x, 1, 1e-4f) << "facing along the first leg";
+    EXPECT_NEAR(forward.z, 0, 1e-4f);
+
+    tween->SetTimeScale(0);
+    Run(1.0f);
+    EXPECT_NEAR(transform->get_position().x, 2, 1e-4f) << "time scale 0 holds the path";
+    tween->SetTimeScale(20);
+    TweenManager::Update(0.05f);
+    EXPECT_EQ(transform->get_position(), Vector3(4, 0, 2)) << "a second of the path in a twentieth";
+    EXPECT_NEAR(transform->get_forward().z, 1, 1e-4f) << "along the second leg";
+    TweenManager::Update(0.05f);
+    EXPECT_EQ(transform->get_position(), Vector3(4, 0, 4));
+    EXPECT_NEAR(transform->get_forward().z, 1, 1e-4f) << "at the end, along the last leg";
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(KitTweenTest, AKilledWorldPathStopsWhereItIsWithoutItsCompletion)
+{
+    int completed = 0;
+    const sr::Ref<PathTweener> tween = DOPath(transform, {Vector3(0, 6, 0)}, 3);
+    tween->OnComplete(Counter(completed));
+    Run(1.0f);
+    EXPECT_EQ(DOKill(transform), 1);
+    Run(3.0f);
+    EXPECT_NEAR(transform->get_position().y, 2, 1e-4f);
+    EXPECT_EQ(completed, 0);
+}
+
 TEST_F(KitTweenTest, AScaleShakeMovesTheScaleAndEndsWhereItStarted)
 {
     transform->set_localScale(Vector3(1, 2, 1));

@@ -50,24 +50,13 @@ protected:
         KolviEngine::GameObject* object = NewObject("blink");
         object->SetActive(false);
         const sr::Ref<KolviEngine::SpriteRenderer> renderer = Add<KolviEngine::SpriteRenderer>(object);
-        renderer->set_material(LevelMaterial().Get());
+        renderer->set_material(BlinkLevelMaterial().Get());
         blink = Add<BlinkEffect>(object);
         targetObject = NewObject("glow");
         blink->target = targetObject->get_transform();
         blink->endCallback = SimpleCallback::FromLambda([this] { ++ends; });
         object->SetActive(true);
         RunFrames(1);
-    }
-    // A material whose shader has the swept property.
-    static sr::Ref<KolviEngine::Material> LevelMaterial()
-    {
-        ::Shader* shader = CreateObject<::Shader>(kMemShader);
-        shader->SetText(std::string("Shader \"Test/Blink\" {\n Properties {\n  ") + BlinkEffect::kLevelProperty +
-                        " (\"Level\", Float) = 0\n }\n SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } "
-                        "Program \"fp\" { SubProgram { \"\" } } } }\n}\n");
-        ::Material* material = ::Material::CreateMaterial(shader, 0);
-        return sr::Ref<KolviEngine::Material>(
-            static_cast<KolviEngine::Material*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(material))));
     }
     float Level() { return blink->material->GetFloat(Text(BlinkEffect::kLevelProperty)); }
     // 1/60 s frames until the sweep ends (at most 10 s); the frames it took.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "Game/Core/Common/BlinkEffect.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/Camera/Camera.h"
@@ -42,7 +43,7 @@ protected:
     EffectTest() : EffectTest(std::vector<std::string>{}) {}
     // With the test's own assemblies after the game's and the tween kit's.
     explicit EffectTest(std::vector<std::string> moreAssemblies) : EffectTest(std::move(moreAssemblies), &RegisterClasses) {}
-    // With further engine classes: `registerClasses` registers them after calling `RegisterClasses`.
+    // With classes of the test's own too; `registerClasses` calls `RegisterClasses` first.
     EffectTest(std::vector<std::string> moreAssemblies, ObjectModelEnvironment::ExtraRegistration registerClasses)
         : GraphicTest(WithGameAssemblies(std::move(moreAssemblies)), registerClasses)
     {
@@ -81,6 +82,17 @@ protected:
             g_EffectGameTime = float(m_Frames.GetTime().frameTime + seconds);
             m_Frames.RunFrame(seconds);
         }
+    }
+    // A material whose shader has the blink sweep's property.
+    static sr::Ref<KolviEngine::Material> BlinkLevelMaterial()
+    {
+        ::Shader* shader = CreateObject<::Shader>(kMemShader);
+        shader->SetText(std::string("Shader \"Test/Blink\" {\n Properties {\n  ") + BlinkEffect::kLevelProperty +
+                        " (\"Level\", Float) = 0\n }\n SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } "
+                        "Program \"fp\" { SubProgram { \"\" } } } }\n}\n");
+        ::Material* material = ::Material::CreateMaterial(shader, 0);
+        return sr::Ref<KolviEngine::Material>(
+            static_cast<KolviEngine::Material*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(material))));
     }
     template<class T>
     static sr::Ref<T> Add(KolviEngine::GameObject* object)

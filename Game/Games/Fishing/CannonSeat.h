@@ -8,8 +8,11 @@ template<class Variant>
 class CannonSeat
 {
 public:
-    static inline int32_t LevelStep = 0;
-    static inline int32_t MaxLevel = 0;
+    // Also the lowest level; the scene message sets both.
+    static constexpr int32_t kDefaultLevelStep = 10;
+    static constexpr int32_t kDefaultMaxLevel = 1000;
+    static inline int32_t LevelStep = kDefaultLevelStep;
+    static inline int32_t MaxLevel = kDefaultMaxLevel;
     // The own seat of the table view, while there is one.
     static inline CannonSeat* Current = nullptr;
 

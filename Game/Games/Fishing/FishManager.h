@@ -1,11 +1,20 @@
 #pragma once
-// The table's registry of live fish (least form: the per-kind path speeds the scene installs).
+// The table's registry of live fish, one shared instance per variant: the fish in spawn order, the
+// server's spawn batches and ring spawns turned into fish, freezing, speeding away and clearing,
+// and the per-kind path speeds the scene installs. Main thread only.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
+#include <type_traits>
 
+#include "Game/Core/Events/GameEvent.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishVariants.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/ScriptTypes.h"
 
 namespace Fishing
 {
@@ -13,8 +22,31 @@ template<class Variant>
 class FishManager
 {
 public:
+    using FishType = FishClassOf<Variant>;
     // A fish swims at its own speed when the table gives its kind none.
     static constexpr int32_t kOwnFishSpeed = 15;
+    // A table speed entry is this many times the fish's path speed.
+    static constexpr float kTableSpeedFactor = 3.6f;
+    static constexpr int32_t kRingSpawnSpeed = 8;
+    static constexpr float kServerWidth = 1400;
+    static constexpr float kServerHeight = 900;
+    static constexpr const char* kBurstCentreName = "FishBurstCentre";
+    // The second variant's kind 18 is hit near its centre or either of these two markers.
+    static constexpr const char* kHitMarkers[2] = {"HitFront", "HitBack"};
+    static constexpr const char* kBigCatchClip = "big_catch";
+    static constexpr int32_t kFreezeKind = 18;
+    static constexpr int32_t kEveryKind = std::is_same_v<Variant, FirstVariant> ? -1 : 22;
+    static constexpr int32_t kFirstBigKind = 26;
+    // The catch numbers the server sends stay at most this.
+    static constexpr int32_t kLargestCatchNumber = 15;
+    // The second variant's screen reaches this many pixels past each edge.
+    static constexpr float kScreenMargin = std::is_same_v<Variant, FirstVariant> ? 0.0f : 50.0f;
+
+    static FishManager& Instance()
+    {
+        static FishManager manager;
+        return manager;
+    }
 
     // The scene's table fills the first entries; the rest are 0.
     static void SetSpeedTable(std::span<const int32_t> speeds)
@@ -23,15 +55,86 @@ public:
         std::copy_n(speeds.begin(), std::min(speeds.size(), s_SpeedTable.size()), s_SpeedTable.begin());
     }
     static const std::array<int32_t, Variant::kSpeedTableSize>& SpeedTable() { return s_SpeedTable; }
-    // A kind outside the table, or one whose entry is 0, takes the fish's own speed.
+    // A kind outside the table, or one whose entry is not above 0, takes the fish's own speed.
     static int32_t PathSpeedOf(int32_t kind)
     {
-        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] == 0)
+        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] <= 0)
             return kOwnFishSpeed;
         return s_SpeedTable[size_t(kind)];
     }
+    // The path speed a spawned fish of the kind swims at.
+    static float SwimSpeedOf(int32_t kind)
+    {
+        if (kind < 0 || static_cast<size_t>(kind) >= s_SpeedTable.size() || s_SpeedTable[size_t(kind)] <= 0)
+            return float(kOwnFishSpeed);
+        return float(s_SpeedTable[size_t(kind)]) * kTableSpeedFactor;
+    }
+    static KolviEngine::Vector2 FlipPoint(float x, float y) { return {kServerWidth - x, kServerHeight - y}; }
+
+    void AddListeners();
+    void RemoveListeners();
+    void Init() { AddListeners(); }
+
+    void Add(FishType* fish);
+    void Remove(FishType* fish);
+    bool HasFish();
+    FishType* FindById(int32_t id);
+    void SpeedUpAll();
+    void FreezeAll();
+    void UnfreezeAll();
+    void ClearAll();
+    void Release();
+    // Whether the transform is within the table camera's screen (edges included).
+    static bool IsOnScreen(KolviEngine::Transform* transform);
+    // Whether a point is on the fish: round areas for the kinds 18 to 20 (first variant), else the
+    // box of the body's sprite less its border, each half at least `minHalf`.
+    static bool HitTest(FishType& fish, float x, float y, float z, float minHalf);
+
+    // A server catch: the fish dies, an own catch counts, kind 18 freezes the table.
+    void OnCatch(const CatchEvent& event);
+    void ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t coins);
+    // The identifiers of the fish alive on screen of the kind, in list order; the every-kind
+    // value (-1, second variant 22) takes them all.
+    std::vector<int32_t> GetOnScreenFishIds(int32_t kind);
+    // Asks the server for the fish a special fish takes with it (first variant).
+    void RequestChainKill(int32_t fishId, int32_t kind);
+    // A special fish caught: the first variant shows the catch and, for the own chair, asks for
+    // its chain; the second only asks.
+    void OnCatchEvent(const ChainCatchEvent& event);
+    // One shot's main fish and up to 200 more; a longer count is cut with one line.
+    void OnMultiCatch(const MultiCatchEvent& event);
+
+    void OnSpawnBatch(const SpawnBatchEvent& event);
+    void SpawnFromRecord(const FishSpawnRecord& record);
+    void OnBurstSpawn(const BurstSpawnEvent& event);
+
+    const sr::Vector<sr::Ref<FishType>>& Fishes() const { return fishes; }
+    bool HasListeners() const { return m_Listening; }
+
+    sr::Vector<sr::Ref<FishType>> fishes;
+    float lastCatchX = 0;
+    float lastCatchY = 0;
+    float lastCatchZ = 0;
+    sr::Ref<KolviEngine::GameObject> burstCentre;
+    std::array<int32_t, Variant::kSpeedTableSize> myCatchCount{};
+    bool lockEnabled = false;
 
 private:
+    FishManager();
+    template<class Event, void (FishManager::*Handler)(const Event&)>
+    sr::Ref<GameCore::EventCallback> Listener();
+    void EachLiveFish(void (FishOf<Variant>::*operation)());
+    void SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids);
+    template<class Visit>
+    void EachListener(Visit visit);
+
     static inline std::array<int32_t, Variant::kSpeedTableSize> s_SpeedTable{};
+    sr::Ref<GameCore::EventCallback> m_OnCatch;
+    sr::Ref<GameCore::EventCallback> m_OnChainCatch;
+    sr::Ref<GameCore::EventCallback> m_OnMultiCatch;
+    sr::Ref<GameCore::EventCallback> m_OnSpawnBatch;
+    sr::Ref<GameCore::EventCallback> m_OnBurstSpawn;
+    sr::Ref<GameCore::EventCallback> m_OnUnfreeze;
+    bool m_Listening = false;
 };
 } // namespace Fishing

@@ -199,11 +199,39 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
     game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 2, 0, 0}, bytes));
     EXPECT_EQ(Seat::LevelStep, 183);
     EXPECT_EQ(Seat::MaxLevel, 187);
-    EXPECT_EQ(FishBackground<SecondVariant>::SceneIndex, 7);
+    EXPECT_EQ(FishBackgroundOf<SecondVariant>::SceneIndex, 7);
     EXPECT_EQ(config.lowOdds, std::vector<int32_t>(25, 199));
     EXPECT_EQ(config.highOdds, std::vector<int32_t>(25, 307));
     EXPECT_EQ(FishManager<SecondVariant>::SpeedTable()[24], 415);
     EXPECT_EQ(log.CountContaining("Scene applied"), 1u);
+}
+
+TEST_F(FishControllerTest, SceneLevelsThatCannotBeSteppedKeepTenToAThousandWithALineEach)
+{
+    using Seat = CannonSeat<FirstVariant>;
+    const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
+    game->OnFrameMessage(GamePlatform::NetMessage(GamePlatform::MessageHeader{0, 180, 1, 0, 0}, std::vector<uint8_t>{0}));
+    const struct
+    {
+        int32_t step;
+        int32_t most;
+        int32_t keptStep;
+        int32_t keptMost;
+    } cases[] = {{0, 500, 10, 1000}, {-5, 100, 10, 1000}, {20, 10, 10, 1000}, {20, 20, 20, 20}, {50, 990, 50, 990}};
+    for (const auto& levels : cases)
+    {
+        SCOPED_TRACE(std::to_string(levels.step) + " to " + std::to_string(levels.most));
+        auto scene = SceneOfRecognisableValues<GameController>();
+        scene.Rules.LevelStep = levels.step;
+        scene.Rules.MaxLevel = levels.most;
+        const size_t before = log.CountContaining("cannot be stepped");
+        game->ApplySceneRecord(GamePlatform::MessageSerializer::StructToBytes(scene));
+        EXPECT_EQ(Seat::LevelStep, levels.keptStep);
+        EXPECT_EQ(Seat::MaxLevel, levels.keptMost);
+        EXPECT_EQ(log.CountContaining("cannot be stepped") - before, levels.keptStep == levels.step ? 0u : 1u);
+    }
+    Seat::LevelStep = Seat::kDefaultLevelStep;
+    Seat::MaxLevel = Seat::kDefaultMaxLevel;
 }
 
 TEST_F(FishControllerTest, EachVariantRejectsTheOthersScene)

@@ -141,7 +141,7 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     EXPECT_EQ(CannonSeat<Variant>::LevelStep, 50);
     EXPECT_EQ(CannonSeat<Variant>::MaxLevel, 990);
     EXPECT_EQ(this->seat.Level(), 50) << "the current seat's level was reset";
-    EXPECT_EQ(FishBackground<Variant>::SceneIndex, 7);
+    EXPECT_EQ(FishBackgroundOf<Variant>::SceneIndex, 7);
     const FishConfig<Variant>& config = FishConfig<Variant>::Instance();
     EXPECT_EQ(config.lowOdds, low);
     EXPECT_EQ(config.highOdds, high);

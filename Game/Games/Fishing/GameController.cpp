@@ -94,11 +94,18 @@ void FishTableController<Variant>::ApplySceneRecord(std::span<const uint8_t> pay
     if (!scene)
         return;
     const SceneRulesRecord<Variant::kKindCount>& rules = scene->Rules;
-    CannonSeat<Variant>::LevelStep = rules.LevelStep;
-    CannonSeat<Variant>::MaxLevel = rules.MaxLevel;
+    // Levels the seats could not step through keep the table's usual ones.
+    const int32_t step = rules.LevelStep, most = rules.MaxLevel;
+    const bool steppable = step > 0 && most >= step;
+    if (!steppable)
+        GameCore::LogWithStack("Scene levels step " + std::to_string(step) + " to " + std::to_string(most) +
+                                   " cannot be stepped: 10 to 1000 kept",
+                               Variant::kName);
+    CannonSeat<Variant>::LevelStep = steppable ? step : CannonSeat<Variant>::kDefaultLevelStep;
+    CannonSeat<Variant>::MaxLevel = steppable ? most : CannonSeat<Variant>::kDefaultMaxLevel;
     if (CannonSeat<Variant>::Current)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait(SeatResetAction<Variant>(), true);
-    FishBackground<Variant>::SceneIndex = scene->Seats.SceneIndex;
+    FishBackgroundOf<Variant>::SceneIndex = scene->Seats.SceneIndex;
     // The tables sit unaligned in the packed record: copied entry by entry.
     std::array<int32_t, Variant::kKindCount> speeds;
     std::vector<int32_t> low(Variant::kKindCount), high(Variant::kKindCount);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Games/Fishing/FishRecords.h"
@@ -75,4 +76,11 @@ public:
     static sr::Ref<SecondGameController> Instance();
     void Exit() override;
 };
+} // namespace Fishing
+
+namespace Fishing
+{
+// The controller of a variant, for the templates over the variant table.
+template<class Variant>
+using ControllerOf = std::conditional_t<std::is_same_v<Variant, FirstVariant>, GameController, SecondGameController>;
 } // namespace Fishing

@@ -18,14 +18,19 @@ FishScreenMath& FishScreenMath::Instance()
 KolviEngine::Vector3 FishScreenMath::DesignToWorld(float x, float y) const
 {
     FishTablePanel* panel = FishTablePanel::Instance;
-    if (!panel || !panel->Camera)
+    return DesignToWorld(panel ? panel->Camera.Get() : nullptr, x, y, "Fishing3");
+}
+
+KolviEngine::Vector3 FishScreenMath::DesignToWorld(KolviEngine::Camera* camera, float x, float y, const char* tag)
+{
+    if (!KolviEngine::Object::IsTruthy(camera))
     {
-        GameCore::LogWithStack("No table panel camera: design point not converted", "Fishing3");
+        GameCore::LogWithStack("No table camera: design point not converted", tag);
         return {};
     }
     const float screenX = float(KolviEngine::Screen::get_width()) * (x / kDesignWidth);
     const float screenY = float(KolviEngine::Screen::get_height()) * ((kDesignHeight - y) / kDesignHeight);
-    return panel->Camera->ScreenToWorldPoint({screenX, screenY, 0});
+    return camera->ScreenToWorldPoint({screenX, screenY, 0});
 }
 
 float FishScreenMath::SignedAngle(const KolviEngine::Vector3& direction, const KolviEngine::Vector3& reference,

@@ -94,7 +94,7 @@ TEST_F(FishScreenMathTest, TheDesignCornersAreTheScreenCornersOfThePanelCamera)
 TEST_F(FishScreenMathTest, WithoutAPanelCameraThePointIsTheOriginAndOneLine)
 {
     ExpectSamePoint(FishScreenMath::Instance().DesignToWorld(1400, 0), {0, 0, 0});
-    EXPECT_EQ(log.CountContaining("No table panel camera"), 1u);
+    EXPECT_EQ(log.CountContaining("No table camera"), 1u);
 }
 
 TEST(FishSignedAngleTest, IsZeroOnTheReferenceMinusNinetyOnTheSideAndNeverNaN)

@@ -1,0 +1,406 @@
+#include "Game/Games/Fishing/FishManager.h"
+
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "ScriptAPI/Rendering/Settings.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishMath.h"
+#include "Game/Games/Fishing/GameController.h"
+
+namespace Fishing
+{
+using KolviEngine::Vector3;
+
+template<class Variant>
+template<class Event, void (FishManager<Variant>::*Handler)(const Event&)>
+sr::Ref<GameCore::EventCallback> FishManager<Variant>::Listener()
+{
+    // An event of another class is left alone.
+    return GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+        if (const auto* typed = sr::As<Event>(event.Get()))
+            (this->*Handler)(*typed);
+    });
+}
+
+template<class Variant>
+FishManager<Variant>::FishManager()
+    : m_OnCatch(Listener<CatchEvent, &FishManager::OnCatch>()),
+      m_OnChainCatch(Listener<ChainCatchEvent, &FishManager::OnCatchEvent>()),
+      m_OnMultiCatch(Listener<MultiCatchEvent, &FishManager::OnMultiCatch>()),
+      m_OnSpawnBatch(Listener<SpawnBatchEvent, &FishManager::OnSpawnBatch>()),
+      m_OnBurstSpawn(Listener<BurstSpawnEvent, &FishManager::OnBurstSpawn>()),
+      m_OnUnfreeze(GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent>) { UnfreezeAll(); }))
+{
+}
+
+template<class Variant>
+template<class Visit>
+void FishManager<Variant>::EachListener(Visit visit)
+{
+    visit(FishEventId::Catch, m_OnCatch);
+    visit(FishEventId::SpawnBatch, m_OnSpawnBatch);
+    visit(FishEventId::BurstSpawn, m_OnBurstSpawn);
+    visit(FishEventId::ChainCatch, m_OnChainCatch);
+    visit(FishEventId::MultiCatch, m_OnMultiCatch);
+    visit(FishEventId::Unfreeze, m_OnUnfreeze);
+}
+
+template<class Variant>
+void FishManager<Variant>::AddListeners()
+{
+    GameCore::AddSceneListeners([this](auto add) { EachListener(add); });
+    m_Listening = true;
+}
+
+template<class Variant>
+void FishManager<Variant>::RemoveListeners()
+{
+    GameCore::RemoveSceneListeners([this](auto remove) { EachListener(remove); });
+    m_Listening = false;
+}
+
+template<class Variant>
+void FishManager<Variant>::Add(FishType* fish)
+{
+    if (KolviEngine::Object::IsTruthy(fish))
+        fishes.push_back(sr::Ref<FishType>(fish));
+}
+
+template<class Variant>
+void FishManager<Variant>::Remove(FishType* fish)
+{
+    const auto found = std::find_if(fishes.begin(), fishes.end(), [fish](const sr::Ref<FishType>& entry) { return entry.Get() == fish; });
+    if (found != fishes.end())
+        fishes.erase(found);
+}
+
+template<class Variant>
+bool FishManager<Variant>::HasFish()
+{
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+        return !fishes.empty();
+    for (const sr::Ref<FishType>& entry : fishes)
+    {
+        FishType* fish = entry.Get();
+        if (KolviEngine::Object::IsTruthy(fish) && !fish->isDead && IsOnScreen(fish->get_transform().Get()))
+            return true;
+    }
+    return false;
+}
+
+template<class Variant>
+typename FishManager<Variant>::FishType* FishManager<Variant>::FindById(int32_t id)
+{
+    for (const sr::Ref<FishType>& fish : fishes)
+        if (fish && fish->id == id)
+            return fish.Get();
+    return nullptr;
+}
+
+template<class Variant>
+void FishManager<Variant>::EachLiveFish(void (FishOf<Variant>::*operation)())
+{
+    for (const sr::Ref<FishType>& fish : fishes)
+        if (KolviEngine::Object::IsTruthy(fish.Get()))
+            (fish.Get()->*operation)();
+}
+
+template<class Variant>
+void FishManager<Variant>::SpeedUpAll()
+{
+    EachLiveFish(&FishType::SpeedUp);
+}
+
+template<class Variant>
+void FishManager<Variant>::FreezeAll()
+{
+    EachLiveFish(&FishType::Freeze);
+}
+
+template<class Variant>
+void FishManager<Variant>::UnfreezeAll()
+{
+    EachLiveFish(&FishType::Unfreeze);
+}
+
+template<class Variant>
+void FishManager<Variant>::ClearAll()
+{
+    GameCore::LogWithStack("The table's fish are cleared", Variant::kName);
+    for (const sr::Ref<FishType>& entry : fishes)
+    {
+        FishType* fish = entry.Get();
+        if (!KolviEngine::Object::IsTruthy(fish))
+            continue;
+        if constexpr (std::is_same_v<Variant, SecondVariant>)
+        {
+            // The fish in sight swim off fast instead.
+            if (IsOnScreen(fish->get_transform().Get()))
+            {
+                fish->SpeedUp();
+                continue;
+            }
+        }
+        fish->DestroyWithMembers();
+    }
+    fishes.clear();
+}
+
+template<class Variant>
+void FishManager<Variant>::Release()
+{
+    ClearAll();
+    RemoveListeners();
+    myCatchCount.fill(0);
+}
+
+template<class Variant>
+bool FishManager<Variant>::IsOnScreen(KolviEngine::Transform* transform)
+{
+    FishTableView<Variant>* view = FishTableView<Variant>::Current;
+    if (!KolviEngine::Object::IsTruthy(transform) || !view || !KolviEngine::Object::IsTruthy(view->tableCamera.Get()))
+        return false;
+    const Vector3 point = view->tableCamera->WorldToScreenPoint(transform->get_position());
+    return point.x >= -kScreenMargin && point.y >= -kScreenMargin &&
+           point.x <= float(KolviEngine::Screen::get_width()) + kScreenMargin &&
+           point.y <= float(KolviEngine::Screen::get_height()) + kScreenMargin;
+}
+
+template<class Variant>
+bool FishManager<Variant>::HitTest(FishType& fish, float x, float y, float z, float minHalf)
+{
+    const sr::Ref<KolviEngine::Transform> anchor =
+        fish.get_transform()->Find(NameText(FishType::kCentreMarker));
+    if (!anchor)
+        return false;
+    const Vector3 at = anchor->get_position();
+    constexpr bool first = std::is_same_v<Variant, FirstVariant>;
+    if constexpr (first)
+    {
+        if (fish.kind == 18 || fish.kind == 19 || fish.kind == 20)
+            return Vector3::Distance(at, Vector3(x, y, z)) < (fish.kind == 20 ? 3.0f : 2.0f);
+    }
+    const sr::Ref<KolviEngine::SpriteRenderer> renderer =
+        fish.body ? fish.body->template GetComponent<KolviEngine::SpriteRenderer>() : nullptr;
+    const sr::Ref<KolviEngine::Sprite> sprite = renderer ? renderer->get_sprite() : nullptr;
+    if (!sprite)
+        return false;
+    const KolviEngine::Vector4 border = sprite->get_border();
+    const Vector3 size = sprite->get_bounds().get_size();
+    const float halfWidth = std::max(size.x * 0.5f - (border.x + border.z) / 100.0f, minHalf);
+    const float halfHeight = std::max(size.y * 0.5f - (border.y + border.w) / 100.0f, minHalf);
+    if constexpr (first)
+    {
+        // A fish turned upright across the screen is as wide as it is high.
+        const float angle = fish.get_transform()->get_localEulerAngles().x;
+        const bool upright = (angle >= 60 && angle <= 120) || (angle >= 240 && angle <= 300);
+        const float xLimit = (upright ? halfHeight : halfWidth) + 0.05f;
+        return std::abs(at.x - x) < xLimit && std::abs(at.y - y) < halfHeight + 0.05f;
+    }
+    else
+    {
+        const float xLimit = halfWidth + 0.06f;
+        float yLimit = halfHeight + 0.08f;
+        const auto near = [&](const Vector3& point) {
+            return std::abs(point.x - x) <= xLimit && std::abs(point.y - y) <= yLimit;
+        };
+        if (fish.kind != kFreezeKind)
+            return near(at);
+        yLimit /= 3;
+        if (near(at))
+            return true;
+        for (const char* name : kHitMarkers)
+        {
+            const sr::Ref<KolviEngine::Transform> marker =
+                fish.get_transform()->Find(NameText(name));
+            if (marker && near(marker->get_position()))
+                return true;
+        }
+        return false;
+    }
+}
+
+template<class Variant>
+void FishManager<Variant>::OnCatch(const CatchEvent& event)
+{
+    const CatchRecord& record = event.Value;
+    if (record.Number > kLargestCatchNumber)
+        GameCore::LogWithStack("Catch number " + std::to_string(record.Number), Variant::kName);
+    // The boost of a flagged catch is the cannon's.
+    ProcessCatch(FindById(record.FishId), record.Chair, record.Won, record.Coins);
+}
+
+template<class Variant>
+std::vector<int32_t> FishManager<Variant>::GetOnScreenFishIds(int32_t kind)
+{
+    std::vector<int32_t> ids;
+    for (const sr::Ref<FishType>& fish : fishes)
+        if (KolviEngine::Object::IsTruthy(fish.Get()) && (kind == kEveryKind || fish->kind == kind) &&
+            IsOnScreen(fish->get_transform().Get()))
+            ids.push_back(fish->id);
+    return ids;
+}
+
+template<class Variant>
+void FishManager<Variant>::RequestChainKill(int32_t fishId, int32_t kind)
+{
+    const std::vector<int32_t> ids = GetOnScreenFishIds(kind);
+    GameCore::LogWithStack("Chain of " + std::to_string(ids.size()) + " fish", Variant::kName);
+    SendChain(int16_t(ControllerOf<Variant>::Instance()->get_MyChair()), fishId, ids);
+}
+
+template<class Variant>
+void FishManager<Variant>::SendChain(int16_t chair, int32_t fishId, const std::vector<int32_t>& ids)
+{
+    // More than the request holds: the count goes as it is and the list stays zero.
+    ChainKillRequest request = MakeChainKillRequest(
+        chair, fishId, ids.size() <= kChainKillIds ? std::span<const int32_t>(ids) : std::span<const int32_t>());
+    request.Count = int32_t(ids.size());
+    ControllerOf<Variant>::Instance()->SendChainKill(request);
+}
+
+template<class Variant>
+void FishManager<Variant>::OnCatchEvent(const ChainCatchEvent& event)
+{
+    const ChainCatchRecord& record = event.Value;
+    FishType* fish = FindById(record.FishId);
+    if (!KolviEngine::Object::IsTruthy(fish))
+        return;
+    const Vector3 at = fish->get_transform()->get_position();
+    const sr::Ref<ControllerOf<Variant>> game = ControllerOf<Variant>::Instance();
+    const bool own = game->IsMyChair(record.Chair);
+    if constexpr (std::is_same_v<Variant, FirstVariant>)
+    {
+        GameCore::LogWithStack("Chain catch of kind " + std::to_string(fish->kind), Variant::kName);
+        lastCatchX = at.x;
+        lastCatchY = at.y;
+        lastCatchZ = 0;
+        const int32_t fishId = fish->id;
+        const int32_t chainKind = fish->kind == Variant::kGroupKind || fish->kind == 17 ? fish->subKind : fish->kind;
+        // The seats' coins are not shown yet: the new count is the win alone.
+        ProcessCatch(fish, record.Chair, record.Won, record.Won);
+        if (own)
+            RequestChainKill(fishId, chainKind);
+        else
+            GameCore::LogWithStack("Chain catch of another chair", Variant::kName);
+    }
+    else
+    {
+        lastCatchX = at.x;
+        lastCatchY = at.y;
+        lastCatchZ = at.z;
+        if (!own)
+        {
+            GameCore::LogWithStack("Chain catch of another chair", Variant::kName);
+            return;
+        }
+        const int32_t chainKind = fish->kind == 22 ? kEveryKind : fish->kind == 23 || fish->kind == 24 ? fish->subKind : -2;
+        if (chainKind == -2)
+            return;
+        SendChain(record.Chair, fish->id, GetOnScreenFishIds(chainKind));
+    }
+}
+
+template<class Variant>
+void FishManager<Variant>::OnMultiCatch(const MultiCatchEvent& event)
+{
+    const MultiCatchRecord& record = event.Value;
+    GameCore::LogWithStack("Multiple catch of " + std::to_string(record.Count) + " fish", Variant::kName);
+    ProcessCatch(FindById(record.MainFishId), record.Chair, record.MainCoins, record.Coins);
+    if constexpr (std::is_same_v<Variant, SecondVariant>)
+        GameCore::Log("Multiple catch's main fish won " + std::to_string(record.MainCoins), Variant::kName);
+    constexpr int32_t most = int32_t(std::size(MultiCatchRecord{}.FishIds));
+    if (record.Count > most)
+        GameCore::LogWithStack("Multiple catch count " + std::to_string(record.Count) + " cut to " + std::to_string(most),
+                               Variant::kName);
+    const int32_t count = std::clamp(record.Count, 0, most);
+    for (int32_t i = 0; i < count; ++i)
+        ProcessCatch(FindById(record.FishIds[i]), record.Chair, int64_t(record.FishCoins[i]), record.Coins);
+}
+
+template<class Variant>
+void FishManager<Variant>::ProcessCatch(FishType* fish, int32_t chair, int64_t won, int64_t)
+{
+    if (!KolviEngine::Object::IsTruthy(fish))
+        return;
+    const int32_t kind = fish->kind;
+    // Volume scale 0 plays at the effect volume itself.
+    if (kind >= kFirstBigKind && GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::Exists())
+        GamePlatform::BehaviourSingleton<GameCore::GameSoundManager>::get_Instance()->PlayEffect(
+            PrefabFactory::Instance().LoadClip(kBigCatchClip).Get(), false, 0.0f);
+    fish->isDead = true;
+    // The chair comes from the server: only a kind of the counters is counted.
+    if (ControllerOf<Variant>::Instance()->IsMyChair(chair))
+    {
+        if (kind >= 0 && size_t(kind) < myCatchCount.size())
+            ++myCatchCount[size_t(kind)];
+        FishConfig<Variant>::Instance().winTotal += won;
+    }
+    if (kind == kFreezeKind)
+        FreezeAll();
+    fish->Die();
+}
+
+template<class Variant>
+void FishManager<Variant>::OnSpawnBatch(const SpawnBatchEvent& event)
+{
+    for (const FishSpawnRecord& record : event.Records)
+    {
+        const int32_t kind = record.Kind;
+        if (kind == Variant::kLoggedSpawnKind)
+            GameCore::LogWithStack("Spawn of kind " + std::to_string(kind), Variant::kName);
+        // Fish::Spawn refuses the kinds outside the table with its line.
+        SpawnFromRecord(record);
+    }
+}
+
+template<class Variant>
+void FishManager<Variant>::SpawnFromRecord(const FishSpawnRecord& record)
+{
+    FishBackgroundOf<Variant>* background = FishBackgroundOf<Variant>::Current;
+    const float depth = background && KolviEngine::Object::IsTruthy(background->fishRoot.Get())
+                            ? background->fishRoot->get_position().z
+                            : 0.0f;
+    const bool flipped = ControllerOf<Variant>::Instance()->IsMyChairInFirstHalf();
+    Vector3 points[3];
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        KolviEngine::Vector2 server{record.Points[i].X, record.Points[i].Y};
+        if (flipped)
+            server = FlipPoint(server.x, server.y);
+        const Vector3 world = FishMath<Variant>::ServerToWorld(server.x, server.y);
+        points[i] = Vector3(world.x, world.y, depth);
+    }
+    Add(FishType::Spawn(record, points[0], points[1], points[2]).Get());
+}
+
+template<class Variant>
+void FishManager<Variant>::OnBurstSpawn(const BurstSpawnEvent& event)
+{
+    const BurstSpawnRecord& record = event.Value;
+    GameCore::Log("Ring spawn of " + std::to_string(record.Count) + " fish, flag " + std::to_string(record.Flag),
+                  Variant::kName);
+    if (!KolviEngine::Object::IsTruthy(burstCentre.Get()))
+        burstCentre = KolviEngine::GameObject::Create(NameText(kBurstCentreName));
+    const sr::Ref<KolviEngine::Transform> centre = burstCentre->get_transform();
+    centre->set_position({lastCatchX, lastCatchY, std::is_same_v<Variant, FirstVariant> ? lastCatchZ : 0.0f});
+    centre->set_localEulerAngles({0, 0, 0});
+    // The record holds at most its arrays' length of fish.
+    const int32_t count = std::clamp(record.Count, 0, int32_t(std::size(record.Kinds)));
+    const int32_t subKind = std::is_same_v<Variant, FirstVariant> ? 0 : record.SubKinds[0];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        centre->Rotate({0, 0, 1}, 360.0f / float(count), KolviEngine::Space::Self);
+        Add(FishType::SpawnStraight(record.FishIds[i], record.Kinds[i], subKind, kRingSpawnSpeed, centre->get_position(),
+                                    centre->get_up())
+                .Get());
+    }
+}
+
+template class FishManager<FirstVariant>;
+template class FishManager<SecondVariant>;
+} // namespace Fishing

@@ -1,0 +1,146 @@
+#pragma once
+// The fishing table's scene in the running engine at 60 frames a second: a 1400 x 900 screen (one
+// pixel a server unit), an orthographic table camera at 100 pixels a unit, a background with its
+// fish root, the event bus, and fish prefabs in the game's bundle. The bundle is made in
+// memory and handed to the bundle loader as loaded, so the prefab factory finds the prefabs through
+// the resource loader as the table does.
+#include <string>
+
+#include "Game/Core/Common/EffectTestFixture.h"
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Games/Fishing/Fish.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishTableView.h"
+#include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Fishing/PrefabFactory.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Host/ScriptRuntime/Core/ICall.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
+#include "ScriptAPI/Rendering/Settings.h"
+
+namespace Fishing::Testing
+{
+inline int32_t TableScreenWidth() { return 1400; }
+inline int32_t TableScreenHeight() { return 900; }
+
+template<class Variant>
+class FishSceneTest : public GameCore::EffectTest
+{
+protected:
+    using FishType = FishClassOf<Variant>;
+    using Manager = FishManager<Variant>;
+    static constexpr int32_t kGame = 109;
+    static constexpr float kPixelsPerUnit = 100;
+
+    FishSceneTest() : EffectTest({}, &RegisterTableClasses)
+    {
+        // Prefabs are cloned, and fish destroyed, by the engine's sides of the calls.
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &ICALL_Object_Destroy);
+        sr::RegisterInternalCall("KolviEngine.Screen::get_width", &TableScreenWidth);
+        sr::RegisterInternalCall("KolviEngine.Screen::get_height", &TableScreenHeight);
+        GetCameraManager().SetDisplaySize(Vector2f(1400.0f, 900.0f));
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
+
+        KolviEngine::GameObject* cameraObject = NewObject("table camera");
+        cameraObject->get_transform()->set_position({0, 0, -10});
+        view.tableCamera = cameraObject->AddComponent<KolviEngine::Camera>();
+        EngineOf<::Camera>(view.tableCamera.Get()).SetOrthographic(true);
+        view.tableCamera->set_orthographicSize(900 / kPixelsPerUnit / 2);
+        FishTableView<Variant>::Current = &view;
+        // The table's background, its fish root beside it; current at once, not from its start.
+        FishBackgroundOf<Variant>::SceneIndex = -1;
+        background = NewObject("background")->template AddComponent<BackgroundClassOf<Variant>>();
+        background->fishRoot = NewObject("fish root")->get_transform();
+        background->backgroundParent = background->get_transform();
+        FishBackgroundOf<Variant>::Current = background.Get();
+
+        loader = NewObject(GameCore::BundleLoader::kObjectName)->AddComponent<GameCore::BundleLoader>();
+        GameCore::BundleLoader::Install(loader.Get());
+        GameCore::ResourceLoader::get_Instance().SetGameId(kGame);
+        nativeBundle = CreateObject<AssetBundle>(kMemBaseObject);
+        const sr::Ref<GameCore::LoadedBundleEntry> entry =
+            GameCore::LoadedBundleEntry::Create(GameCore::ResourceLoader::get_Instance().GetGameBundleName(0));
+        entry->Bundle = sr::Ref<KolviEngine::AssetBundle>(sr::As<KolviEngine::AssetBundle>(ToScriptObject(nativeBundle)));
+        loader->AddLoaded(entry.Get());
+    }
+    ~FishSceneTest() override
+    {
+        Manager::Instance().Release();
+        Manager::Instance().lockEnabled = false;
+        Manager::Instance().burstCentre = nullptr;
+        Manager::SetSpeedTable({});
+        Tweening::TweenManager::KillAll();
+        GameCore::ResourceLoader::get_Instance().ClearCaches();
+        GameCore::BundleLoader::Install(nullptr);
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+        FishTableView<Variant>::Current = nullptr;
+        FishBackgroundOf<Variant>::Current = nullptr;
+        FishBackgroundOf<Variant>::SceneIndex = -1;
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+    }
+
+    static void RegisterTableClasses(ClassRegistry& registry)
+    {
+        RegisterClasses(registry);
+        AssetBundle::RegisterClass(registry);
+    }
+    // A fish prefab "fish<kind>" in the bundle: a body with a sprite renderer, centre and front
+    // markers, and the slots 1 to `slots`. Kept inactive, as prefabs are.
+    sr::Ref<KolviEngine::GameObject> AddFishPrefab(int32_t kind, int32_t slots = 0, int32_t catchEffect = 0)
+    {
+        const std::string name = FishType::kPrefabPrefix + std::to_string(kind);
+        KolviEngine::GameObject* prefab = NewObject(name.c_str());
+        prefab->SetActive(false);
+        NewObject(FishType::kBodyName, prefab)->template AddComponent<KolviEngine::SpriteRenderer>();
+        NewObject(FishType::kCentreMarker, prefab);
+        NewObject(FishType::kFrontMarker, prefab)->get_transform()->set_localPosition({1, 0, 0});
+        for (int32_t slot = 1; slot <= slots; ++slot)
+            NewObject((FishType::kSlotPrefix + std::to_string(slot)).c_str(), prefab)
+                ->get_transform()
+                ->set_localPosition({float(slot), 0, 0});
+        prefab->template AddComponent<FishType>()->catchEffect = catchEffect;
+        const int32_t instanceID = prefab->GetInstanceID();
+        nativeBundle->m_Container.emplace("assets/prefabs/" + name + ".prefab", AssetInfo{0, 0, PPtr<Object>(instanceID)});
+        nativeBundle->RebuildLookups();
+        return sr::Ref<KolviEngine::GameObject>(prefab);
+    }
+    static FishSpawnRecord Record(int32_t id, int32_t kind, std::initializer_list<int32_t> subKinds = {})
+    {
+        FishSpawnRecord record{};
+        record.FishId = id;
+        record.Kind = kind;
+        size_t i = 0;
+        for (const int32_t subKind : subKinds)
+            record.SubKinds[i++] = subKind;
+        const float points[3][2] = {{100, 450}, {700, 300}, {1300, 450}};
+        for (size_t p = 0; p < 3; ++p)
+            record.Points[p] = {points[p][0], points[p][1]};
+        return record;
+    }
+    // The world point of a server point on this screen, at the depth.
+    static KolviEngine::Vector3 WorldOf(float x, float y, float z = 0)
+    {
+        return {(x - 700) / kPixelsPerUnit, (450 - y) / kPixelsPerUnit, z};
+    }
+    // The body sprite's colour as the renderer holds it.
+    ColorRGBAf BodyColour(FishType& fish) { return EngineOf<::SpriteRenderer>(fish.body->template GetComponent<KolviEngine::SpriteRenderer>().Get()).GetColor(); }
+
+    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    FishTableView<Variant> view;
+    sr::Ref<BackgroundClassOf<Variant>> background;
+    sr::Ref<GameCore::BundleLoader> loader;
+    AssetBundle* nativeBundle = nullptr;
+    GamePlatform::LogRecorder log;
+};
+} // namespace Fishing::Testing
