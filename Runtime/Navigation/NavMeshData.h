@@ -37,7 +37,7 @@ struct SerializeTraits<NavMeshParams>
 // One tile blob in native byte order; empty for a slot without data.
 struct NavMeshTileData
 {
-    dynamic_array<uint8_t> m_MeshData;
+    dynamic_array<uint8_t> m_MeshData = dynamic_array<uint8_t>(kMemDynamicArray);
 
     static const char* GetTypeString() { return "NavMeshTileData"; }
     template <class TransferFunction>
@@ -68,9 +68,9 @@ struct HeightMeshBVNode
 
 struct HeightMeshData
 {
-    dynamic_array<Vector3f> m_Vertices;
-    dynamic_array<int32_t> m_Indices;
-    dynamic_array<HeightMeshBVNode> m_Nodes;
+    dynamic_array<Vector3f> m_Vertices = dynamic_array<Vector3f>(kMemDynamicArray);
+    dynamic_array<int32_t> m_Indices = dynamic_array<int32_t>(kMemDynamicArray);
+    dynamic_array<HeightMeshBVNode> m_Nodes = dynamic_array<HeightMeshBVNode>(kMemDynamicArray);
     AABB m_Bounds = AABB::zero;
 
     static const char* GetTypeString() { return "HeightMeshData"; }
@@ -102,7 +102,7 @@ public:
 
     NavMeshParams m_NavMeshParams{};
     std::vector<NavMeshTileData> m_NavMeshTiles;
-    dynamic_array<HeightmapData> m_Heightmaps;
+    dynamic_array<HeightmapData> m_Heightmaps = dynamic_array<HeightmapData>(kMemDynamicArray);
     std::vector<HeightMeshData> m_HeightMeshes;
     std::vector<AutoOffMeshLinkData> m_OffMeshLinks;
 
