@@ -8,24 +8,21 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-AvoidanceVector Add(AvoidanceVector a, AvoidanceVector b) { return {a.x + b.x, a.z + b.z}; }
-AvoidanceVector Sub(AvoidanceVector a, AvoidanceVector b) { return {a.x - b.x, a.z - b.z}; }
-AvoidanceVector Scale(AvoidanceVector a, float s) { return {a.x * s, a.z * s}; }
-float Dot(AvoidanceVector a, AvoidanceVector b) { return a.x * b.x + a.z * b.z; }
-float Length(AvoidanceVector a) { return std::sqrt(Dot(a, a)); }
-// Positive when b lies clockwise of a seen from above (x right, z up).
-float Cross(AvoidanceVector a, AvoidanceVector b) { return a.x * b.z - a.z * b.x; }
+AvoidanceVector Plus(AvoidanceVector a, AvoidanceVector b) { return a + b; }
+AvoidanceVector Less(AvoidanceVector a, AvoidanceVector b) { return a - b; }
+AvoidanceVector Times(AvoidanceVector a, float s) { return a * s; }
+float Length(AvoidanceVector a) { return std::sqrt(Dot2D(a, a)); }
 
 // The time at which p + t v crosses the segment, or FLT_MAX when it never does.
 float RaySegmentHitTime(AvoidanceVector p, AvoidanceVector v, AvoidanceVector start, AvoidanceVector end)
 {
-    const AvoidanceVector segment = Sub(end, start);
-    const float denominator = Cross(v, segment);
+    const AvoidanceVector segment = Less(end, start);
+    const float denominator = Cross2D(v, segment);
     if (std::fabs(denominator) < 1e-6f)
         return FLT_MAX;
-    const AvoidanceVector toStart = Sub(start, p);
-    const float t = Cross(toStart, segment) / denominator;
-    const float s = Cross(toStart, v) / denominator;
+    const AvoidanceVector toStart = Less(start, p);
+    const float t = Cross2D(toStart, segment) / denominator;
+    const float s = Cross2D(toStart, v) / denominator;
     if (t < 0.0f || s < 0.0f || s > 1.0f)
         return FLT_MAX;
     return t;
@@ -64,8 +61,8 @@ void ObstacleAvoidanceQuery::PrepareEdges()
     for (int32_t k = 0; k < m_EdgeCount; ++k)
     {
         Edge& edge = m_Edges[k];
-        edge.centre = Scale(Add(edge.start, edge.end), 0.5f);
-        const AvoidanceVector along = Sub(edge.end, edge.start);
+        edge.centre = Times(Plus(edge.start, edge.end), 0.5f);
+        const AvoidanceVector along = Less(edge.end, edge.start);
         const float length = Length(along);
         if (length < 1e-6f)
         {
@@ -74,7 +71,7 @@ void ObstacleAvoidanceQuery::PrepareEdges()
         }
         else
         {
-            edge.direction = Scale(along, 1.0f / length);
+            edge.direction = Times(along, 1.0f / length);
             edge.halfLength = 0.5f * length;
         }
     }
@@ -82,12 +79,12 @@ void ObstacleAvoidanceQuery::PrepareEdges()
 
 float ObstacleAvoidanceQuery::CircleHitTime(AvoidanceVector centre, float radius, AvoidanceVector relativeVelocity) const
 {
-    const float a = Dot(relativeVelocity, relativeVelocity);
+    const float a = Dot2D(relativeVelocity, relativeVelocity);
     if (a < 0.0001f)
         return FLT_MAX;
-    const AvoidanceVector s = Sub(centre, m_Position);
-    const float b = Dot(s, relativeVelocity);
-    const float discriminant = b * b - a * (Dot(s, s) - radius * radius);
+    const AvoidanceVector s = Less(centre, m_Position);
+    const float b = Dot2D(s, relativeVelocity);
+    const float discriminant = b * b - a * (Dot2D(s, s) - radius * radius);
     if (discriminant < 0.0f)
         return FLT_MAX;
     const float root = std::sqrt(discriminant);
@@ -107,9 +104,9 @@ float ObstacleAvoidanceQuery::EdgeHitTime(const Edge& edge, AvoidanceVector rela
     // The ray in the edge's frame against the slabs along it (half length) and across it
     // (radius).
     const AvoidanceVector across{-edge.direction.z, edge.direction.x};
-    const AvoidanceVector relative = Sub(m_Position, edge.centre);
-    const float offsets[2] = {Dot(relative, edge.direction), Dot(relative, across)};
-    const float speeds[2] = {Dot(relativeVelocity, edge.direction), Dot(relativeVelocity, across)};
+    const AvoidanceVector relative = Less(m_Position, edge.centre);
+    const float offsets[2] = {Dot2D(relative, edge.direction), Dot2D(relative, across)};
+    const float speeds[2] = {Dot2D(relativeVelocity, edge.direction), Dot2D(relativeVelocity, across)};
     const float halfSizes[2] = {edge.halfLength, edge.radius};
     float entry = -FLT_MAX;
     float exit = FLT_MAX;
@@ -132,9 +129,9 @@ float ObstacleAvoidanceQuery::EdgeHitTime(const Edge& edge, AvoidanceVector rela
         entry = -2.0f * entry / exit;
 
     // A hit near the edge's middle counts fully, one near its ends half.
-    const AvoidanceVector hit = Add(m_Position, Scale(relativeVelocity, entry));
-    const AvoidanceVector along = Sub(edge.end, edge.start);
-    const float projection = Dot(Sub(hit, edge.start), along) / Dot(along, along);
+    const AvoidanceVector hit = Plus(m_Position, Times(relativeVelocity, entry));
+    const AvoidanceVector along = Less(edge.end, edge.start);
+    const float projection = Dot2D(Less(hit, edge.start), along) / Dot2D(along, along);
     const float u = std::clamp(projection, 0.0f, 1.0f);
     const float fromMiddle = 1.0f - 2.0f * u;
     return entry * (fromMiddle * fromMiddle * 0.5f + 0.5f);
@@ -146,16 +143,16 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
     for (int32_t k = 0; k < m_CircleCount; ++k)
     {
         const Circle& circle = m_Circles[k];
-        const AvoidanceVector shared = Add(Scale(current, 1.0f - circle.weight), Scale(circle.velocity, circle.weight));
-        const float t = CircleHitTime(circle.position, circle.radius, Sub(candidate, shared));
+        const AvoidanceVector shared = Plus(Times(current, 1.0f - circle.weight), Times(circle.velocity, circle.weight));
+        const float t = CircleHitTime(circle.position, circle.radius, Less(candidate, shared));
         if (t >= 0.0f && t < tmin)
             tmin = t;
     }
     for (int32_t k = 0; k < m_EdgeCount; ++k)
     {
         const Edge& edge = m_Edges[k];
-        const AvoidanceVector shared = Add(Scale(current, 1.0f - edge.weight), Scale(edge.velocity, edge.weight));
-        const float t = EdgeHitTime(edge, Sub(candidate, shared));
+        const AvoidanceVector shared = Plus(Times(current, 1.0f - edge.weight), Times(edge.velocity, edge.weight));
+        const float t = EdgeHitTime(edge, Less(candidate, shared));
         if (t >= 0.0f && t < tmin)
             tmin = t;
     }
@@ -165,7 +162,7 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
         if (wall.touching)
         {
             // Only a candidate leaving the wall's front is allowed.
-            if (!(Cross(candidate, Sub(wall.end, wall.start)) > 0.0f))
+            if (!(Cross2D(candidate, Less(wall.end, wall.start)) > 0.0f))
             {
                 tmin = 0.0f;
                 break;
@@ -176,8 +173,8 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
         if (t != FLT_MAX)
             tmin = std::min(tmin, t / wall.weight);
     }
-    return m_Params.desiredVelocityWeight * Length(Sub(candidate, desired)) * m_InverseMaxSpeed +
-           m_Params.currentVelocityWeight * Length(Sub(candidate, current)) * m_InverseMaxSpeed +
+    return m_Params.desiredVelocityWeight * Length(Less(candidate, desired)) * m_InverseMaxSpeed +
+           m_Params.currentVelocityWeight * Length(Less(candidate, current)) * m_InverseMaxSpeed +
            m_Params.impactTimeWeight / (tmin * m_InverseHorizon + 0.1f);
 }
 
@@ -225,8 +222,8 @@ AvoidanceVector ObstacleAvoidanceQuery::SampleVelocity(const ObstacleAvoidancePa
                 candidate = desired;
             else
             {
-                candidate = Add(centre, Scale(pattern[k], spread));
-                if (Dot(candidate, candidate) > reachSquared)
+                candidate = Plus(centre, Times(pattern[k], spread));
+                if (Dot2D(candidate, candidate) > reachSquared)
                     continue;
             }
             ++m_SampleCount;

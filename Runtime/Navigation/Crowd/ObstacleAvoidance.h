@@ -5,6 +5,8 @@
 // One query object per job invocation, refilled for each agent; no allocation.
 #include <cstdint>
 
+#include "Runtime/Navigation/Obstacles/ObstacleHulls.h"
+
 struct ObstacleAvoidanceParams
 {
     float velocityBias = 0.7f;
@@ -16,11 +18,8 @@ struct ObstacleAvoidanceParams
     uint8_t depth = 3;
 };
 
-struct AvoidanceVector
-{
-    float x = 0.0f;
-    float z = 0.0f;
-};
+// A horizontal vector (x, z), the footprints' point type.
+using AvoidanceVector = FootprintPoint;
 
 class ObstacleAvoidanceQuery
 {

@@ -7,26 +7,16 @@ namespace
 {
 constexpr int kBoxEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7}, {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-float Cross(FootprintPoint a, FootprintPoint b)
-{
-    return a.x * b.z - a.z * b.x;
-}
-
-FootprintPoint Minus(FootprintPoint a, FootprintPoint b)
-{
-    return {a.x - b.x, a.z - b.z};
-}
-
 // The turn (a, b, c) as (b - a) x (c - a).
 float Turn(FootprintPoint a, FootprintPoint b, FootprintPoint c)
 {
-    return Cross(Minus(b, a), Minus(c, a));
+    return Cross2D((b - a), (c - a));
 }
 
 float SegmentDistance(FootprintPoint p, FootprintPoint a, FootprintPoint b)
 {
-    const FootprintPoint ab = Minus(b, a);
-    const FootprintPoint ap = Minus(p, a);
+    const FootprintPoint ab = (b - a);
+    const FootprintPoint ap = (p - a);
     const float lengthSquared = ab.x * ab.x + ab.z * ab.z;
     float t = lengthSquared > 0.0f ? (ap.x * ab.x + ap.z * ab.z) / lengthSquared : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
@@ -172,17 +162,17 @@ bool BoxPenetration(const Vector3f (&corners)[kBoxCornerCount], const Vector3f& 
         centroid.z += hull[i].z / float(count);
     }
     const FootprintPoint p = Flat(point);
-    const FootprintPoint fromCentre = Minus(p, centroid);
+    const FootprintPoint fromCentre = (p - centroid);
     for (int step = 0; step < count; ++step)
     {
         // The edge that ends at point 0 first.
         const int j = (count - 1 + step) % count;
         const FootprintPoint a = hull[j];
         const FootprintPoint b = hull[(j + 1) % count];
-        if (Cross(Minus(a, centroid), fromCentre) > 0.0f || Cross(fromCentre, Minus(b, centroid)) > 0.0f)
+        if (Cross2D((a - centroid), fromCentre) > 0.0f || Cross2D(fromCentre, (b - centroid)) > 0.0f)
             continue;
         const float distance = SegmentDistance(p, a, b);
-        if (Cross(Minus(b, a), Minus(p, a)) < 0.0f)
+        if (Cross2D((b - a), (p - a)) < 0.0f)
         {
             *outDepth = distance + radius;
             return true;

@@ -6,11 +6,19 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+// A horizontal point or vector (x, z).
 struct FootprintPoint
 {
     float x = 0.0f;
     float z = 0.0f;
 };
+
+inline FootprintPoint operator+(FootprintPoint a, FootprintPoint b) { return {a.x + b.x, a.z + b.z}; }
+inline FootprintPoint operator-(FootprintPoint a, FootprintPoint b) { return {a.x - b.x, a.z - b.z}; }
+inline FootprintPoint operator*(FootprintPoint a, float s) { return {a.x * s, a.z * s}; }
+inline float Dot2D(FootprintPoint a, FootprintPoint b) { return a.x * b.x + a.z * b.z; }
+// a.x b.z - a.z b.x: negative when b turns clockwise from a (x right, z up).
+inline float Cross2D(FootprintPoint a, FootprintPoint b) { return a.x * b.z - a.z * b.x; }
 
 // A box's corners and a slice's points are at most 8; its pieces between two heights at most 32.
 constexpr int kBoxCornerCount = 8;

@@ -1,0 +1,177 @@
+// The crowd: its batches, an empty frame, agents walking to their targets and stopping, two
+// agents on one spot pushed apart, priorities, and a connection crossed by one agent at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Navigation/Crowd/CrowdTestSupport.h"
+
+namespace
+{
+constexpr float kFrame = 1.0f / 30.0f;
+
+CrowdOnGrid OpenField()
+{
+    return CrowdOnGrid(WriteTiledGrid(2, 10, [](int, int) { return false; }), 10.0f);
+}
+
+int32_t AddWalker(CrowdSimulation& crowd, Vector3f at, CrowdAgentParams params = {})
+{
+    int32_t slot = -1;
+    EXPECT_TRUE(crowd.AddAgent(at, params, &slot));
+    return slot;
+}
+
+float HorizontalDistance(const Vector3f& a, const Vector3f& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST(CrowdSimulationTest, BatchesFollowTheAgentAndWorkerCounts)
+{
+    struct Case
+    {
+        int agents;
+        uint32_t workers;
+        int batches;
+    };
+    for (const Case& c : {Case{49, 3, 1}, Case{100, 3, 2}, Case{1000, 3, 16}, Case{1000, 0, 1}, Case{500, 1, 8}, Case{0, 3, 1}})
+        EXPECT_EQ(CrowdSimulation::GetCrowdBatchCount(c.agents, c.workers), c.batches) << c.agents << " " << c.workers;
+}
+
+TEST(CrowdSimulationTest, AFrameWithoutActiveAgentsSchedulesNothing)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.LastScheduledPasses(), 0);
+    int32_t slot = AddWalker(crowd, Vector3f(2, 0, 2));
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.LastScheduledPasses(), 6);
+    EXPECT_EQ(crowd.LastBatchCount(), 1);
+    crowd.RemoveAgent(&slot);
+    EXPECT_EQ(slot, -1);
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.LastScheduledPasses(), 0);
+}
+
+TEST(CrowdSimulationTest, AnAgentWalksToItsTargetAndStops)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    const int32_t slot = AddWalker(crowd, Vector3f(1.5f, 0, 1.5f));
+    const Vector3f target(17.5f, 0, 15.5f);
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, target));
+    EXPECT_EQ(crowd.Agent(slot).state, CrowdAgentState::Walking);
+    for (int frame = 0; frame < 30 * 20; ++frame)
+        crowd.Update(kFrame);
+    EXPECT_LT(HorizontalDistance(crowd.Agent(slot).position, target), 0.1f);
+    EXPECT_LT(std::sqrt(Dot(crowd.Agent(slot).velocity, crowd.Agent(slot).velocity)), 0.01f);
+}
+
+TEST(CrowdSimulationTest, AStoppingDistanceBeyondTheRemainingDistanceStopsTheAgent)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    CrowdAgentParams params;
+    params.stoppingDistance = 100.0f;
+    const int32_t slot = AddWalker(crowd, Vector3f(1.5f, 0, 1.5f), params);
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(15.5f, 0, 1.5f)));
+    for (int frame = 0; frame < 30; ++frame)
+        crowd.Update(kFrame);
+    EXPECT_GT(crowd.Agent(slot).corners.count, 0);
+    EXPECT_EQ(crowd.Agent(slot).desiredSpeed, 0.0f);
+    EXPECT_LT(HorizontalDistance(crowd.Agent(slot).position, Vector3f(1.5f, 0, 1.5f)), 0.01f);
+}
+
+TEST(CrowdSimulationTest, TwoAgentsOnOneSpotArePushedToOppositeSides)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    CrowdAgentParams params;
+    params.avoidanceQuality = 0;
+    params.updateFlags = kCrowdAutoRepath;
+    const int32_t first = AddWalker(crowd, Vector3f(2.5f, 0, 5.5f), params);
+    const int32_t second = AddWalker(crowd, Vector3f(2.5f, 0, 5.5f), params);
+    // Neighbours are gathered only with avoidance on; here both see each other through it.
+    params.avoidanceQuality = 1;
+    params.updateFlags = kCrowdObstacleAvoidance | kCrowdAutoRepath;
+    crowd.UpdateAgentParameters(first, params);
+    crowd.UpdateAgentParameters(second, params);
+    ASSERT_TRUE(crowd.RequestMoveTarget(first, Vector3f(15.5f, 0, 5.5f)));
+    ASSERT_TRUE(crowd.RequestMoveTarget(second, Vector3f(15.5f, 0, 5.5f)));
+    crowd.Update(kFrame);
+    crowd.Update(kFrame);
+    const float a = crowd.Agent(first).position.z - 5.5f;
+    const float b = crowd.Agent(second).position.z - 5.5f;
+    EXPECT_GT(std::fabs(a), 0.001f);
+    EXPECT_LT(a * b, 0.0f) << "pushed to opposite sides of their way";
+    EXPECT_NEAR(a, -b, 1e-4f);
+}
+
+TEST(CrowdSimulationTest, OfTwoOverlappingAgentsOnlyTheLessImportantMoves)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    CrowdAgentParams important;
+    important.priority = 90;
+    CrowdAgentParams minor;
+    minor.priority = 10;
+    const int32_t big = AddWalker(crowd, Vector3f(5.5f, 0, 5.5f), important);
+    const int32_t small = AddWalker(crowd, Vector3f(5.9f, 0, 5.5f), minor);
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.Agent(big).neighbourCount, 0) << "the important one does not list the other";
+    EXPECT_EQ(crowd.Agent(small).neighbourCount, 1);
+    EXPECT_FLOAT_EQ(crowd.Agent(big).position.x, 5.5f);
+    EXPECT_GT(crowd.Agent(small).position.x, 5.9f);
+}
+
+TEST(CrowdSimulationTest, TheSecondAgentAtAConnectionWaitsAndATenLongCrossingTakesTenSeventhsOfASecond)
+{
+    // Two tiles of 10 x 10 with a gap of 10 between them, joined by one connection.
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int tx : {0, 2})
+    {
+        NavTileGridDescription grid;
+        grid.tileX = tx;
+        grid.cellsX = 10;
+        grid.cellsZ = 10;
+        grid.originX = float(tx * 10);
+        tiles.push_back(WriteNavMeshTile(grid));
+    }
+    CrowdOnGrid field(std::move(tiles), 10.0f);
+    NavConnectionParams link {};
+    link.start[0] = 9.5f;
+    link.start[2] = 5.0f;
+    link.end[0] = 19.5f;
+    link.end[2] = 5.0f;
+    link.costOverride = -1.0f;
+    link.flags = 1;
+    ASSERT_NE(field.Mesh().addConnection(link), 0u);
+    CrowdSimulation& crowd = field.Crowd();
+    CrowdAgentParams params;
+    params.avoidanceQuality = 0;
+    params.updateFlags = kCrowdAutoTraverseOffMeshLink | kCrowdAutoRepath;
+    const int32_t first = AddWalker(crowd, Vector3f(8.5f, 0, 5.0f), params);
+    const int32_t second = AddWalker(crowd, Vector3f(8.5f, 0, 6.0f), params);
+    ASSERT_TRUE(crowd.RequestMoveTarget(first, Vector3f(25.5f, 0, 5.0f)));
+    ASSERT_TRUE(crowd.RequestMoveTarget(second, Vector3f(25.5f, 0, 6.0f)));
+
+    int crossingFrames = 0;
+    bool secondWaited = false;
+    for (int frame = 0; frame < 300 && crowd.Agent(first).state != CrowdAgentState::OnOffMeshLink; ++frame)
+        crowd.Update(kFrame);
+    ASSERT_EQ(crowd.Agent(first).state, CrowdAgentState::OnOffMeshLink);
+    while (crowd.Agent(first).state == CrowdAgentState::OnOffMeshLink && crossingFrames < 300)
+    {
+        crowd.Update(kFrame);
+        ++crossingFrames;
+        secondWaited = secondWaited || crowd.Agent(second).state == CrowdAgentState::AtOffMeshLinkEntry;
+    }
+    EXPECT_TRUE(secondWaited);
+    // elapsed grows by 2 x 3.5 x dt from the entering frame on; the crossing ends once it
+    // reaches 10.
+    EXPECT_EQ(crossingFrames + 1, int(std::ceil(10.0f / (7.0f * kFrame))));
+    EXPECT_NEAR(crowd.Agent(first).position.x, 19.5f, 0.5f);
+}
+} // namespace
