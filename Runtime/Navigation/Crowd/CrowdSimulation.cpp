@@ -112,7 +112,26 @@ void LocalBoundary::Rebuild(PolyRef first, const float* position, float range, d
     }
 }
 
-CrowdSimulation::CrowdSimulation() : m_ResultBuffer(kMemAI) {}
+CrowdSimulation::CrowdSimulation() : m_ResultBuffer(kMemAI), m_LinksInUse(kMemAI), m_SerialPath(kMemAI)
+{
+    for (dynamic_array<PolyRef>& path : m_BatchPaths)
+        path.set_memory_label(kMemAI);
+}
+
+bool CrowdSimulation::IsOffMeshLinkInUse(PolyRef connection) const
+{
+    return std::binary_search(m_LinksInUse.begin(), m_LinksInUse.end(), connection);
+}
+
+void CrowdSimulation::MarkOffMeshLinkInUse(PolyRef connection)
+{
+    PolyRef* at = std::lower_bound(m_LinksInUse.begin(), m_LinksInUse.end(), connection);
+    if (at != m_LinksInUse.end() && *at == connection)
+        return;
+    const size_t index = size_t(at - m_LinksInUse.begin());
+    m_LinksInUse.push_back(connection);
+    std::rotate(m_LinksInUse.begin() + index, m_LinksInUse.end() - 1, m_LinksInUse.end());
+}
 
 CrowdSimulation::~CrowdSimulation()
 {
@@ -414,8 +433,10 @@ void CrowdSimulation::UpdatePathRequests()
             // The old corridor without its last polygon goes in front of the result.
             const int prefix = std::max(old.PathCount() - 1, 0);
             const int kept = std::min(count, int(m_ResultBuffer.size()) - prefix);
-            std::vector<PolyRef> path(old.Path(), old.Path() + prefix);
-            path.insert(path.end(), m_ResultBuffer.begin(), m_ResultBuffer.begin() + std::max(kept, 0));
+            dynamic_array<PolyRef>& path = m_SerialPath;
+            path.assign(old.Path(), old.Path() + prefix);
+            for (int k = 0; k < std::max(kept, 0); ++k)
+                path.push_back(m_ResultBuffer[size_t(k)]);
             float target[3];
             bool apply = true;
             if (path.back() == agent.targetPolygon)
@@ -563,7 +584,7 @@ void CrowdSimulation::Update(float dt)
         {
             m_ActiveAgents.push_back(int32_t(slot));
             if (m_Traversals[slot].connection != 0)
-                m_LinksInUse.insert(m_Traversals[slot].connection);
+                MarkOffMeshLinkInUse(m_Traversals[slot].connection);
         }
     m_ActiveObstacles.clear();
     for (size_t slot = 0; slot < m_Obstacles.size(); ++slot)
@@ -647,39 +668,34 @@ void CrowdSimulation::CheckPathValidity(int batch)
             first = nearest;
         }
 
+        const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
+        if (first != corridor.FirstPolygon())
+        {
+            corridor.ReplaceFirstPolygon(first);
+            corridor.SetPosition(position);
+        }
         const int count = corridor.PathCount();
-        std::vector<PolyRef> path(corridor.Path(), corridor.Path() + count);
-        if (!path.empty())
-            path[0] = first;
+        const PolyRef* path = corridor.Path();
         int failing = -1;
         for (int k = 0; k < std::min(count, kRepairLookAhead); ++k)
-            if (!passes(path[size_t(k)]))
+            if (!passes(path[k]))
             {
                 failing = k;
                 break;
             }
-        const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
-        if (failing < 0)
-        {
-            if (first != corridor.FirstPolygon() && count > 0)
-            {
-                corridor.SetPosition(position);
-                corridor.SetPath(corridor.Target(), path.data(), count, corridor.IsPartial(), query);
-            }
-        }
-        else
+        if (failing >= 0)
         {
             // The end of the repair: the next passing polygon within the window, or the target's
             // polygon when the window reaches the path's end.
             int endIndex = -1;
             const int windowEnd = std::min(failing + kRepairWindow, count - 1);
             for (int k = failing + 1; k <= windowEnd; ++k)
-                if (passes(path[size_t(k)]))
+                if (passes(path[k]))
                 {
                     endIndex = k;
                     break;
                 }
-            PolyRef endRef = endIndex >= 0 ? path[size_t(endIndex)] : 0;
+            PolyRef endRef = endIndex >= 0 ? path[endIndex] : 0;
             float endPos[3];
             std::memcpy(endPos, corridor.Target(), sizeof endPos);
             if (endIndex < 0 && windowEnd == count - 1)
@@ -694,14 +710,15 @@ void CrowdSimulation::CheckPathValidity(int batch)
                 continue;
             }
             const int startIndex = failing >= 2 ? failing - 1 : 0;
-            const PolyRef startRef = path[size_t(startIndex)];
+            const PolyRef startRef = path[startIndex];
             float startPos[3];
             if (failing >= 2)
                 query.nearestPointInPoly(startRef, position, startPos);
             else
                 std::memcpy(startPos, position, sizeof startPos);
 
-            std::vector<PolyRef> repaired(path.begin(), path.begin() + startIndex);
+            dynamic_array<PolyRef>& repaired = m_BatchPaths[batch];
+            repaired.assign(path, path + startIndex);
             if (startRef == endRef)
                 repaired.push_back(startRef);
             else
@@ -723,10 +740,11 @@ void CrowdSimulation::CheckPathValidity(int batch)
                     FailRepair(agent, first, position);
                     continue;
                 }
-                repaired.insert(repaired.end(), found, found + foundCount);
+                for (int k = 0; k < foundCount; ++k)
+                    repaired.push_back(found[k]);
             }
-            if (endIndex + 1 < count)
-                repaired.insert(repaired.end(), path.begin() + endIndex + 1, path.end());
+            for (int k = endIndex + 1; k < count; ++k)
+                repaired.push_back(path[k]);
             const PolyRef oldLast = corridor.LastPolygon();
             corridor.SetPosition(position);
             corridor.SetPath(corridor.Target(), repaired.data(), int(repaired.size()), corridor.IsPartial(), query);
@@ -1274,7 +1292,12 @@ void CrowdSimulation::CompleteOffMeshLink(int32_t slot, bool placeAtEnd)
     OffMeshTraversal& traversal = m_Traversals[size_t(slot)];
     if (traversal.connection == 0)
         return;
-    m_LinksInUse.erase(traversal.connection);
+    PolyRef* at = std::lower_bound(m_LinksInUse.begin(), m_LinksInUse.end(), traversal.connection);
+    if (at != m_LinksInUse.end() && *at == traversal.connection)
+    {
+        std::rotate(at, at + 1, m_LinksInUse.end());
+        m_LinksInUse.pop_back();
+    }
     traversal.connection = 0;
     CrowdAgent& agent = m_Agents[size_t(slot)];
     agent.state = CrowdAgentState::Walking;

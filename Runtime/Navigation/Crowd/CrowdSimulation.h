@@ -7,7 +7,6 @@
 // writes only its own batch's agents and reads what no job of the same pass writes (other agents'
 // positions and velocities come from a snapshot taken before the pass).
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
@@ -173,8 +172,8 @@ public:
     OffMeshTraversal& Traversal(int32_t slot) { return m_Traversals[size_t(slot)]; }
 
     void CompleteOffMeshLink(int32_t slot, bool placeAtEnd);
-    bool IsOffMeshLinkInUse(PolyRef connection) const { return m_LinksInUse.count(connection) != 0; }
-    void MarkOffMeshLinkInUse(PolyRef connection) { m_LinksInUse.insert(connection); }
+    bool IsOffMeshLinkInUse(PolyRef connection) const;
+    void MarkOffMeshLinkInUse(PolyRef connection);
 
     bool AddObstacle(int32_t* outSlot);
     void RemoveObstacle(int32_t* slot);
@@ -227,7 +226,12 @@ private:
     dynamic_array<PolyRef> m_ResultBuffer;
     ObstacleAvoidanceParams m_AvoidanceRows[kAvoidanceRows];
     ProximityGrid m_Grid;
-    std::set<PolyRef> m_LinksInUse;
+    // Sorted; rebuilt every frame in place.
+    dynamic_array<PolyRef> m_LinksInUse;
+    // Room for the paths a repair or a served request puts together: one per batch, and one for
+    // the serial steps. They grow and never shrink, so a steady frame allocates nothing.
+    dynamic_array<PolyRef> m_BatchPaths[kBatchQueries];
+    dynamic_array<PolyRef> m_SerialPath;
     std::vector<int32_t> m_ActiveAgents;
     std::vector<int32_t> m_ActiveObstacles;
     std::vector<CrowdObstacle> m_Obstacles;

@@ -8,19 +8,16 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-AvoidanceVector Plus(AvoidanceVector a, AvoidanceVector b) { return a + b; }
-AvoidanceVector Less(AvoidanceVector a, AvoidanceVector b) { return a - b; }
-AvoidanceVector Times(AvoidanceVector a, float s) { return a * s; }
 float Length(AvoidanceVector a) { return std::sqrt(Dot2D(a, a)); }
 
 // The time at which p + t v crosses the segment, or FLT_MAX when it never does.
 float RaySegmentHitTime(AvoidanceVector p, AvoidanceVector v, AvoidanceVector start, AvoidanceVector end)
 {
-    const AvoidanceVector segment = Less(end, start);
+    const AvoidanceVector segment = (end - start);
     const float denominator = Cross2D(v, segment);
     if (std::fabs(denominator) < 1e-6f)
         return FLT_MAX;
-    const AvoidanceVector toStart = Less(start, p);
+    const AvoidanceVector toStart = (start - p);
     const float t = Cross2D(toStart, segment) / denominator;
     const float s = Cross2D(toStart, v) / denominator;
     if (t < 0.0f || s < 0.0f || s > 1.0f)
@@ -61,8 +58,8 @@ void ObstacleAvoidanceQuery::PrepareEdges()
     for (int32_t k = 0; k < m_EdgeCount; ++k)
     {
         Edge& edge = m_Edges[k];
-        edge.centre = Times(Plus(edge.start, edge.end), 0.5f);
-        const AvoidanceVector along = Less(edge.end, edge.start);
+        edge.centre = (edge.start + edge.end) * 0.5f;
+        const AvoidanceVector along = (edge.end - edge.start);
         const float length = Length(along);
         if (length < 1e-6f)
         {
@@ -71,7 +68,7 @@ void ObstacleAvoidanceQuery::PrepareEdges()
         }
         else
         {
-            edge.direction = Times(along, 1.0f / length);
+            edge.direction = along * (1.0f / length);
             edge.halfLength = 0.5f * length;
         }
     }
@@ -82,7 +79,7 @@ float ObstacleAvoidanceQuery::CircleHitTime(AvoidanceVector centre, float radius
     const float a = Dot2D(relativeVelocity, relativeVelocity);
     if (a < 0.0001f)
         return FLT_MAX;
-    const AvoidanceVector s = Less(centre, m_Position);
+    const AvoidanceVector s = (centre - m_Position);
     const float b = Dot2D(s, relativeVelocity);
     const float discriminant = b * b - a * (Dot2D(s, s) - radius * radius);
     if (discriminant < 0.0f)
@@ -104,7 +101,7 @@ float ObstacleAvoidanceQuery::EdgeHitTime(const Edge& edge, AvoidanceVector rela
     // The ray in the edge's frame against the slabs along it (half length) and across it
     // (radius).
     const AvoidanceVector across{-edge.direction.z, edge.direction.x};
-    const AvoidanceVector relative = Less(m_Position, edge.centre);
+    const AvoidanceVector relative = (m_Position - edge.centre);
     const float offsets[2] = {Dot2D(relative, edge.direction), Dot2D(relative, across)};
     const float speeds[2] = {Dot2D(relativeVelocity, edge.direction), Dot2D(relativeVelocity, across)};
     const float halfSizes[2] = {edge.halfLength, edge.radius};
@@ -129,9 +126,9 @@ float ObstacleAvoidanceQuery::EdgeHitTime(const Edge& edge, AvoidanceVector rela
         entry = -2.0f * entry / exit;
 
     // A hit near the edge's middle counts fully, one near its ends half.
-    const AvoidanceVector hit = Plus(m_Position, Times(relativeVelocity, entry));
-    const AvoidanceVector along = Less(edge.end, edge.start);
-    const float projection = Dot2D(Less(hit, edge.start), along) / Dot2D(along, along);
+    const AvoidanceVector hit = m_Position + relativeVelocity * entry;
+    const AvoidanceVector along = (edge.end - edge.start);
+    const float projection = Dot2D(hit - edge.start, along) / Dot2D(along, along);
     const float u = std::clamp(projection, 0.0f, 1.0f);
     const float fromMiddle = 1.0f - 2.0f * u;
     return entry * (fromMiddle * fromMiddle * 0.5f + 0.5f);
@@ -143,16 +140,16 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
     for (int32_t k = 0; k < m_CircleCount; ++k)
     {
         const Circle& circle = m_Circles[k];
-        const AvoidanceVector shared = Plus(Times(current, 1.0f - circle.weight), Times(circle.velocity, circle.weight));
-        const float t = CircleHitTime(circle.position, circle.radius, Less(candidate, shared));
+        const AvoidanceVector shared = current * (1.0f - circle.weight) + circle.velocity * circle.weight;
+        const float t = CircleHitTime(circle.position, circle.radius, candidate - shared);
         if (t >= 0.0f && t < tmin)
             tmin = t;
     }
     for (int32_t k = 0; k < m_EdgeCount; ++k)
     {
         const Edge& edge = m_Edges[k];
-        const AvoidanceVector shared = Plus(Times(current, 1.0f - edge.weight), Times(edge.velocity, edge.weight));
-        const float t = EdgeHitTime(edge, Less(candidate, shared));
+        const AvoidanceVector shared = current * (1.0f - edge.weight) + edge.velocity * edge.weight;
+        const float t = EdgeHitTime(edge, candidate - shared);
         if (t >= 0.0f && t < tmin)
             tmin = t;
     }
@@ -162,7 +159,7 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
         if (wall.touching)
         {
             // Only a candidate leaving the wall's front is allowed.
-            if (!(Cross2D(candidate, Less(wall.end, wall.start)) > 0.0f))
+            if (!(Cross2D(candidate, wall.end - wall.start) > 0.0f))
             {
                 tmin = 0.0f;
                 break;
@@ -173,9 +170,18 @@ float ObstacleAvoidanceQuery::Penalty(AvoidanceVector candidate, AvoidanceVector
         if (t != FLT_MAX)
             tmin = std::min(tmin, t / wall.weight);
     }
-    return m_Params.desiredVelocityWeight * Length(Less(candidate, desired)) * m_InverseMaxSpeed +
-           m_Params.currentVelocityWeight * Length(Less(candidate, current)) * m_InverseMaxSpeed +
+    return m_Params.desiredVelocityWeight * Length(candidate - desired) * m_InverseMaxSpeed +
+           m_Params.currentVelocityWeight * Length(candidate - current) * m_InverseMaxSpeed +
            m_Params.impactTimeWeight / (tmin * m_InverseHorizon + 0.1f);
+}
+
+void ObstacleAvoidanceQuery::BeginScoring(const ObstacleAvoidanceParams& params, float maxSpeed, float horizon)
+{
+    m_Params = params;
+    m_Horizon = horizon;
+    m_InverseHorizon = 1.0f / horizon;
+    m_InverseMaxSpeed = 1.0f / maxSpeed;
+    PrepareEdges();
 }
 
 AvoidanceVector ObstacleAvoidanceQuery::SampleVelocity(const ObstacleAvoidanceParams& params, AvoidanceVector desired,
@@ -186,11 +192,7 @@ AvoidanceVector ObstacleAvoidanceQuery::SampleVelocity(const ObstacleAvoidancePa
         return desired;
     if (maxSpeed < 1e-5f)
         return {};
-    m_Params = params;
-    m_Horizon = horizon;
-    m_InverseHorizon = 1.0f / horizon;
-    m_InverseMaxSpeed = 1.0f / maxSpeed;
-    PrepareEdges();
+    BeginScoring(params, maxSpeed, horizon);
 
     AvoidanceVector pattern[1 + 3 * 7];
     int32_t patternCount = 1;
@@ -222,7 +224,7 @@ AvoidanceVector ObstacleAvoidanceQuery::SampleVelocity(const ObstacleAvoidancePa
                 candidate = desired;
             else
             {
-                candidate = Plus(centre, Times(pattern[k], spread));
+                candidate = centre + pattern[k] * spread;
                 if (Dot2D(candidate, candidate) > reachSquared)
                     continue;
             }

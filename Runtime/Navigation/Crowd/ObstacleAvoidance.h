@@ -39,7 +39,9 @@ public:
     // The new velocity for an agent whose path asks for `desired` while it moves at `current`.
     AvoidanceVector SampleVelocity(const ObstacleAvoidanceParams& params, AvoidanceVector desired, AvoidanceVector current,
                                    float maxSpeed, float horizon);
-    // The score of one candidate (smaller is better) under the last SampleVelocity's parameters.
+    // Takes the row, speed and horizon the penalties are scored with (SampleVelocity does it).
+    void BeginScoring(const ObstacleAvoidanceParams& params, float maxSpeed, float horizon);
+    // The score of one candidate (smaller is better) under the last scoring parameters.
     float Penalty(AvoidanceVector candidate, AvoidanceVector desired, AvoidanceVector current) const;
 
     int32_t GetCircleCount() const { return m_CircleCount; }

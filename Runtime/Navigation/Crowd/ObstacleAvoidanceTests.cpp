@@ -65,7 +65,7 @@ TEST(ObstacleAvoidanceTest, ATouchedWallForbidsEveryCandidateIntoIt)
     query.Reset({0, -0.01f});
     query.AddWallSegment({-5, 0}, {5, 0}, true);
     const AvoidanceVector desired{0, 1};
-    query.SampleVelocity(QualityRow(4), desired, {0, 0}, 1.0f, kHorizon);
+    query.BeginScoring(QualityRow(4), 1.0f, kHorizon);
 
     const ObstacleAvoidanceParams row = QualityRow(4);
     for (float angle = 0.05f; angle < 3.1f; angle += 0.25f)

@@ -62,6 +62,12 @@ public:
     const float* Position() const { return m_Position; }
     const float* Target() const { return m_Target; }
     void SetPosition(const float* position);
+    // The polygon the agent now stands on replaces the path's first.
+    void ReplaceFirstPolygon(PolyRef polygon)
+    {
+        if (m_Count > 0)
+            m_Path[0] = polygon;
+    }
     const PolyRef* Path() const { return m_Path.data(); }
     int PathCount() const { return m_Count; }
     int Capacity() const { return m_Capacity; }
