@@ -219,3 +219,84 @@ TEST(CrowdSimulationTest, FortyAgentsRoundAWallReachTheirGoalsWithoutCrowdingOrC
         EXPECT_LT(HorizontalDistance(crowd.Agent(slots[k]).position, goals[k]), 0.5f) << k;
 }
 } // namespace
+
+namespace
+{
+// 40 tiles of one cell in a row along x, each linked to the next.
+CrowdOnGrid Corridor()
+{
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int x = 0; x < 40; ++x)
+    {
+        NavTileGridDescription grid;
+        grid.tileX = x;
+        grid.originX = float(x);
+        grid.portalSides[0] = true;
+        grid.portalSides[4] = true;
+        tiles.push_back(WriteNavMeshTile(grid));
+    }
+    return CrowdOnGrid(std::move(tiles), 1.0f);
+}
+
+// An agent at the row's start with a path to its end (served in one frame).
+int32_t WalkerAlongTheRow(CrowdSimulation& crowd)
+{
+    CrowdAgentParams params;
+    params.avoidanceQuality = 0;
+    params.maxSpeed = 0.01f;
+    crowd.SetPathSearchBudget(100000);
+    const int32_t slot = AddWalker(crowd, Vector3f(0.5f, 0, 0.5f), params);
+    EXPECT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(39.5f, 0, 0.5f)));
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.Agent(slot).corridor.PathCount(), 40);
+    return slot;
+}
+
+TEST(CrowdSimulationTest, ARequestToThePolygonAlreadyHeadedForOnlyMovesTheTarget)
+{
+    CrowdOnGrid row = Corridor();
+    CrowdSimulation& crowd = row.Crowd();
+    const int32_t slot = WalkerAlongTheRow(crowd);
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(39.2f, 0, 0.7f)));
+    EXPECT_EQ(crowd.Agent(slot).requestState, PathRequestState::None);
+    EXPECT_FLOAT_EQ(crowd.Agent(slot).corridor.Target()[0], 39.2f);
+    EXPECT_EQ(crowd.Agent(slot).corridor.PathCount(), 40);
+}
+
+TEST(CrowdSimulationTest, ASecondRequestWhileSearchingCancelsTheSearchAndWaitsAtTheEnd)
+{
+    CrowdOnGrid row = Corridor();
+    CrowdSimulation& crowd = row.Crowd();
+    crowd.SetPathSearchBudget(5);
+    const int32_t first = AddWalker(crowd, Vector3f(0.5f, 0, 0.5f));
+    const int32_t second = AddWalker(crowd, Vector3f(1.5f, 0, 0.5f));
+    ASSERT_TRUE(crowd.RequestMoveTarget(first, Vector3f(39.5f, 0, 0.5f)));
+    ASSERT_TRUE(crowd.RequestMoveTarget(second, Vector3f(30.5f, 0, 0.5f)));
+    crowd.Update(kFrame);
+    ASSERT_EQ(crowd.Agent(first).requestState, PathRequestState::Searching);
+    EXPECT_EQ(crowd.Agent(second).requestState, PathRequestState::Queued);
+    ASSERT_TRUE(crowd.RequestMoveTarget(first, Vector3f(20.5f, 0, 0.5f)));
+    EXPECT_EQ(crowd.Agent(first).requestState, PathRequestState::Queued);
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.Agent(second).requestState, PathRequestState::Searching) << "the other agent is served first now";
+    EXPECT_EQ(crowd.Agent(first).requestState, PathRequestState::Queued);
+}
+
+TEST(CrowdSimulationTest, AnImpassablePolygonFiveAheadIsBridgedAndOneThirtyAheadWaits)
+{
+    CrowdOnGrid row = Corridor();
+    CrowdSimulation& crowd = row.Crowd();
+    const int32_t slot = WalkerAlongTheRow(crowd);
+    const PolyRef oldFifth = crowd.Agent(slot).corridor.Path()[5];
+    const PolyRef oldThirtieth = crowd.Agent(slot).corridor.Path()[30];
+    row.ReinsertTile(5, 5, 0);
+    row.ReinsertTile(30, 30, 0);
+    crowd.Update(kFrame);
+    const PathCorridor& corridor = crowd.Agent(slot).corridor;
+    ASSERT_EQ(corridor.PathCount(), 40);
+    EXPECT_NE(corridor.Path()[5], oldFifth);
+    EXPECT_TRUE(row.Mesh().isValidRef(corridor.Path()[5]));
+    EXPECT_EQ(corridor.Path()[30], oldThirtieth) << "not looked at beyond the first 8";
+    EXPECT_EQ(crowd.Agent(slot).requestState, PathRequestState::None) << "no full replan";
+}
+} // namespace

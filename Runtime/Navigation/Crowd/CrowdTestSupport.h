@@ -42,6 +42,13 @@ public:
     }
 
     CrowdSimulation& Crowd() { return *m_Crowd; }
+    // Takes tile k out and puts it back: its polygons come back under new references, so every
+    // path through it holds polygons that no longer pass.
+    void ReinsertTile(size_t k, int32_t tileX, int32_t tileY)
+    {
+        m_Mesh->eraseTile(m_Mesh->tileRefAt(0, tileX, tileY), nullptr, nullptr);
+        m_Mesh->insertTile(m_Tiles[k].data(), int32_t(m_Tiles[k].size()), 0, 0, nullptr);
+    }
     dtNavMesh& Mesh() { return *m_Mesh; }
 
 private:
