@@ -1,12 +1,38 @@
 #include "Runtime/Navigation/Crowd/ObstacleAvoidance.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
+
+// Unit directions of the divisions of a ring, from angle 0 and from half a step.
+struct RingDirections
+{
+    AvoidanceVector whole[7];
+    AvoidanceVector halfStep[7];
+};
+
+const RingDirections& RingDirectionsFor(int32_t divisions)
+{
+    static const auto tables = [] {
+        std::array<RingDirections, 8> made {};
+        for (int d = 1; d <= 7; ++d)
+        {
+            const float step = 2.0f * kPi / float(d);
+            for (int k = 0; k < d; ++k)
+            {
+                made[size_t(d)].whole[k] = {std::cos(step * float(k)), std::sin(step * float(k))};
+                made[size_t(d)].halfStep[k] = {std::cos(step * (float(k) + 0.5f)), std::sin(step * (float(k) + 0.5f))};
+            }
+        }
+        return made;
+    }();
+    return tables[size_t(divisions)];
+}
 
 float Length(AvoidanceVector a) { return std::sqrt(Dot2D(a, a)); }
 
@@ -198,14 +224,19 @@ AvoidanceVector ObstacleAvoidanceQuery::SampleVelocity(const ObstacleAvoidancePa
     int32_t patternCount = 1;
     const int32_t divisions = std::clamp(int32_t(params.divisions), 1, 7);
     const int32_t rings = std::clamp(int32_t(params.rings), 1, 3);
-    const float step = 2.0f * kPi / float(divisions);
-    const float heading = std::atan2(desired.z, desired.x);
+    // The rings turned to the desired heading: the unit directions of each division count come
+    // from a table, so a sampling takes no trigonometry beyond the heading's.
+    const RingDirections& directions = RingDirectionsFor(divisions);
+    const float headingLength = Length(desired);
+    const float headingCos = headingLength > 0.0f ? desired.x / headingLength : 1.0f;
+    const float headingSin = headingLength > 0.0f ? desired.z / headingLength : 0.0f;
     for (int32_t ring = 0; ring < rings; ++ring)
     {
         const float radius = float(rings - ring) / float(rings);
-        float angle = heading + ((ring & 1) ? 0.5f * step : 0.0f);
-        for (int32_t k = 0; k < divisions; ++k, angle += step)
-            pattern[patternCount++] = {std::cos(angle) * radius, std::sin(angle) * radius};
+        const AvoidanceVector* unit = (ring & 1) ? directions.halfStep : directions.whole;
+        for (int32_t k = 0; k < divisions; ++k)
+            pattern[patternCount++] = {(headingCos * unit[k].x - headingSin * unit[k].z) * radius,
+                                       (headingSin * unit[k].x + headingCos * unit[k].z) * radius};
     }
 
     const float bias = params.velocityBias;
