@@ -565,10 +565,15 @@ void CrowdSimulation::TakeSnapshot()
 
 namespace
 {
-template <void (CrowdSimulation::*Body)(int)>
+// Runs a pass's per-agent body over one batch of the active list.
+template <void (CrowdSimulation::*Body)(int, int)>
 void RunBatch(void* crowd, unsigned batch)
 {
-    (static_cast<CrowdSimulation*>(crowd)->*Body)(int(batch));
+    CrowdSimulation& simulation = *static_cast<CrowdSimulation*>(crowd);
+    int begin = 0, end = 0;
+    simulation.BatchRange(int(batch), &begin, &end);
+    for (int a = begin; a < end; ++a)
+        (simulation.*Body)(a, int(batch));
 }
 } // namespace
 
@@ -637,217 +642,207 @@ void CrowdSimulation::FailRepair(CrowdAgent& agent, PolyRef start, const float* 
     agent.desiredVelocity = Vector3f::zero;
 }
 
-void CrowdSimulation::CheckPathValidity(int batch)
+void CrowdSimulation::CheckPathValidity(int a, int batch)
 {
     dtNavMeshQuery& query = *m_BatchQueries[batch];
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
-    for (int a = begin; a < end; ++a)
+    const int32_t slot = m_ActiveAgents[size_t(a)];
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    if (agent.state == CrowdAgentState::OnOffMeshLink)
+        return;
+    const dtQueryFilter& filter = m_Filters[size_t(slot)];
+    PathCorridor& corridor = agent.corridor;
+    auto passes = [&](PolyRef ref) { return m_Mesh->isValidRef(ref) && filter.passes(m_Mesh->polyFlags(ref)); };
+
+    PolyRef first = corridor.FirstPolygon();
+    if (!passes(first))
     {
-        const int32_t slot = m_ActiveAgents[size_t(a)];
-        CrowdAgent& agent = m_Agents[size_t(slot)];
-        if (agent.state == CrowdAgentState::OnOffMeshLink)
-            continue;
-        const dtQueryFilter& filter = m_Filters[size_t(slot)];
-        PathCorridor& corridor = agent.corridor;
-        auto passes = [&](PolyRef ref) { return m_Mesh->isValidRef(ref) && filter.passes(m_Mesh->polyFlags(ref)); };
-
-        PolyRef first = corridor.FirstPolygon();
-        if (!passes(first))
+        const float center[3] = {agent.position.x, agent.position.y, agent.position.z};
+        float point[3];
+        PolyRef nearest = 0;
+        query.findNearestPoly(center, m_QueryExtents, filter, &nearest, point);
+        if (nearest == 0)
         {
-            const float center[3] = {agent.position.x, agent.position.y, agent.position.z};
-            float point[3];
-            PolyRef nearest = 0;
-            query.findNearestPoly(center, m_QueryExtents, filter, &nearest, point);
-            if (nearest == 0)
-            {
-                FailRepair(agent, 0, center);
-                continue;
-            }
-            agent.position = FromFloats(point);
-            first = nearest;
+            FailRepair(agent, 0, center);
+            return;
         }
+        agent.position = FromFloats(point);
+        first = nearest;
+    }
 
-        const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
-        if (first != corridor.FirstPolygon())
+    const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
+    if (first != corridor.FirstPolygon())
+    {
+        corridor.ReplaceFirstPolygon(first);
+        corridor.SetPosition(position);
+    }
+    const int count = corridor.PathCount();
+    const PolyRef* path = corridor.Path();
+    int failing = -1;
+    for (int k = 0; k < std::min(count, kRepairLookAhead); ++k)
+        if (!passes(path[k]))
         {
-            corridor.ReplaceFirstPolygon(first);
-            corridor.SetPosition(position);
+            failing = k;
+            break;
         }
-        const int count = corridor.PathCount();
-        const PolyRef* path = corridor.Path();
-        int failing = -1;
-        for (int k = 0; k < std::min(count, kRepairLookAhead); ++k)
-            if (!passes(path[k]))
+    if (failing >= 0)
+    {
+        // The end of the repair: the next passing polygon within the window, or the target's
+        // polygon when the window reaches the path's end.
+        int endIndex = -1;
+        const int windowEnd = std::min(failing + kRepairWindow, count - 1);
+        for (int k = failing + 1; k <= windowEnd; ++k)
+            if (passes(path[k]))
             {
-                failing = k;
+                endIndex = k;
                 break;
             }
-        if (failing >= 0)
+        PolyRef endRef = endIndex >= 0 ? path[endIndex] : 0;
+        float endPos[3];
+        std::memcpy(endPos, corridor.Target(), sizeof endPos);
+        if (endIndex < 0 && windowEnd == count - 1)
         {
-            // The end of the repair: the next passing polygon within the window, or the target's
-            // polygon when the window reaches the path's end.
-            int endIndex = -1;
-            const int windowEnd = std::min(failing + kRepairWindow, count - 1);
-            for (int k = failing + 1; k <= windowEnd; ++k)
-                if (passes(path[k]))
-                {
-                    endIndex = k;
-                    break;
-                }
-            PolyRef endRef = endIndex >= 0 ? path[endIndex] : 0;
-            float endPos[3];
-            std::memcpy(endPos, corridor.Target(), sizeof endPos);
-            if (endIndex < 0 && windowEnd == count - 1)
-            {
-                query.findNearestPoly(corridor.Target(), m_QueryExtents, filter, &endRef, endPos);
-                endIndex = count;
-            }
-            if (endRef == 0)
-            {
-                if (failing < 2)
-                    FailRepair(agent, first, position);
-                continue;
-            }
-            const int startIndex = failing >= 2 ? failing - 1 : 0;
-            const PolyRef startRef = path[startIndex];
-            float startPos[3];
-            if (failing >= 2)
-                query.nearestPointInPoly(startRef, position, startPos);
-            else
-                std::memcpy(startPos, position, sizeof startPos);
-
-            dynamic_array<PolyRef>& repaired = m_BatchPaths[batch];
-            repaired.assign(path, path + startIndex);
-            if (startRef == endRef)
-                repaired.push_back(startRef);
-            else
-            {
-                PolyRef found[kRepairIterations];
-                int foundCount = 0;
-                NavStatus status = query.beginPathSearch(startRef, endRef, startPos, endPos, filter);
-                if (!NavStatusIsFailure(status))
-                    status = query.continuePathSearch(kRepairIterations, nullptr);
-                int size = 0;
-                if (!NavStatusIsFailure(status) && (status & NavStatusRunning) == 0 && (status & NavStatusPartial) == 0)
-                    status = query.endPathSearch(&size);
-                else
-                    status = NavStatusFailed;
-                if (!NavStatusIsFailure(status))
-                    status = query.copyPathResult(found, &foundCount, kRepairIterations);
-                if (NavStatusIsFailure(status) || foundCount == 0)
-                {
-                    FailRepair(agent, first, position);
-                    continue;
-                }
-                for (int k = 0; k < foundCount; ++k)
-                    repaired.push_back(found[k]);
-            }
-            for (int k = endIndex + 1; k < count; ++k)
-                repaired.push_back(path[k]);
-            const PolyRef oldLast = corridor.LastPolygon();
-            corridor.SetPosition(position);
-            corridor.SetPath(corridor.Target(), repaired.data(), int(repaired.size()), corridor.IsPartial(), query);
-            if (repaired.size() <= 7 && (agent.params.updateFlags & kCrowdAutoRepath) != 0 && repaired.back() != oldLast)
-                agent.flags |= kAgentReplan;
+            query.findNearestPoly(corridor.Target(), m_QueryExtents, filter, &endRef, endPos);
+            endIndex = count;
         }
+        if (endRef == 0)
+        {
+            if (failing < 2)
+                FailRepair(agent, first, position);
+            return;
+        }
+        const int startIndex = failing >= 2 ? failing - 1 : 0;
+        const PolyRef startRef = path[startIndex];
+        float startPos[3];
+        if (failing >= 2)
+            query.nearestPointInPoly(startRef, position, startPos);
+        else
+            std::memcpy(startPos, position, sizeof startPos);
 
-        if ((agent.flags & kAgentHasTarget) == 0 || (agent.params.updateFlags & kCrowdAutoRepath) == 0)
-            continue;
-        if (!corridor.IsValid())
-            agent.flags |= kAgentReplan;
-        else if (corridor.IsPartial() && corridor.IsStale() && agent.corners.count > 0 &&
-                 (agent.corners.flags[0] & NavStraightPathEnd) != 0 &&
-                 HorizontalDistanceSquared(FromFloats(agent.corners.points), agent.position) <= agent.params.radius * agent.params.radius)
+        dynamic_array<PolyRef>& repaired = m_BatchPaths[batch];
+        repaired.assign(path, path + startIndex);
+        if (startRef == endRef)
+            repaired.push_back(startRef);
+        else
+        {
+            PolyRef found[kRepairIterations];
+            int foundCount = 0;
+            NavStatus status = query.beginPathSearch(startRef, endRef, startPos, endPos, filter);
+            if (!NavStatusIsFailure(status))
+                status = query.continuePathSearch(kRepairIterations, nullptr);
+            int size = 0;
+            if (!NavStatusIsFailure(status) && (status & NavStatusRunning) == 0 && (status & NavStatusPartial) == 0)
+                status = query.endPathSearch(&size);
+            else
+                status = NavStatusFailed;
+            if (!NavStatusIsFailure(status))
+                status = query.copyPathResult(found, &foundCount, kRepairIterations);
+            if (NavStatusIsFailure(status) || foundCount == 0)
+            {
+                FailRepair(agent, first, position);
+                return;
+            }
+            for (int k = 0; k < foundCount; ++k)
+                repaired.push_back(found[k]);
+        }
+        for (int k = endIndex + 1; k < count; ++k)
+            repaired.push_back(path[k]);
+        const PolyRef oldLast = corridor.LastPolygon();
+        corridor.SetPosition(position);
+        corridor.SetPath(corridor.Target(), repaired.data(), int(repaired.size()), corridor.IsPartial(), query);
+        if (repaired.size() <= 7 && (agent.params.updateFlags & kCrowdAutoRepath) != 0 && repaired.back() != oldLast)
             agent.flags |= kAgentReplan;
     }
+
+    if ((agent.flags & kAgentHasTarget) == 0 || (agent.params.updateFlags & kCrowdAutoRepath) == 0)
+        return;
+    if (!corridor.IsValid())
+        agent.flags |= kAgentReplan;
+    else if (corridor.IsPartial() && corridor.IsStale() && agent.corners.count > 0 &&
+             (agent.corners.flags[0] & NavStraightPathEnd) != 0 &&
+             HorizontalDistanceSquared(FromFloats(agent.corners.points), agent.position) <= agent.params.radius * agent.params.radius)
+        agent.flags |= kAgentReplan;
 }
 
-void CrowdSimulation::UpdateNeighbours(int batch)
+void CrowdSimulation::UpdateNeighbours(int a, int batch)
 {
     dtNavMeshQuery& query = *m_BatchQueries[batch];
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
     const int agentCount = int(m_ActiveAgents.size());
-    for (int a = begin; a < end; ++a)
+    const int32_t slot = m_ActiveAgents[size_t(a)];
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    agent.neighbourCount = 0;
+    if (agent.state == CrowdAgentState::OnOffMeshLink || (agent.params.updateFlags & kCrowdObstacleAvoidance) == 0 ||
+        agent.params.avoidanceQuality == 0)
+        return;
+    const CrowdAgentParams& own = agent.params;
+    const float range = own.radius + own.maxSpeed * m_Horizon;
+    uint16_t ids[kMaxGridHits];
+    const int hits = m_Grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range, agent.position.z + range, ids,
+                                  kMaxGridHits);
+    const float desiredLength = HorizontalLength(agent.desiredVelocity);
+    const bool hasDirection = desiredLength > 0.01f;
+    const Vector3f direction = hasDirection ? agent.desiredVelocity / desiredLength : Vector3f::zero;
+    for (int h = 0; h < hits; ++h)
     {
-        const int32_t slot = m_ActiveAgents[size_t(a)];
-        CrowdAgent& agent = m_Agents[size_t(slot)];
-        agent.neighbourCount = 0;
-        if (agent.state == CrowdAgentState::OnOffMeshLink || (agent.params.updateFlags & kCrowdObstacleAvoidance) == 0 ||
-            agent.params.avoidanceQuality == 0)
-            continue;
-        const CrowdAgentParams& own = agent.params;
-        const float range = own.radius + own.maxSpeed * m_Horizon;
-        uint16_t ids[kMaxGridHits];
-        const int hits = m_Grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range, agent.position.z + range, ids,
-                                      kMaxGridHits);
-        const float desiredLength = HorizontalLength(agent.desiredVelocity);
-        const bool hasDirection = desiredLength > 0.01f;
-        const Vector3f direction = hasDirection ? agent.desiredVelocity / desiredLength : Vector3f::zero;
-        for (int h = 0; h < hits; ++h)
+        const int id = ids[h];
+        Vector3f position, velocity;
+        float radius, bottom, top;
+        if (id < agentCount)
         {
-            const int id = ids[h];
-            Vector3f position, velocity;
-            float radius, bottom, top;
-            if (id < agentCount)
-            {
-                if (id == a)
-                    continue;
-                const CrowdAgent& other = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
-                if (other.params.priority < own.priority)
-                    continue;
-                position = other.position;
-                velocity = other.velocity;
-                radius = other.params.radius;
-                bottom = other.position.y;
-                top = other.position.y + other.params.height;
-            }
-            else
-            {
-                const CrowdObstacle& obstacle = m_Obstacles[size_t(m_ActiveObstacles[size_t(id - agentCount)])];
-                position = obstacle.center;
-                velocity = obstacle.velocity;
-                radius = std::sqrt(obstacle.boundingHalfSize.x * obstacle.boundingHalfSize.x + obstacle.boundingHalfSize.z * obstacle.boundingHalfSize.z);
-                bottom = obstacle.center.y - obstacle.boundingHalfSize.y;
-                top = obstacle.center.y + obstacle.boundingHalfSize.y;
-            }
-            if (top < agent.position.y || agent.position.y + own.height < bottom)
+            if (id == a)
                 continue;
-            const Vector3f offset = position - agent.position;
-            if (hasDirection && direction.x * offset.x + direction.z * offset.z < -(own.radius + radius))
+            const CrowdAgent& other = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
+            if (other.params.priority < own.priority)
                 continue;
-            const float gap = std::sqrt(HorizontalDistanceSquared(agent.position, position)) - radius - own.radius;
-            const float closing = own.maxSpeed + HorizontalLength(velocity);
-            const float time = closing > 0.0f ? gap / closing : (gap <= 0.0f ? 0.0f : FLT_MAX);
-            if (time > m_Horizon)
-                continue;
-            int at = agent.neighbourCount;
-            while (at > 0 && agent.neighbours[at - 1].timeToContact > time)
-                --at;
-            if (at >= kMaxNeighbours)
-                continue;
-            for (int k = std::min(agent.neighbourCount, kMaxNeighbours - 1); k > at; --k)
-                agent.neighbours[k] = agent.neighbours[k - 1];
-            agent.neighbours[at] = {id, time};
-            agent.neighbourCount = std::min(agent.neighbourCount + 1, kMaxNeighbours);
+            position = other.position;
+            velocity = other.velocity;
+            radius = other.params.radius;
+            bottom = other.position.y;
+            top = other.position.y + other.params.height;
         }
-
-        // The walls round the agent, rebuilt when it has moved a quarter of their range.
-        const PathCorridor& corridor = agent.corridor;
-        if (corridor.PathCount() == 0 || corridor.FirstPolygon() == corridor.LastPolygon() ||
-            (agent.corners.count > 0 && (agent.corners.flags[0] & (NavStraightPathEnd | NavStraightPathConnection)) != 0))
+        else
         {
-            agent.boundary.Reset();
-            continue;
+            const CrowdObstacle& obstacle = m_Obstacles[size_t(m_ActiveObstacles[size_t(id - agentCount)])];
+            position = obstacle.center;
+            velocity = obstacle.velocity;
+            radius = std::sqrt(obstacle.boundingHalfSize.x * obstacle.boundingHalfSize.x + obstacle.boundingHalfSize.z * obstacle.boundingHalfSize.z);
+            bottom = obstacle.center.y - obstacle.boundingHalfSize.y;
+            top = obstacle.center.y + obstacle.boundingHalfSize.y;
         }
-        const float wallRange = own.radius + m_Horizon * std::sqrt(Dot(agent.velocity, agent.velocity));
-        const float* center = agent.boundary.Center();
-        if (!agent.boundary.IsEmpty() && HorizontalDistanceSquared(FromFloats(center), agent.position) < (wallRange / 4) * (wallRange / 4))
+        if (top < agent.position.y || agent.position.y + own.height < bottom)
             continue;
-        const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
-        agent.boundary.Rebuild(corridor.FirstPolygon(), position, wallRange, query, m_Filters[size_t(slot)]);
+        const Vector3f offset = position - agent.position;
+        if (hasDirection && direction.x * offset.x + direction.z * offset.z < -(own.radius + radius))
+            continue;
+        const float gap = std::sqrt(HorizontalDistanceSquared(agent.position, position)) - radius - own.radius;
+        const float closing = own.maxSpeed + HorizontalLength(velocity);
+        const float time = closing > 0.0f ? gap / closing : (gap <= 0.0f ? 0.0f : FLT_MAX);
+        if (time > m_Horizon)
+            continue;
+        int at = agent.neighbourCount;
+        while (at > 0 && agent.neighbours[at - 1].timeToContact > time)
+            --at;
+        if (at >= kMaxNeighbours)
+            continue;
+        for (int k = std::min(agent.neighbourCount, kMaxNeighbours - 1); k > at; --k)
+            agent.neighbours[k] = agent.neighbours[k - 1];
+        agent.neighbours[at] = {id, time};
+        agent.neighbourCount = std::min(agent.neighbourCount + 1, kMaxNeighbours);
     }
+
+    // The walls round the agent, rebuilt when it has moved a quarter of their range.
+    const PathCorridor& corridor = agent.corridor;
+    if (corridor.PathCount() == 0 || corridor.FirstPolygon() == corridor.LastPolygon() ||
+        (agent.corners.count > 0 && (agent.corners.flags[0] & (NavStraightPathEnd | NavStraightPathConnection)) != 0))
+    {
+        agent.boundary.Reset();
+        return;
+    }
+    const float wallRange = own.radius + m_Horizon * std::sqrt(Dot(agent.velocity, agent.velocity));
+    const float* center = agent.boundary.Center();
+    if (!agent.boundary.IsEmpty() && HorizontalDistanceSquared(FromFloats(center), agent.position) < (wallRange / 4) * (wallRange / 4))
+        return;
+    const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
+    agent.boundary.Rebuild(corridor.FirstPolygon(), position, wallRange, query, m_Filters[size_t(slot)]);
 }
 
 void CrowdSimulation::SteerAgent(int32_t slot, dtNavMeshQuery& query)
@@ -958,23 +953,18 @@ void CrowdSimulation::SteerAgent(int32_t slot, dtNavMeshQuery& query)
     }
 }
 
-void CrowdSimulation::Steer(int batch)
+void CrowdSimulation::Steer(int a, int batch)
 {
     dtNavMeshQuery& query = *m_BatchQueries[batch];
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
-    for (int a = begin; a < end; ++a)
+    const int32_t slot = m_ActiveAgents[size_t(a)];
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    if (agent.state != CrowdAgentState::Walking)
     {
-        const int32_t slot = m_ActiveAgents[size_t(a)];
-        CrowdAgent& agent = m_Agents[size_t(slot)];
-        if (agent.state != CrowdAgentState::Walking)
-        {
-            agent.desiredSpeed = 0.0f;
-            agent.desiredVelocity = Vector3f::zero;
-            continue;
-        }
-        SteerAgent(slot, query);
+        agent.desiredSpeed = 0.0f;
+        agent.desiredVelocity = Vector3f::zero;
+        return;
     }
+    SteerAgent(slot, query);
 }
 
 void CrowdSimulation::FillAvoidance(int activeIndex, ObstacleAvoidanceQuery& query) const
@@ -1049,43 +1039,38 @@ void CrowdSimulation::FillAvoidance(int activeIndex, ObstacleAvoidanceQuery& que
     }
 }
 
-void CrowdSimulation::AvoidAndIntegrate(int batch)
+void CrowdSimulation::AvoidAndIntegrate(int a, int)
 {
     ObstacleAvoidanceQuery query;
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
-    for (int a = begin; a < end; ++a)
+    CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(a)])];
+    agent.previousPosition = agent.position;
+    if (agent.state == CrowdAgentState::OnOffMeshLink)
+        return;
+    const CrowdAgentParams& params = agent.params;
+    if ((params.updateFlags & kCrowdObstacleAvoidance) != 0 && params.avoidanceQuality != 0)
     {
-        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(a)])];
-        agent.previousPosition = agent.position;
-        if (agent.state == CrowdAgentState::OnOffMeshLink)
-            continue;
-        const CrowdAgentParams& params = agent.params;
-        if ((params.updateFlags & kCrowdObstacleAvoidance) != 0 && params.avoidanceQuality != 0)
-        {
-            FillAvoidance(a, query);
-            const AvoidanceVector chosen = query.SampleVelocity(m_AvoidanceRows[std::min<int>(params.avoidanceQuality, kAvoidanceRows - 1)],
-                                                                Ground2D(agent.desiredVelocity), Ground2D(agent.velocity), agent.desiredSpeed, m_Horizon);
-            agent.newVelocity = Vector3f(chosen.x, 0.0f, chosen.z);
-        }
-        else
-            agent.newVelocity = agent.desiredVelocity;
-
-        agent.position += agent.velocity * m_Dt;
-        const float maxChange = m_Dt * params.maxAcceleration;
-        if ((agent.flags & kAgentBraking) != 0)
-        {
-            if (Dot(agent.desiredVelocity, agent.desiredVelocity) > Dot(agent.velocity, agent.velocity))
-            {
-                agent.velocity = Approach(agent.velocity, agent.desiredVelocity, maxChange);
-                agent.desiredVelocity = agent.newVelocity = agent.velocity;
-            }
-            else
-                agent.velocity = agent.newVelocity = agent.desiredVelocity;
-        }
-        else
-            agent.velocity = Approach(agent.velocity, agent.newVelocity, maxChange);
+        FillAvoidance(a, query);
+        const AvoidanceVector chosen = query.SampleVelocity(m_AvoidanceRows[std::min<int>(params.avoidanceQuality, kAvoidanceRows - 1)],
+                                                            Ground2D(agent.desiredVelocity), Ground2D(agent.velocity), agent.desiredSpeed, m_Horizon);
+        agent.newVelocity = Vector3f(chosen.x, 0.0f, chosen.z);
     }
+    else
+        agent.newVelocity = agent.desiredVelocity;
+
+    agent.position += agent.velocity * m_Dt;
+    const float maxChange = m_Dt * params.maxAcceleration;
+    if ((agent.flags & kAgentBraking) != 0)
+    {
+        if (Dot(agent.desiredVelocity, agent.desiredVelocity) > Dot(agent.velocity, agent.velocity))
+        {
+            agent.velocity = Approach(agent.velocity, agent.desiredVelocity, maxChange);
+            agent.desiredVelocity = agent.newVelocity = agent.velocity;
+        }
+        else
+            agent.velocity = agent.newVelocity = agent.desiredVelocity;
+    }
+    else
+        agent.velocity = Approach(agent.velocity, agent.newVelocity, maxChange);
 }
 
 void CrowdSimulation::ResolveCollisions()
@@ -1160,30 +1145,25 @@ void CrowdSimulation::ResolveCollisions()
     }
 }
 
-void CrowdSimulation::MoveCorridors(int batch)
+void CrowdSimulation::MoveCorridors(int a, int batch)
 {
     dtNavMeshQuery& query = *m_BatchQueries[batch];
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
-    for (int a = begin; a < end; ++a)
+    const int32_t slot = m_ActiveAgents[size_t(a)];
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    if (agent.state == CrowdAgentState::OnOffMeshLink)
     {
-        const int32_t slot = m_ActiveAgents[size_t(a)];
-        CrowdAgent& agent = m_Agents[size_t(slot)];
-        if (agent.state == CrowdAgentState::OnOffMeshLink)
-        {
-            agent.remainingDistance = kInfinity;
-            continue;
-        }
-        PathCorridor& corridor = agent.corridor;
-        const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
-        corridor.MovePosition(position, query, m_Filters[size_t(slot)]);
-        agent.position = FromFloats(corridor.Position());
-        if (agent.state == CrowdAgentState::Idle)
-            corridor.Reset(corridor.FirstPolygon(), corridor.Position());
-        bool partial = false;
-        corridor.FindCorners(query, agent.corners, &partial);
-        agent.remainingDistance = corridor.RemainingDistance(agent.corners);
+        agent.remainingDistance = kInfinity;
+        return;
     }
+    PathCorridor& corridor = agent.corridor;
+    const float position[3] = {agent.position.x, agent.position.y, agent.position.z};
+    corridor.MovePosition(position, query, m_Filters[size_t(slot)]);
+    agent.position = FromFloats(corridor.Position());
+    if (agent.state == CrowdAgentState::Idle)
+        corridor.Reset(corridor.FirstPolygon(), corridor.Position());
+    bool partial = false;
+    corridor.FindCorners(query, agent.corners, &partial);
+    agent.remainingDistance = corridor.RemainingDistance(agent.corners);
 }
 
 void CrowdSimulation::EnterOffMeshLinks()
@@ -1276,15 +1256,10 @@ void CrowdSimulation::TraverseOffMeshLinks()
     }
 }
 
-void CrowdSimulation::EstimateVelocities(int batch)
+void CrowdSimulation::EstimateVelocities(int a, int)
 {
-    int begin = 0, end = 0;
-    BatchRange(batch, &begin, &end);
-    for (int a = begin; a < end; ++a)
-    {
-        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(a)])];
-        agent.measuredVelocity = (agent.position - agent.previousPosition) / m_Dt;
-    }
+    CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(a)])];
+    agent.measuredVelocity = (agent.position - agent.previousPosition) / m_Dt;
 }
 
 void CrowdSimulation::CompleteOffMeshLink(int32_t slot, bool placeAtEnd)

@@ -190,13 +190,15 @@ public:
     int LastScheduledPasses() const { return m_ScheduledPasses; }
     const ProximityGrid& Grid() const { return m_Grid; }
 
-    // The pass bodies, one batch of the active list each (public for the job entry points).
-    void CheckPathValidity(int batch);
-    void UpdateNeighbours(int batch);
-    void Steer(int batch);
-    void AvoidAndIntegrate(int batch);
-    void MoveCorridors(int batch);
-    void EstimateVelocities(int batch);
+    // The pass bodies for active agent a of a batch, and the batch's share of the active list
+    // (public for the job entry points).
+    void CheckPathValidity(int a, int batch);
+    void UpdateNeighbours(int a, int batch);
+    void Steer(int a, int batch);
+    void AvoidAndIntegrate(int a, int batch);
+    void MoveCorridors(int a, int batch);
+    void EstimateVelocities(int a, int batch);
+    void BatchRange(int batch, int* begin, int* end) const;
 
 private:
     bool GrowAgents();
@@ -211,7 +213,6 @@ private:
     void EnterOffMeshLinks();
     void TraverseOffMeshLinks();
     void RunPass(void (*body)(void*, unsigned));
-    void BatchRange(int batch, int* begin, int* end) const;
     void TakeSnapshot();
     void FailRepair(CrowdAgent& agent, PolyRef start, const float* startPos);
     void SteerAgent(int32_t slot, dtNavMeshQuery& query);

@@ -33,7 +33,9 @@ std::vector<Vector3f> RunCrowd(int workers, int frames)
     {
         crowd.Update(1.0f / 30.0f);
         if (frame == 0)
+        {
             EXPECT_EQ(crowd.LastBatchCount(), workers == 0 ? 1 : 16);
+        }
     }
     std::vector<Vector3f> positions;
     for (int32_t slot : slots)
