@@ -1310,26 +1310,26 @@ void CrowdSimulation::SetObstacleMotion(int32_t slot, const Vector3f& center, co
     m_Obstacles[size_t(slot)].velocity = velocity;
 }
 
-void CrowdSimulation::SetObstacleCapsule(int32_t slot, const Vector3f& halfExtents, const Vector3f& axisX, const Vector3f& axisY,
-                                         const Vector3f& axisZ)
+void CrowdSimulation::SetObstacleShape(int32_t slot, int32_t shape, const Vector3f& halfExtents, const Vector3f& axisX, const Vector3f& axisY,
+                                       const Vector3f& axisZ)
 {
     CrowdObstacle& obstacle = m_Obstacles[size_t(slot)];
     obstacle.halfExtents = halfExtents;
     obstacle.axisX = axisX;
     obstacle.axisY = axisY;
     obstacle.axisZ = axisZ;
-    obstacle.shape = 1;
-    obstacle.boundingHalfSize = CapsuleWorldExtents(halfExtents, axisY);
+    obstacle.shape = shape;
+    obstacle.boundingHalfSize = shape == 1 ? CapsuleWorldExtents(halfExtents, axisY) : BoxWorldExtents(halfExtents, axisX, axisY, axisZ);
+}
+
+void CrowdSimulation::SetObstacleCapsule(int32_t slot, const Vector3f& halfExtents, const Vector3f& axisX, const Vector3f& axisY,
+                                         const Vector3f& axisZ)
+{
+    SetObstacleShape(slot, 1, halfExtents, axisX, axisY, axisZ);
 }
 
 void CrowdSimulation::SetObstacleBox(int32_t slot, const Vector3f& halfExtents, const Vector3f& axisX, const Vector3f& axisY,
                                      const Vector3f& axisZ)
 {
-    CrowdObstacle& obstacle = m_Obstacles[size_t(slot)];
-    obstacle.halfExtents = halfExtents;
-    obstacle.axisX = axisX;
-    obstacle.axisY = axisY;
-    obstacle.axisZ = axisZ;
-    obstacle.shape = 2;
-    obstacle.boundingHalfSize = BoxWorldExtents(halfExtents, axisX, axisY, axisZ);
+    SetObstacleShape(slot, 2, halfExtents, axisX, axisY, axisZ);
 }

@@ -201,6 +201,9 @@ public:
     void BatchRange(int batch, int* begin, int* end) const;
 
 private:
+    // shape 1 capsule, 2 box.
+    void SetObstacleShape(int32_t slot, int32_t shape, const Vector3f& halfExtents, const Vector3f& axisX, const Vector3f& axisY,
+                          const Vector3f& axisZ);
     bool GrowAgents();
     bool GrowObstacles();
     bool ResizeGrid();

@@ -140,14 +140,7 @@ TEST(CrowdSimulationTest, TheSecondAgentAtAConnectionWaitsAndATenLongCrossingTak
         tiles.push_back(WriteNavMeshTile(grid));
     }
     CrowdOnGrid field(std::move(tiles), 10.0f);
-    NavConnectionParams link {};
-    link.start[0] = 9.5f;
-    link.start[2] = 5.0f;
-    link.end[0] = 19.5f;
-    link.end[2] = 5.0f;
-    link.costOverride = -1.0f;
-    link.flags = 1;
-    ASSERT_NE(field.Mesh().addConnection(link), 0u);
+    ASSERT_NE(field.Mesh().addConnection(GroundConnection(9.5f, 5.0f, 19.5f, 5.0f)), 0u);
     CrowdSimulation& crowd = field.Crowd();
     CrowdAgentParams params;
     params.avoidanceQuality = 0;

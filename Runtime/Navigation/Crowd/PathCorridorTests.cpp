@@ -8,6 +8,7 @@
 #include "Content/NavMeshTileWriter.h"
 #include "Runtime/Navigation/Crowd/PathCorridor.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTestFixture.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 
 namespace
 {
@@ -141,14 +142,7 @@ TEST_F(PathCorridorTest, ACorridorMadeBeforeAConnectionChangeIsStale)
     const float at[3] = {0.5f, 0.0f, 0.5f};
     corridor.Reset(tile | 0, at);
     EXPECT_FALSE(corridor.IsStale());
-    NavConnectionParams link {};
-    link.start[0] = 0.5f;
-    link.start[2] = 0.5f;
-    link.end[0] = 2.5f;
-    link.end[2] = 0.5f;
-    link.costOverride = -1.0f;
-    link.flags = 1;
-    ASSERT_NE(m_Mesh->addConnection(link), 0u);
+    ASSERT_NE(m_Mesh->addConnection(GroundConnection(0.5f, 0.5f, 2.5f, 0.5f)), 0u);
     EXPECT_TRUE(corridor.IsStale());
     corridor.Reset(tile | 0, at);
     EXPECT_FALSE(corridor.IsStale());
@@ -218,13 +212,7 @@ TEST_F(PathCorridorTest, ADetourIsCutBySightAndByALocalSearch)
 TEST_F(PathCorridorTest, CrossingAConnectionPutsThePositionAtItsFarEnd)
 {
     const PolyRef tile = InsertCorridorGrid(5, 1);
-    NavConnectionParams link {};
-    link.start[0] = 0.5f;
-    link.start[2] = 0.5f;
-    link.end[0] = 4.5f;
-    link.end[2] = 0.5f;
-    link.costOverride = -1.0f;
-    link.flags = 1;
+    const NavConnectionParams link = GroundConnection(0.5f, 0.5f, 4.5f, 0.5f);
     const PolyRef connection = m_Mesh->addConnection(link);
     ASSERT_NE(connection, 0u);
 

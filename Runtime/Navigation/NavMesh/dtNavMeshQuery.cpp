@@ -995,6 +995,14 @@ NavStatus dtNavMeshQuery::castRay(PolyRef startRef, const float* startPos, const
     return status;
 }
 
+NavNode* dtNavMeshQuery::beginLocalSearch(PolyRef startRef)
+{
+    m_TinyNodes->reset();
+    NavNode* start = m_TinyNodes->acquire(startRef);
+    start->state = NavNodeClosed;
+    return start;
+}
+
 NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter,
     float* outPos, PolyRef* outVisited, int* outVisitedCount, int maxVisited)
 {
@@ -1004,13 +1012,10 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef startRef, const float* start
     if (!passes(startRef, filter))
         return NavStatusFailed;
 
-    m_TinyNodes->reset();
     NavNode* queue[LocalQueueSize];
     int head = 0;
-    int tail = 0;
-    NavNode* start = m_TinyNodes->acquire(startRef);
-    start->state = NavNodeClosed;
-    queue[tail++] = start;
+    int tail = 1;
+    queue[0] = beginLocalSearch(startRef);
 
     float bestPos[3];
     std::memcpy(bestPos, startPos, sizeof bestPos);
@@ -1096,13 +1101,10 @@ NavStatus dtNavMeshQuery::collectLocalNeighbours(PolyRef startRef, const float* 
     if (!m_Mesh->isValidRef(startRef))
         return NavStatusFailed | NavStatusBadParam;
 
-    m_TinyNodes->reset();
     NavNode* queue[LocalQueueSize];
     int head = 0;
-    int tail = 0;
-    NavNode* start = m_TinyNodes->acquire(startRef);
-    start->state = NavNodeClosed;
-    queue[tail++] = start;
+    int tail = 1;
+    queue[0] = beginLocalSearch(startRef);
 
     NavStatus status = NavStatusSucceeded;
     int count = 0;

@@ -167,6 +167,8 @@ private:
     void relaxLinks(NavNode* current);
     // Turns the parent chain from last back to the start around; the node count.
     int reverseChainFrom(NavNode* last);
+    // Resets the small pool and gives the start's node, closed.
+    NavNode* beginLocalSearch(PolyRef startRef);
     NavNode* tinyParentOf(NavNode* node) { return node->state & NavNodeParentMask ? m_TinyNodes->nodeAt((node->state & NavNodeParentMask) - 1) : nullptr; }
     NavNode* parentOf(NavNode* node) { return node->state & NavNodeParentMask ? m_Nodes->nodeAt((node->state & NavNodeParentMask) - 1) : nullptr; }
 
