@@ -161,9 +161,10 @@ bool CrowdSimulation::Init(int capacity)
     return m_ResultBuffer.resize(PathRequestQueue::kResultStep) && ResizeGrid();
 }
 
-bool CrowdSimulation::InitNavigation(const dtNavMesh* mesh, int nodeBudget, float walkableRadiusTimesTen)
+bool CrowdSimulation::InitNavigation(const dtNavMesh* mesh, const HeightMeshQuery* heightQuery, int nodeBudget, float walkableRadiusTimesTen)
 {
     m_Mesh = mesh;
+    m_HeightQuery = heightQuery;
     destroyNavMeshQuery(m_Query);
     m_Query = createNavMeshQuery(mesh, std::min(nodeBudget, kCrowdQueryNodes));
     for (dtNavMeshQuery*& query : m_BatchQueries)
@@ -229,6 +230,12 @@ bool CrowdSimulation::AddAgent(const Vector3f& position, const CrowdAgentParams&
     m_Query->findNearestPoly(center, m_QueryExtents, filter, &nearest, point);
     if (nearest == 0)
         return false;
+    if (m_HeightQuery != nullptr)
+    {
+        Vector3f snapped = FromFloats(point);
+        if (m_HeightQuery->SnapToGroundHeight(snapped))
+            point[1] = snapped.y;
+    }
     if (m_FreeAgent == int32_t(m_Agents.size()) && !GrowAgents())
         return false;
 
@@ -1164,6 +1171,8 @@ void CrowdSimulation::MoveCorridors(int a, int batch)
     bool partial = false;
     corridor.FindCorners(query, agent.corners, &partial);
     agent.remainingDistance = corridor.RemainingDistance(agent.corners);
+    if (m_HeightQuery != nullptr && m_HeightQuery->HasHeightMeshes())
+        m_HeightQuery->SnapToGroundHeight(agent.position);
 }
 
 void CrowdSimulation::EnterOffMeshLinks()

@@ -14,6 +14,7 @@
 #include "Runtime/Navigation/Crowd/PathCorridor.h"
 #include "Runtime/Navigation/Crowd/PathRequestQueue.h"
 #include "Runtime/Navigation/Crowd/ProximityGrid.h"
+#include "Runtime/Navigation/NavMesh/HeightMeshQuery.h"
 
 enum CrowdUpdateFlags : uint8_t
 {
@@ -156,7 +157,8 @@ public:
     CrowdSimulation& operator=(const CrowdSimulation&) = delete;
 
     bool Init(int capacity);
-    bool InitNavigation(const dtNavMesh* mesh, int nodeBudget, float walkableRadiusTimesTen);
+    // heightQuery may be null.
+    bool InitNavigation(const dtNavMesh* mesh, const HeightMeshQuery* heightQuery, int nodeBudget, float walkableRadiusTimesTen);
     void SetAvoidanceParams(int row, const ObstacleAvoidanceParams& params);
     const ObstacleAvoidanceParams& GetAvoidanceParams(int row) const { return m_AvoidanceRows[row]; }
     void SetAvoidanceHorizon(float seconds) { m_Horizon = seconds; }
@@ -247,6 +249,7 @@ private:
     float m_Horizon = 2.0f;
     int m_SearchBudget = 100;
     const dtNavMesh* m_Mesh = nullptr;
+    const HeightMeshQuery* m_HeightQuery = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
     dtNavMeshQuery* m_BatchQueries[kBatchQueries] = {};
     int m_BatchCount = 0;

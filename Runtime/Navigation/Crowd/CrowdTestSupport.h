@@ -33,7 +33,7 @@ public:
         }
         m_Crowd->SetAvoidanceHorizon(2.0f);
         m_Crowd->SetPathSearchBudget(100);
-        m_Crowd->InitNavigation(m_Mesh, 4096, 5.0f);
+        m_Crowd->InitNavigation(m_Mesh, nullptr, 4096, 5.0f);
     }
     ~CrowdOnGrid()
     {
