@@ -887,6 +887,9 @@ namespace
 {
 // Local searches keep their frontier in a fixed queue.
 constexpr int LocalQueueSize = 48;
+// A ray crosses a polygon a step; crossings that gain nothing happen only at shared vertices.
+constexpr int MaxRaySteps = 65536;
+constexpr int MaxStalledRaySteps = 32;
 constexpr int NeighboursPerEdge = 4;
 
 // The link of the polygon that a ray leaving through edge at parameter t (of start to end)
@@ -936,8 +939,19 @@ NavStatus dtNavMeshQuery::castRay(PolyRef startRef, const float* startPos, const
     float travelled = 0.0f;
     float cost = 0.0f;
     int count = 0;
+    int steps = 0;
+    int stalled = 0;
     for (;;)
     {
+        // Polygons linked in a loop that the ray crosses without getting further (damaged data)
+        // would hold it for ever: it stops as at a wall and reports the data as bad.
+        if (++steps > MaxRaySteps || stalled > MaxStalledRaySteps)
+        {
+            outHit->t = travelled;
+            outHit->firstRef = current;
+            status = NavStatusFailed | NavStatusBadParam;
+            break;
+        }
         const dtMeshTile* tile = nullptr;
         const NavPoly* poly = nullptr;
         m_Mesh->tileAndPolyByRefUnchecked(current, &tile, &poly);
@@ -965,7 +979,8 @@ NavStatus dtNavMeshQuery::castRay(PolyRef startRef, const float* startPos, const
             outHit->secondRef = current;
             break;
         }
-        travelled = tMax;
+        stalled = tMax > travelled ? 0 : stalled + 1;
+        travelled = std::max(travelled, tMax);
 
         const PolyRef next = RayExitTarget(*m_Mesh, current, verts, vertCount, edgeMax, startPos, endPos, tMax);
         if (next != 0 && passes(next, filter))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Content/NavMeshTileWriter.h"
@@ -732,4 +733,31 @@ TEST_F(NavMeshQueryTest, WallSegmentsWithAndWithoutPortals)
     EXPECT_EQ(m_Query->collectWallSegments(eastTile | 0, m_Filter, few, nullptr, &count, 2), NavStatusSucceeded | NavStatusBufferFull);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(m_Query->collectWallSegments(0, m_Filter, few, nullptr, &count, 2), NavStatusFailed | NavStatusBadParam);
+}
+
+TEST_F(NavMeshQueryTest, ARayThroughPolygonsLinkedInALoopStopsAndCallsTheDataBad)
+{
+    // Two cells, the second made a copy of the first whose east edge leads back to it: a ray
+    // leaving east bounces between them without getting further.
+    std::vector<uint8_t> blob = Grid(2, 1);
+    NavTileHeader header;
+    std::memcpy(&header, blob.data(), sizeof header);
+    const size_t polys = sizeof(NavTileHeader) + size_t(header.vertCount) * NavTileVertexSize;
+    NavPoly first, second;
+    std::memcpy(&first, blob.data() + polys, sizeof first);
+    std::memcpy(&second, blob.data() + polys + sizeof(NavPoly), sizeof second);
+    std::memcpy(second.verts, first.verts, sizeof second.verts);
+    second.neighbours[2] = 1;
+    std::memcpy(blob.data() + polys + sizeof(NavPoly), &second, sizeof second);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+
+    NavRayHit hit {};
+    PolyRef path[8];
+    int count = 0;
+    const float from[3] = {0.5f, 0, 0.5f};
+    const float to[3] = {1.5f, 0, 0.5f};
+    EXPECT_EQ(m_Query->castRay(tile | 0, from, to, m_Filter, &hit, path, &count, 8), NavStatusFailed | NavStatusBadParam);
+    EXPECT_FLOAT_EQ(hit.t, 0.5f);
+    EXPECT_EQ(count, 8);
 }
