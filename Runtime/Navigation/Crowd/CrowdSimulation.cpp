@@ -737,9 +737,12 @@ void CrowdSimulation::CheckPathValidity(int a, int batch)
             if (!NavStatusIsFailure(status))
                 status = query.continuePathSearch(kRepairIterations, nullptr);
             int size = 0;
-            if (!NavStatusIsFailure(status) && (status & NavStatusRunning) == 0 && (status & NavStatusPartial) == 0)
+            if (!NavStatusIsFailure(status) && (status & NavStatusRunning) == 0)
                 status = query.endPathSearch(&size);
             else
+                status = NavStatusFailed;
+            // A repair that cannot reach its end polygon is no repair.
+            if ((status & NavStatusPartial) != 0)
                 status = NavStatusFailed;
             if (!NavStatusIsFailure(status))
                 status = query.copyPathResult(found, &foundCount, kRepairIterations);

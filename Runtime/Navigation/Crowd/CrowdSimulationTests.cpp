@@ -293,3 +293,45 @@ TEST(CrowdSimulationTest, AnImpassablePolygonFiveAheadIsBridgedAndOneThirtyAhead
     EXPECT_EQ(crowd.Agent(slot).requestState, PathRequestState::None) << "no full replan";
 }
 } // namespace
+
+namespace
+{
+TEST(CrowdSimulationTest, AStalePartialCorridorReplansWhenItsEndIsReached)
+{
+    // Two rows of ten cells that nothing joins: a target on the far row gives a partial path
+    // to the near row's end.
+    NavTileGridDescription grid;
+    grid.cellsX = 10;
+    grid.cellsZ = 6;
+    for (int z = 1; z <= 4; ++z)
+        for (int x = 0; x < 10; ++x)
+            grid.removedCells.push_back(x + z * 10);
+    std::vector<std::vector<uint8_t>> tiles = {WriteNavMeshTile(grid)};
+    CrowdOnGrid rows(std::move(tiles), 16.0f);
+    CrowdSimulation& crowd = rows.Crowd();
+    CrowdAgentParams params;
+    params.avoidanceQuality = 0;
+    const int32_t slot = AddWalker(crowd, Vector3f(0.5f, 0, 0.5f), params);
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(9.5f, 0, 5.5f)));
+    crowd.Update(kFrame);
+    const PathCorridor& corridor = crowd.Agent(slot).corridor;
+    ASSERT_TRUE(corridor.IsPartial());
+    const int32_t madeAt = corridor.MeshVersion();
+    ASSERT_NE(madeAt, 0);
+
+    // Half way along, the mesh's connections change: the corridor goes stale but is kept.
+    for (int frame = 0; frame < 40; ++frame)
+        crowd.Update(kFrame);
+    ASSERT_LT(crowd.Agent(slot).position.x, 8.0f);
+    ASSERT_NE(rows.Mesh().addConnection(GroundConnection(0.5f, 5.5f, 3.5f, 5.5f)), 0u);
+    ASSERT_TRUE(corridor.IsStale());
+    crowd.Update(kFrame);
+    EXPECT_EQ(corridor.MeshVersion(), madeAt);
+
+    // Near its end it asks again, and the new path carries the new counter.
+    for (int frame = 0; frame < 150 && corridor.MeshVersion() == madeAt; ++frame)
+        crowd.Update(kFrame);
+    EXPECT_EQ(corridor.MeshVersion(), rows.Mesh().connectionChangeCounter());
+    EXPECT_GT(crowd.Agent(slot).position.x, 8.5f);
+}
+} // namespace

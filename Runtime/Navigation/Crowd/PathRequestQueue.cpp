@@ -77,11 +77,10 @@ int PathRequestQueue::Update(int budget)
     {
         int size = 0;
         const NavStatus ended = m_Query->endPathSearch(&size);
+        // Ending tells whether the search reached its end polygon (the partial bit).
+        m_Status = NavStatusIsFailure(ended) ? ended : m_Status | ended;
         if (NavStatusIsFailure(ended))
-        {
-            m_Status = ended;
             return used;
-        }
         const int capacity = (size / kResultStep + 1) * kResultStep;
         if (int(m_Result.size()) < capacity && !m_Result.resize(size_t(capacity)))
             m_Result.resize(std::max(m_Result.size(), size_t(kResultStep)));

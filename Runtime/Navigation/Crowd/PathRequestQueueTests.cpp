@@ -132,3 +132,24 @@ TEST_F(PathRequestQueueTest, ACancelledSearchAndTheWaitingList)
     EXPECT_EQ(queue.WaitingAt(1), 9);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PathRequestQueueTest, ASearchThatCannotReachItsEndIsPartial)
+{
+    NavTileGridDescription apart;
+    apart.tileX = 3;
+    apart.originX = 2000.0f;
+    std::vector<uint8_t> island = WriteNavMeshTile(apart);
+    PolyRef islandTile = 0;
+    ASSERT_EQ(Insert(island, 0, &islandTile), NavStatusSucceeded);
+    PathRequestQueue queue;
+    ASSERT_TRUE(queue.Init(m_Mesh, 4096));
+    const float from[3] = {0.5f, 0, 0.5f};
+    const float to[3] = {2000.5f, 0, 0.5f};
+    const int32_t handle = queue.Request(m_Tile | 0, islandTile | 0, from, to, m_Filter);
+    queue.Update(100000);
+    EXPECT_EQ(queue.Status(handle), NavStatusSucceeded | NavStatusPartial);
+    EXPECT_EQ(queue.ResultSize(handle), kStripCells);
+}
+} // namespace
