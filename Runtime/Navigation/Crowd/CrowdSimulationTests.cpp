@@ -335,3 +335,29 @@ TEST(CrowdSimulationTest, AStalePartialCorridorReplansWhenItsEndIsReached)
     EXPECT_GT(crowd.Agent(slot).position.x, 8.5f);
 }
 } // namespace
+
+namespace
+{
+TEST(CrowdSimulationTest, AutoBrakingHalfAMetreFromTheGoalAtFullSpeedSlowsTo3255)
+{
+    CrowdOnGrid field = OpenField();
+    CrowdSimulation& crowd = field.Crowd();
+    CrowdAgentParams params;
+    params.avoidanceQuality = 0;
+    params.radius = 0.5f;
+    params.maxSpeed = 3.5f;
+    params.maxAcceleration = 1000.0f;
+    const int32_t slot = AddWalker(crowd, Vector3f(1.5f, 0, 5.5f), params);
+    ASSERT_TRUE(crowd.RequestMoveTarget(slot, Vector3f(18.5f, 0, 5.5f)));
+    for (int frame = 0; frame < 5; ++frame)
+        crowd.Update(0.02f);
+    ASSERT_NEAR(std::sqrt(Dot(crowd.Agent(slot).velocity, crowd.Agent(slot).velocity)), 3.5f, 1e-4f);
+
+    // At full speed, put half a metre before the goal: range 2 x 0.5 = 1, so it brakes to
+    // 3.5 - 0.02 x 3.5^2 / (2 x 0.5).
+    crowd.WarpAgent(slot, Vector3f(18.0f, 0, 5.5f));
+    crowd.Update(0.02f);
+    EXPECT_NEAR(crowd.Agent(slot).desiredSpeed, 3.255f, 1e-4f);
+    EXPECT_NE(crowd.Agent(slot).flags & kAgentBraking, 0);
+}
+} // namespace
