@@ -101,12 +101,16 @@ TEST(CrowdSimulationTest, TwoAgentsOnOneSpotArePushedToOppositeSides)
     ASSERT_TRUE(crowd.RequestMoveTarget(first, Vector3f(15.5f, 0, 5.5f)));
     ASSERT_TRUE(crowd.RequestMoveTarget(second, Vector3f(15.5f, 0, 5.5f)));
     crowd.Update(kFrame);
-    crowd.Update(kFrame);
+    // The first of the four rounds moves each sideways by 0.01 x the desired speed 3.5, in
+    // opposite directions; each later round closes 0.7 of what is left of the radius sum 1.
+    float apart = 2.0f * 0.01f * 3.5f;
+    for (int round = 1; round < 4; ++round)
+        apart += 0.7f * (1.0f - apart);
     const float a = crowd.Agent(first).position.z - 5.5f;
     const float b = crowd.Agent(second).position.z - 5.5f;
-    EXPECT_GT(std::fabs(a), 0.001f);
     EXPECT_LT(a * b, 0.0f) << "pushed to opposite sides of their way";
-    EXPECT_NEAR(a, -b, 1e-4f);
+    EXPECT_NEAR(b - a, apart, 1e-4f);
+    EXPECT_NEAR(a, -b, 1e-5f);
 }
 
 TEST(CrowdSimulationTest, OfTwoOverlappingAgentsOnlyTheLessImportantMoves)
