@@ -13,6 +13,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -93,6 +94,7 @@ void RegisterFuzzClasses(ClassRegistry& registry)
     RegisterUserBehaviourClass(registry);
     RegisterTerrainClasses(registry);
     RegisterPhysics2DClasses(registry);
+    RegisterNavigationDataClasses(registry);
 }
 
 void EnsureFuzzEnvironment()

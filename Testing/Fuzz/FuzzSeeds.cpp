@@ -45,6 +45,7 @@
 #include "Host/SoundKit/WaveFile.h"
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -261,6 +262,45 @@ int main(int argc, char** argv)
     // outlasts the whole-load target's time limit.
     for (const std::vector<uint8_t>& file : WriteTerrainDataSeeds())
         serializedFiles.Add(file);
+
+    // Navigation data: a tile, a height mesh with a node tree, a heightmap and a baked link, in
+    // both byte orders with and without type trees.
+    {
+        auto& navigation = *CreateObject<NavMeshData>(kMemBaseObject);
+        navigation.SetName("Level navigation");
+        navigation.m_NavMeshParams = {16.0f, 2.0f, 0.5f, 0.4f, 0.25f};
+        NavTileGridDescription grid;
+        grid.cellsX = 3;
+        grid.cellsZ = 2;
+        grid.boxTree = true;
+        const std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+        NavMeshTileData tile;
+        tile.m_MeshData.assign(blob.begin(), blob.end());
+        navigation.m_NavMeshTiles.push_back(tile);
+        HeightMeshData heights;
+        for (const Vector3f& v : {Vector3f(0, 0.1f, 0), Vector3f(3, 0.1f, 0), Vector3f(3, 0.2f, 2), Vector3f(0, 0.2f, 2)})
+            heights.m_Vertices.push_back(v);
+        for (int32_t index : {0, 1, 2, 0, 2, 3})
+            heights.m_Indices.push_back(index);
+        heights.m_Nodes.push_back(HeightMeshBVNode{Vector3f(0, 0.1f, 0), Vector3f(3, 0.2f, 2), -3, 0});
+        heights.m_Nodes.push_back(HeightMeshBVNode{Vector3f(0, 0.1f, 0), Vector3f(3, 0.2f, 2), 0, 1});
+        heights.m_Nodes.push_back(HeightMeshBVNode{Vector3f(0, 0.1f, 0), Vector3f(3, 0.2f, 2), 1, 1});
+        heights.m_Bounds = AABB{Vector3f(1.5f, 0.15f, 1), Vector3f(1.5f, 0.05f, 1)};
+        navigation.m_HeightMeshes.push_back(heights);
+        HeightmapData heightmap;
+        heightmap.position = Vector3f(0, -1, 0);
+        navigation.m_Heightmaps.push_back(heightmap);
+        navigation.m_OffMeshLinks.push_back(AutoOffMeshLinkData{Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 1.5f), 0.5f, 0, 2, 1});
+        for (const bool bigEndian : {false, true})
+            for (const bool typeTrees : {true, false})
+            {
+                SerializedFileLayout layout;
+                layout.bigEndian = bigEndian;
+                layout.typeTrees = typeTrees;
+                serializedFiles.Add(BuildFileOfLiveObjects(layout, {{1, &navigation}}));
+            }
+        Object::DestroySingle(&navigation);
+    }
 
     // Bundles: a bundle's serialized file with text assets, with and without type trees.
     TestBundleDescription bundle;

@@ -2,7 +2,8 @@
 // is in the other byte order and is turned around first), then the blob. A blob that inserts is
 // queried for its nearest polygon at its bounds' centre and over its whole box, searched for a
 // path (and its corners) between two points of its box, given an off-mesh connection between
-// them, then erased; a refused one must leave the mesh empty.
+// them, walked by a ray and a slide between the same points, searched round the start for its
+// neighbourhood and their walls, then erased; a refused one must leave the mesh empty.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -97,6 +98,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int cornerCount = 0;
             query->buildStraightPath(from, to, path, count, corners, nullptr, nullptr, &cornerCount, 16);
             if (cornerCount < 0 || cornerCount > 16)
+                std::abort();
+        }
+    }
+    if (startRef != 0)
+    {
+        NavRayHit hit {};
+        PolyRef crossed[32];
+        int crossedCount = 0;
+        query->castRay(startRef, from, to, filter, &hit, crossed, &crossedCount, 32);
+        if (crossedCount < 0 || crossedCount > 32 || !(hit.t >= 0.0f && hit.t <= 1.0f))
+            std::abort();
+        float reached[3];
+        PolyRef visited[16];
+        int visitedCount = 0;
+        query->slideAlongSurface(startRef, from, to, filter, reached, visited, &visitedCount, 16);
+        if (visitedCount < 0 || visitedCount > 16)
+            std::abort();
+        PolyRef around[16];
+        int aroundCount = 0;
+        query->collectLocalNeighbours(startRef, from, filter, around, nullptr, &aroundCount, 16, extents[0]);
+        if (aroundCount < 0 || aroundCount > 16)
+            std::abort();
+        for (int i = 0; i < aroundCount; ++i)
+        {
+            float segments[6 * 18];
+            PolyRef neighbours[18];
+            int segmentCount = 0;
+            if (!mesh->isValidRef(around[i]))
+                std::abort();
+            query->collectWallSegments(around[i], filter, segments, neighbours, &segmentCount, 18);
+            if (segmentCount < 0 || segmentCount > 18)
                 std::abort();
         }
     }

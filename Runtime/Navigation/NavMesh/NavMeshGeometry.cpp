@@ -136,3 +136,105 @@ float distance3D(const float* a, const float* b)
     Difference(a, b, d);
     return std::sqrt(Dot(d, d));
 }
+
+namespace
+{
+// Positive when b turns to the inner side of a mesh polygon's edge u.
+float Perp2D(const float* u, const float* v)
+{
+    return u[2] * v[0] - u[0] * v[2];
+}
+
+void ProjectPoly2D(const float* axis, const float* verts, int count, float* outMin, float* outMax)
+{
+    float low = axis[0] * verts[0] + axis[2] * verts[2];
+    float high = low;
+    for (int i = 1; i < count; ++i)
+    {
+        const float d = axis[0] * verts[3 * i] + axis[2] * verts[3 * i + 2];
+        low = d < low ? d : low;
+        high = d > high ? d : high;
+    }
+    *outMin = low;
+    *outMax = high;
+}
+
+bool SeparatedByEdgesOf(const float* polyA, int countA, const float* polyB, int countB)
+{
+    constexpr float Margin = 0.0001f;
+    for (int i = 0, j = countA - 1; i < countA; j = i++)
+    {
+        const float* va = &polyA[3 * j];
+        const float* vb = &polyA[3 * i];
+        const float normal[3] = {vb[2] - va[2], 0.0f, -(vb[0] - va[0])};
+        float aMin, aMax, bMin, bMax;
+        ProjectPoly2D(normal, polyA, countA, &aMin, &aMax);
+        ProjectPoly2D(normal, polyB, countB, &bMin, &bMax);
+        if (aMin + Margin > bMax || aMax - Margin < bMin)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool pointInConvexPoly2D(const float* p, const float* verts, int count)
+{
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* a = &verts[3 * j];
+        const float* b = &verts[3 * i];
+        const float edge[3] = {b[0] - a[0], 0.0f, b[2] - a[2]};
+        const float toPoint[3] = {p[0] - a[0], 0.0f, p[2] - a[2]};
+        if (Perp2D(edge, toPoint) < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+bool clipSegmentByPoly2D(const float* p0, const float* p1, const float* verts, int count, float* outTMin, float* outTMax,
+    int* outEdgeMin, int* outEdgeMax)
+{
+    *outTMin = 0.0f;
+    *outTMax = 1.0f;
+    *outEdgeMin = -1;
+    *outEdgeMax = -1;
+    const float direction[3] = {p1[0] - p0[0], 0.0f, p1[2] - p0[2]};
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float edge[3] = {verts[3 * i] - verts[3 * j], 0.0f, verts[3 * i + 2] - verts[3 * j + 2]};
+        const float toStart[3] = {p0[0] - verts[3 * j], 0.0f, p0[2] - verts[3 * j + 2]};
+        const float n = Perp2D(edge, toStart);
+        const float d = -Perp2D(edge, direction);
+        if (d > -1e-8f && d < 1e-8f)
+        {
+            // Parallel: outside this edge means outside the polygon.
+            if (n < 0.0f)
+                return false;
+            continue;
+        }
+        const float t = n / d;
+        if (d < 0.0f)
+        {
+            if (t > *outTMin)
+            {
+                *outTMin = t;
+                *outEdgeMin = j;
+                if (*outTMin > *outTMax)
+                    return false;
+            }
+        }
+        else if (t < *outTMax)
+        {
+            *outTMax = t;
+            *outEdgeMax = j;
+            if (*outTMax < *outTMin)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool convexPolysOverlap2D(const float* polyA, int countA, const float* polyB, int countB)
+{
+    return !SeparatedByEdgesOf(polyA, countA, polyB, countB) && !SeparatedByEdgesOf(polyB, countB, polyA, countA);
+}

@@ -16,3 +16,12 @@ bool heightInTriangle(const float* p, const float* a, const float* b, const floa
 // distance from p and its parameter.
 bool pointInPolyWithEdgeDistances(const float* p, const float* verts, int count, float* outDist, float* outT);
 float distance3D(const float* a, const float* b);
+// True when p lies on the inner side of every edge of the convex polygon in x and z (a point on
+// an edge counts as inside).
+bool pointInConvexPoly2D(const float* p, const float* verts, int count);
+// Clips segment p0p1 (t from 0 to 1) by the convex polygon in x and z: false when nothing is
+// left. The edges (index of their first vertex) that set the entry and the exit, -1 for none.
+bool clipSegmentByPoly2D(const float* p0, const float* p1, const float* verts, int count, float* outTMin, float* outTMax,
+    int* outEdgeMin, int* outEdgeMax);
+// Separating-axis test in x and z; projections overlapping by less than 0.0001 count as apart.
+bool convexPolysOverlap2D(const float* polyA, int countA, const float* polyB, int countB);

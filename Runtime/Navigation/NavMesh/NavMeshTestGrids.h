@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Content/NavMeshTileWriter.h"
+#include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 
 inline std::vector<std::vector<uint8_t>> WriteTiledGrid(int tilesPerSide, int cellsPerTile, const std::function<bool(int x, int z)>& removed)
 {
@@ -37,4 +38,17 @@ inline std::vector<std::vector<uint8_t>> WriteTiledGrid(int tilesPerSide, int ce
 inline std::vector<std::vector<uint8_t>> WriteWalledGrid(int tilesPerSide)
 {
     return WriteTiledGrid(tilesPerSide, 100 / tilesPerSide, [](int x, int z) { return z == 50 && x < 60; });
+}
+
+// A one-way connection at height 0 with flag 1 and the area's cost.
+inline NavConnectionParams GroundConnection(float fromX, float fromZ, float toX, float toZ)
+{
+    NavConnectionParams link {};
+    link.start[0] = fromX;
+    link.start[2] = fromZ;
+    link.end[0] = toX;
+    link.end[2] = toZ;
+    link.costOverride = -1.0f;
+    link.flags = 1;
+    return link;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -880,4 +881,413 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
     writer.add(endPos, NavStraightPathEnd, 0);
     *outCount = writer.count;
     return NavStatusSucceeded | (writer.full() ? NavStatusBufferFull : 0u);
+}
+
+namespace
+{
+// Local searches keep their frontier in a fixed queue.
+constexpr int LocalQueueSize = 48;
+// A ray crosses a polygon a step; crossings that gain nothing happen only at shared vertices.
+constexpr int MaxRaySteps = 65536;
+constexpr int MaxStalledRaySteps = 32;
+constexpr int NeighboursPerEdge = 4;
+
+// The link of the polygon that a ray leaving through edge at parameter t (of start to end)
+// passes: inside the tile any link on the edge; across a border only where the crossing point
+// lies within the link's portal.
+PolyRef RayExitTarget(const dtNavMesh& mesh, PolyRef ref, const float* verts, int count, int edge, const float* startPos,
+    const float* endPos, float t)
+{
+    for (const NavLink* link = mesh.firstLinkOf(ref); link != nullptr; link = mesh.linkAt(link->next))
+    {
+        if (IsConnectionRef(link->target) || link->edge != edge)
+            continue;
+        if (link->side == NavLinkInsideTile || (link->portalMin == 0 && link->portalMax == 255))
+            return link->target;
+        int axis;
+        if (link->side == 0 || link->side == 4)
+            axis = 2;
+        else if (link->side == 2 || link->side == 6)
+            axis = 0;
+        else
+            continue;
+        const float* left = &verts[3 * edge];
+        const float* right = &verts[3 * ((edge + 1) % count)];
+        float low = left[axis] + (right[axis] - left[axis]) * (float(link->portalMin) / 255.0f);
+        float high = left[axis] + (right[axis] - left[axis]) * (float(link->portalMax) / 255.0f);
+        if (low > high)
+            std::swap(low, high);
+        const float crossing = startPos[axis] + (endPos[axis] - startPos[axis]) * t;
+        if (crossing >= low && crossing <= high)
+            return link->target;
+    }
+    return 0;
+}
+} // namespace
+
+NavStatus dtNavMeshQuery::castRay(PolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter,
+    NavRayHit* outHit, PolyRef* outPath, int* outPathCount, int maxPath) const
+{
+    *outHit = NavRayHit {};
+    *outPathCount = 0;
+    if (IsConnectionRef(startRef) || !m_Mesh->isValidRef(startRef))
+        return NavStatusFailed | NavStatusBadParam;
+
+    NavStatus status = NavStatusSucceeded;
+    PolyRef current = startRef;
+    PolyRef previous = startRef;
+    float travelled = 0.0f;
+    float cost = 0.0f;
+    int count = 0;
+    int steps = 0;
+    int stalled = 0;
+    for (;;)
+    {
+        // Polygons linked in a loop that the ray crosses without getting further (damaged data)
+        // would hold it for ever: it stops as at a wall and reports the data as bad.
+        if (++steps > MaxRaySteps || stalled > MaxStalledRaySteps)
+        {
+            outHit->t = travelled;
+            outHit->firstRef = current;
+            status = NavStatusFailed | NavStatusBadParam;
+            break;
+        }
+        const dtMeshTile* tile = nullptr;
+        const NavPoly* poly = nullptr;
+        m_Mesh->tileAndPolyByRefUnchecked(current, &tile, &poly);
+        float verts[3 * NavMaxPolyVertices];
+        const int vertCount = PolyVertices(*tile, *poly, verts);
+        float tMin = 0.0f, tMax = 0.0f;
+        int edgeMin = -1, edgeMax = -1;
+        if (!clipSegmentByPoly2D(startPos, endPos, verts, vertCount, &tMin, &tMax, &edgeMin, &edgeMax) && edgeMax != -1)
+        {
+            outHit->t = travelled;
+            outHit->firstRef = previous;
+            outHit->secondRef = current;
+            break;
+        }
+        if (tMax > travelled)
+            cost += (tMax - travelled) * filter.areaCost(poly->area);
+        if (count < maxPath)
+            outPath[count++] = current;
+        else
+            status |= NavStatusBufferFull;
+        if (edgeMax == -1)
+        {
+            outHit->t = 1.0f;
+            outHit->firstRef = current;
+            outHit->secondRef = current;
+            break;
+        }
+        stalled = tMax > travelled ? 0 : stalled + 1;
+        travelled = std::max(travelled, tMax);
+
+        const PolyRef next = RayExitTarget(*m_Mesh, current, verts, vertCount, edgeMax, startPos, endPos, tMax);
+        if (next != 0 && passes(next, filter))
+        {
+            previous = current;
+            current = next;
+            continue;
+        }
+        // A wall: its normal faces back along the ray.
+        const float* a = &verts[3 * edgeMax];
+        const float* b = &verts[3 * ((edgeMax + 1) % vertCount)];
+        const float dx = b[0] - a[0];
+        const float dz = b[2] - a[2];
+        const float length = std::sqrt(dx * dx + dz * dz);
+        if (length > 0.0f)
+        {
+            outHit->normalX = dz / length;
+            outHit->normalZ = -dx / length;
+        }
+        outHit->t = travelled;
+        outHit->firstRef = current;
+        outHit->secondRef = next;
+        break;
+    }
+    outHit->pathCost = cost * distance3D(startPos, endPos);
+    *outPathCount = count;
+    return status;
+}
+
+NavNode* dtNavMeshQuery::beginLocalSearch(PolyRef startRef)
+{
+    m_TinyNodes->reset();
+    NavNode* start = m_TinyNodes->acquire(startRef);
+    start->state = NavNodeClosed;
+    return start;
+}
+
+NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter,
+    float* outPos, PolyRef* outVisited, int* outVisitedCount, int maxVisited)
+{
+    *outVisitedCount = 0;
+    if (!m_Mesh->isValidRef(startRef))
+        return NavStatusFailed | NavStatusBadParam;
+    if (!passes(startRef, filter))
+        return NavStatusFailed;
+
+    NavNode* queue[LocalQueueSize];
+    int head = 0;
+    int tail = 1;
+    queue[0] = beginLocalSearch(startRef);
+
+    float bestPos[3];
+    std::memcpy(bestPos, startPos, sizeof bestPos);
+    float bestDistance = FLT_MAX;
+    NavNode* bestNode = nullptr;
+    float center[3];
+    Lerp(startPos, endPos, 0.5f, center);
+    const float radius = 0.5f * distance3D(startPos, endPos) + 0.001f;
+    const float radiusSquared = radius * radius;
+
+    while (head < tail)
+    {
+        NavNode* current = queue[head++];
+        float verts[3 * NavMaxPolyVertices];
+        PolyRef neighbours[NavMaxPolyVertices * NeighboursPerEdge];
+        const int count = m_Mesh->polyVertsAndNeighbours(current->ref, verts, neighbours, NeighboursPerEdge);
+        if (count == 0)
+            continue;
+        if (pointInConvexPoly2D(endPos, verts, count))
+        {
+            bestNode = current;
+            std::memcpy(bestPos, endPos, sizeof bestPos);
+            break;
+        }
+        for (int i = 0, j = count - 1; i < count; j = i++)
+        {
+            const float* a = &verts[3 * j];
+            const float* b = &verts[3 * i];
+            // An edge is a wall only when no neighbour passes the filter: a neighbour already
+            // visited or away from the segment is still open ground.
+            bool open = false;
+            for (int k = 0; k < NeighboursPerEdge; ++k)
+            {
+                const PolyRef neighbour = neighbours[j * NeighboursPerEdge + k];
+                if (neighbour == 0 || !passes(neighbour, filter))
+                    continue;
+                open = true;
+                NavNode* node = m_TinyNodes->acquire(neighbour);
+                if (node == nullptr || (node->state & NavNodeClosed) != 0)
+                    continue;
+                float along = 0.0f;
+                if (pointSegmentDistanceSquared2D(center, a, b, &along) > radiusSquared || tail >= LocalQueueSize)
+                    continue;
+                node->state = NavNodeClosed | (m_TinyNodes->indexOf(current) + 1);
+                queue[tail++] = node;
+            }
+            if (open)
+                continue;
+            float along = 0.0f;
+            const float distance = pointSegmentDistanceSquared2D(endPos, a, b, &along);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                Lerp(a, b, along, bestPos);
+                bestNode = current;
+            }
+        }
+    }
+
+    NavStatus status = NavStatusSucceeded;
+    if (bestNode != nullptr)
+    {
+        // The chain runs from the node reached back to the start; written from the start on.
+        int length = 0;
+        for (NavNode* node = bestNode; node != nullptr; node = tinyParentOf(node))
+            ++length;
+        if (length > maxVisited)
+            status |= NavStatusBufferFull;
+        int index = length;
+        for (NavNode* node = bestNode; node != nullptr; node = tinyParentOf(node))
+            if (--index < maxVisited)
+                outVisited[index] = node->ref;
+        *outVisitedCount = std::min(length, maxVisited);
+    }
+    std::memcpy(outPos, bestPos, sizeof bestPos);
+    return status;
+}
+
+NavStatus dtNavMeshQuery::collectLocalNeighbours(PolyRef startRef, const float* center, const dtQueryFilter& filter, PolyRef* outRefs,
+    PolyRef* outParents, int* outCount, int maxCount, float radius)
+{
+    *outCount = 0;
+    if (!m_Mesh->isValidRef(startRef))
+        return NavStatusFailed | NavStatusBadParam;
+
+    NavNode* queue[LocalQueueSize];
+    int head = 0;
+    int tail = 1;
+    queue[0] = beginLocalSearch(startRef);
+
+    NavStatus status = NavStatusSucceeded;
+    int count = 0;
+    if (maxCount >= 1)
+    {
+        outRefs[count] = startRef;
+        if (outParents != nullptr)
+            outParents[count] = 0;
+        ++count;
+    }
+    else
+        status |= NavStatusBufferFull;
+
+    const float radiusSquared = radius * radius;
+    while (head < tail)
+    {
+        NavNode* current = queue[head++];
+        for (const NavLink* link = m_Mesh->firstLinkOf(current->ref); link != nullptr; link = m_Mesh->linkAt(link->next))
+        {
+            const PolyRef target = link->target;
+            if (target == 0 || IsConnectionRef(target))
+                continue;
+            NavNode* node = m_TinyNodes->acquire(target);
+            if (node == nullptr || (node->state & NavNodeClosed) != 0 || !passes(target, filter))
+                continue;
+            float left[3], right[3];
+            if (NavStatusIsFailure(linkPortal(current->ref, target, left, right)))
+                continue;
+            float along = 0.0f;
+            if (pointSegmentDistanceSquared2D(center, left, right, &along) > radiusSquared)
+                continue;
+            node->state = NavNodeClosed | (m_TinyNodes->indexOf(current) + 1);
+
+            // A polygon lying over or under one already found (and not joined to the current
+            // one) belongs to another floor.
+            const dtMeshTile* tile = nullptr;
+            const NavPoly* poly = nullptr;
+            m_Mesh->tileAndPolyByRefUnchecked(target, &tile, &poly);
+            float verts[3 * NavMaxPolyVertices];
+            const int vertCount = PolyVertices(*tile, *poly, verts);
+            bool overlaps = false;
+            for (int k = 0; k < count && !overlaps; ++k)
+            {
+                bool joined = false;
+                for (const NavLink* back = m_Mesh->firstLinkOf(current->ref); back != nullptr && !joined; back = m_Mesh->linkAt(back->next))
+                    joined = back->target == outRefs[k];
+                if (joined)
+                    continue;
+                const dtMeshTile* otherTile = nullptr;
+                const NavPoly* otherPoly = nullptr;
+                m_Mesh->tileAndPolyByRefUnchecked(outRefs[k], &otherTile, &otherPoly);
+                float otherVerts[3 * NavMaxPolyVertices];
+                const int otherCount = PolyVertices(*otherTile, *otherPoly, otherVerts);
+                overlaps = convexPolysOverlap2D(verts, vertCount, otherVerts, otherCount);
+            }
+            if (overlaps)
+                continue;
+            if (count < maxCount)
+            {
+                outRefs[count] = target;
+                if (outParents != nullptr)
+                    outParents[count] = current->ref;
+                ++count;
+            }
+            else
+                status |= NavStatusBufferFull;
+            if (tail < LocalQueueSize)
+                queue[tail++] = node;
+        }
+    }
+    *outCount = count;
+    return status;
+}
+
+namespace
+{
+struct SegmentInterval
+{
+    PolyRef ref;
+    int16_t tmin;
+    int16_t tmax;
+};
+
+// Portals of one edge, and the edge's two ends.
+constexpr int MaxPortalIntervals = 16;
+constexpr int MaxIntervals = MaxPortalIntervals + 2;
+
+// Sorted by position along the edge: before the first interval starting at or after its end.
+void InsertInterval(SegmentInterval* intervals, int* count, int capacity, int16_t tmin, int16_t tmax, PolyRef ref)
+{
+    if (*count >= capacity)
+        return;
+    int at = 0;
+    while (at < *count && intervals[at].tmin < tmax)
+        ++at;
+    for (int k = *count; k > at; --k)
+        intervals[k] = intervals[k - 1];
+    intervals[at] = {ref, tmin, tmax};
+    ++*count;
+}
+} // namespace
+
+NavStatus dtNavMeshQuery::collectWallSegments(PolyRef ref, const dtQueryFilter& filter, float* outSegments, PolyRef* outSegmentRefs,
+    int* outCount, int maxSegments) const
+{
+    *outCount = 0;
+    const dtMeshTile* tile = nullptr;
+    const NavPoly* poly = nullptr;
+    if (IsConnectionRef(ref) || NavStatusIsFailure(m_Mesh->tileAndPolyByRef(ref, &tile, &poly)))
+        return NavStatusFailed | NavStatusBadParam;
+
+    NavStatus status = NavStatusSucceeded;
+    int count = 0;
+    auto write = [&](const float* a, const float* b, float from, float to, PolyRef segmentRef) {
+        if (count >= maxSegments)
+        {
+            status |= NavStatusBufferFull;
+            return;
+        }
+        Lerp(a, b, from, &outSegments[6 * count]);
+        Lerp(a, b, to, &outSegments[6 * count + 3]);
+        if (outSegmentRefs != nullptr)
+            outSegmentRefs[count] = segmentRef;
+        ++count;
+    };
+
+    const int vertCount = poly->vertCount;
+    for (int i = 0, j = vertCount - 1; i < vertCount; j = i++)
+    {
+        const float* a = &tile->verts[3 * size_t(poly->verts[j])];
+        const float* b = &tile->verts[3 * size_t(poly->verts[i])];
+        const uint16_t code = poly->neighbours[j];
+        if (!IsPortalNeighbour(code))
+        {
+            PolyRef neighbour = 0;
+            if (code != NavNeighbourWall)
+                neighbour = EncodePolyRef(PolyRefSalt(ref), PolyRefTileIndex(ref), uint32_t(code - 1));
+            if (outSegmentRefs == nullptr && neighbour != 0)
+            {
+                if (passes(neighbour, filter))
+                    continue;
+                neighbour = 0;
+            }
+            write(a, b, 0.0f, 1.0f, neighbour);
+            continue;
+        }
+
+        SegmentInterval intervals[MaxIntervals];
+        int intervalCount = 0;
+        for (const NavLink* link = m_Mesh->firstLinkOf(ref); link != nullptr; link = m_Mesh->linkAt(link->next))
+        {
+            if (link->edge != j || IsConnectionRef(link->target) || !m_Mesh->isValidRef(link->target) || !passes(link->target, filter))
+                continue;
+            InsertInterval(intervals, &intervalCount, MaxPortalIntervals, int16_t(link->portalMin), int16_t(link->portalMax), link->target);
+        }
+        // The two ends of the edge, so the walls before the first and after the last portal show.
+        InsertInterval(intervals, &intervalCount, MaxIntervals, -1, 0, 0);
+        InsertInterval(intervals, &intervalCount, MaxIntervals, 255, 256, 0);
+        for (int k = 1; k < intervalCount; ++k)
+        {
+            const SegmentInterval& before = intervals[k - 1];
+            const SegmentInterval& interval = intervals[k];
+            if (outSegmentRefs != nullptr && interval.ref != 0)
+                write(a, b, float(interval.tmin) / 255.0f, float(interval.tmax) / 255.0f, interval.ref);
+            if (before.tmax != interval.tmin)
+                write(a, b, float(before.tmax) / 255.0f, float(interval.tmin) / 255.0f, 0);
+        }
+    }
+    *outCount = count;
+    return status;
 }

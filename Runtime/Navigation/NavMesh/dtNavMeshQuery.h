@@ -90,6 +90,20 @@ private:
     int m_Count = 0;
 };
 
+// How a ray over the surface stopped. t is the fraction of the segment travelled (1: the end was
+// reached); the normal (y 0) is that of the wall hit, zero when none; the cost is the travelled
+// parts' area costs times the segment's length. Both references are the end polygon when the end
+// was reached; at a wall, the last polygon and the neighbour that failed the filter (0: none).
+struct NavRayHit
+{
+    float t;
+    float normalX;
+    float normalZ;
+    float pathCost;
+    PolyRef firstRef;
+    PolyRef secondRef;
+};
+
 constexpr uint8_t NavStraightPathStart = 1;
 constexpr uint8_t NavStraightPathEnd = 2;
 constexpr uint8_t NavStraightPathConnection = 4;
@@ -119,6 +133,25 @@ public:
     NavStatus buildStraightPath(const float* startPos, const float* endPos, const PolyRef* path, int pathCount, float* outPoints, uint8_t* outFlags,
         PolyRef* outRefs, int* outCount, int maxPoints) const;
 
+    // Walks the segment over the surface in x and z from startRef, recording the polygons
+    // crossed (at most maxPath; 0x10 beyond).
+    NavStatus castRay(PolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter, NavRayHit* outHit,
+        PolyRef* outPath, int* outPathCount, int maxPath) const;
+    // Moves from startPos towards endPos without leaving the surface: endPos when it is reachable
+    // within the circle over the segment, else the wall point nearest to it; the polygons from
+    // the start to the one reached.
+    NavStatus slideAlongSurface(PolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter, float* outPos,
+        PolyRef* outVisited, int* outVisitedCount, int maxVisited);
+    // The polygons round startRef whose portals lie within radius of center, breadth first,
+    // leaving out those overlapping one already found (polygons stacked over each other);
+    // outParents may be null.
+    NavStatus collectLocalNeighbours(PolyRef startRef, const float* center, const dtQueryFilter& filter, PolyRef* outRefs,
+        PolyRef* outParents, int* outCount, int maxCount, float radius);
+    // The polygon's edges as segments (six floats each): walls with reference 0 and, when
+    // outSegmentRefs is given, the portals with their neighbours.
+    NavStatus collectWallSegments(PolyRef ref, const dtQueryFilter& filter, float* outSegments, PolyRef* outSegmentRefs, int* outCount,
+        int maxSegments) const;
+
     const dtNavMesh& mesh() const { return *m_Mesh; }
 
 private:
@@ -134,6 +167,9 @@ private:
     void relaxLinks(NavNode* current);
     // Turns the parent chain from last back to the start around; the node count.
     int reverseChainFrom(NavNode* last);
+    // Resets the small pool and gives the start's node, closed.
+    NavNode* beginLocalSearch(PolyRef startRef);
+    NavNode* tinyParentOf(NavNode* node) { return node->state & NavNodeParentMask ? m_TinyNodes->nodeAt((node->state & NavNodeParentMask) - 1) : nullptr; }
     NavNode* parentOf(NavNode* node) { return node->state & NavNodeParentMask ? m_Nodes->nodeAt((node->state & NavNodeParentMask) - 1) : nullptr; }
 
     const dtNavMesh* m_Mesh = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Content/NavMeshTileWriter.h"
@@ -468,4 +469,295 @@ TEST_F(NavMeshQueryTest, APathRoundAWallTurnsAtItsOpenEndInOneTileOrSixteen)
         cornersByLayout.emplace_back(points, points + 3 * count);
     }
     EXPECT_EQ(cornersByLayout[0], cornersByLayout[1]) << "one tile and 4 x 4 linked tiles give the same corners";
+}
+
+namespace
+{
+std::vector<uint8_t> TileAt(int tileX, float originX, float cellSize, int cellsX, int cellsZ, std::initializer_list<int> portalSides,
+    std::vector<int> removed = {})
+{
+    NavTileGridDescription grid;
+    grid.tileX = tileX;
+    grid.originX = originX;
+    grid.cellSize = cellSize;
+    grid.cellsX = cellsX;
+    grid.cellsZ = cellsZ;
+    grid.removedCells = std::move(removed);
+    for (int side : portalSides)
+        grid.portalSides[side] = true;
+    return WriteNavMeshTile(grid);
+}
+} // namespace
+
+TEST_F(NavMeshQueryTest, RaysEndInsideOrStopAtTheWallTheyLeaveThrough)
+{
+    std::vector<uint8_t> strip = Grid(3, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(strip, 0, &tile), NavStatusSucceeded);
+    struct Case
+    {
+        const char* what;
+        float from[3];
+        float to[3];
+        float t;
+        float normalX, normalZ;
+        std::vector<uint32_t> cells;
+        PolyRef second;
+    };
+    const Case cases[] = {
+        {"inside", {0.5f, 0, 0.5f}, {2.5f, 0, 0.5f}, 1.0f, 0, 0, {0, 1, 2}, tile | 2},
+        {"north wall", {0.5f, 0, 0.5f}, {0.5f, 0, 3.5f}, 1.0f / 6.0f, 0, -1, {0}, 0},
+        {"east end", {0.5f, 0, 0.5f}, {5.5f, 0, 0.5f}, 0.5f, -1, 0, {0, 1, 2}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        NavRayHit hit {};
+        PolyRef path[8];
+        int count = 0;
+        ASSERT_EQ(m_Query->castRay(tile | 0, c.from, c.to, m_Filter, &hit, path, &count, 8), NavStatusSucceeded) << c.what;
+        EXPECT_NEAR(hit.t, c.t, 1e-6f) << c.what;
+        EXPECT_FLOAT_EQ(hit.normalX, c.normalX) << c.what;
+        EXPECT_FLOAT_EQ(hit.normalZ, c.normalZ) << c.what;
+        ASSERT_EQ(size_t(count), c.cells.size()) << c.what;
+        for (size_t k = 0; k < c.cells.size(); ++k)
+            EXPECT_EQ(path[k], tile | c.cells[k]) << c.what;
+        EXPECT_EQ(hit.firstRef, tile | c.cells.back()) << c.what;
+        EXPECT_EQ(hit.secondRef, c.second) << c.what;
+    }
+
+    // The cost is the travelled share of each polygon's area cost times the length.
+    NavRayHit hit {};
+    PolyRef path[1];
+    int count = 0;
+    const float from[3] = {0.5f, 0, 0.5f};
+    const float to[3] = {2.5f, 0, 0.5f};
+    EXPECT_EQ(m_Query->castRay(tile | 0, from, to, m_Filter, &hit, path, &count, 1), NavStatusSucceeded | NavStatusBufferFull);
+    EXPECT_EQ(count, 1);
+    EXPECT_NEAR(hit.pathCost, 2.0f, 1e-5f);
+    EXPECT_EQ(m_Query->castRay(0, from, to, m_Filter, &hit, path, &count, 1), NavStatusFailed | NavStatusBadParam);
+}
+
+TEST_F(NavMeshQueryTest, ARayThroughAPartialBorderPortalPassesOnlyWithinIt)
+{
+    // One cell of 2 east of a column of two cells of 1, of which the upper one is missing: the
+    // big cell's west edge is a portal for its lower half only.
+    std::vector<uint8_t> west = TileAt(0, 0.0f, 1.0f, 2, 2, {0}, {3});
+    std::vector<uint8_t> east = TileAt(1, 2.0f, 2.0f, 1, 1, {4});
+    PolyRef westTile = 0, eastTile = 0;
+    ASSERT_EQ(Insert(west, 0, &westTile), NavStatusSucceeded);
+    ASSERT_EQ(Insert(east, 0, &eastTile), NavStatusSucceeded);
+
+    NavRayHit hit {};
+    PolyRef path[8];
+    int count = 0;
+    const float low[3] = {3.0f, 0, 0.5f};
+    const float lowEnd[3] = {0.5f, 0, 0.5f};
+    ASSERT_EQ(m_Query->castRay(eastTile | 0, low, lowEnd, m_Filter, &hit, path, &count, 8), NavStatusSucceeded);
+    EXPECT_EQ(hit.t, 1.0f);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(path[1], westTile | 1);
+    EXPECT_EQ(path[2], westTile | 0);
+
+    const float high[3] = {3.0f, 0, 1.5f};
+    const float highEnd[3] = {0.5f, 0, 1.5f};
+    ASSERT_EQ(m_Query->castRay(eastTile | 0, high, highEnd, m_Filter, &hit, path, &count, 8), NavStatusSucceeded);
+    EXPECT_NEAR(hit.t, 0.4f, 1e-6f);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(hit.secondRef, 0u);
+    EXPECT_FLOAT_EQ(hit.normalX, 1.0f);
+}
+
+TEST_F(NavMeshQueryTest, ARayStopsAtANeighbourTheFilterRefuses)
+{
+    std::vector<uint8_t> first = TileAt(0, 0.0f, 1.0f, 1, 1, {0});
+    NavTileGridDescription refused;
+    refused.tileX = 1;
+    refused.originX = 1.0f;
+    refused.flags = 2;
+    refused.portalSides[4] = true;
+    std::vector<uint8_t> second = WriteNavMeshTile(refused);
+    PolyRef firstTile = 0, secondTile = 0;
+    ASSERT_EQ(Insert(first, 0, &firstTile), NavStatusSucceeded);
+    ASSERT_EQ(Insert(second, 0, &secondTile), NavStatusSucceeded);
+    dtQueryFilter onlyFirst;
+    onlyFirst.setIncludeMask(1);
+
+    NavRayHit hit {};
+    PolyRef path[4];
+    int count = 0;
+    const float from[3] = {0.5f, 0, 0.5f};
+    const float to[3] = {1.5f, 0, 0.5f};
+    ASSERT_EQ(m_Query->castRay(firstTile | 0, from, to, onlyFirst, &hit, path, &count, 4), NavStatusSucceeded);
+    EXPECT_FLOAT_EQ(hit.t, 0.5f);
+    EXPECT_EQ(hit.firstRef, firstTile | 0);
+    EXPECT_EQ(hit.secondRef, secondTile | 0);
+    EXPECT_FLOAT_EQ(hit.normalX, -1.0f);
+}
+
+TEST_F(NavMeshQueryTest, SlidingEndsAtAReachablePointOrTheNearestWallPoint)
+{
+    std::vector<uint8_t> strip = Grid(3, 1);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(strip, 0, &tile), NavStatusSucceeded);
+    struct Case
+    {
+        const char* what;
+        float to[3];
+        float expected[3];
+        std::vector<uint32_t> visited;
+    };
+    const Case cases[] = {
+        {"inside a neighbour", {2.2f, 0, 0.7f}, {2.2f, 0, 0.7f}, {0, 1, 2}},
+        {"beyond the north wall", {1.5f, 0, 2.0f}, {1.5f, 0, 1.0f}, {0, 1}},
+        {"inside the start", {0.25f, 0, 0.75f}, {0.25f, 0, 0.75f}, {0}},
+    };
+    const float from[3] = {0.5f, 0, 0.5f};
+    for (const Case& c : cases)
+    {
+        float reached[3] = {};
+        PolyRef visited[8];
+        int count = 0;
+        ASSERT_EQ(m_Query->slideAlongSurface(tile | 0, from, c.to, m_Filter, reached, visited, &count, 8), NavStatusSucceeded) << c.what;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(reached[k], c.expected[k], 1e-5f) << c.what << " axis " << k;
+        ASSERT_EQ(size_t(count), c.visited.size()) << c.what;
+        for (size_t k = 0; k < c.visited.size(); ++k)
+            EXPECT_EQ(visited[k], tile | c.visited[k]) << c.what;
+    }
+
+    float reached[3];
+    PolyRef visited[1];
+    int count = 0;
+    EXPECT_EQ(m_Query->slideAlongSurface(tile | 0, from, cases[0].to, m_Filter, reached, visited, &count, 1),
+        NavStatusSucceeded | NavStatusBufferFull);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(visited[0], tile | 0);
+    dtQueryFilter none;
+    none.setIncludeMask(0);
+    EXPECT_EQ(m_Query->slideAlongSurface(tile | 0, from, cases[0].to, none, reached, visited, &count, 1), NavStatusFailed);
+}
+
+TEST_F(NavMeshQueryTest, LocalNeighboursAreThoseWithPortalsInRange)
+{
+    std::vector<uint8_t> square = Grid(3, 3);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(square, 0, &tile), NavStatusSucceeded);
+    const float center[3] = {1.5f, 0, 1.5f};
+    struct Case
+    {
+        float radius;
+        int maxCount;
+        NavStatus status;
+        int count;
+    };
+    // The side cells' portals lie 0.5 away, the corner cells' 0.71.
+    for (const Case& c : {Case{0.6f, 16, NavStatusSucceeded, 5}, Case{1.0f, 16, NavStatusSucceeded, 9},
+             Case{1.0f, 3, NavStatusSucceeded | NavStatusBufferFull, 3}, Case{1.0f, 0, NavStatusSucceeded | NavStatusBufferFull, 0}})
+    {
+        PolyRef refs[16];
+        PolyRef parents[16];
+        int count = -1;
+        EXPECT_EQ(m_Query->collectLocalNeighbours(tile | 4, center, m_Filter, refs, parents, &count, c.maxCount, c.radius), c.status)
+            << c.radius << " " << c.maxCount;
+        ASSERT_EQ(count, c.count) << c.radius << " " << c.maxCount;
+        if (count == 0)
+            continue;
+        EXPECT_EQ(refs[0], tile | 4);
+        EXPECT_EQ(parents[0], 0u);
+        // Side cells (odd indices) are reached from the centre, corner cells from a side cell.
+        for (int k = 1; k < count; ++k)
+        {
+            const uint32_t cell = PolyRefIndex(refs[k]);
+            if (cell % 2 == 1)
+                EXPECT_EQ(parents[k], tile | 4) << cell;
+            else
+                EXPECT_EQ(PolyRefIndex(parents[k]) % 2, 1u) << cell;
+        }
+    }
+}
+
+TEST_F(NavMeshQueryTest, WallSegmentsWithAndWithoutPortals)
+{
+    // A cell of 1 west of a cell of 2: the big cell's west edge is half portal, half wall.
+    std::vector<uint8_t> west = TileAt(0, 0.0f, 1.0f, 2, 1, {0});
+    std::vector<uint8_t> east = TileAt(1, 2.0f, 2.0f, 1, 1, {4});
+    PolyRef westTile = 0, eastTile = 0;
+    ASSERT_EQ(Insert(west, 0, &westTile), NavStatusSucceeded);
+    ASSERT_EQ(Insert(east, 0, &eastTile), NavStatusSucceeded);
+
+    struct Case
+    {
+        const char* what;
+        PolyRef ref;
+        bool withRefs;
+        uint32_t includeMask;
+        int count;
+        int portals;
+    };
+    const Case cases[] = {
+        {"inner and border neighbours, walls only", westTile | 1, false, 1, 2, 0},
+        {"inner and border neighbours with portals", westTile | 1, true, 1, 4, 2},
+        {"refused inner neighbour", westTile | 0, false, 2, 4, 0},
+        {"half portal edge, walls only", eastTile | 0, false, 1, 4, 0},
+        {"half portal edge with portals", eastTile | 0, true, 1, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        dtQueryFilter filter;
+        filter.setIncludeMask(c.includeMask);
+        float segments[6 * 16];
+        PolyRef refs[16];
+        int count = 0;
+        ASSERT_EQ(m_Query->collectWallSegments(c.ref, filter, segments, c.withRefs ? refs : nullptr, &count, 16), NavStatusSucceeded) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        if (c.withRefs)
+        {
+            EXPECT_EQ(std::count_if(refs, refs + count, [](PolyRef r) { return r != 0; }), c.portals) << c.what;
+        }
+    }
+
+    // The wall half of the big cell's west edge runs from about z = 1 to z = 2.
+    float segments[6 * 16];
+    int count = 0;
+    ASSERT_EQ(m_Query->collectWallSegments(eastTile | 0, m_Filter, segments, nullptr, &count, 16), NavStatusSucceeded);
+    bool found = false;
+    for (int k = 0; k < count; ++k)
+    {
+        const float* s = &segments[6 * k];
+        if (s[0] == 2.0f && s[3] == 2.0f && std::min(s[2], s[5]) > 0.9f && std::min(s[2], s[5]) < 1.1f && std::max(s[2], s[5]) == 2.0f)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+
+    float few[6 * 2];
+    EXPECT_EQ(m_Query->collectWallSegments(eastTile | 0, m_Filter, few, nullptr, &count, 2), NavStatusSucceeded | NavStatusBufferFull);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m_Query->collectWallSegments(0, m_Filter, few, nullptr, &count, 2), NavStatusFailed | NavStatusBadParam);
+}
+
+TEST_F(NavMeshQueryTest, ARayThroughPolygonsLinkedInALoopStopsAndCallsTheDataBad)
+{
+    // Two cells, the second made a copy of the first whose east edge leads back to it: a ray
+    // leaving east bounces between them without getting further.
+    std::vector<uint8_t> blob = Grid(2, 1);
+    NavTileHeader header;
+    std::memcpy(&header, blob.data(), sizeof header);
+    const size_t polys = sizeof(NavTileHeader) + size_t(header.vertCount) * NavTileVertexSize;
+    NavPoly first, second;
+    std::memcpy(&first, blob.data() + polys, sizeof first);
+    std::memcpy(&second, blob.data() + polys + sizeof(NavPoly), sizeof second);
+    std::memcpy(second.verts, first.verts, sizeof second.verts);
+    second.neighbours[2] = 1;
+    std::memcpy(blob.data() + polys + sizeof(NavPoly), &second, sizeof second);
+    PolyRef tile = 0;
+    ASSERT_EQ(Insert(blob, 0, &tile), NavStatusSucceeded);
+
+    NavRayHit hit {};
+    PolyRef path[8];
+    int count = 0;
+    const float from[3] = {0.5f, 0, 0.5f};
+    const float to[3] = {1.5f, 0, 0.5f};
+    EXPECT_EQ(m_Query->castRay(tile | 0, from, to, m_Filter, &hit, path, &count, 8), NavStatusFailed | NavStatusBadParam);
+    EXPECT_FLOAT_EQ(hit.t, 0.5f);
+    EXPECT_EQ(count, 8);
 }
