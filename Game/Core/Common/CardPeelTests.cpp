@@ -5,6 +5,7 @@
 #include "Game/Core/Common/CardPeel.h"
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Testing/ObjectModelEnvironment.h"
 #include "UI/Testing/FakeInput.h"
 
 namespace GameCore
@@ -185,13 +186,15 @@ protected:
 };
 
 // The card as a game sets it up for the player's finger: a box collider the pick camera's ray
-// meets, a pick camera looking down on it from above the box and a peel camera looking down, on
-// a 1000 by 800 display; the mouse stands for the finger.
+// meets in the physics scene, a pick camera looking down on it from above the box and a peel
+// camera looking down, on a 1000 by 800 display; the mouse stands for the finger.
 class CardTapTest : public CardPeelTest
 {
 protected:
-    CardTapTest()
+    CardTapTest() : m_Physics(CreateObject<PhysicsManager>(kMemBaseObject))
     {
+        // The pick ray is a scene query: the scene is the physics manager's.
+        SetManagerAt(kPhysicsManagerSlot, m_Physics);
         GetCameraManager().SetDisplaySize(Vector2f(1000, 800));
         box = Add<KolviEngine::BoxCollider>(card);
         peel->pickCameraName = Text("PickCamera");
@@ -204,7 +207,15 @@ protected:
         // found by name and the collider takes the grid's size.
         peel->Start();
     }
-    ~CardTapTest() override { GetCameraManager().SetDisplaySize(Vector2f(0, 0)); }
+    ~CardTapTest() override
+    {
+        GetCameraManager().SetDisplaySize(Vector2f(0, 0));
+        // The colliders leave the scene before the scene goes.
+        DestroyRootHierarchies();
+        Object::DestroySingle(m_Physics);
+        SetManagerAt(kPhysicsManagerSlot, nullptr);
+    }
+    PhysicsManager* m_Physics;
 
     // The screen point over a point of the card's plane, seen from the camera.
     KolviEngine::Vector2 Over(KolviEngine::Camera* camera, const Vector3& world)

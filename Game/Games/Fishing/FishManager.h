@@ -9,6 +9,7 @@
 #include <vector>
 #include <type_traits>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Games/Fishing/Fish.h"
 #include "Game/Games/Fishing/FishEvents.h"

@@ -11,6 +11,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Particles/Bindings/ParticleBindings.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
@@ -33,6 +35,7 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterParticleClasses(registry);
+        RegisterPhysicsClasses(registry);
     }
     // A game object under the parent (none for a root), with a particle system when asked.
     static Kolvi::GameObject& NewNode(const char* name, Kolvi::GameObject* parent, bool withSystem)
@@ -182,6 +185,18 @@ TEST_F(ParticleScriptTest, ADestroyedEmitterOrAnimatorRaisesAndAnIdentifierOfNoC
     EXPECT_EQ(sr::RaisedClassName([&] { emitter->set_emit(false); }), "System.NullReferenceException");
     EXPECT_EQ(sr::RaisedClassName([&] { animator->set_autodestruct(true); }), "System.NullReferenceException");
     EXPECT_TRUE(Calls::ParticleCollisionEvent_InstanceIDToCollider(0) == nullptr);
+}
+
+TEST_F(ParticleScriptTest, AColliderIdentifierAnswersTheColliderAndARigidbodysNull)
+{
+    Kolvi::GameObject& body = CreateGameObject("Body", {"Transform", "BoxCollider", "Rigidbody"});
+    ::BoxCollider* collider = body.QueryComponent<::BoxCollider>();
+    ::Rigidbody* rigidbody = body.QueryComponent<::Rigidbody>();
+    ASSERT_NE(collider, nullptr);
+    ASSERT_NE(rigidbody, nullptr);
+    EXPECT_EQ(static_cast<sr::Object*>(Calls::ParticleCollisionEvent_InstanceIDToCollider(collider->GetInstanceID()).Get()),
+              ToScriptObject(collider));
+    EXPECT_TRUE(Calls::ParticleCollisionEvent_InstanceIDToCollider(rigidbody->GetInstanceID()) == nullptr);
 }
 
 TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)

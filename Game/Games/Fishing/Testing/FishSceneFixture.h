@@ -65,7 +65,7 @@ protected:
         background->backgroundParent = background->get_transform();
         FishBackgroundOf<Variant>::Current = background.Get();
 
-        loader = NewObject(GameCore::BundleLoader::kObjectName)->AddComponent<GameCore::BundleLoader>();
+        loader = NewObject(GameCore::BundleLoader::kObjectName)->template AddComponent<GameCore::BundleLoader>();
         GameCore::BundleLoader::Install(loader.Get());
         GameCore::ResourceLoader::get_Instance().SetGameId(kGame);
         nativeBundle = CreateObject<AssetBundle>(kMemBaseObject);
