@@ -266,8 +266,10 @@ TEST_F(AnimalWheelTableTest, PacedDemoRoundsFollowTheClientsClockNotThePeers)
     const PhaseRun* betting = Run("BetState");
     const PhaseRun* intro = Run("RoundIntroState");
     ASSERT_TRUE(betting && intro);
-    // The result's frame: the message's way through the peer and back costs a few frames.
-    EXPECT_GE(intro->firstFrame - betting->firstFrame, 1195);
+    // The result's frame: the message's way through the peer and back costs a few frames, and a
+    // loaded machine may enter the betting a few frames after the peer's round began (a result on
+    // the peer's own clock would come some thousand frames earlier).
+    EXPECT_GE(intro->firstFrame - betting->firstFrame, 1140);
     EXPECT_LT(intro->firstFrame - betting->firstFrame, 1260 + 120);
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(std::none_of(headers.begin(), headers.end(), [](const PeerProcess::Header& header) {

@@ -1,7 +1,7 @@
 #include "Game/Games/Baccarat/BaccaratChipTable.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -18,10 +18,11 @@ namespace Baccarat
 namespace
 {
 
-BaccaratTotalsBoard::Amounts AmountsOf(const int64_t (&values)[kAreaCount])
+// The record is packed: its arrays are copied out byte for byte, never bound as aligned arrays.
+BaccaratTotalsBoard::Amounts AmountsOf(const int64_t* values)
 {
     BaccaratTotalsBoard::Amounts amounts{};
-    std::copy(std::begin(values), std::end(values), amounts.begin());
+    std::memcpy(amounts.data(), values, sizeof(int64_t) * kAreaCount);
     return amounts;
 }
 
@@ -108,13 +109,15 @@ void BaccaratChipTable::Awake()
 void BaccaratChipTable::OnDestroy()
 {
     GameCore::RemoveSceneListeners([this](auto visit) { ForEachListener(visit); });
+    if (s_Current == this)
+        s_Current = nullptr;
 }
 
 void BaccaratChipTable::OnBetPlaced(sr::Ref<GameCore::GameEvent> event)
 {
     const BaccaratBetPlaced& bet = GameCore::ExpectEvent<BaccaratBetPlacedEvent>(event).Value;
     BaccaratTableState& state = BaccaratTableState::get_Instance();
-    std::copy(std::begin(bet.AreaLimits), std::end(bet.AreaLimits), std::begin(state.AreaLimits));
+    std::memcpy(state.AreaLimits, bet.AreaLimits, sizeof(state.AreaLimits));
     if (BaccaratTotalsBoard* board = BaccaratTotalsBoard::Current())
     {
         board->ShowRowB(AmountsOf(state.DisplayMode ? bet.AreaTotalsA : bet.AreaTotalsB));

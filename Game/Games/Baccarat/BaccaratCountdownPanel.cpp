@@ -1,7 +1,7 @@
 #include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -142,8 +142,9 @@ void BaccaratCountdownPanel::TakeScene(const BaccaratSceneHeader& header, const 
     state.WinSeconds = ShownSeconds(header.WinSeconds, "win seconds");
     state.BankerMinimum = header.BankerMinimum;
     state.BettingOpen = bettingOpen;
+    // The records are packed: their limits are copied byte for byte, never read as aligned values.
     if (limits)
-        std::copy(limits, limits + kAreaCount, std::begin(state.AreaLimits));
+        std::memcpy(state.AreaLimits, limits, sizeof(state.AreaLimits));
 }
 
 void BaccaratCountdownPanel::OnScene23(sr::Ref<GameCore::GameEvent> event)
@@ -173,7 +174,7 @@ void BaccaratCountdownPanel::OnBetStart(sr::Ref<GameCore::GameEvent> event)
 {
     const BaccaratBetStart& start = GameCore::ExpectEvent<BaccaratBetStartEvent>(event).Value;
     BaccaratTableState& state = BaccaratTableState::get_Instance();
-    std::copy(std::begin(start.AreaLimits), std::end(start.AreaLimits), std::begin(state.AreaLimits));
+    std::memcpy(state.AreaLimits, start.AreaLimits, sizeof(state.AreaLimits));
     SecondsLeft = state.BetSeconds;
     state.BettingOpen = true;
     BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kBettingPath);

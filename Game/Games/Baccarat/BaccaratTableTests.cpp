@@ -139,14 +139,14 @@ TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValu
     std::vector<std::tuple<int, int, int64_t>> bets;
     for (const sr::Ref<GameCore::GameEvent>& event : events)
         if (const auto* placed = sr::As<BaccaratBetPlacedEvent>(event.Get()))
-            bets.emplace_back(placed->Value.Chair, placed->Value.Area, placed->Value.Amount);
+            bets.emplace_back(int(placed->Value.Chair), int(placed->Value.Area), int64_t(placed->Value.Amount));
     EXPECT_EQ(bets, (std::vector<std::tuple<int, int, int64_t>>{{kOwnChair, 2, 500000}, {1, 0, 10000}, {5, 1, 5000000}}));
     const auto* cards = sr::As<BaccaratRoundResultEvent>(events[events.size() - 3].Get());
     ASSERT_TRUE(cards);
     EXPECT_EQ(std::vector<int>(std::begin(cards->Value.Cards), std::end(cards->Value.Cards)), (std::vector<int>{0x07, 0x11, 0, 0x25, 0x32, 0}));
     const auto* won = sr::As<BaccaratWinAreasEvent>(events[events.size() - 2].Get());
     ASSERT_TRUE(won);
-    EXPECT_EQ(won->Value.Won[0], 1) << "side 0's 8 beats side 1's 7";
+    EXPECT_EQ(int32_t(won->Value.Won[0]), 1) << "side 0's 8 beats side 1's 7";
     const BaccaratRoundEnd& end = GameCore::ExpectEvent<BaccaratRoundEndEvent>(events.back()).Value;
     const int64_t gold = end.Values[5];
     EXPECT_EQ(gold, 50000000);

@@ -89,7 +89,7 @@ sr::Ref<typename FishOf<Variant>::Self> FishOf<Variant>::Spawn(const FishSpawnRe
     if constexpr (Variant::kAimsAtLockPoint)
         fish->lockPoint = fish->get_transform()->Find(NameText(kCentreMarker));
     fish->ApplyGroupTint();
-    for (int32_t i = 0; i < int32_t(std::size(record.SubKinds)); ++i)
+    for (int32_t i = 0; i < int32_t(sizeof(record.SubKinds) / sizeof(record.SubKinds[0])); ++i)
     {
         const sr::Ref<KolviEngine::Transform> slot = fish->Slot(i + 1);
         if (!slot)

@@ -317,7 +317,9 @@ void FishManager<Variant>::OnMultiCatch(const MultiCatchEvent& event)
     if (record.Count > most)
         GameCore::LogWithStack("Multiple catch count " + std::to_string(record.Count) + " cut to " + std::to_string(most),
                                Variant::kName);
-    const int32_t count = std::clamp(record.Count, 0, most);
+    // Read out of the packed record first: a reference into it would be misaligned.
+    const int32_t declared = record.Count;
+    const int32_t count = std::clamp(declared, 0, most);
     for (int32_t i = 0; i < count; ++i)
         ProcessCatch(FindById(record.FishIds[i]), record.Chair, int64_t(record.FishCoins[i]), record.Coins);
 }
@@ -390,7 +392,8 @@ void FishManager<Variant>::OnBurstSpawn(const BurstSpawnEvent& event)
     centre->set_position({lastCatchX, lastCatchY, std::is_same_v<Variant, FirstVariant> ? lastCatchZ : 0.0f});
     centre->set_localEulerAngles({0, 0, 0});
     // The record holds at most its arrays' length of fish.
-    const int32_t count = std::clamp(record.Count, 0, int32_t(std::size(record.Kinds)));
+    const int32_t declared = record.Count; // out of the packed record before it is referenced
+    const int32_t count = std::clamp(declared, 0, int32_t(sizeof(record.Kinds) / sizeof(record.Kinds[0])));
     const int32_t subKind = std::is_same_v<Variant, FirstVariant> ? 0 : record.SubKinds[0];
     for (int32_t i = 0; i < count; ++i)
     {
