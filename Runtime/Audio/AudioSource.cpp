@@ -88,6 +88,12 @@ void AudioSource::InitializeClass()
 
 AudioSource::~AudioSource()
 {
+    // A play the kit has not ended yet outlives its source: its rolloff must not reach this one.
+    if (!m_Channel.IsNull())
+        m_Channel->SetOwner(nullptr);
+    for (const OneShot& oneShot : m_OneShots)
+        if (SoundChannelInstance* instance = oneShot.channel.Get())
+            instance->SetOwner(nullptr);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
 }
@@ -612,8 +618,12 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 void AudioSource::Stop(bool stopOneShots)
 {
     m_HasScheduledStart = false;
+    // A stopped play ends at the kit's next update; until then it names no source.
     if (!m_Channel.IsNull())
+    {
+        m_Channel->SetOwner(nullptr);
         m_Channel->Stop();
+    }
     m_Channel = SoundChannel();
     m_HasMainChannel = false;
     if (stopOneShots)
@@ -626,7 +636,10 @@ void AudioSource::Stop(bool stopOneShots)
                 channels.push_back(instance);
         m_OneShots.clear();
         for (SoundChannelInstance* instance : channels)
+        {
+            instance->SetOwner(nullptr);
             instance->Stop();
+        }
     }
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())

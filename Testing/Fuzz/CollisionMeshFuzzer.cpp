@@ -4,42 +4,12 @@
 #include <cstdlib>
 
 #include "Host/PhysicsKit/CollisionMesh.h"
-#include "Host/PhysicsKit/Physics.h"
 #include "Runtime/Physics/MemoryStream.h"
-
-namespace
-{
-class AlignedAllocator final : public physicskit::AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
-    }
-    void deallocate(void* block) override { std::free(block); }
-};
-
-class QuietErrors final : public physicskit::ErrorCallback
-{
-public:
-    void reportError(physicskit::ErrorCode, const char*, const char*, int) override {}
-};
-
-physicskit::Physics& KitPhysics()
-{
-    static AlignedAllocator allocator;
-    static QuietErrors errors;
-    static physicskit::Foundation* foundation =
-        physicskit::CreateFoundation(physicskit::kKitVersion, allocator, errors);
-    static physicskit::Physics* physics =
-        physicskit::CreatePhysics(physicskit::kKitVersion, *foundation, physicskit::TolerancesScale());
-    return *physics;
-}
-} // namespace
+#include "Testing/Fuzz/FuzzKitPhysics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    physicskit::Physics& physics = KitPhysics();
+    physicskit::Physics& physics = FuzzKitPhysics();
     const uint32_t count = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
     MemoryStream triangles(const_cast<uint8_t*>(data), count);
     if (physicskit::TriangleMesh* mesh = physics.createTriangleMesh(triangles))

@@ -73,6 +73,9 @@
 #include "Testing/Fuzz/PackedStreamsLayout.h"
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
+#include "Host/PhysicsKit/Cooking.h"
+#include "Runtime/Physics/MemoryStream.h"
+#include "Testing/Fuzz/FuzzKitPhysics.h"
 #include "Tools/ProjectFiles/PlistTextCodec.h"
 #include "Tools/ProjectFiles/ProjectTexts.h"
 
@@ -431,6 +434,29 @@ int main(int argc, char** argv)
 
     // Project files by the project-file writer, in both layouts: nested dictionaries and arrays,
     // identifiers, integers, and texts bare, quoted and empty.
+    // Cooked collision meshes: a cube cooked as a triangle mesh and as a convex hull.
+    CorpusFolder collisionMeshes(root, "collision_mesh");
+    {
+        const float cube[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const uint32_t faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                       {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        physicskit::Cooking* cooking = physicskit::CreateCooking(
+            physicskit::kKitVersion, FuzzKitFoundation(), physicskit::CookingParams(physicskit::TolerancesScale()));
+        const physicskit::BoundedData points{8, sizeof(cube[0]), cube};
+        physicskit::TriangleMeshDesc triangles;
+        triangles.points = points;
+        triangles.triangles = {12, sizeof(faces[0]), faces};
+        physicskit::ConvexMeshDesc convex;
+        convex.points = points;
+        for (const bool asHull : {false, true})
+        {
+            MemoryStream cooked(nullptr, 0);
+            if (asHull ? cooking->cookConvexMesh(convex, cooked) : cooking->cookTriangleMesh(triangles, cooked))
+                collisionMeshes.Add(std::vector<uint8_t>(cooked.GetData(), cooked.GetData() + cooked.GetWrittenLength()));
+        }
+        cooking->release();
+    }
+
     CorpusFolder projectFiles(root, "project_file");
     {
         using KolviProjectFiles::PlistArray;
