@@ -322,8 +322,7 @@ const CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style
 {
     if (uint32_t(index) < 256 && size == 0 && style == 0)
         return m_GlyphTable[index].advance != 0 ? &m_GlyphTable[index] : nullptr;
-    const auto found = m_GlyphIndex.find({uint32_t(index), size, int32_t(style)});
-    return found != m_GlyphIndex.end() ? &found->second : nullptr;
+    return m_GlyphIndex.Find(uint32_t(index), size, int32_t(style));
 }
 
 CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style)
@@ -338,7 +337,7 @@ void Font::StoreGlyph(const CharacterInfo& glyph)
         m_GlyphTable[glyph.index] = glyph;
         return;
     }
-    m_GlyphIndex.emplace(std::make_tuple(glyph.index, glyph.size, glyph.style), glyph);
+    m_GlyphIndex.Insert(glyph);
 }
 
 bool Font::IsCharacterCached(uint32_t character, int32_t size, uint32_t style)
@@ -389,7 +388,7 @@ float Font::GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style
 void Font::RebuildCharacterCache()
 {
     std::fill(std::begin(m_GlyphTable), std::end(m_GlyphTable), CharacterInfo());
-    m_GlyphIndex.clear();
+    m_GlyphIndex.Clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& glyph = m_CharacterRects[i];
@@ -693,13 +692,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                     };
                     std::for_each(std::begin(m_GlyphTable), std::end(m_GlyphTable), collect);
                     // In the order of their keys, so that a repack does not hang on the table's order.
-                    std::vector<const std::pair<const GlyphKey, CharacterInfo>*> indexed;
-                    indexed.reserve(m_GlyphIndex.size());
-                    for (const auto& entry : m_GlyphIndex)
-                        indexed.push_back(&entry);
-                    std::sort(indexed.begin(), indexed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-                    for (const auto* entry : indexed)
-                        collect(entry->second);
+                    for (const CharacterInfo* glyph : m_GlyphIndex.InKeyOrder())
+                        collect(*glyph);
                     rebuilt = true;
                     text = rebuiltCharacters.data();
                     total = int32_t(rebuiltCharacters.size());

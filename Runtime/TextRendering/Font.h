@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/GlyphBitmap.h"
+#include "Runtime/TextRendering/GlyphIndex.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 
 class ClassRegistry;
@@ -44,22 +44,6 @@ constexpr int32_t kDynamicFontConvertCase = -2;
 // Sizes above this are rasterised at it.
 constexpr int32_t kMaxFontSize = 500;
 constexpr int32_t kMaxFontTextureSize = 4096;
-
-struct CharacterInfo
-{
-    uint32_t index = 0xFFFFFFFFu;
-    Rectf uv;
-    Rectf vert;
-    float advance = 0;
-    int32_t size = 0;
-    int32_t style = 0;
-    int32_t lastUsedFrame = 0;
-    bool flipped = false;
-
-    static const char* GetTypeString() { return "CharacterInfo"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
 
 // One kerning pair as stored: "first" (the two characters) and "second" (the value).
 struct KerningEntry
@@ -199,18 +183,7 @@ private:
     bool PlaceRect(int32_t width, int32_t height, PackedRect& placed);
     void AfterGridFontRead();
 
-    // By (index, size, style): a hash table, as every glyph of a layout beyond the quick table
-    // is looked up here.
-    using GlyphKey = std::tuple<uint32_t, int32_t, int32_t>;
-    struct GlyphKeyHash
-    {
-        size_t operator()(const GlyphKey& key) const
-        {
-            return size_t((uint64_t(std::get<0>(key)) << 32 | uint32_t(std::get<1>(key)) << 8 | uint8_t(std::get<2>(key))) *
-                          0x9E3779B97F4A7C15ull >> 16);
-        }
-    };
-    std::unordered_map<GlyphKey, CharacterInfo, GlyphKeyHash> m_GlyphIndex;
+    GlyphIndex m_GlyphIndex;
     CharacterInfo m_GlyphTable[256];
     std::vector<PackedRect> m_OccupiedRects;
     CandidateSet m_Candidates;

@@ -1,5 +1,5 @@
 // The UI layout of texts whose glyphs are cached, at three lengths (the cost a glyph must stay the
-// same), the same of 10,000 mixed hanzi and Latin beside a plain loop over FreeType's cached
+// same), the same of 1,000 and 10,000 mixed hanzi and Latin beside a plain loop over FreeType's cached
 // metrics writing the same quads (the peer), the cold packing of 3500 GB2312 hanzi at size 24
 // beside FreeType's own load and render of the same characters (the peer), and one line of mixed
 // hanzi and Latin laid out and rasterised by a font opened from its data, and by one already
@@ -144,22 +144,21 @@ void BM_FreeTypeRenderHanzi(benchmark::State& state)
 }
 BENCHMARK(BM_FreeTypeRenderHanzi)->Unit(benchmark::kMillisecond);
 
-constexpr int32_t kMixedLength = 10000;
 constexpr int32_t kMixedSize = 16;
 
-// Latin words between runs of four hanzi (2,000 distinct ones), 10,000 characters in all.
-std::u16string MixedText()
+// Latin words between runs of four hanzi (up to 2,000 distinct ones), the length given.
+std::u16string MixedText(int32_t length)
 {
     const std::u16string hanzi = GB2312Hanzi(2000);
     std::u16string text;
-    for (size_t run = 0; int32_t(text.size()) < kMixedLength && !hanzi.empty(); ++run)
+    for (size_t run = 0; int32_t(text.size()) < length && !hanzi.empty(); ++run)
     {
         text += u"kolvi ";
         for (size_t i = 0; i < 4; ++i)
             text.push_back(hanzi[(run * 4 + i) % hanzi.size()]);
         text.push_back(u' ');
     }
-    text.resize(std::min(text.size(), size_t(kMixedLength)));
+    text.resize(std::min(text.size(), size_t(length)));
     return text;
 }
 
@@ -171,7 +170,7 @@ void BM_PopulateCachedMixedText(benchmark::State& state)
     const int32_t savedLimit = GetGraphicsCaps().maxTextureSize;
     GetGraphicsCaps().maxTextureSize = 4096;
     Font* font = &texttest::MakeDynamicFont("WenQuanYi Micro Hei", kMixedSize);
-    const std::u16string text = MixedText();
+    const std::u16string text = MixedText(int32_t(state.range(0)));
     TextRenderingPrivate::TextGenerationRequest request;
     request.extents = Vector2f{400, 1.0e6f};
     TextRenderingPrivate::NativeTextGenerator record;
@@ -186,7 +185,7 @@ void BM_PopulateCachedMixedText(benchmark::State& state)
     GetGraphicsCaps().maxTextureSize = savedLimit;
     Font::StaticCleanup();
 }
-BENCHMARK(BM_PopulateCachedMixedText);
+BENCHMARK(BM_PopulateCachedMixedText)->Arg(1000)->Arg(10000);
 
 // The peer: FreeType's metrics of every character cached once in a hash table, then per
 // character a lookup and a quad of four vertices written at the pen, lines wrapped at the width.
@@ -196,7 +195,7 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
     {
         float left, top, width, height, advance;
     };
-    const std::u16string text = MixedText();
+    const std::u16string text = MixedText(int32_t(state.range(0)));
     const SystemFontRecord record = LookupSystemFont("WenQuanYi Micro Hei", false, false);
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -250,7 +249,7 @@ void BM_FreeTypeCachedGlyphLoop(benchmark::State& state)
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
-BENCHMARK(BM_FreeTypeCachedGlyphLoop);
+BENCHMARK(BM_FreeTypeCachedGlyphLoop)->Arg(1000)->Arg(10000);
 
 // One line of a chat or a name plate: Latin words and hanzi, 32 characters, 24 of them distinct
 // hanzi and letters.

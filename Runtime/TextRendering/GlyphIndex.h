@@ -1,0 +1,83 @@
+#pragma once
+// A font's glyph record, and the index of its glyphs beyond the quick table by (index, size,
+// style). Every such glyph of a layout is looked up here, once when the request checks what is
+// cached and once when it is placed, so the index is one array: open addressing with linear
+// probing in a power-of-two slot count kept at most half full, each slot holding its glyph, so a
+// lookup mostly reads one slot and follows no pointer. Glyphs are only added, or all dropped.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/Rect.h"
+
+namespace TextRenderingPrivate
+{
+struct CharacterInfo
+{
+    uint32_t index = 0xFFFFFFFFu;
+    Rectf uv;
+    Rectf vert;
+    float advance = 0;
+    int32_t size = 0;
+    int32_t style = 0;
+    int32_t lastUsedFrame = 0;
+    bool flipped = false;
+
+    static const char* GetTypeString() { return "CharacterInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class GlyphIndex
+{
+public:
+    // Inline: a layout looks up each of its glyphs twice.
+    const CharacterInfo* Find(uint32_t index, int32_t size, int32_t style) const
+    {
+        if (m_Count == 0)
+            return nullptr;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t at = Home(index, size, style);; at = (at + 1) & mask)
+        {
+            const Slot& slot = m_Slots[at];
+            if (!slot.used)
+                return nullptr;
+            if (HasKey(slot.glyph, index, size, style))
+                return &slot.glyph;
+        }
+    }
+    CharacterInfo* Find(uint32_t index, int32_t size, int32_t style)
+    {
+        return const_cast<CharacterInfo*>(static_cast<const GlyphIndex&>(*this).Find(index, size, style));
+    }
+    // Under the glyph's own index, size and style; a glyph already stored under that key stays.
+    void Insert(const CharacterInfo& glyph);
+    void Clear();
+    size_t Size() const { return m_Count; }
+    // The stored glyphs ordered by index, then size, then style.
+    std::vector<const CharacterInfo*> InKeyOrder() const;
+
+private:
+    struct Slot
+    {
+        bool used = false;
+        CharacterInfo glyph;
+    };
+    static bool HasKey(const CharacterInfo& glyph, uint32_t index, int32_t size, int32_t style)
+    {
+        return glyph.index == index && glyph.size == size && glyph.style == style;
+    }
+    // Multiplicative hashing: the product's top bits mix every bit of the key.
+    size_t Home(uint32_t index, int32_t size, int32_t style) const
+    {
+        const uint64_t key = (uint64_t(index) << 32 | uint32_t(size)) ^ uint64_t(uint32_t(style)) * 0xC2B2AE3D27D4EB4Full;
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> m_Shift);
+    }
+    void Grow();
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+    // Of the hash's 64 bits, the top ones pick the home slot.
+    uint32_t m_Shift = 64;
+};
+} // namespace TextRenderingPrivate
