@@ -774,7 +774,10 @@ void Font::StaticCleanup()
 void RefreshTextMeshes()
 {
     ClearTextMeshGenerators();
-    // The text meshes hold copies of layouts made with the old glyph places.
+    // The text meshes hold copies of layouts made with the old glyph places. Finding them walks
+    // every live object, which a font opened where there are none need not pay.
+    if (TextMesh::LiveCount() == 0)
+        return;
     dynamic_array<Object*> textMeshes;
     FindObjectsOfClass(kClassID_TextMesh, textMeshes, false);
     for (Object* object : textMeshes)

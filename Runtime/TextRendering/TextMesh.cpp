@@ -1,5 +1,7 @@
 #include "Runtime/TextRendering/TextMesh.h"
 
+#include <atomic>
+
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -25,13 +27,28 @@ MeshRenderer* FindTextMeshRenderer(const Kolvi::GameObject& gameObject)
     return static_cast<MeshRenderer*>(gameObject.QueryComponentExact(MeshRenderer::kClassID));
 }
 
+std::atomic<int32_t> g_LiveTextMeshes{0};
+
 void ApplyOnComponentAdded(Object& textMesh, int32_t, MessageData&)
 {
     static_cast<TextMesh&>(textMesh).ApplyToMeshRenderer();
 }
 } // namespace
 
-TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    g_LiveTextMeshes.fetch_add(1, std::memory_order_relaxed);
+}
+
+TextMesh::~TextMesh()
+{
+    g_LiveTextMeshes.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int32_t TextMesh::LiveCount()
+{
+    return g_LiveTextMeshes.load(std::memory_order_relaxed);
+}
 
 void TextMesh::Reset()
 {

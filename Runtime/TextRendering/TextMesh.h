@@ -35,6 +35,9 @@ public:
     void Cleanup() override;
     // Installs the handler of "OnDidAddComponent".
     static void InitializeClass();
+    // Text meshes alive on any thread (stored ones are made on the loading thread): with none, a
+    // glyph texture rebuild need not walk every live object for them.
+    static int32_t LiveCount();
 
     // The own font, else the built-in default font; null when neither exists.
     Font* GetFont() const;
@@ -59,7 +62,7 @@ public:
     Mesh* GetMesh() const;
 
 protected:
-    ~TextMesh() override = default;
+    ~TextMesh() override;
 
 private:
     Mesh& GetOrCreateMesh();

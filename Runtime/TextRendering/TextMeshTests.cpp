@@ -105,6 +105,28 @@ TEST_F(TextMeshTest, SettingTheSameTextAgainDoesNotRebuild)
     EXPECT_NEAR(2.0f * textMesh.GetMesh()->GetLocalAABB().m_Extent.x, 3.0f, 1e-5f);
 }
 
+// A glyph texture rebuild refreshes every live text mesh, and is spared the search for them
+// once there are none.
+TEST_F(TextMeshTest, ARefreshRebuildsEachLiveTextMeshAndCountsThemAsTheyComeAndGo)
+{
+    const int32_t before = TextMesh::LiveCount();
+    TextMesh& first = NewTextMesh("HH", kUpperLeft);
+    TextMesh& second = NewTextMesh("HHH", kUpperLeft);
+    EXPECT_EQ(TextMesh::LiveCount(), before + 2);
+    ASSERT_NEAR(2.0f * first.GetMesh()->GetLocalAABB().m_Extent.y, 2.0f, 1e-5f);
+
+    m_Font.m_PixelScale = 0.2f;
+    TextRenderingPrivate::RefreshTextMeshes();
+    EXPECT_NEAR(2.0f * first.GetMesh()->GetLocalAABB().m_Extent.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(2.0f * second.GetMesh()->GetLocalAABB().m_Extent.x, 6.0f, 1e-5f);
+
+    Object::DestroySingle(&first);
+    Object::DestroySingle(&second);
+    EXPECT_EQ(TextMesh::LiveCount(), before);
+    TextRenderingPrivate::RefreshTextMeshes();
+    EXPECT_EQ(TextRenderingPrivate::CountTextMeshGeneratorsForTests(), 0u);
+}
+
 TEST_F(TextMeshTest, AMeshRendererAddedLaterGetsTheMeshAndAnEmptyFirstSlotTheFontsMaterial)
 {
     TextMesh& textMesh = NewTextMesh("HH", kUpperLeft);
