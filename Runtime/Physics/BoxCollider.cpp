@@ -1,3 +1,6 @@
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/BoxCollider.h"
 
 #include <algorithm>
@@ -128,4 +131,8 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<CapsuleCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);
+    RegisterClassCallbacksOf<Kolvi::Joint>(registry);
+    RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
+    RegisterClassCallbacksOf<ConstantForce>(registry);
+    RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
 }
