@@ -1,4 +1,5 @@
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -132,6 +133,7 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<CapsuleCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);
     RegisterClassCallbacksOf<Kolvi::Joint>(registry);
+    RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
     RegisterClassCallbacksOf<ConstantForce>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
