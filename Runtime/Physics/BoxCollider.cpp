@@ -1,3 +1,4 @@
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
@@ -136,5 +137,6 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
     RegisterClassCallbacksOf<ConstantForce>(registry);
+    RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Math/MathUtility.h"
+
 #include "Host/PhysicsKit/Joint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -10,7 +12,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 
 // Limits as an older build stored them: a bounce per end and no bounciness.
 struct OlderJointLimits
@@ -59,7 +60,7 @@ protected:
         for (int step = 0; step < count; ++step)
             m_Manager->FixedUpdate();
     }
-    static float TurnAboutY(const Quaternionf& q) { return 2.0f * std::atan2(q.y, q.w) * 180.0f / kPi; }
+    static float TurnAboutY(const Quaternionf& q) { return 2.0f * std::atan2(q.y, q.w) * 180.0f / kPI; }
 };
 } // namespace
 
@@ -88,8 +89,8 @@ TEST_F(HingeJointTest, TheSettingsReachTheKitAsRevoluteOrSixDegreeJoints)
         hinge.SetUseLimits(true);
         ASSERT_EQ(hinge.GetKitJoint()->getKind(), physicskit::kJointRevolute);
         auto& revolute = *static_cast<physicskit::RevoluteJoint*>(hinge.GetKitJoint());
-        EXPECT_NEAR(revolute.getLimit().lower, c.lowerDegrees * kPi / 180, 1e-5f);
-        EXPECT_NEAR(revolute.getLimit().upper, c.upperDegrees * kPi / 180, 1e-5f);
+        EXPECT_NEAR(revolute.getLimit().lower, c.lowerDegrees * kPI / 180, 1e-5f);
+        EXPECT_NEAR(revolute.getLimit().upper, c.upperDegrees * kPI / 180, 1e-5f);
         EXPECT_FLOAT_EQ(revolute.getLimit().contactDistance, c.contactDistance);
         EXPECT_EQ((revolute.getRevoluteJointFlags() & physicskit::kRevoluteDriveEnabled) != 0, c.useMotor);
     }
@@ -135,7 +136,7 @@ TEST_F(HingeJointTest, AHangingBodySwingsToRestUnderItsLimitAndAMotorTurnsADoor)
     rod.QueryComponent<Rigidbody>()->SetAngularVelocity(Vector3f(0, 0, 4));
     FixedSteps(250);
     const Quaternionf q = TransformOf(hinge).GetRotation();
-    const float angle = 2.0f * std::atan2(q.z, q.w) * 180.0f / kPi;
+    const float angle = 2.0f * std::atan2(q.z, q.w) * 180.0f / kPI;
     EXPECT_NEAR(std::fabs(angle), 10.0f, 2.0f);
     EXPECT_LT(Magnitude(rod.QueryComponent<Rigidbody>()->GetAngularVelocity()), 0.5f);
 
@@ -144,7 +145,7 @@ TEST_F(HingeJointTest, AHangingBodySwingsToRestUnderItsLimitAndAMotorTurnsADoor)
     door.SetMotor({90, 1000, 0});
     door.SetUseMotor(true);
     FixedSteps(50);
-    EXPECT_NEAR(door.GetOwnBody()->GetAngularVelocity().y * 180 / kPi, 90.0f, 5.0f);
+    EXPECT_NEAR(door.GetOwnBody()->GetAngularVelocity().y * 180 / kPI, 90.0f, 5.0f);
     EXPECT_LT(std::fabs(door.GetOwnBody()->GetAngularVelocity().x) + std::fabs(door.GetOwnBody()->GetAngularVelocity().z), 0.02f);
 }
 
