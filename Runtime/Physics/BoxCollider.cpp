@@ -1,4 +1,5 @@
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
@@ -139,4 +140,5 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<ConstantForce>(registry);
     RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
     RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
+    RegisterClassCallbacksOf<Kolvi::ConfigurableJoint>(registry);
 }

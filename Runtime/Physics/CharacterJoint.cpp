@@ -11,8 +11,6 @@ namespace Kolvi
 {
 namespace
 {
-constexpr float kTwistLimitDegrees = 177.0f;
-constexpr float kHalfPi = 1.5707964f;
 
 physicskit::D6Joint& AsD6(physicskit::Joint* joint)
 {
@@ -32,7 +30,7 @@ SoftJointLimitSpring ClampedSpring(const SoftJointLimitSpring& spring)
 // A swing limit's cone angle: π/2 for 0.
 float ConeAngle(const SoftJointLimit& limit)
 {
-    return limit.limit == 0.0f ? kHalfPi : JointRadians(limit.limit);
+    return limit.limit == 0.0f ? kQuarterTurnRadians : JointRadians(limit.limit);
 }
 } // namespace
 
@@ -95,8 +93,8 @@ KV_IMPLEMENT_OBJECT_TRANSFER(CharacterJoint)
 
 SoftJointLimit CharacterJoint::ClampTwistLimits(const SoftJointLimit& low, const SoftJointLimit& high, int which)
 {
-    const float lowLimit = ClampJointValue(low.limit, -kTwistLimitDegrees, kTwistLimitDegrees);
-    const float highLimit = ClampJointValue(high.limit, -kTwistLimitDegrees, kTwistLimitDegrees);
+    const float lowLimit = ClampJointValue(low.limit, -kAngularLimitDegrees, kAngularLimitDegrees);
+    const float highLimit = ClampJointValue(high.limit, -kAngularLimitDegrees, kAngularLimitDegrees);
     if (which == 0)
         return ClampedRecord(std::min(lowLimit, highLimit), low);
     return ClampedRecord(std::max(lowLimit, highLimit), high);
@@ -104,7 +102,7 @@ SoftJointLimit CharacterJoint::ClampTwistLimits(const SoftJointLimit& low, const
 
 SoftJointLimit CharacterJoint::ClampSwingLimit(const SoftJointLimit& limit)
 {
-    const float value = limit.limit == 0.0f ? 0.0f : ClampJointValue(limit.limit, 3.0f, kTwistLimitDegrees);
+    const float value = limit.limit == 0.0f ? 0.0f : ClampJointValue(limit.limit, 3.0f, kAngularLimitDegrees);
     return ClampedRecord(value, limit);
 }
 

@@ -13,9 +13,6 @@ namespace Kolvi
 {
 namespace
 {
-// The kit keeps a hinge's limits short of a half turn.
-constexpr float kHingeLimitDegrees = 177.0f;
-
 void Wake(physicskit::RigidActor* actor)
 {
     if (actor && actor->getType() == physicskit::kActorTypeRigidDynamic && actor->getScene())
@@ -110,8 +107,8 @@ void HingeJoint::SetUseSpring(bool use)
 
 void HingeJoint::KitLimitAngles(float& lower, float& upper) const
 {
-    lower = JointRadians(-std::clamp(m_Limits.max, -kHingeLimitDegrees, kHingeLimitDegrees));
-    upper = JointRadians(-std::clamp(m_Limits.min, -kHingeLimitDegrees, kHingeLimitDegrees));
+    lower = JointRadians(-std::clamp(m_Limits.max, -kAngularLimitDegrees, kAngularLimitDegrees));
+    upper = JointRadians(-std::clamp(m_Limits.min, -kAngularLimitDegrees, kAngularLimitDegrees));
 }
 
 void HingeJoint::Create()

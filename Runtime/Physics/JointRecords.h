@@ -14,6 +14,9 @@ class CheckedReadTransfer;
 namespace Kolvi
 {
 constexpr uint32_t kJointRecordMetaFlags = 0x800;
+// Angular limits stay short of a half turn; a swing limit of 0 gives the kit a quarter-turn cone.
+constexpr float kAngularLimitDegrees = 177.0f;
+constexpr float kQuarterTurnRadians = 1.5707964f;
 
 // Into [low, high]; a NaN stays (the comparisons are false for it).
 inline float ClampJointValue(float value, float low, float high = kJointMaxValue)
