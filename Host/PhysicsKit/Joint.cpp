@@ -158,9 +158,8 @@ private:
 };
 } // namespace
 
-Joint::Joint(Physics& physics, JointKind kind, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-             const Transform& frame1)
-    : m_Physics(physics), m_Kind(kind), m_Actors{actor0, actor1}, m_LocalPoses{frame0, frame1}
+Joint::Joint(Physics& physics, JointKind kind, const JointEnds& ends)
+    : m_Physics(physics), m_Kind(kind), m_Actors{ends.actor0, ends.actor1}, m_LocalPoses{ends.frame0, ends.frame1}
 {
 }
 
@@ -174,6 +173,14 @@ bool Joint::acceptsValue(float value, const char* what) const
     if (!IsFiniteNonNegative(value))
         KIT_REPORT(kErrorInvalidParameter, what);
     return IsFiniteNonNegative(value);
+}
+
+void Joint::setSetting(float& field, float value, const char* what)
+{
+    if (!acceptsValue(value, what))
+        return;
+    field = value;
+    settingsChanged();
 }
 
 void Joint::release()
@@ -404,10 +411,7 @@ void RevoluteJoint::setDriveVelocity(float velocity)
 
 void RevoluteJoint::setDriveForceLimit(float limit)
 {
-    if (!acceptsValue(limit, "RevoluteJoint::setDriveForceLimit: the limit is not valid."))
-        return;
-    m_DriveForceLimit = limit;
-    settingsChanged();
+    setSetting(m_DriveForceLimit, limit, "RevoluteJoint::setDriveForceLimit: the limit is not valid.");
 }
 
 void RevoluteJoint::setRevoluteJointFlag(RevoluteJointFlag flag, bool value)
@@ -587,42 +591,29 @@ btTypedConstraint* D6Joint::makeConstraint(btRigidBody& body0, const btTransform
     return d6;
 }
 
-bool DistanceJoint::acceptsDistanceValue(float value, const char* what)
-{
-    if (!acceptsValue(value, what))
-        return false;
-    settingsChanged();
-    return true;
-}
-
 void DistanceJoint::setMinDistance(float distance)
 {
-    if (acceptsDistanceValue(distance, "DistanceJoint::setMinDistance: the distance is not valid."))
-        m_MinDistance = distance;
+    setSetting(m_MinDistance, distance, "DistanceJoint::setMinDistance: the distance is not valid.");
 }
 
 void DistanceJoint::setMaxDistance(float distance)
 {
-    if (acceptsDistanceValue(distance, "DistanceJoint::setMaxDistance: the distance is not valid."))
-        m_MaxDistance = distance;
+    setSetting(m_MaxDistance, distance, "DistanceJoint::setMaxDistance: the distance is not valid.");
 }
 
 void DistanceJoint::setStiffness(float stiffness)
 {
-    if (acceptsDistanceValue(stiffness, "DistanceJoint::setStiffness: the stiffness is not valid."))
-        m_Stiffness = stiffness;
+    setSetting(m_Stiffness, stiffness, "DistanceJoint::setStiffness: the stiffness is not valid.");
 }
 
 void DistanceJoint::setDamping(float damping)
 {
-    if (acceptsDistanceValue(damping, "DistanceJoint::setDamping: the damping is not valid."))
-        m_Damping = damping;
+    setSetting(m_Damping, damping, "DistanceJoint::setDamping: the damping is not valid.");
 }
 
 void DistanceJoint::setTolerance(float tolerance)
 {
-    if (acceptsDistanceValue(tolerance, "DistanceJoint::setTolerance: the tolerance is not valid."))
-        m_Tolerance = tolerance;
+    setSetting(m_Tolerance, tolerance, "DistanceJoint::setTolerance: the tolerance is not valid.");
 }
 
 void DistanceJoint::setDistanceJointFlags(uint32_t flags)
@@ -660,7 +651,7 @@ JointType* CreateJoint(Physics& physics, RigidActor* actor0, const Transform& fr
         KIT_REPORT(kErrorInvalidParameter, "CreateJoint: the actors or frames are not valid.");
         return nullptr;
     }
-    JointType* joint = physics.getFoundation().create<JointType>("Joint", physics, actor0, frame0, actor1, frame1);
+    JointType* joint = physics.getFoundation().create<JointType>("Joint", physics, JointEnds{actor0, frame0, actor1, frame1});
     if (joint)
         physics.keepJoint(*joint);
     return joint;

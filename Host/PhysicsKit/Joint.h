@@ -43,6 +43,15 @@ enum ConstraintFlag : uint32_t
 // The largest float: a threshold that never breaks.
 constexpr float kMaxFloat = 3.4028235e38f;
 
+// The two actors of a joint (null for the world) and the joint's frame in each.
+struct JointEnds
+{
+    RigidActor* actor0;
+    Transform frame0;
+    RigidActor* actor1;
+    Transform frame1;
+};
+
 class Joint
 {
 public:
@@ -73,8 +82,7 @@ public:
 
     void* userData = nullptr;
 
-    Joint(Physics& physics, JointKind kind, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-          const Transform& frame1);
+    Joint(Physics& physics, JointKind kind, const JointEnds& ends);
     virtual ~Joint();
 
     // The scene's side, on the main thread before a step: the constraint in the world while the
@@ -94,6 +102,9 @@ protected:
     // After a setting changed: the next step makes the constraint again.
     void settingsChanged() { m_Stale = true; }
     bool acceptsValue(float value, const char* what) const;
+    // A finite value of zero or more into the field (the next step makes the constraint again);
+    // otherwise a report and the field kept.
+    void setSetting(float& field, float value, const char* what);
     // The kind's Bullet constraint between the two bodies at the frames in their Bullet spaces.
     virtual btTypedConstraint* makeConstraint(btRigidBody& body0, const btTransform& frame0, btRigidBody& body1,
                                               const btTransform& frame1, float stepLength) = 0;
@@ -127,11 +138,7 @@ private:
 class FixedJoint : public Joint
 {
 public:
-    FixedJoint(Physics& physics, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-               const Transform& frame1)
-        : Joint(physics, kJointFixed, actor0, frame0, actor1, frame1)
-    {
-    }
+    FixedJoint(Physics& physics, const JointEnds& ends) : Joint(physics, kJointFixed, ends) {}
 
 protected:
     btTypedConstraint* makeConstraint(btRigidBody& body0, const btTransform& frame0, btRigidBody& body1,
@@ -161,11 +168,7 @@ enum RevoluteJointFlag : uint32_t
 class RevoluteJoint : public Joint
 {
 public:
-    RevoluteJoint(Physics& physics, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-                  const Transform& frame1)
-        : Joint(physics, kJointRevolute, actor0, frame0, actor1, frame1)
-    {
-    }
+    RevoluteJoint(Physics& physics, const JointEnds& ends) : Joint(physics, kJointRevolute, ends) {}
     // Lower not above upper, every value finite.
     void setLimit(const JointAngularLimitPair& limit);
     JointAngularLimitPair getLimit() const { return m_Limit; }
@@ -254,11 +257,7 @@ struct D6JointDrive
 class D6Joint : public Joint
 {
 public:
-    D6Joint(Physics& physics, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-            const Transform& frame1)
-        : Joint(physics, kJointD6, actor0, frame0, actor1, frame1)
-    {
-    }
+    D6Joint(Physics& physics, const JointEnds& ends) : Joint(physics, kJointD6, ends) {}
     void setMotion(D6Axis axis, D6Motion motion);
     D6Motion getMotion(D6Axis axis) const { return m_Motions[axis]; }
     void setLinearLimit(const JointLinearLimit& limit);
@@ -302,11 +301,7 @@ enum DistanceJointFlag : uint32_t
 class DistanceJoint : public Joint
 {
 public:
-    DistanceJoint(Physics& physics, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
-                  const Transform& frame1)
-        : Joint(physics, kJointDistance, actor0, frame0, actor1, frame1)
-    {
-    }
+    DistanceJoint(Physics& physics, const JointEnds& ends) : Joint(physics, kJointDistance, ends) {}
     // Each finite and zero or more (refused with a report otherwise).
     void setMinDistance(float distance);
     float getMinDistance() const { return m_MinDistance; }
@@ -328,7 +323,6 @@ protected:
                                       const btTransform& frame1, float stepLength) override;
 
 private:
-    bool acceptsDistanceValue(float value, const char* what);
     float m_MinDistance = 0.0f;
     float m_MaxDistance = 0.0f;
     float m_Stiffness = 0.0f;
