@@ -271,14 +271,13 @@ void Joint::getConstraintForce(Vec3& linear, Vec3& angular) const
     angular = m_Torque;
 }
 
-bool Joint::bulletBodyOf(const Scene& scene, uint32_t index, btRigidBody*& body, btTransform& frame) const
+bool Joint::bulletBodyOf(const Scene& scene, uint32_t index, btRigidBody*& body, Transform& placement) const
 {
     const RigidActor* actor = m_Actors[index];
-    const btTransform local = ToBullet(m_LocalPoses[index]);
+    placement = {};
     if (!actor)
     {
         body = &scene.fixedBody();
-        frame = local;
         return true;
     }
     if (actor->getScene() != &scene)
@@ -286,14 +285,26 @@ bool Joint::bulletBodyOf(const Scene& scene, uint32_t index, btRigidBody*& body,
     if (actor->getType() == kActorTypeRigidStatic)
     {
         body = &scene.fixedBody();
-        frame = ToBullet(actor->getGlobalPose()) * local;
+        placement = actor->getGlobalPose();
         return true;
     }
     if (!actor->m_InWorld)
         return false;
     body = &static_cast<const RigidDynamic*>(actor)->body();
-    frame = ToBullet(actor->m_MassFrame).inverse() * local;
+    placement = actor->m_MassFrame;
     return true;
+}
+
+btTransform Joint::bulletFrameOf(uint32_t index, const Transform& placement) const
+{
+    const btTransform local = ToBullet(m_LocalPoses[index]);
+    if (!m_Actors[index])
+        return local;
+    // A static actor's frame is in the world; a dynamic one's relative to its Bullet body, which
+    // sits at the mass frame.
+    if (m_Actors[index]->getType() == kActorTypeRigidStatic)
+        return ToBullet(placement) * local;
+    return ToBullet(placement).inverse() * local;
 }
 
 void Joint::removeConstraint()
@@ -332,9 +343,9 @@ void Joint::prepareStep(Scene& scene, float stepLength)
     if (!ours)
         return;
     btRigidBody* bodies[2];
-    btTransform frames[2];
-    const bool acts = !(m_Flags & kConstraintBroken) && bulletBodyOf(scene, 0, bodies[0], frames[0]) &&
-                      bulletBodyOf(scene, 1, bodies[1], frames[1]) && !(bodies[0] == bodies[1]);
+    Transform placements[2];
+    const bool acts = !(m_Flags & kConstraintBroken) && bulletBodyOf(scene, 0, bodies[0], placements[0]) &&
+                      bulletBodyOf(scene, 1, bodies[1], placements[1]) && !(bodies[0] == bodies[1]);
     if (!acts)
     {
         removeConstraint();
@@ -342,11 +353,12 @@ void Joint::prepareStep(Scene& scene, float stepLength)
     }
     const bool same = m_Constraint && !m_Stale && m_ConstraintScene == &scene && m_MadeStepLength == stepLength &&
                       bodies[0] == m_MadeBodies[0] && bodies[1] == m_MadeBodies[1] &&
-                      FromBullet(frames[0]) == m_MadeFrames[0] && FromBullet(frames[1]) == m_MadeFrames[1];
+                      placements[0] == m_MadePlacements[0] && placements[1] == m_MadePlacements[1];
     if (same)
         return;
     removeConstraint();
-    m_Constraint = makeConstraint(*bodies[0], frames[0], *bodies[1], frames[1], stepLength);
+    m_Constraint = makeConstraint(*bodies[0], bulletFrameOf(0, placements[0]), *bodies[1],
+                                  bulletFrameOf(1, placements[1]), stepLength);
     m_Feedback = m_Physics.getFoundation().create<btJointFeedback>("JointFeedback");
     if (!m_Feedback)
     {
@@ -362,7 +374,7 @@ void Joint::prepareStep(Scene& scene, float stepLength)
     for (int index = 0; index < 2; ++index)
     {
         m_MadeBodies[index] = bodies[index];
-        m_MadeFrames[index] = FromBullet(frames[index]);
+        m_MadePlacements[index] = placements[index];
     }
 }
 

@@ -110,8 +110,10 @@ protected:
                                               const btTransform& frame1, float stepLength) = 0;
 
 private:
-    // Where an actor's frame sits on its Bullet body; false while it cannot take part.
-    bool bulletBodyOf(const Scene& scene, uint32_t index, btRigidBody*& body, btTransform& frame) const;
+    // The Bullet body an end acts on and where the actor sits on it (a dynamic one's mass frame, a
+    // static one's pose); false while it cannot take part.
+    bool bulletBodyOf(const Scene& scene, uint32_t index, btRigidBody*& body, Transform& placement) const;
+    btTransform bulletFrameOf(uint32_t index, const Transform& placement) const;
 
     Physics& m_Physics;
     JointKind m_Kind;
@@ -128,10 +130,10 @@ private:
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
     Scene* m_ConstraintScene = nullptr;
-    // What the constraint was made from.
+    // What the constraint was made from: the settings stale or not, the bodies and placements.
     bool m_Stale = true;
     btRigidBody* m_MadeBodies[2] = {};
-    Transform m_MadeFrames[2];
+    Transform m_MadePlacements[2];
     float m_MadeStepLength = 0.0f;
 };
 
