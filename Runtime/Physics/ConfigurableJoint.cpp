@@ -57,19 +57,6 @@ void ClampSpring(SoftJointLimitSpring& spring)
 } // namespace
 
 template <class TransferFunction>
-void JointDrive::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(3);
-    transfer.Transfer(positionSpring, "positionSpring", kJointRecordMetaFlags);
-    transfer.Transfer(positionDamper, "positionDamper", kJointRecordMetaFlags);
-    transfer.Transfer(maximumForce, "maximumForce", kJointRecordMetaFlags);
-    // Version 1 had no force limit worth keeping.
-    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
-        if (transfer.IsVersion(1))
-            maximumForce = physicskit::kMaxFloat;
-}
-
-template <class TransferFunction>
 void ConfigurableJoint::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);

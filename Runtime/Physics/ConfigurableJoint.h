@@ -8,17 +8,6 @@
 
 namespace Kolvi
 {
-struct JointDrive
-{
-    float positionSpring = 0.0f;
-    float positionDamper = 0.0f;
-    float maximumForce = 3.4028235e38f;
-
-    static const char* GetTypeString() { return "JointDrive"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
 class ConfigurableJoint : public Joint
 {
     KV_DECLARE_OBJECT_CLASS(ConfigurableJoint, Joint)

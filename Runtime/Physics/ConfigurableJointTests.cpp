@@ -24,6 +24,34 @@ struct VersionOneConfigurableJoint
     }
 };
 
+// A drive as the first stored version kept it, with a force limit that no longer counts.
+struct VersionOneDrive
+{
+    static const char* GetTypeString() { return "JointDrive"; }
+    float positionSpring = 4, positionDamper = 1, maximumForce = 5;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(positionSpring, "positionSpring");
+        transfer.Transfer(positionDamper, "positionDamper");
+        transfer.Transfer(maximumForce, "maximumForce");
+    }
+};
+struct StoredDrives
+{
+    static constexpr const char* kClassName = "ConfigurableJoint";
+    VersionOneDrive old;
+    Kolvi::JointDrive current{4, 1, 5};
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(old, "m_XDrive");
+        transfer.Transfer(current, "m_YDrive");
+    }
+};
+
 class ConfigurableJointTest : public PhysicsTimedTest
 {
 protected:
@@ -101,4 +129,14 @@ TEST_F(ConfigurableJointTest, VersionOneLimitsGiveTheirSpringsToTheLimitSprings)
     EXPECT_EQ(joint.m_LinearLimitSpring.spring, 3.0f);
     EXPECT_FLOAT_EQ(joint.m_LinearLimit.limit, 0.5f);
     EXPECT_EQ(joint.m_HighAngularXLimit.contactDistance, 0.0f);
+}
+
+TEST_F(ConfigurableJointTest, AFirstVersionDriveGetsTheLargestForceLimit)
+{
+    Kolvi::ConfigurableJoint& joint = Jointed("Driven", Vector3f(0, 0, 0));
+    StoredDrives stored;
+    ReadCheckedFromStoredLayout(joint, stored);
+    EXPECT_EQ(joint.m_XDrive.positionSpring, 4.0f);
+    EXPECT_EQ(joint.m_XDrive.maximumForce, 3.4028235e38f);
+    EXPECT_EQ(joint.m_YDrive.maximumForce, 5.0f);
 }

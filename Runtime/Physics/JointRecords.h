@@ -139,6 +139,28 @@ struct SoftJointLimitSpring
     }
 };
 
+// A position drive: spring, damper and the force it may use.
+struct JointDrive
+{
+    float positionSpring = 0.0f;
+    float positionDamper = 0.0f;
+    float maximumForce = 3.4028235e38f;
+
+    static const char* GetTypeString() { return "JointDrive"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(positionSpring, "positionSpring", kJointRecordMetaFlags);
+        transfer.Transfer(positionDamper, "positionDamper", kJointRecordMetaFlags);
+        transfer.Transfer(maximumForce, "maximumForce", kJointRecordMetaFlags);
+        // The first version's force limit does not count.
+        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+            if (transfer.IsVersion(1))
+                maximumForce = 3.4028235e38f;
+    }
+};
+
 // The version-1 form of a limit, read only: its own spring beside it.
 struct LegacySoftJointLimit
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SpringJoint.h"
+#include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -138,6 +139,41 @@ TEST_F(JointTest, TheOwnBodyCannotBeTheConnectedOneAndAStoredSelfConnectionIsCle
     static_cast<StoredSelf&>(joint).m_ConnectedBody = PPtr<Rigidbody>(joint.GetOwnBody());
     joint.CheckConsistency();
     EXPECT_EQ(joint.GetConnectedBody().GetInstanceID(), 0);
+}
+
+namespace
+{
+// A fixed joint's stored head whose connected body is an object that is not loaded.
+struct StoredFixedJoint
+{
+    static constexpr const char* kClassName = "FixedJoint";
+    PPtr<Rigidbody> connected{987654};
+    float breakForce = 12;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(connected, "m_ConnectedBody");
+        transfer.Transfer(breakForce, "m_BreakForce");
+    }
+};
+} // namespace
+
+TEST_F(JointTest, AStoredConnectedBodyThatIsNotLoadedLeavesTheJointOnTheWorld)
+{
+    Kolvi::GameObject& object = CreateGameObject("Loaded", {"Transform", "BoxCollider", "Rigidbody"});
+    auto& joint = static_cast<Kolvi::FixedJoint&>(Attach(object, Kolvi::FixedJoint::kClassID));
+    StoredFixedJoint stored;
+    ReadCheckedFromStoredLayout(joint, stored);
+    joint.CheckConsistency();
+    joint.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(joint.GetBreakForce(), 12.0f);
+    EXPECT_EQ(joint.GetConnectedBody().Dereference(), nullptr);
+    physicskit::RigidActor* actors[2] = {};
+    joint.GetKitJoint()->getActors(actors[0], actors[1]);
+    EXPECT_EQ(actors[0], joint.GetOwnBody()->GetActor());
+    EXPECT_EQ(actors[1], nullptr);
+    FixedSteps(5);
+    EXPECT_LT(Magnitude(TransformOf(joint).GetPosition()), 0.01f);
 }
 
 TEST_F(JointTest, AJointWithoutARigidbodyLogsOnceAndNeverMakesAKitJoint)
