@@ -5,7 +5,6 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Physics/JointTransfer.h"
-#include "Runtime/Physics/PhysicsStartup.h"
 
 namespace Kolvi
 {
@@ -139,31 +138,27 @@ void CharacterJoint::SetSwingAxis(const Vector3f& axis)
 void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
 {
     m_LowTwistLimit = ClampTwistLimits(limit, m_HighTwistLimit, 0);
-    if (!m_KitJoint)
-        return;
-    physicskit::D6Joint& joint = AsD6(m_KitJoint);
-    physicskit::JointAngularLimitPair pair = joint.getTwistLimit();
-    pair.restitution = m_LowTwistLimit.bounciness;
-    pair.lower = std::min(JointRadians(m_LowTwistLimit.limit), pair.upper);
-    pair.contactDistance =
-        LimitContactDistance(m_LowTwistLimit.contactDistance, m_LowTwistLimit.bounciness, pair.upper - pair.lower);
-    joint.setMotion(physicskit::kD6Twist, physicskit::kD6Limited);
-    joint.setTwistLimit(pair);
-    if (pair.upper == pair.lower)
-        joint.setMotion(physicskit::kD6Twist, physicskit::kD6Locked);
+    PushTwistLimit(m_LowTwistLimit, true);
 }
 
 void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
 {
     m_HighTwistLimit = ClampTwistLimits(m_LowTwistLimit, limit, 1);
+    PushTwistLimit(m_HighTwistLimit, false);
+}
+
+void CharacterJoint::PushTwistLimit(const SoftJointLimit& limit, bool low)
+{
     if (!m_KitJoint)
         return;
     physicskit::D6Joint& joint = AsD6(m_KitJoint);
     physicskit::JointAngularLimitPair pair = joint.getTwistLimit();
-    pair.restitution = m_HighTwistLimit.bounciness;
-    pair.upper = std::max(JointRadians(m_HighTwistLimit.limit), pair.lower);
-    pair.contactDistance =
-        LimitContactDistance(m_HighTwistLimit.contactDistance, m_HighTwistLimit.bounciness, pair.upper - pair.lower);
+    pair.restitution = limit.bounciness;
+    if (low)
+        pair.lower = std::min(JointRadians(limit.limit), pair.upper);
+    else
+        pair.upper = std::max(JointRadians(limit.limit), pair.lower);
+    pair.contactDistance = LimitContactDistance(limit.contactDistance, limit.bounciness, pair.upper - pair.lower);
     joint.setMotion(physicskit::kD6Twist, physicskit::kD6Limited);
     joint.setTwistLimit(pair);
     if (pair.upper == pair.lower)
@@ -226,17 +221,10 @@ void CharacterJoint::SetSwingLimitSpring(const SoftJointLimitSpring& spring)
 
 void CharacterJoint::Create()
 {
-    physicskit::Physics* physics = GetKitPhysics();
-    if (!m_KitJoint && physics)
-    {
-        physicskit::RigidDynamic* own = PrepareOwnActor();
-        if (!own)
-            return;
-        m_KitJoint = physicskit::CreateJoint<physicskit::D6Joint>(*physics, own, {}, PrepareConnectedActor(), {});
-    }
-    if (!m_KitJoint)
+    physicskit::D6Joint* made = EnsureKitJoint<physicskit::D6Joint>();
+    if (!made)
         return;
-    physicskit::D6Joint& joint = AsD6(m_KitJoint);
+    physicskit::D6Joint& joint = *made;
     for (physicskit::D6Axis axis : {physicskit::kD6X, physicskit::kD6Y, physicskit::kD6Z})
         joint.setMotion(axis, physicskit::kD6Locked);
     for (physicskit::D6Axis axis : {physicskit::kD6Twist, physicskit::kD6Swing1, physicskit::kD6Swing2})

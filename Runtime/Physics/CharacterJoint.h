@@ -44,6 +44,9 @@ protected:
     void Create() override;
 
 private:
+    // With a kit joint: the twist pair's low or high end, its automatic contact distance, and the
+    // twist locked when the ends meet.
+    void PushTwistLimit(const SoftJointLimit& limit, bool low);
     void PushSwingLimit(const SoftJointLimit& limit, bool first);
 
     Vector3f m_SwingAxis = Vector3f(0.0f, 1.0f, 0.0f);

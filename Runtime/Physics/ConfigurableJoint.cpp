@@ -278,15 +278,7 @@ void ConfigurableJoint::PushSettings()
 
 void ConfigurableJoint::Create()
 {
-    physicskit::Physics* physics = GetKitPhysics();
-    if (!m_KitJoint && physics)
-    {
-        physicskit::RigidDynamic* own = PrepareOwnActor();
-        if (!own)
-            return;
-        m_KitJoint = physicskit::CreateJoint<physicskit::D6Joint>(*physics, own, {}, PrepareConnectedActor(), {});
-    }
-    if (!m_KitJoint)
+    if (!EnsureKitJoint<physicskit::D6Joint>())
         return;
     PushSettings();
     FinalizeCreate(m_SwapBodies ? 1 : 0);

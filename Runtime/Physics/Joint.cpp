@@ -347,14 +347,7 @@ KV_IMPLEMENT_OBJECT_TRANSFER(FixedJoint)
 
 void FixedJoint::Create()
 {
-    physicskit::Physics* physics = GetKitPhysics();
-    if (!m_KitJoint && physics)
-    {
-        physicskit::RigidDynamic* own = PrepareOwnActor();
-        if (!own)
-            return;
-        m_KitJoint = physicskit::CreateJoint<physicskit::FixedJoint>(*physics, own, {}, PrepareConnectedActor(), {});
-    }
-    FinalizeCreate(0);
+    if (EnsureKitJoint<physicskit::FixedJoint>())
+        FinalizeCreate(0);
 }
 } // namespace Kolvi

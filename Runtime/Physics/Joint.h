@@ -94,6 +94,10 @@ protected:
     physicskit::RigidDynamic* PrepareOwnActor();
     // The connected body's actor when it resolves and its object is active, made and placed.
     physicskit::RigidDynamic* PrepareConnectedActor() const;
+    // The kit joint, made of the kind between the two actors when there is none yet; null without
+    // the kit or an own body.
+    template <class KitJoint>
+    KitJoint* EnsureKitJoint();
     bool IsActiveWithKitJoint() const;
     Rigidbody* ResolveConnectedBody() const;
     enum JointHead

@@ -1,7 +1,10 @@
 #pragma once
-// The stored fields every joint shares: the head (the connected body, then the anchors and axis of
-// the anchored joints) and the tail (thresholds and switches). For the joints' own transfers.
+// For the joints' own files: the stored fields every joint shares, the head (the connected body,
+// then the anchors and axis of the anchored joints) and the tail (thresholds and switches), and the
+// making of a kit joint of a kind.
+#include "Host/PhysicsKit/Joint.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
@@ -33,4 +36,15 @@ void Joint::TransferTail(TransferFunction& transfer)
     transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
 }
 
+template <class KitJoint>
+KitJoint* Joint::EnsureKitJoint()
+{
+    physicskit::Physics* physics = GetKitPhysics();
+    if (!m_KitJoint && physics)
+    {
+        if (physicskit::RigidDynamic* own = PrepareOwnActor())
+            m_KitJoint = physicskit::CreateJoint<KitJoint>(*physics, own, {}, PrepareConnectedActor(), {});
+    }
+    return static_cast<KitJoint*>(m_KitJoint);
+}
 } // namespace Kolvi

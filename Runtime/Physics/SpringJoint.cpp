@@ -98,19 +98,10 @@ void SpringJoint::UpdateDistances()
 
 void SpringJoint::Create()
 {
-    physicskit::Physics* physics = GetKitPhysics();
-    if (!m_KitJoint && physics)
-    {
-        physicskit::RigidDynamic* own = PrepareOwnActor();
-        if (!own)
-            return;
-        m_KitJoint = physicskit::CreateJoint<physicskit::DistanceJoint>(*physics, own, {}, PrepareConnectedActor(), {});
-        if (!m_KitJoint)
-            return;
-    }
-    if (!m_KitJoint)
+    physicskit::DistanceJoint* made = EnsureKitJoint<physicskit::DistanceJoint>();
+    if (!made)
         return;
-    physicskit::DistanceJoint& joint = *AsDistanceJoint(m_KitJoint);
+    physicskit::DistanceJoint& joint = *made;
     joint.setStiffness(m_Spring);
     joint.setDamping(m_Damper);
     joint.setTolerance(m_Tolerance);

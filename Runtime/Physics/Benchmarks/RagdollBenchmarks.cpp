@@ -19,6 +19,7 @@
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/Benchmarks/PoseCopies.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
@@ -140,26 +141,16 @@ void BM_RagdollsInBareBulletCopiedToTransforms(benchmark::State& state)
     {
         state.PauseTiming();
         auto ragdolls = std::make_unique<BareRagdolls>();
-        std::vector<Kolvi::GameObject*> shown;
-        for (size_t index = 0; index < ragdolls->bodies.size(); ++index)
-            shown.push_back(&CreateGameObject("Part", {"Transform"}));
+        auto shown = std::make_unique<PoseCopies>(ragdolls->bodies.size());
         state.ResumeTiming();
         for (int step = 0; step < kRagdollStepCount; ++step)
         {
             ragdolls->world.stepSimulation(kTestStepLength, 0);
-            for (size_t index = 0; index < shown.size(); ++index)
-            {
-                const btTransform& pose = ragdolls->bodies[index]->getWorldTransform();
-                const btVector3& p = pose.getOrigin();
-                const btQuaternion q = pose.getRotation();
-                shown[index]->QueryTransform()->SetPositionAndRotation(Vector3f(p.x(), p.y(), p.z()),
-                                                                      Quaternionf(q.x(), q.y(), q.z(), q.w()));
-            }
+            shown->CopyFrom(ragdolls->bodies);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(shown.back()->QueryTransform()->GetPosition());
-        for (Kolvi::GameObject* part : shown)
-            DestroyGameObjectHierarchy(*part);
+        benchmark::DoNotOptimize(shown->LastPosition());
+        shown.reset();
         ragdolls.reset();
         state.ResumeTiming();
     }
