@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/PhysicsKit/Joint.h"
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/Material.h"
 #include "Host/PhysicsKit/RigidActor.h"
@@ -51,6 +52,8 @@ void Physics::release()
         KIT_REPORT(kErrorInvalidOperation, "Physics::release: a scene is simulating; fetch its results first.");
         return;
     }
+    while (!m_Joints.empty())
+        m_Joints.back()->release();
     while (!m_Scenes.empty())
         m_Scenes.back()->release();
     while (!m_Actors.empty())
@@ -162,8 +165,20 @@ void Physics::forgetScene(Scene& scene)
     Forget(m_Scenes, scene);
 }
 
+void Physics::keepJoint(Joint& joint)
+{
+    AddToSlotList<Joint, &Joint::m_PhysicsSlot>(m_Joints, joint);
+}
+
+void Physics::forgetJoint(Joint& joint)
+{
+    RemoveFromSlotList<Joint, &Joint::m_PhysicsSlot>(m_Joints, joint);
+}
+
 void Physics::forgetActor(RigidActor& actor)
 {
+    for (Joint* joint : m_Joints)
+        joint->forgetActor(actor);
     RemoveFromSlotList<RigidActor, &RigidActor::m_PhysicsSlot>(m_Actors, actor);
 }
 } // namespace physicskit

@@ -11,6 +11,7 @@ namespace physicskit
 class CookedMesh;
 class ConvexMesh;
 class InputStream;
+class Joint;
 class Material;
 class RigidActor;
 class TriangleMesh;
@@ -51,6 +52,7 @@ public:
     TriangleMesh* createTriangleMesh(InputStream& stream);
     ConvexMesh* createConvexMesh(InputStream& stream);
     uint32_t getNbCookedMeshes() const { return uint32_t(m_Meshes.size()); }
+    uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
     // Releases what is left of its scenes, actors and materials, then itself; refused while a scene
     // simulates.
     void release();
@@ -63,6 +65,9 @@ public:
     void forgetActor(RigidActor& actor);
     void destroyMaterial(Material& material);
     void forgetMesh(CookedMesh& mesh);
+    void keepJoint(Joint& joint);
+    void forgetJoint(Joint& joint);
+    const KitVector<Joint*>& joints() const { return m_Joints; }
     // Joins a made mesh to the kept ones; null stays null.
     template <class Mesh>
     Mesh* keepMesh(Mesh* mesh)
@@ -84,6 +89,7 @@ private:
     KitVector<Scene*> m_Scenes;
     KitVector<RigidActor*> m_Actors;
     KitVector<CookedMesh*> m_Meshes;
+    KitVector<Joint*> m_Joints;
     // Indexed by material index; null where free.
     KitVector<Material*> m_Materials;
     uint32_t m_MaterialCount = 0;

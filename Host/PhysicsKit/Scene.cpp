@@ -10,8 +10,10 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "Host/PhysicsKit/BulletConvert.h"
+#include "Host/PhysicsKit/Joint.h"
 #include "Host/PhysicsKit/KitReport.h"
 #include "Host/PhysicsKit/RigidActor.h"
 
@@ -95,10 +97,14 @@ Scene::Scene(Physics& physics, const SceneDesc& desc)
     m_World = new FilteredWorld(*this, m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_World->setGravity(ToBullet(desc.gravity));
     m_World->getSolverInfo().m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
+    // Bullet's own shared fixed body would keep blocks of this foundation past its release.
+    m_FixedBody = new btRigidBody(0.0f, nullptr, nullptr);
+    m_FixedBody->setMassProps(0.0f, btVector3(0, 0, 0));
 }
 
 Scene::~Scene()
 {
+    delete m_FixedBody;
     delete m_World;
     delete m_Solver;
     delete m_Broadphase;
@@ -155,6 +161,8 @@ void Scene::removeActor(RigidActor& actor, bool)
         if (shape->m_SeparateObject)
             m_World->removeCollisionObject(shape->m_SeparateObject);
     }
+    for (Joint* joint : m_Physics.joints())
+        joint->actorLeftScene(actor);
     actor.leaveWorld();
     actor.m_Scene = nullptr;
     RemoveFromSlotList<RigidActor, &RigidActor::m_SceneSlot>(m_Actors, actor);
@@ -233,6 +241,13 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeRigidDynamic)
             static_cast<RigidDynamic*>(actor)->applyKinematicTarget();
+    m_StepJoints.clear();
+    for (Joint* joint : m_Physics.joints())
+    {
+        joint->prepareStep(*this, elapsedTime);
+        if (joint->actsIn(*this))
+            m_StepJoints.push_back(joint);
+    }
     m_Simulating = true;
     m_StepLength = elapsedTime;
     m_StepDone.store(false, std::memory_order_relaxed);
@@ -248,6 +263,9 @@ void Scene::runStep()
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeRigidDynamic)
             actor->carrySeparateObjects();
+    for (Joint* joint : m_StepJoints)
+        if (joint->checkBreak())
+            m_BrokenJoints.push_back({joint, joint->userData});
     buildReports();
     m_StepDone.store(true, std::memory_order_release);
 }
@@ -276,6 +294,8 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     KitVector<TriggerPair> triggers;
     KitVector<ContactPair> contacts;
     KitVector<ContactPoint> points;
+    KitVector<ConstraintInfo> broken;
+    broken.swap(m_BrokenJoints);
     triggers.swap(m_TriggerReports);
     contacts.swap(m_ContactReports);
     points.swap(m_ContactPoints);
@@ -284,6 +304,8 @@ bool Scene::fetchResults(bool block, uint32_t* errorState)
     m_ContactPointStarts.clear();
     if (SimulationEventCallback* callback = m_Desc.simulationEventCallback)
     {
+        if (!broken.empty())
+            callback->onConstraintBreak(broken.data(), uint32_t(broken.size()));
         if (!triggers.empty())
             callback->onTrigger(triggers.data(), uint32_t(triggers.size()));
         if (!contacts.empty())

@@ -23,9 +23,11 @@ class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btRigidBody;
 
 namespace physicskit
 {
+class Joint;
 class RigidActor;
 
 enum SceneFlag : uint32_t
@@ -117,6 +119,8 @@ public:
     ~Scene();
 
     btDiscreteDynamicsWorld& world() const { return *m_World; }
+    // What joints hang on where they meet the world or a static actor (never in the world).
+    btRigidBody& fixedBody() const { return *m_FixedBody; }
     // Drops the touches of a shape that goes.
     void forgetShape(const Shape& shape);
     // Asks the filter again for the pairs of a shape whose filter data changed.
@@ -179,6 +183,7 @@ private:
     btBroadphaseInterface* m_Broadphase = nullptr;
     btConstraintSolver* m_Solver = nullptr;
     btDiscreteDynamicsWorld* m_World = nullptr;
+    btRigidBody* m_FixedBody = nullptr;
     KitVector<RigidActor*> m_Actors;
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
@@ -196,5 +201,8 @@ private:
     KitVector<ContactPoint> m_ContactPoints;
     KitVector<uint32_t> m_ContactPointStarts;
     KitVector<TriggerPair> m_TriggerReports;
+    // The joints acting in this step's world, and those that broke in it.
+    KitVector<Joint*> m_StepJoints;
+    KitVector<ConstraintInfo> m_BrokenJoints;
 };
 } // namespace physicskit

@@ -31,6 +31,7 @@ public:
             triggerShapes.push_back(pairs[index].triggerShape);
         }
     }
+    void onConstraintBreak(const ConstraintInfo*, uint32_t) override {}
     std::vector<uint32_t> contacts;
     // The points of the last contact report.
     std::vector<ContactPoint> lastPoints;

@@ -51,9 +51,20 @@ struct TriggerPair
     uint32_t status;
 };
 
+class Joint;
+
+// A joint whose constraint broke in the step (it stays, broken, until released).
+struct ConstraintInfo
+{
+    Joint* joint;
+    // The joint's user data.
+    void* externalReference;
+};
+
 class SimulationEventCallback
 {
 public:
+    virtual void onConstraintBreak(const ConstraintInfo* constraints, uint32_t count) = 0;
     virtual void onContact(const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(const TriggerPair* pairs, uint32_t count) = 0;
 

@@ -1,3 +1,9 @@
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/BoxCollider.h"
 
 #include <algorithm>
@@ -128,4 +134,11 @@ void RegisterPhysicsClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<BoxCollider>(registry);
     RegisterClassCallbacksOf<CapsuleCollider>(registry);
     RegisterClassCallbacksOf<SphereCollider>(registry);
+    RegisterClassCallbacksOf<Kolvi::Joint>(registry);
+    RegisterClassCallbacksOf<Kolvi::HingeJoint>(registry);
+    RegisterClassCallbacksOf<Kolvi::FixedJoint>(registry);
+    RegisterClassCallbacksOf<ConstantForce>(registry);
+    RegisterClassCallbacksOf<Kolvi::CharacterJoint>(registry);
+    RegisterClassCallbacksOf<Kolvi::SpringJoint>(registry);
+    RegisterClassCallbacksOf<Kolvi::ConfigurableJoint>(registry);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -77,7 +78,54 @@ protected:
         return poses;
     }
 };
+// A chain of six boxes hung from the world on fixed joints, the fourth joint breaking under the
+// three 1 kg boxes it carries (about 29 N against its 20; the check runs in the step's task); the
+// boxes' positions and the joints left after the steps on a queue of the worker count.
+std::vector<float> RunBreakingChain(PhysicsManager& manager, int processors, int steps)
+{
+    manager.RecreateSceneIfEmpty();
+    SetProcessorCountOverride(processors);
+    CreateJobQueue("Physics Test Jobs", "Physics Worker");
+    std::vector<Kolvi::GameObject*> links;
+    for (int index = 0; index < 6; ++index)
+    {
+        Kolvi::GameObject& link = CreateGameObject("Link", {"Transform", "BoxCollider", "Rigidbody"});
+        link.QueryTransform()->SetPosition(Vector3f(0, 10.0f - 1.2f * float(index), 0));
+        std::string error;
+        auto& joint = *static_cast<Kolvi::FixedJoint*>(ProduceAndAttachComponent(link, Kolvi::FixedJoint::kClassID, error));
+        if (!links.empty())
+            joint.SetConnectedBody(PPtr<Rigidbody>(links.back()->QueryComponent<Rigidbody>()));
+        if (index == 3)
+            joint.SetBreakForce(20);
+        links.push_back(&link);
+    }
+    for (int step = 0; step < steps; ++step)
+        manager.FixedUpdate();
+    std::vector<float> state;
+    for (const Kolvi::GameObject* link : links)
+    {
+        const Vector3f p = link->QueryTransform()->GetPosition();
+        state.insert(state.end(), {p.x, p.y, p.z, link->QueryComponent<Kolvi::FixedJoint>() ? 1.0f : 0.0f});
+    }
+    DestroyRootHierarchies();
+    DestroyJobQueue();
+    SetProcessorCountOverride(0);
+    return state;
+}
 } // namespace
+
+TEST_F(PileConcurrencyTest, AChainBreaksAtTheSameJointAndEndsBitIdenticalWithNoWorkerAndWithFour)
+{
+    const std::vector<float> alone = RunBreakingChain(*m_Manager, 1, 60);
+    const std::vector<float> shared = RunBreakingChain(*m_Manager, 5, 60);
+    ASSERT_EQ(alone.size(), shared.size());
+    EXPECT_EQ(std::memcmp(alone.data(), shared.data(), alone.size() * sizeof(float)), 0);
+    // The fourth link's joint went and the links below it fell; the ones above still hang.
+    EXPECT_EQ(alone[3 * 4 + 3], 0.0f);
+    EXPECT_EQ(alone[2 * 4 + 3], 1.0f);
+    EXPECT_NEAR(alone[2 * 4 + 1], 10.0f - 2.4f, 0.05f);
+    EXPECT_LT(alone[5 * 4 + 1], 10.0f - 6.0f - 1.0f);
+}
 
 TEST_F(KitStepConcurrencyTest, AHundredStepsOnFourWorkersComplete)
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -166,6 +167,40 @@ void PhysicsReports::ProcessReports()
     ProcessTriggerEvents();
     ProcessTriggerStay();
     ProcessCollisions();
+    ProcessJointBreaks();
+}
+
+void PhysicsReports::onConstraintBreak(const physicskit::ConstraintInfo* constraints, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; ++index)
+        if (auto* joint = static_cast<Kolvi::Joint*>(constraints[index].externalReference))
+            m_BrokenJoints.push_back(joint->GetInstanceID());
+}
+
+void PhysicsReports::ProcessJointBreaks()
+{
+    for (int32_t instanceID : m_BrokenJoints)
+    {
+        auto* joint = dynamic_cast<Kolvi::Joint*>(DereferenceInstanceID(instanceID));
+        if (!joint || !joint->GetGameObjectPtr())
+            continue;
+        if (joint->GetGameObject().IsActive())
+        {
+            Vector3f linear, angular;
+            joint->GetConstraintForce(linear, angular);
+            MessageData data = MessageData::Float(Magnitude(linear));
+            joint->GetGameObject().SendMessageAny(kOnJointBreak, data);
+        }
+        // A handler may have destroyed it already; the forbidden scope asks for this one call.
+        joint = dynamic_cast<Kolvi::Joint*>(DereferenceInstanceID(instanceID));
+        if (joint && joint->GetGameObjectPtr())
+        {
+            SetDestroyImmediateForbidden(false);
+            DestroyObjectChecked(joint, true);
+            SetDestroyImmediateForbidden(true);
+        }
+    }
+    m_BrokenJoints.clear();
 }
 
 void PhysicsReports::ProcessTriggerEvents()
@@ -306,6 +341,7 @@ void PhysicsReports::Clear()
 {
     m_TriggerEvents.clear();
     m_Collisions.clear();
+    m_BrokenJoints.clear();
     for (TriggerPairSet* set : {&m_Stay, &m_Plain})
     {
         set->pairs.clear();

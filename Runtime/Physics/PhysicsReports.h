@@ -62,9 +62,12 @@ public:
     // Record.
     void onContact(const physicskit::ContactPair* pairs, uint32_t count) override;
     void onTrigger(const physicskit::TriggerPair* pairs, uint32_t count) override;
+    // The joints behind the broken constraints, by instance identifier.
+    void onConstraintBreak(const physicskit::ConstraintInfo* constraints, uint32_t count) override;
 
     // Sends the trigger events, then "OnTriggerStay" for the pairs of the stay set, then the
-    // collisions, each to both sides; the lists are empty afterwards.
+    // collisions, each to both sides, then "OnJointBreak" for each broken joint still there, which
+    // then goes; the lists are empty afterwards.
     void ProcessReports();
     // The pairs marked removed leave their sets.
     void EraseRemovedTriggerPairs();
@@ -116,11 +119,13 @@ private:
     void ProcessTriggerEvents();
     void ProcessTriggerStay();
     void ProcessCollisions();
+    void ProcessJointBreaks();
     template <class Picks>
     void Promote(Picks picks);
 
     dynamic_array<TriggerEventRecord> m_TriggerEvents = dynamic_array<TriggerEventRecord>(kMemPhysics);
     dynamic_array<CollisionRecord> m_Collisions = dynamic_array<CollisionRecord>(kMemPhysics);
+    dynamic_array<int32_t> m_BrokenJoints = dynamic_array<int32_t>(kMemPhysics);
     TriggerPairSet m_Stay;
     TriggerPairSet m_Plain;
 };

@@ -22,6 +22,7 @@
 #include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Physics/Benchmarks/PoseCopies.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/PhysicsStartup.h"
@@ -169,26 +170,16 @@ void BM_PileInBareBulletCopiedToTransforms(benchmark::State& state)
     {
         state.PauseTiming();
         auto pile = std::make_unique<BarePile>();
-        std::vector<Kolvi::GameObject*> shown;
-        for (int index = 0; index < kBoxCount; ++index)
-            shown.push_back(&CreateGameObject("Box", {"Transform"}));
+        auto shown = std::make_unique<PoseCopies>(pile->boxes.size());
         state.ResumeTiming();
         for (int step = 0; step < kStepCount; ++step)
         {
             pile->world.stepSimulation(kStepLength, 0);
-            for (int index = 0; index < kBoxCount; ++index)
-            {
-                const btTransform& pose = pile->boxes[size_t(index)]->getWorldTransform();
-                const btVector3& p = pose.getOrigin();
-                const btQuaternion q = pose.getRotation();
-                shown[size_t(index)]->QueryTransform()->SetPositionAndRotation(Vector3f(p.x(), p.y(), p.z()),
-                                                                               Quaternionf(q.x(), q.y(), q.z(), q.w()));
-            }
+            shown->CopyFrom(pile->boxes);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(shown.back()->QueryTransform()->GetPosition());
-        for (Kolvi::GameObject* box : shown)
-            DestroyGameObjectHierarchy(*box);
+        benchmark::DoNotOptimize(shown->LastPosition());
+        shown.reset();
         pile.reset();
         state.ResumeTiming();
     }

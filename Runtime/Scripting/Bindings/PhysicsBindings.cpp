@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Collisions.h"
@@ -227,6 +229,39 @@ void ICALL_SphereCollider_INTERNAL_set_center(KolviEngine::SphereCollider* self,
 float ICALL_SphereCollider_get_radius(KolviEngine::SphereCollider* self)
 {
     return RequireEngineObject<SphereCollider>(self).GetRadius();
+}
+
+KolviEngine::Rigidbody* ICALL_Joint_get_connectedBody(KolviEngine::Joint* self)
+{
+    return static_cast<KolviEngine::Rigidbody*>(
+        ToScriptObject(RequireEngineObject<Kolvi::Joint>(self).GetConnectedBody().Dereference()));
+}
+
+void ICALL_Joint_set_connectedBody(KolviEngine::Joint* self, KolviEngine::Rigidbody* body)
+{
+    PPtr<Rigidbody> connected;
+    connected.SetInstanceID(scripting::ScriptingObjectToInstanceID(body));
+    RequireEngineObject<Kolvi::Joint>(self).SetConnectedBody(connected);
+}
+
+void ICALL_Joint_INTERNAL_set_anchor(KolviEngine::Joint* self, KolviEngine::Vector3* anchor)
+{
+    RequireEngineObject<Kolvi::Joint>(self).SetAnchor(FromScript(*anchor));
+}
+
+void ICALL_SpringJoint_set_spring(KolviEngine::SpringJoint* self, float spring)
+{
+    RequireEngineObject<Kolvi::SpringJoint>(self).SetSpring(spring);
+}
+
+void ICALL_SpringJoint_set_damper(KolviEngine::SpringJoint* self, float damper)
+{
+    RequireEngineObject<Kolvi::SpringJoint>(self).SetDamper(damper);
+}
+
+void ICALL_SpringJoint_set_maxDistance(KolviEngine::SpringJoint* self, float distance)
+{
+    RequireEngineObject<Kolvi::SpringJoint>(self).SetMaxDistance(distance);
 }
 
 void ICALL_SphereCollider_set_radius(KolviEngine::SphereCollider* self, float radius)

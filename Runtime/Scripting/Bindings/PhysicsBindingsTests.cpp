@@ -18,6 +18,9 @@
 #include "Runtime/Physics/PhysicsTestSupport.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
+#include "Host/PhysicsKit/Joint.h"
+#include "Host/PhysicsKit/RigidActor.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -214,6 +217,40 @@ TEST_F(PhysicsBindingsTest, ASpheresRadiusAndCentreRoundTripThroughTheTwin)
     EXPECT_EQ(read.x, 1.0f);
     EXPECT_EQ(read.y, 2.0f);
     EXPECT_EQ(read.z, 3.0f);
+}
+
+TEST_F(PhysicsBindingsTest, AJointsAnchorConnectedBodyAndSpringRoundTripThroughTheTwin)
+{
+    Kolvi::GameObject& hung = CreateGameObject("Hung", {"Transform", "BoxCollider", "Rigidbody", "SpringJoint"});
+    Kolvi::GameObject& other = CreateGameObject("Other", {"Transform", "BoxCollider", "Rigidbody"});
+    other.QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 0));
+    auto& spring = *hung.QueryComponent<Kolvi::SpringJoint>();
+    auto* twin = static_cast<KE::SpringJoint*>(ToScriptObject(&spring));
+    auto* otherTwin = static_cast<KE::Rigidbody*>(ToScriptObject(other.QueryComponent<Rigidbody>()));
+    EXPECT_EQ(Calls::Joint_get_connectedBody(twin), nullptr);
+    Calls::Joint_set_connectedBody(twin, otherTwin);
+    EXPECT_EQ(Calls::Joint_get_connectedBody(twin), otherTwin);
+    physicskit::RigidActor* actors[2] = {};
+    spring.GetKitJoint()->getActors(actors[0], actors[1]);
+    EXPECT_EQ(actors[1], other.QueryComponent<Rigidbody>()->GetActor());
+    KE::Vector3 anchor(0, 0.5f, 0);
+    Calls::Joint_INTERNAL_set_anchor(twin, &anchor);
+    EXPECT_EQ(spring.GetAnchor(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(spring.GetKitJoint()->getLocalPose(0).p, (physicskit::Vec3{0, 0.5f, 0}));
+    // The own body is refused; null disconnects.
+    Calls::Joint_set_connectedBody(twin, static_cast<KE::Rigidbody*>(ToScriptObject(hung.QueryComponent<Rigidbody>())));
+    EXPECT_EQ(Calls::Joint_get_connectedBody(twin), otherTwin);
+    Calls::Joint_set_connectedBody(twin, nullptr);
+    EXPECT_EQ(Calls::Joint_get_connectedBody(twin), nullptr);
+
+    Calls::SpringJoint_set_spring(twin, 40);
+    Calls::SpringJoint_set_damper(twin, 2);
+    Calls::SpringJoint_set_maxDistance(twin, 1.5f);
+    auto& kit = *static_cast<physicskit::DistanceJoint*>(spring.GetKitJoint());
+    EXPECT_EQ(kit.getStiffness(), 40.0f);
+    EXPECT_EQ(kit.getDamping(), 2.0f);
+    EXPECT_EQ(kit.getMaxDistance(), 1.5f);
+    EXPECT_EQ(spring.GetMaxDistance(), 1.5f);
 }
 
 TEST_F(PhysicsBindingsTest, TheBodysRowsReachItsActorAndADestroyedBodyRaisesTheNullReference)
