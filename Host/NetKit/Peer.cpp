@@ -114,33 +114,6 @@ uint64_t GetTimeMS()
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-struct Peer::Command
-{
-    enum Kind
-    {
-        kConnect,
-        kSend,
-        kClose,
-    };
-    Kind kind = kSend;
-    SystemAddress target;
-    std::vector<uint8_t> bytes;
-    std::string password;
-    uint32_t timeoutMs = 0;
-    PacketPriority priority = kMediumPriority;
-    PacketReliability reliability = kReliableOrdered;
-    uint8_t channel = 0;
-    bool broadcast = false;
-    bool notify = false;
-};
-
-struct Peer::Connection
-{
-    GlobalID guid;
-    int32_t lastPing = 0;
-    int32_t averagePing = 0;
-};
-
 Peer::Peer() : m_Guid{DrawGuid()} {}
 
 Peer::~Peer()

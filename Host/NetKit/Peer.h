@@ -147,8 +147,35 @@ public:
     size_t GetConnectionCount() const;
 
 private:
-    struct Command;
-    struct Connection;
+    // A call of another thread, run by the network thread.
+    struct Command
+    {
+        enum Kind
+        {
+            kConnect,
+            kSend,
+            kClose,
+        };
+        Kind kind = kSend;
+        SystemAddress target;
+        std::vector<uint8_t> bytes;
+        std::string password;
+        uint32_t timeoutMs = 0;
+        PacketPriority priority = kMediumPriority;
+        PacketReliability reliability = kReliableOrdered;
+        uint8_t channel = 0;
+        bool broadcast = false;
+        bool notify = false;
+    };
+
+    // An established connection as the other threads see it.
+    struct Connection
+    {
+        GlobalID guid;
+        int32_t lastPing = 0;
+        int32_t averagePing = 0;
+    };
+
     static void* ThreadEntry(void* peer);
     void RunHost();
 
