@@ -4,7 +4,10 @@
 
 #include <arpa/inet.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Host/NetKit/BitStream.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -134,6 +137,150 @@ TEST(NetStatePacker, AReadPastTheEndLeavesTheValueAndIsNotOk)
     std::string text = "kept?";
     reader.SerializeString(text);
     EXPECT_EQ(text, "") << "a string that cannot be decoded reads as empty";
+}
+
+// One direction of a delta-mode stream: each message is packed against the state the last one
+// left, as a view's owner and its receivers do frame after frame.
+struct DeltaSide
+{
+    std::vector<uint8_t> state;
+
+    template <class Pack>
+    NetKit::BitStream Write(Pack pack, bool* changed = nullptr)
+    {
+        NetKit::BitStream stream;
+        std::vector<uint8_t> next;
+        NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), false);
+        pack(packer);
+        if (changed)
+            *changed = packer.HasChanged();
+        state = std::move(next);
+        return stream;
+    }
+    template <class Pack>
+    bool Read(const NetKit::BitStream& sent, Pack pack)
+    {
+        NetKit::BitStream stream(sent.GetData().data(), sent.GetData().size());
+        std::vector<uint8_t> next;
+        NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), true);
+        pack(packer);
+        state = std::move(next);
+        return packer.IsOk();
+    }
+};
+
+TEST(NetStatePackerDelta, AFloatIsSentOnceItHasDriftedBeyondTheMaximumDifference)
+{
+    struct Case
+    {
+        const char* name;
+        float maxDelta;
+        std::vector<float> frames;
+        std::vector<bool> sent;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        // The first frame differs from the empty state's 0; then 0.04 a frame adds up past 0.1.
+        {"slow drift", 0.1f, {1.0f, 1.04f, 1.08f, 1.12f, 1.16f, 1.2f, 1.24f}, {true, false, false, true, false, false, true}},
+        {"maximum 0", 0.0f, {0.0f, 0.0f, 1e-6f, 1e-6f}, {false, false, true, false}},
+        {"NaN", 10.0f, {nan, nan, 0.0f}, {true, true, true}},
+        {"negative maximum", -1.0f, {0.0f, 0.0f}, {true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeltaSide owner, receiver;
+        float received = -99.0f;
+        float lastSent = 0.0f;
+        for (size_t frame = 0; frame < c.frames.size(); ++frame)
+        {
+            float value = c.frames[frame];
+            bool changed = false;
+            const NetKit::BitStream wire = owner.Write([&](NetStatePacker& p) { p.SerializeFloat(value, c.maxDelta); }, &changed);
+            EXPECT_EQ(changed, bool(c.sent[frame])) << "frame " << frame;
+            EXPECT_EQ(wire.GetWrittenBits(), c.sent[frame] ? 33u : 1u) << "frame " << frame;
+            EXPECT_EQ(std::memcmp(&value, &c.frames[frame], sizeof(float)), 0) << "the caller's value stays";
+            if (c.sent[frame])
+                lastSent = c.frames[frame];
+            ASSERT_TRUE(receiver.Read(wire, [&](NetStatePacker& p) { p.SerializeFloat(received, c.maxDelta); }));
+            if (std::isnan(lastSent))
+                EXPECT_TRUE(std::isnan(received));
+            else
+                EXPECT_EQ(received, lastSent) << "frame " << frame;
+        }
+    }
+}
+
+TEST(NetStatePackerDelta, EqualValuesCostOneBitAndABoolOneBitAlways)
+{
+    DeltaSide owner, receiver;
+    PackedValues values{true, 7, -3, 99, 2.5f, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), NetworkViewID{0, 12, 0},
+                        std::string(5000, 'z')};
+    PackedValues read;
+    bool changed = false;
+    NetKit::BitStream first = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_TRUE(changed);
+    ASSERT_TRUE(receiver.Read(first, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_EQ(read.text, std::string(4095, 'z')) << "at most 4095 characters travel";
+    EXPECT_EQ(read.viewID, values.viewID);
+    EXPECT_EQ(read.rotation.w, 1.0f);
+
+    // Nothing changed: the bool's bit and one 0 bit for each of the 13 other values.
+    NetKit::BitStream same = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(same.GetWrittenBits(), 14u);
+    ASSERT_TRUE(receiver.Read(same, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_EQ(read.intValue, 99);
+    EXPECT_EQ(read.text, std::string(4095, 'z')) << "the previous string is kept";
+
+    // Only the bool flips: still 14 bits, and changed.
+    values.flag = false;
+    NetKit::BitStream flipped = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(flipped.GetWrittenBits(), 14u);
+    ASSERT_TRUE(receiver.Read(flipped, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_FALSE(read.flag);
+}
+
+TEST(NetStatePackerDelta, AMessageEndingEarlyKeepsThePreviousValuesAndIsNotOk)
+{
+    DeltaSide owner, receiver;
+    int32_t count = 5;
+    std::string name = "first";
+    float speed = 1.0f;
+    auto pack = [&](NetStatePacker& p) {
+        p.SerializeInt(count);
+        p.SerializeString(name);
+        p.SerializeFloat(speed, 0.0f);
+    };
+    ASSERT_TRUE(receiver.Read(owner.Write(pack), pack));
+    count = 6;
+    name = "second";
+    speed = 2.0f;
+    NetKit::BitStream full = owner.Write(pack);
+    // The int's change bit and value, and the start of the string: the rest is missing.
+    NetKit::BitStream cut(full.GetData().data(), 5);
+    count = 0;
+    name = "overwritten?";
+    speed = 0.0f;
+    EXPECT_FALSE(receiver.Read(cut, pack));
+    EXPECT_EQ(count, 6) << "the int arrived whole";
+    EXPECT_EQ(name, "first");
+    EXPECT_EQ(speed, 1.0f);
+}
+
+TEST(NetStatePackerDelta, APreviousStateShorterThanTheValuesReadsAsZeros)
+{
+    const uint8_t shortState[2] = {1, 0};
+    std::vector<uint8_t> next;
+    NetKit::BitStream stream;
+    NetStatePacker writer(stream, next, shortState, int32_t(sizeof(shortState)), false);
+    int32_t zero = 0;
+    std::string empty;
+    writer.SerializeInt(zero);
+    writer.SerializeString(empty);
+    EXPECT_FALSE(writer.HasChanged()) << "both equal the zero a missing previous value reads as";
+    EXPECT_EQ(next.size(), 8u) << "4 bytes of the int, 4 of the empty string's length";
 }
 
 class NetworkManagerTest : public ::testing::Test
