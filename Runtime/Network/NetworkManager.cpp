@@ -121,7 +121,46 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     m_Allocator.Reset(kBatchSize, 0, -1);
 }
 
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    StopPingWorker();
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+}
+
+void NetworkManager::QueuePing(Ping& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
+void* NetworkManager::PingWorkerEntry(void* manager)
+{
+    auto& self = *static_cast<NetworkManager*>(manager);
+    RunPing(*self.m_PingInFlight, *self.m_PingSocket);
+    return nullptr;
+}
+
+void NetworkManager::StartNextPing()
+{
+    if (m_PingQueue.empty() || m_PingWorker.IsRunning())
+        return;
+    m_PingWorker.WaitForExit(kThreadWaitSignalQuit);
+    m_PingInFlight = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    m_PingSocket = m_PingSockets();
+    m_PingWorker.SetName("NetworkPing");
+    if (!m_PingWorker.Run(&NetworkManager::PingWorkerEntry, this, 0, 2))
+    {
+        m_PingInFlight->SetDone(true);
+        m_PingInFlight->Release();
+    }
+}
+
+void NetworkManager::StopPingWorker()
+{
+    m_PingWorker.WaitForExit(kThreadWaitSignalQuit);
+}
 
 void NetworkManager::Reset()
 {
@@ -143,6 +182,11 @@ void NetworkManager::Cleanup()
 {
     if (m_Peer)
         m_Peer->Shutdown(0);
+    while (!m_PingQueue.empty())
+    {
+        m_PingQueue.back()->Release();
+        m_PingQueue.pop_back();
+    }
     m_SynchronisedViews.clear();
     m_OtherViews.clear();
     Super::Cleanup();
@@ -199,6 +243,7 @@ void NetworkManager::UpdateTransport()
 void NetworkManager::NetworkUpdate()
 {
     std::unique_ptr<NetKit::Packet> packet = m_Receiving ? m_Peer->Receive() : nullptr;
+    StartNextPing();
     while (packet)
     {
         HandlePacket(*packet);
@@ -598,6 +643,7 @@ void NetworkManager::WillQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
+    StopPingWorker();
 }
 
 void NetworkManager::SetPeer(PeerType type, int32_t ownPlayer, const NetworkPlayerRecord& self)

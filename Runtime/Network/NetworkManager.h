@@ -8,6 +8,7 @@
 // Main thread only; the kit's peer does its own work on its own thread.
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "Host/NetKit/Peer.h"
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Ping.h"
 
 class ClassRegistry;
 class NetworkView;
@@ -139,6 +142,13 @@ public:
     // Seconds of real time of the last state send, -1 after a disconnect.
     double GetLastStateSendTime() const { return m_LastSendTime; }
 
+    // Queues the ping with a reference of the queue's own; the frame update hands the front one
+    // to the ping worker when it is idle. One ping runs at a time.
+    void QueuePing(Ping& ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    // The worker's sockets; the system's by default.
+    void SetPingSocketFactory(PingSocketFactory factory) { m_PingSockets = std::move(factory); }
+
     // The logs of m_DebugLevel: errors from 0, information from 1, full detail from 2.
     void NetError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void NetLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -192,6 +202,9 @@ private:
     void ReportMalformed(const char* messageName, const NetKit::Packet& packet) const;
     bool SendReliable(const NetKit::BitStream& message, const NetKit::SystemAddress& target);
     void UpdateTransport();
+    void StartNextPing();
+    void StopPingWorker();
+    static void* PingWorkerEntry(void* manager);
     // The awake views: the synchronised ones and the others.
     template <class Visit>
     void ForEachView(Visit visit);
@@ -211,6 +224,13 @@ private:
     int32_t m_DebugLevel = 0;
     uint32_t m_SendGroupMask = 0;
     std::vector<bool> m_UsedScopeSlots;
+    // Each queued ping holds one reference until the worker takes it.
+    std::deque<Ping*> m_PingQueue;
+    PingSocketFactory m_PingSockets = &CreateSystemPingSocket;
+    // The running ping and its socket: set before the worker starts, replaced after it ends.
+    Ping* m_PingInFlight = nullptr;
+    std::unique_ptr<PingSocket> m_PingSocket;
+    Thread m_PingWorker;
     NetworkPlayerRecord m_Self;
     std::vector<NetworkPlayerRecord> m_Players;
     NetworkTransportState m_Transport;
@@ -225,5 +245,12 @@ NetworkManager* GetNetworkManagerPtr();
 // This device's IPv4 address: the local end of a UDP socket pointed at a public address (nothing
 // is sent), else the first interface address that is not the loopback, else "0.0.0.0".
 std::string GetLocalIP();
+
+// The IPv4 addresses of the interfaces that are up, the loopback's left out, at most ten.
+constexpr int32_t kMaxInterfaceIPs = 10;
+constexpr size_t kInterfaceIPLength = 16;
+int32_t GetInterfaceIPs(char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength]);
+// The same over a given interface list (getifaddrs's).
+int32_t CollectInterfaceIPs(const struct ifaddrs* interfaces, char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength]);
 
 void RegisterNetworkClasses(ClassRegistry& registry);

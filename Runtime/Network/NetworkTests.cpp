@@ -363,6 +363,7 @@ TEST(LocalAddress, IsDottedIPv4Text)
     const std::string address = GetLocalIP();
     in_addr parsed{};
     EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+    EXPECT_NE(address, "127.0.0.1") << "a non-loopback address or 0.0.0.0";
 }
 
 } // namespace
