@@ -114,6 +114,18 @@ uint64_t GetTimeMS()
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits)
+{
+    if (name.empty() || name.size() > 255 || (bits > 0 && !data))
+        return {};
+    std::vector<uint8_t> packet{kIDRemoteProcedureCall, uint8_t(name.size())};
+    packet.insert(packet.end(), name.begin(), name.end());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packet.push_back(uint8_t(bits >> shift));
+    packet.insert(packet.end(), data, data + (size_t(bits) + 7) / 8);
+    return packet;
+}
+
 Peer::Peer() : m_Guid{DrawGuid()} {}
 
 Peer::~Peer()
@@ -254,6 +266,42 @@ std::unique_ptr<Packet> Peer::Receive()
     std::unique_ptr<Packet> packet = std::move(m_Received.front());
     m_Received.pop_front();
     return packet;
+}
+
+void Peer::RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function)
+{
+    std::lock_guard lock(m_Mutex);
+    m_RPCs[name] = std::move(function);
+}
+
+bool Peer::RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
+               PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast)
+{
+    const std::vector<uint8_t> packet = BuildRPCPacket(name, data, bits);
+    return !packet.empty() && Send(packet.data(), packet.size(), priority, reliability, orderingChannel, target, broadcast);
+}
+
+std::string Peer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
+{
+    const std::string from = sender.ToString();
+    if (length < 2 || data[0] != kIDRemoteProcedureCall || length < size_t(2) + data[1] + 4 || data[1] == 0)
+        return "Malformed remote procedure call from " + from;
+    const std::string name(reinterpret_cast<const char*>(data + 2), data[1]);
+    const uint8_t* count = data + 2 + data[1];
+    const uint32_t bits = uint32_t(count[0]) << 24 | uint32_t(count[1]) << 16 | uint32_t(count[2]) << 8 | count[3];
+    const size_t available = length - (size_t(2) + data[1] + 4);
+    if ((size_t(bits) + 7) / 8 != available)
+        return "Malformed remote procedure call " + name + " from " + from;
+    RPCFunction function;
+    {
+        std::lock_guard lock(m_Mutex);
+        auto found = m_RPCs.find(name);
+        if (found == m_RPCs.end())
+            return "Remote procedure call " + name + " from " + from + " is not registered";
+        function = found->second;
+    }
+    function(RPCParameters{count + 4, bits, sender});
+    return {};
 }
 
 SystemAddress Peer::GetInternalID() const

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,20 @@ enum StartupResult : int32_t
 // Milliseconds of a monotonic clock, the time of the kit's time stamps.
 uint64_t GetTimeMS();
 
+// What a remote procedure call's function gets: its data (bits, most significant first) and
+// the caller.
+struct RPCParameters
+{
+    const uint8_t* input = nullptr;
+    uint32_t numberOfBitsOfData = 0;
+    SystemAddress sender;
+};
+using RPCFunction = std::function<void(const RPCParameters&)>;
+
+// A remote procedure call as one packet: 11, the name's length (1 to 255) and bytes, the data's
+// bit count (32 bits, network order), then the data's bytes. Empty for a name that does not fit.
+std::vector<uint8_t> BuildRPCPacket(const std::string& name, const uint8_t* data, uint32_t bits);
+
 class Peer
 {
 public:
@@ -135,6 +150,14 @@ public:
               uint8_t orderingChannel, const SystemAddress& target, bool broadcast);
     // The next received packet or connection event, null when none is waiting.
     std::unique_ptr<Packet> Receive();
+
+    // Remote procedure calls by name. The functions run on the thread that hands a received
+    // packet 11 to HandleRPCPacket (the receive operation leaves those packets to its caller).
+    void RegisterAsRemoteProcedureCall(const std::string& name, RPCFunction function);
+    bool RPC(const std::string& name, const uint8_t* data, uint32_t bits, PacketPriority priority,
+             PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target, bool broadcast);
+    // Runs the call's function; answers an error text, empty when the call ran.
+    std::string HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
     // The bound address (unassigned while not started).
     SystemAddress GetInternalID() const;
@@ -186,6 +209,7 @@ private:
     std::deque<std::unique_ptr<Packet>> m_Received;
     std::map<SystemAddress, Connection> m_Connections;
     std::string m_IncomingPassword;
+    std::map<std::string, RPCFunction> m_RPCs;
     uint32_t m_TimeoutMs = 10000;
     SystemAddress m_InternalAddress;
     bool m_Active = false;

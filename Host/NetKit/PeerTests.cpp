@@ -211,4 +211,53 @@ TEST_F(PeerPairTest, APeerThatGoesSilentIsLostAfterTheTimeOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
 }
 
+TEST(PeerRPC, ACallRunsItsFunctionWithTheDataAndTheCaller)
+{
+    Peer peer;
+    std::string seen;
+    uint32_t bits = 0;
+    SystemAddress caller;
+    peer.RegisterAsRemoteProcedureCall("Hello", [&](const RPCParameters& call) {
+        seen.assign(reinterpret_cast<const char*>(call.input), (call.numberOfBitsOfData + 7) / 8);
+        bits = call.numberOfBitsOfData;
+        caller = call.sender;
+    });
+    const uint8_t data[] = {'h', 'i', '!'};
+    const std::vector<uint8_t> packet = BuildRPCPacket("Hello", data, 20);
+    ASSERT_EQ(packet.size(), 1u + 1 + 5 + 4 + 3);
+    const SystemAddress from{0x7F000001u, 7};
+    EXPECT_EQ(peer.HandleRPCPacket(packet.data(), packet.size(), from), "");
+    EXPECT_EQ(seen, "hi!");
+    EXPECT_EQ(bits, 20u);
+    EXPECT_EQ(caller, from);
+}
+
+TEST(PeerRPC, DamagedOrUnknownCallsAnswerAnErrorAndRunNothing)
+{
+    Peer peer;
+    int runs = 0;
+    peer.RegisterAsRemoteProcedureCall("Known", [&](const RPCParameters&) { ++runs; });
+    const uint8_t data[] = {1, 2, 3, 4};
+    std::vector<uint8_t> good = BuildRPCPacket("Known", data, 32);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    const std::vector<uint8_t> unknown = BuildRPCPacket("Other", data, 32);
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{kIDRemoteProcedureCall}, "Malformed remote procedure call from 127.0.0.1|7"},
+        {{kIDRemoteProcedureCall, 9, 'K', 'n'}, "Malformed remote procedure call from 127.0.0.1|7"},
+        {std::vector<uint8_t>(good.begin(), good.end() - 1), "Malformed remote procedure call Known from 127.0.0.1|7"},
+        {longer, "Malformed remote procedure call Known from 127.0.0.1|7"},
+        {unknown, "Remote procedure call Other from 127.0.0.1|7 is not registered"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peer.HandleRPCPacket(c.bytes.data(), c.bytes.size(), {0x7F000001u, 7}), c.error);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(BuildRPCPacket(std::string(256, 'n'), data, 8).empty()) << "a name longer than its length byte";
+}
+
 } // namespace

@@ -145,6 +145,19 @@ TEST_F(NetworkConnectionTest, TheHandShakeGivesPlayerIdentifiersAndTwoBatches)
     EXPECT_EQ(Events(), expected);
 }
 
+TEST_F(NetworkConnectionTest, AClientAsksForAnotherBatchAndGetsIt)
+{
+    StartServer();
+    NetworkManager& client = ConnectClient();
+    EXPECT_FALSE(client.IsMine({0, 100, 0}));
+    ASSERT_TRUE(client.GetPeer().RPC("__RPCRequestViewIDBatch", nullptr, 0, NetKit::kHighPriority,
+                                     NetKit::kReliableOrdered, 0, client.GetServerAddress(), false));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsMine({0, 100, 0}); }));
+    EXPECT_TRUE(client.IsMine({0, 149, 0})) << "batch 2";
+    EXPECT_FALSE(client.IsMine({0, 150, 0}));
+    EXPECT_EQ(m_Server->GetOwner({0, 120, 0}), 1);
+}
+
 TEST_F(NetworkConnectionTest, ADepartedPlayersSlotGoesToTheNextInScopeAndWithoutInitialState)
 {
     Kolvi::GameObject& networked = CreateGameObject("Networked", {"Transform", "NetworkView"});
@@ -420,6 +433,34 @@ TEST_F(NetworkDispatchTest, ADamagedServerInitChangesNothingAndAValidOneAfterItI
     EXPECT_TRUE(m_Manager->IsMine({0, 200, 0})) << "batch 4";
     EXPECT_TRUE(m_Manager->IsMine({0, 299, 0})) << "batch 5";
     EXPECT_FALSE(m_Manager->IsMine({0, 300, 0}));
+}
+
+TEST_F(NetworkDispatchTest, ABatchFromAnyoneButTheServerIsRejected)
+{
+    m_Manager->HandlePacket(From(m_ServerAddress, {NetKit::kIDConnectionRequestAccepted}));
+    std::vector<uint8_t> serverInit = {kNetServerInit};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 0u})
+        PutUInt32(serverInit, value);
+    m_Manager->HandlePacket(From(m_ServerAddress, serverInit));
+    ASSERT_EQ(m_Manager->GetPeerType(), NetworkManager::kClient);
+
+    const uint8_t batch[4] = {0, 0, 0, 3};
+    const std::vector<uint8_t> answer = NetKit::BuildRPCPacket("__RPCReceiveViewIDBatch", batch, 32);
+    m_Manager->HandlePacket(From({0x7F000001u, 25001}, answer));
+    m_Manager->HandlePacket(From(m_ServerAddress, NetKit::BuildRPCPacket("__RPCReceiveViewIDBatch", batch, 16)));
+    EXPECT_EQ(m_Log.CountMessage("Failed receiving RPC batch index"), 2u);
+    EXPECT_FALSE(m_Manager->IsMine({0, 150, 0}));
+
+    m_Manager->HandlePacket(From(m_ServerAddress, answer));
+    EXPECT_TRUE(m_Manager->IsMine({0, 150, 0}));
+}
+
+TEST_F(NetworkDispatchTest, ABatchRequestFromANonPlayerIsRefused)
+{
+    m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+    m_Manager->HandlePacket(From(m_ServerAddress, NetKit::BuildRPCPacket("__RPCRequestViewIDBatch", nullptr, 0)));
+    EXPECT_EQ(m_Log.CountMessage("Failed to send RPC batch to because he is not in the player list!"), 1u);
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().GetAllocatedBatchCount(), 0u);
 }
 
 TEST_F(NetworkDispatchTest, AShortTimeStampedPacketIsDispatchedAsTheTimeStamp)

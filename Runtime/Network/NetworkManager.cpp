@@ -20,6 +20,9 @@ namespace {
 constexpr int32_t kProtocolVersion = 1;
 // The time stamp marker, its 64-bit time and the identifier behind them.
 constexpr size_t kTimestampBytes = 9;
+// The reserved calls of the view identifier batches.
+constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 
 std::string FormatArguments(const char* format, va_list arguments)
 {
@@ -119,6 +122,12 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Peer(std::make_unique<NetKit::Peer>())
 {
     m_Allocator.Reset(kBatchSize, 0, -1);
+    m_Peer->RegisterAsRemoteProcedureCall(kRequestViewIDBatch, [this](const NetKit::RPCParameters& call) {
+        RequestViewIDBatch(call);
+    });
+    m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatch, [this](const NetKit::RPCParameters& call) {
+        ReceiveViewIDBatch(call);
+    });
 }
 
 NetworkManager::~NetworkManager()
@@ -306,6 +315,12 @@ void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& p
     {
     case 1:
         return;
+    case NetKit::kIDRemoteProcedureCall: {
+        const std::string error = m_Peer->HandleRPCPacket(packet.GetData(), packet.GetLength(), packet.systemAddress);
+        if (!error.empty())
+            NetError("%s", error.c_str());
+        return;
+    }
     case NetKit::kIDConnectionRequestAccepted:
         ConnectionAccepted(packet);
         return;
@@ -604,6 +619,38 @@ void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
     if (found->scopeSlot >= 0 && size_t(found->scopeSlot) < m_UsedScopeSlots.size())
         m_UsedScopeSlots[size_t(found->scopeSlot)] = false;
     m_Players.erase(found);
+}
+
+void NetworkManager::RequestViewIDBatch(const NetKit::RPCParameters& call)
+{
+    const int32_t player = m_PeerType == kServer ? GetPlayerIDFromAddress(call.sender) : -1;
+    if (player == -1)
+    {
+        NetError("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const uint32_t batch = m_Allocator.AllocateBatch(player);
+    NetKit::BitStream answer;
+    answer.WriteUInt32(batch);
+    if (m_Peer->RPC(kReceiveViewIDBatch, answer.GetData().data(), uint32_t(answer.GetWrittenBits()), NetKit::kHighPriority,
+                    NetKit::kReliableOrdered, 0, call.sender, false))
+        NetLogFull("Sent batch %d of size %d to %d\n", int(batch), int(m_Allocator.GetBatchSize()), player);
+    else
+        NetError("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::ReceiveViewIDBatch(const NetKit::RPCParameters& call)
+{
+    NetKit::BitStream data(call.input, (size_t(call.numberOfBitsOfData) + 7) / 8);
+    uint32_t batch = 0;
+    // Only the server this client connected to hands out batches.
+    if (call.numberOfBitsOfData < 32 || !data.ReadUInt32(batch) || m_PeerType != kClient ||
+        call.sender != m_ServerAddress)
+    {
+        NetError("Failed receiving RPC batch index");
+        return;
+    }
+    m_Allocator.AddOwnBatch(batch);
 }
 
 void NetworkManager::ServerDisconnected(int32_t reason)

@@ -74,6 +74,8 @@ public:
     // The new batch's index.
     uint32_t AllocateBatch(int32_t owner);
     void AddOwnBatch(uint32_t batch);
+    // The server's batch count handed out so far.
+    size_t GetAllocatedBatchCount() const { return m_BatchOwners.size(); }
     uint32_t GetBatchSize() const { return m_BatchSize; }
     // Scene identifiers are the server's; an allocated one is its batch's owner on a server (-1 past
     // the batches handed out), on a client this peer's for its own batches, else the server's.
@@ -194,6 +196,9 @@ private:
     void ReceiveRemoveRPCs(const NetKit::Packet& packet);
     void ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier);
     void RemovePlayer(const NetKit::SystemAddress& address);
+    // The view identifier batches' calls: a client's request on the server, the answer on the client.
+    void RequestViewIDBatch(const NetKit::RPCParameters& call);
+    void ReceiveViewIDBatch(const NetKit::RPCParameters& call);
     void ServerDisconnected(int32_t reason);
     int32_t AllocateScopeSlot();
     void FailedToConnect(int32_t reason);
