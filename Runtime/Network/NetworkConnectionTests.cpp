@@ -10,6 +10,10 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
@@ -469,6 +473,50 @@ TEST_F(NetworkDispatchTest, AShortTimeStampedPacketIsDispatchedAsTheTimeStamp)
     EXPECT_EQ(m_Log.CountMessage("Unhandled message 27 from 127.0.0.1|25000"), 1u);
     m_Manager->HandlePacket(From(m_ServerAddress, {27, 1, 2, 3, 4, 5, 6, 7, 8, 201}));
     EXPECT_EQ(m_Log.CountMessage("Unhandled message 201 from 127.0.0.1|25000"), 1u);
+}
+
+void RegisterClassesWithTime(ClassRegistry& registry)
+{
+    RegisterClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+TEST(NetworkSendRate, StateGoesAtMostAtTheSendRateOfRealTimeAndNeverWithoutPlayers)
+{
+    FakeClock clock(50.0);
+    FakeMachineClock machineClock(clock);
+    ObjectModelEnvironment environment(&RegisterClassesWithTime);
+    TimeManager* time = CreateObject<TimeManager>(kMemBaseObject);
+    SetManagerAt(kTimeManagerSlot, time);
+    NetworkManager* server = CreateObject<NetworkManager>(kMemBaseObject);
+    ASSERT_TRUE(server->InitializeServer(2, 0));
+    EXPECT_EQ(server->GetSendRate(), 15.0f);
+
+    auto countPasses = [&](double seconds) {
+        int passes = 0;
+        double previous = server->GetLastStateSendTime();
+        for (double elapsed = 0; elapsed < seconds; elapsed += 0.01)
+        {
+            clock.Advance(0.01);
+            server->NetworkUpdate();
+            const double sent = server->GetLastStateSendTime();
+            if (sent != previous)
+            {
+                EXPECT_GT(sent - previous, 1.0 / 15.0);
+                ++passes;
+                previous = sent;
+            }
+        }
+        return passes;
+    };
+    EXPECT_EQ(countPasses(0.5), 0) << "no players";
+    server->AddPlayer({1, "127.0.0.1", 30001, "1"});
+    const int passes = countPasses(1.0);
+    EXPECT_GE(passes, 12);
+    EXPECT_LE(passes, 15);
+    server->Disconnect(0, true);
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    DestroyAllLiveObjects();
 }
 
 TEST_F(NetworkDispatchTest, ANeverStartedPeerReceivesAndSendsNothing)

@@ -739,6 +739,28 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
     return nullptr;
 }
 
+NetworkViewID NetworkManager::NextSceneViewID() const
+{
+    uint32_t largest = 0;
+    for (const std::vector<NetworkView*>* views : {&m_SynchronisedViews, &m_OtherViews})
+        for (const NetworkView* view : *views)
+            if (view->GetViewID().IsScene())
+                largest = std::max(largest, view->GetViewID().id);
+    return {0, largest + 1, NetworkViewID::kSceneKind};
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
+{
+    bool valid = viewID.IsScene() && viewID.id != 0;
+    for (const std::vector<NetworkView*>* views : {&m_SynchronisedViews, &m_OtherViews})
+        for (const NetworkView* other : *views)
+            valid = valid && (other == &view || other->GetViewID() != viewID);
+    if (valid)
+        return viewID;
+    AlwaysLog(FormatString("Fixing invalid scene view ID %s", viewID.ToString().c_str()));
+    return NextSceneViewID();
+}
+
 void NetworkManager::AddView(NetworkView& view, bool synchronised)
 {
     (synchronised ? m_SynchronisedViews : m_OtherViews).push_back(&view);

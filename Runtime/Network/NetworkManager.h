@@ -181,6 +181,13 @@ public:
     // during lookup. Strange behaviour may occur" and answers null when none has the identifier.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
 
+    // One above the largest scene identifier among the views (1 with none), as a scene identifier
+    // of level prefix 0.
+    NetworkViewID NextSceneViewID() const;
+    // The view's identifier when it is a scene identifier other than 0 that no other view carries;
+    // else, with the always-log "Fixing invalid scene view ID %s", NextSceneViewID.
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
+
     // A view enters the list of its kind while it is enabled and active.
     void AddView(NetworkView& view, bool synchronised);
     void RemoveView(NetworkView& view);

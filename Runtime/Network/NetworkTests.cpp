@@ -358,6 +358,42 @@ TEST_F(NetworkManagerTest, AViewIsFoundByItsIdentifierWhileEnabledAndActive)
     EXPECT_EQ(m_Manager->ViewIDToNetworkView({0, 12, 0}), nullptr);
 }
 
+TEST_F(NetworkManagerTest, InvalidSceneIdentifiersAreRenumberedAboveTheLargest)
+{
+    auto makeView = [](const char* name, const NetworkViewID& id) -> NetworkView& {
+        Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", "NetworkView"});
+        NetworkView& view = *gameObject.QueryComponent<NetworkView>();
+        view.SetViewID(id);
+        view.SetEnabled(false);
+        view.SetEnabled(true);
+        return view;
+    };
+    EXPECT_EQ(m_Manager->NextSceneViewID(), (NetworkViewID{0, 1, 1})) << "no views";
+    NetworkView& first = makeView("First", {0, 4, 1});
+    makeView("Allocated", {0, 90, 0});
+    NetworkView& second = makeView("Second", {2, 9, 1});
+    NetworkView& zero = makeView("Zero", {0, 0, 1});
+    EXPECT_EQ(m_Manager->NextSceneViewID(), (NetworkViewID{0, 10, 1})) << "allocated identifiers do not count";
+
+    struct Case
+    {
+        const NetworkView* view;
+        NetworkViewID id;
+        NetworkViewID expected;
+    };
+    const Case cases[] = {
+        {&first, {0, 4, 1}, {0, 4, 1}},
+        {&second, {2, 9, 1}, {2, 9, 1}},
+        {&zero, {0, 0, 1}, {0, 10, 1}},
+        {&zero, {0, 4, 1}, {0, 10, 1}},
+        {&zero, {0, 5, 0}, {0, 10, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_Manager->ValidateSceneViewID(*c.view, c.id), c.expected) << c.id.ToString();
+    EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 0 Level Prefix: 0"), 1u);
+    EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 4 Level Prefix: 0"), 1u);
+}
+
 TEST(LocalAddress, IsDottedIPv4Text)
 {
     const std::string address = GetLocalIP();
