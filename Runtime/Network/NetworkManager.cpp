@@ -13,6 +13,9 @@
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Shaders/StoredPairs.h"
 
 namespace {
 
@@ -176,6 +179,21 @@ void NetworkManager::Reset()
     Super::Reset();
     m_DebugLevel = 0;
     m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+}
+
+void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_PrefabToAsset.clear();
+    for (const auto& [asset, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(prefab.GetInstanceID(), asset);
+}
+
+const AssetGUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
+{
+    auto found = m_PrefabToAsset.find(prefabInstanceID);
+    return found == m_PrefabToAsset.end() ? nullptr : &found->second;
 }
 
 template <class TransferFunction>
@@ -184,6 +202,28 @@ void NetworkManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_Sendrate, "m_Sendrate");
+    using StoredAssetToPrefab = StoredPairList<StoredPair<AssetGUID, PPtr<Kolvi::GameObject>>>;
+    StoredAssetToPrefab stored;
+    if constexpr (!TransferFunction::kIsReading)
+        for (const auto& [asset, prefab] : m_AssetToPrefab)
+            stored.entries.push_back({asset, prefab});
+    transfer.Transfer(stored, "m_AssetToPrefab");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_AssetToPrefab.clear();
+        for (const auto& entry : stored.entries)
+            m_AssetToPrefab.emplace(entry.first, entry.second);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
+    {
+        // The remapped references go back to their entries, in map order.
+        if (transfer.IsWriteBack())
+        {
+            size_t index = 0;
+            for (auto& entry : m_AssetToPrefab)
+                entry.second = stored.entries[index++].second;
+        }
+    }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(NetworkManager)
 

@@ -7,8 +7,10 @@
 // is parsed with checked reads: a damaged one is reported and dropped and changes nothing.
 // Main thread only; the kit's peer does its own work on its own thread.
 #include <cstdarg>
+#include <compare>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,33 @@
 #include "Host/NetKit/Peer.h"
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/Ping.h"
 
 class ClassRegistry;
 class NetworkView;
+namespace Kolvi {
+class GameObject;
+}
+
+// A 16-byte asset identifier, ordered word by word from the first.
+struct AssetGUID
+{
+    uint32_t data[4] = {};
+
+    friend auto operator<=>(const AssetGUID&, const AssetGUID&) = default;
+    static const char* GetTypeString() { return "GUID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
 
 // The engine's own messages, the first byte of a kit packet.
 enum NetworkMessageID : uint8_t
@@ -113,6 +136,8 @@ public:
 
     void Reset() override;
     void Cleanup() override;
+    // Rebuilds the prefab-to-asset map; where two assets name one prefab the first GUID stays.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void NetworkFrameUpdate() override { NetworkUpdate(); }
     void WillQuit() override;
 
@@ -120,6 +145,10 @@ public:
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
     void SetSendRate(float rate) { m_Sendrate = rate; }
+    // The prefabs that network instantiation names by asset.
+    std::map<AssetGUID, PPtr<Kolvi::GameObject>>& GetAssetToPrefab() { return m_AssetToPrefab; }
+    // The asset of a prefab by its instance identifier; null when no asset names it.
+    const AssetGUID* FindAssetOfPrefab(int32_t prefabInstanceID) const;
 
     // Takes the kit's packets and dispatches each; then, with an active peer and players, sends
     // the views' state at the send rate.
@@ -235,6 +264,8 @@ private:
     std::string m_ServerPassword;
     int32_t m_DebugLevel = 0;
     uint32_t m_SendGroupMask = 0;
+    std::map<AssetGUID, PPtr<Kolvi::GameObject>> m_AssetToPrefab;
+    std::map<int32_t, AssetGUID> m_PrefabToAsset;
     std::vector<bool> m_UsedScopeSlots;
     // Each queued ping holds one reference until the worker takes it.
     std::deque<Ping*> m_PingQueue;

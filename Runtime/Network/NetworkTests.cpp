@@ -15,6 +15,9 @@
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Serialize/Managers/ManagersTestSupport.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Shaders/StoredPairs.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -392,6 +395,66 @@ TEST_F(NetworkManagerTest, InvalidSceneIdentifiersAreRenumberedAboveTheLargest)
         EXPECT_EQ(m_Manager->ValidateSceneViewID(*c.view, c.id), c.expected) << c.id.ToString();
     EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 0 Level Prefix: 0"), 1u);
     EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 4 Level Prefix: 0"), 1u);
+}
+
+// The manager's stored fields as a file holds them, after the global manager's part (none).
+struct StoredNetworkManager
+{
+    static constexpr const char* kClassName = "NetworkManager";
+    int32_t debugLevel = 2;
+    float sendrate = 30.0f;
+    StoredPairList<StoredPair<AssetGUID, PPtr<Kolvi::GameObject>>> assetToPrefab;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(debugLevel, "m_DebugLevel");
+        transfer.Transfer(sendrate, "m_Sendrate");
+        transfer.Transfer(assetToPrefab, "m_AssetToPrefab");
+    }
+};
+
+TEST_F(NetworkManagerTest, StoredSettingsAndPrefabsReadInEveryKindAndTheFirstAssetOfAPrefabWins)
+{
+    Kolvi::GameObject& shared = CreateGameObject("Shared", {"Transform"});
+    Kolvi::GameObject& single = CreateGameObject("Single", {"Transform"});
+    StoredNetworkManager stored;
+    // Listed out of order: the map orders them word by word from the first.
+    stored.assetToPrefab.entries = {{{{2, 0, 0, 0}}, &shared}, {{{1, 9, 9, 9}}, &single}, {{{1, 0, 0, 5}}, &shared}};
+    struct Kind
+    {
+        const char* name;
+        void (*read)(Object&, StoredNetworkManager&);
+    };
+    for (const Kind& kind : {Kind{"binary", &ReadFromStoredLayout<StoredNetworkManager>},
+                             Kind{"checked", &ReadCheckedFromStoredLayout<StoredNetworkManager>}})
+    {
+        SCOPED_TRACE(kind.name);
+        NetworkManager* manager = CreateObject<NetworkManager>(kMemBaseObject);
+        manager->Reset();
+        kind.read(*manager, stored);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(manager->GetDebugLevel(), 2);
+        EXPECT_EQ(manager->GetSendRate(), 30.0f);
+        ASSERT_EQ(manager->GetAssetToPrefab().size(), 3u);
+        EXPECT_EQ(manager->GetAssetToPrefab().begin()->first, (AssetGUID{{1, 0, 0, 5}}));
+        const AssetGUID* sharedAsset = manager->FindAssetOfPrefab(shared.GetInstanceID());
+        ASSERT_NE(sharedAsset, nullptr);
+        EXPECT_EQ(*sharedAsset, (AssetGUID{{1, 0, 0, 5}})) << "the first in GUID order";
+        ASSERT_NE(manager->FindAssetOfPrefab(single.GetInstanceID()), nullptr);
+        EXPECT_EQ(manager->FindAssetOfPrefab(single.GetInstanceID())->data[1], 9u);
+        EXPECT_EQ(manager->FindAssetOfPrefab(12345), nullptr);
+
+        // Written and read back whole; Reset empties the map.
+        NetworkManager* copy = CreateObject<NetworkManager>(kMemBaseObject);
+        CopySerializedObject(*manager, *copy);
+        EXPECT_EQ(copy->GetAssetToPrefab(), manager->GetAssetToPrefab());
+        EXPECT_EQ(copy->GetSendRate(), 30.0f);
+        copy->Reset();
+        EXPECT_TRUE(copy->GetAssetToPrefab().empty());
+        EXPECT_EQ(copy->GetSendRate(), 15.0f);
+        EXPECT_EQ(copy->GetDebugLevel(), 0);
+    }
 }
 
 TEST(LocalAddress, IsDottedIPv4Text)
