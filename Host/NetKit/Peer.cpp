@@ -596,8 +596,9 @@ void Peer::RunHost()
             stopping = m_ShutdownRequested;
             stopTimeoutMs = m_ShutdownTimeoutMs;
         }
-        std::stable_sort(commands.begin(), commands.end(),
-                         [](const Command& a, const Command& b) { return a.priority < b.priority; });
+        const auto byPriority = [](const Command& a, const Command& b) { return a.priority < b.priority; };
+        if (!std::is_sorted(commands.begin(), commands.end(), byPriority))
+            std::stable_sort(commands.begin(), commands.end(), byPriority);
         for (Command& command : commands)
             runCommand(command);
         commands.clear();

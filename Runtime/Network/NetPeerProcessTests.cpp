@@ -1,12 +1,5 @@
 // The client in this process, the server in a kolvi-netpeer process on loopback: connecting, the
 // server quitting, the server process killed.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,97 +10,15 @@
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Network/NetPeer/NetPeerProcess.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A kolvi-netpeer server, driven line by line; every wait is bounded and the process is ended by
-// its id.
-class NetPeerProcess
-{
-public:
-    explicit NetPeerProcess(std::vector<std::string> arguments)
-    {
-        int toPeer[2];
-        int fromPeer[2];
-        EXPECT_EQ(::pipe2(toPeer, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(fromPeer, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
-        arguments.insert(arguments.begin(), KOLVI_NETPEER);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&m_Pid, KOLVI_NETPEER, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toPeer[0]);
-        ::close(fromPeer[1]);
-        m_Input = toPeer[1];
-        m_Output = fromPeer[0];
-    }
-    ~NetPeerProcess()
-    {
-        if (m_Input >= 0)
-            ::close(m_Input);
-        Kill();
-        ::close(m_Output);
-    }
-
-    void Send(const std::string& line) { EXPECT_EQ(::write(m_Input, (line + "\n").data(), line.size() + 1), ssize_t(line.size() + 1)); }
-    // The next line that starts with the prefix (others are kept in Lines()); empty after the time.
-    std::string WaitForLine(const std::string& prefix, int timeoutMs = 5000)
-    {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;)
-        {
-            for (size_t end; (end = m_Pending.find('\n')) != std::string::npos;)
-            {
-                std::string line = m_Pending.substr(0, end);
-                m_Pending.erase(0, end + 1);
-                m_Lines.push_back(line);
-                if (line.rfind(prefix, 0) == 0)
-                    return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return {};
-            pollfd output{m_Output, POLLIN, 0};
-            if (::poll(&output, 1, int(left)) <= 0)
-                return {};
-            char buffer[512];
-            const ssize_t read = ::read(m_Output, buffer, sizeof(buffer));
-            if (read <= 0)
-                return {};
-            m_Pending.append(buffer, size_t(read));
-        }
-    }
-    void Kill()
-    {
-        if (m_Pid <= 0)
-            return;
-        ::kill(m_Pid, SIGKILL);
-        ::waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Input = -1;
-    int m_Output = -1;
-    std::string m_Pending;
-    std::vector<std::string> m_Lines;
-};
 
 void RegisterProcessTestClasses(ClassRegistry& registry)
 {
@@ -165,7 +76,7 @@ protected:
 
 TEST_F(NetPeerProcessTest, AClientJoinsTheServerOfAnotherProcessAndHearsItQuit)
 {
-    NetPeerProcess server({"server"});
+    NetPeerProcess server(KOLVI_NETPEER, {"server"});
     const uint16_t port = StartServer(server);
     ASSERT_EQ(m_Client->Connect("127.0.0.1", port, ""), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }, 5000));
@@ -196,7 +107,7 @@ TEST_F(NetPeerProcessTest, AClientJoinsTheServerOfAnotherProcessAndHearsItQuit)
 
 TEST_F(NetPeerProcessTest, AKilledServerIsLostWithinTheTimeOut)
 {
-    NetPeerProcess server({"server"});
+    NetPeerProcess server(KOLVI_NETPEER, {"server"});
     const uint16_t port = StartServer(server);
     m_Client->GetPeer().SetTimeoutTime(2000);
     ASSERT_EQ(m_Client->Connect("127.0.0.1", port, ""), 0);
@@ -221,7 +132,7 @@ TEST_F(NetPeerProcessTest, APasswordOrAFullServerRefusesTheClient)
     {
         SCOPED_TRACE(c.reason);
         RecordingComponent::s_Events.clear();
-        NetPeerProcess server(c.arguments);
+        NetPeerProcess server(KOLVI_NETPEER, c.arguments);
         const uint16_t port = StartServer(server);
         NetworkManager* first = nullptr;
         if (c.fillFirst)
