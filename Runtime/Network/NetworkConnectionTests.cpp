@@ -467,6 +467,23 @@ TEST_F(NetworkDispatchTest, ABatchRequestFromANonPlayerIsRefused)
     EXPECT_EQ(m_Manager->GetViewIDAllocator().GetAllocatedBatchCount(), 0u);
 }
 
+TEST_F(NetworkDispatchTest, OnlyAServerRegistersAClientAndOnlyOnce)
+{
+    std::vector<uint8_t> clientInit = {kNetClientInit};
+    PutUInt32(clientInit, 1);
+    const NetKit::SystemAddress client{0x7F000001u, 30001};
+    m_Manager->HandlePacket(From(client, clientInit));
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 131 from 127.0.0.1|30001"), 1u) << "not a server";
+    EXPECT_TRUE(m_Manager->GetPlayers().empty());
+
+    m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+    m_Manager->HandlePacket(From(client, clientInit));
+    m_Manager->HandlePacket(From(client, clientInit));
+    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPlayers()[0].playerIndex, 1);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 131 from 127.0.0.1|30001"), 2u) << "the second from a player";
+}
+
 TEST_F(NetworkDispatchTest, AShortTimeStampedPacketIsDispatchedAsTheTimeStamp)
 {
     m_Manager->HandlePacket(From(m_ServerAddress, {27, 1, 2, 3, 4, 5, 6, 7, 8}));
