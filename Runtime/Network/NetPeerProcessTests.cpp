@@ -8,33 +8,22 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Network/NetPeer/NetPeerProcess.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
-#include "Testing/TestComponents.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void RegisterProcessTestClasses(ClassRegistry& registry)
-{
-    RegisterNetworkClasses(registry);
-    RegisterTestComponents(registry);
-}
 
 class NetPeerProcessTest : public ::testing::Test
 {
 protected:
     NetPeerProcessTest()
     {
-        Kolvi::GameObject& listener = CreateGameObject("Listener", {"Transform"});
-        std::string error;
-        ProduceAndAttachComponent(listener, GeneralHandlerComponent::kClassID, error);
-        RecordingComponent::s_Events.clear();
+        AttachBroadcastListener();
         m_Client = CreateObject<NetworkManager>(kMemBaseObject);
     }
     ~NetPeerProcessTest() override
@@ -51,25 +40,10 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline)
-        {
-            m_Client->NetworkUpdate();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    static size_t CountEvent(const std::string& name, int32_t value)
-    {
-        size_t count = 0;
-        for (const ComponentEvent& event : RecordingComponent::s_Events)
-            count += event.what == name && event.value == value;
-        return count;
+        return ::PumpUntil({m_Client}, condition, timeoutMs);
     }
 
-    ObjectModelEnvironment m_Environment{&RegisterProcessTestClasses};
+    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
     LogCapture m_Log;
     NetworkManager* m_Client = nullptr;
 };
@@ -81,7 +55,7 @@ TEST_F(NetPeerProcessTest, AClientJoinsTheServerOfAnotherProcessAndHearsItQuit)
     ASSERT_EQ(m_Client->Connect("127.0.0.1", port, ""), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kClient; }, 5000));
     EXPECT_EQ(m_Client->GetPlayerID(), 1);
-    EXPECT_EQ(CountEvent("OnConnectedToServer", 0), 1u);
+    EXPECT_EQ(CountBroadcast("OnConnectedToServer", 0), 1u);
     EXPECT_FALSE(server.WaitForLine("event OnPlayerConnected 1").empty());
     server.Send("players");
     EXPECT_EQ(server.WaitForLine("players "), "players 1");
@@ -102,7 +76,7 @@ TEST_F(NetPeerProcessTest, AClientJoinsTheServerOfAnotherProcessAndHearsItQuit)
     server.Send("quit");
     EXPECT_EQ(server.WaitForLine("bye"), "bye");
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kDisconnected; }, 3000));
-    EXPECT_EQ(CountEvent("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_EQ(CountBroadcast("OnDisconnectedFromServer", 19), 1u);
 }
 
 TEST_F(NetPeerProcessTest, AKilledServerIsLostWithinTheTimeOut)
@@ -116,7 +90,7 @@ TEST_F(NetPeerProcessTest, AKilledServerIsLostWithinTheTimeOut)
     server.Kill();
     ASSERT_TRUE(PumpUntil([&] { return m_Client->GetPeerType() == NetworkManager::kDisconnected; }, 6000));
     EXPECT_LT(Clock::now() - killed, std::chrono::milliseconds(4000));
-    EXPECT_EQ(CountEvent("OnDisconnectedFromServer", 20), 1u);
+    EXPECT_EQ(CountBroadcast("OnDisconnectedFromServer", 20), 1u);
 }
 
 TEST_F(NetPeerProcessTest, APasswordOrAFullServerRefusesTheClient)
@@ -148,7 +122,7 @@ TEST_F(NetPeerProcessTest, APasswordOrAFullServerRefusesTheClient)
             ASSERT_EQ(first->GetPeerType(), NetworkManager::kClient);
         }
         ASSERT_EQ(m_Client->Connect("127.0.0.1", port, c.password), 0);
-        EXPECT_TRUE(PumpUntil([&] { return CountEvent("OnFailedToConnect", c.reason) == 1; }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return CountBroadcast("OnFailedToConnect", c.reason) == 1; }, 5000));
         EXPECT_EQ(m_Client->GetPeerType(), NetworkManager::kDisconnected);
         m_Client->Disconnect(0, true);
         if (first)

@@ -9,6 +9,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -21,12 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void RegisterClasses(ClassRegistry& registry)
-{
-    RegisterNetworkClasses(registry);
-    RegisterTestComponents(registry);
-}
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> bytes)
 {
@@ -46,11 +41,7 @@ public:
     {
         m_Server = CreateObject<NetworkManager>(kMemBaseObject);
         SetManagerAt(kNetworkManagerSlot, m_Server);
-        // Receives every message broadcast to scripts.
-        Kolvi::GameObject& listener = CreateGameObject("Listener", {"Transform"});
-        std::string error;
-        ProduceAndAttachComponent(listener, GeneralHandlerComponent::kClassID, error);
-        RecordingComponent::s_Events.clear();
+        AttachBroadcastListener();
     }
     ~NetworkConnectionTest() override
     {
@@ -77,17 +68,9 @@ public:
     // Runs every manager's frame until the condition holds (bounded in time).
     bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline)
-        {
-            m_Server->NetworkUpdate();
-            for (NetworkManager* manager : m_Managers)
-                manager->NetworkUpdate();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        std::vector<NetworkManager*> managers = m_Managers;
+        managers.insert(managers.begin(), m_Server);
+        return ::PumpUntil(managers, condition, timeoutMs);
     }
 
     NetworkManager& ConnectClient(const std::string& password = "")
@@ -105,15 +88,7 @@ public:
             events.emplace_back(event.what, event.value);
         return events;
     }
-    static size_t CountEvent(const std::string& name, int32_t value)
-    {
-        size_t count = 0;
-        for (const ComponentEvent& event : RecordingComponent::s_Events)
-            count += event.what == name && event.value == value;
-        return count;
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
     LogCapture m_Log;
     NetworkManager* m_Server = nullptr;
     std::vector<NetworkManager*> m_Managers;
@@ -180,7 +155,7 @@ TEST_F(NetworkConnectionTest, ADepartedPlayersSlotGoesToTheNextInScopeAndWithout
     view.SetInScope(0, false);
     first.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
-    EXPECT_EQ(CountEvent("OnPlayerDisconnected", 1), 1u);
+    EXPECT_EQ(CountBroadcast("OnPlayerDisconnected", 1), 1u);
     EXPECT_EQ(m_Server->GetUsedScopeSlots(), (std::vector<bool>{false, true}));
 
     NetworkManager& third = ConnectClient();
@@ -215,7 +190,7 @@ TEST_F(NetworkConnectionTest, TheServerQuittingOrGoingSilentIsReportedToTheClien
         // The server's own report of its disconnection is not the client's.
         RecordingComponent::s_Events.clear();
         ASSERT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kDisconnected; }, 4000));
-        EXPECT_EQ(CountEvent("OnDisconnectedFromServer", c.reason), 1u);
+        EXPECT_EQ(CountBroadcast("OnDisconnectedFromServer", c.reason), 1u);
         EXPECT_TRUE(client.GetPlayers().empty());
         EXPECT_EQ(m_Log.CountMessage("The server has disconnected from the client. Most likely the server has shut down."),
                   1u);
@@ -260,7 +235,7 @@ TEST_F(NetworkConnectionTest, FailedConnectionsAreReportedWithTheKitsReason)
         NetworkManager& client = MakeClient();
         ASSERT_EQ(client.Connect("127.0.0.1", m_Port, c.password), 0);
         // The closed port takes the kit's attempts: 12 × 500 ms.
-        EXPECT_TRUE(PumpUntil([&] { return CountEvent("OnFailedToConnect", c.reason) == 1; }, 9000));
+        EXPECT_TRUE(PumpUntil([&] { return CountBroadcast("OnFailedToConnect", c.reason) == 1; }, 9000));
         EXPECT_EQ(client.GetPeerType(), NetworkManager::kDisconnected);
         EXPECT_EQ(client.GetPlayerID(), -1);
         if (c.error)
@@ -332,7 +307,7 @@ TEST_F(NetworkConnectionTest, DamagedAndUnknownMessagesAreDroppedAndTheConnectio
 
     raw.Shutdown(200);
     ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().empty(); }));
-    EXPECT_EQ(CountEvent("OnPlayerDisconnected", 1), 1u);
+    EXPECT_EQ(CountBroadcast("OnPlayerDisconnected", 1), 1u);
 }
 
 TEST_F(NetworkConnectionTest, ADepartureOfAnUnregisteredPeerIsOneErrorAndNothingElse)
@@ -365,7 +340,7 @@ protected:
         return packet;
     }
 
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
     LogCapture m_Log;
     NetworkManager* m_Manager = nullptr;
     const NetKit::SystemAddress m_ServerAddress{0x7F000001u, 25000};
@@ -494,7 +469,7 @@ TEST_F(NetworkDispatchTest, AShortTimeStampedPacketIsDispatchedAsTheTimeStamp)
 
 void RegisterClassesWithTime(ClassRegistry& registry)
 {
-    RegisterClasses(registry);
+    RegisterNetworkTestClasses(registry);
     RegisterPlayerManagerClasses(registry);
 }
 

@@ -23,20 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
 
 namespace {
-
-void RegisterClasses(ClassRegistry& registry)
-{
-    RegisterNetworkClasses(registry);
-    RegisterTestComponents(registry);
-}
 
 void Say(const std::string& line)
 {
@@ -173,12 +166,10 @@ int main(int argc, char** argv)
         std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet\n", stderr);
         return 2;
     }
-    ObjectModelEnvironment environment(&RegisterClasses);
+    ObjectModelEnvironment environment(&RegisterNetworkTestClasses);
     // Standard output carries the protocol alone: the engine's logs are kept in.
     LogCapture logs;
-    Kolvi::GameObject& listener = CreateGameObject("Listener", {"Transform"});
-    std::string error;
-    ProduceAndAttachComponent(listener, GeneralHandlerComponent::kClassID, error);
+    AttachBroadcastListener();
     NetworkManager* manager = CreateObject<NetworkManager>(kMemBaseObject);
     if (server)
     {
