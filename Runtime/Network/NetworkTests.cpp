@@ -17,6 +17,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Shaders/StoredPairs.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -455,6 +456,23 @@ TEST_F(NetworkManagerTest, StoredSettingsAndPrefabsReadInEveryKindAndTheFirstAss
         EXPECT_EQ(copy->GetSendRate(), 15.0f);
         EXPECT_EQ(copy->GetDebugLevel(), 0);
     }
+}
+
+TEST_F(NetworkManagerTest, ARemapRewritesThePrefabReferencesInPlace)
+{
+    struct Renumbering final : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return instanceID + 1000; }
+    } functor;
+    m_Manager->GetAssetToPrefab()[AssetGUID{{2, 0, 0, 0}}] = PPtr<Kolvi::GameObject>(7);
+    m_Manager->GetAssetToPrefab()[AssetGUID{{1, 0, 0, 0}}] = PPtr<Kolvi::GameObject>(8);
+    RemapTransfer remap(0, &functor, true);
+    m_Manager->TransferRemapVirtual(remap);
+    const AssetGUID first{{1, 0, 0, 0}};
+    const AssetGUID second{{2, 0, 0, 0}};
+    EXPECT_EQ(m_Manager->GetAssetToPrefab()[first].GetInstanceID(), 1008);
+    EXPECT_EQ(m_Manager->GetAssetToPrefab()[second].GetInstanceID(), 1007);
+    EXPECT_EQ(m_Manager->GetAssetToPrefab().size(), 2u);
 }
 
 TEST(LocalAddress, IsDottedIPv4Text)
