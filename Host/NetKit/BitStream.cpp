@@ -6,43 +6,58 @@
 
 namespace NetKit {
 
-void BitStream::WriteBit(bool bit)
-{
-    if (m_WriteBits % 8 == 0)
-        m_Data.push_back(0);
-    if (bit)
-        m_Data.back() |= uint8_t(0x80u >> (m_WriteBits % 8));
-    ++m_WriteBits;
-}
-
 void BitStream::WriteBitsRightAligned(uint32_t value, int count)
 {
     for (int byte = 0; count > 0; ++byte, count -= 8)
     {
         const int bits = std::min(count, 8);
-        const uint32_t part = (value >> (8 * byte)) & 0xFFu;
-        for (int i = bits - 1; i >= 0; --i)
-            WriteBit((part >> i) & 1u);
+        WriteBitsMostSignificantFirst((value >> (8 * byte)) & 0xFFu, bits);
+    }
+}
+
+void BitStream::WriteBitsMostSignificantFirst(uint32_t value, int count)
+{
+    // Whole bytes while the stream is at a byte boundary.
+    while (count >= 8 && m_WriteBits % 8 == 0)
+    {
+        count -= 8;
+        m_Data.push_back(uint8_t(value >> count));
+        m_WriteBits += 8;
+    }
+    while (count > 0)
+    {
+        const int used = int(m_WriteBits % 8);
+        if (used == 0)
+            m_Data.push_back(0);
+        const int take = std::min(8 - used, count);
+        const uint32_t part = (value >> (count - take)) & ((1u << take) - 1u);
+        m_Data.back() |= uint8_t(part << (8 - used - take));
+        m_WriteBits += size_t(take);
+        count -= take;
     }
 }
 
 void BitStream::WriteBytes(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (m_WriteBits % 8 == 0)
+    {
+        m_Data.insert(m_Data.end(), bytes, bytes + size);
+        m_WriteBits += size * 8;
+        return;
+    }
     for (size_t i = 0; i < size; ++i)
-        WriteBitsRightAligned(bytes[i], 8);
+        WriteBitsMostSignificantFirst(bytes[i], 8);
 }
 
 void BitStream::WriteUInt16(uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value >> 8), uint8_t(value)};
-    WriteBytes(bytes, sizeof(bytes));
+    WriteBitsMostSignificantFirst(value, 16);
 }
 
 void BitStream::WriteUInt32(uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-    WriteBytes(bytes, sizeof(bytes));
+    WriteBitsMostSignificantFirst(value, 32);
 }
 
 void BitStream::WriteFloat(float value)
@@ -72,50 +87,57 @@ bool BitStream::ReadBitsRightAligned(uint32_t& value, int count)
         return false;
     uint32_t result = 0;
     for (int byte = 0; count > 0; ++byte, count -= 8)
-    {
-        const int bits = std::min(count, 8);
-        uint32_t part = 0;
-        for (int i = 0; i < bits; ++i)
-        {
-            bool bit = false;
-            ReadBit(bit);
-            part = (part << 1) | uint32_t(bit);
-        }
-        result |= part << (8 * byte);
-    }
+        result |= ReadBitsMostSignificantFirst(std::min(count, 8)) << (8 * byte);
     value = result;
     return true;
+}
+
+uint32_t BitStream::ReadBitsMostSignificantFirst(int count)
+{
+    uint32_t result = 0;
+    while (count > 0)
+    {
+        const int used = int(m_ReadBits % 8);
+        const int take = std::min(8 - used, count);
+        const uint32_t part = (uint32_t(m_Data[m_ReadBits / 8]) >> (8 - used - take)) & ((1u << take) - 1u);
+        result = (result << take) | part;
+        m_ReadBits += size_t(take);
+        count -= take;
+    }
+    return result;
 }
 
 bool BitStream::ReadBytes(void* data, size_t size)
 {
     if (GetUnreadBits() < size * 8)
         return false;
+    if (size == 0)
+        return true;
     auto* bytes = static_cast<uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
+    if (m_ReadBits % 8 == 0)
     {
-        uint32_t byte = 0;
-        ReadBitsRightAligned(byte, 8);
-        bytes[i] = uint8_t(byte);
+        std::memcpy(bytes, m_Data.data() + m_ReadBits / 8, size);
+        m_ReadBits += size * 8;
+        return true;
     }
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(ReadBitsMostSignificantFirst(8));
     return true;
 }
 
 bool BitStream::ReadUInt16(uint16_t& value)
 {
-    uint8_t bytes[2];
-    if (!ReadBytes(bytes, sizeof(bytes)))
+    if (GetUnreadBits() < 16)
         return false;
-    value = uint16_t((bytes[0] << 8) | bytes[1]);
+    value = uint16_t(ReadBitsMostSignificantFirst(16));
     return true;
 }
 
 bool BitStream::ReadUInt32(uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (!ReadBytes(bytes, sizeof(bytes)))
+    if (GetUnreadBits() < 32)
         return false;
-    value = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    value = ReadBitsMostSignificantFirst(32);
     return true;
 }
 

@@ -15,7 +15,14 @@ public:
     // A stream to read the given bytes from.
     BitStream(const uint8_t* data, size_t size) : m_Data(data, data + size), m_WriteBits(size * 8) {}
 
-    void WriteBit(bool bit);
+    void WriteBit(bool bit)
+    {
+        if (m_WriteBits % 8 == 0)
+            m_Data.push_back(0);
+        if (bit)
+            m_Data.back() |= uint8_t(0x80u >> (m_WriteBits % 8));
+        ++m_WriteBits;
+    }
     // The low `count` bits of the value as it lies in memory, least significant byte first: for up
     // to 8 bits the low bits, most significant first; for more, whole bytes from the lowest, then
     // the low (count mod 8) bits of the next byte.
@@ -42,6 +49,10 @@ public:
     const std::vector<uint8_t>& GetData() const { return m_Data; }
 
 private:
+    // The low `count` bits (up to 32), most significant first; the read assumes they are there.
+    void WriteBitsMostSignificantFirst(uint32_t value, int count);
+    uint32_t ReadBitsMostSignificantFirst(int count);
+
     std::vector<uint8_t> m_Data;
     size_t m_WriteBits = 0;
     size_t m_ReadBits = 0;

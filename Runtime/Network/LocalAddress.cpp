@@ -16,36 +16,50 @@ namespace {
 // Any routable address serves: connecting a UDP socket sends nothing.
 constexpr const char* kLocalAddressProbe = "192.0.2.1";
 
-// The first interface that is up and has an IPv4 address other than the loopback.
-std::string FirstInterfaceAddress()
+std::string InterfaceAddressOr(const char* fallback)
+{
+    char addresses[kMaxInterfaceIPs][kInterfaceIPLength];
+    return GetInterfaceIPs(addresses) > 0 ? addresses[0] : fallback;
+}
+
+} // namespace
+
+int32_t CollectInterfaceIPs(const ifaddrs* interfaces, char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength])
+{
+    std::memset(addresses, 0, sizeof(addresses));
+    int32_t count = 0;
+    for (const ifaddrs* entry = interfaces; entry && count < kMaxInterfaceIPs; entry = entry->ifa_next)
+    {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP))
+            continue;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (!inet_ntop(AF_INET, &address->sin_addr, addresses[count], kInterfaceIPLength))
+        {
+            std::printf("%s: inet_ntop failed!\n", entry->ifa_name ? entry->ifa_name : "");
+            continue;
+        }
+        // The loopback's entry is taken by the next one.
+        if (std::strcmp(addresses[count], "127.0.0.1") != 0)
+            ++count;
+    }
+    if (count < kMaxInterfaceIPs)
+        std::memset(addresses[count], 0, kInterfaceIPLength);
+    return count;
+}
+
+int32_t GetInterfaceIPs(char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength])
 {
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
     {
         std::perror("Error getting interface addresses");
-        return std::string();
+        interfaces = nullptr;
     }
-    std::string found;
-    for (ifaddrs* entry = interfaces; entry && found.empty(); entry = entry->ifa_next)
-    {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP))
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text)) && std::strcmp(text, "127.0.0.1") != 0)
-            found = text;
-    }
-    freeifaddrs(interfaces);
-    return found;
+    const int32_t count = CollectInterfaceIPs(interfaces, addresses);
+    if (interfaces)
+        freeifaddrs(interfaces);
+    return count;
 }
-
-std::string InterfaceAddressOr(const char* fallback)
-{
-    std::string address = FirstInterfaceAddress();
-    return address.empty() ? fallback : address;
-}
-
-} // namespace
 
 std::string GetLocalIP()
 {

@@ -1,57 +1,174 @@
 #include "Runtime/Network/NetStatePacker.h"
 
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
 #include "Host/NetKit/BitStream.h"
 
-template <class Write, class Read>
-void NetStatePacker::Serialize(Write write, Read read)
+template <class T>
+T NetStatePacker::ReadPrevious()
 {
-    if (m_Reading)
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value{};
+    if (m_PreviousPosition >= 0 && m_PreviousPosition + int64_t(sizeof(T)) <= m_PreviousSize)
+        std::memcpy(&value, m_Previous + m_PreviousPosition, sizeof(T));
+    m_PreviousPosition += int64_t(sizeof(T));
+    return value;
+}
+
+std::string NetStatePacker::ReadPreviousString()
+{
+    const int32_t length = ReadPrevious<int32_t>();
+    if (length <= 0)
+        return {};
+    const int64_t start = m_PreviousPosition;
+    m_PreviousPosition += length;
+    if (start + length > m_PreviousSize)
+        return {};
+    return std::string(reinterpret_cast<const char*>(m_Previous + start), size_t(length));
+}
+
+template <class T>
+void NetStatePacker::AppendNew(const T& value)
+{
+    AppendNewBytes(&value, sizeof(T));
+}
+
+void NetStatePacker::AppendNewBytes(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_NewState->insert(m_NewState->end(), bytes, bytes + size);
+}
+
+void NetStatePacker::AppendNewString(const std::string& value)
+{
+    AppendNew(int32_t(value.size()));
+    AppendNewBytes(value.data(), value.size());
+}
+
+namespace {
+
+template <class T>
+bool SameValue(const T& value, const T& previous)
+{
+    return value == previous;
+}
+
+} // namespace
+
+template <class T, class Write, class Read, class Same>
+void NetStatePacker::Serialize(T& value, Write write, Read read, Same same)
+{
+    if (!IsDelta())
     {
-        if (!read())
+        if (!m_Reading)
+        {
+            write(value);
+            m_Changed = true;
+        }
+        else if (!read(value))
             m_Ok = false;
         return;
     }
-    write();
-    m_Changed = true;
+
+    T previous;
+    if constexpr (std::is_same_v<T, std::string>)
+        previous = ReadPreviousString();
+    else
+        previous = ReadPrevious<T>();
+    const T* entry = &value;
+    if (!m_Reading)
+    {
+        if (same(value, previous))
+        {
+            m_Stream.WriteBit(false);
+            // The state keeps the value last sent, so a slow drift is sent once it adds up.
+            entry = &previous;
+        }
+        else
+        {
+            m_Stream.WriteBit(true);
+            write(value);
+            m_Changed = true;
+        }
+    }
+    else
+    {
+        bool sent = false;
+        if (!m_Stream.ReadBit(sent) || (sent && !read(value)))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+        else if (!sent)
+            value = previous;
+    }
+    if constexpr (std::is_same_v<T, std::string>)
+        AppendNewString(*entry);
+    else
+        AppendNew(*entry);
 }
 
 void NetStatePacker::SerializeBool(bool& value)
 {
-    Serialize([&] { m_Stream.WriteBit(value); }, [&] { return m_Stream.ReadBit(value); });
+    const uint8_t previous = IsDelta() ? ReadPrevious<uint8_t>() : 0;
+    if (m_Reading)
+    {
+        if (!m_Stream.ReadBit(value))
+            m_Ok = false;
+    }
+    else
+    {
+        m_Stream.WriteBit(value);
+        if (!IsDelta() || uint8_t(value) != previous)
+            m_Changed = true;
+    }
+    if (IsDelta())
+        AppendNew(uint8_t(value));
 }
 
 void NetStatePacker::SerializeByte(uint8_t& value)
 {
-    Serialize([&] { m_Stream.WriteBytes(&value, 1); }, [&] { return m_Stream.ReadBytes(&value, 1); });
+    Serialize(
+        value, [&](uint8_t& v) { m_Stream.WriteBytes(&v, 1); }, [&](uint8_t& v) { return m_Stream.ReadBytes(&v, 1); },
+        SameValue<uint8_t>);
 }
 
 void NetStatePacker::SerializeShort(int16_t& value)
 {
-    Serialize([&] { m_Stream.WriteUInt16(uint16_t(value)); },
-              [&] {
-                  uint16_t bits = 0;
-                  if (!m_Stream.ReadUInt16(bits))
-                      return false;
-                  value = int16_t(bits);
-                  return true;
-              });
+    Serialize(
+        value, [&](int16_t& v) { m_Stream.WriteUInt16(uint16_t(v)); },
+        [&](int16_t& v) {
+            uint16_t bits = 0;
+            if (!m_Stream.ReadUInt16(bits))
+                return false;
+            v = int16_t(bits);
+            return true;
+        },
+        SameValue<int16_t>);
 }
 
 void NetStatePacker::SerializeInt(int32_t& value)
 {
-    Serialize([&] { m_Stream.WriteUInt32(uint32_t(value)); },
-              [&] {
-                  uint32_t bits = 0;
-                  if (!m_Stream.ReadUInt32(bits))
-                      return false;
-                  value = int32_t(bits);
-                  return true;
-              });
+    Serialize(
+        value, [&](int32_t& v) { m_Stream.WriteUInt32(uint32_t(v)); },
+        [&](int32_t& v) {
+            uint32_t bits = 0;
+            if (!m_Stream.ReadUInt32(bits))
+                return false;
+            v = int32_t(bits);
+            return true;
+        },
+        SameValue<int32_t>);
 }
 
-void NetStatePacker::SerializeFloat(float& value, float /*maxDelta: compared only against a previous state*/)
+void NetStatePacker::SerializeFloat(float& value, float maxDelta)
 {
-    Serialize([&] { m_Stream.WriteFloat(value); }, [&] { return m_Stream.ReadFloat(value); });
+    // A NaN difference is never within the maximum, so a NaN is always sent.
+    Serialize(
+        value, [&](float& v) { m_Stream.WriteFloat(v); }, [&](float& v) { return m_Stream.ReadFloat(v); },
+        [&](float v, float previous) { return std::fabs(v - previous) <= maxDelta; });
 }
 
 void NetStatePacker::SerializeVector3(Vector3f& value, float maxDelta)
@@ -71,23 +188,51 @@ void NetStatePacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
 
 void NetStatePacker::SerializeViewID(NetworkViewID& value)
 {
-    Serialize([&] { value.Write(m_Stream); },
-              [&] {
-                  NetworkViewID read;
-                  if (!read.Read(m_Stream))
-                      return false;
-                  value = read;
-                  return true;
-              });
+    static_assert(sizeof(NetworkViewID) == 12);
+    Serialize(
+        value, [&](NetworkViewID& v) { v.Write(m_Stream); },
+        [&](NetworkViewID& v) {
+            NetworkViewID read;
+            if (!read.Read(m_Stream))
+                return false;
+            v = read;
+            return true;
+        },
+        SameValue<NetworkViewID>);
 }
 
 void NetStatePacker::SerializeString(std::string& value)
 {
-    Serialize([&] { m_Stream.WriteString(value, kStringLimit); },
-              [&] {
-                  if (m_Stream.ReadString(value, kStringLimit))
-                      return true;
-                  value.clear(); // a string that cannot be decoded reads as empty
-                  return false;
-              });
+    const bool delta = IsDelta();
+    Serialize(
+        value, [&](std::string& v) { m_Stream.WriteString(v, kStringLimit); },
+        [&](std::string& v) {
+            if (m_Stream.ReadString(v, kStringLimit))
+                return true;
+            if (!delta)
+                v.clear(); // a string that cannot be decoded reads as empty
+            return false;
+        },
+        SameValue<std::string>);
+}
+
+void NetStatePacker::SerializeBytes(uint8_t* data, int32_t length)
+{
+    if (length <= 0)
+        return;
+    if (m_Reading)
+    {
+        if (!m_Stream.ReadBytes(data, size_t(length)))
+            m_Ok = false;
+    }
+    else
+    {
+        m_Stream.WriteBytes(data, size_t(length));
+        m_Changed = true;
+    }
+    if (IsDelta())
+    {
+        AppendNew(length);
+        AppendNewBytes(data, size_t(length));
+    }
 }

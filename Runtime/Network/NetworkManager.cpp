@@ -1,11 +1,94 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <thread>
 
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Managers/GameManagerTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Shaders/StoredPairs.h"
+
+namespace {
+
+// The engine's protocol version, sent in the client's initialisation.
+constexpr int32_t kProtocolVersion = 1;
+// The time stamp marker, its 64-bit time and the identifier behind them.
+constexpr size_t kTimestampBytes = 9;
+// The reserved calls of the view identifier batches.
+constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+
+std::string FormatArguments(const char* format, va_list arguments)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    return text;
+}
+
+void AlwaysLog(const std::string& text)
+{
+    KV_LOG_INFO(text.c_str());
+}
+
+void AlwaysError(const std::string& text)
+{
+    KV_LOG_ERROR(text.c_str());
+}
+
+void Broadcast(const MessageIdentifier& message, MessageData data)
+{
+    SendMessageToAllGameObjects(message, data);
+}
+
+void BroadcastInt(const MessageIdentifier& message, int32_t value)
+{
+    Broadcast(message, MessageData::Int(value));
+}
+
+// Reads of a received message: each one checked, the first failure sticks.
+struct CheckedReader
+{
+    NetKit::BitStream& stream;
+    bool ok = true;
+
+    int32_t Int()
+    {
+        uint32_t value = 0;
+        ok = ok && stream.ReadUInt32(value);
+        return int32_t(value);
+    }
+    uint32_t UInt()
+    {
+        uint32_t value = 0;
+        ok = ok && stream.ReadUInt32(value);
+        return value;
+    }
+    NetworkViewID ViewID()
+    {
+        NetworkViewID id;
+        ok = ok && id.Read(stream);
+        return id;
+    }
+};
+
+} // namespace
+
+NetKit::SystemAddress NetworkPlayerRecord::GetSystemAddress() const
+{
+    NetKit::SystemAddress result;
+    result.SetAddress(address);
+    result.port = port;
+    return result;
+}
 
 void NetworkViewIDAllocator::Reset(uint32_t batchSize, int32_t serverPlayer, int32_t ownPlayer)
 {
@@ -36,6 +119,618 @@ int32_t NetworkViewIDAllocator::FindOwner(const NetworkViewID& viewID) const
         return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
     return std::find(m_OwnBatches.begin(), m_OwnBatches.end(), batch) != m_OwnBatches.end() ? m_OwnPlayer
                                                                                              : m_ServerPlayer;
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Peer(std::make_unique<NetKit::Peer>())
+{
+    m_Allocator.Reset(kBatchSize, 0, -1);
+    m_Peer->RegisterAsRemoteProcedureCall(kRequestViewIDBatch, [this](const NetKit::RPCParameters& call) {
+        RequestViewIDBatch(call);
+    });
+    m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatch, [this](const NetKit::RPCParameters& call) {
+        ReceiveViewIDBatch(call);
+    });
+}
+
+NetworkManager::~NetworkManager()
+{
+    StopPingWorker();
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+}
+
+void NetworkManager::QueuePing(Ping& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
+void* NetworkManager::PingWorkerEntry(void* manager)
+{
+    auto& self = *static_cast<NetworkManager*>(manager);
+    RunPing(*self.m_PingInFlight, *self.m_PingSocket);
+    return nullptr;
+}
+
+void NetworkManager::StartNextPing()
+{
+    if (m_PingQueue.empty() || m_PingWorker.IsRunning())
+        return;
+    m_PingWorker.WaitForExit(kThreadWaitSignalQuit);
+    m_PingInFlight = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    m_PingSocket = m_PingSockets();
+    m_PingWorker.SetName("NetworkPing");
+    if (!m_PingWorker.Run(&NetworkManager::PingWorkerEntry, this, 0, 2))
+    {
+        m_PingInFlight->SetDone(true);
+        m_PingInFlight->Release();
+    }
+}
+
+void NetworkManager::StopPingWorker()
+{
+    m_PingWorker.WaitForExit(kThreadWaitSignalQuit);
+}
+
+void NetworkManager::Reset()
+{
+    Super::Reset();
+    m_DebugLevel = 0;
+    m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+}
+
+void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_PrefabToAsset.clear();
+    for (const auto& [asset, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(prefab.GetInstanceID(), asset);
+}
+
+const AssetGUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
+{
+    auto found = m_PrefabToAsset.find(prefabInstanceID);
+    return found == m_PrefabToAsset.end() ? nullptr : &found->second;
+}
+
+template <class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    using StoredAssetToPrefab = StoredPairList<StoredPair<AssetGUID, PPtr<Kolvi::GameObject>>>;
+    StoredAssetToPrefab stored;
+    if constexpr (!TransferFunction::kIsReading)
+        for (const auto& [asset, prefab] : m_AssetToPrefab)
+            stored.entries.push_back({asset, prefab});
+    transfer.Transfer(stored, "m_AssetToPrefab");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_AssetToPrefab.clear();
+        for (const auto& entry : stored.entries)
+            m_AssetToPrefab.emplace(entry.first, entry.second);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
+    {
+        // The remapped references go back to their entries, in map order.
+        if (transfer.IsWriteBack())
+        {
+            size_t index = 0;
+            for (auto& entry : m_AssetToPrefab)
+                entry.second = stored.entries[index++].second;
+        }
+    }
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(NetworkManager)
+
+void NetworkManager::Cleanup()
+{
+    if (m_Peer)
+        m_Peer->Shutdown(0);
+    while (!m_PingQueue.empty())
+    {
+        m_PingQueue.back()->Release();
+        m_PingQueue.pop_back();
+    }
+    m_SynchronisedViews.clear();
+    m_OtherViews.clear();
+    Super::Cleanup();
+}
+
+void NetworkManager::NetError(const char* format, ...) const
+{
+    if (m_DebugLevel < 0)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    AlwaysError(FormatArguments(format, arguments));
+    va_end(arguments);
+}
+
+void NetworkManager::NetLog(const char* format, ...) const
+{
+    if (m_DebugLevel < 1)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    AlwaysLog(FormatArguments(format, arguments));
+    va_end(arguments);
+}
+
+void NetworkManager::NetLogFull(const char* format, ...) const
+{
+    if (m_DebugLevel < 2)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    AlwaysLog(FormatArguments(format, arguments));
+    va_end(arguments);
+}
+
+template <class Visit>
+void NetworkManager::ForEachView(Visit visit)
+{
+    for (std::vector<NetworkView*>* views : {&m_SynchronisedViews, &m_OtherViews})
+        for (NetworkView* view : *views)
+            visit(*view);
+}
+
+void NetworkManager::UpdateTransport()
+{
+    const NetKit::SystemAddress own = m_Peer->GetInternalID();
+    m_Transport.running = m_Peer->IsActive();
+    m_Transport.localPort = own.port;
+    m_Transport.externalAddress = m_Transport.running ? own.ToString(false) : "0.0.0.0";
+    m_Transport.externalPort = own.port;
+    m_Transport.guid = m_Peer->GetGuid().ToString();
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    std::unique_ptr<NetKit::Packet> packet = m_Receiving ? m_Peer->Receive() : nullptr;
+    StartNextPing();
+    while (packet)
+    {
+        HandlePacket(*packet);
+        packet.reset();
+        if (!m_Receiving)
+            break;
+        packet = m_Peer->Receive();
+    }
+    if (!m_Peer->IsActive())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetRealtimeSinceStartup() : 0.0;
+    if (time && now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
+    {
+        // The views' state goes out here once views synchronise their state.
+        m_LastSendTime = now;
+    }
+    std::this_thread::yield();
+}
+
+void NetworkManager::HandlePacket(const NetKit::Packet& packet)
+{
+    if (packet.bytes.empty())
+        return;
+    int32_t identifier = packet.bytes[0];
+    if (identifier == NetKit::kIDTimestamp)
+        identifier = packet.bytes.size() > kTimestampBytes ? int32_t(packet.bytes[kTimestampBytes])
+                                                           : int32_t(NetKit::kIDTimestamp);
+    DispatchMessage(identifier, packet);
+}
+
+NetKit::BitStream& NetworkManager::ScratchOf(const NetKit::Packet& packet, size_t skipBytes)
+{
+    m_Scratch = NetKit::BitStream(packet.GetData(), packet.GetLength());
+    uint8_t skipped[kTimestampBytes + 1];
+    m_Scratch.ReadBytes(skipped, std::min(skipBytes, sizeof(skipped)));
+    return m_Scratch;
+}
+
+void NetworkManager::ReportMalformed(const char* messageName, const NetKit::Packet& packet) const
+{
+    NetError("Malformed %s from %s", messageName, packet.systemAddress.ToString().c_str());
+}
+
+bool NetworkManager::SendReliable(const NetKit::BitStream& message, const NetKit::SystemAddress& target)
+{
+    const std::vector<uint8_t>& bytes = message.GetData();
+    return m_Peer->Send(bytes.data(), bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, target, false);
+}
+
+void NetworkManager::FailedToConnect(int32_t reason)
+{
+    BroadcastInt(kOnFailedToConnect, reason);
+}
+
+void NetworkManager::DispatchMessage(int32_t identifier, const NetKit::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    switch (identifier)
+    {
+    case 1:
+        return;
+    case NetKit::kIDRemoteProcedureCall: {
+        const std::string error = m_Peer->HandleRPCPacket(packet.GetData(), packet.GetLength(), packet.systemAddress);
+        if (!error.empty())
+            NetError("%s", error.c_str());
+        return;
+    }
+    case NetKit::kIDConnectionRequestAccepted:
+        ConnectionAccepted(packet);
+        return;
+    case NetKit::kIDConnectionAttemptFailed:
+        AlwaysError(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                                 sender.c_str()));
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDAlreadyConnected:
+        NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
+                 "connection is disconnected too quickly for the remote system to receive the disconnect "
+                 "notification, for example when using Network.Disconnect(0).",
+                 sender.c_str());
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDNewIncomingConnection:
+        if (m_PeerType == kServer)
+            NetLog("New connection established (%s)", sender.c_str());
+        else
+        {
+            m_Peer->CloseConnection(packet.systemAddress, true);
+            NetError("New incoming connection but not a server.");
+        }
+        return;
+    case NetKit::kIDNoFreeIncomingConnections:
+        AlwaysError("The system we attempted to connect to is not accepting new connections.");
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDDisconnectionNotification:
+    case NetKit::kIDConnectionLost:
+        if (m_PeerType == kServer)
+        {
+            NetLog("A client has disconnected from this server. Player ID %d, IP %s",
+                   GetPlayerIDFromAddress(packet.systemAddress), sender.c_str());
+            RemovePlayer(packet.systemAddress);
+        }
+        else if (m_PeerType == kClient && packet.systemAddress == m_ServerAddress)
+        {
+            AlwaysLog("The server has disconnected from the client. Most likely the server has shut down.");
+            ServerDisconnected(identifier);
+        }
+        return;
+    case NetKit::kIDRSAPublicKeyMismatch:
+        AlwaysError("We preset an RSA public key which does not match what the system we connected to is using.");
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDConnectionBanned:
+        AlwaysError("We are banned from the system we attempted to connect to.");
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDInvalidPassword:
+        AlwaysError("The remote system is using a password and has refused our connection because we did not set the "
+                    "correct password.");
+        FailedToConnect(identifier);
+        return;
+    case NetKit::kIDModifiedPacket:
+        AlwaysError("A packet has been tampered with in transit.");
+        return;
+    case NetKit::kIDPong:
+        AlwaysLog(FormatString("Received pong from %s", sender.c_str()));
+        return;
+    case kNetStateUpdate:
+    case kNetStateInitial:
+        ReceiveStateUpdate(packet, identifier);
+        return;
+    case kNetServerInit:
+        ReceiveServerInit(packet);
+        return;
+    case kNetRemoveRPCs:
+        ReceiveRemoveRPCs(packet);
+        return;
+    case kNetClientInit:
+        if (m_PeerType == kServer)
+        {
+            RegisterClient(packet);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    NetError("Unhandled message %d from %s", identifier, sender.c_str());
+}
+
+void NetworkManager::ConnectionAccepted(const NetKit::Packet& packet)
+{
+    if (m_PeerType == kServer)
+    {
+        NetError("Unhandled message %d from %s", int(NetKit::kIDConnectionRequestAccepted),
+                 packet.systemAddress.ToString().c_str());
+        return;
+    }
+    NetKit::BitStream message;
+    const uint8_t identifier = kNetClientInit;
+    message.WriteBytes(&identifier, 1);
+    message.WriteUInt32(uint32_t(kProtocolVersion));
+    m_ServerAddress = packet.systemAddress;
+    if (!SendReliable(message, m_ServerAddress))
+        AlwaysError("Failed to send client init to server.");
+    NetLog("Connected to %s\n", packet.systemAddress.ToString().c_str());
+}
+
+int32_t NetworkManager::Connect(const std::string& address, uint16_t port, const std::string& password)
+{
+    if (!m_Peer->IsActive() && m_Peer->Startup(1, 0) != NetKit::kStarted)
+    {
+        AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    UpdateTransport();
+    if (!m_Peer->Connect(address, port, password, kConnectAttempts, kConnectIntervalMs))
+    {
+        AlwaysError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    m_ServerPassword = password;
+    NetLog("Running as client. No player ID set yet.");
+    return 0;
+}
+
+bool NetworkManager::InitializeServer(uint16_t connections, uint16_t port, const std::string& password)
+{
+    if (m_PeerType != kDisconnected || m_Peer->IsActive())
+    {
+        NetError("Failed to initialize network interface. Is the listen port already in use?");
+        return false;
+    }
+    m_Peer->SetIncomingPassword(password);
+    if (m_Peer->Startup(connections, port) != NetKit::kStarted)
+    {
+        NetError("Failed to initialize network interface. Is the listen port already in use?");
+        return false;
+    }
+    UpdateTransport();
+    m_PeerType = kServer;
+    m_PlayerID = 0;
+    m_LastPlayerID = 0;
+    m_SendGroupMask = 0xFFFFFFFFu;
+    m_Self = {0, m_Transport.externalAddress, m_Transport.localPort, m_Transport.guid};
+    m_Allocator.Reset(kBatchSize, 0, -1);
+    BroadcastInt(kOnServerInitialized, 0);
+    return true;
+}
+
+int32_t NetworkManager::GetPlayerIDFromAddress(const NetKit::SystemAddress& address) const
+{
+    for (const NetworkPlayerRecord& player : m_Players)
+        if (player.GetSystemAddress() == address)
+            return player.playerIndex;
+    return -1;
+}
+
+int32_t NetworkManager::AllocateScopeSlot()
+{
+    auto freeSlot = std::find(m_UsedScopeSlots.begin(), m_UsedScopeSlots.end(), false);
+    const int32_t slot = int32_t(freeSlot - m_UsedScopeSlots.begin());
+    if (freeSlot == m_UsedScopeSlots.end())
+        m_UsedScopeSlots.push_back(true);
+    else
+        *freeSlot = true;
+    ForEachView([&](NetworkView& view) {
+        view.SetInitialStateSent(slot, false);
+        view.SetInScope(slot, true);
+    });
+    return slot;
+}
+
+void NetworkManager::RegisterClient(const NetKit::Packet& packet)
+{
+    CheckedReader reader{ScratchOf(packet, 1)};
+    const int32_t version = reader.Int();
+    if (!reader.ok)
+    {
+        ReportMalformed("NetClientInit", packet);
+        return;
+    }
+    if (GetPlayerIDFromAddress(packet.systemAddress) != -1)
+    {
+        NetError("Unhandled message %d from %s", int(kNetClientInit), packet.systemAddress.ToString().c_str());
+        return;
+    }
+    const int32_t playerID = ++m_LastPlayerID;
+    NetLogFull("Network protocol version %d connected", version);
+
+    NetworkPlayerRecord record;
+    record.playerIndex = playerID;
+    record.scopeSlot = AllocateScopeSlot();
+    record.address = packet.systemAddress.ToString(false);
+    record.port = packet.systemAddress.port;
+    record.guid = packet.guid.ToString();
+    m_Players.push_back(record);
+
+    const uint32_t batchSize = m_Allocator.GetBatchSize();
+    const uint32_t batchCount = (batchSize != 0 ? uint32_t(m_MinimumAllocatableViewIDs - 1) / batchSize : 0) + 1;
+    NetKit::BitStream message;
+    const uint8_t identifier = kNetServerInit;
+    message.WriteBytes(&identifier, 1);
+    message.WriteUInt32(1);
+    message.WriteUInt32(uint32_t(m_PlayerID));
+    message.WriteUInt32(uint32_t(playerID));
+    message.WriteUInt32(batchSize);
+    message.WriteUInt32(batchCount);
+    for (uint32_t i = 0; i < batchCount; ++i)
+        message.WriteUInt32(m_Allocator.AllocateBatch(playerID));
+    NetLogFull("Allocated %d batches of size %d for player %d", int(batchCount), int(batchSize), playerID);
+    if (SendReliable(message, packet.systemAddress))
+        NetLog("Sent initalization to player %d", playerID);
+    else
+        AlwaysError("Failed to send initialization message to new client");
+    BroadcastInt(kOnPlayerConnected, playerID);
+}
+
+void NetworkManager::ReceiveServerInit(const NetKit::Packet& packet)
+{
+    CheckedReader reader{ScratchOf(packet, 1)};
+    reader.Int();
+    const int32_t serverPlayer = reader.Int();
+    const int32_t ownPlayer = reader.Int();
+    const uint32_t batchSize = reader.UInt();
+    const uint32_t batchCount = reader.UInt();
+    // Every batch index is 32 bits: a count the packet cannot hold is rejected before anything.
+    if (!reader.ok || batchCount > m_Scratch.GetUnreadBits() / 32)
+    {
+        ReportMalformed("NetServerInit", packet);
+        return;
+    }
+    // Only the server this client connected to hands out player identifiers.
+    if (m_PeerType != kDisconnected || packet.systemAddress != m_ServerAddress)
+    {
+        NetError("Unhandled message %d from %s", int(kNetServerInit), packet.systemAddress.ToString().c_str());
+        return;
+    }
+    m_PlayerID = ownPlayer;
+    m_Allocator.Reset(batchSize, serverPlayer, ownPlayer);
+    for (uint32_t i = 0; i < batchCount; ++i)
+        m_Allocator.AddOwnBatch(reader.UInt());
+
+    NetworkPlayerRecord server;
+    server.playerIndex = serverPlayer;
+    server.scopeSlot = 0;
+    server.address = packet.systemAddress.ToString(false);
+    server.port = packet.systemAddress.port;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendGroupMask = 0xFFFFFFFFu;
+    Broadcast(kOnConnectedToServer, MessageData());
+    NetLog("Set player ID to %d\n", ownPlayer);
+}
+
+void NetworkManager::ReceiveRemoveRPCs(const NetKit::Packet& packet)
+{
+    CheckedReader reader{ScratchOf(packet, 1)};
+    reader.Int();
+    reader.ViewID();
+    reader.UInt();
+    if (!reader.ok)
+    {
+        ReportMalformed("NetRemoveRPCs", packet);
+        return;
+    }
+    // Nothing is buffered to remove until remote calls are buffered.
+}
+
+void NetworkManager::ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier)
+{
+    const bool stamped = packet.bytes[0] == NetKit::kIDTimestamp;
+    CheckedReader reader{ScratchOf(packet, stamped ? kTimestampBytes + 1 : 1)};
+    const NetworkViewID viewID = reader.ViewID();
+    if (!reader.ok)
+    {
+        ReportMalformed(identifier == kNetStateUpdate ? "NetStateUpdate" : "NetStateInitial", packet);
+        return;
+    }
+    // The state is read into its view once views synchronise their state.
+    ViewIDToNetworkView(viewID);
+}
+
+void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
+{
+    const int32_t playerID = GetPlayerIDFromAddress(address);
+    if (playerID == -1)
+    {
+        AlwaysError("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    for (NetworkPlayerRecord& player : m_Players)
+        if (player.playerIndex == playerID)
+            player.disconnected = true;
+    BroadcastInt(kOnPlayerDisconnected, playerID);
+    auto found = std::find_if(m_Players.begin(), m_Players.end(),
+                              [&](const NetworkPlayerRecord& player) { return player.GetSystemAddress() == address; });
+    if (found == m_Players.end())
+        return;
+    if (found->scopeSlot >= 0 && size_t(found->scopeSlot) < m_UsedScopeSlots.size())
+        m_UsedScopeSlots[size_t(found->scopeSlot)] = false;
+    m_Players.erase(found);
+}
+
+void NetworkManager::RequestViewIDBatch(const NetKit::RPCParameters& call)
+{
+    const int32_t player = m_PeerType == kServer ? GetPlayerIDFromAddress(call.sender) : -1;
+    if (player == -1)
+    {
+        NetError("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const uint32_t batch = m_Allocator.AllocateBatch(player);
+    NetKit::BitStream answer;
+    answer.WriteUInt32(batch);
+    if (m_Peer->RPC(kReceiveViewIDBatch, answer.GetData().data(), uint32_t(answer.GetWrittenBits()), NetKit::kHighPriority,
+                    NetKit::kReliableOrdered, 0, call.sender, false))
+        NetLogFull("Sent batch %d of size %d to %d\n", int(batch), int(m_Allocator.GetBatchSize()), player);
+    else
+        NetError("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::ReceiveViewIDBatch(const NetKit::RPCParameters& call)
+{
+    NetKit::BitStream data(call.input, (size_t(call.numberOfBitsOfData) + 7) / 8);
+    uint32_t batch = 0;
+    // Only the server this client connected to hands out batches.
+    if (call.numberOfBitsOfData < 32 || !data.ReadUInt32(batch) || m_PeerType != kClient ||
+        call.sender != m_ServerAddress)
+    {
+        NetError("Failed receiving RPC batch index");
+        return;
+    }
+    m_Allocator.AddOwnBatch(batch);
+}
+
+void NetworkManager::ServerDisconnected(int32_t reason)
+{
+    BroadcastInt(kOnDisconnectedFromServer, reason);
+    m_PeerType = kDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetParameters)
+{
+    m_Peer->Shutdown(timeoutMs);
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        BroadcastInt(kOnDisconnectedFromServer, NetKit::kIDDisconnectionNotification);
+    if (resetParameters)
+        m_Peer->SetIncomingPassword("");
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_Receiving = true;
+    m_SendGroupMask = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = {};
+    m_ServerPassword.clear();
+    m_PlayerID = -1;
+    m_Self = {};
+    m_LastPlayerID = 0;
+    m_LastSendTime = -1.0;
+    m_UsedScopeSlots.clear();
+    ForEachView([](NetworkView& view) { view.ClearInitialStateSent(); });
+    UpdateTransport();
+}
+
+void NetworkManager::WillQuit()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (!input || !input->ShouldQuit())
+        return;
+    Disconnect(100, true);
+    m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
+    StopPingWorker();
 }
 
 void NetworkManager::SetPeer(PeerType type, int32_t ownPlayer, const NetworkPlayerRecord& self)
@@ -82,6 +777,28 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
     KV_LOG_ERROR(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str())
                      .c_str());
     return nullptr;
+}
+
+NetworkViewID NetworkManager::NextSceneViewID() const
+{
+    uint32_t largest = 0;
+    for (const std::vector<NetworkView*>* views : {&m_SynchronisedViews, &m_OtherViews})
+        for (const NetworkView* view : *views)
+            if (view->GetViewID().IsScene())
+                largest = std::max(largest, view->GetViewID().id);
+    return {0, largest + 1, NetworkViewID::kSceneKind};
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
+{
+    bool valid = viewID.IsScene() && viewID.id != 0;
+    for (const std::vector<NetworkView*>* views : {&m_SynchronisedViews, &m_OtherViews})
+        for (const NetworkView* other : *views)
+            valid = valid && (other == &view || other->GetViewID() != viewID);
+    if (valid)
+        return viewID;
+    AlwaysLog(FormatString("Fixing invalid scene view ID %s", viewID.ToString().c_str()));
+    return NextSceneViewID();
 }
 
 void NetworkManager::AddView(NetworkView& view, bool synchronised)

@@ -1,25 +1,82 @@
 #pragma once
-// NetworkManager (class 149, the global manager of slot 13): the peer's side of a legacy
-// networked game as the player queries and the views see it. Least form: the connection layer
-// that fills the peer kind, the player list and the transport's addresses comes with the
-// networking subsystem; the manager answers from what it holds.
+// NetworkManager (class 149, the global manager of slot 13): one peer of the networking kit,
+// idle, a server or a client, with its players, its view identifier batches and its views. The
+// per-frame update takes the kit's packets and dispatches them: the kit's connection events, the
+// hand-shake in which a client gets its player identifier and batches, the players' arrivals and
+// departures, each reported to scripts by a message to every active game object. Every message
+// is parsed with checked reads: a damaged one is reported and dropped and changes nothing.
+// Main thread only; the kit's peer does its own work on its own thread.
+#include <cstdarg>
+#include <compare>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Host/NetKit/BitStream.h"
+#include "Host/NetKit/Peer.h"
+
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Ping.h"
 
 class ClassRegistry;
 class NetworkView;
+namespace Kolvi {
+class GameObject;
+}
 
-// A connected player: index, system address and the transport's unique identifier text.
+// A 16-byte asset identifier, ordered word by word from the first.
+struct AssetGUID
+{
+    uint32_t data[4] = {};
+
+    friend auto operator<=>(const AssetGUID&, const AssetGUID&) = default;
+    static const char* GetTypeString() { return "GUID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+
+// The engine's own messages, the first byte of a kit packet.
+enum NetworkMessageID : uint8_t
+{
+    kNetStateUpdate = 127,
+    kNetStateInitial = 128,
+    kNetServerInit = 129,
+    kNetRemoveRPCs = 130,
+    kNetClientInit = 131,
+    kNetProxyClientInit = 132,
+    kNetProxyToServer = 133,
+    kNetProxyRelayTo = 134,
+    kNetProxyRelayedFrom = 135,
+    kNetProxyServerInit = 136,
+};
+
+// A connected player: index, system address and the transport's unique identifier text, the
+// scope slot it holds in every view and its message masks.
 struct NetworkPlayerRecord
 {
     int32_t playerIndex = -1;
     std::string address;
     uint16_t port = 0;
     std::string guid;
+    int32_t scopeSlot = 0;
+    uint32_t receiveMask = 0xFFFFFFFFu;
+    uint32_t sendMask = 0xFFFFFFFFu;
+    bool relayed = false;
+    bool disconnected = false;
+
+    NetKit::SystemAddress GetSystemAddress() const;
 };
 
 // The transport's own addresses; the local port only counts while it runs.
@@ -40,6 +97,9 @@ public:
     // The new batch's index.
     uint32_t AllocateBatch(int32_t owner);
     void AddOwnBatch(uint32_t batch);
+    // The server's batch count handed out so far.
+    size_t GetAllocatedBatchCount() const { return m_BatchOwners.size(); }
+    uint32_t GetBatchSize() const { return m_BatchSize; }
     // Scene identifiers are the server's; an allocated one is its batch's owner on a server (-1 past
     // the batches handed out), on a client this peer's for its own batches, else the server's.
     int32_t FindOwner(const NetworkViewID& viewID) const;
@@ -55,6 +115,7 @@ private:
 class NetworkManager : public GlobalGameManager
 {
     KV_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     enum PeerType : int32_t
     {
@@ -65,7 +126,64 @@ public:
     // The player index that stands for the server itself on a server.
     static constexpr int32_t kServerPlayerIndex = -2;
 
-    NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static constexpr int32_t kBatchSize = 50;
+    static constexpr int32_t kMinimumAllocatableViewIDs = 100;
+    // The kit's connect: attempts and the interval between them.
+    static constexpr uint32_t kConnectAttempts = 12;
+    static constexpr uint32_t kConnectIntervalMs = 500;
+
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void Cleanup() override;
+    // Rebuilds the prefab-to-asset map; where two assets name one prefab the first GUID stays.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void NetworkFrameUpdate() override { NetworkUpdate(); }
+    void WillQuit() override;
+
+    int32_t GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    // The prefabs that network instantiation names by asset.
+    std::map<AssetGUID, PPtr<Kolvi::GameObject>>& GetAssetToPrefab() { return m_AssetToPrefab; }
+    // The asset of a prefab by its instance identifier; null when no asset names it.
+    const AssetGUID* FindAssetOfPrefab(int32_t prefabInstanceID) const;
+
+    // Takes the kit's packets and dispatches each; then, with an active peer and players, sends
+    // the views' state at the send rate.
+    void NetworkUpdate();
+    // One received packet, classified by its first byte (past a time stamp) and dispatched.
+    void HandlePacket(const NetKit::Packet& packet);
+
+    // A server on 127.0.0.1 for tests and tools (no script or game path starts one). False when
+    // the kit cannot start.
+    bool InitializeServer(uint16_t connections, uint16_t port, const std::string& password = "");
+    // The client's connect: 0, or -3 when the kit refuses the attempt.
+    int32_t Connect(const std::string& address, uint16_t port, const std::string& password);
+    // Tells the peers and waits at most timeoutMs; the peer is idle afterwards.
+    void Disconnect(uint32_t timeoutMs, bool resetParameters);
+    NetKit::Peer& GetPeer() { return *m_Peer; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    // -1 for an address no player has.
+    int32_t GetPlayerIDFromAddress(const NetKit::SystemAddress& address) const;
+    const std::vector<bool>& GetUsedScopeSlots() const { return m_UsedScopeSlots; }
+    uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+    const NetKit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    // Seconds of real time of the last state send, -1 after a disconnect.
+    double GetLastStateSendTime() const { return m_LastSendTime; }
+
+    // Queues the ping with a reference of the queue's own; the frame update hands the front one
+    // to the ping worker when it is idle. One ping runs at a time.
+    void QueuePing(Ping& ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    // The worker's sockets; the system's by default.
+    void SetPingSocketFactory(PingSocketFactory factory) { m_PingSockets = std::move(factory); }
+
+    // The logs of m_DebugLevel: errors from 0, information from 1, full detail from 2.
+    void NetError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void NetLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void NetLogFull(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     PeerType GetPeerType() const { return m_PeerType; }
     // -1 while disconnected.
@@ -92,16 +210,70 @@ public:
     // during lookup. Strange behaviour may occur" and answers null when none has the identifier.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
 
+    // One above the largest scene identifier among the views (1 with none), as a scene identifier
+    // of level prefix 0.
+    NetworkViewID NextSceneViewID() const;
+    // The view's identifier when it is a scene identifier other than 0 that no other view carries;
+    // else, with the always-log "Fixing invalid scene view ID %s", NextSceneViewID.
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
+
     // A view enters the list of its kind while it is enabled and active.
     void AddView(NetworkView& view, bool synchronised);
     void RemoveView(NetworkView& view);
 
 protected:
-    ~NetworkManager() override = default;
+    ~NetworkManager() override;
 
 private:
+    void DispatchMessage(int32_t identifier, const NetKit::Packet& packet);
+    void ConnectionAccepted(const NetKit::Packet& packet);
+    void RegisterClient(const NetKit::Packet& packet);
+    void ReceiveServerInit(const NetKit::Packet& packet);
+    void ReceiveRemoveRPCs(const NetKit::Packet& packet);
+    void ReceiveStateUpdate(const NetKit::Packet& packet, int32_t identifier);
+    void RemovePlayer(const NetKit::SystemAddress& address);
+    // The view identifier batches' calls: a client's request on the server, the answer on the client.
+    void RequestViewIDBatch(const NetKit::RPCParameters& call);
+    void ReceiveViewIDBatch(const NetKit::RPCParameters& call);
+    void ServerDisconnected(int32_t reason);
+    int32_t AllocateScopeSlot();
+    void FailedToConnect(int32_t reason);
+    // The packet's bytes in the scratch stream, the identifier (and time stamp) skipped.
+    NetKit::BitStream& ScratchOf(const NetKit::Packet& packet, size_t skipBytes);
+    void ReportMalformed(const char* messageName, const NetKit::Packet& packet) const;
+    bool SendReliable(const NetKit::BitStream& message, const NetKit::SystemAddress& target);
+    void UpdateTransport();
+    void StartNextPing();
+    void StopPingWorker();
+    static void* PingWorkerEntry(void* manager);
+    // The awake views: the synchronised ones and the others.
+    template <class Visit>
+    void ForEachView(Visit visit);
+
+    bool m_Receiving = true;
+    float m_Sendrate = 15.0f;
+    double m_LastSendTime = -1.0;
     PeerType m_PeerType = kDisconnected;
     int32_t m_PlayerID = -1;
+    int32_t m_LastPlayerID = 0;
+    int32_t m_MinimumAllocatableViewIDs = kMinimumAllocatableViewIDs;
+    std::unique_ptr<NetKit::Peer> m_Peer;
+    int32_t m_LevelPrefix = 0;
+    NetKit::BitStream m_Scratch;
+    NetKit::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    int32_t m_DebugLevel = 0;
+    uint32_t m_SendGroupMask = 0;
+    std::map<AssetGUID, PPtr<Kolvi::GameObject>> m_AssetToPrefab;
+    std::map<int32_t, AssetGUID> m_PrefabToAsset;
+    std::vector<bool> m_UsedScopeSlots;
+    // Each queued ping holds one reference until the worker takes it.
+    std::deque<Ping*> m_PingQueue;
+    PingSocketFactory m_PingSockets = &CreateSystemPingSocket;
+    // The running ping and its socket: set before the worker starts, replaced after it ends.
+    Ping* m_PingInFlight = nullptr;
+    std::unique_ptr<PingSocket> m_PingSocket;
+    Thread m_PingWorker;
     NetworkPlayerRecord m_Self;
     std::vector<NetworkPlayerRecord> m_Players;
     NetworkTransportState m_Transport;
@@ -116,5 +288,12 @@ NetworkManager* GetNetworkManagerPtr();
 // This device's IPv4 address: the local end of a UDP socket pointed at a public address (nothing
 // is sent), else the first interface address that is not the loopback, else "0.0.0.0".
 std::string GetLocalIP();
+
+// The IPv4 addresses of the interfaces that are up, the loopback's left out, at most ten.
+constexpr int32_t kMaxInterfaceIPs = 10;
+constexpr size_t kInterfaceIPLength = 16;
+int32_t GetInterfaceIPs(char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength]);
+// The same over a given interface list (getifaddrs's).
+int32_t CollectInterfaceIPs(const struct ifaddrs* interfaces, char (&addresses)[kMaxInterfaceIPs][kInterfaceIPLength]);
 
 void RegisterNetworkClasses(ClassRegistry& registry);

@@ -4,7 +4,10 @@
 
 #include <arpa/inet.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Host/NetKit/BitStream.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -12,6 +15,10 @@
 #include "Runtime/Network/NetStatePacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Serialize/Managers/ManagersTestSupport.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Shaders/StoredPairs.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -136,6 +143,150 @@ TEST(NetStatePacker, AReadPastTheEndLeavesTheValueAndIsNotOk)
     EXPECT_EQ(text, "") << "a string that cannot be decoded reads as empty";
 }
 
+// One direction of a delta-mode stream: each message is packed against the state the last one
+// left, as a view's owner and its receivers do frame after frame.
+struct DeltaSide
+{
+    std::vector<uint8_t> state;
+
+    template <class Pack>
+    NetKit::BitStream Write(Pack pack, bool* changed = nullptr)
+    {
+        NetKit::BitStream stream;
+        std::vector<uint8_t> next;
+        NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), false);
+        pack(packer);
+        if (changed)
+            *changed = packer.HasChanged();
+        state = std::move(next);
+        return stream;
+    }
+    template <class Pack>
+    bool Read(const NetKit::BitStream& sent, Pack pack)
+    {
+        NetKit::BitStream stream(sent.GetData().data(), sent.GetData().size());
+        std::vector<uint8_t> next;
+        NetStatePacker packer(stream, next, state.data(), int32_t(state.size()), true);
+        pack(packer);
+        state = std::move(next);
+        return packer.IsOk();
+    }
+};
+
+TEST(NetStatePackerDelta, AFloatIsSentOnceItHasDriftedBeyondTheMaximumDifference)
+{
+    struct Case
+    {
+        const char* name;
+        float maxDelta;
+        std::vector<float> frames;
+        std::vector<bool> sent;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        // The first frame differs from the empty state's 0; then 0.04 a frame adds up past 0.1.
+        {"slow drift", 0.1f, {1.0f, 1.04f, 1.08f, 1.12f, 1.16f, 1.2f, 1.24f}, {true, false, false, true, false, false, true}},
+        {"maximum 0", 0.0f, {0.0f, 0.0f, 1e-6f, 1e-6f}, {false, false, true, false}},
+        {"NaN", 10.0f, {nan, nan, 0.0f}, {true, true, true}},
+        {"negative maximum", -1.0f, {0.0f, 0.0f}, {true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeltaSide owner, receiver;
+        float received = -99.0f;
+        float lastSent = 0.0f;
+        for (size_t frame = 0; frame < c.frames.size(); ++frame)
+        {
+            float value = c.frames[frame];
+            bool changed = false;
+            const NetKit::BitStream wire = owner.Write([&](NetStatePacker& p) { p.SerializeFloat(value, c.maxDelta); }, &changed);
+            EXPECT_EQ(changed, bool(c.sent[frame])) << "frame " << frame;
+            EXPECT_EQ(wire.GetWrittenBits(), c.sent[frame] ? 33u : 1u) << "frame " << frame;
+            EXPECT_EQ(std::memcmp(&value, &c.frames[frame], sizeof(float)), 0) << "the caller's value stays";
+            if (c.sent[frame])
+                lastSent = c.frames[frame];
+            ASSERT_TRUE(receiver.Read(wire, [&](NetStatePacker& p) { p.SerializeFloat(received, c.maxDelta); }));
+            if (std::isnan(lastSent))
+                EXPECT_TRUE(std::isnan(received));
+            else
+                EXPECT_EQ(received, lastSent) << "frame " << frame;
+        }
+    }
+}
+
+TEST(NetStatePackerDelta, EqualValuesCostOneBitAndABoolOneBitAlways)
+{
+    DeltaSide owner, receiver;
+    PackedValues values{true, 7, -3, 99, 2.5f, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), NetworkViewID{0, 12, 0},
+                        std::string(5000, 'z')};
+    PackedValues read;
+    bool changed = false;
+    NetKit::BitStream first = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_TRUE(changed);
+    ASSERT_TRUE(receiver.Read(first, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_EQ(read.text, std::string(4095, 'z')) << "at most 4095 characters travel";
+    EXPECT_EQ(read.viewID, values.viewID);
+    EXPECT_EQ(read.rotation.w, 1.0f);
+
+    // Nothing changed: the bool's bit and one 0 bit for each of the 13 other values.
+    NetKit::BitStream same = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(same.GetWrittenBits(), 14u);
+    ASSERT_TRUE(receiver.Read(same, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_EQ(read.intValue, 99);
+    EXPECT_EQ(read.text, std::string(4095, 'z')) << "the previous string is kept";
+
+    // Only the bool flips: still 14 bits, and changed.
+    values.flag = false;
+    NetKit::BitStream flipped = owner.Write([&](NetStatePacker& p) { values.Serialize(p); }, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(flipped.GetWrittenBits(), 14u);
+    ASSERT_TRUE(receiver.Read(flipped, [&](NetStatePacker& p) { read.Serialize(p); }));
+    EXPECT_FALSE(read.flag);
+}
+
+TEST(NetStatePackerDelta, AMessageEndingEarlyKeepsThePreviousValuesAndIsNotOk)
+{
+    DeltaSide owner, receiver;
+    int32_t count = 5;
+    std::string name = "first";
+    float speed = 1.0f;
+    auto pack = [&](NetStatePacker& p) {
+        p.SerializeInt(count);
+        p.SerializeString(name);
+        p.SerializeFloat(speed, 0.0f);
+    };
+    ASSERT_TRUE(receiver.Read(owner.Write(pack), pack));
+    count = 6;
+    name = "second";
+    speed = 2.0f;
+    NetKit::BitStream full = owner.Write(pack);
+    // The int's change bit and value, and the start of the string: the rest is missing.
+    NetKit::BitStream cut(full.GetData().data(), 5);
+    count = 0;
+    name = "overwritten?";
+    speed = 0.0f;
+    EXPECT_FALSE(receiver.Read(cut, pack));
+    EXPECT_EQ(count, 6) << "the int arrived whole";
+    EXPECT_EQ(name, "first");
+    EXPECT_EQ(speed, 1.0f);
+}
+
+TEST(NetStatePackerDelta, APreviousStateShorterThanTheValuesReadsAsZeros)
+{
+    const uint8_t shortState[2] = {1, 0};
+    std::vector<uint8_t> next;
+    NetKit::BitStream stream;
+    NetStatePacker writer(stream, next, shortState, int32_t(sizeof(shortState)), false);
+    int32_t zero = 0;
+    std::string empty;
+    writer.SerializeInt(zero);
+    writer.SerializeString(empty);
+    EXPECT_FALSE(writer.HasChanged()) << "both equal the zero a missing previous value reads as";
+    EXPECT_EQ(next.size(), 8u) << "4 bytes of the int, 4 of the empty string's length";
+}
+
 class NetworkManagerTest : public ::testing::Test
 {
 protected:
@@ -211,11 +362,125 @@ TEST_F(NetworkManagerTest, AViewIsFoundByItsIdentifierWhileEnabledAndActive)
     EXPECT_EQ(m_Manager->ViewIDToNetworkView({0, 12, 0}), nullptr);
 }
 
+TEST_F(NetworkManagerTest, InvalidSceneIdentifiersAreRenumberedAboveTheLargest)
+{
+    auto makeView = [](const char* name, const NetworkViewID& id) -> NetworkView& {
+        Kolvi::GameObject& gameObject = CreateGameObject(name, {"Transform", "NetworkView"});
+        NetworkView& view = *gameObject.QueryComponent<NetworkView>();
+        view.SetViewID(id);
+        view.SetEnabled(false);
+        view.SetEnabled(true);
+        return view;
+    };
+    EXPECT_EQ(m_Manager->NextSceneViewID(), (NetworkViewID{0, 1, 1})) << "no views";
+    NetworkView& first = makeView("First", {0, 4, 1});
+    makeView("Allocated", {0, 90, 0});
+    NetworkView& second = makeView("Second", {2, 9, 1});
+    NetworkView& zero = makeView("Zero", {0, 0, 1});
+    EXPECT_EQ(m_Manager->NextSceneViewID(), (NetworkViewID{0, 10, 1})) << "allocated identifiers do not count";
+
+    struct Case
+    {
+        const NetworkView* view;
+        NetworkViewID id;
+        NetworkViewID expected;
+    };
+    const Case cases[] = {
+        {&first, {0, 4, 1}, {0, 4, 1}},
+        {&second, {2, 9, 1}, {2, 9, 1}},
+        {&zero, {0, 0, 1}, {0, 10, 1}},
+        {&zero, {0, 4, 1}, {0, 10, 1}},
+        {&zero, {0, 5, 0}, {0, 10, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_Manager->ValidateSceneViewID(*c.view, c.id), c.expected) << c.id.ToString();
+    EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 0 Level Prefix: 0"), 1u);
+    EXPECT_EQ(m_Log.CountMessage("Fixing invalid scene view ID SceneID: 4 Level Prefix: 0"), 1u);
+}
+
+// The manager's stored fields as a file holds them, after the global manager's part (none).
+struct StoredNetworkManager
+{
+    static constexpr const char* kClassName = "NetworkManager";
+    int32_t debugLevel = 2;
+    float sendrate = 30.0f;
+    StoredPairList<StoredPair<AssetGUID, PPtr<Kolvi::GameObject>>> assetToPrefab;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(debugLevel, "m_DebugLevel");
+        transfer.Transfer(sendrate, "m_Sendrate");
+        transfer.Transfer(assetToPrefab, "m_AssetToPrefab");
+    }
+};
+
+TEST_F(NetworkManagerTest, StoredSettingsAndPrefabsReadInEveryKindAndTheFirstAssetOfAPrefabWins)
+{
+    Kolvi::GameObject& shared = CreateGameObject("Shared", {"Transform"});
+    Kolvi::GameObject& single = CreateGameObject("Single", {"Transform"});
+    StoredNetworkManager stored;
+    // Listed out of order: the map orders them word by word from the first.
+    stored.assetToPrefab.entries = {{{{2, 0, 0, 0}}, &shared}, {{{1, 9, 9, 9}}, &single}, {{{1, 0, 0, 5}}, &shared}};
+    struct Kind
+    {
+        const char* name;
+        void (*read)(Object&, StoredNetworkManager&);
+    };
+    for (const Kind& kind : {Kind{"binary", &ReadFromStoredLayout<StoredNetworkManager>},
+                             Kind{"checked", &ReadCheckedFromStoredLayout<StoredNetworkManager>}})
+    {
+        SCOPED_TRACE(kind.name);
+        NetworkManager* manager = CreateObject<NetworkManager>(kMemBaseObject);
+        manager->Reset();
+        kind.read(*manager, stored);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(manager->GetDebugLevel(), 2);
+        EXPECT_EQ(manager->GetSendRate(), 30.0f);
+        ASSERT_EQ(manager->GetAssetToPrefab().size(), 3u);
+        EXPECT_EQ(manager->GetAssetToPrefab().begin()->first, (AssetGUID{{1, 0, 0, 5}}));
+        const AssetGUID* sharedAsset = manager->FindAssetOfPrefab(shared.GetInstanceID());
+        ASSERT_NE(sharedAsset, nullptr);
+        EXPECT_EQ(*sharedAsset, (AssetGUID{{1, 0, 0, 5}})) << "the first in GUID order";
+        ASSERT_NE(manager->FindAssetOfPrefab(single.GetInstanceID()), nullptr);
+        EXPECT_EQ(manager->FindAssetOfPrefab(single.GetInstanceID())->data[1], 9u);
+        EXPECT_EQ(manager->FindAssetOfPrefab(12345), nullptr);
+
+        // Written and read back whole; Reset empties the map.
+        NetworkManager* copy = CreateObject<NetworkManager>(kMemBaseObject);
+        CopySerializedObject(*manager, *copy);
+        EXPECT_EQ(copy->GetAssetToPrefab(), manager->GetAssetToPrefab());
+        EXPECT_EQ(copy->GetSendRate(), 30.0f);
+        copy->Reset();
+        EXPECT_TRUE(copy->GetAssetToPrefab().empty());
+        EXPECT_EQ(copy->GetSendRate(), 15.0f);
+        EXPECT_EQ(copy->GetDebugLevel(), 0);
+    }
+}
+
+TEST_F(NetworkManagerTest, ARemapRewritesThePrefabReferencesInPlace)
+{
+    struct Renumbering final : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return instanceID + 1000; }
+    } functor;
+    m_Manager->GetAssetToPrefab()[AssetGUID{{2, 0, 0, 0}}] = PPtr<Kolvi::GameObject>(7);
+    m_Manager->GetAssetToPrefab()[AssetGUID{{1, 0, 0, 0}}] = PPtr<Kolvi::GameObject>(8);
+    RemapTransfer remap(0, &functor, true);
+    m_Manager->TransferRemapVirtual(remap);
+    const AssetGUID first{{1, 0, 0, 0}};
+    const AssetGUID second{{2, 0, 0, 0}};
+    EXPECT_EQ(m_Manager->GetAssetToPrefab()[first].GetInstanceID(), 1008);
+    EXPECT_EQ(m_Manager->GetAssetToPrefab()[second].GetInstanceID(), 1007);
+    EXPECT_EQ(m_Manager->GetAssetToPrefab().size(), 2u);
+}
+
 TEST(LocalAddress, IsDottedIPv4Text)
 {
     const std::string address = GetLocalIP();
     in_addr parsed{};
     EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+    EXPECT_NE(address, "127.0.0.1") << "a non-loopback address or 0.0.0.0";
 }
 
 } // namespace

@@ -74,6 +74,7 @@
 #include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 #include "Host/PhysicsKit/Cooking.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Testing/Fuzz/FuzzKitPhysics.h"
 #include "Tools/ProjectFiles/PlistTextCodec.h"
@@ -1124,6 +1125,25 @@ int main(int argc, char** argv)
         inputFields.Add(Edits(5, 0, 0).Type(u"john o'neil  x'").Select(0, 3).Type(u"J").bytes);
         inputFields.Add(Edits(9, 3 << 2, 5).Text(kSetText, u"abc!defghij").Text(kPaste, u"k-l").Key(0).Then(kFrame).bytes);
         inputFields.Add(Edits(7, 0, 0).Type(u"secret").Key(3, 2).Key(4, 2).Text(kPaste, u"pw").Then(kFrame).bytes);
+    }
+    // The network dispatch (sender byte, length byte, packet): a client's initialisation, the
+    // server's answer, a time-stamped state update, a remove-calls request, a departure.
+    CorpusFolder netDispatch(root, "net_dispatch");
+    {
+        const auto packet = [](std::vector<uint8_t>& run, uint8_t sender, std::vector<uint8_t> bytes) {
+            run.insert(run.end(), {sender, uint8_t(bytes.size())});
+            run.insert(run.end(), bytes.begin(), bytes.end());
+        };
+        std::vector<uint8_t> handShake;
+        packet(handShake, 2, {kNetClientInit, 0, 0, 0, 1});
+        packet(handShake, 1, {kNetServerInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 50, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3});
+        netDispatch.Add(handShake);
+        std::vector<uint8_t> traffic;
+        packet(traffic, 0, {NetKit::kIDTimestamp, 0, 0, 0, 0, 0, 0, 1, 0, kNetStateUpdate, 0x40, 0x07});
+        packet(traffic, 0, {kNetRemoveRPCs, 0xFF, 0xFF, 0xFF, 0xFF, 0x40, 0x07, 0, 0, 0, 1});
+        packet(traffic, 0, {NetKit::kIDDisconnectionNotification});
+        packet(traffic, 1, {NetKit::kIDConnectionLost});
+        netDispatch.Add(traffic);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

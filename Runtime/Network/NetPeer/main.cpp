@@ -1,0 +1,202 @@
+// kolvi-netpeer: a headless peer of the legacy networking layer for tests in another process.
+//
+//   kolvi-netpeer server [connections [password]]   starts a server on 127.0.0.1, prints "port <n>"
+//   kolvi-netpeer client                            an idle manager that the commands connect
+//   kolvi-netpeer enet                              a bare ENet host on 127.0.0.1 (the peer of the
+//                                                   kit's benchmarks), prints "port <n>"
+//
+// Commands, one a line on standard input: "connect <port> [password]", "timeout <ms>" (the kit's
+// time-out of later connections), "burst <count> <bytes>" (that many reliable ordered messages of
+// 200 and a counter, padded to the size, to every player), "players" (prints "players <n>"),
+// "quit" (disconnects, prints "bye" and ends). Every message the manager sends to scripts is
+// printed as "event <name> <value>". The peer ends too when its input closes.
+#include <enet/enet.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/TestComponents.h"
+
+namespace {
+
+void Say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Runs one command line; false when the peer should end.
+bool RunCommand(NetworkManager& manager, const std::string& line)
+{
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "connect")
+    {
+        int port = 0;
+        std::string password;
+        words >> port >> password;
+        Say("connect " + std::to_string(manager.Connect("127.0.0.1", uint16_t(port), password)));
+    }
+    else if (command == "timeout")
+    {
+        uint32_t milliseconds = 0;
+        words >> milliseconds;
+        manager.GetPeer().SetTimeoutTime(milliseconds);
+    }
+    else if (command == "burst")
+    {
+        int count = 0;
+        size_t size = 0;
+        words >> count >> size;
+        std::vector<uint8_t> message(std::max<size_t>(size, 5), 0);
+        message[0] = 200;
+        int sent = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            message[1] = uint8_t(i >> 24);
+            message[2] = uint8_t(i >> 16);
+            message[3] = uint8_t(i >> 8);
+            message[4] = uint8_t(i);
+            sent += manager.GetPeer().Send(message.data(), message.size(), NetKit::kHighPriority,
+                                           NetKit::kReliableOrdered, 0, {}, true);
+        }
+        Say("sent " + std::to_string(sent));
+    }
+    else if (command == "players")
+        Say("players " + std::to_string(manager.GetPlayers().size()));
+    else if (command == "quit")
+    {
+        manager.Disconnect(200, true);
+        Say("bye");
+        return false;
+    }
+    else if (!command.empty())
+        Say("unknown " + command);
+    return true;
+}
+
+// Reads the complete command lines that have arrived; false when the input closed.
+bool ReadCommands(std::string& pending, std::vector<std::string>& lines)
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0)
+        return true;
+    char buffer[512];
+    const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (read <= 0)
+        return false;
+    pending.append(buffer, size_t(read));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos;)
+    {
+        lines.push_back(pending.substr(0, end));
+        pending.erase(0, end + 1);
+    }
+    return true;
+}
+
+// The bare ENet host: "burst <count> <bytes>" sends reliable messages on channel 0 to every
+// connected peer; "quit" ends.
+int RunBareHost()
+{
+    if (enet_initialize() != 0)
+        return 1;
+    ENetAddress bind{};
+    enet_address_set_host_ip(&bind, "127.0.0.1");
+    ENetHost* host = enet_host_create(&bind, 4, 1, 0, 0);
+    if (!host)
+        return 1;
+    ENetAddress bound{};
+    enet_socket_get_address(host->socket, &bound);
+    Say("port " + std::to_string(bound.port));
+    std::string pending;
+    for (bool running = true; running;)
+    {
+        std::vector<std::string> lines;
+        running = ReadCommands(pending, lines);
+        for (const std::string& line : lines)
+        {
+            std::istringstream words(line);
+            std::string command;
+            int count = 0;
+            size_t size = 0;
+            words >> command >> count >> size;
+            if (command == "quit")
+                running = false;
+            else if (command == "burst")
+            {
+                std::vector<uint8_t> message(std::max<size_t>(size, 1), 0);
+                message[0] = 200;
+                for (int i = 0; i < count; ++i)
+                    enet_host_broadcast(host, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+                Say("sent " + std::to_string(count));
+            }
+        }
+        ENetEvent event;
+        for (int serviced = enet_host_service(host, &event, 1); serviced > 0; serviced = enet_host_check_events(host, &event))
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+    }
+    enet_host_destroy(host);
+    enet_deinitialize();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "enet") == 0)
+        return RunBareHost();
+    const bool server = argc > 1 && std::strcmp(argv[1], "server") == 0;
+    if (!server && !(argc > 1 && std::strcmp(argv[1], "client") == 0))
+    {
+        std::fputs("usage: kolvi-netpeer server [connections [password]] | client | enet\n", stderr);
+        return 2;
+    }
+    ObjectModelEnvironment environment(&RegisterNetworkTestClasses);
+    // Standard output carries the protocol alone: the engine's logs are kept in.
+    LogCapture logs;
+    AttachBroadcastListener();
+    NetworkManager* manager = CreateObject<NetworkManager>(kMemBaseObject);
+    if (server)
+    {
+        const uint16_t connections = argc > 2 ? uint16_t(std::atoi(argv[2])) : 8;
+        const std::string password = argc > 3 ? argv[3] : "";
+        if (!manager->InitializeServer(connections, 0, password))
+            return 1;
+        Say("port " + std::to_string(manager->GetPeer().GetInternalID().port));
+    }
+    else
+        Say("ready");
+
+    std::string pending;
+    for (bool running = true; running;)
+    {
+        std::vector<std::string> lines;
+        // The test going away ends the peer too.
+        running = ReadCommands(pending, lines);
+        for (const std::string& line : lines)
+            running = running && RunCommand(*manager, line);
+        manager->NetworkUpdate();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        for (const ComponentEvent& event : RecordingComponent::s_Events)
+            Say("event " + event.what + " " + std::to_string(event.value));
+        RecordingComponent::s_Events.clear();
+    }
+    manager->Disconnect(0, true);
+    DestroyAllLiveObjects();
+    return 0;
+}

@@ -1,0 +1,523 @@
+// Two or more network managers of one process over loopback: the hand-shake, players and their
+// scope slots, connection events reported to scripts, refusals, and damaged messages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/TestComponents.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> bytes)
+{
+    return bytes;
+}
+
+void PutUInt32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+class NetworkConnectionTest : public ::testing::Test
+{
+public:
+    NetworkConnectionTest()
+    {
+        m_Server = CreateObject<NetworkManager>(kMemBaseObject);
+        SetManagerAt(kNetworkManagerSlot, m_Server);
+        AttachBroadcastListener();
+    }
+    ~NetworkConnectionTest() override
+    {
+        for (NetworkManager* manager : m_Managers)
+            manager->Disconnect(0, true);
+        m_Server->Disconnect(0, true);
+        SetManagerAt(kNetworkManagerSlot, nullptr);
+        DestroyAllLiveObjects();
+    }
+
+    NetworkManager& MakeClient()
+    {
+        NetworkManager* client = CreateObject<NetworkManager>(kMemBaseObject);
+        m_Managers.push_back(client);
+        return *client;
+    }
+
+    void StartServer(uint16_t connections = 4, const std::string& password = "")
+    {
+        ASSERT_TRUE(m_Server->InitializeServer(connections, 0, password));
+        m_Port = m_Server->GetPeer().GetInternalID().port;
+    }
+
+    // Runs every manager's frame until the condition holds (bounded in time).
+    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        std::vector<NetworkManager*> managers = m_Managers;
+        managers.insert(managers.begin(), m_Server);
+        return ::PumpUntil(managers, condition, timeoutMs);
+    }
+
+    NetworkManager& ConnectClient(const std::string& password = "")
+    {
+        NetworkManager& client = MakeClient();
+        EXPECT_EQ(client.Connect("127.0.0.1", m_Port, password), 0);
+        EXPECT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+        return client;
+    }
+
+    static std::vector<std::pair<std::string, int32_t>> Events()
+    {
+        std::vector<std::pair<std::string, int32_t>> events;
+        for (const ComponentEvent& event : RecordingComponent::s_Events)
+            events.emplace_back(event.what, event.value);
+        return events;
+    }
+    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
+    LogCapture m_Log;
+    NetworkManager* m_Server = nullptr;
+    std::vector<NetworkManager*> m_Managers;
+    uint16_t m_Port = 0;
+};
+
+TEST_F(NetworkConnectionTest, TheHandShakeGivesPlayerIdentifiersAndTwoBatches)
+{
+    StartServer();
+    NetworkManager& client = ConnectClient();
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_EQ(client.GetServerAddress(), m_Server->GetPeer().GetInternalID());
+    // Minimum 100 and batch size 50: batches 0 and 1, identifiers 0-99, are the client's.
+    EXPECT_TRUE(client.IsMine({0, 10, 0}));
+    EXPECT_TRUE(client.IsMine({0, 99, 0}));
+    EXPECT_EQ(client.GetOwner({0, 100, 0}), 0) << "the server's";
+    EXPECT_EQ(m_Server->GetOwner({0, 60, 0}), 1);
+    EXPECT_EQ(m_Server->GetOwner({0, 100, 0}), -1) << "beyond the batches handed out";
+    EXPECT_EQ(client.GetSendGroupMask(), 0xFFFFFFFFu);
+
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    const NetworkPlayerRecord& player = m_Server->GetPlayers()[0];
+    EXPECT_EQ(player.playerIndex, 1);
+    EXPECT_EQ(player.scopeSlot, 0);
+    EXPECT_EQ(player.GetSystemAddress(), client.GetPeer().GetInternalID());
+    EXPECT_EQ(player.guid, client.GetPeer().GetGuid().ToString());
+    EXPECT_EQ(m_Server->GetGUID(1), client.GetPeer().GetGuid().ToString());
+    ASSERT_EQ(client.GetPlayers().size(), 1u) << "the client's record of its server";
+    EXPECT_EQ(client.GetPlayers()[0].playerIndex, 0);
+
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"OnServerInitialized", 0}, {"OnPlayerConnected", 1}, {"OnConnectedToServer", 0}};
+    EXPECT_EQ(Events(), expected);
+}
+
+TEST_F(NetworkConnectionTest, AClientAsksForAnotherBatchAndGetsIt)
+{
+    StartServer();
+    NetworkManager& client = ConnectClient();
+    EXPECT_FALSE(client.IsMine({0, 100, 0}));
+    ASSERT_TRUE(client.GetPeer().RPC("__RPCRequestViewIDBatch", nullptr, 0, NetKit::kHighPriority,
+                                     NetKit::kReliableOrdered, 0, client.GetServerAddress(), false));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsMine({0, 100, 0}); }));
+    EXPECT_TRUE(client.IsMine({0, 149, 0})) << "batch 2";
+    EXPECT_FALSE(client.IsMine({0, 150, 0}));
+    EXPECT_EQ(m_Server->GetOwner({0, 120, 0}), 1);
+}
+
+TEST_F(NetworkConnectionTest, ADepartedPlayersSlotGoesToTheNextInScopeAndWithoutInitialState)
+{
+    Kolvi::GameObject& networked = CreateGameObject("Networked", {"Transform", "NetworkView"});
+    NetworkView& view = *networked.QueryComponent<NetworkView>();
+    StartServer();
+    NetworkManager& first = ConnectClient();
+    NetworkManager& second = ConnectClient();
+    EXPECT_EQ(second.GetPlayerID(), 2);
+    ASSERT_EQ(m_Server->GetPlayers().size(), 2u);
+    EXPECT_EQ(m_Server->GetPlayers()[1].scopeSlot, 1);
+    EXPECT_TRUE(view.IsInScope(0));
+    EXPECT_TRUE(view.IsInScope(1));
+
+    // Slot 0 had its initial state and was taken out of scope before its player left.
+    view.SetInitialStateSent(0, true);
+    view.SetInScope(0, false);
+    first.Disconnect(200, true);
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
+    EXPECT_EQ(CountBroadcast("OnPlayerDisconnected", 1), 1u);
+    EXPECT_EQ(m_Server->GetUsedScopeSlots(), (std::vector<bool>{false, true}));
+
+    NetworkManager& third = ConnectClient();
+    EXPECT_EQ(third.GetPlayerID(), 3);
+    EXPECT_EQ(m_Server->GetPlayers().back().scopeSlot, 0);
+    EXPECT_TRUE(view.IsInScope(0));
+    EXPECT_FALSE(view.IsInitialStateSent(0));
+    EXPECT_EQ(m_Server->GetUsedScopeSlots(), (std::vector<bool>{true, true}));
+}
+
+TEST_F(NetworkConnectionTest, TheServerQuittingOrGoingSilentIsReportedToTheClient)
+{
+    struct Case
+    {
+        const char* name;
+        bool silent;
+        int32_t reason;
+    };
+    for (const Case& c : {Case{"quits", false, 19}, Case{"goes silent", true, 20}})
+    {
+        SCOPED_TRACE(c.name);
+        RecordingComponent::s_Events.clear();
+        StartServer();
+        NetworkManager& client = MakeClient();
+        client.GetPeer().SetTimeoutTime(1000);
+        ASSERT_EQ(client.Connect("127.0.0.1", m_Port, ""), 0);
+        ASSERT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+        if (c.silent)
+            m_Server->GetPeer().CloseConnection(client.GetPeer().GetInternalID(), false);
+        else
+            m_Server->Disconnect(200, true);
+        // The server's own report of its disconnection is not the client's.
+        RecordingComponent::s_Events.clear();
+        ASSERT_TRUE(PumpUntil([&] { return client.GetPeerType() == NetworkManager::kDisconnected; }, 4000));
+        EXPECT_EQ(CountBroadcast("OnDisconnectedFromServer", c.reason), 1u);
+        EXPECT_TRUE(client.GetPlayers().empty());
+        EXPECT_EQ(m_Log.CountMessage("The server has disconnected from the client. Most likely the server has shut down."),
+                  1u);
+        m_Log.Clear();
+        m_Server->Disconnect(0, true);
+    }
+}
+
+TEST_F(NetworkConnectionTest, FailedConnectionsAreReportedWithTheKitsReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(NetworkConnectionTest&)> arrange;
+        std::string password;
+        int32_t reason;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wrong password", [](NetworkConnectionTest& t) { t.StartServer(4, "secret"); }, "guess", 23,
+         "The remote system is using a password and has refused our connection because we did not set the correct "
+         "password."},
+        {"full server",
+         [](NetworkConnectionTest& t) {
+             t.StartServer(1);
+             t.ConnectClient();
+         },
+         "", 18, "The system we attempted to connect to is not accepting new connections."},
+        {"closed port",
+         [](NetworkConnectionTest& t) {
+             t.StartServer(1);
+             t.m_Server->Disconnect(0, true);
+         },
+         "", 15, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingComponent::s_Events.clear();
+        m_Log.Clear();
+        c.arrange(*this);
+        NetworkManager& client = MakeClient();
+        ASSERT_EQ(client.Connect("127.0.0.1", m_Port, c.password), 0);
+        // The closed port takes the kit's attempts: 12 × 500 ms.
+        EXPECT_TRUE(PumpUntil([&] { return CountBroadcast("OnFailedToConnect", c.reason) == 1; }, 9000));
+        EXPECT_EQ(client.GetPeerType(), NetworkManager::kDisconnected);
+        EXPECT_EQ(client.GetPlayerID(), -1);
+        if (c.error)
+            EXPECT_EQ(m_Log.CountMessage(c.error), 1u);
+        else
+            EXPECT_EQ(m_Log.CountMessage("The connection request to 127.0.0.1|" + std::to_string(m_Port) +
+                                         " failed. Are you sure the server can be connected to?"),
+                      1u);
+        m_Server->Disconnect(0, true);
+    }
+}
+
+TEST_F(NetworkConnectionTest, DamagedAndUnknownMessagesAreDroppedAndTheConnectionStaysUp)
+{
+    StartServer();
+    NetKit::Peer raw;
+    ASSERT_EQ(raw.Startup(1, 0), NetKit::kStarted);
+    ASSERT_TRUE(raw.Connect("127.0.0.1", m_Port, "", 10, 200));
+    const NetKit::SystemAddress server = m_Server->GetPeer().GetInternalID();
+    ASSERT_TRUE(PumpUntil([&] { return raw.GetConnectionCount() == 1; }));
+    auto accepted = raw.Receive();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->bytes[0], NetKit::kIDConnectionRequestAccepted);
+
+    const std::string from = raw.GetInternalID().ToString();
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    std::vector<uint8_t> cutServerInit = {kNetServerInit, 0, 0, 0, 1, 0};
+    const Case cases[] = {
+        {{27, 0, 0, 0, 0, 0, 0, 0, 9}, "Unhandled message 27 from " + from},
+        {{200, 1, 2}, "Unhandled message 200 from " + from},
+        {cutServerInit, "Malformed NetServerInit from " + from},
+        {{kNetRemoveRPCs, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}, "Malformed NetRemoveRPCs from " + from},
+        {{kNetClientInit, 0, 0}, "Malformed NetClientInit from " + from},
+        {{27, 0, 0, 0, 0, 0, 0, 0, 1, kNetStateUpdate, 0x40}, "Malformed NetStateUpdate from " + from},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(raw.Send(c.bytes.data(), c.bytes.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, server,
+                             false));
+    std::vector<uint8_t> clientInit = {kNetClientInit};
+    PutUInt32(clientInit, 1);
+    ASSERT_TRUE(
+        raw.Send(clientInit.data(), clientInit.size(), NetKit::kHighPriority, NetKit::kReliableOrdered, 0, server, false));
+
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().size() == 1; }));
+    for (const Case& c : cases)
+        EXPECT_EQ(m_Log.CountMessage(c.error), 1u) << c.error;
+    EXPECT_EQ(m_Server->GetPlayerID(), 0) << "still the server";
+    EXPECT_EQ(m_Server->GetPeerType(), NetworkManager::kServer);
+
+    // The valid initialisation after the damaged ones is answered.
+    std::unique_ptr<NetKit::Packet> init;
+    ASSERT_TRUE(PumpUntil([&] { return (init = raw.Receive()) != nullptr; }));
+    NetKit::BitStream reply(init->GetData(), init->GetLength());
+    uint8_t identifier = 0;
+    uint32_t one = 0, serverPlayer = 9, player = 0, batchSize = 0, batchCount = 0;
+    ASSERT_TRUE(reply.ReadBytes(&identifier, 1) && reply.ReadUInt32(one) && reply.ReadUInt32(serverPlayer) &&
+                reply.ReadUInt32(player) && reply.ReadUInt32(batchSize) && reply.ReadUInt32(batchCount));
+    EXPECT_EQ(identifier, kNetServerInit);
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(serverPlayer, 0u);
+    EXPECT_EQ(player, 1u);
+    EXPECT_EQ(batchSize, 50u);
+    EXPECT_EQ(batchCount, 2u);
+    EXPECT_EQ(reply.GetUnreadBits(), 64u);
+
+    raw.Shutdown(200);
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetPlayers().empty(); }));
+    EXPECT_EQ(CountBroadcast("OnPlayerDisconnected", 1), 1u);
+}
+
+TEST_F(NetworkConnectionTest, ADepartureOfAnUnregisteredPeerIsOneErrorAndNothingElse)
+{
+    StartServer();
+    NetKit::Peer raw;
+    ASSERT_EQ(raw.Startup(1, 0), NetKit::kStarted);
+    ASSERT_TRUE(raw.Connect("127.0.0.1", m_Port, "", 10, 200));
+    ASSERT_TRUE(PumpUntil([&] { return raw.GetConnectionCount() == 1; }));
+    RecordingComponent::s_Events.clear();
+    m_Log.Clear();
+    raw.Shutdown(200);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_Log.CountMessage("A client which was not in the connected player list disconnected. ???") == 1; }));
+    EXPECT_EQ(m_Log.GetMessages().size(), 1u);
+    EXPECT_TRUE(RecordingComponent::s_Events.empty());
+}
+
+class NetworkDispatchTest : public ::testing::Test
+{
+protected:
+    NetworkDispatchTest() { m_Manager = CreateObject<NetworkManager>(kMemBaseObject); }
+    ~NetworkDispatchTest() override { DestroyAllLiveObjects(); }
+
+    NetKit::Packet From(const NetKit::SystemAddress& sender, std::vector<uint8_t> bytes) const
+    {
+        NetKit::Packet packet;
+        packet.systemAddress = sender;
+        packet.bytes = std::move(bytes);
+        return packet;
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterNetworkTestClasses};
+    LogCapture m_Log;
+    NetworkManager* m_Manager = nullptr;
+    const NetKit::SystemAddress m_ServerAddress{0x7F000001u, 25000};
+};
+
+TEST_F(NetworkDispatchTest, TheDebugLevelGovernsErrorsInformationAndDetailButNotAlwaysTexts)
+{
+    const NetKit::SystemAddress sender{0x7F000001u, 9};
+    const std::string unhandled = "Unhandled message 200 from 127.0.0.1|9";
+    const std::string connection = "New connection established (127.0.0.1|9)";
+    const std::string detail = "Network protocol version 1 connected";
+    const std::string always = "The system we attempted to connect to is not accepting new connections.";
+    struct Case
+    {
+        int32_t level;
+        bool error, information, full;
+    };
+    for (const Case& c : {Case{-1, false, false, false}, Case{0, true, false, false}, Case{1, true, true, false},
+                          Case{2, true, true, true}})
+    {
+        SCOPED_TRACE(c.level);
+        m_Log.Clear();
+        m_Manager->SetDebugLevel(c.level);
+        m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+        m_Manager->HandlePacket(From(sender, {200}));
+        m_Manager->HandlePacket(From(sender, {NetKit::kIDNewIncomingConnection}));
+        std::vector<uint8_t> clientInit = {kNetClientInit};
+        PutUInt32(clientInit, 1);
+        m_Manager->HandlePacket(From({0x7F000001u, uint16_t(100 + c.level)}, clientInit));
+        m_Manager->HandlePacket(From(sender, {NetKit::kIDNoFreeIncomingConnections}));
+        EXPECT_EQ(m_Log.CountMessage(unhandled), c.error ? 1u : 0u);
+        EXPECT_EQ(m_Log.CountMessage(connection), c.information ? 1u : 0u);
+        EXPECT_EQ(m_Log.CountMessage(detail), c.full ? 1u : 0u);
+        EXPECT_EQ(m_Log.CountMessage(always), 1u);
+    }
+}
+
+TEST_F(NetworkDispatchTest, ADamagedServerInitChangesNothingAndAValidOneAfterItIsTaken)
+{
+    // The accepted connection names the server (the client's own reply cannot go: no peer runs).
+    m_Manager->HandlePacket(From(m_ServerAddress, {NetKit::kIDConnectionRequestAccepted}));
+    auto serverInit = [](uint32_t count, uint32_t indices) {
+        std::vector<uint8_t> bytes = {kNetServerInit};
+        for (uint32_t value : {1u, 0u, 7u, 50u, count})
+            PutUInt32(bytes, value);
+        for (uint32_t i = 0; i < indices; ++i)
+            PutUInt32(bytes, i + 4);
+        return bytes;
+    };
+    const std::vector<uint8_t> damaged[] = {
+        serverInit(3, 2),
+        serverInit(0xFFFFFFFFu, 1),
+        Bytes({kNetServerInit, 0, 0, 0, 1, 0}),
+    };
+    for (const std::vector<uint8_t>& bytes : damaged)
+        m_Manager->HandlePacket(From(m_ServerAddress, bytes));
+    EXPECT_EQ(m_Log.CountMessage("Malformed NetServerInit from 127.0.0.1|25000"), 3u);
+    EXPECT_EQ(m_Manager->GetPeerType(), NetworkManager::kDisconnected);
+    EXPECT_EQ(m_Manager->GetPlayerID(), -1);
+    EXPECT_TRUE(m_Manager->GetPlayers().empty());
+
+    m_Manager->HandlePacket(From({0x7F000001u, 25001}, serverInit(2, 2)));
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 129 from 127.0.0.1|25001"), 1u) << "not the server connected to";
+    EXPECT_EQ(m_Manager->GetPeerType(), NetworkManager::kDisconnected);
+
+    m_Manager->HandlePacket(From(m_ServerAddress, serverInit(2, 2)));
+    EXPECT_EQ(m_Manager->GetPeerType(), NetworkManager::kClient);
+    EXPECT_EQ(m_Manager->GetPlayerID(), 7);
+    EXPECT_TRUE(m_Manager->IsMine({0, 200, 0})) << "batch 4";
+    EXPECT_TRUE(m_Manager->IsMine({0, 299, 0})) << "batch 5";
+    EXPECT_FALSE(m_Manager->IsMine({0, 300, 0}));
+}
+
+TEST_F(NetworkDispatchTest, ABatchFromAnyoneButTheServerIsRejected)
+{
+    m_Manager->HandlePacket(From(m_ServerAddress, {NetKit::kIDConnectionRequestAccepted}));
+    std::vector<uint8_t> serverInit = {kNetServerInit};
+    for (uint32_t value : {1u, 0u, 7u, 50u, 0u})
+        PutUInt32(serverInit, value);
+    m_Manager->HandlePacket(From(m_ServerAddress, serverInit));
+    ASSERT_EQ(m_Manager->GetPeerType(), NetworkManager::kClient);
+
+    const uint8_t batch[4] = {0, 0, 0, 3};
+    const std::vector<uint8_t> answer = NetKit::BuildRPCPacket("__RPCReceiveViewIDBatch", batch, 32);
+    m_Manager->HandlePacket(From({0x7F000001u, 25001}, answer));
+    m_Manager->HandlePacket(From(m_ServerAddress, NetKit::BuildRPCPacket("__RPCReceiveViewIDBatch", batch, 16)));
+    EXPECT_EQ(m_Log.CountMessage("Failed receiving RPC batch index"), 2u);
+    EXPECT_FALSE(m_Manager->IsMine({0, 150, 0}));
+
+    m_Manager->HandlePacket(From(m_ServerAddress, answer));
+    EXPECT_TRUE(m_Manager->IsMine({0, 150, 0}));
+}
+
+TEST_F(NetworkDispatchTest, ABatchRequestFromANonPlayerIsRefused)
+{
+    m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+    m_Manager->HandlePacket(From(m_ServerAddress, NetKit::BuildRPCPacket("__RPCRequestViewIDBatch", nullptr, 0)));
+    EXPECT_EQ(m_Log.CountMessage("Failed to send RPC batch to because he is not in the player list!"), 1u);
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().GetAllocatedBatchCount(), 0u);
+}
+
+TEST_F(NetworkDispatchTest, OnlyAServerRegistersAClientAndOnlyOnce)
+{
+    std::vector<uint8_t> clientInit = {kNetClientInit};
+    PutUInt32(clientInit, 1);
+    const NetKit::SystemAddress client{0x7F000001u, 30001};
+    m_Manager->HandlePacket(From(client, clientInit));
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 131 from 127.0.0.1|30001"), 1u) << "not a server";
+    EXPECT_TRUE(m_Manager->GetPlayers().empty());
+
+    m_Manager->SetPeer(NetworkManager::kServer, 0, {});
+    m_Manager->HandlePacket(From(client, clientInit));
+    m_Manager->HandlePacket(From(client, clientInit));
+    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPlayers()[0].playerIndex, 1);
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 131 from 127.0.0.1|30001"), 2u) << "the second from a player";
+}
+
+TEST_F(NetworkDispatchTest, AShortTimeStampedPacketIsDispatchedAsTheTimeStamp)
+{
+    m_Manager->HandlePacket(From(m_ServerAddress, {27, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 27 from 127.0.0.1|25000"), 1u);
+    m_Manager->HandlePacket(From(m_ServerAddress, {27, 1, 2, 3, 4, 5, 6, 7, 8, 201}));
+    EXPECT_EQ(m_Log.CountMessage("Unhandled message 201 from 127.0.0.1|25000"), 1u);
+}
+
+void RegisterClassesWithTime(ClassRegistry& registry)
+{
+    RegisterNetworkTestClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+TEST(NetworkSendRate, StateGoesAtMostAtTheSendRateOfRealTimeAndNeverWithoutPlayers)
+{
+    FakeClock clock(50.0);
+    FakeMachineClock machineClock(clock);
+    ObjectModelEnvironment environment(&RegisterClassesWithTime);
+    TimeManager* time = CreateObject<TimeManager>(kMemBaseObject);
+    SetManagerAt(kTimeManagerSlot, time);
+    NetworkManager* server = CreateObject<NetworkManager>(kMemBaseObject);
+    ASSERT_TRUE(server->InitializeServer(2, 0));
+    EXPECT_EQ(server->GetSendRate(), 15.0f);
+
+    auto countPasses = [&](double seconds) {
+        int passes = 0;
+        double previous = server->GetLastStateSendTime();
+        for (double elapsed = 0; elapsed < seconds; elapsed += 0.01)
+        {
+            clock.Advance(0.01);
+            server->NetworkUpdate();
+            const double sent = server->GetLastStateSendTime();
+            if (sent != previous)
+            {
+                EXPECT_GT(sent - previous, 1.0 / 15.0);
+                ++passes;
+                previous = sent;
+            }
+        }
+        return passes;
+    };
+    EXPECT_EQ(countPasses(0.5), 0) << "no players";
+    server->AddPlayer({1, "127.0.0.1", 30001, "1"});
+    const int passes = countPasses(1.0);
+    EXPECT_GE(passes, 12);
+    EXPECT_LE(passes, 15);
+    server->Disconnect(0, true);
+    SetManagerAt(kTimeManagerSlot, nullptr);
+    DestroyAllLiveObjects();
+}
+
+TEST_F(NetworkDispatchTest, ANeverStartedPeerReceivesAndSendsNothing)
+{
+    m_Manager->AddPlayer({3, "127.0.0.1", 25003, "33"});
+    m_Manager->NetworkUpdate();
+    EXPECT_EQ(m_Manager->GetLastStateSendTime(), -1.0);
+    EXPECT_FALSE(m_Manager->GetPeer().IsActive());
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+} // namespace

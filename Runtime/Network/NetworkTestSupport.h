@@ -1,0 +1,53 @@
+#pragma once
+// Test support of the network layer: the classes its tests and kolvi-netpeer register, a game
+// object that hears every message the managers send to scripts, and a bounded frame loop.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Testing/TestComponents.h"
+
+inline void RegisterNetworkTestClasses(ClassRegistry& registry)
+{
+    RegisterNetworkClasses(registry);
+    RegisterTestComponents(registry);
+}
+
+// A game object whose general handler records every script message in
+// RecordingComponent::s_Events; the record starts empty.
+inline void AttachBroadcastListener()
+{
+    Kolvi::GameObject& listener = CreateGameObject("Listener", {"Transform"});
+    std::string error;
+    ProduceAndAttachComponent(listener, GeneralHandlerComponent::kClassID, error);
+    RecordingComponent::s_Events.clear();
+}
+
+inline size_t CountBroadcast(const std::string& name, int32_t value)
+{
+    size_t count = 0;
+    for (const ComponentEvent& event : RecordingComponent::s_Events)
+        count += event.what == name && event.value == value;
+    return count;
+}
+
+// Runs the managers' frames until the condition holds; false after the time.
+inline bool PumpUntil(const std::vector<NetworkManager*>& managers, const std::function<bool()>& condition,
+                      int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        for (NetworkManager* manager : managers)
+            manager->NetworkUpdate();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
