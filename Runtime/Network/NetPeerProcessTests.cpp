@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Network/NetPeer/NetPeerProcess.h"
+#include "Testing/NetPeer/NetPeerProcess.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Testing/LogCapture.h"

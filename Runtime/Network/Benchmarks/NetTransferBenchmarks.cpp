@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "Host/NetKit/Peer.h"
-#include "Runtime/Network/NetPeer/NetPeerProcess.h"
+#include "Testing/NetPeer/NetPeerProcess.h"
 
 namespace {
 

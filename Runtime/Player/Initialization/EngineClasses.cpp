@@ -18,6 +18,7 @@
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Network/CloudWebServices.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/ServiceSettings.h"
 #include "Runtime/Network/WebRequest/WebRequestModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -156,6 +157,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterPhysics2DClasses(registry);
     RegisterPlayerManagerClasses(registry);
     // The online services' stored settings and the cloud services' host, from "globalgamemanagers".
+    RegisterNetworkClasses(registry);
     RegisterServiceSettingsClasses(registry);
     RegisterCloudWebServicesClasses(registry);
     RegisterScriptingClasses(registry);

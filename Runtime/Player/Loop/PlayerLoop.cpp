@@ -177,7 +177,9 @@ void RunBehaviourUpdates()
         RunHook(&PlayerLoopHooks::LegacyAnimationUpdate);
         RunHook(&PlayerLoopHooks::AnimatorPhasePostLegacyAnimation);
     }
-    // The networking managers of slots 13 and 14 have no module in this build.
+    for (const int32_t slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+        if (auto* manager = dynamic_cast<GameManager*>(GetManagerAt(slot)))
+            manager->NetworkFrameUpdate();
     RunHook(&PlayerLoopHooks::PostUpdateHook);
     RunHook(&PlayerLoopHooks::ParticlesUpdate);
     {

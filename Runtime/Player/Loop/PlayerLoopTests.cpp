@@ -133,11 +133,24 @@ private:
     UpdateListNode m_Node{this};
 };
 
+// Stands in for the network manager of slot 13 (slot 14 stays empty): traces its per-frame update.
+class NetworkManagerStandIn : public GlobalGameManager
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(NetworkManagerStandIn, GlobalGameManager, 149, false)
+public:
+    NetworkManagerStandIn(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    void NetworkFrameUpdate() override { g_Trace.push_back("NetworkFrameUpdate"); }
+
+protected:
+    ~NetworkManagerStandIn() override = default;
+};
+
 void RegisterLoopTestClasses(ClassRegistry& registry)
 {
     RegisterScriptBehaviourStandIn(registry);
     RegisterClassCallbacksOf<TimeManager>(registry);
     RegisterClassCallbacksOf<LastListBehaviour>(registry);
+    RegisterClassCallbacksOf<NetworkManagerStandIn>(registry);
 }
 
 // The frame's steps as the loop must take them, for the main display with a valid device that
@@ -193,6 +206,7 @@ constexpr FrameStep kFrameSteps[] = {
     {"AnimatorPhasePreLegacyAnimation", kEveryFrame},
     {"LegacyAnimationUpdate", kEveryFrame},
     {"AnimatorPhasePostLegacyAnimation", kEveryFrame},
+    {"NetworkFrameUpdate", kEveryFrame},
     {"PostUpdateHook", kEveryFrame},
     {"ParticlesUpdate", kEveryFrame},
     {"S.LateUpdate", kEveryFrame},
@@ -296,6 +310,7 @@ protected:
         m_Time = CreateObject<TimeManager>(kMemManager);
         SetManagerAt(kTimeManagerSlot, m_Time);
         SetManagerAt(kDelayedCallManagerSlot, CreateObject<DelayedCallManager>(kMemManager));
+        SetManagerAt(kNetworkManagerSlot, CreateObject<NetworkManagerStandIn>(kMemManager));
         m_Time->ResetTime(true);
         CreateScreenManager();
         GetGfxDevicePlatform().selectedRenderingAPI = [] { return int32_t(kKolviRenderingAPIOpenGLES3); };
@@ -327,6 +342,7 @@ protected:
         DestroyScreenManager();
         GetPlayerLoopHooks() = PlayerLoopHooks{};
         DestroyGameObjectHierarchy(*m_Scripts);
+        Object::DestroySingle(GetManagerAt(kNetworkManagerSlot));
         Object::DestroySingle(GetManagerAt(kDelayedCallManagerSlot));
         SetManagerAt(kDelayedCallManagerSlot, nullptr);
         SetManagerAt(kTimeManagerSlot, nullptr);
