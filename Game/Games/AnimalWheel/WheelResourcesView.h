@@ -10,6 +10,11 @@
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
 
+namespace KolviEngine::UI
+{
+class Image;
+}
+
 namespace AnimalWheel::Scene
 {
 class WheelResources final : public KolviEngine::UserBehaviour, public AnimalWheel::WheelResources
@@ -36,6 +41,10 @@ public:
     static sr::Ref<KolviEngine::AudioClip> LoadClip(const std::string& name);
     static sr::Ref<KolviEngine::Sprite> LoadSprite(const std::string& name);
     static sr::Ref<KolviEngine::Material> LoadMaterial(const std::string& name);
+    // The named sprite on the image at its native size (nothing without the image).
+    static void ShowSprite(KolviEngine::UI::Image* image, const std::string& name);
+    // The image of the child at the path; null, with one line under the tag, without one.
+    static sr::Ref<KolviEngine::UI::Image> ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag);
     // A missing clip is one line with the stack and nothing plays.
     static void PlayMusicNamed(const std::string& name);
     static void PlayEffectNamed(const std::string& name);
