@@ -28,6 +28,8 @@ public:
     static constexpr const char* kPanelsName = "Panels";
     static constexpr const char* kBetSound = "bet";
     static constexpr const char* kRefuseSound = "refuse";
+    static constexpr const char* kClickSound = "click";
+    static constexpr const char* kWarningSound = "warning";
     static constexpr const char* kLoadingMusic = "music_loading";
 
     // The live instance while the scene runs (null before the first wakes).
@@ -50,6 +52,8 @@ public:
     static void PlayEffectNamed(const std::string& name);
     static void PlayBetSound() { PlayEffectNamed(kBetSound); }
     static void PlayRefuseSound() { PlayEffectNamed(kRefuseSound); }
+    static void PlayClickSound() { PlayEffectNamed(kClickSound); }
+    static void PlayWarningSound() { PlayEffectNamed(kWarningSound); }
 
     void PlayEffect(const std::string& clip) override { PlayEffectNamed(clip); }
     void PlayMusic(const std::string& clip) override { PlayMusicNamed(clip); }
