@@ -299,5 +299,32 @@ TEST_F(PanelsTableTest, EachPanelsRequestGoesOutWithItsBytes)
             controlSizes.push_back(hex.size() / 2);
     EXPECT_EQ(controlSizes, (std::vector<size_t>{12, 15, 15}));
 }
+// The demo room server tells the two forms of SubId 63 by their length and refuses any other.
+TEST_F(PanelsTableTest, TheDemoServerTakesBothFormsOfTheResultSettingAndRefusesAnyOtherLength)
+{
+    constexpr int32_t kDemoGuest = 10001;
+    constexpr int32_t kWheelGameId = 105;
+    PeerProcess peer("{\"demo\":{\"entry_port\":0}}");
+    ASSERT_TRUE(session.SeatInRoom(peer.Port("room"), kWheelGameId, kDemoGuest, 180, 0));
+    const sr::Ref<GameController> game = GameController::get_Instance();
+    game->Enter();
+    ASSERT_TRUE(session.RunFramesUntil([] { return WheelRoundStatus::Instance().sceneReceived; }));
+    std::vector<std::string> answers;
+    for (const size_t length : {sizeof(ResultControlRecord), sizeof(WheelResultList), size_t(13)})
+    {
+        const int32_t shown = GameHall::TipPanel::ShownCount();
+        const std::vector<uint8_t> bytes(length, 255);
+        game->SendBytes(GameController::kResultControlSubId, bytes);
+        ASSERT_TRUE(session.RunFramesUntil([shown] {
+            GamePlatform::MainThreadDispatcher::Shared().Pump();
+            return GameHall::TipPanel::ShownCount() > shown;
+        })) << length;
+        answers.push_back(GameHall::TipPanel::Current().text);
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{GameController::kSuccessText, GameController::kSuccessText,
+                                                 std::string(GameController::kFailureText) + ": the service is unavailable"}));
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+}
 } // namespace
 } // namespace AnimalWheel
