@@ -8,6 +8,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/AnimalWheel/WheelResourcesView.h"
 #include "Game/Games/AnimalWheel/WheelUtil.h"
 #include "Game/Hall/Services/HallServices.h"
 #include "Host/Tween/Tween.h"
@@ -17,18 +18,6 @@ namespace AnimalWheel::Scene
 namespace
 {
 constexpr const char* kControlTag = "ResultControlPanel";
-
-template<class T>
-sr::Ref<T> ChildComponent(KolviEngine::Transform* parent, const std::string& path)
-{
-    const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
-    if (!child)
-    {
-        GameCore::Log("The control panel has no " + path, kControlTag);
-        return nullptr;
-    }
-    return child->GetComponent<T>();
-}
 
 // The whole text as a number of the type; none when it is not one.
 template<class T>
@@ -104,14 +93,14 @@ void ResultControlPanel::OnDestroy()
 void ResultControlPanel::Bind()
 {
     const sr::Ref<KolviEngine::Transform> own = get_transform();
-    targetDropdown = ChildComponent<KolviEngine::UI::Dropdown>(own.Get(), kTargetPath);
-    valueInput1 = ChildComponent<KolviEngine::UI::InputField>(own.Get(), kValue1Path);
-    valueInput2 = ChildComponent<KolviEngine::UI::InputField>(own.Get(), kValue2Path);
+    targetDropdown = WheelResources::ChildComponent<KolviEngine::UI::Dropdown>(own.Get(), kTargetPath, kControlTag);
+    valueInput1 = WheelResources::ChildComponent<KolviEngine::UI::InputField>(own.Get(), kValue1Path, kControlTag);
+    valueInput2 = WheelResources::ChildComponent<KolviEngine::UI::InputField>(own.Get(), kValue2Path, kControlTag);
     stockLabels->Clear();
     for (int32_t k = 0; k < int32_t(kStockCount); ++k)
     {
         const sr::Ref<KolviEngine::UI::Text> label =
-            ChildComponent<KolviEngine::UI::Text>(own.Get(), std::string(kStockPath) + "/" + kStockPath + std::to_string(k));
+            WheelResources::ChildComponent<KolviEngine::UI::Text>(own.Get(), std::string(kStockPath) + "/" + kStockPath + std::to_string(k), kControlTag);
         if (label)
             label->set_text(sr::Autorelease(sr::String::New(u"")));
         stockLabels->Add(label);
@@ -128,7 +117,7 @@ void ResultControlPanel::Bind()
     optionToggles->Clear();
     if (const sr::Ref<KolviEngine::Transform> options = own->Find(sr::Autorelease(sr::String::FromUtf8(kOptionsPath))))
         options->GetComponentsInChildren<KolviEngine::UI::Toggle>(true, optionToggles.Get());
-    submitButton = ChildComponent<KolviEngine::UI::Button>(own.Get(), kSubmitPath);
+    submitButton = WheelResources::ChildComponent<KolviEngine::UI::Button>(own.Get(), kSubmitPath, kControlTag);
     if (submitButton)
         submitButton->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&ResultControlPanel::Submit>(this));
 }

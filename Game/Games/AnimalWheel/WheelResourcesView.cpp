@@ -96,13 +96,7 @@ void WheelResources::ShowSprite(KolviEngine::UI::Image* image, const std::string
 
 sr::Ref<KolviEngine::UI::Image> WheelResources::ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag)
 {
-    const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
-    if (!child)
-    {
-        GameCore::Log(std::string("No child ") + path + " under " + GameCore::Utf8(parent->get_name().Get()), tag);
-        return nullptr;
-    }
-    return child->GetComponent<KolviEngine::UI::Image>();
+    return ChildComponent<KolviEngine::UI::Image>(parent, path, tag);
 }
 
 sr::Ref<KolviEngine::Material> WheelResources::LoadMaterial(const std::string& name)

@@ -6,6 +6,7 @@
 // own object. It also holds the spotlights' textures, one per colour kind. Main thread.
 #include <string>
 
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/WheelViews.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -45,7 +46,18 @@ public:
     static sr::Ref<KolviEngine::Material> LoadMaterial(const std::string& name);
     // The named sprite on the image at its native size (nothing without the image).
     static void ShowSprite(KolviEngine::UI::Image* image, const std::string& name);
-    // The image of the child at the path; null, with one line under the tag, without one.
+    // The component of the child at the path; null, with one line under the tag, without the child.
+    template<class T>
+    static sr::Ref<T> ChildComponent(KolviEngine::Transform* parent, const std::string& path, const char* tag)
+    {
+        const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
+        if (!child)
+        {
+            GameCore::Log("No child " + path + " under " + GameCore::Utf8(parent->get_name().Get()), tag);
+            return nullptr;
+        }
+        return child->GetComponent<T>();
+    }
     static sr::Ref<KolviEngine::UI::Image> ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag);
     // A missing clip is one line with the stack and nothing plays.
     static void PlayMusicNamed(const std::string& name);

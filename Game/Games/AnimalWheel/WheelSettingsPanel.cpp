@@ -8,20 +8,6 @@
 
 namespace AnimalWheel::Scene
 {
-namespace
-{
-sr::Ref<KolviEngine::UI::Slider> ChildSlider(KolviEngine::Transform* parent, const char* path)
-{
-    const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
-    if (!child)
-    {
-        GameCore::Log(std::string("The settings panel has no ") + path, "WheelSettingsPanel");
-        return nullptr;
-    }
-    return child->GetComponent<KolviEngine::UI::Slider>();
-}
-} // namespace
-
 KV_REFLECT(WheelSettingsPanel, "Kolvi.Game.AnimalWheel", "WheelSettingsPanel", GameCore::kGameAssembly)
 {
     KV_F(musicSlider);
@@ -34,8 +20,8 @@ KV_REFLECT(WheelSettingsPanel, "Kolvi.Game.AnimalWheel", "WheelSettingsPanel", G
 
 void WheelSettingsPanel::Bind()
 {
-    musicSlider = ChildSlider(get_transform().Get(), kMusicPath);
-    effectSlider = ChildSlider(get_transform().Get(), kEffectPath);
+    musicSlider = WheelResources::ChildComponent<KolviEngine::UI::Slider>(get_transform().Get(), kMusicPath, "WheelSettingsPanel");
+    effectSlider = WheelResources::ChildComponent<KolviEngine::UI::Slider>(get_transform().Get(), kEffectPath, "WheelSettingsPanel");
 }
 
 void WheelSettingsPanel::Open()
