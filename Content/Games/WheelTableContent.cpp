@@ -580,6 +580,7 @@ const std::vector<std::string>& WheelClipNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> clips = {Wheel::Scene::WheelResources::kBetSound, Wheel::Scene::WheelResources::kRefuseSound,
+                                          Wheel::Scene::WheelResources::kClickSound, Wheel::Scene::WheelResources::kWarningSound,
                                           Wheel::Scene::WheelResources::kLoadingMusic, Wheel::Scene::WheelBetPanel::kTickSound,
                                           Wheel::Scene::BannerFlight::kDropSound, Wheel::Scene::BannerFlight::kFlySound,
                                           "bet_start", "bonus", "bonus_end", "kind23_start", "music_bet", "music_focus",

@@ -33,6 +33,11 @@ KV_REFLECT(ShakeTweener, kTweenNamespace, "ShakeTweener", kTweenAssembly)
     KV_F(m_Target).Private();
 }
 
+KV_REFLECT(FloatTweener, kTweenNamespace, "FloatTweener", kTweenAssembly)
+{
+    KV_F(m_Owner).Private();
+}
+
 KV_REFLECT(Sequence, kTweenNamespace, "Sequence", kTweenAssembly)
 {
     b.Trace(&Sequence::m_Children);
@@ -274,6 +279,35 @@ Tweener::Tweener(KolviEngine::Transform* target, Property property, const Vector
                  RotateMode rotateMode)
     : Tween(duration), m_Target(target), m_Property(property), m_RotateMode(rotateMode), m_EndValue(end)
 {
+}
+
+FloatTweener::FloatTweener(KolviEngine::Object* owner, Getter getter, Setter setter, float end, float duration)
+    : Tween(duration), m_Owner(owner), m_HasOwner(owner != nullptr), m_Getter(std::move(getter)), m_Setter(std::move(setter)),
+      m_End(end)
+{
+}
+
+bool FloatTweener::Animates(const KolviEngine::Transform* target) const
+{
+    return m_HasOwner && static_cast<const KolviEngine::Object*>(target) == m_Owner.Get();
+}
+
+bool FloatTweener::TargetAlive() const
+{
+    return !m_HasOwner || KolviEngine::Object::IsTruthy(m_Owner.Get());
+}
+
+void FloatTweener::ApplyProgress(float progress, int32_t completedLoops)
+{
+    if (!TargetAlive())
+        return;
+    if (!m_Captured)
+    {
+        m_Captured = true;
+        m_From = m_Getter();
+        m_To = IsRelative() ? m_From + m_End : m_End;
+    }
+    m_Setter(m_From + (m_To - m_From) * (static_cast<float>(completedLoops) + progress));
 }
 
 bool Tweener::TargetAlive() const
@@ -601,6 +635,14 @@ sr::Ref<Tweener> Make(KolviEngine::Transform* target, Tweener::Property property
     return tween;
 }
 } // namespace
+
+sr::Ref<FloatTweener> DOTo(KolviEngine::Object* owner, FloatTweener::Getter getter, FloatTweener::Setter setter, float end,
+                           float duration)
+{
+    sr::Ref<FloatTweener> tween = sr::New<FloatTweener>(owner, std::move(getter), std::move(setter), end, duration);
+    TweenManager::Add(tween.Get());
+    return tween;
+}
 
 sr::Ref<Tweener> DOScale(KolviEngine::Transform* target, const Vector3& end, float duration)
 {

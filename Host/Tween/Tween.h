@@ -1,10 +1,12 @@
 #pragma once
 // The tweening kit: tweens of a transform's local position (whole or one axis), world position,
-// local rotation and local scale, a local path through points, a scale shake, and sequences that place tweens and intervals on one timeline. Every tween
+// local rotation and local scale, a local path through points, a scale shake, any float through a
+// getter and a setter, and sequences that place tweens and intervals on one timeline. Every tween
 // made by the kit is stepped once a frame, on scaled time, by the kit's hidden host behaviour
 // (`TweenManager`); a tween whose target was destroyed is killed at its next step. By default a
 // tween plays at once, eases linearly, runs once and is killed when it completes. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -226,6 +228,35 @@ private:
     KolviEngine::Vector3 m_From;
 };
 
+// A tween of a float read and written through a getter and a setter (a colour's alpha, one
+// coordinate kept apart from the others), from the getter's value when it first starts to the end
+// value. The owner object, when given, ends the tween once destroyed.
+class FloatTweener final : public Tween
+{
+    KV_CLASS(FloatTweener, Tween)
+public:
+    using Getter = std::function<float()>;
+    using Setter = std::function<void(float)>;
+
+    FloatTweener(KolviEngine::Object* owner, Getter getter, Setter setter, float end, float duration);
+    bool Animates(const KolviEngine::Transform* target) const override;
+
+private:
+    template<class>
+    friend class sr::ClassBuilder;
+    void ApplyProgress(float progress, int32_t completedLoops) override;
+    bool TargetAlive() const override;
+
+    sr::Ref<KolviEngine::Object> m_Owner;
+    bool m_HasOwner;
+    Getter m_Getter;
+    Setter m_Setter;
+    bool m_Captured = false;
+    float m_End;
+    float m_From = 0;
+    float m_To = 0;
+};
+
 // Tweens and intervals on one timeline. A tween added to a sequence is stepped only by it.
 class Sequence final : public Tween
 {
@@ -285,6 +316,9 @@ sr::Ref<Tweener> DOLocalMoveZ(KolviEngine::Transform* target, float end, float d
 sr::Ref<Tweener> DOBlendableLocalMoveBy(KolviEngine::Transform* target, const KolviEngine::Vector3& by, float duration);
 sr::Ref<Tweener> DOLocalRotate(KolviEngine::Transform* target, const KolviEngine::Vector3& endAngles, float duration,
                                RotateMode mode = RotateMode::Fast);
+// A float through its getter and setter; `owner` may be null.
+sr::Ref<FloatTweener> DOTo(KolviEngine::Object* owner, FloatTweener::Getter getter, FloatTweener::Setter setter, float end,
+                           float duration);
 sr::Ref<Sequence> MakeSequence();
 // The transform's tweens, killed; the count.
 int32_t DOKill(KolviEngine::Transform* target, bool complete = false);

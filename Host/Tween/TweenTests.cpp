@@ -323,6 +323,39 @@ TEST_F(KitTweenTest, ADestroyedTargetEndsTheTween)
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
+TEST_F(KitTweenTest, AFloatTweenReadsItsStartWhenItStartsAndWritesThroughItsSetterUntilItsOwnerGoes)
+{
+    float value = 5;
+    std::vector<float> written;
+    const auto get = [&value] { return value; };
+    const auto set = [&value, &written](float v) {
+        value = v;
+        written.push_back(v);
+    };
+    const sr::Ref<FloatTweener> tween = DOTo(nullptr, get, set, 1, 1);
+    tween->SetDelay(0.5f);
+    value = 9;
+    Run(0.45f);
+    EXPECT_TRUE(written.empty()) << "nothing during the delay";
+    Run(0.55f);
+    EXPECT_NEAR(value, 5, 1e-4f) << "half way from 9, the value at its start";
+    Run(0.5f);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(tween->IsActive());
+
+    KolviEngine::GameObject* owner = NewGameObject("Owner");
+    written.clear();
+    const sr::Ref<FloatTweener> owned = DOTo(owner, get, set, 11, 1);
+    owned->SetEase(Ease::InQuad);
+    Run(0.5f);
+    EXPECT_NEAR(value, 1 + 10 * 0.25f, 1e-4f);
+    const size_t steps = written.size();
+    KolviEngine::Object::DestroyImmediate(owner);
+    Run(1);
+    EXPECT_EQ(written.size(), steps) << "no write once the owner is gone";
+    EXPECT_FALSE(owned->IsActive());
+}
+
 TEST_F(KitTweenTest, KillWithCompletionJumpsToTheEnd)
 {
     int completed = 0;

@@ -166,12 +166,23 @@ struct WheelExchangeRequest
     int64_t amount;
 };
 
-// 63 (15 bytes).
+// 63 (15 bytes): a result setting. `Init` gives the default list (every entry none) and option 2;
+// the panel's submit puts its own option index (255 until an option toggle was on) in its place.
 struct ResultControlRecord
 {
+    static constexpr uint8_t kNoEntry = 255;
+    static constexpr uint8_t kInitialOption = 2;
+
+    void Init()
+    {
+        for (uint8_t& entry : list)
+            entry = kNoEntry;
+        optionIndex = kInitialOption;
+    }
+
     uint8_t mode;
     uint8_t value;
-    uint8_t rounds;
+    uint8_t optionIndex;
     uint8_t list[12];
 };
 

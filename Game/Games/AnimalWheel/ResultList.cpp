@@ -1,7 +1,12 @@
 #include "Game/Games/AnimalWheel/ResultList.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Games/AnimalWheel/GameController.h"
+#include "Game/Games/AnimalWheel/WheelUtil.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
@@ -25,6 +30,8 @@ KV_REFLECT(ResultListPanel, kNamespace, "ResultListPanel", GameCore::kGameAssemb
 {
     KV_F(items);
     KV_M(Awake);
+    KV_M(Submit);
+    KV_M(Hide);
     KV_M(OnDestroy);
 }
 
@@ -32,6 +39,8 @@ KV_REFLECT(AnimalListedToggle, kNamespace, "AnimalListedToggle", GameCore::kGame
 {
     b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::UI::Toggle>());
     KV_F(selected);
+    KV_F(animal);
+    KV_F(color);
     KV_M(Start);
     KV_M(SetSelected);
 }
@@ -90,5 +99,26 @@ void SceneReloader::Update()
         return;
     const sr::Ref<sr::String> scene = KolviEngine::Application::get_loadedLevelName();
     KolviEngine::Application::LoadLevelAsync(scene.Get());
+}
+} // namespace AnimalWheel
+
+namespace AnimalWheel
+{
+int32_t AnimalListedToggle::ResultIndex() const { return WheelUtil::Instance().ResultOf(animal, color); }
+
+void ResultListPanel::Submit()
+{
+    WheelResultList record{};
+    std::fill(std::begin(record.results), std::end(record.results), ResultControlRecord::kNoEntry);
+    size_t next = 0;
+    for (int32_t i = 0; i < items->Count() && next < std::size(record.results); ++i)
+    {
+        const AnimalListedToggle& line = *(*items)[i];
+        const int32_t result = line.ResultIndex();
+        if (line.selected && result >= 0)
+            record.results[next++] = uint8_t(result);
+    }
+    GameController::get_Instance()->Send(GameController::kResultControlSubId, record);
+    Hide();
 }
 } // namespace AnimalWheel

@@ -26,6 +26,10 @@ public:
     void OnDestroy();
     // Appends the line; a line already listed is only logged, with its object's name.
     void Add(AnimalListedToggle* line);
+    // Sends the chosen lines' result indexes in list order (SubId 63, 12 bytes, 255 for the rest)
+    // and hides the panel.
+    void Submit();
+    void Hide() { get_gameObject()->SetActive(false); }
     sr::List<sr::Ref<AnimalListedToggle>>& get_Items() { return *items; }
 
     sr::Ref<sr::List<sr::Ref<AnimalListedToggle>>> items = sr::New<sr::List<sr::Ref<AnimalListedToggle>>>();
@@ -40,8 +44,12 @@ public:
     void Start();
     // The toggle's value.
     void SetSelected(bool isOn) { selected = isOn; }
+    // The line's result index 0 to 11; -1 outside the animal and colour kinds.
+    int32_t ResultIndex() const;
 
     bool selected = false;
+    uint8_t animal = 0;
+    uint8_t color = 0;
 };
 
 class SceneReloader final : public KolviEngine::UserBehaviour

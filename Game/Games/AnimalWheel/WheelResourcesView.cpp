@@ -6,6 +6,7 @@
 #include "Game/Core/Sound/GameSoundManager.h"
 #include "Game/Platform/Bridge/PlatformUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "UI/Graphics/Image.h"
 
 namespace AnimalWheel::Scene
 {
@@ -83,6 +84,19 @@ sr::Ref<KolviEngine::AudioClip> WheelResources::LoadClip(const std::string& name
 sr::Ref<KolviEngine::Sprite> WheelResources::LoadSprite(const std::string& name)
 {
     return Logged(GameCore::ResourceLoader::get_Instance().LoadSprite(name, kGameBundle), name);
+}
+
+void WheelResources::ShowSprite(KolviEngine::UI::Image* image, const std::string& name)
+{
+    if (!image)
+        return;
+    image->set_sprite(LoadSprite(name).Get());
+    image->SetNativeSize();
+}
+
+sr::Ref<KolviEngine::UI::Image> WheelResources::ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag)
+{
+    return ChildComponent<KolviEngine::UI::Image>(parent, path, tag);
 }
 
 sr::Ref<KolviEngine::Material> WheelResources::LoadMaterial(const std::string& name)

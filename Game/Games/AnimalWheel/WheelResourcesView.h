@@ -6,9 +6,15 @@
 // own object. It also holds the spotlights' textures, one per colour kind. Main thread.
 #include <string>
 
+#include "Game/Core/Common/GameLog.h"
 #include "Game/Games/AnimalWheel/WheelViews.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine::UI
+{
+class Image;
+}
 
 namespace AnimalWheel::Scene
 {
@@ -23,6 +29,8 @@ public:
     static constexpr const char* kPanelsName = "Panels";
     static constexpr const char* kBetSound = "bet";
     static constexpr const char* kRefuseSound = "refuse";
+    static constexpr const char* kClickSound = "click";
+    static constexpr const char* kWarningSound = "warning";
     static constexpr const char* kLoadingMusic = "music_loading";
 
     // The live instance while the scene runs (null before the first wakes).
@@ -36,11 +44,28 @@ public:
     static sr::Ref<KolviEngine::AudioClip> LoadClip(const std::string& name);
     static sr::Ref<KolviEngine::Sprite> LoadSprite(const std::string& name);
     static sr::Ref<KolviEngine::Material> LoadMaterial(const std::string& name);
+    // The named sprite on the image at its native size (nothing without the image).
+    static void ShowSprite(KolviEngine::UI::Image* image, const std::string& name);
+    // The component of the child at the path; null, with one line under the tag, without the child.
+    template<class T>
+    static sr::Ref<T> ChildComponent(KolviEngine::Transform* parent, const std::string& path, const char* tag)
+    {
+        const sr::Ref<KolviEngine::Transform> child = parent->Find(sr::Autorelease(sr::String::FromUtf8(path)));
+        if (!child)
+        {
+            GameCore::Log("No child " + path + " under " + GameCore::Utf8(parent->get_name().Get()), tag);
+            return nullptr;
+        }
+        return child->GetComponent<T>();
+    }
+    static sr::Ref<KolviEngine::UI::Image> ChildImage(KolviEngine::Transform* parent, const char* path, const char* tag);
     // A missing clip is one line with the stack and nothing plays.
     static void PlayMusicNamed(const std::string& name);
     static void PlayEffectNamed(const std::string& name);
     static void PlayBetSound() { PlayEffectNamed(kBetSound); }
     static void PlayRefuseSound() { PlayEffectNamed(kRefuseSound); }
+    static void PlayClickSound() { PlayEffectNamed(kClickSound); }
+    static void PlayWarningSound() { PlayEffectNamed(kWarningSound); }
 
     void PlayEffect(const std::string& clip) override { PlayEffectNamed(clip); }
     void PlayMusic(const std::string& clip) override { PlayMusicNamed(clip); }

@@ -44,8 +44,9 @@ Script keys:
                 port to listen on (0, the default, a free one)
   rules         reply rules of the single listener (a listener's own under "listeners")
 Reply rules, for every connection of their listener while it is open, beside its steps:
-  {"on": {"main", "sub", "hex"?}, "send": [message...], "times": n}
-      each message of that main and sub (and, with "hex", of that payload, "??" any byte) that
+  {"on": {"main", "sub", "hex"?, "length"?}, "send": [message...], "times": n}
+      each message of that main and sub (and, with "hex", of that payload, "??" any byte; with
+      "length", of that many payload bytes) that
       arrives is answered with the messages (as a send step's), at most n times in all (default 1,
       at most 100000); the first rule that matches and has answers left answers. An answer's
       fields may hold ["request", offset, length]: those bytes of the answered message's payload
@@ -284,12 +285,14 @@ class ReplyRules:
             times = rule.get("times", 1)
             if not 0 <= times <= REPEAT_LIMIT:
                 raise SystemExit(f"test peer: a rule of {times} answers is beyond {REPEAT_LIMIT}")
-            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule, times, rule["on"].get("hex")])
+            self.rules.append([rule["on"]["main"], rule["on"]["sub"], rule, times, rule["on"].get("hex"),
+                               rule["on"].get("length")])
 
     def answer(self, main, sub, payload):
         """The rule answering a message of that main, sub and payload, or None."""
         for rule in self.rules:
-            if rule[0] == main and rule[1] == sub and rule[3] > 0 and (rule[4] is None or matches(rule[4], payload)):
+            if (rule[0] == main and rule[1] == sub and rule[3] > 0 and (rule[4] is None or matches(rule[4], payload))
+                    and (rule[5] is None or rule[5] == len(payload))):
                 rule[3] -= 1
                 return rule[2]
         return None

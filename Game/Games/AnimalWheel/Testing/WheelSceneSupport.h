@@ -21,7 +21,12 @@ class WheelSceneTest : public GameCore::EffectTest
 {
 protected:
     // The platform's assembly too, for the effect pool.
-    WheelSceneTest() : EffectTest({GamePlatform::kPlatformAssembly}) { ReleaseWheelStores(); }
+    WheelSceneTest() : WheelSceneTest(&RegisterClasses) {}
+    explicit WheelSceneTest(ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : EffectTest({GamePlatform::kPlatformAssembly}, registerClasses)
+    {
+        ReleaseWheelStores();
+    }
     ~WheelSceneTest() override
     {
         Tweening::TweenManager::KillAll();
