@@ -219,6 +219,14 @@ Result System::ReleaseChannelGroup(ChannelGroup* group)
     return kOk;
 }
 
+bool System::IsAnyChannelPlaying(const ChannelGroup* group) const
+{
+    MixGuard lock(m_MixLock);
+    return std::ranges::any_of(m_Channels, [&](const auto& channel) {
+        return channel->GetChannelGroup() == group && channel->IsPlaying();
+    });
+}
+
 Result System::CreateUnit(const UnitDescription& description, Unit** unit)
 {
     if (!unit)

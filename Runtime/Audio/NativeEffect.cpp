@@ -281,6 +281,14 @@ soundkit::Unit* NativeEffectHandle::CreateUnit(soundkit::System& system, void* e
     return unit;
 }
 
+NativeEffectState* GetHostedEffectState(soundkit::Unit& unit)
+{
+    if (unit.GetDescription().read != NativeEffectProcess)
+        return nullptr;
+    HostedEffectState* state = StateOf(unit);
+    return state ? &state->visible : nullptr;
+}
+
 void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin)
 {
     StaticPlugins().push_back(plugin);
