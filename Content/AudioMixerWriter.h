@@ -5,13 +5,21 @@
 // plain or byte-swapped order, with its type tree for checked reads. The writing thread.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 
+// Constructors with every field defaulted, so a description names only the fields it needs.
 struct MixerGroupDescription
 {
+    MixerGroupDescription(std::string groupName = "", int32_t parentIndex = -1, uint32_t volume = 0, uint32_t pitch = 0,
+                          bool muted = false, bool soloed = false, bool bypass = false, GUID groupID = {})
+        : name(std::move(groupName)), parent(parentIndex), volumeIndex(volume), pitchIndex(pitch), mute(muted),
+          solo(soloed), bypassEffects(bypass), id(groupID)
+    {
+    }
     std::string name;
     int32_t parent = -1;
     uint32_t volumeIndex = 0;
@@ -24,6 +32,13 @@ struct MixerGroupDescription
 
 struct MixerEffectDescription
 {
+    MixerEffectDescription(int32_t effectType = 0, uint32_t groupIndex = 0, uint32_t sendTargetIndex = kMixerNoIndex,
+                           uint32_t wetLevel = kMixerNoIndex, uint32_t previousEffect = kMixerNoIndex,
+                           bool bypassed = false, std::vector<uint32_t> parameters = {})
+        : type(effectType), group(groupIndex), sendTarget(sendTargetIndex), wetLevelIndex(wetLevel),
+          previous(previousEffect), bypass(bypassed), parameterIndices(std::move(parameters))
+    {
+    }
     int32_t type = 0;
     uint32_t group = 0;
     uint32_t sendTarget = kMixerNoIndex;
@@ -35,6 +50,12 @@ struct MixerEffectDescription
 
 struct MixerSnapshotDescription
 {
+    MixerSnapshotDescription(std::string snapshotName = "", std::vector<float> snapshotValues = {},
+                             std::vector<uint32_t> types = {}, std::vector<uint32_t> indices = {}, GUID snapshotID = {})
+        : name(std::move(snapshotName)), values(std::move(snapshotValues)), transitionTypes(std::move(types)),
+          transitionIndices(std::move(indices)), id(snapshotID)
+    {
+    }
     std::string name;
     std::vector<float> values;
     std::vector<uint32_t> transitionTypes;

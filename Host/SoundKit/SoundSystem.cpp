@@ -219,12 +219,18 @@ Result System::ReleaseChannelGroup(ChannelGroup* group)
     return kOk;
 }
 
-bool System::IsAnyChannelPlaying(const ChannelGroup* group) const
+bool System::IsAnyChannelPlayingBelow(const ChannelGroup* group) const
 {
     MixGuard lock(m_MixLock);
-    return std::ranges::any_of(m_Channels, [&](const auto& channel) {
-        return channel->GetChannelGroup() == group && channel->IsPlaying();
-    });
+    for (const auto& channel : m_Channels)
+    {
+        if (!channel->IsPlaying())
+            continue;
+        for (const ChannelGroup* above = channel->GetChannelGroup(); above; above = above->GetParentGroup())
+            if (above == group)
+                return true;
+    }
+    return false;
 }
 
 Result System::CreateUnit(const UnitDescription& description, Unit** unit)

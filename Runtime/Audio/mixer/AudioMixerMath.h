@@ -12,9 +12,11 @@ constexpr float kMixerDecibelFactor = 3.3229959f;
 inline float FastExp2(float x)
 {
     const float y = std::max(x, -127.0f);
-    const float i = std::floor(y);
-    const float r = y - i;
-    const float power = std::bit_cast<float>(uint32_t(int32_t(i) + 127) << 23);
+    // floor without the library call: truncation, one down for negative fractions.
+    int32_t i = int32_t(y);
+    i -= float(i) > y;
+    const float r = y - float(i);
+    const float power = std::bit_cast<float>(uint32_t(i + 127) << 23);
     return (1.0f + 0.6822701f * r + 0.31772992f * r * r) * power;
 }
 
@@ -28,9 +30,9 @@ inline float FastLog2(float x)
 
 inline float DecibelToGain(float decibels)
 {
-    if (decibels <= -80.0f)
-        return 0.0f;
-    return FastExp2(decibels * 0.05f * kMixerDecibelFactor);
+    // Computed either way and then chosen, so loops over many levels vectorise.
+    const float gain = FastExp2(decibels * 0.05f * kMixerDecibelFactor);
+    return decibels <= -80.0f ? 0.0f : gain;
 }
 
 // The per-sample factor of an exponential average that covers `fraction` of a step in `samples`.

@@ -442,8 +442,12 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
     const uint32_t valueCount = runtime.valueCount;
     float* const current = runtime.currentValues;
     const uint32_t defaultType = uint32_t(snapshot.defaultTransition);
-    for (uint32_t i = 0; i < valueCount; ++i)
-        current[i] = EvaluateTransition(defaultType, runtime.startValues[i], target[i], progress);
+    if (progress >= 1.0f && defaultType <= 5)
+        // A finished transition is its target (the mixer at rest).
+        std::copy_n(target, valueCount, current);
+    else
+        for (uint32_t i = 0; i < valueCount; ++i)
+            current[i] = EvaluateTransition(defaultType, runtime.startValues[i], target[i], progress);
     for (uint32_t j = 0; j < snapshot.transitionCount; ++j)
     {
         const uint32_t i = snapshot.transitionIndices[j];
@@ -556,13 +560,9 @@ void AudioMixerRuntime::SetSuspended(AudioMixerRuntime& runtime, soundkit::Syste
 
 bool AudioMixerRuntime::IsAnythingPlaying(soundkit::System& system, soundkit::ChannelGroup* group)
 {
-    if (system.IsAnyChannelPlaying(group))
-        return true;
-    const int32_t children = group->GetNumGroups();
-    for (int32_t i = 0; i < children; ++i)
-        if (soundkit::ChannelGroup* child = group->GetGroup(i); child && IsAnythingPlaying(system, child))
-            return true;
-    return false;
+    // One question of the kit for the whole tree below the group (sources in any group of this
+    // mixer, mixers routed into it), not one per group.
+    return system.IsAnyChannelPlayingBelow(group);
 }
 
 void AudioMixerRuntime::SetExposedValue(AudioMixerRuntime& runtime, uint32_t exposed, float value)
