@@ -23,8 +23,11 @@ AudioManager* ActiveAudioManager()
     return manager && !manager->IsAudioDisabled() && manager->GetKitSystem() ? manager : nullptr;
 }
 
-void ReplaceWithFreshID(GUID& id)
+// A clone (instantiated, awake mode bit 4) never shares the identifier of what it was cloned from.
+void RefreshIDOfClone(AwakeFromLoadMode mode, GUID& id)
 {
+    if (!(mode & kInstantiateOrCreateFromCodeAwakeFromLoad))
+        return;
     uint8_t bytes[16];
     CreateUUIDBytes(bytes);
     std::memcpy(id.data, bytes, sizeof(bytes));
@@ -56,19 +59,9 @@ KV_IMPLEMENT_OBJECT_TRANSFER(AudioMixerGroup)
 void AudioMixerGroup::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (mode & kInstantiateOrCreateFromCodeAwakeFromLoad)
-        ReplaceWithFreshID(m_GroupID);
+    RefreshIDOfClone(mode, m_GroupID);
 }
 
-AudioMixer* AudioMixerGroup::GetAudioMixer() const
-{
-    return m_AudioMixer;
-}
-
-void AudioMixerGroup::SetAudioMixer(AudioMixer* mixer)
-{
-    m_AudioMixer = mixer;
-}
 
 // ---- AudioMixerSnapshot
 
@@ -84,19 +77,9 @@ KV_IMPLEMENT_OBJECT_TRANSFER(AudioMixerSnapshot)
 void AudioMixerSnapshot::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (mode & kInstantiateOrCreateFromCodeAwakeFromLoad)
-        ReplaceWithFreshID(m_SnapshotID);
+    RefreshIDOfClone(mode, m_SnapshotID);
 }
 
-AudioMixer* AudioMixerSnapshot::GetAudioMixer() const
-{
-    return m_AudioMixer;
-}
-
-void AudioMixerSnapshot::SetAudioMixer(AudioMixer* mixer)
-{
-    m_AudioMixer = mixer;
-}
 
 // ---- AudioMixer
 

@@ -15,52 +15,8 @@ namespace soundkit {
 class ChannelGroup;
 }
 struct AudioMixerRuntime;
-class AudioMixer;
-
-class AudioMixerGroup : public NamedObject
-{
-    KV_DECLARE_OBJECT_CLASS(AudioMixerGroup, NamedObject)
-    KV_DECLARE_OBJECT_TRANSFER
-public:
-    AudioMixerGroup(MemoryLabel label, ObjectCreationMode mode);
-    // A clone gets an identifier of its own.
-    void AwakeFromLoad(AwakeFromLoadMode mode) override;
-
-    AudioMixer* GetAudioMixer() const;
-    void SetAudioMixer(AudioMixer* mixer);
-    const GUID& GetGroupID() const { return m_GroupID; }
-    void SetGroupID(const GUID& id) { m_GroupID = id; }
-    dynamic_array<PPtr<AudioMixerGroup>>& GetChildren() { return m_Children; }
-
-protected:
-    ~AudioMixerGroup() override = default;
-
-private:
-    dynamic_array<PPtr<AudioMixerGroup>> m_Children;
-    PPtr<AudioMixer> m_AudioMixer;
-    GUID m_GroupID;
-};
-
-class AudioMixerSnapshot : public NamedObject
-{
-    KV_DECLARE_OBJECT_CLASS(AudioMixerSnapshot, NamedObject)
-    KV_DECLARE_OBJECT_TRANSFER
-public:
-    AudioMixerSnapshot(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    void AwakeFromLoad(AwakeFromLoadMode mode) override;
-
-    AudioMixer* GetAudioMixer() const;
-    void SetAudioMixer(AudioMixer* mixer);
-    const GUID& GetSnapshotID() const { return m_SnapshotID; }
-    void SetSnapshotID(const GUID& id) { m_SnapshotID = id; }
-
-protected:
-    ~AudioMixerSnapshot() override = default;
-
-private:
-    PPtr<AudioMixer> m_AudioMixer;
-    GUID m_SnapshotID;
-};
+class AudioMixerGroup;
+class AudioMixerSnapshot;
 
 class AudioMixer : public NamedObject
 {
@@ -138,4 +94,49 @@ private:
     float m_SuspendThreshold = -80;
     bool m_EnableSuspend = true;
     int32_t m_UpdateMode = 0;
+};
+
+class AudioMixerGroup : public NamedObject
+{
+    KV_DECLARE_OBJECT_CLASS(AudioMixerGroup, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    AudioMixerGroup(MemoryLabel label, ObjectCreationMode mode);
+    // A clone gets an identifier of its own.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
+    void SetAudioMixer(AudioMixer* mixer) { m_AudioMixer = mixer; }
+    const GUID& GetGroupID() const { return m_GroupID; }
+    void SetGroupID(const GUID& id) { m_GroupID = id; }
+    dynamic_array<PPtr<AudioMixerGroup>>& GetChildren() { return m_Children; }
+
+protected:
+    ~AudioMixerGroup() override = default;
+
+private:
+    dynamic_array<PPtr<AudioMixerGroup>> m_Children;
+    PPtr<AudioMixer> m_AudioMixer;
+    GUID m_GroupID;
+};
+
+class AudioMixerSnapshot : public NamedObject
+{
+    KV_DECLARE_OBJECT_CLASS(AudioMixerSnapshot, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    AudioMixerSnapshot(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
+    void SetAudioMixer(AudioMixer* mixer) { m_AudioMixer = mixer; }
+    const GUID& GetSnapshotID() const { return m_SnapshotID; }
+    void SetSnapshotID(const GUID& id) { m_SnapshotID = id; }
+
+protected:
+    ~AudioMixerSnapshot() override = default;
+
+private:
+    PPtr<AudioMixer> m_AudioMixer;
+    GUID m_SnapshotID;
 };

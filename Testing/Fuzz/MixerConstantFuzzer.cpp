@@ -9,27 +9,9 @@
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Audio/mixer/AudioMixerConstantTransfer.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
-#include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 
 namespace
 {
-template <class Kind>
-void ReadConstant(AudioMixerConstant& constant, const std::vector<uint8_t>& stored, pelvaro::BlobTransferContext& context,
-                  const TypeTree* tree)
-{
-    AudioMixerConstantRoot root{&constant};
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.begin(), stored.end());
-    MemoryCacheReader provider(bytes);
-    Kind transfer(0, kMemTempAlloc);
-    transfer.SetUserData(&context);
-    if constexpr (std::is_same_v<Kind, CheckedReadTransfer>)
-        transfer.SetStoredType(tree->Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-    transfer.TransferRoot(root);
-    transfer.GetCachedReader().End();
-}
-
 soundkit::System& Kit()
 {
     static soundkit::System* kit = [] {
@@ -54,16 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 3)
     {
     case 0:
-        ReadConstant<ReadTransfer>(*constant, bytes, context, nullptr);
+        pelvaro::blobtesting::ReadBlob<ReadTransfer>(*constant, bytes, context);
         break;
     case 1:
-        ReadConstant<SwappedReadTransfer>(*constant, bytes, context, nullptr);
+        pelvaro::blobtesting::ReadBlob<SwappedReadTransfer>(*constant, bytes, context);
         break;
     default:
     {
         AudioMixerConstant layout;
-        const TypeTree tree = AudioMixerConstantTypeTree(layout);
-        ReadConstant<CheckedReadTransfer>(*constant, bytes, context, &tree);
+        pelvaro::blobtesting::ReadBlobChecked(*constant, pelvaro::blobtesting::BlobTypeTree(layout), bytes, context);
     }
     }
     std::string reason;

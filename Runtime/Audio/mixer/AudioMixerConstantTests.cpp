@@ -50,22 +50,6 @@ MixerDescription TwoGroupMixer()
     return mixer;
 }
 
-// The checked read of the writer's root ("m_MixerConstant") against its tree.
-void CheckedReadOf(AudioMixerConstant& constant, const TypeTree& tree, const std::vector<uint8_t>& stored,
-                   pelvaro::BlobTransferContext& context)
-{
-    AudioMixerConstantRoot root{&constant};
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.begin(), stored.end());
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer(0, kMemTempAlloc);
-    transfer.SetUserData(&context);
-    transfer.SetStoredType(tree.Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-    transfer.TransferRoot(root);
-    transfer.GetCachedReader().End();
-}
-
 // Every stored kind read back answers the same bytes when written again.
 std::vector<uint8_t> Rewritten(AudioMixerConstant& constant)
 {
@@ -146,7 +130,7 @@ TEST(AudioMixerConstant, WrittenThenReadPlainSwappedAndCheckedGivesEqualConstant
     EXPECT_EQ(Rewritten(*swapped), plain);
 
     AudioMixerConstant* checked = CreateAudioMixerConstant(allocator);
-    CheckedReadOf(*checked, AudioMixerConstantTypeTree(*built), plain, context);
+    pelvaro::blobtesting::ReadBlobChecked(*checked, pelvaro::blobtesting::BlobTypeTree(*built), plain, context);
     EXPECT_EQ(context.fault, nullptr);
     EXPECT_EQ(Rewritten(*checked), plain);
     for (AudioMixerConstant* constant : {built, read, swapped, checked})
