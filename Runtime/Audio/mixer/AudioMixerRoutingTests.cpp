@@ -448,4 +448,45 @@ TEST_F(AudioMixerRoutingTest, ALevelAtMinus80BypassesBuiltInUnitsAndSendsAndANaN
     ASSERT_EQ(runtime.effects[0].unit->GetParameter(0, cutoff), soundkit::kOk);
     EXPECT_EQ(cutoff, 1000.0f);
 }
+TEST_F(AudioMixerRoutingTest, AMixerIsSilentUntilRoutedAndThenSoundsThroughTheMixerItOutputsInto)
+{
+    // B's Music at -20 dB receives A, whose master is at 0 dB.
+    MixerDescription quietMusic = ThreeGroups(-20);
+    const std::vector<float> left = RecordLeft([&](AudioManager& manager) {
+        pelvaro::memory::PelvaroAllocator allocator(kMemAudio);
+        AudioMixerConstant* constant = BuildAudioMixerConstant(ThreeGroups(0), allocator);
+        // Built but not routed: the master hangs under the muted group.
+        AudioMixerRuntime* unrouted = AudioMixerRuntime::Create(*constant, *manager.GetKitSystem(), allocator, 0, false);
+        PlayFloats(*manager.GetKitSystem(), std::vector<float>(4410, 0.5f), unrouted->groupChannelGroups[0]);
+        manager.Update(0.1);
+        AudioMixerRuntime::Destroy(unrouted, *constant, *manager.GetKitSystem(), allocator);
+        DestroyAudioMixerConstant(constant, allocator);
+
+        ::AudioMixer* b = NewMixer(quietMusic, "B");
+        ::AudioMixer* a = NewMixer(ThreeGroups(0), "A");
+        a->SetOutputGroup(NewGroup(b, kMusicID));
+        a->ApplyOutputRouting();
+        PlayFloats(*manager.GetKitSystem(), std::vector<float>(44100, 0.5f), a->GetGroupChannelGroup(kMasterID));
+        manager.Update(0.2);
+        for (int i = 0; i < 3; ++i)
+            m_Objects.pop_back();
+        Object::DestroySingle(a);
+        Object::DestroySingle(b);
+    });
+    ASSERT_GT(left.size(), 4410u + 4096u);
+    for (size_t i = 0; i < 4410; ++i)
+        ASSERT_EQ(left[i], 0.0f) << i;
+    for (size_t i = 4410 + 2048; i < 4410 + 4096; ++i)
+        ASSERT_NEAR(left[i], 0.5f * DecibelToGain(-20), 1e-6f) << i;
+}
+
+TEST_F(AudioMixerRoutingTest, AnOutputGroupWithoutKitGroupLogsAndPlaysToTheDevice)
+{
+    ::AudioMixer* b = NewMixer(ThreeGroups(0), "B");
+    ::AudioMixer* a = NewMixer(ThreeGroups(0), "A");
+    a->SetOutputGroup(NewGroup(b, GUID{{9, 9, 9, 9}}));
+    a->ApplyOutputRouting();
+    EXPECT_GE(Logged("Invalid AudioMixerGroup output for mixer: A, routing directly to device output."), 1u);
+    EXPECT_EQ(a->GetRuntime()->groupChannelGroups[0]->GetParentGroup(), m_Manager->GetChannelGroup_FX_UseVolume());
+}
 } // namespace
