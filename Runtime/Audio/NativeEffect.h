@@ -135,8 +135,9 @@ private:
 };
 static_assert(sizeof(NativeEffectHandle) == 16);
 
-// The host's state of a unit it made from a definition; null for any other unit.
-NativeEffectState* GetHostedEffectState(soundkit::Unit& unit);
+// Marks a unit the host made from a definition as muted (state flag 4 from its next block on);
+// false for any other unit. Main thread.
+bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted);
 
 // The statically linked plugins: each answers its effect definitions (a count and an array of
 // pointers that stay valid while the process runs). Empty in the player; tests register theirs.

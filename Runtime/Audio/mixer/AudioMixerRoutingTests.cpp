@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioMixerAssets.h"
 #include "Runtime/Audio/AudioTestFixture.h"
 #include "Runtime/Audio/mixer/AudioMixerMath.h"
+#include "Runtime/Audio/NativeEffect.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -488,5 +489,49 @@ TEST_F(AudioMixerRoutingTest, AnOutputGroupWithoutKitGroupLogsAndPlaysToTheDevic
     a->ApplyOutputRouting();
     EXPECT_GE(Logged("Invalid AudioMixerGroup output for mixer: A, routing directly to device output."), 1u);
     EXPECT_EQ(a->GetRuntime()->groupChannelGroups[0]->GetParentGroup(), m_Manager->GetChannelGroup_FX_UseVolume());
+}
+std::atomic<uint32_t> g_ProbeFlags{0};
+int32_t ProbeProcess(NativeEffectState* state, float* in, float* out, uint32_t frames, int32_t channels, int32_t)
+{
+    g_ProbeFlags.store(state->flags | 0x100);
+    std::copy_n(in, size_t(frames) * size_t(channels), out);
+    return 0;
+}
+NativeEffectDefinition g_Probe = [] {
+    NativeEffectDefinition definition{};
+    definition.recordSize = sizeof(NativeEffectDefinition);
+    definition.parameterRecordSize = sizeof(NativeEffectParameterDefinition);
+    std::strcpy(definition.name, "Probe");
+    definition.process = &ProbeProcess;
+    return definition;
+}();
+NativeEffectDefinition* g_ProbePlugin[] = {&g_Probe};
+int32_t ProbePlugin(NativeEffectDefinition*** definitions)
+{
+    *definitions = g_ProbePlugin;
+    return 1;
+}
+
+TEST_F(AudioMixerRoutingTest, APluginInASilencedGroupSeesItsMutedFlagFromTheNextBlock)
+{
+    RegisterStaticPlugin(&ProbePlugin);
+    MixerDescription description = ThreeGroups(0);
+    description.groups[2].solo = true;
+    description.effects = {{1000, 1}};
+    description.pluginNames = {"Probe"};
+    ::AudioMixer* mixer = NewMixer(description);
+    ASSERT_NE(mixer->GetRuntime()->effects[0].unit, nullptr);
+    g_ProbeFlags = 0;
+    Advance(0.05);
+    EXPECT_EQ(g_ProbeFlags.load() & (0x100 | kNativeEffectStateMuted), 0x100u | kNativeEffectStateMuted)
+        << "Music is silenced while Voice is soloed";
+    AudioMixerRuntime::SetGroupSilenced(*mixer->GetConstant(), *mixer->GetRuntime(), 1, false);
+    Advance(0.05);
+    EXPECT_EQ(g_ProbeFlags.load() & kNativeEffectStateMuted, 0u);
+    Object::DestroySingle(mixer);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), mixer));
+    UnregisterStaticPlugin(&ProbePlugin);
+    int32_t count = 0;
+    RefreshEffectDefinitions(count);
 }
 } // namespace

@@ -380,15 +380,7 @@ void AudioMixerRuntime::SetGroupSilenced(const AudioMixerConstant& constant, Aud
         const EffectConstant& effect = constant.effects[j];
         if (effect.groupConstantIndex != group || effect.type < 0 || !runtime.effects[j].unit)
             continue;
-        if (NativeEffectState* state = GetHostedEffectState(*runtime.effects[j].unit))
-        {
-            // The mixer thread reads the flags word as its block starts.
-            std::atomic_ref<uint32_t> flags(state->flags);
-            if (silenced)
-                flags.fetch_or(kNativeEffectStateMuted, kRelaxed);
-            else
-                flags.fetch_and(~kNativeEffectStateMuted, kRelaxed);
-        }
+        SetHostedEffectMuted(*runtime.effects[j].unit, silenced);
     }
 }
 
