@@ -231,6 +231,19 @@ bool AudioMixer::OutputRoutingLoops() const
     return false;
 }
 
+AudioManager* AudioMixer::ManagerWithRuntime()
+{
+    AudioManager* manager = ActiveAudioManager();
+    if (!manager)
+        return nullptr;
+    if (!EnsureRuntime())
+    {
+        KV_LOG_ERROR(kNotInitialized);
+        return nullptr;
+    }
+    return manager;
+}
+
 bool AudioMixer::EnsureRuntime()
 {
     if (m_Runtime)
@@ -275,28 +288,18 @@ void AudioMixer::DestroyRuntimeAndConstant()
 
 void AudioMixer::Update(float seconds)
 {
-    AudioManager* manager = ActiveAudioManager();
+    AudioManager* manager = ManagerWithRuntime();
     if (!manager)
         return;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return;
-    }
     const float threshold = m_EnableSuspend ? FastExp2(kMixerDecibelFactor * m_SuspendThreshold * 0.1f) : 0.0f;
     AudioMixerRuntime::Update(*m_Constant, *m_Runtime, *manager->GetKitSystem(), seconds, threshold);
 }
 
 void AudioMixer::ApplyOutputRouting()
 {
-    AudioManager* manager = ActiveAudioManager();
+    AudioManager* manager = ManagerWithRuntime();
     if (!manager)
         return;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return;
-    }
     soundkit::ChannelGroup* target = manager->GetChannelGroup_FX_UseVolume();
     if (AudioMixerGroup* group = m_OutputGroup)
     {
@@ -316,29 +319,19 @@ void AudioMixer::ApplyOutputRouting()
 
 soundkit::ChannelGroup* AudioMixer::GetGroupChannelGroup(const GUID& group)
 {
-    if (!ActiveAudioManager())
+    if (!ManagerWithRuntime())
         return nullptr;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return nullptr;
-    }
     return AudioMixerRuntime::GetGroupChannelGroup(*m_Constant, *m_Runtime, group);
 }
 
 void AudioMixer::EnsureMixerChainActive()
 {
-    AudioManager* manager = ActiveAudioManager();
-    if (!manager)
-        return;
     int32_t steps = 0;
     for (AudioMixer* mixer = this; mixer && steps++ < 1024; mixer = mixer->GetOutputMixer())
     {
-        if (!mixer->EnsureRuntime())
-        {
-            KV_LOG_ERROR(kNotInitialized);
+        AudioManager* manager = mixer->ManagerWithRuntime();
+        if (!manager)
             return;
-        }
         AudioMixerRuntime::SetSuspended(*mixer->m_Runtime, *manager->GetKitSystem(), false);
     }
 }
@@ -368,26 +361,16 @@ int32_t AudioMixer::GetStartSnapshotIndex()
 
 void AudioMixer::TransitionToSnapshot(PPtr<AudioMixerSnapshot> snapshot)
 {
-    if (!ActiveAudioManager())
+    if (!ManagerWithRuntime())
         return;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return;
-    }
     AudioMixerRuntime::BeginTransition(*m_Runtime, GetSnapshotIndex(snapshot), 0.0f);
     OnSnapshotTransition(snapshot);
 }
 
 bool AudioMixer::SetExposedParameter(const char* name, float value)
 {
-    if (!ActiveAudioManager())
+    if (!ManagerWithRuntime())
         return false;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return false;
-    }
     if (!CanSetExposedParameter())
         return false;
     const int32_t index = FindExposedParameter(*m_Constant, name);
@@ -403,13 +386,8 @@ bool AudioMixer::SetExposedParameter(const char* name, float value)
 
 bool AudioMixer::ClearExposedParameter(const char* name)
 {
-    if (!ActiveAudioManager())
+    if (!ManagerWithRuntime())
         return false;
-    if (!EnsureRuntime())
-    {
-        KV_LOG_ERROR(kNotInitialized);
-        return false;
-    }
     const int32_t index = FindExposedParameter(*m_Constant, name);
     if (index < 0)
     {

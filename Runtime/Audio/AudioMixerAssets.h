@@ -15,6 +15,7 @@ namespace soundkit {
 class ChannelGroup;
 }
 struct AudioMixerRuntime;
+class AudioManager;
 class AudioMixerGroup;
 class AudioMixerSnapshot;
 
@@ -80,6 +81,9 @@ protected:
 private:
     template <class TransferFunction>
     void TransferConstant(TransferFunction& transfer);
+    // The audio manager once the runtime exists; null, quietly with audio off, else with the
+    // "not initialized" error, when it cannot be built.
+    AudioManager* ManagerWithRuntime();
     // Whether following output groups from this mixer comes back to it.
     bool OutputRoutingLoops() const;
 
