@@ -4,17 +4,6 @@
 #include <vector>
 
 #include "Runtime/Audio/NativeEffect.h"
-#include "Runtime/Core/Hashing/CRC32.h"
-
-uint32_t HashMixerName(const char* name)
-{
-    return name ? ComputeCRC32(name, std::strlen(name)) : 0;
-}
-
-AudioMixerConstant* CreateAudioMixerConstant(pelvaro::memory::Allocator& allocator)
-{
-    return allocator.Construct<AudioMixerConstant>();
-}
 
 namespace
 {

@@ -5,9 +5,11 @@
 // kit needs and the exposed parameters. Every array is its own block of the mixer's allocator,
 // reached through an OffsetPtr beside its count. Loaded once, then read-only on the main thread.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Animator/Evaluation/BlobTransfer.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 
 struct NativeEffectDefinition;
 
@@ -144,11 +146,18 @@ struct alignas(8) AudioMixerConstant
     void Transfer(TransferFunction& transfer);
 };
 
-// The CRC-32 of a name's bytes (the empty name hashes to 0).
-uint32_t HashMixerName(const char* name);
+// The CRC-32 of a name's bytes (the empty name hashes to 0). Inline, as the next one, so the
+// content writer makes constants without linking the audio module's objects.
+inline uint32_t HashMixerName(const char* name)
+{
+    return name ? ComputeCRC32(name, std::strlen(name)) : 0;
+}
 
 // An empty constant (every count and offset 0), a block of the allocator.
-AudioMixerConstant* CreateAudioMixerConstant(pelvaro::memory::Allocator& allocator);
+inline AudioMixerConstant* CreateAudioMixerConstant(pelvaro::memory::Allocator& allocator)
+{
+    return allocator.Construct<AudioMixerConstant>();
+}
 // Frees every array, then the record.
 void DestroyAudioMixerConstant(AudioMixerConstant* constant, pelvaro::memory::Allocator& allocator);
 

@@ -382,14 +382,16 @@ TEST_F(AudioMixerRoutingTest, TheGraphMakesItsUnitsAsTheEffectsAsk)
 {
     MixerDescription description = ThreeGroups(0);
     // 0 a send without target, 1 a plugin nobody registered, 2 an embedded fader on Music,
-    // 3 and 4 two side-chain targets, 5 a send into 4, 6 a built-in low-pass on Voice.
+    // 3 and 4 two side-chain targets, 5 a send into 4, 6 a built-in low-pass on Voice, 7 a kit
+    // type this kit does not make.
     description.effects = {{kMixerEffectSend, 1},
                            {1000, 1},
                            {kMixerEffectEmbeddedFader, 1},
                            {kMixerEffectReceive, 2},
                            {kMixerEffectDuckVolume, 2},
                            {kMixerEffectSend, 1, 4, 4},
-                           {3, 2}};
+                           {3, 2},
+                           {2, 2}};
     description.pluginNames = {"Nobody"};
     ::AudioMixer* mixer = NewMixer(description);
     EXPECT_EQ(Logged("Audio effect Nobody could not be found. Check that the project contains the correct native audio "
@@ -415,6 +417,12 @@ TEST_F(AudioMixerRoutingTest, TheGraphMakesItsUnitsAsTheEffectsAsk)
     EXPECT_EQ(Logged("AudioMixer: Instantiation of DSP effect of type 1 failed. The target platform does not seem to "
                      "support it.\n"),
               0u);
+    // Type 2 is no unit of this kit: both errors, and no unit.
+    EXPECT_EQ(runtime.effects[7].unit, nullptr);
+    EXPECT_EQ(Logged("Could not initialise internal audio effect"), 1u);
+    EXPECT_EQ(Logged("AudioMixer: Instantiation of DSP effect of type 2 failed. The target platform does not seem to "
+                     "support it.\n"),
+              1u);
     // The mixer still plays.
     EXPECT_NE(mixer->GetGroupChannelGroup(kMusicID), nullptr);
 }
