@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Host/SoundKit/CallSeam.h"
+
 namespace soundkit {
 
 ChannelGroup::ChannelGroup(MixLock& mixLock, std::string name)
@@ -93,6 +95,8 @@ void ChannelGroup::RemoveUnitLocked(Unit* unit)
 
 Result ChannelGroup::SetVolume(float volume)
 {
+    if (const Result seamed = PassCallSeam("ChannelGroup::SetVolume"))
+        return seamed;
     MixGuard lock(m_Lock);
     m_Volume = volume;
     return kOk;
@@ -106,6 +110,8 @@ float ChannelGroup::GetVolume() const
 
 Result ChannelGroup::SetPitch(float pitch)
 {
+    if (const Result seamed = PassCallSeam("ChannelGroup::SetPitch"))
+        return seamed;
     if (!(pitch >= 0))
         return kErrInvalidParam;
     MixGuard lock(m_Lock);

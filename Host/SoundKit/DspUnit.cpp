@@ -1,6 +1,9 @@
 #include "Host/SoundKit/DspUnit.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "Host/SoundKit/CallSeam.h"
 
 #include "Host/SoundKit/ChannelGroup.h"
 
@@ -16,6 +19,8 @@ constexpr int32_t kMaxInputDepth = 32;
 
 Result Connection::SetMix(float level)
 {
+    if (const Result seamed = PassCallSeam("Connection::SetMix"))
+        return seamed;
     if (!(level >= 0))
         return kErrInvalidParam;
     MixGuard lock(m_Lock);
@@ -62,6 +67,8 @@ void Unit::SetUserData(void* userData)
 
 Result Unit::SetActive(bool active)
 {
+    if (const Result seamed = PassCallSeam("Unit::SetActive"))
+        return seamed;
     MixGuard lock(m_Lock);
     m_Active = active;
     return kOk;
@@ -75,6 +82,8 @@ bool Unit::GetActive() const
 
 Result Unit::SetBypass(bool bypass)
 {
+    if (const Result seamed = PassCallSeam("Unit::SetBypass"))
+        return seamed;
     MixGuard lock(m_Lock);
     m_Bypass = bypass;
     return kOk;
@@ -88,6 +97,10 @@ bool Unit::GetBypass() const
 
 Result Unit::SetParameter(int32_t index, float value)
 {
+    if (const Result seamed = PassCallSeam("Unit::SetParameter"))
+        return seamed;
+    if (!std::isfinite(value))
+        return kErrInvalidFloat;
     MixGuard lock(m_Lock);
     if (m_Effect)
         return m_Effect->SetParameter(index, value);

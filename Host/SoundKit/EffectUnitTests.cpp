@@ -76,7 +76,8 @@ TEST_F(EffectUnitTest, ParametersAreClampedToTheirRangesAndBadOnesRefused)
         EXPECT_EQ(value, c.reads) << "parameter " << c.index << " set to " << c.set;
     }
     float value = 0;
-    EXPECT_EQ(echo->SetParameter(1, std::numeric_limits<float>::quiet_NaN()), kErrInvalidParam);
+    // A value that is not a finite number has its own refusal.
+    EXPECT_EQ(echo->SetParameter(1, std::numeric_limits<float>::quiet_NaN()), kErrInvalidFloat);
     EXPECT_EQ(echo->GetParameter(1, value), kOk);
     EXPECT_EQ(value, 0.0f) << "a refused value leaves the parameter";
     EXPECT_EQ(echo->SetParameter(5, 1), kErrInvalidParam);
@@ -231,7 +232,7 @@ TEST_F(EffectUnitTest, TheSfxReverbsParametersKeepToTheirRanges)
         EXPECT_EQ(value, c.reads) << "parameter " << c.index << " set to " << c.set;
     }
     EXPECT_EQ(reverb->SetParameter(kReverbParameterCount, 1), kErrInvalidParam);
-    EXPECT_EQ(reverb->SetParameter(kReverbRoom, std::numeric_limits<float>::quiet_NaN()), kErrInvalidParam);
+    EXPECT_EQ(reverb->SetParameter(kReverbRoom, std::numeric_limits<float>::quiet_NaN()), kErrInvalidFloat);
 }
 
 // A 3D reverb weighs 1 within its minimum distance, 0 beyond its maximum and linearly between;

@@ -40,7 +40,7 @@ constexpr const char* kResultTexts[kResultCount] = {
     "The value is outside the range the call takes.",               // 32
     "A call was made without a valid handle.",                      // 33
     "The speaker layout does not support this operation.",          // 34
-    "The output does not support this operation.",                  // 35
+    "A value was NaN, infinite or denormal.",                       // 35
     "The record driver could not be opened.",                       // 36
     "An invalid parameter was given.",                              // 37
     "The index is outside the list.",                               // 38

@@ -16,6 +16,8 @@ enum Result : int32_t
     kErrFileNotFound = 23,
     kErrFormat = 25,
     kErrInvalidHandle = 33,
+    // A NaN, infinite or denormal value.
+    kErrInvalidFloat = 35,
     kErrInvalidParam = 37,
     kErrMemory = 43,
     kErrNotReady = 54,

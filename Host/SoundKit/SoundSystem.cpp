@@ -219,6 +219,20 @@ Result System::ReleaseChannelGroup(ChannelGroup* group)
     return kOk;
 }
 
+bool System::IsAnyChannelPlayingBelow(const ChannelGroup* group) const
+{
+    MixGuard lock(m_MixLock);
+    for (const auto& channel : m_Channels)
+    {
+        if (!channel->IsPlaying())
+            continue;
+        for (const ChannelGroup* above = channel->GetChannelGroup(); above; above = above->GetParentGroup())
+            if (above == group)
+                return true;
+    }
+    return false;
+}
+
 Result System::CreateUnit(const UnitDescription& description, Unit** unit)
 {
     if (!unit)

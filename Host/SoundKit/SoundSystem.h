@@ -102,6 +102,8 @@ public:
     Result CreateChannelGroup(const std::string& name, ChannelGroup** group);
     // Its channels move to the master group, its children to its parent.
     Result ReleaseChannelGroup(ChannelGroup* group);
+    // Whether a channel of the group or of a group below it is playing.
+    bool IsAnyChannelPlayingBelow(const ChannelGroup* group) const;
     Result CreateUnit(const UnitDescription& description, Unit** unit);
     // A built-in unit of a type of EffectUnit.h at the output's rate; kErrUnsupported for another type.
     Result CreateUnitByType(int32_t type, Unit** unit);

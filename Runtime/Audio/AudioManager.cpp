@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioMixerAssets.h"
+
 #include <algorithm>
 
 #include "Host/SoundKit/SoundSystem.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioMixerAssets.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptMethods.h"
 #include "Runtime/Audio/AudioKitFiles.h"
@@ -346,6 +349,8 @@ void AudioManager::CloseKit()
         source->Stop(true);
     m_Scheduled.clear();
     m_Playing.clear();
+    // Mixer runtimes are rebuilt from their kept constants on the next use.
+    ForEachObjectOfClass<AudioMixer>(+[](AudioMixer& mixer) { mixer.DestroyRuntime(); });
     ForEachObjectOfClass<AudioClip>(+[](AudioClip& clip) { clip.ReleaseSound(); });
     if (m_SoundManager)
     {
@@ -451,6 +456,9 @@ void AudioManager::Update(double seconds)
         source->Update();
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        if (std::ranges::find(m_Mixers, mixer) != m_Mixers.end())
+            mixer->Update(float(seconds));
     m_System->Update(seconds);
     m_SoundManager->Update();
     // A source's report may end its membership, so the walk goes over a copy.
@@ -549,6 +557,31 @@ void AudioManager::UpdatePauseState()
     }
     for (AudioSource* source : std::vector<AudioSource*>(m_Playing))
         source->UpdatePauseState();
+}
+
+void AudioManager::AddAudioMixer(AudioMixer& mixer)
+{
+    std::erase(m_Mixers, &mixer);
+    m_Mixers.push_back(&mixer);
+}
+
+void AudioManager::RemoveAudioMixer(AudioMixer& mixer)
+{
+    std::erase(m_Mixers, &mixer);
+}
+
+void AudioManager::OnMixerDestroyed(AudioMixer& mixer)
+{
+    for (AudioMixer* listed : std::vector<AudioMixer*>(m_Mixers))
+        if (listed != &mixer && listed->GetOutputMixer() == &mixer && listed->GetConstant())
+            listed->DestroyRuntimeAndConstant();
+}
+
+void AudioManager::UpdateAllOutputRouting()
+{
+    ForEachObjectOfClass<AudioSource>(+[](AudioSource& source) { source.UpdateOutputRouting(); });
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->ApplyOutputRouting();
 }
 
 void AudioManager::AddAudioReverbZone(AudioReverbZone& zone)

@@ -28,6 +28,7 @@ class Unit;
 struct Vector3;
 } // namespace soundkit
 class AudioCustomFilter;
+class AudioMixer;
 class AudioListener;
 class ScriptAudioBuffers;
 namespace Kolvi {
@@ -113,6 +114,14 @@ public:
     // reported to their sources, the scheduled sources start, the effect state is refreshed, a
     // pending restart runs and a pending configuration change is told to the scripts.
     void Update(double seconds);
+    // The listed mixers, updated oldest first each frame (before the kit mixes) and routed again
+    // with every source when one's mute and solo state changes.
+    void AddAudioMixer(AudioMixer& mixer);
+    void RemoveAudioMixer(AudioMixer& mixer);
+    // The mixers that output into a group of this one lose their runtime and constant.
+    void OnMixerDestroyed(AudioMixer& mixer);
+    void UpdateAllOutputRouting();
+    const std::vector<AudioMixer*>& GetAudioMixers() const { return m_Mixers; }
     // The fixed step's listener pushes.
     void FixedUpdate();
 
@@ -276,6 +285,7 @@ private:
     std::vector<::AudioSource*> m_Playing;
     std::vector<::AudioListener*> m_Listeners;
     std::vector<::AudioReverbZone*> m_ReverbZones;
+    std::vector<AudioMixer*> m_Mixers;
     std::vector<NativeEffectHandle> m_EffectDefinitions;
     std::map<std::string, int32_t> m_RecordDevices;
     Hash128 m_RecordDriverGUID;

@@ -399,16 +399,40 @@ void AudioSource::SetupGroups()
     UpdateAll3D();
 }
 
+AudioMixerGroup* AudioSource::GetOutputAudioMixerGroup() const
+{
+    return m_OutputAudioMixerGroup;
+}
+
+void AudioSource::SetOutputAudioMixerGroup(AudioMixerGroup* group)
+{
+    m_OutputAudioMixerGroup = group;
+    UpdateOutputRouting();
+}
+
+void AudioSource::WakeOutputMixer()
+{
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->EnsureMixerChainActive();
+}
+
 void AudioSource::UpdateOutputRouting()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (!m_DryGroup || !m_WetGroup || !manager)
         return;
-    // Mixer groups answer no kit group until mixers come; the manager's output groups take them.
-    soundkit::ChannelGroup* target =
-        m_BypassListenerEffects
-            ? (ignoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
-            : (ignoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
+    // A mixer group plays the source into the mixer; without one (or when it has no kit group)
+    // the manager's output groups take it.
+    soundkit::ChannelGroup* target = nullptr;
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            target = mixer->GetGroupChannelGroup(group->GetGroupID());
+    if (!target)
+        target = m_BypassListenerEffects ? (ignoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
+                                                                 : manager->GetChannelGroup_NoFX_UseVolume())
+                                         : (ignoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
+                                                                 : manager->GetChannelGroup_FX_UseVolume());
     if (!target)
         return;
     if (m_BypassEffects)
@@ -529,6 +553,7 @@ void AudioSource::Play(double delay)
     if (!manager)
         return;
     SetupGroups();
+    WakeOutputMixer();
     AudioClip* clip = m_AudioClip;
     if (clip && clip->GetLoadState() == 0)
         clip->LoadAudioData();
@@ -586,6 +611,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     if (!manager)
         return;
     SetupGroups();
+    WakeOutputMixer();
     if (clip.GetLoadState() == 0)
         clip.LoadAudioData();
     SoundChannel channel = clip.CreateChannel(true);

@@ -139,6 +139,10 @@ public:
     // The kit groups every channel of the source passes through (made by the first play).
     void SetupGroups();
     void UpdateOutputRouting();
+    // The mixer of the output group (and those it plays into) resumes before a play starts.
+    void WakeOutputMixer();
+    AudioMixerGroup* GetOutputAudioMixerGroup() const;
+    void SetOutputAudioMixerGroup(AudioMixerGroup* group);
     void UpdateEffectsActiveState(bool force);
     soundkit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     soundkit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }

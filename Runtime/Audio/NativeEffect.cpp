@@ -41,7 +41,9 @@ struct alignas(16) HostedEffectState
     NativeEffectState visible;
     NativeEffectDescription* description;
     soundkit::Unit* unit;
-    uint8_t reserved[32];
+    // Set on the main thread (a silenced mixer group); folded into the visible flags as each block starts.
+    std::atomic<uint32_t> muted;
+    uint8_t reserved[28];
 };
 static_assert(sizeof(HostedEffectState) == 128);
 
@@ -65,10 +67,13 @@ soundkit::Result Answer(int32_t result)
     return result == 0 ? soundkit::kOk : soundkit::kErrUnsupported;
 }
 
-void RefreshFromHost(NativeEffectState& state)
+void RefreshFromHost(HostedEffectState& hosted)
 {
+    NativeEffectState& state = hosted.visible;
     const AudioEffectState& host = GetAudioEffectState();
-    state.flags = (state.flags & ~3u) | (host.flags.load(std::memory_order_relaxed) & 3u);
+    const uint32_t muted = hosted.muted.load(std::memory_order_relaxed) ? kNativeEffectStateMuted : 0u;
+    state.flags = (state.flags & ~(3u | kNativeEffectStateMuted)) | (host.flags.load(std::memory_order_relaxed) & 3u) |
+                  muted;
     state.currentDSPClock = host.dspClock.load(std::memory_order_relaxed);
     state.sampleRate = uint32_t(host.sampleRate.load(std::memory_order_relaxed));
     state.dspBufferLength = host.dspBufferLength.load(std::memory_order_relaxed);
@@ -89,7 +94,7 @@ soundkit::Result NativeEffectCreate(soundkit::Unit& unit)
     HostedEffectState* state = StateOf(unit);
     if (!state)
         return soundkit::kErrInvalidHandle;
-    RefreshFromHost(state->visible);
+    RefreshFromHost(*state);
     const NativeEffectDefinition& definition = state->description->definition;
     if (definition.flags & kNativeEffectSpatializer)
     {
@@ -132,7 +137,7 @@ soundkit::Result NativeEffectProcess(soundkit::Unit& unit, const float* in, floa
     if (!state)
         return soundkit::kErrInvalidHandle;
     NativeEffectState& visible = state->visible;
-    RefreshFromHost(visible);
+    RefreshFromHost(*state);
     const NativeEffectDefinition& definition = state->description->definition;
     const size_t sideChainBytes = size_t(frames) * size_t(std::max(inChannels, 0)) * sizeof(float);
     bool clearAfter = false;
@@ -279,6 +284,17 @@ soundkit::Unit* NativeEffectHandle::CreateUnit(soundkit::System& system, void* e
     if (spatializerData && state->visible.spatializerData)
         *spatializerData = state->visible.spatializerData;
     return unit;
+}
+
+bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted)
+{
+    if (unit.GetDescription().read != NativeEffectProcess)
+        return false;
+    HostedEffectState* state = StateOf(unit);
+    if (!state)
+        return false;
+    state->muted.store(muted ? 1u : 0u, std::memory_order_relaxed);
+    return true;
 }
 
 void RegisterStaticPlugin(StaticPluginDefinitionsCallback plugin)

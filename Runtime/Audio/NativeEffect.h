@@ -135,6 +135,10 @@ private:
 };
 static_assert(sizeof(NativeEffectHandle) == 16);
 
+// Marks a unit the host made from a definition as muted (state flag 4 from its next block on);
+// false for any other unit. Main thread.
+bool SetHostedEffectMuted(soundkit::Unit& unit, bool muted);
+
 // The statically linked plugins: each answers its effect definitions (a count and an array of
 // pointers that stay valid while the process runs). Empty in the player; tests register theirs.
 using StaticPluginDefinitionsCallback = int32_t (*)(NativeEffectDefinition*** definitions);

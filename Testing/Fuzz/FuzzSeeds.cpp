@@ -36,6 +36,7 @@
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
 #include "Content/AnimationWriter.h"
+#include "Content/AudioMixerWriter.h"
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
@@ -801,6 +802,36 @@ int main(int argc, char** argv)
                 gameTables.Add(input);
             }
         }
+    }
+    // Mixer constants by the mixer writer: groups under a master with a send, a receive, a duck
+    // volume, an embedded fader, a built-in low-pass and a plugin name, two snapshots with their
+    // own transitions and an exposed level; read plainly, swapped and checked.
+    CorpusFolder mixerConstants(root, "mixer_constant");
+    {
+        pelvaro::memory::PelvaroAllocator allocator(kMemAudio);
+        MixerDescription mixer;
+        mixer.groups = {{"Master", -1, 0, 1, false, false, false, GUID{{1, 0, 0, 0}}},
+                        {"Music", 0, 2, 3, false, true, false, GUID{{2, 0, 0, 0}}},
+                        {"Voice", 0, 4, 5, true, false, true, GUID{{3, 0, 0, 0}}}};
+        mixer.effects = {{kMixerEffectSend, 1, 2, 6},
+                         {kMixerEffectReceive, 2},
+                         {kMixerEffectDuckVolume, 2, kMixerNoIndex, kMixerNoIndex, 1, false, {7, 7, 7, 7, 7, 7, 7}},
+                         {kMixerEffectEmbeddedFader, 1},
+                         {3, 2, kMixerNoIndex, 6, kMixerNoIndex, false, {8}},
+                         {1000, 0}};
+        mixer.pluginNames = {"Plugin"};
+        mixer.snapshots = {{"Snapshot", {0, 1, -6, 1, -80, 1, 0, -10, 5000}, {4, 5}, {2, 8}},
+                           {"Quiet", {-20, 1, -80, 0.5f, 0, 2, -80, 0, 800}, {1}, {0}}};
+        mixer.exposed = {{"MusicVolume", 2}, {"Cutoff", 8}};
+        AudioMixerConstant* constant = BuildAudioMixerConstant(mixer, allocator);
+        for (const uint8_t read : {0, 1, 2})
+        {
+            std::vector<uint8_t> input{read};
+            const std::vector<uint8_t> stored = WriteAudioMixerConstant(*constant, read == 1);
+            input.insert(input.end(), stored.begin(), stored.end());
+            mixerConstants.Add(input);
+        }
+        DestroyAudioMixerConstant(constant, allocator);
     }
     // Avatar constants by the blob writer: a generic chain with a root motion bone, read plainly
     // and through each upgrade.
