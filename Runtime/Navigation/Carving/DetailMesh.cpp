@@ -15,6 +15,7 @@ struct TreeItem
     float bmin[3];
     float bmax[3];
     int32_t i;
+    float key;
 };
 
 void Subdivide(TreeItem* items, int first, int end, CarveScratchArray<DetailMesh::BVNode>& nodes)
@@ -42,8 +43,13 @@ void Subdivide(TreeItem* items, int first, int end, CarveScratchArray<DetailMesh
     int axis = extent[1] > extent[0] ? 1 : 0;
     if (extent[2] > extent[axis])
         axis = 2;
-    std::sort(items + first, items + end,
-        [axis](const TreeItem& a, const TreeItem& b) { return a.bmin[axis] + a.bmax[axis] < b.bmin[axis] + b.bmax[axis]; });
+    // Keyed once, non-finite centres as 0, so the sort always sees a strict ordering.
+    for (int it = first; it < end; ++it)
+    {
+        const float centre = items[it].bmin[axis] + items[it].bmax[axis];
+        items[it].key = std::isfinite(centre) ? centre : 0.0f;
+    }
+    std::sort(items + first, items + end, [](const TreeItem& a, const TreeItem& b) { return a.key < b.key; });
     const int split = first + (end - first) / 2;
     Subdivide(items, first, split, nodes);
     Subdivide(items, split, end, nodes);
