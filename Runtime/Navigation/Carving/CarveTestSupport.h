@@ -13,15 +13,7 @@
 class CarvingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CountingHooks::live.clear();
-        CountingHooks::allocations = 0;
-        CountingHooks::failFrom = -1;
-        const NavAllocHooks hooks = {&CountingHooks::Allocate, &CountingHooks::Free, &CountingHooks::Allocate, &CountingHooks::Free,
-            &CountingHooks::Reallocate};
-        SetNavAllocHooks(&hooks);
-    }
+    void SetUp() override { InstallCountingHooks(); }
     void TearDown() override
     {
         EXPECT_TRUE(CountingHooks::live.empty()) << CountingHooks::live.size() << " blocks left behind";

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Content/NavMeshTileWriter.h"
 #include "Runtime/Navigation/Carving/CarveTestSupport.h"
 #include "Runtime/Navigation/Carving/CarvedTileBuilder.h"
 #include "Runtime/Navigation/Carving/DetailMesh.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
 #include "Runtime/Navigation/NavMesh/dtNavMeshQuery.h"
 #include "Runtime/Navigation/Obstacles/ObstacleHulls.h"
@@ -23,30 +23,26 @@ constexpr float kTileSize = 16.0f;
 constexpr float kHeight = 2.0f;
 constexpr float kRadius = 0.5f;
 
-// A blob in word-aligned storage, as the mesh reads it.
+// A blob as the mesh reads it: the vector's storage is aligned for its words.
 struct Blob
 {
-    std::vector<uint32_t> words;
+    std::vector<uint8_t> bytes;
     size_t size = 0;
-    uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
+    uint8_t* data() { return bytes.data(); }
 };
 
-Blob FlatTile(int tileX, int cells = 16)
+Blob TileOf(std::vector<uint8_t> bytes)
 {
-    NavTileGridDescription grid;
-    grid.tileX = tileX;
-    grid.cellsX = cells;
-    grid.cellsZ = cells;
-    grid.originX = float(tileX * cells);
-    grid.boxTree = true;
-    for (int side : {0, 2, 4, 6})
-        grid.portalSides[side] = true;
-    const std::vector<uint8_t> bytes = WriteNavMeshTile(grid);
     Blob blob;
-    blob.words.resize(bytes.size() / 4 + 1);
-    std::memcpy(blob.words.data(), bytes.data(), bytes.size());
     blob.size = bytes.size();
+    blob.bytes = std::move(bytes);
     return blob;
+}
+
+// One flat tile of cells x cells cells of 1 at the origin, portals on every side.
+Blob FlatTile(int cells = 16)
+{
+    return TileOf(WriteTiledGrid(1, cells, [](int, int) { return false; })[0]);
 }
 
 CarveShape Box(const Vector3f& center, const Vector3f& extents, const Vector3f& xAxis = Vector3f::xAxis, const Vector3f& yAxis = Vector3f::yAxis,
@@ -192,7 +188,7 @@ class CarvedTileBuilderTest : public CarvingTest
 
 TEST_F(CarvedTileBuilderTest, AnUprightBoxCutsASquareHoleWidenedByTheRadiusWithSharpCorners)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     Carved carved;
     Carve(carved, baked, {Box(Vector3f(8, 0.5f, 8), Vector3f(1, 0.5f, 1))});
     ExpectSoundCarvedTile(carved);
@@ -229,7 +225,7 @@ TEST_F(CarvedTileBuilderTest, ACornerSharperThanARightAngleIsCutByTwoPoints)
     }
     ASSERT_EQ(sharpCorners.size(), 2u);
 
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     Carved carved;
     Carve(carved, baked, {plate});
     ExpectSoundCarvedTile(carved);
@@ -271,7 +267,7 @@ TEST_F(CarvedTileBuilderTest, ACornerSharperThanARightAngleIsCutByTwoPoints)
 
 TEST_F(CarvedTileBuilderTest, AnUprightCapsuleCutsTheOctagonRoundItsRadiusWidened)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     Carved carved;
     Carve(carved, baked, {UprightCapsule(Vector3f(8, 1, 8), 1.0f, 1.0f)});
     ExpectSoundCarvedTile(carved);
@@ -292,7 +288,7 @@ TEST_F(CarvedTileBuilderTest, AnUprightCapsuleCutsTheOctagonRoundItsRadiusWidene
 
 TEST_F(CarvedTileBuilderTest, ShapesThatChangeNothingLeaveTheTileUnchanged)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     CarveShape unknown = Box(Vector3f(8, 0.5f, 8), Vector3f(1, 0.5f, 1));
     unknown.kind = 7;
     struct Case
@@ -353,7 +349,7 @@ TEST_F(CarvedTileBuilderTest, ABoxLeaningMoreThanTenDegreesAlsoGetsHorizontalPla
 
 TEST_F(CarvedTileBuilderTest, BorderEdgesBecomePortalsTowardsTheirSide)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     // In the middle, and reaching the max-x border (the hole cuts the border polygons).
     for (const CarveShape& shape : {Box(Vector3f(8, 0.5f, 8), Vector3f(1, 0.5f, 1)), Box(Vector3f(15.2f, 0.5f, 3), Vector3f(1, 0.5f, 1))})
     {
@@ -395,7 +391,7 @@ TEST_F(CarvedTileBuilderTest, BorderEdgesBecomePortalsTowardsTheirSide)
 
 TEST_F(CarvedTileBuilderTest, ObstaclesGiveTheSameTileWhicheverComesFirst)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     const CarveShape a = Box(Vector3f(7, 0.5f, 8), Vector3f(1, 0.5f, 1));
     const CarveShape b = UprightCapsule(Vector3f(8.5f, 1, 8.7f), 0.8f, 1);
     Carved first, second;
@@ -408,7 +404,7 @@ TEST_F(CarvedTileBuilderTest, ObstaclesGiveTheSameTileWhicheverComesFirst)
 
 TEST_F(CarvedTileBuilderTest, ABoxOverTheWholeTileLeavesNoData)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     Carved carved;
     Carve(carved, baked, {Box(Vector3f(8, 0.5f, 8), Vector3f(9, 0.5f, 9))});
     EXPECT_EQ(carved.status, kCarvedTileCarved);
@@ -425,10 +421,10 @@ TEST_F(CarvedTileBuilderTest, DamagedBakedDataFails)
         void (*damage)(Blob&);
     };
     const Case cases[] = {
-        {"magic", [](Blob& b) { b.words[0] ^= 1; }},
-        {"version", [](Blob& b) { b.words[1] = 15; }},
+        {"magic", [](Blob& b) { b.bytes[0] ^= 1; }},
+        {"version", [](Blob& b) { b.bytes[4] = 15; }},
         {"cut short", [](Blob& b) { b.size -= 4; }},
-        {"vertex count above the data", [](Blob& b) { b.words[6] += 1; }},
+        {"vertex count above the data", [](Blob& b) { b.bytes[24] += 1; }},
         {"polygon vertex past the vertices", [](Blob& b) {
              const auto& h = *reinterpret_cast<const NavTileHeader*>(b.data());
              auto* poly = reinterpret_cast<NavPoly*>(b.data() + 72 + 12 * size_t(h.vertCount));
@@ -447,7 +443,7 @@ TEST_F(CarvedTileBuilderTest, DamagedBakedDataFails)
     };
     for (const Case& c : cases)
     {
-        Blob baked = FlatTile(0, 4);
+        Blob baked = FlatTile(4);
         c.damage(baked);
         Carved carved;
         Carve(carved, baked, {box});
@@ -455,8 +451,8 @@ TEST_F(CarvedTileBuilderTest, DamagedBakedDataFails)
         EXPECT_EQ(carved.data, nullptr) << c.what;
     }
     // Sound bytes one byte off a word boundary: the mesh reads blobs in place and would refuse them.
-    Blob sound = FlatTile(0, 4);
-    std::vector<uint32_t> shifted(sound.words.size() + 1);
+    Blob sound = FlatTile(4);
+    std::vector<uint32_t> shifted(sound.size / 4 + 2);
     auto* misaligned = reinterpret_cast<uint8_t*>(shifted.data()) + 1;
     std::memcpy(misaligned, sound.data(), sound.size);
     uint8_t* data = nullptr;
@@ -467,7 +463,7 @@ TEST_F(CarvedTileBuilderTest, DamagedBakedDataFails)
 
 TEST_F(CarvedTileBuilderTest, RunningOutOfScratchGivesNoDataAndLeavesNothingBehind)
 {
-    Blob baked = FlatTile(0);
+    Blob baked = FlatTile();
     const CarveShape box = Box(Vector3f(8, 0.5f, 8), Vector3f(1, 0.5f, 1));
     for (const int failFrom : {0, 5, 40})
     {
@@ -543,27 +539,32 @@ TEST_F(CarvedTileBuilderTest, AnUnchangedPolygonThatLosesACornerGetsADetailMeshO
 
 TEST_F(CarvedTileBuilderTest, PathsOverACarvedTileGoRoundTheHoleAndCrossItsBorders)
 {
-    Blob west = FlatTile(0), middle = FlatTile(1), east = FlatTile(2);
-    // A wall across most of the middle tile: the hole is x 22.5..25.5, z 2.5..13.5.
+    // Three by three tiles; the middle one gets a wall across most of it: the hole is x 22.5..25.5,
+    // z 18.5..29.5.
+    std::vector<std::vector<uint8_t>> tiles = WriteTiledGrid(3, 16, [](int, int) { return false; });
+    Blob middle = TileOf(tiles[4]);
     Carved carved;
-    Carve(carved, middle, {Box(Vector3f(24, 0.5f, 8), Vector3f(1, 0.5f, 5))});
+    Carve(carved, middle, {Box(Vector3f(24, 0.5f, 24), Vector3f(1, 0.5f, 5))});
     ExpectSoundCarvedTile(carved);
 
     dtNavMesh* mesh = createNavMesh();
     ASSERT_EQ(mesh->setup({kTileSize, kHeight, kRadius, 0.4f, 1.0f}), NavStatusSucceeded);
-    EXPECT_EQ(mesh->insertTile(west.data(), int32_t(west.size), 0, 0, nullptr), NavStatusSucceeded);
-    EXPECT_EQ(mesh->insertTile(east.data(), int32_t(east.size), 0, 0, nullptr), NavStatusSucceeded);
+    for (size_t t = 0; t < tiles.size(); ++t)
+    {
+        if (t != 4)
+            EXPECT_EQ(mesh->insertTile(tiles[t].data(), int32_t(tiles[t].size()), 0, 0, nullptr), NavStatusSucceeded);
+    }
     ASSERT_EQ(mesh->insertTile(carved.data, carved.size, NavTileFreeData, 0, nullptr), NavStatusSucceeded);
     carved.data = nullptr; // the mesh owns it now
     dtNavMeshQuery* query = createNavMeshQuery(mesh, 4096);
     ASSERT_NE(query, nullptr);
     const dtQueryFilter filter;
-    const float from[3] = {2, 0, 8}, to[3] = {46, 0, 8};
+    const float from[3] = {2, 0, 24}, to[3] = {46, 0, 24};
     const float reach[3] = {0.1f, 1, 0.1f};
     PolyRef start = 0, end = 0;
     ASSERT_EQ(query->findNearestPoly(from, reach, filter, &start, nullptr), NavStatusSucceeded);
     ASSERT_EQ(query->findNearestPoly(to, reach, filter, &end, nullptr), NavStatusSucceeded);
-    const float inHole[3] = {24, 0, 8};
+    const float inHole[3] = {24, 0, 24};
     PolyRef none = 0;
     query->findNearestPoly(inHole, reach, filter, &none, nullptr);
     EXPECT_EQ(none, 0u) << "nothing walkable inside the hole";
@@ -580,7 +581,7 @@ TEST_F(CarvedTileBuilderTest, PathsOverACarvedTileGoRoundTheHoleAndCrossItsBorde
     ASSERT_GE(pointCount, 3) << "the straight line is blocked";
     EXPECT_EQ(points[3 * (pointCount - 1)], 46.0f);
     // No corner inside the widened outline, no segment through it (checked by sampling).
-    const auto inside = [](float x, float z) { return x > 22.5f + 1e-3f && x < 25.5f - 1e-3f && z > 2.5f + 1e-3f && z < 13.5f - 1e-3f; };
+    const auto inside = [](float x, float z) { return x > 22.5f + 1e-3f && x < 25.5f - 1e-3f && z > 18.5f + 1e-3f && z < 29.5f - 1e-3f; };
     for (int i = 0; i + 1 < pointCount; ++i)
         for (int s = 0; s <= 200; ++s)
         {
