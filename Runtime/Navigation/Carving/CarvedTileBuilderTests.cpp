@@ -551,8 +551,9 @@ TEST_F(CarvedTileBuilderTest, PathsOverACarvedTileGoRoundTheHoleAndCrossItsBorde
     ASSERT_EQ(mesh->setup({kTileSize, kHeight, kRadius, 0.4f, 1.0f}), NavStatusSucceeded);
     for (size_t t = 0; t < tiles.size(); ++t)
     {
-        if (t != 4)
-            EXPECT_EQ(mesh->insertTile(tiles[t].data(), int32_t(tiles[t].size()), 0, 0, nullptr), NavStatusSucceeded);
+        if (t == 4)
+            continue; // the carved one goes in instead
+        EXPECT_EQ(mesh->insertTile(tiles[t].data(), int32_t(tiles[t].size()), 0, 0, nullptr), NavStatusSucceeded) << t;
     }
     ASSERT_EQ(mesh->insertTile(carved.data, carved.size, NavTileFreeData, 0, nullptr), NavStatusSucceeded);
     carved.data = nullptr; // the mesh owns it now
