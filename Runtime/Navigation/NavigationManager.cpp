@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Navigation/Carving/CarveRegistry.h"
 #include "Runtime/Navigation/Crowd/CrowdSimulation.h"
 #include "Runtime/Navigation/NavMesh/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
@@ -65,6 +66,8 @@ NavigationManager::~NavigationManager()
     ClearNavigationData();
     KV_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
+    KV_DELETE(m_Carving, kMemAI);
+    m_Carving = nullptr;
     SetNavAllocHooks(nullptr);
 }
 
@@ -111,6 +114,9 @@ int32_t NavigationManager::LoadData(NavMeshData* data)
 {
     if (data == nullptr)
         return 0;
+    // No carve job may read the surfaces while they change.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     if (m_Mesh == nullptr)
     {
         if (!CreateNavMesh(*data))
@@ -157,6 +163,8 @@ bool NavigationManager::CreateNavMesh(const NavMeshData& data)
         m_HeightQuery->Setup(m_WalkableClimb * 1.05f, m_CellSize);
         if (!InitCrowd(m_WalkableRadius * 10.0f))
             failure = "Crowd initialization";
+        else if (m_Carving == nullptr && (m_Carving = KV_NEW(CarveRegistry, kMemAI, *this)) == nullptr)
+            failure = "Out of memory";
     }
     if (failure == nullptr)
         return true;
@@ -256,11 +264,15 @@ int32_t NavigationManager::InsertData(NavMeshData& data)
             surface.connections.push_back(ref);
     }
     m_Surfaces.emplace(surfaceId, std::move(surface));
+    if (m_Carving != nullptr)
+        m_Carving->AddSurface(surfaceId);
     return surfaceId;
 }
 
 void NavigationManager::UnloadSurface(int32_t surfaceId)
 {
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     const auto found = m_Surfaces.find(surfaceId);
     if (found == m_Surfaces.end())
         return;
@@ -315,6 +327,8 @@ void NavigationManager::DestroyMeshObjects()
 
 void NavigationManager::ClearNavigationData()
 {
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     // The crowd lets go of the mesh before it goes.
     if (m_Crowd != nullptr && m_Mesh != nullptr)
         m_Crowd->InitNavigation(nullptr, nullptr, kQueryNodes, 0.0f);

@@ -1,7 +1,7 @@
 #pragma once
 // The navigation spine, one per process: the run-time mesh made from every loaded NavMeshData (one
 // surface each, all baked with the same settings), its query, the height query and the crowd
-// bound to it, which scene keeps which data loaded, the off-mesh connections of link
+// bound to it, the carving registry, which scene keeps which data loaded, the off-mesh connections of link
 // components, and what carving needs of the loaded tiles. Main thread.
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 #include "Runtime/Navigation/NavMesh/NavStatus.h"
 #include "Runtime/Navigation/NavMesh/PolyRef.h"
 
+class CarveRegistry;
 class CrowdSimulation;
 class HeightMeshQuery;
 class NavMeshData;
@@ -70,6 +71,8 @@ public:
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
     const HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
     CrowdSimulation* GetCrowd() const { return m_Crowd; }
+    // Made with the first mesh, kept until the manager goes.
+    CarveRegistry* GetCarveRegistry() const { return m_Carving; }
     float GetTileSize() const { return m_TileSize; }
     float GetWalkableHeight() const { return m_WalkableHeight; }
     float GetWalkableRadius() const { return m_WalkableRadius; }
@@ -106,6 +109,7 @@ private:
     float m_AvoidanceHorizon = 2.0f;
     int32_t m_PathSearchBudget = 100;
     CrowdSimulation* m_Crowd = nullptr;
+    CarveRegistry* m_Carving = nullptr;
     dtNavMesh* m_Mesh = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
