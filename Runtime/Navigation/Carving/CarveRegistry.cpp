@@ -17,13 +17,6 @@ bool Overlap(const MinMaxAABB& a, const MinMaxAABB& b)
 }
 
 const MinMaxAABB kZeroBounds {Vector3f::zero, Vector3f::zero};
-
-// A job index offset into the tiles, for batches appended behind ones already handed out.
-struct CarveJobBlock
-{
-    void* registry;
-    int first;
-};
 } // namespace
 
 CarveRegistry::CarveRegistry(NavigationManager& manager) : m_Manager(manager)
@@ -137,8 +130,8 @@ void CarveRegistry::CarveOneTile(int index)
 
 void CarveRegistry::CarveTileJob(void* jobData, unsigned index)
 {
-    const auto& block = *static_cast<const CarveJobBlock*>(jobData);
-    static_cast<CarveRegistry*>(block.registry)->CarveOneTile(block.first + int(index));
+    const auto& block = *static_cast<const JobBlock*>(jobData);
+    block.registry->CarveOneTile(block.first + int(index));
 }
 
 void CarveRegistry::ScheduleCarveJobs()
@@ -147,17 +140,16 @@ void CarveRegistry::ScheduleCarveJobs()
     if (count <= 0)
         return;
     WaitForJobs();
-    // One batch in flight at a time, so one block serves every batch.
-    static CarveJobBlock block;
-    block = {this, m_Scheduled};
+    // One batch in flight at a time, so one block serves every batch of this registry.
+    m_JobBlock = {this, m_Scheduled};
     m_Scheduled = int(m_Tiles.size());
     if (!JobQueueExists())
     {
         for (int i = 0; i < count; ++i)
-            CarveTileJob(&block, unsigned(i));
+            CarveTileJob(&m_JobBlock, unsigned(i));
         return;
     }
-    ScheduleParallelJob(m_Fence, &CarveTileJob, &block, count, nullptr, kJobStartImmediately);
+    ScheduleParallelJob(m_Fence, &CarveTileJob, &m_JobBlock, count, nullptr, kJobStartImmediately);
 }
 
 void CarveRegistry::ApplyCarveResults()

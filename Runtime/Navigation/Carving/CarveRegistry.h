@@ -73,6 +73,14 @@ private:
         int32_t status;
     };
 
+    // What the jobs of a batch receive: job index 0 is carve tile first (a batch collected while
+    // earlier tiles waited to be applied starts behind them).
+    struct JobBlock
+    {
+        CarveRegistry* registry;
+        int first;
+    };
+
     static void CarveTileJob(void* jobData, unsigned index);
     void CarveOneTile(int index);
     void WaitForJobs();
@@ -87,4 +95,5 @@ private:
     dynamic_array<CarveResult> m_Results = dynamic_array<CarveResult>(kMemDynamicArray);
     // Tiles before this one have been handed to jobs already.
     int m_Scheduled = 0;
+    JobBlock m_JobBlock {this, 0};
 };

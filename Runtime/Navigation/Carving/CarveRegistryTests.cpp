@@ -190,6 +190,27 @@ TEST_F(CarveRegistryTest, ATileCarvedAwayLeavesTheLiveMeshUntilItComesBack)
     EXPECT_EQ(manager.GetNavMesh()->tileCount(), 9);
 }
 
+TEST_F(CarveRegistryTest, TilesCollectedBeforeTheLastBatchWasAppliedFollowIt)
+{
+    ScopedCrowdJobQueue queue(3);
+    NavigationManager manager;
+    NavMeshData* data = Grid();
+    ASSERT_EQ(manager.LoadData(data), 1);
+    CarveRegistry& carving = *manager.GetCarveRegistry();
+    TestBox box(Vector3f(6, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
+    carving.AddObstacle(&box);
+    carving.CollectCarveTiles();
+    carving.ScheduleCarveJobs();
+    box.MoveTo(Vector3f(10, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
+    carving.CollectCarveTiles();
+    EXPECT_EQ(carving.GetCarveTileCount(), 3) << "the first batch's tile, then the old and new tiles";
+    carving.ScheduleCarveJobs();
+    carving.ApplyCarveResults();
+    EXPECT_EQ(carving.GetCarveTileCount(), 0);
+    EXPECT_TRUE(IsBaked(manager, *data, 1, 1)) << "the later result for the middle tile wins";
+    EXPECT_FALSE(Walkable(manager, 10, 6));
+}
+
 TEST_F(CarveRegistryTest, UnloadingWaitsForTheBatchInFlight)
 {
     ScopedCrowdJobQueue queue(3);
