@@ -95,6 +95,18 @@ protected:
         return manager.GetNavMesh()->findNearestPoly(at, kReach, nullptr) != 0;
     }
 
+    // The grid loaded, the box registered, and its first batch on the workers, not yet applied.
+    NavMeshData* LoadWithABatchInFlight(NavigationManager& manager, TestBox& box)
+    {
+        NavMeshData* data = Grid();
+        EXPECT_EQ(manager.LoadData(data), 1);
+        CarveRegistry& carving = *manager.GetCarveRegistry();
+        carving.AddObstacle(&box);
+        carving.CollectCarveTiles();
+        carving.ScheduleCarveJobs();
+        return data;
+    }
+
     ObjectModelEnvironment m_Environment{&RegisterClasses};
     int m_Collected = 0;
 };
@@ -194,13 +206,9 @@ TEST_F(CarveRegistryTest, TilesCollectedBeforeTheLastBatchWasAppliedFollowIt)
 {
     ScopedCrowdJobQueue queue(3);
     NavigationManager manager;
-    NavMeshData* data = Grid();
-    ASSERT_EQ(manager.LoadData(data), 1);
-    CarveRegistry& carving = *manager.GetCarveRegistry();
     TestBox box(Vector3f(6, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
-    carving.AddObstacle(&box);
-    carving.CollectCarveTiles();
-    carving.ScheduleCarveJobs();
+    NavMeshData* data = LoadWithABatchInFlight(manager, box);
+    CarveRegistry& carving = *manager.GetCarveRegistry();
     box.MoveTo(Vector3f(10, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
     carving.CollectCarveTiles();
     EXPECT_EQ(carving.GetCarveTileCount(), 3) << "the first batch's tile, then the old and new tiles";
@@ -215,13 +223,9 @@ TEST_F(CarveRegistryTest, UnloadingWaitsForTheBatchInFlight)
 {
     ScopedCrowdJobQueue queue(3);
     NavigationManager manager;
-    NavMeshData* data = Grid();
-    ASSERT_EQ(manager.LoadData(data), 1);
-    CarveRegistry& carving = *manager.GetCarveRegistry();
     TestBox box(Vector3f(6, 0.5f, 6), Vector3f(0.5f, 0.5f, 0.5f));
-    carving.AddObstacle(&box);
-    carving.CollectCarveTiles();
-    carving.ScheduleCarveJobs();
+    NavMeshData* data = LoadWithABatchInFlight(manager, box);
+    CarveRegistry& carving = *manager.GetCarveRegistry();
     // The jobs read the data's blobs: unloading completes the batch before the surface goes.
     manager.UnloadData(data);
     EXPECT_EQ(manager.GetNavMesh(), nullptr);
