@@ -2,7 +2,8 @@
 // every polygon by every box's carve hull (no merging, no detail meshes, no output), and the
 // same tile under 20 boxes with the time per obstacle and the polygons cut. Both sides run on
 // malloc; the carving's hooks count live blocks, and every scratch block is back after a build
-// (counter "scratchLeft").
+// (counter "scratchLeft"). Then the main thread's share of live carving: applying the results of
+// 5 of 50 obstacles moving on 32 x 32 tiles beside erasing and inserting the same tiles directly.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,11 @@
 #include <vector>
 
 #include "Content/NavMeshTileWriter.h"
+#include "Runtime/Navigation/Carving/CarveRegistry.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
+#include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavigationManager.h"
+#include "Testing/ObjectModelEnvironment.h"
 #include "Runtime/Navigation/Carving/CarvedTileBuilder.h"
 #include "Runtime/Navigation/NavMesh/NavAllocHooks.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTileFormat.h"
@@ -211,4 +217,128 @@ void BM_SutherlandHodgmanClipPeer(benchmark::State& state)
     state.counters["clippedPoints"] = double(kept);
 }
 BENCHMARK(BM_SutherlandHodgmanClipPeer)->Unit(benchmark::kMicrosecond);
+
+class MovingBox final : public CarveShapeSource
+{
+public:
+    void MoveTo(const Vector3f& center)
+    {
+        m_Shape.center = center;
+        m_Shape.extents = Vector3f(0.5f, 0.5f, 0.5f);
+        m_Shape.bounds = {center - m_Shape.extents, center + m_Shape.extents};
+        ++m_Version;
+    }
+    int32_t GetCarveVersion() const override { return m_Version; }
+    void GetCarveShape(CarveShape& outShape) const override { outShape = m_Shape; }
+
+private:
+    CarveShape m_Shape;
+    int32_t m_Version = 0;
+};
+
+// 32 x 32 tiles of 4 x 4 cells, 50 boxes on it each in a tile of its own, carved once.
+struct LiveCarving
+{
+    static void RegisterClasses(ClassRegistry& registry) { RegisterNavigationDataClasses(registry); }
+    ObjectModelEnvironment environment {&RegisterClasses};
+    NavigationManager manager;
+    NavMeshData* data = nullptr;
+    MovingBox boxes[50];
+    int frame = 0;
+
+    LiveCarving()
+    {
+        data = CreateObject<NavMeshData>(kMemBaseObject);
+        data->m_NavMeshParams = {4.0f, 2.0f, 0.25f, 0.4f, 1.0f};
+        for (const std::vector<uint8_t>& blob : WriteTiledGrid(32, 4, [](int, int) { return false; }))
+        {
+            NavMeshTileData tile;
+            tile.m_MeshData.assign(blob.begin(), blob.end());
+            data->m_NavMeshTiles.push_back(std::move(tile));
+        }
+        manager.LoadData(data);
+        for (int i = 0; i < 50; ++i)
+        {
+            boxes[i].MoveTo(Place(i, 0));
+            manager.GetCarveRegistry()->AddObstacle(&boxes[i]);
+        }
+        CarveRegistry& carving = *manager.GetCarveRegistry();
+        carving.CollectCarveTiles();
+        carving.ScheduleCarveJobs();
+        carving.ApplyCarveResults();
+    }
+    ~LiveCarving() { DestroyAllLiveObjects(); }
+
+    // Box i's place in frame f: its own tile row, stepping one tile along x every time it moves.
+    static Vector3f Place(int i, int step) { return Vector3f(2.0f + 4.0f * float((i + step) % 30), 0.5f, 2.0f + 4.0f * float(i % 30) + 0.3f * float(i / 30)); }
+
+    // Five boxes move; the tiles are collected and carved (inline: no job queue).
+    void MoveFive()
+    {
+        ++frame;
+        for (int k = 0; k < 5; ++k)
+        {
+            const int i = (5 * frame + k) % 50;
+            boxes[i].MoveTo(Place(i, frame));
+        }
+        CarveRegistry& carving = *manager.GetCarveRegistry();
+        carving.CollectCarveTiles();
+        carving.ScheduleCarveJobs();
+    }
+};
+
+void BM_ApplyCarveResultsOfFiveMovingObstacles(benchmark::State& state)
+{
+    LiveCarving live;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        live.MoveFive();
+        state.ResumeTiming();
+        live.manager.GetCarveRegistry()->ApplyCarveResults();
+    }
+}
+BENCHMARK(BM_ApplyCarveResultsOfFiveMovingObstacles)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same kind of frame's tiles, carved beforehand, erased and inserted directly.
+void BM_EraseAndInsertTilesPeer(benchmark::State& state)
+{
+    LiveCarving live;
+    struct Blob
+    {
+        int32_t x, y;
+        uint8_t* data;
+        int32_t size;
+    };
+    std::vector<Blob> blobs;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // The tiles of five moved boxes: each box's old and new tile.
+        blobs.clear();
+        ++live.frame;
+        for (int k = 0; k < 5; ++k)
+        {
+            const int i = (5 * live.frame + k) % 50;
+            for (const int step : {live.frame - 1, live.frame})
+            {
+                CarveShape shape;
+                live.boxes[i].MoveTo(LiveCarving::Place(i, step));
+                live.boxes[i].GetCarveShape(shape);
+                const int x = int(shape.center.x / 4.0f), y = int(shape.center.z / 4.0f);
+                const NavMeshTileData* baked = live.manager.FindBakedTile(1, x, y);
+                Blob blob {x, y, nullptr, 0};
+                BuildCarvedTile(&blob.data, &blob.size, baked->m_MeshData.data(), baked->m_MeshData.size(), 1, &shape, 2.0f, 0.25f, 4.0f);
+                blobs.push_back(blob);
+            }
+        }
+        state.ResumeTiming();
+        for (const Blob& blob : blobs)
+        {
+            live.manager.EraseLiveTile(1, blob.x, blob.y);
+            live.manager.InsertCarvedTile(blob.data, blob.size, 1);
+        }
+    }
+}
+BENCHMARK(BM_EraseAndInsertTilesPeer)->Unit(benchmark::kMicrosecond);
 } // namespace
