@@ -1,5 +1,6 @@
 #include "Runtime/Navigation/Carving/DynamicMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,13 +30,6 @@ void AddTriangle(CarveScratchArray<DynamicMeshPiece>& pieces, const Vector3f& a,
     pieces.push_back(piece);
 }
 
-bool Listed(const DetailHullList& list, const DetailHull& hull, int32_t sourcePoly)
-{
-    for (int i = 0; i < hull.polyCount; ++i)
-        if (list.polys[hull.firstPoly + i] == sourcePoly)
-            return true;
-    return false;
-}
 } // namespace
 
 bool MergeConvexPolygons(const DynamicMeshPiece& a, const DynamicMeshPiece& b, DynamicMeshPiece* outMerged)
@@ -298,17 +292,29 @@ bool DynamicMesh::ClipPolys(const DetailHullList& list)
     CarveScratchArray<DynamicMeshPiece> pieces;
     PointList points;
     LabelList labels;
+    // Per source polygon, whether the hull at hand lists it (set and cleared per hull).
+    int32_t sourceCount = 0;
+    for (int32_t source : sourcePolys)
+        sourceCount = std::max(sourceCount, source + 1);
+    CarveScratchArray<uint8_t> listed;
+    listed.assign(sourceCount, 0);
     for (const DetailHull& hull : list.hulls)
     {
         if (polys.empty())
             continue;
+        for (int i = 0; i < hull.polyCount; ++i)
+        {
+            const int32_t source = list.polys[hull.firstPoly + i];
+            if (source >= 0 && source < sourceCount)
+                listed[source] = 1;
+        }
         const Plane* planes = list.planes.data() + hull.firstPlane;
         const int n = polys.size();
         int dropped = 0;
         for (int k = 0; k < n; ++k)
         {
             const int32_t source = sourcePolys[k];
-            if (!Listed(list, hull, source))
+            if (listed[source] == 0)
                 continue;
             const DynamicMeshPoly poly = polys[k];
             Vector3f corners[NavMaxPolyVertices];
@@ -332,6 +338,12 @@ bool DynamicMesh::ClipPolys(const DetailHullList& list)
         }
         polys.erase_front(dropped);
         sourcePolys.erase_front(dropped);
+        for (int i = 0; i < hull.polyCount; ++i)
+        {
+            const int32_t source = list.polys[hull.firstPoly + i];
+            if (source >= 0 && source < sourceCount)
+                listed[source] = 0;
+        }
     }
     return cutAny;
 }
