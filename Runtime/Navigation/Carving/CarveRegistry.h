@@ -49,7 +49,6 @@ public:
     void ApplyCarveResults();
 
     int GetCarveTileCount() const { return int(m_Tiles.size()); }
-    int GetObstacleSlotCount() const { return m_Slots.size(); }
 
 private:
     struct CarveObstacle

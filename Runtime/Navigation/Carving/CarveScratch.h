@@ -95,7 +95,8 @@ public:
 private:
     void Reallocate(int capacity)
     {
-        if (capacity > (1 << 28) / int(sizeof(T) < 16 ? 1 : sizeof(T) / 16))
+        // No tile needs a gigabyte of one kind of scratch.
+        if (size_t(capacity) * sizeof(T) > (size_t(1) << 30))
             throw CarveLimitExceeded();
         T* grown = static_cast<T*>(NavTempAlloc(sizeof(T) * size_t(capacity)));
         if (grown == nullptr)

@@ -65,22 +65,6 @@ std::set<int32_t> BruteForce(const DetailMesh& mesh, const DetailMesh::PolyDetai
     return found;
 }
 
-struct TileBlob
-{
-    std::vector<uint32_t> words;
-    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words.data()); }
-    size_t size = 0;
-};
-
-TileBlob Aligned(const std::vector<uint8_t>& bytes)
-{
-    TileBlob blob;
-    blob.words.resize(bytes.size() / 4 + 1);
-    std::memcpy(blob.words.data(), bytes.data(), bytes.size());
-    blob.size = bytes.size();
-    return blob;
-}
-
 // Eight vertical planes of the box [x0, x1] x [z0, z1] between the heights (a carve hull's form).
 std::vector<Plane> BoxPlanes(float x0, float z0, float x1, float z1, float y0, float y1)
 {
@@ -169,9 +153,9 @@ TEST_F(DetailMeshTest, FootprintsFollowTheGroundAndSplitOverUnlinkedPolygons)
     grid.cellsX = 3;
     grid.cellsZ = 1;
     grid.removedCells = {1};
-    const TileBlob blob = Aligned(WriteNavMeshTile(grid));
+    const std::vector<uint8_t> blob = WriteNavMeshTile(grid); // the vector's storage is word-aligned
     CarveTileView tile {};
-    ASSERT_TRUE(ReadCarveTileView(blob.data(), blob.size, &tile));
+    ASSERT_TRUE(ReadCarveTileView(blob.data(), blob.size(), &tile));
     DetailMesh mesh;
     BuildDetailMesh(mesh, tile, Vector3f::zero);
     ASSERT_EQ(mesh.polys.size(), 2);
