@@ -14,6 +14,7 @@
 
 #include "Content/NavMeshTileWriter.h"
 #include "Runtime/Navigation/Carving/CarveRegistry.h"
+#include "Runtime/Navigation/Carving/CarvingTestObjects.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavigationManager.h"
@@ -218,48 +219,24 @@ void BM_SutherlandHodgmanClipPeer(benchmark::State& state)
 }
 BENCHMARK(BM_SutherlandHodgmanClipPeer)->Unit(benchmark::kMicrosecond);
 
-class MovingBox final : public CarveShapeSource
-{
-public:
-    void MoveTo(const Vector3f& center)
-    {
-        m_Shape.center = center;
-        m_Shape.extents = Vector3f(0.5f, 0.5f, 0.5f);
-        m_Shape.bounds = {center - m_Shape.extents, center + m_Shape.extents};
-        ++m_Version;
-    }
-    int32_t GetCarveVersion() const override { return m_Version; }
-    void GetCarveShape(CarveShape& outShape) const override { outShape = m_Shape; }
-
-private:
-    CarveShape m_Shape;
-    int32_t m_Version = 0;
-};
-
 // 32 x 32 tiles of 4 x 4 cells, 50 boxes on it each in a tile of its own, carved once.
 struct LiveCarving
 {
+    static constexpr Vector3f kHalf {0.5f, 0.5f, 0.5f};
     static void RegisterClasses(ClassRegistry& registry) { RegisterNavigationDataClasses(registry); }
     ObjectModelEnvironment environment {&RegisterClasses};
     NavigationManager manager;
     NavMeshData* data = nullptr;
-    MovingBox boxes[50];
+    MovableCarveShape boxes[50];
     int frame = 0;
 
     LiveCarving()
     {
-        data = CreateObject<NavMeshData>(kMemBaseObject);
-        data->m_NavMeshParams = {4.0f, 2.0f, 0.25f, 0.4f, 1.0f};
-        for (const std::vector<uint8_t>& blob : WriteTiledGrid(32, 4, [](int, int) { return false; }))
-        {
-            NavMeshTileData tile;
-            tile.m_MeshData.assign(blob.begin(), blob.end());
-            data->m_NavMeshTiles.push_back(std::move(tile));
-        }
+        data = CreateNavMeshDataOf(WriteTiledGrid(32, 4, [](int, int) { return false; }), {4.0f, 2.0f, 0.25f, 0.4f, 1.0f});
         manager.LoadData(data);
         for (int i = 0; i < 50; ++i)
         {
-            boxes[i].MoveTo(Place(i, 0));
+            boxes[i].MoveTo(Place(i, 0), kHalf);
             manager.GetCarveRegistry()->AddObstacle(&boxes[i]);
         }
         CarveRegistry& carving = *manager.GetCarveRegistry();
@@ -279,7 +256,7 @@ struct LiveCarving
         for (int k = 0; k < 5; ++k)
         {
             const int i = (5 * frame + k) % 50;
-            boxes[i].MoveTo(Place(i, frame));
+            boxes[i].MoveTo(Place(i, frame), kHalf);
         }
         CarveRegistry& carving = *manager.GetCarveRegistry();
         carving.CollectCarveTiles();
@@ -323,7 +300,7 @@ void BM_EraseAndInsertTilesPeer(benchmark::State& state)
             for (const int step : {live.frame - 1, live.frame})
             {
                 CarveShape shape;
-                live.boxes[i].MoveTo(LiveCarving::Place(i, step));
+                live.boxes[i].MoveTo(LiveCarving::Place(i, step), LiveCarving::kHalf);
                 live.boxes[i].GetCarveShape(shape);
                 const int x = int(shape.center.x / 4.0f), y = int(shape.center.z / 4.0f);
                 const NavMeshTileData* baked = live.manager.FindBakedTile(1, x, y);

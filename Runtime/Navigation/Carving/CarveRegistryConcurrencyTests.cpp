@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Navigation/Carving/CarveRegistry.h"
+#include "Runtime/Navigation/Carving/CarvingTestObjects.h"
 #include "Runtime/Navigation/Crowd/CrowdTestSupport.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTileFormat.h"
@@ -20,25 +21,6 @@ namespace carve_registry_concurrency_tests
 {
 namespace
 {
-class WanderingBox final : public CarveShapeSource
-{
-public:
-    void MoveTo(const Vector3f& center, float half)
-    {
-        m_Shape.kind = (m_Version % 2) ? kCarveShapeBox : kCarveShapeCapsule;
-        m_Shape.center = center;
-        m_Shape.extents = Vector3f(half, 0.5f, half);
-        m_Shape.bounds = {center - Vector3f(half, 0.5f, half), center + Vector3f(half, 0.5f, half)};
-        ++m_Version;
-    }
-    int32_t GetCarveVersion() const override { return m_Version; }
-    void GetCarveShape(CarveShape& outShape) const override { outShape = m_Shape; }
-
-private:
-    CarveShape m_Shape;
-    int32_t m_Version = 0;
-};
-
 void RegisterClasses(ClassRegistry& registry)
 {
     RegisterNavigationDataClasses(registry);
@@ -51,23 +33,24 @@ std::vector<std::vector<uint8_t>> RunCarving(int workers)
     std::vector<std::vector<uint8_t>> live;
     {
         NavigationManager manager;
-        NavMeshData* data = CreateObject<NavMeshData>(kMemBaseObject);
-        data->m_NavMeshParams = {8.0f, 2.0f, 0.3f, 0.4f, 1.0f};
-        for (const std::vector<uint8_t>& blob : WriteTiledGrid(8, 8, [](int x, int z) { return (x * 7 + z * 3) % 23 == 0; }))
-        {
-            NavMeshTileData tile;
-            tile.m_MeshData.assign(blob.begin(), blob.end());
-            data->m_NavMeshTiles.push_back(std::move(tile));
-        }
+        NavMeshData* data = CreateNavMeshDataOf(WriteTiledGrid(8, 8, [](int x, int z) { return (x * 7 + z * 3) % 23 == 0; }),
+            {8.0f, 2.0f, 0.3f, 0.4f, 1.0f});
         EXPECT_EQ(manager.LoadData(data), 1);
         CarveRegistry& carving = *manager.GetCarveRegistry();
         std::mt19937 random(99);
-        std::uniform_real_distribution<float> across(0.5f, 63.5f), size(0.3f, 1.5f);
-        std::vector<WanderingBox> boxes(40);
+        // Boxes and capsules by turns, anywhere on the mesh, of random sizes.
+        auto wander = [kind = 0](MovableCarveShape& shape, std::mt19937& random) mutable {
+            std::uniform_real_distribution<float> across(0.5f, 63.5f), size(0.3f, 1.5f);
+            const float half = size(random);
+            const float x = across(random);
+            const float z = across(random);
+            shape.MoveTo(Vector3f(x, 0.5f, z), Vector3f(half, 0.5f, half), (kind++ % 2) ? kCarveShapeBox : kCarveShapeCapsule);
+        };
+        std::vector<MovableCarveShape> boxes(40);
         std::vector<int32_t> slots;
-        for (WanderingBox& box : boxes)
+        for (MovableCarveShape& box : boxes)
         {
-            box.MoveTo(Vector3f(across(random), 0.5f, across(random)), size(random));
+            wander(box, random);
             slots.push_back(carving.AddObstacle(&box));
         }
         for (int frame = 0; frame < 30; ++frame)
@@ -75,8 +58,8 @@ std::vector<std::vector<uint8_t>> RunCarving(int workers)
             carving.ApplyCarveResults(); // the navigation update
             for (int k = 0; k < 6; ++k)
             {
-                WanderingBox& box = boxes[size_t(random() % boxes.size())];
-                box.MoveTo(Vector3f(across(random), 0.5f, across(random)), size(random));
+                MovableCarveShape& box = boxes[size_t(random() % boxes.size())];
+                wander(box, random);
             }
             if (frame == 10)
                 carving.RemoveObstacle(slots[3]);

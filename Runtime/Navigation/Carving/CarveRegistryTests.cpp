@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Navigation/Carving/CarveRegistry.h"
+#include "Runtime/Navigation/Carving/CarvingTestObjects.h"
 #include "Runtime/Navigation/Crowd/CrowdTestSupport.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTestGrids.h"
 #include "Runtime/Navigation/NavMesh/dtNavMesh.h"
@@ -19,25 +20,7 @@ namespace carve_registry_tests
 {
 namespace
 {
-// An upright box the test moves; each move is a new carve version.
-class TestBox final : public CarveShapeSource
-{
-public:
-    TestBox(const Vector3f& center, const Vector3f& extents) { MoveTo(center, extents); }
-    void MoveTo(const Vector3f& center, const Vector3f& extents)
-    {
-        m_Shape.center = center;
-        m_Shape.extents = extents;
-        m_Shape.bounds = {center - extents, center + extents};
-        ++m_Version;
-    }
-    int32_t GetCarveVersion() const override { return m_Version; }
-    void GetCarveShape(CarveShape& outShape) const override { outShape = m_Shape; }
-
-private:
-    CarveShape m_Shape;
-    int32_t m_Version = 0;
-};
+using TestBox = MovableCarveShape;
 
 const float kReach[3] = {0.1f, 1.0f, 0.1f};
 } // namespace
@@ -49,18 +32,7 @@ protected:
     ~CarveRegistryTest() override { DestroyAllLiveObjects(); }
 
     // 3 x 3 tiles of 4 x 4 cells of 1.
-    NavMeshData* Grid()
-    {
-        NavMeshData* data = CreateObject<NavMeshData>(kMemBaseObject);
-        data->m_NavMeshParams = {4.0f, 2.0f, 0.25f, 0.4f, 1.0f};
-        for (const std::vector<uint8_t>& blob : WriteTiledGrid(3, 4, [](int, int) { return false; }))
-        {
-            NavMeshTileData tile;
-            tile.m_MeshData.assign(blob.begin(), blob.end());
-            data->m_NavMeshTiles.push_back(std::move(tile));
-        }
-        return data;
-    }
+    NavMeshData* Grid() { return CreateNavMeshDataOf(WriteTiledGrid(3, 4, [](int, int) { return false; }), {4.0f, 2.0f, 0.25f, 0.4f, 1.0f}); }
 
     void Carve(NavigationManager& manager)
     {
