@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTileFormat.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
+#include "Runtime/Navigation/NavigationManager.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/AlignedByteArray.h"
@@ -94,4 +95,11 @@ void RegisterNavigationDataClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<NavMeshAreas>(registry);
     RegisterClassCallbacksOf<NavMeshData>(registry);
+}
+
+void NavMeshData::Cleanup()
+{
+    if (NavigationManager* manager = GetNavigationManager())
+        manager->UnloadData(this);
+    Super::Cleanup();
 }

@@ -99,6 +99,8 @@ class NavMeshData : public NamedObject
     KV_DECLARE_OBJECT_TRANSFER
 public:
     NavMeshData(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    // Leaves the navigation mesh, when a manager still exists (not after shutdown).
+    void Cleanup() override;
 
     NavMeshParams m_NavMeshParams{};
     std::vector<NavMeshTileData> m_NavMeshTiles;

@@ -9,6 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -657,6 +658,42 @@ int main(int argc, char** argv)
             const std::vector<uint8_t> blob = WriteNavMeshTile(grid);
             seed.insert(seed.end(), blob.begin(), blob.end());
             navTiles.Add(seed);
+        }
+    // Carving (shape count byte, per shape a kind byte and fifteen floats, then a native blob):
+    // the three cell shapes of a 6 x 6 tile with a hole, under one to four boxes and capsules.
+    CorpusFolder navCarves(root, "nav_carve");
+    for (const NavGridCellShape shape : {NavGridCellShape::Quad, NavGridCellShape::TrianglePair, NavGridCellShape::Hexagon})
+        for (uint8_t shapeCount = 1; shapeCount <= 4; ++shapeCount)
+        {
+            NavTileGridDescription grid;
+            grid.cellsX = 6;
+            grid.cellsZ = 6;
+            grid.centreHeights.assign(36, 0.1f);
+            grid.removedCells = {14};
+            for (int side : {0, 2, 4, 6})
+                grid.portalSides[side] = true;
+            grid.boxTree = true;
+            grid.shape = shape;
+            std::vector<uint8_t> seed = {shapeCount};
+            const auto putFloats = [&seed](std::initializer_list<float> values) {
+                for (float value : values)
+                {
+                    uint8_t bytes[sizeof value];
+                    std::memcpy(bytes, &value, sizeof value);
+                    seed.insert(seed.end(), bytes, bytes + sizeof value);
+                }
+            };
+            for (uint8_t s = 0; s < shapeCount; ++s)
+            {
+                const float x = 1.0f + 1.3f * float(s), z = 3.0f - 0.7f * float(s);
+                seed.push_back(uint8_t(s % 2)); // capsule, box, capsule, box
+                putFloats({x, 0.5f, z, 0.4f, 0.5f, 0.3f + 0.1f * float(s)});
+                const float lean = 0.2f * float(s);
+                putFloats({std::cos(lean), std::sin(lean), 0.0f, -std::sin(lean), std::cos(lean), 0.0f, 0.0f, 0.0f, 1.0f});
+            }
+            const std::vector<uint8_t> blob = WriteNavMeshTile(grid);
+            seed.insert(seed.end(), blob.begin(), blob.end());
+            navCarves.Add(seed);
         }
     // Procedural cache files of an RGBA32 output (format byte 0): a full chain and one level.
     CorpusFolder proceduralCaches(root, "procedural_cache_file");

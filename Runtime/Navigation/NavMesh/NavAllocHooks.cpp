@@ -23,7 +23,18 @@ void* EngineReallocate(void* block, size_t size)
                             __LINE__);
 }
 
-constexpr NavAllocHooks kEngineHooks = {&EngineAllocate, &EngineFree, &EngineAllocate, &EngineFree, &EngineReallocate};
+// A job's scratch lives no longer than the job, on whichever worker runs it.
+void* EngineTempAllocate(size_t size)
+{
+    return AllocateMemory(size, kNavAlignment, kMemTempJobAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void EngineTempFree(void* block)
+{
+    FreeMemory(block, kMemTempJobAlloc);
+}
+
+constexpr NavAllocHooks kEngineHooks = {&EngineAllocate, &EngineFree, &EngineTempAllocate, &EngineTempFree, &EngineReallocate};
 
 // Installed and cleared on the main thread while no query runs.
 NavAllocHooks g_Hooks = kEngineHooks;
@@ -48,4 +59,15 @@ void NavFree(void* block)
 void* NavRealloc(void* block, size_t size)
 {
     return g_Hooks.reallocate(block, size);
+}
+
+void* NavTempAlloc(size_t size)
+{
+    return g_Hooks.tempAllocate(size);
+}
+
+void NavTempFree(void* block)
+{
+    if (block != nullptr)
+        g_Hooks.tempFree(block);
 }

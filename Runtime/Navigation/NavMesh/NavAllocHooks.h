@@ -20,3 +20,6 @@ void SetNavAllocHooks(const NavAllocHooks* hooks);
 void* NavAlloc(size_t size);
 void NavFree(void* block);
 void* NavRealloc(void* block, size_t size);
+// Scratch of one job (carving), released before the job returns.
+void* NavTempAlloc(size_t size);
+void NavTempFree(void* block);

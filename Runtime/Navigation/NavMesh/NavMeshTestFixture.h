@@ -47,17 +47,23 @@ struct CountingHooks
     }
 };
 
+// Fresh counts, the counting hooks installed for every kind of block.
+inline void InstallCountingHooks()
+{
+    CountingHooks::live.clear();
+    CountingHooks::allocations = 0;
+    CountingHooks::failFrom = -1;
+    const NavAllocHooks hooks = {&CountingHooks::Allocate, &CountingHooks::Free, &CountingHooks::Allocate, &CountingHooks::Free,
+        &CountingHooks::Reallocate};
+    SetNavAllocHooks(&hooks);
+}
+
 class NavMeshTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        CountingHooks::live.clear();
-        CountingHooks::allocations = 0;
-        CountingHooks::failFrom = -1;
-        const NavAllocHooks hooks = {&CountingHooks::Allocate, &CountingHooks::Free, &CountingHooks::Allocate,
-            &CountingHooks::Free, &CountingHooks::Reallocate};
-        SetNavAllocHooks(&hooks);
+        InstallCountingHooks();
         m_Mesh = createNavMesh();
         ASSERT_NE(m_Mesh, nullptr);
         ASSERT_EQ(m_Mesh->setup({4.0f, 2.0f, 0.5f, 0.4f, 1.0f}), NavStatusSucceeded);

@@ -102,9 +102,17 @@ int SliceBox(const Vector3f (&corners)[kBoxCornerCount], float yMin, float yMax,
 
 int ConvexHull2D(FootprintPoint* points, int count, FootprintPoint* outHull)
 {
+    // Non-finite points have no place on a hull and would break the sort's ordering.
+    int finite = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].z))
+            points[finite++] = points[i];
+    count = finite;
     if (count <= 0)
         return 0;
     std::sort(points, points + count, [](FootprintPoint a, FootprintPoint b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    // A hull has no more points than it is given; the guard keeps rounding on a degenerate input
+    // from writing past them.
     int size = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -113,14 +121,15 @@ int ConvexHull2D(FootprintPoint* points, int count, FootprintPoint* outHull)
         outHull[size++] = points[i];
     }
     const int lower = size;
+    // The upper chain back to the first point, which is already the hull's first entry.
     for (int i = count - 2; i >= 0; --i)
     {
         while (size > lower && Turn(outHull[size - 2], outHull[size - 1], points[i]) >= 0.0f)
             --size;
-        outHull[size++] = points[i];
+        if (i > 0 && size < count)
+            outHull[size++] = points[i];
     }
-    // The last repeats the first.
-    return size > 1 ? size - 1 : size;
+    return size;
 }
 
 int BoxFootprintEdges(const Vector3f (&corners)[kBoxCornerCount], float yMin, float yMax, float inflate, float (&outEdges)[4 * kMaxSlicePoints],

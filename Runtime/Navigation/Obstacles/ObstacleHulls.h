@@ -35,8 +35,9 @@ Vector3f CapsuleWorldExtents(const Vector3f& extents, const Vector3f& upAxis);
 
 // The points of the box's part between the two heights, unordered; the count written.
 int SliceBox(const Vector3f (&corners)[kBoxCornerCount], float yMin, float yMax, FootprintPoint (&outPoints)[kMaxSlicePoints]);
-// Monotone chain, clockwise with x right and z up, without collinear points; the count written
-// (outHull holds at least count entries). Sorts points in place.
+// Monotone chain, clockwise with x right and z up, without collinear points; the count written,
+// never more than count (outHull holds count entries). Sorts points in place and drops
+// non-finite ones.
 int ConvexHull2D(FootprintPoint* points, int count, FootprintPoint* outHull);
 // The slice's hull into outPoints and each hull edge pushed outwards by inflate into outEdges
 // (start x, start z, end x, end z); the hull's point count, 0 below 3.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Runtime/Navigation/Obstacles/ObstacleHulls.h"
 
@@ -44,6 +46,34 @@ TEST(ObstacleHullsTest, AnUprightBoxInsideTheBandGivesAFourPointHull)
     EXPECT_EQ(ConvexHull2D(slice, 8, hull), 4);
     EXPECT_EQ(SliceBox(corners, 3.0f, 4.0f, slice), 0);
     EXPECT_EQ(ConvexHull2D(slice, 0, hull), 0);
+}
+
+TEST(ObstacleHullsTest, AHullNeverWritesMorePointsThanItIsGiven)
+{
+    // Every point on the hull (a circle), and points with non-finite coordinates, each into an
+    // array of exactly the given size with a guard after it.
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        std::vector<FootprintPoint> points;
+        int hull;
+    };
+    std::vector<FootprintPoint> circle;
+    for (int i = 0; i < 12; ++i)
+        circle.push_back({std::cos(0.5236f * float(i)), std::sin(0.5236f * float(i))});
+    const Case cases[] = {
+        {circle, 12},
+        {{{0, 0}, {kNaN, 1}, {1, kNaN}, {0, 1}, {kInf, 0}, {1, 1}, {1, 0}, {kNaN, kNaN}}, 4},
+        {{{kNaN, kNaN}, {kNaN, 0}, {-kInf, kInf}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<FootprintPoint> points = c.points;
+        std::vector<FootprintPoint> hull(points.size() + 1, FootprintPoint {-7, -7});
+        EXPECT_EQ(ConvexHull2D(points.data(), int(points.size()), hull.data()), c.hull);
+        EXPECT_EQ(hull.back().x, -7.0f) << "wrote past " << points.size() << " points";
+    }
 }
 
 TEST(ObstacleHullsTest, FootprintEdgesArePushedOutwards)
