@@ -1,0 +1,155 @@
+// An animator controller and the clips it plays, written by the content writer into a serialized
+// file in both byte orders and loaded back through the persistent manager.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Content/AnimationWriter.h"
+#include "Content/SerializedFileWriter.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+using namespace pelvaro::animation;
+
+constexpr uint32_t kControllerSpeedID = 0xC1;
+
+AnimationClip& MakeFloatClip(const char* name, float end)
+{
+    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    clip.SetName(name);
+    GenericBinding binding;
+    binding.classID = kClassID_Animator;
+    binding.attribute = kControllerSpeedID;
+    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+    animationwriter::ClipCurves curves;
+    curves.denseCurveCount = 1;
+    curves.denseFrameCount = 2;
+    curves.denseSampleRate = 1;
+    curves.denseSamples = {0.0f, end};
+    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
+    clip.m_MuscleClipSize = 4096;
+    return clip;
+}
+
+// Two layers; the second synced and additive. A state a clip.
+AnimatorController& MakeController(AnimationClip& walk, AnimationClip& run)
+{
+    AnimatorController& controller = *CreateObject<AnimatorController>(kMemAnimation);
+    controller.SetName("Locomotion");
+    animationwriter::ControllerDescription description;
+    description.layers.resize(2);
+    description.layers[1].motionSet = 1;
+    description.layers[1].blendingMode = kLayerBlendAdditive;
+    animationwriter::StateDescription walking;
+    walking.nameID = 0xA1;
+    walking.clips = {0};
+    animationwriter::StateDescription running;
+    running.nameID = 0xA2;
+    running.clips = {1};
+    animationwriter::TransitionDescription faster;
+    faster.destinationState = 1;
+    faster.conditions = {{kConditionGreater, kControllerSpeedID, 2.0f}};
+    walking.transitions = {faster};
+    description.stateMachines = {{walking, running}};
+    description.parameters = {{kControllerSpeedID, pelvaro::kFloatType, 0.5f}};
+    controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
+    controller.m_ControllerSize = uint32_t(controller.m_Allocator.GetBlockCount() * 4096);
+    controller.m_TOS.Insert(0xA1, "Walk");
+    controller.m_TOS.Insert(0xA2, "Run");
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&walk));
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&run));
+    // Stored out of key order.
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.entries = {
+        {{0xA2, 0}, {0, 1}}, {{0xA1, 0}, {1, 0}}};
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.push_back(0);
+    return controller;
+}
+
+class AnimatorControllerFileTest : public FileSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        FileSystemTest::SetUp();
+        m_Environment.emplace(&RegisterAnimatorClasses);
+    }
+    void TearDown() override
+    {
+        DestroyAllLiveObjects();
+        m_Environment.reset();
+        FileSystemTest::TearDown();
+    }
+
+    std::optional<ObjectModelEnvironment> m_Environment;
+};
+} // namespace
+
+TEST_F(AnimatorControllerFileTest, AControllerAndItsClipsLoadFromAFileOfEitherByteOrder)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SerializedFileLayout layout;
+        layout.bigEndian = bigEndian;
+        SerializedFileWriter writer(layout);
+        AnimationClip& walk = MakeFloatClip("Walk", 1.0f);
+        AnimationClip& run = MakeFloatClip("Run", 3.0f);
+        const std::pair<Object*, int64_t> stored[] = {{&MakeController(walk, run), 1}, {&walk, 2}, {&run, 3}};
+        TestFileMapper mapper;
+        for (const auto& [object, pathID] : stored)
+            mapper.Add(object->GetInstanceID(), pathID);
+        for (const auto& [object, pathID] : stored)
+            AddLiveObject(writer, *object, pathID, kTransferFileIdentifiers, &mapper);
+        const std::vector<uint8_t> bytes = writer.Write();
+        const std::string path = m_Root + (bigEndian ? "/controller-big" : "/controller");
+        WriteDiskFile(path, Bytes(bytes.begin(), bytes.end()));
+        DestroyAllLiveObjects();
+
+        CreatePersistentManager();
+        EXPECT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        const auto loaded = [&](int64_t pathID) {
+            return InstanceIDToObject(GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, pathID),
+                                      kInstanceIDLookupLocked);
+        };
+        auto* controller = dynamic_cast<AnimatorController*>(loaded(1));
+        ASSERT_NE(controller, nullptr) << bigEndian;
+        EXPECT_STREQ(controller->GetName(), "Locomotion");
+        EXPECT_EQ(controller->StringFromID(0xA2), "Run");
+        const ControllerConstant* constant = controller->GetControllerConstant();
+        ASSERT_NE(constant, nullptr);
+        ASSERT_EQ(constant->m_LayerCount, 2u);
+        EXPECT_EQ(constant->m_LayerArray[1]->m_LayerBlendingMode, kLayerBlendAdditive);
+        const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+        ASSERT_EQ(machine.m_StateConstantCount, 2u);
+        EXPECT_EQ(machine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID, 1u);
+        EXPECT_EQ(machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0]
+                      ->m_EventThreshold,
+                  2.0f);
+        EXPECT_EQ(constant->m_DefaultValues->m_FloatValues[0], 0.5f);
+        const auto& ranges = controller->m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.entries;
+        ASSERT_EQ(ranges.size(), 2u);
+        EXPECT_EQ(ranges[0].first.m_StateID, 0xA2u);
+
+        // The clip references resolve to the loaded clips, whose bindings the load merged.
+        ASSERT_EQ(controller->GetAnimationClips().size(), 2u);
+        AnimationClip* loadedRun = controller->GetAnimationClips()[1].Dereference();
+        ASSERT_NE(loadedRun, nullptr);
+        EXPECT_STREQ(loadedRun->GetName(), "Run");
+        const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->floatBindingCount, 1u);
+        EXPECT_EQ(bindings->animationSet->m_Indices[0], 0);
+        EXPECT_EQ(bindings->animationSet->m_Clips[1].m_Clip, loadedRun->GetMuscleClip());
+        DestroyAllLiveObjects();
+        CleanupPersistentManager();
+    }
+}
