@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
 
-#include <sparsehash/dense_hash_map>
+#include "Runtime/Animation/Binding/BindingMerge.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,61 +16,13 @@ namespace pelvaro::animation
 {
 namespace
 {
-constexpr uint32_t kMergeConstant = 2;
-constexpr uint32_t kMergeAnimated = 3;
 constexpr uint16_t kNoCurve = 0xFFFF;
 // The motion transform slots of a muscle clip's humanoid curve table.
 constexpr int32_t kMotionCurveSlots = 7;
 // Per-clip scratch stays on the stack below 2000 bytes.
-constexpr int32_t kStackClipCount = (2000 - 15) / 8;
+constexpr int32_t kStackClipCount = int32_t((2000 - 15) / sizeof(BindingMergeSource));
 
-bool IsTransform(const GenericBinding& binding)
-{
-    return binding.classID == kClassID_Transform;
-}
-bool IsRotation(uint32_t attribute)
-{
-    return attribute == kBindTransformRotation || attribute == kBindTransformEuler;
-}
-// Quaternion and Euler rotations of one transform are one property.
-uint32_t MergedAttribute(uint32_t attribute)
-{
-    return attribute == kBindTransformEuler ? kBindTransformRotation : attribute;
-}
 
-struct BindingMergeEntry
-{
-    const GenericBinding* binding = nullptr;
-    uint32_t type = kNoneType;
-    int32_t index = -1;
-    uint32_t state = 0;
-    float values[4] = {};
-};
-
-struct BindingHash
-{
-    size_t operator()(const GenericBinding* binding) const
-    {
-        return binding ? size_t(binding->path ^ (MergedAttribute(binding->attribute) * 65537u)) : 0;
-    }
-};
-
-struct SameProperty
-{
-    bool operator()(const GenericBinding* a, const GenericBinding* b) const
-    {
-        if (!a || !b)
-            return a == b;
-        if (a->path != b->path || a->classID != b->classID || a->script != b->script ||
-            a->isPPtrCurve != b->isPPtrCurve)
-            return false;
-        if (IsRotation(a->attribute) && IsRotation(b->attribute))
-            return true;
-        return a->attribute == b->attribute && a->customType == b->customType;
-    }
-};
-
-using MergeMap = google::dense_hash_map<const GenericBinding*, uint32_t, BindingHash, SameProperty>;
 
 // Animated before constant; transforms by channel then path; then the other classes in class
 // order and by their reference kind, custom type, path, script and attribute.
@@ -80,15 +32,15 @@ bool SortsBefore(const BindingMergeEntry& x, const BindingMergeEntry& y)
     const GenericBinding& b = *y.binding;
     if (x.state != y.state)
         return x.state > y.state;
-    if (IsTransform(a) && IsTransform(b))
+    if (IsTransformBinding(a) && IsTransformBinding(b))
     {
         if (MergedAttribute(a.attribute) != MergedAttribute(b.attribute))
             return MergedAttribute(a.attribute) < MergedAttribute(b.attribute);
         if (a.path != b.path)
             return a.path < b.path;
     }
-    const int32_t classA = IsTransform(a) ? -1 : int32_t(a.classID);
-    const int32_t classB = IsTransform(b) ? -1 : int32_t(b.classID);
+    const int32_t classA = IsTransformBinding(a) ? -1 : int32_t(a.classID);
+    const int32_t classB = IsTransformBinding(b) ? -1 : int32_t(b.classID);
     if (classA != classB)
         return classA < classB;
     if (a.isPPtrCurve != b.isPPtrCurve)
@@ -192,30 +144,6 @@ bool CopyObjectReferenceTable(ClipValueBindings& maps, const AnimationClip& clip
     return true;
 }
 
-// The values of a binding held by constant curves, or false when they are not all constant
-// (or lie past the clip's constants).
-bool ReadConstantValues(const Clip& clip, uint32_t firstCurve, uint32_t curveCount, float (&values)[4])
-{
-    const uint32_t constantStart = clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount;
-    if (firstCurve < constantStart)
-        return false;
-    const uint64_t offset = uint64_t(firstCurve) - constantStart;
-    if (offset + curveCount > clip.m_ConstantClip.m_DataSize)
-        return false;
-    std::copy_n(clip.m_ConstantClip.data.Get() + offset, curveCount, values);
-    return true;
-}
-
-void MergeConstant(BindingMergeEntry& entry, const float (&values)[4], uint32_t curveCount)
-{
-    if (entry.state == 0)
-    {
-        entry.state = kMergeConstant;
-        std::copy_n(values, curveCount, entry.values);
-    }
-    else if (entry.state == kMergeConstant && std::memcmp(entry.values, values, sizeof(float) * curveCount) != 0)
-        entry.state = kMergeAnimated;
-}
 
 void CopyList(GenericBinding*& destination, uint64_t& count, const std::vector<GenericBinding>& source,
               memory::Allocator& allocator, bool& ok)
@@ -285,7 +213,7 @@ bool BuildLayerMasks(AnimationSet& set, const ControllerConstant& constant, memo
 
 uint32_t GetBindingCurveCount(const GenericBinding& binding)
 {
-    if (!IsTransform(binding))
+    if (!IsTransformBinding(binding))
         return 1;
     switch (binding.attribute)
     {
@@ -306,15 +234,16 @@ AnimationSetBindings* BuildAnimationSetBindings(AnimationClip* const* clips, siz
         return nullptr;
     set->m_RootMotionIndex = 4;
 
-    // The muscle clip of each taking part clip, null for the others.
-    ScratchArray<const ClipMuscleConstant*, kStackClipCount> muscleClips{int32_t(clipCount)};
+    // The muscle clip and bindings of each taking part clip, a null muscle clip for the others.
+    ScratchArray<BindingMergeSource, kStackClipCount> sourceScratch{int32_t(clipCount)};
+    BindingMergeSource* sources = sourceScratch.Data();
     for (size_t c = 0; c < clipCount; ++c)
     {
         set->m_Clips[c].m_Clip = nullptr;
         const ClipMuscleConstant* muscleClip = clips[c] ? clips[c]->GetMuscleClip() : nullptr;
         if (muscleClip && muscleClip->m_Clip.IsNull())
             muscleClip = nullptr;
-        muscleClips.Data()[c] = muscleClip;
+        sources[c] = {muscleClip, muscleClip ? &clips[c]->m_ClipBindingConstant.genericBindings : nullptr};
         if (!muscleClip)
             continue;
         set->m_Clips[c].m_Clip = muscleClip;
@@ -323,34 +252,12 @@ AnimationSetBindings* BuildAnimationSetBindings(AnimationClip* const* clips, siz
                 set->m_HasMotionCurves = true;
     }
 
+
     // Merge: one entry a distinct property, the first binding met standing for it.
     std::vector<BindingMergeEntry> entries;
-    MergeMap lookup;
-    lookup.set_empty_key(nullptr);
-    for (size_t c = 0; c < clipCount; ++c)
-    {
-        const ClipMuscleConstant* muscleClip = muscleClips.Data()[c];
-        if (!muscleClip)
-            continue;
-        uint32_t curve = 0;
-        for (const GenericBinding& binding : clips[c]->m_ClipBindingConstant.genericBindings)
-        {
-            auto [found, inserted] = lookup.insert({&binding, uint32_t(entries.size())});
-            if (inserted)
-            {
-                entries.emplace_back();
-                entries.back().binding = &binding;
-            }
-            BindingMergeEntry& entry = entries[found->second];
-            const uint32_t curveCount = GetBindingCurveCount(binding);
-            float values[4] = {};
-            if (IsTransform(binding) && ReadConstantValues(*muscleClip->m_Clip, curve, curveCount, values))
-                MergeConstant(entry, values, curveCount);
-            else
-                entry.state = kMergeAnimated;
-            curve += curveCount;
-        }
-    }
+    BindingMergeMap lookup;
+    PrepareMergeMap(lookup);
+    MergeClipBindings(sources, clipCount, entries, lookup);
 
     std::vector<uint32_t> order(entries.size());
     for (uint32_t i = 0; i < order.size(); ++i)
@@ -367,7 +274,7 @@ AnimationSetBindings* BuildAnimationSetBindings(AnimationClip* const* clips, siz
     {
         BindingMergeEntry& entry = entries[i];
         const GenericBinding& binding = *entry.binding;
-        if (IsTransform(binding))
+        if (IsTransformBinding(binding))
             entry.type = TransformValueType(binding.attribute);
         else if (binding.isPPtrCurve)
             entry.type = kIntType;
@@ -377,7 +284,7 @@ AnimationSetBindings* BuildAnimationSetBindings(AnimationClip* const* clips, siz
             entry.type = kFloatType;
         entry.index = entry.type == kNoneType ? -1 : int32_t(counts.Of(entry.type)++);
 
-        if (IsTransform(binding))
+        if (IsTransformBinding(binding))
         {
             transformBindings.push_back({binding.path, int32_t(binding.attribute)});
             if (entry.state == kMergeAnimated)
@@ -395,7 +302,7 @@ AnimationSetBindings* BuildAnimationSetBindings(AnimationClip* const* clips, siz
     bool ok = true;
     for (size_t c = 0; c < clipCount && ok; ++c)
     {
-        const ClipMuscleConstant* muscleClip = muscleClips.Data()[c];
+        const ClipMuscleConstant* muscleClip = sources[c].muscleClip;
         if (!muscleClip)
             continue;
         AnimationSetClip& setClip = set->m_Clips[c];

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/Animation/Constant/ConstantTransfer.h"
 #include "Runtime/Animation/Constant/ValueArrayTransfer.h"
 #include "Runtime/Animator/Evaluation/HumanPose.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -484,6 +485,12 @@ struct ControllerConstant
         }
     }
 };
+
+// Every stored count and pointed-to record becomes a count with an 8-byte pointer, and every
+// element of a pointer array a pointer beside its record: an empty skeleton mask is 4 bytes in
+// the stream and 24 in memory.
+template <>
+inline constexpr uint64_t kConstantMemoryPerStoredByte<ControllerConstant> = 8;
 
 // Frees, through the allocator, a constant the animator built for itself: one layer, one state
 // machine whose first state plays one blend tree (see the source for what is given back). Null
