@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Content/AnimationWriter.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animation/Controller/ControllerConstantTestSupport.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
@@ -526,4 +528,32 @@ TEST(ControllerConstant, ReadLeavesValuesAndDefaultsEvenWhenNotStored)
     ASSERT_NE(read.m_Values.Get(), nullptr);
     ASSERT_NE(read.m_DefaultValues.Get(), nullptr);
     EXPECT_EQ(read.m_Values->m_Count, 0u);
+}
+
+TEST(ControllerConstant, ARightStoredSizeReadsIntoOneBlockAndAHugeOneIsCapped)
+{
+    using pelvaro::animation::testing::ControllerConstantOwner;
+    ControllerConstantOwner written;
+    written.m_Controller = animationwriter::CreateControllerConstant(TwoLayerDescription(), written.allocator);
+    written.m_ControllerSize = 0x80000000u;
+    BlobTransferContext outer;
+    const std::vector<uint8_t> bytes = WriteBlob(written, outer);
+
+    // The memory form is larger than the stream: a huge size asks for at most 8 bytes a stored
+    // byte, which holds it.
+    ControllerConstantOwner huge;
+    ReadBlob<ReadTransfer>(huge, bytes, outer);
+    ASSERT_NE(huge.m_Controller, nullptr);
+    EXPECT_EQ(huge.allocator.GetBlockCount(), 1u);
+    EXPECT_EQ(huge.allocator.GetReservedBytes(), (bytes.size() - 4) * 8 + sizeof(ControllerConstant));
+    EXPECT_GT(huge.allocator.GetTailUsedBytes(), bytes.size());
+
+    std::vector<uint8_t> rightSized = bytes;
+    const uint32_t used = uint32_t(huge.allocator.GetTailUsedBytes());
+    std::memcpy(rightSized.data(), &used, sizeof(used));
+    ControllerConstantOwner right;
+    ReadBlob<ReadTransfer>(right, rightSized, outer);
+    EXPECT_EQ(right.allocator.GetBlockCount(), 1u);
+    EXPECT_EQ(right.allocator.GetReservedBytes(), used);
+    EXPECT_EQ(WriteBlob(right, outer).size(), bytes.size());
 }
