@@ -2,20 +2,17 @@
 // file in both byte orders and loaded back through the persistent manager.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Content/AnimationWriter.h"
+#include "Content/AnimationFileTestSupport.h"
 #include "Content/SerializedFileWriter.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
-#include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
@@ -75,23 +72,7 @@ AnimatorController& MakeController(AnimationClip& walk, AnimationClip& run)
     return controller;
 }
 
-class AnimatorControllerFileTest : public FileSystemTest
-{
-protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        m_Environment.emplace(&RegisterAnimatorClasses);
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        m_Environment.reset();
-        FileSystemTest::TearDown();
-    }
-
-    std::optional<ObjectModelEnvironment> m_Environment;
-};
+using AnimatorControllerFileTest = AnimationFileTest;
 } // namespace
 
 TEST_F(AnimatorControllerFileTest, AControllerAndItsClipsLoadFromAFileOfEitherByteOrder)
