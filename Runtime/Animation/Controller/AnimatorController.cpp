@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Constant/ConstantTransfer.h"
+#include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -123,4 +124,5 @@ void RegisterAnimatorControllerClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<RuntimeAnimatorController>(registry);
     RegisterClassCallbacksOf<AnimatorController>(registry, &AnimatorController::InitializeClass);
+    RegisterAnimatorOverrideControllerClass(registry);
 }

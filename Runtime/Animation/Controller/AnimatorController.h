@@ -59,5 +59,5 @@ private:
     bool m_RebuildBindings = false;
 };
 
-// Registers RuntimeAnimatorController and AnimatorController.
+// Registers RuntimeAnimatorController, AnimatorController and AnimatorOverrideController.
 void RegisterAnimatorControllerClasses(ClassRegistry& registry);

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Services/DependentList.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
 class AnimationClip;
@@ -119,8 +120,16 @@ struct StateMachineBehaviourVectorDescription
 // One clip of a controller replaced by another for one use.
 struct AnimationClipOverride
 {
-    PPtr<AnimationClip> originalClip;
-    PPtr<AnimationClip> overrideClip;
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
 };
 
 class RuntimeAnimatorController : public NamedObject
