@@ -1,4 +1,4 @@
-// An animator controller and the clips it plays, written by the content writer into a serialized
+// An animator controller, the clips it plays and an override controller of it, written by the content writer into a serialized
 // file in both byte orders and loaded back through the persistent manager.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "Content/SerializedFileWriter.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -75,7 +76,7 @@ AnimatorController& MakeController(AnimationClip& walk, AnimationClip& run)
 using AnimatorControllerFileTest = AnimationFileTest;
 } // namespace
 
-TEST_F(AnimatorControllerFileTest, AControllerAndItsClipsLoadFromAFileOfEitherByteOrder)
+TEST_F(AnimatorControllerFileTest, AControllerItsClipsAndAnOverrideLoadFromAFileOfEitherByteOrder)
 {
     for (bool bigEndian : {false, true})
     {
@@ -84,7 +85,12 @@ TEST_F(AnimatorControllerFileTest, AControllerAndItsClipsLoadFromAFileOfEitherBy
         SerializedFileWriter writer(layout);
         AnimationClip& walk = MakeFloatClip("Walk", 1.0f);
         AnimationClip& run = MakeFloatClip("Run", 3.0f);
-        const std::pair<Object*, int64_t> stored[] = {{&MakeController(walk, run), 1}, {&walk, 2}, {&run, 3}};
+        AnimatorController& written = MakeController(walk, run);
+        // Runs where the controller walks.
+        AnimatorOverrideController& overrides = *CreateObject<AnimatorOverrideController>(kMemAnimation);
+        overrides.m_Controller = PPtr<RuntimeAnimatorController>(&written);
+        overrides.m_Clips.push_back({PPtr<AnimationClip>(&walk), PPtr<AnimationClip>(&run)});
+        const std::pair<Object*, int64_t> stored[] = {{&written, 1}, {&walk, 2}, {&run, 3}, {&overrides, 4}};
         TestFileMapper mapper;
         for (const auto& [object, pathID] : stored)
             mapper.Add(object->GetInstanceID(), pathID);
@@ -130,6 +136,15 @@ TEST_F(AnimatorControllerFileTest, AControllerAndItsClipsLoadFromAFileOfEitherBy
         ASSERT_EQ(bindings->floatBindingCount, 1u);
         EXPECT_EQ(bindings->animationSet->m_Indices[0], 0);
         EXPECT_EQ(bindings->animationSet->m_Clips[1].m_Clip, loadedRun->GetMuscleClip());
+
+        auto* loadedOverrides = dynamic_cast<AnimatorOverrideController*>(loaded(4));
+        ASSERT_NE(loadedOverrides, nullptr);
+        EXPECT_EQ(loadedOverrides->GetLiveController(), controller);
+        const dynamic_array<PPtr<AnimationClip>>& played = loadedOverrides->GetAnimationClips();
+        ASSERT_EQ(played.size(), 2u);
+        EXPECT_EQ(played[0].Dereference(), loadedRun);
+        EXPECT_EQ(played[1].Dereference(), loadedRun);
+        EXPECT_EQ(loadedOverrides->StringFromID(0xA1), "Walk");
         DestroyAllLiveObjects();
         CleanupPersistentManager();
     }
