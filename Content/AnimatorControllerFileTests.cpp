@@ -1,4 +1,4 @@
-// An animator controller, the clips it plays and an override controller of it, written by the content writer into a serialized
+// An animator controller, the clips it plays, an override controller of it and an avatar, written by the content writer into a serialized
 // file in both byte orders and loaded back through the persistent manager.
 #include <gtest/gtest.h>
 
@@ -8,9 +8,12 @@
 #include "Content/AnimationWriter.h"
 #include "Content/AnimationFileTestSupport.h"
 #include "Content/SerializedFileWriter.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorOverrideController.h"
+#include "Runtime/Animator/Evaluation/SkeletonOperations.h"
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -76,7 +79,7 @@ AnimatorController& MakeController(AnimationClip& walk, AnimationClip& run)
 using AnimatorControllerFileTest = AnimationFileTest;
 } // namespace
 
-TEST_F(AnimatorControllerFileTest, AControllerItsClipsAndAnOverrideLoadFromAFileOfEitherByteOrder)
+TEST_F(AnimatorControllerFileTest, AnimationAssetsLoadFromAFileOfEitherByteOrder)
 {
     for (bool bigEndian : {false, true})
     {
@@ -90,7 +93,18 @@ TEST_F(AnimatorControllerFileTest, AControllerItsClipsAndAnOverrideLoadFromAFile
         AnimatorOverrideController& overrides = *CreateObject<AnimatorOverrideController>(kMemAnimation);
         overrides.m_Controller = PPtr<RuntimeAnimatorController>(&written);
         overrides.m_Clips.push_back({PPtr<AnimationClip>(&walk), PPtr<AnimationClip>(&run)});
-        const std::pair<Object*, int64_t> stored[] = {{&written, 1}, {&walk, 2}, {&run, 3}, {&overrides, 4}};
+        Avatar& avatar = *CreateObject<Avatar>(kMemAnimation);
+        avatar.SetName("Runner");
+        pelvaro::skeleton::Skeleton& skeleton = *pelvaro::skeleton::CreateSkeleton(2, 0, avatar.m_Allocator);
+        skeleton.m_Node[1].m_ParentId = 0;
+        skeleton.m_ID[1] = ComputeCRC32("Hips", 4);
+        avatar.m_Avatar = CreateAvatarConstant(
+            &skeleton, pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator),
+            pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator), nullptr, nullptr, -1,
+            pelvaro::math::xform(), avatar.m_Allocator);
+        avatar.m_TOS.Insert(skeleton.m_ID[1], "Hips");
+        const std::pair<Object*, int64_t> stored[] = {
+            {&written, 1}, {&walk, 2}, {&run, 3}, {&overrides, 4}, {&avatar, 5}};
         TestFileMapper mapper;
         for (const auto& [object, pathID] : stored)
             mapper.Add(object->GetInstanceID(), pathID);
@@ -145,6 +159,13 @@ TEST_F(AnimatorControllerFileTest, AControllerItsClipsAndAnOverrideLoadFromAFile
         EXPECT_EQ(played[0].Dereference(), loadedRun);
         EXPECT_EQ(played[1].Dereference(), loadedRun);
         EXPECT_EQ(loadedOverrides->StringFromID(0xA1), "Walk");
+
+        auto* loadedAvatar = dynamic_cast<Avatar*>(loaded(5));
+        ASSERT_NE(loadedAvatar, nullptr);
+        ASSERT_NE(loadedAvatar->GetConstant(), nullptr);
+        ASSERT_EQ(loadedAvatar->GetConstant()->m_AvatarSkeleton->m_Count, 2u);
+        EXPECT_EQ(loadedAvatar->m_TOS.Find(ComputeCRC32("Hips", 4)), "Hips");
+        EXPECT_FALSE(loadedAvatar->IsHuman());
         DestroyAllLiveObjects();
         CleanupPersistentManager();
     }

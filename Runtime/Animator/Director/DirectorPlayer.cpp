@@ -1,5 +1,6 @@
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -63,4 +64,5 @@ void RegisterAnimatorClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Animator>(registry, &Animator::InitializeClass);
     RegisterAnimationClipClasses(registry);
     RegisterAnimatorControllerClasses(registry);
+    RegisterAvatarClass(registry);
 }
