@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Core/Hashing/CRC32.h"
@@ -20,25 +21,19 @@
 
 namespace
 {
-using namespace pelvaro::animation;
+using pelvaro::animation::AnimationSetBindings;
+using pelvaro::animation::ControllerConstant;
+using pelvaro::animation::kConditionGreater;
+using pelvaro::animation::kLayerBlendAdditive;
+using pelvaro::animation::StateMachineConstant;
+namespace fixtures = pelvaro::animation::fixtures;
 
-constexpr uint32_t kControllerSpeedID = 0xC1;
+constexpr uint32_t kControllerSpeedID = fixtures::kAnimatorFloatID;
 
 AnimationClip& MakeFloatClip(const char* name, float end)
 {
-    AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
+    AnimationClip& clip = fixtures::CreateAnimatorFloatClip({0.0f, end});
     clip.SetName(name);
-    GenericBinding binding;
-    binding.classID = kClassID_Animator;
-    binding.attribute = kControllerSpeedID;
-    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    animationwriter::ClipCurves curves;
-    curves.denseCurveCount = 1;
-    curves.denseFrameCount = 2;
-    curves.denseSampleRate = 1;
-    curves.denseSamples = {0.0f, end};
-    clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-    clip.m_MuscleClipSize = 4096;
     return clip;
 }
 
@@ -98,7 +93,7 @@ TEST_F(AnimatorControllerFileTest, AnimationAssetsLoadFromAFileOfEitherByteOrder
         pelvaro::skeleton::Skeleton& skeleton = *pelvaro::skeleton::CreateSkeleton(2, 0, avatar.m_Allocator);
         skeleton.m_Node[1].m_ParentId = 0;
         skeleton.m_ID[1] = ComputeCRC32("Hips", 4);
-        avatar.m_Avatar = CreateAvatarConstant(
+        avatar.m_Avatar = pelvaro::animation::CreateAvatarConstant(
             &skeleton, pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator),
             pelvaro::skeleton::CreateSkeletonPose(skeleton, avatar.m_Allocator), nullptr, nullptr, -1,
             pelvaro::math::xform(), avatar.m_Allocator);

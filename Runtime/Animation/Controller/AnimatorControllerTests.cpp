@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Content/AnimationWriter.h"
+#include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
@@ -71,40 +71,10 @@ struct AnimatorControllerTest : ::testing::Test
     AnimatorControllerTest() { ControllerUserRecorder::s_Heard.clear(); }
     ~AnimatorControllerTest() override { DestroyAllLiveObjects(); }
 
-    // A clip whose one animated float drives an animator parameter.
-    AnimationClip& NewClip()
+    AnimationClip& NewClip() { return fixtures::CreateAnimatorFloatClip({0.0f, 1.0f}); }
+    AnimatorController& NewController(const std::vector<PPtr<AnimationClip>>& clips)
     {
-        AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-        GenericBinding binding;
-        binding.classID = kClassID_Animator;
-        binding.attribute = 0xC1;
-        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-        animationwriter::ClipCurves curves;
-        curves.denseCurveCount = 1;
-        curves.denseFrameCount = 2;
-        curves.denseSampleRate = 1;
-        curves.denseSamples = {0.0f, 1.0f};
-        clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-        clip.m_MuscleClipSize = 4096;
-        return clip;
-    }
-    // A one-layer controller playing the clips given, one state each.
-    AnimatorController& NewController(std::vector<PPtr<AnimationClip>> clips)
-    {
-        AnimatorController& controller = *CreateObject<AnimatorController>(kMemAnimation);
-        animationwriter::ControllerDescription description;
-        description.layers.resize(1);
-        description.stateMachines.resize(1);
-        for (uint32_t i = 0; i < clips.size(); ++i)
-        {
-            animationwriter::StateDescription state;
-            state.nameID = 0xA0 + i;
-            state.clips = {i};
-            description.stateMachines[0].push_back(state);
-        }
-        controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
-        controller.m_AnimationClips.assign(clips.begin(), clips.end());
-        return controller;
+        return fixtures::CreateControllerPlaying(clips);
     }
     ControllerUserRecorder& NewUser(RuntimeAnimatorController& controller)
     {

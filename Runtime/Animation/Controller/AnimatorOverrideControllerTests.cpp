@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Content/AnimationWriter.h"
+#include "Runtime/Animation/Controller/AnimatorControllerTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
@@ -19,38 +19,12 @@ struct OverrideControllerTest : ::testing::Test
 {
     ~OverrideControllerTest() override { DestroyAllLiveObjects(); }
 
-    // A clip with one animated float of the animator.
-    AnimationClip& NewClip()
-    {
-        AnimationClip& clip = *CreateObject<AnimationClip>(kMemAnimation);
-        GenericBinding binding;
-        binding.classID = kClassID_Animator;
-        binding.attribute = 0xC1;
-        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-        animationwriter::ClipCurves curves;
-        curves.denseCurveCount = 1;
-        curves.denseFrameCount = 1;
-        curves.denseSampleRate = 1;
-        curves.denseSamples = {0.0f};
-        clip.m_MuscleClip = animationwriter::CreateClipMuscleConstant(curves, clip.m_Allocator);
-        clip.m_MuscleClipSize = 4096;
-        return clip;
-    }
-    // One layer, a state a clip of the list given.
+    AnimationClip& NewClip() { return fixtures::CreateAnimatorFloatClip(); }
+    // Woken, with one name.
     AnimatorController& NewController(const std::vector<AnimationClip*>& clips)
     {
-        AnimatorController& controller = *CreateObject<AnimatorController>(kMemAnimation);
-        animationwriter::ControllerDescription description;
-        description.layers.resize(1);
-        description.stateMachines.resize(1);
-        for (uint32_t i = 0; i < clips.size(); ++i)
-        {
-            animationwriter::StateDescription state;
-            state.clips = {i};
-            description.stateMachines[0].push_back(state);
-            controller.m_AnimationClips.push_back(PPtr<AnimationClip>(clips[i]));
-        }
-        controller.m_Controller = animationwriter::CreateControllerConstant(description, controller.m_Allocator);
+        std::vector<PPtr<AnimationClip>> references(clips.begin(), clips.end());
+        AnimatorController& controller = fixtures::CreateControllerPlaying(references);
         controller.m_TOS.Insert(5, "Idle");
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);
         return controller;
