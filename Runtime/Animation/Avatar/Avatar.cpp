@@ -94,7 +94,8 @@ uint32_t CountSkeletonPathMatches(const Transform& transform, const pelvaro::ske
     const int32_t childCount = transform.GetChildCount();
     uint32_t matched = 0;
     int32_t childrenMatched = 0;
-    for (uint32_t node = parent; node < skeleton.m_Count && childCount > 0; ++node)
+    // Once every child has its node the rest can only repeat a path already matched.
+    for (uint32_t node = parent; node < skeleton.m_Count && childrenMatched < childCount; ++node)
     {
         if (skeleton.m_Node[node].m_ParentId != int32_t(parent))
             continue;
