@@ -214,6 +214,28 @@ struct LayersOnly
     }
 };
 
+struct StoredWeightLayer
+{
+    float weight = 0.75f;
+    static const char* GetTypeString() { return "LayerConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(weight, "m_DefaultWeight");
+    }
+};
+struct StoredWeightLayers
+{
+    uint32_t count = 0;
+    OffsetPtr<OffsetPtr<StoredWeightLayer>> layers;
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, count, layers, "m_LayerArray");
+    }
+};
+
 struct StoredThresholdNode
 {
     uint32_t childCount = 0;
@@ -556,4 +578,21 @@ TEST(ControllerConstant, ARightStoredSizeReadsIntoOneBlockAndAHugeOneIsCapped)
     EXPECT_EQ(right.allocator.GetBlockCount(), 1u);
     EXPECT_EQ(right.allocator.GetReservedBytes(), used);
     EXPECT_EQ(WriteBlob(right, outer).size(), bytes.size());
+}
+
+TEST(ControllerConstant, ANewLayerOfASparseReadRunsTheIKPass)
+{
+    ConstantOwner writer;
+    StoredWeightLayers stored;
+    auto* layers = writer.allocator.ConstructArray<OffsetPtr<StoredWeightLayer>>(1);
+    layers[0].Set(writer.allocator.Construct<StoredWeightLayer>());
+    stored.layers.Set(layers);
+    stored.count = 1;
+    ConstantOwner reader;
+    ControllerConstant& read = *reader.allocator.Construct<ControllerConstant>();
+    ReadBlobChecked(read, BlobTypeTree(stored), WriteBlob(stored, writer.context), reader.context);
+    ASSERT_EQ(read.m_LayerCount, 1u);
+    EXPECT_EQ(read.m_LayerArray[0]->m_DefaultWeight, 0.75f);
+    EXPECT_TRUE(read.m_LayerArray[0]->m_IKPass);
+    EXPECT_EQ(read.m_LayerArray[0]->m_LayerBlendingMode, kLayerBlendOverride);
 }
