@@ -2,17 +2,14 @@
 // rotations, in both byte orders, and loaded back through the persistent manager.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "Content/AnimationFileTestSupport.h"
 #include "Content/SerializedFileWriter.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
-#include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
@@ -35,23 +32,7 @@ AnimationClip& MakeClip(const char* name, bool compressed)
     return clip;
 }
 
-class AnimationClipFileTest : public FileSystemTest
-{
-protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        m_Environment.emplace(&RegisterAnimatorClasses);
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        m_Environment.reset();
-        FileSystemTest::TearDown();
-    }
-
-    std::optional<ObjectModelEnvironment> m_Environment;
-};
+using AnimationClipFileTest = AnimationFileTest;
 } // namespace
 
 TEST_F(AnimationClipFileTest, PlainAndPackedClipsLoadFromAFileOfEitherByteOrder)

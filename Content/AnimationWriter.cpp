@@ -81,4 +81,188 @@ ClipMuscleConstant* CreateClipMuscleConstant(const ClipCurves& curves, memory::A
             constant->m_IndexArray[slot] = curve;
     return constant;
 }
+
+namespace
+{
+// A pointer array of count new default records; storedCount stays 0 when the allocator gives out.
+template <class T>
+void NewRecords(uint32_t count, uint32_t& storedCount, OffsetPtr<OffsetPtr<T>>& array, memory::Allocator& allocator)
+{
+    storedCount = 0;
+    array.Set(nullptr);
+    OffsetPtr<T>* pointers = allocator.ConstructArray<OffsetPtr<T>>(count);
+    if (!pointers)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        T* record = allocator.Construct<T>();
+        if (!record)
+            return;
+        pointers[i].Set(record);
+    }
+    array.Set(pointers);
+    storedCount = count;
+}
+
+bool BuildTransition(const TransitionDescription& description, TransitionConstant& transition,
+                     memory::Allocator& allocator)
+{
+    transition.m_DestinationState = description.destinationState;
+    transition.m_HasExitTime = description.hasExitTime;
+    transition.m_ExitTime = description.exitTime;
+    transition.m_TransitionDuration = description.duration;
+    const uint32_t count = uint32_t(description.conditions.size());
+    NewRecords(count, transition.m_ConditionConstantCount, transition.m_ConditionConstantArray, allocator);
+    if (transition.m_ConditionConstantCount != count)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ConditionConstant& condition = *transition.m_ConditionConstantArray[i];
+        condition.m_ConditionMode = description.conditions[i].mode;
+        condition.m_EventID = description.conditions[i].parameterID;
+        condition.m_EventThreshold = description.conditions[i].threshold;
+    }
+    return true;
+}
+
+bool BuildBlendTree(const StateDescription& description, BlendTreeConstant& tree, memory::Allocator& allocator)
+{
+    const uint32_t clipCount = uint32_t(description.clips.size());
+    const uint32_t nodeCount = clipCount == 1 ? 1 : clipCount + 1;
+    NewRecords(nodeCount, tree.m_NodeCount, tree.m_NodeArray, allocator);
+    if (tree.m_NodeCount != nodeCount)
+        return false;
+    if (clipCount == 1)
+    {
+        tree.m_NodeArray[0]->m_ClipID = description.clips[0];
+        return true;
+    }
+    BlendTreeNodeConstant& root = *tree.m_NodeArray[0];
+    root.m_BlendEventID = description.blendParameterID;
+    std::vector<uint32_t> children;
+    std::vector<float> thresholds;
+    for (uint32_t i = 0; i < clipCount; ++i)
+    {
+        children.push_back(i + 1);
+        thresholds.push_back(float(i));
+        tree.m_NodeArray[i + 1]->m_ClipID = description.clips[i];
+    }
+    root.m_Blend1dData.Set(allocator.Construct<Blend1dDataConstant>());
+    return !root.m_Blend1dData.IsNull() && CopyArray(children, root.m_ChildCount, root.m_ChildIndices, allocator) &&
+           CopyArray(thresholds, root.m_Blend1dData->m_ChildThresholdCount, root.m_Blend1dData->m_ChildThresholdArray,
+                     allocator);
+}
+
+bool BuildState(const StateDescription& description, uint32_t motionSetCount, StateConstant& state,
+                memory::Allocator& allocator)
+{
+    state.m_NameID = description.nameID;
+    state.m_PathID = description.pathID;
+    state.m_FullPathID = description.pathID;
+    state.m_Speed = description.speed;
+    const uint32_t transitionCount = uint32_t(description.transitions.size());
+    NewRecords(transitionCount, state.m_TransitionConstantCount, state.m_TransitionConstantArray, allocator);
+    if (state.m_TransitionConstantCount != transitionCount)
+        return false;
+    for (uint32_t i = 0; i < transitionCount; ++i)
+        if (!BuildTransition(description.transitions[i], *state.m_TransitionConstantArray[i], allocator))
+            return false;
+    const uint32_t treeCount = description.clips.empty() ? 0 : 1;
+    // Every motion set plays the state's one tree.
+    const std::vector<int32_t> treeIndices(motionSetCount, treeCount ? 0 : -1);
+    NewRecords(treeCount, state.m_BlendTreeConstantCount, state.m_BlendTreeConstantArray, allocator);
+    if (state.m_BlendTreeConstantCount != treeCount ||
+        !CopyArray(treeIndices, state.m_BlendTreeConstantIndexCount, state.m_BlendTreeConstantIndexArray, allocator))
+        return false;
+    return treeCount == 0 || BuildBlendTree(description, *state.m_BlendTreeConstantArray[0], allocator);
+}
+
+uint32_t MotionSetCount(const ControllerDescription& description, uint32_t stateMachine)
+{
+    uint32_t count = 1;
+    for (const LayerDescription& layer : description.layers)
+        if (layer.stateMachine == stateMachine)
+            count = std::max(count, layer.motionSet + 1);
+    return count;
+}
+
+bool BuildParameters(const ControllerDescription& description, ControllerConstant& constant,
+                     memory::Allocator& allocator)
+{
+    std::vector<ValueConstant> values;
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    std::vector<uint8_t> bools;
+    for (const ParameterDescription& parameter : description.parameters)
+    {
+        uint32_t index = 0;
+        if (parameter.type == kIntType)
+        {
+            index = uint32_t(ints.size());
+            ints.push_back(int32_t(parameter.defaultValue));
+        }
+        else if (parameter.type == kBoolType || parameter.type == kTriggerType)
+        {
+            index = uint32_t(bools.size());
+            bools.push_back(parameter.defaultValue != 0 ? 1 : 0);
+        }
+        else
+        {
+            index = uint32_t(floats.size());
+            floats.push_back(parameter.defaultValue);
+        }
+        values.push_back({parameter.id, 0, parameter.type, index});
+    }
+    constant.m_Values.Set(allocator.Construct<ValueArrayConstant>());
+    constant.m_DefaultValues.Set(allocator.Construct<ValueArray>());
+    if (constant.m_Values.IsNull() || constant.m_DefaultValues.IsNull())
+        return false;
+    ValueArray& defaults = *constant.m_DefaultValues;
+    return CopyArray(values, constant.m_Values->m_Count, constant.m_Values->m_ValueArray, allocator) &&
+           CopyArray(ints, defaults.m_IntCount, defaults.m_IntValues, allocator) &&
+           CopyArray(floats, defaults.m_FloatCount, defaults.m_FloatValues, allocator) &&
+           CopyArray(bools, defaults.m_BoolCount, defaults.m_BoolValues, allocator);
+}
+} // namespace
+
+ControllerConstant* CreateControllerConstant(const ControllerDescription& description, memory::Allocator& allocator)
+{
+    ControllerConstant* constant = allocator.Construct<ControllerConstant>();
+    if (!constant)
+        return nullptr;
+    const uint32_t layerCount = uint32_t(description.layers.size());
+    NewRecords(layerCount, constant->m_LayerCount, constant->m_LayerArray, allocator);
+    if (constant->m_LayerCount != layerCount)
+        return nullptr;
+    for (uint32_t i = 0; i < layerCount; ++i)
+    {
+        const LayerDescription& source = description.layers[i];
+        LayerConstant& layer = *constant->m_LayerArray[i];
+        layer.m_StateMachineIndex = source.stateMachine;
+        layer.m_StateMachineMotionSetIndex = source.motionSet;
+        layer.m_LayerBlendingMode = source.blendingMode;
+        layer.m_DefaultWeight = source.defaultWeight;
+        layer.m_SkeletonMask.Set(allocator.Construct<SkeletonMask>());
+        if (layer.m_SkeletonMask.IsNull() ||
+            !CopyArray(source.skeletonMask, layer.m_SkeletonMask->m_Count, layer.m_SkeletonMask->m_Data, allocator))
+            return nullptr;
+    }
+    const uint32_t machineCount = uint32_t(description.stateMachines.size());
+    NewRecords(machineCount, constant->m_StateMachineCount, constant->m_StateMachineArray, allocator);
+    if (constant->m_StateMachineCount != machineCount)
+        return nullptr;
+    for (uint32_t m = 0; m < machineCount; ++m)
+    {
+        const std::vector<StateDescription>& states = description.stateMachines[m];
+        StateMachineConstant& machine = *constant->m_StateMachineArray[m];
+        machine.m_MotionSetCount = MotionSetCount(description, m);
+        NewRecords(uint32_t(states.size()), machine.m_StateConstantCount, machine.m_StateConstantArray, allocator);
+        if (machine.m_StateConstantCount != states.size())
+            return nullptr;
+        for (uint32_t s = 0; s < states.size(); ++s)
+            if (!BuildState(states[s], machine.m_MotionSetCount, *machine.m_StateConstantArray[s], allocator))
+                return nullptr;
+    }
+    return BuildParameters(description, *constant, allocator) ? constant : nullptr;
+}
 } // namespace animationwriter

@@ -1,11 +1,13 @@
 #pragma once
-// Compiled animation constants made in code: a clip's key stream from its frames, and a whole
-// muscle clip constant from its curves, built in the allocator given (as a read would place
-// it), so tests and the demo content get clips without stored data.
+// Compiled animation constants made in code: a clip's key stream from its frames, a whole
+// muscle clip constant from its curves, and a controller constant from its layers, states and
+// parameters, built in the allocator given (as a read would place them), so tests and the demo
+// content get clips and controllers without stored data.
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Animation/Constant/ClipMuscleConstant.h"
+#include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Constant/StreamedKeys.h"
 
 namespace animationwriter
@@ -38,5 +40,60 @@ struct ClipCurves
 
 // A default constant with these curves; null when the allocator gives out.
 pelvaro::animation::ClipMuscleConstant* CreateClipMuscleConstant(const ClipCurves& curves,
+                                                                 pelvaro::memory::Allocator& allocator);
+
+struct ConditionDescription
+{
+    uint32_t mode = pelvaro::animation::kConditionIf;
+    uint32_t parameterID = 0;
+    float threshold = 0;
+};
+
+struct TransitionDescription
+{
+    uint32_t destinationState = 0;
+    bool hasExitTime = false;
+    float exitTime = 0.9f;
+    float duration = 0;
+    std::vector<ConditionDescription> conditions;
+};
+
+// A state plays one blend tree: a single clip as one leaf, several as a one-parameter blend of
+// leaves at thresholds 0, 1, 2, ...
+struct StateDescription
+{
+    uint32_t nameID = 0;
+    uint32_t pathID = 0;
+    std::vector<uint32_t> clips; // indices into the controller's clip list
+    uint32_t blendParameterID = pelvaro::animation::kNoIndex;
+    float speed = 1;
+    std::vector<TransitionDescription> transitions;
+};
+
+struct LayerDescription
+{
+    uint32_t stateMachine = 0;
+    uint32_t motionSet = 0;
+    int32_t blendingMode = pelvaro::animation::kLayerBlendOverride;
+    float defaultWeight = 1;
+    std::vector<pelvaro::animation::SkeletonMaskElement> skeletonMask;
+};
+
+struct ParameterDescription
+{
+    uint32_t id = 0;
+    uint32_t type = pelvaro::kFloatType; // float, int, bool or trigger
+    float defaultValue = 0;
+};
+
+struct ControllerDescription
+{
+    std::vector<LayerDescription> layers;
+    std::vector<std::vector<StateDescription>> stateMachines;
+    std::vector<ParameterDescription> parameters;
+};
+
+// Every part from the allocator given; null when it gives out.
+pelvaro::animation::ControllerConstant* CreateControllerConstant(const ControllerDescription& description,
                                                                  pelvaro::memory::Allocator& allocator);
 } // namespace animationwriter

@@ -39,6 +39,7 @@
 #include "Content/AnimationWriter.h"
 #include "Content/AudioMixerWriter.h"
 #include "Runtime/Animation/Constant/MuscleClipTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerConstantTestSupport.h"
 #include "Runtime/Animator/Evaluation/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/BlobTestSupport.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
@@ -924,6 +925,43 @@ int main(int argc, char** argv)
             std::vector<uint8_t> input{read};
             input.insert(input.end(), bytes.begin(), bytes.end());
             muscleClips.Add(input);
+        }
+    }
+    // Controller constants by the animation writer: two layers, a synced one with a skeleton
+    // mask, states with transitions and blend trees, parameters of each kind, read plainly and as
+    // both old versions.
+    CorpusFolder controllers(root, "controller_constant");
+    {
+        using namespace pelvaro::animation;
+        pelvaro::animation::testing::ControllerConstantOwner owner;
+        animationwriter::ControllerDescription description;
+        description.layers.resize(2);
+        description.layers[1].motionSet = 1;
+        description.layers[1].blendingMode = kLayerBlendAdditive;
+        description.layers[1].skeletonMask = {{0x10, 1.0f}, {0x20, 0.0f}};
+        animationwriter::StateDescription idle;
+        idle.nameID = 1;
+        idle.clips = {0};
+        animationwriter::StateDescription move;
+        move.nameID = 2;
+        move.clips = {1, 2, 3};
+        move.blendParameterID = 0xC1;
+        animationwriter::TransitionDescription start;
+        start.destinationState = 1;
+        start.conditions = {{kConditionGreater, 0xC1, 0.1f}, {kConditionIf, 0xD1, 0}};
+        idle.transitions = {start};
+        description.stateMachines = {{idle, move}};
+        description.parameters = {{0xC1, pelvaro::kFloatType, 0}, {0xD1, pelvaro::kBoolType, 1},
+                                  {0xE1, pelvaro::kIntType, 3}};
+        owner.m_Controller = animationwriter::CreateControllerConstant(description, owner.allocator);
+        owner.m_ControllerSize = 4096;
+        pelvaro::BlobTransferContext context;
+        const std::vector<uint8_t> bytes = pelvaro::blobtesting::WriteBlob(owner, context);
+        for (const uint8_t read : {0, 2, 3})
+        {
+            std::vector<uint8_t> input{read};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            controllers.Add(input);
         }
     }
     {

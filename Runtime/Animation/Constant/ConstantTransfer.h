@@ -2,9 +2,10 @@
 // An asset's compiled constant with its size field, in every transfer kind: the size first
 // ("unsigned int"), then the constant's record. The size is what the constant took in its
 // block chain when it was stored; a read reserves one block of it before it makes the constant,
-// and then reads into it. A damaged size asks for no more than the bytes left to read plus the
-// constant's own record (whose memory form is larger than its stored one). The constant's parts
-// come from the owner's allocator, which the transfer carries in its user data meanwhile.
+// and then reads into it. A damaged size asks for no more than the bytes left to read, times what
+// the constant's memory form may take per stored byte, plus the constant's own record. The
+// constant's parts come from the owner's allocator, which the transfer carries in its user data
+// meanwhile.
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
@@ -14,6 +15,11 @@
 
 namespace pelvaro::animation
 {
+// The bytes a constant's memory form takes at most per stored byte (a constant of many small
+// records, each with its pointers, takes more than its stream).
+template <class Constant>
+inline constexpr uint64_t kConstantMemoryPerStoredByte = 1;
+
 template <class TransferFunction>
 uint64_t BytesLeftToRead(TransferFunction& transfer)
 {
@@ -44,7 +50,8 @@ const char* TransferConstant(TransferFunction& transfer, memory::ChainedAllocato
         if (!constant)
         {
             if constexpr (TransferFunction::kIsReading)
-                allocator.Reserve(size_t(std::min<uint64_t>(size, BytesLeftToRead(transfer) + sizeof(Constant))));
+                allocator.Reserve(size_t(std::min<uint64_t>(
+                    size, BytesLeftToRead(transfer) * kConstantMemoryPerStoredByte<Constant> + sizeof(Constant))));
             constant = ConstructBlobPart<Constant>(context);
         }
         if (constant)

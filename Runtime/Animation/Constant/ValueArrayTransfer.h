@@ -59,3 +59,93 @@ struct SerializeTraits<pelvaro::ValueArrayConstant>
         pelvaro::TransferBlobArray(transfer, values.m_Count, values.m_ValueArray, "m_ValueArray");
     }
 };
+
+namespace pelvaro::animation
+{
+// A value array's bools, stored as "bool" bytes taken as they are, the array aligned after them.
+struct StoredBool
+{
+    uint8_t value = 0;
+};
+static_assert(sizeof(StoredBool) == 1);
+
+class StoredBoolArrayView
+{
+public:
+    StoredBoolArrayView(uint32_t& count, OffsetPtr<uint8_t>& bytes, BlobTransferContext* context)
+        : m_Bytes(count, bytes, context)
+    {
+    }
+    size_t size() const { return m_Bytes.size(); }
+    bool empty() const { return m_Bytes.empty(); }
+    StoredBool* data() { return reinterpret_cast<StoredBool*>(m_Bytes.data()); }
+    StoredBool* begin() { return data(); }
+    StoredBool* end() { return data() + size(); }
+    bool resize(size_t count) { return m_Bytes.resize(count); }
+
+private:
+    BlobArrayView<uint8_t> m_Bytes;
+};
+
+inline bool ResizeForReading(StoredBoolArrayView& view, size_t size, MemoryLabel)
+{
+    return view.resize(size);
+}
+} // namespace pelvaro::animation
+
+template <>
+struct SerializeTraits<pelvaro::animation::StoredBool>
+{
+    static const char* GetTypeString() { return CommonString::bool_; }
+    static constexpr bool kIsPlainValue = true;
+    static constexpr bool kMatchAnyType = false;
+    template <class TransferFunction>
+    static void Transfer(pelvaro::animation::StoredBool& stored, TransferFunction& transfer)
+    {
+        transfer.TransferPrimitive(stored.value);
+    }
+    static bool MatchesStoredLayout(const TypeTreeCursor& node)
+    {
+        return SerializeStringsEqual(node.Type(), GetTypeString()) && node.GetNode().m_ByteSize == 1;
+    }
+    static void SwapStoredBytes(pelvaro::animation::StoredBool&) {}
+};
+
+template <>
+struct SerializeTraits<pelvaro::animation::StoredBoolArrayView>
+{
+    static const char* GetTypeString() { return CommonString::vector; }
+    static constexpr bool kIsPlainValue = false;
+    static constexpr bool kMatchAnyType = false;
+    template <class TransferFunction>
+    static void Transfer(pelvaro::animation::StoredBoolArrayView& view, TransferFunction& transfer)
+    {
+        pelvaro::TransferBlobContainer(transfer, view);
+        transfer.Align();
+    }
+};
+
+// The typed values: bools (aligned after), ints, floats, then positions, quaternions and scales
+// as float4s, whose storage is 16-byte aligned.
+template <>
+struct SerializeTraits<pelvaro::ValueArray>
+{
+    static const char* GetTypeString() { return "ValueArray"; }
+    static constexpr bool kIsPlainValue = false;
+    static constexpr bool kMatchAnyType = false;
+    static constexpr uint64_t kStoredSize = 24;
+    template <class TransferFunction>
+    static void Transfer(pelvaro::ValueArray& values, TransferFunction& transfer)
+    {
+        pelvaro::animation::StoredBoolArrayView bools(values.m_BoolCount, values.m_BoolValues,
+                                                      &pelvaro::GetBlobContext(transfer));
+        transfer.Transfer(bools, "m_BoolValues");
+        transfer.Align();
+        pelvaro::TransferBlobArray(transfer, values.m_IntCount, values.m_IntValues, "m_IntValues");
+        pelvaro::TransferBlobArray(transfer, values.m_FloatCount, values.m_FloatValues, "m_FloatValues");
+        pelvaro::TransferBlobArray(transfer, values.m_PositionCount, values.m_PositionValues, "m_PositionValues");
+        pelvaro::TransferBlobArray(transfer, values.m_QuaternionCount, values.m_QuaternionValues,
+                                   "m_QuaternionValues");
+        pelvaro::TransferBlobArray(transfer, values.m_ScaleCount, values.m_ScaleValues, "m_ScaleValues");
+    }
+};

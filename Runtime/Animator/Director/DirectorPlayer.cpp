@@ -1,5 +1,8 @@
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animator/Animator.h"
 
@@ -60,4 +63,6 @@ void RegisterAnimatorClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<DirectorPlayer>(registry);
     RegisterClassCallbacksOf<Animator>(registry, &Animator::InitializeClass);
     RegisterAnimationClipClasses(registry);
+    RegisterAnimatorControllerClasses(registry);
+    RegisterAvatarClass(registry);
 }

@@ -122,8 +122,10 @@ struct AnimationSet
     // Per layer, the values it writes; null until the builder sets them.
     ValueArrayMask** m_LayerMasks = nullptr;
     int32_t m_GravityWeightIndex = -1;
+    // Set to 4 by the set builder.
     int32_t m_RootMotionIndex = -1;
-    bool m_HasHuman = false;
+    // Some clip has motion transform curves.
+    bool m_HasMotionCurves = false;
 };
 
 struct AnimationSetClipMemories

@@ -64,16 +64,35 @@ T* ConstructBlobPart(BlobTransferContext& context)
     return target;
 }
 
+template <class T>
+struct IsOffsetPtr : std::false_type
+{
+};
+template <class T>
+struct IsOffsetPtr<OffsetPtr<T>> : std::true_type
+{
+    using Target = T;
+};
+
 // The bytes one element takes in a stream at least: the bound a stored count is checked against.
+// An element of an array of pointers is stored as its target's fields.
 template <class T>
 constexpr uint64_t BlobStoredSize()
 {
     if constexpr (std::is_arithmetic_v<T>)
         return sizeof(T);
+    else if constexpr (IsOffsetPtr<T>::value)
+        return BlobStoredSize<typename IsOffsetPtr<T>::Target>();
     else if constexpr (requires { SerializeTraits<T>::kStoredSize; })
         return SerializeTraits<T>::kStoredSize;
-    else
+    else if constexpr (requires { T::kStoredSize; })
         return T::kStoredSize;
+    else
+    {
+        // Plain values are stored as in memory.
+        static_assert(SerializeTraits<T>::kIsPlainValue, "a blob element needs its least stored size");
+        return sizeof(T);
+    }
 }
 
 // A blob array seen as a container by the transfer kinds.
@@ -168,6 +187,12 @@ void ReadBlobArrayElements(TransferFunction& transfer, Container& container)
     {
         if (i < kept)
             transfer.Transfer(container.data()[i], "data");
+        else if constexpr (IsOffsetPtr<Element>::value)
+        {
+            // A pointer's stream form is its target's fields.
+            typename IsOffsetPtr<Element>::Target scratch{};
+            transfer.Transfer(scratch, "data");
+        }
         else
         {
             Element scratch{};
