@@ -136,7 +136,7 @@ private:
 // Stands in for the network manager of slot 13 (slot 14 stays empty): traces its per-frame update.
 class NetworkManagerStandIn : public GlobalGameManager
 {
-    KV_DECLARE_OBJECT_CLASS_WITH_ID(NetworkManagerStandIn, GlobalGameManager, 149, false)
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(NetworkManagerStandIn, GlobalGameManager, 274, false)
 public:
     NetworkManagerStandIn(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     void NetworkFrameUpdate() override { g_Trace.push_back("NetworkFrameUpdate"); }
