@@ -5,52 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
-#include "Content/ShaderWriter.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
-#include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Math/MathUtility.h"
-#include "Runtime/Core/Math/Rotation.h"
-#include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
-#include "Runtime/GfxDevice/ImageReference.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Renderers/MeshFilter.h"
-#include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
-#include "Runtime/Shaders/ShaderTestSupport.h"
-#include "Runtime/Terrain/TerrainTestSupport.h"
-#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeImposterAtlasTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
-void RegisterAtlasTestClasses(ClassRegistry& registry)
-{
-    RegisterTerrainTestClasses(registry);
-    RegisterShaderClasses(registry);
-    RegisterRendererClasses(registry);
-    RegisterCameraClasses(registry);
-}
-
-// The global pass context the atlas renders with lives between the start-up and clean-up passes:
-// first made, last gone.
-struct StartUpPasses
-{
-    StartUpPasses() { RunInitCallbacks(); }
-    ~StartUpPasses() { RunCleanupCallbacks(); }
-};
-
 const glestest::Pixel kRed = {255, 0, 0, 255};
 // The atlas's background, (0.2, 0.2, 0.2, 0).
 const glestest::Pixel kBackground = {51, 51, 51, 0};
@@ -63,21 +29,9 @@ protected:
     {
         ASSERT_TRUE(m_Drawing.Start(*s_Context));
         m_SavedCaps = GetGraphicsCaps();
-        // One red colour, both faces: what the strip shows of a tree.
-        CompiledShader compiled;
-        ASSERT_EQ(CompileShaderText("Shader \"Test/TreeBillboard\" { Properties { _Color (\"C\", Color) = "
-                                    "(1, 1, 1, 1) } SubShader { Pass { Cull Off ZTest Always " +
-                                        ProgramPair(glestest::kMvpColourShader) + "} } }",
-                                    compiled),
-                  "");
-        m_Billboard = ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
-        m_Shaders.MapShader(*m_Billboard, "Test/TreeBillboard");
-        m_Bark = m_Shaders.AddShader("Test/Bark",
-                                     "Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
-                                     "Dependency \"BillboardShader\" = \"Test/TreeBillboard\" ",
-                                     false);
-        Kolvi::GameObject& viewer = CreateGameObject("Viewer", {"Transform", "Camera"});
-        m_Viewer = viewer.QueryComponent<Camera>();
+        m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
+        ASSERT_EQ(m_Trees->GetError(), "");
+        m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
     }
     void TearDown() override
     {
@@ -89,48 +43,15 @@ protected:
         GLESSquareDrawing::DestroyDevice();
     }
 
-    // A single mesh tree whose billboard is `ratio` times as wide as it is high (4 high).
-    Kolvi::GameObject& NewTree(float ratio)
-    {
-        const float half = ratio * 4.0f / 1.9f;
-        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
-        const Vector3f corners[] = {{-half, 0, -half}, {half, 4, half}, {-half, 4, half}};
-        mesh.SetVertices(corners, 3);
-        const uint32_t triangle[] = {0, 1, 2};
-        mesh.SetTriangles(triangle, 3, 0);
-        Kolvi::GameObject& object = CreateGameObject("Tree", {"Transform", "MeshFilter", "MeshRenderer"});
-        object.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
-        Renderer& renderer = *object.QueryComponent<Renderer>();
-        renderer.SetMaterialCount(1);
-        Material& bark = *Material::CreateMaterial(m_Bark, 0);
-        bark.SetColor(PropertyNameToId("_Color"), ColorRGBAf(1, 0, 0, 1));
-        renderer.SetMaterialPPtr(0, PPtr<Material>(&bark));
-        return object;
-    }
-    TreeDatabase& Trees(const std::vector<float>& ratios)
-    {
-        TerrainDataDescription d;
-        SetTerrainHeights(d, 0, [](int32_t, int32_t) { return int16_t(0); });
-        for (float ratio : ratios)
-            d.treePrototypes.push_back({{NewTree(ratio).GetInstanceID(), 0}, 0.5f});
-        TreeDatabase& trees = LoadTerrainData(d)->GetTreeDatabase();
-        trees.RefreshPrototypes();
-        return trees;
-    }
-    // The viewer turned to the pitch and yaw, in degrees.
-    void Look(float pitch, float yaw)
-    {
-        m_Viewer->GetGameObject().QueryComponent<Transform>()->SetRotation(
-            EulerToQuaternion(Vector3f(pitch, yaw, 0.0f) * (kPI / 180.0f), kRotationOrderDefault));
-    }
+    TreeDatabase& Trees(const std::vector<float>& ratios) { return m_Trees->Load(ratios); }
+    void Look(float pitch, float yaw) { ImposterTrees::Look(*m_Viewer, pitch, yaw); }
 
     GraphicsCaps m_SavedCaps;
-    StartUpPasses m_Passes;
+    ImposterAtlasStartUpPasses m_Passes;
     GLESSquareDrawing m_Drawing;
-    ObjectModelEnvironment m_Environment{&RegisterAtlasTestClasses};
+    ObjectModelEnvironment m_Environment{&RegisterImposterAtlasClasses};
     TerrainShaderEnvironment m_Shaders;
-    Shader* m_Billboard = nullptr;
-    Shader* m_Bark = nullptr;
+    std::unique_ptr<ImposterTrees> m_Trees;
     Camera* m_Viewer = nullptr;
 };
 
