@@ -15,7 +15,7 @@ namespace
 {
 constexpr int32_t kJitteredUpdates = 100;
 
-// Four trees of different widths and the viewer whose angles the atlas follows.
+// Four trees of different widths, their atlas and the viewer whose angles it follows.
 class AtlasScene
 {
 public:
@@ -26,19 +26,30 @@ public:
         m_Trees = std::make_unique<ImposterTrees>(m_Shaders);
         if (!m_Trees->GetError().empty())
             return;
-        m_Database = &m_Trees->Load({0.5f, 0.75f, 1.0f, 1.25f});
+        m_Atlas = std::make_unique<TreeImposterAtlas>(m_Trees->Load({0.5f, 0.75f, 1.0f, 1.25f}));
         m_Viewer = CreateGameObject("Viewer", {"Transform", "Camera"}).QueryComponent<Camera>();
     }
     ~AtlasScene()
     {
+        m_Atlas.reset();
         TerrainData::DestroyAll();
         DestroyAllLiveObjects();
     }
 
-    bool IsReady() const { return m_Database != nullptr; }
-    TreeDatabase& Trees() { return *m_Database; }
-    Camera& Viewer() { return *m_Viewer; }
-    void Look(float pitch, float yaw) { ImposterTrees::Look(*m_Viewer, pitch, yaw); }
+    // False, with the benchmark skipped, without a device.
+    bool Ready(benchmark::State& state)
+    {
+        if (!m_Atlas)
+            state.SkipWithError("no OpenGL ES device");
+        return m_Atlas != nullptr;
+    }
+    TreeImposterAtlas& Atlas() { return *m_Atlas; }
+    // The viewer at the angles (degrees), then the atlas's update.
+    void LookAndUpdate(float pitch, float yaw)
+    {
+        ImposterTrees::Look(*m_Viewer, pitch, yaw);
+        m_Atlas->Update(*m_Viewer);
+    }
     void Finish() { m_Device.Get()->GetGLWrapper().gl.glFinish(); }
 
 private:
@@ -47,26 +58,21 @@ private:
     TerrainShaderEnvironment m_Shaders;
     glestest::DeviceScope m_Device;
     std::unique_ptr<ImposterTrees> m_Trees;
-    TreeDatabase* m_Database = nullptr;
+    std::unique_ptr<TreeImposterAtlas> m_Atlas;
     Camera* m_Viewer = nullptr;
 };
 
 void BM_TreeImposterAtlasJitterThenTurn(benchmark::State& state)
 {
     AtlasScene scene;
-    if (!scene.IsReady())
-    {
-        state.SkipWithError("no OpenGL ES device");
+    if (!scene.Ready(state))
         return;
-    }
-    TreeImposterAtlas atlas(scene.Trees());
+    TreeImposterAtlas& atlas = scene.Atlas();
+    // The first render goes into the still texture; a turn starts the first moving period.
     float yaw = 0.0f;
-    scene.Look(10.0f, yaw);
-    atlas.Update(scene.Viewer());
-    // The first render went into the still texture; a turn starts the first moving period.
+    scene.LookAndUpdate(10.0f, yaw);
     yaw += 5.0f;
-    scene.Look(10.0f, yaw);
-    atlas.Update(scene.Viewer());
+    scene.LookAndUpdate(10.0f, yaw);
     const int32_t rendersBefore = atlas.GetRenderCount();
     int64_t stillPeriodRenders = 0;
     for (auto _ : state)
@@ -76,13 +82,11 @@ void BM_TreeImposterAtlasJitterThenTurn(benchmark::State& state)
         for (int32_t i = 0; i < kJitteredUpdates; ++i)
         {
             const float jitter = 0.04f * float((i * 7) % 5 - 2) / 2.0f;
-            scene.Look(10.0f + jitter, yaw - jitter);
-            atlas.Update(scene.Viewer());
+            scene.LookAndUpdate(10.0f + jitter, yaw - jitter);
         }
         stillPeriodRenders += atlas.GetRenderCount() - periodStart;
         yaw += 5.0f;
-        scene.Look(10.0f, yaw);
-        atlas.Update(scene.Viewer());
+        scene.LookAndUpdate(10.0f, yaw);
         scene.Finish();
     }
     state.counters["renders_per_period"] =
@@ -96,21 +100,17 @@ BENCHMARK(BM_TreeImposterAtlasJitterThenTurn)->Unit(benchmark::kMillisecond);
 void BM_TreeImposterAtlasOneRender(benchmark::State& state)
 {
     AtlasScene scene;
-    if (!scene.IsReady())
-    {
-        state.SkipWithError("no OpenGL ES device");
+    if (!scene.Ready(state))
         return;
-    }
-    TreeImposterAtlas atlas(scene.Trees());
     float yaw = 0.0f;
     for (auto _ : state)
     {
         yaw += 1.0f;
-        scene.Look(10.0f, yaw);
-        atlas.Update(scene.Viewer());
+        scene.LookAndUpdate(10.0f, yaw);
         scene.Finish();
     }
-    state.counters["renders"] = benchmark::Counter(double(atlas.GetRenderCount()) / double(state.iterations()));
+    state.counters["renders"] =
+        benchmark::Counter(double(scene.Atlas().GetRenderCount()) / double(state.iterations()));
 }
 BENCHMARK(BM_TreeImposterAtlasOneRender)->Unit(benchmark::kMillisecond);
 }  // namespace
