@@ -78,6 +78,8 @@ public:
             m_Mapper->AddShader(PPtr<Shader>(shader), name);
         return shader;
     }
+    // A shader made elsewhere (a compiled one), found by the name.
+    void MapShader(Shader& shader, const std::string& name) { m_Mapper->AddShader(PPtr<Shader>(&shader), name); }
 
 private:
     ScriptMapper* m_Mapper = nullptr;
