@@ -42,7 +42,7 @@ public:
     ManagedThread(std::string name, ThreadPriority priority);
 
     // Starts the body on a new thread; an exception leaving the body is logged, an interruption
-    // only ends the thread.
+    // only ends the thread. A thread the system refuses is logged and stopped, its body not run.
     void Start(std::function<void()> body);
     void Interrupt();
     // True when the thread has ended (or never started) within `limit`.
