@@ -57,17 +57,20 @@ void OperationQueue::RunPendingWithoutWorkers(std::unique_lock<std::mutex>& lock
     if (!m_Workers.empty())
         return;
     while (!m_Pending.empty())
-    {
-        std::function<void()> operation = std::move(m_Pending.front());
-        m_Pending.pop_front();
-        ++m_Running;
-        lock.unlock();
-        operation();
-        operation = nullptr;
-        lock.lock();
-        --m_Running;
-    }
-    if (m_Running == 0)
+        RunFirstPending(lock);
+}
+
+void OperationQueue::RunFirstPending(std::unique_lock<std::mutex>& lock)
+{
+    std::function<void()> operation = std::move(m_Pending.front());
+    m_Pending.pop_front();
+    ++m_Running;
+    lock.unlock();
+    operation();
+    operation = nullptr;
+    lock.lock();
+    --m_Running;
+    if (m_Pending.empty() && m_Running == 0)
         m_AllFinished.notify_all();
 }
 
@@ -94,18 +97,9 @@ void OperationQueue::Work()
         m_WorkAvailable.wait(lock, [this] { return m_Stopping || !m_Pending.empty(); });
         if (m_Pending.empty())
             return;
-        std::function<void()> operation = std::move(m_Pending.front());
-        m_Pending.pop_front();
         --m_Idle;
-        ++m_Running;
-        lock.unlock();
-        operation();
-        operation = nullptr;
-        lock.lock();
-        --m_Running;
+        RunFirstPending(lock);
         ++m_Idle;
-        if (m_Pending.empty() && m_Running == 0)
-            m_AllFinished.notify_all();
     }
 }
 } // namespace http

@@ -36,6 +36,8 @@ private:
     bool StartWorker();
     // With no worker at all (none could start) the waiting thread runs what is pending itself.
     void RunPendingWithoutWorkers(std::unique_lock<std::mutex>& lock);
+    // Under the lock: takes the first pending operation and runs it with the lock let go.
+    void RunFirstPending(std::unique_lock<std::mutex>& lock);
 
     const std::string m_Name;
     const int m_MaxConcurrent;
