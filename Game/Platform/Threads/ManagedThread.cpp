@@ -44,8 +44,15 @@ void ManagedThread::Start(std::function<void()> body)
                  "Error creating thread '" + m_Name + "': " + std::to_string(refusal.code().value()));
         std::lock_guard lock(m_Mutex);
         m_State = State::Stopped;
+        m_Refused = true;
         m_Changed.notify_all();
     }
+}
+
+bool ManagedThread::WasRefused() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Refused;
 }
 
 void ManagedThread::Run(const std::function<void()>& body)

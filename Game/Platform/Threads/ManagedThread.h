@@ -50,6 +50,8 @@ public:
     void Join();
 
     State GetState() const;
+    // Whether the system refused the thread at its start: its body never ran.
+    bool WasRefused() const;
     const std::string& Name() const { return m_Name; }
     ThreadPriority Priority() const { return m_Priority; }
 
@@ -68,6 +70,7 @@ private:
     std::condition_variable m_Changed;
     State m_State = State::Unstarted;
     bool m_InterruptPending = false;
+    bool m_Refused = false;
 };
 
 // Marks the calling thread as one of the platform library's workers, which can never be
