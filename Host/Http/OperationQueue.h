@@ -1,7 +1,8 @@
 #pragma once
 // A queue of operations run on worker threads of its own, at most a set number at a time;
 // further operations wait in the order they were added. Workers start as they are needed and
-// stay for the queue's life.
+// stay for the queue's life; while the system refuses every one, the operations run on the
+// thread that waits for them.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,12 @@ public:
 
 private:
     void Work();
+    // Under the lock: false when the system refuses the thread.
+    bool StartWorker();
+    // With no worker at all (none could start) the waiting thread runs what is pending itself.
+    void RunPendingWithoutWorkers(std::unique_lock<std::mutex>& lock);
+    // Under the lock: takes the first pending operation and runs it with the lock let go.
+    void RunFirstPending(std::unique_lock<std::mutex>& lock);
 
     const std::string m_Name;
     const int m_MaxConcurrent;

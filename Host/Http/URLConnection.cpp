@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -201,20 +203,47 @@ private:
         Resume,
     };
 
-    TransferEngine()
-    {
-        m_Multi = curl_multi_init();
-        m_Thread = std::thread([this] { Drive(); });
-        m_Thread.detach();
-    }
+    TransferEngine() { m_Multi = curl_multi_init(); }
 
     void Command(CommandKind kind, const std::shared_ptr<Transfer>& transfer)
     {
+        int refused = 0;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Commands.emplace_back(kind, transfer);
+            refused = StartDriving();
+            if (!refused)
+                m_Commands.emplace_back(kind, transfer);
         }
-        curl_multi_wakeup(m_Multi);
+        if (!refused)
+        {
+            curl_multi_wakeup(m_Multi);
+            return;
+        }
+        // With nothing to move its bytes a transfer would never end: a start fails at once.
+        if (kind == CommandKind::Start)
+        {
+            TransferEvent event(TransferEvent::Failed);
+            event.error.description = "The thread that runs transfers could not start: " + std::to_string(refused);
+            transfer->Post(std::move(event));
+        }
+    }
+
+    // Under the lock: starts the driving thread at the first command, or at a later one when the
+    // system refused it (its address space spent); 0, or the system's error.
+    int StartDriving()
+    {
+        if (m_Driving)
+            return 0;
+        try
+        {
+            std::thread([this] { Drive(); }).detach();
+        }
+        catch (const std::system_error& refusal)
+        {
+            return refusal.code().value();
+        }
+        m_Driving = true;
+        return 0;
     }
 
     void Drive()
@@ -489,8 +518,8 @@ private:
     }
 
     CURLM* m_Multi = nullptr;
-    std::thread m_Thread;
     std::mutex m_Mutex;
+    bool m_Driving = false;
     std::deque<std::pair<CommandKind, std::shared_ptr<Transfer>>> m_Commands;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> m_Active;
 };

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Host/Http/OperationQueue.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace
 {
@@ -397,6 +401,79 @@ TEST_F(URLConnectionTest, ASynchronousRequestAnswersItsBodyOrItsError)
     EXPECT_FALSE(body);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, kURLErrorCannotConnectToHost);
+}
+
+// Out of threads, a queue's operations wait for whoever waits for the queue, which runs them
+// itself; once a worker can start again, the next operation runs on it.
+TEST(OperationQueueTest, WhileNoWorkerCanStartTheWaitingThreadRunsTheOperations)
+{
+    OperationQueue queue("com.kolvi.RefusedQueue", 2);
+    std::mutex mutex;
+    std::vector<std::thread::id> ranOn;
+    const auto record = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ranOn.push_back(std::this_thread::get_id());
+    };
+    const auto ranCount = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ranOn.size();
+    };
+    {
+        ThreadCreationRefused refused;
+        for (int index = 0; index < 3; ++index)
+            queue.AddOperation(record);
+        EXPECT_EQ(ranCount(), 0u);
+        queue.WaitUntilAllOperationsAreFinished();
+    }
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+    queue.AddOperation(record);
+    queue.WaitUntilAllOperationsAreFinished();
+    ASSERT_EQ(ranCount(), 4u);
+    EXPECT_NE(ranOn[3], std::this_thread::get_id());
+}
+
+// In a process of its own, so that its first transfer is the one that starts the thread moving
+// every transfer's bytes: refused, that transfer fails at once with the system's error instead
+// of waiting for ever, and the next one, with threads to be had again, starts it and loads.
+namespace
+{
+int FetchAFileWhileNoThreadCanStartAndThenAgain()
+{
+    char path[] = "/tmp/kolvi-http-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0 || write(file, "file bytes", 10) != 10)
+        return 3;
+    close(file);
+    const URLRequest request{std::string("file://") + path};
+    auto refusedDelegate = std::make_shared<RecordingDelegate>();
+    {
+        ThreadCreationRefused refused;
+        URLConnection(request, refusedDelegate).Run();
+    }
+    auto delegate = std::make_shared<RecordingDelegate>();
+    URLConnection(request, delegate).Run();
+    unlink(path);
+    const auto join = [](const std::vector<std::string>& calls) {
+        std::string text;
+        for (const std::string& call : calls)
+            text += (text.empty() ? "" : ",") + call;
+        return text;
+    };
+    std::fprintf(stderr, "refused: %s; %s; then: %s; %s\n", join(refusedDelegate->calls).c_str(),
+                 refusedDelegate->error ? refusedDelegate->error->description.c_str() : "no error",
+                 join(delegate->calls).c_str(), delegate->body.c_str());
+    return 0;
+}
+} // namespace
+
+TEST(URLConnectionThreadTest, ATransferWhoseThreadCannotStartFailsAtOnceAndTheNextOneLoads)
+{
+    const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(FetchAFileWhileNoThreadCanStartAndThenAgain()), testing::ExitedWithCode(0),
+                "refused: fail -1; The thread that runs transfers could not start: " + std::to_string(EAGAIN) +
+                    "; then: response 0,finish; file bytes");
+    GTEST_FLAG_SET(death_test_style, savedStyle);
 }
 
 TEST(URLConnectionTlsTest, AServerWhoseCertificateIsNotTrustedIsRefused)

@@ -100,15 +100,23 @@ std::string NetClient::Address() const
 
 void NetClient::StartAttempt()
 {
-    std::lock_guard lock(m_StateMutex);
-    if (m_Disposed)
-        return;
-    m_Connecting = true;
-    m_Queue.SetStopWaiting(false);
-    // No silence of an earlier link carries over: cleared before the new link can be up, so the
-    // watchdog never measures a new link from an old heartbeat.
-    m_LastHeartbeat.store(-1, std::memory_order_release);
-    m_ConnectThread = ThreadUtil::StartThread([this] { ConnectWorker(); }, ThreadPriority::Normal, true);
+    std::shared_ptr<ManagedThread> attempt;
+    {
+        std::lock_guard lock(m_StateMutex);
+        if (m_Disposed)
+            return;
+        m_Connecting = true;
+        m_Queue.SetStopWaiting(false);
+        // No silence of an earlier link carries over: cleared before the new link can be up, so
+        // the watchdog never measures a new link from an old heartbeat.
+        m_LastHeartbeat.store(-1, std::memory_order_release);
+        m_ConnectThread = ThreadUtil::StartThread([this] { ConnectWorker(); }, ThreadPriority::Normal, true);
+        attempt = m_ConnectThread;
+    }
+    // Without its thread (refused, the address space spent) the attempt fails as a refused
+    // connect does, rather than staying under way for ever.
+    if (attempt && attempt->WasRefused())
+        OnConnectResult(false);
 }
 
 void NetClient::ConnectWorker()

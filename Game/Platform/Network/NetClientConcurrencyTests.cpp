@@ -3,6 +3,7 @@
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Threads/ThreadManager.h"
+#include "Testing/ThreadCreationRefused.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,28 @@ TEST_F(NetClientConcurrencyTests, RefusedPortGivesOneFalseReport)
     client.PumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ((std::vector<bool>{false}), client.changes);
     EXPECT_FALSE(client.IsConnecting());
+}
+
+// Out of threads, an attempt's connect thread is refused: the attempt ends with one false report
+// and one error line instead of staying under way, and the next attempt connects.
+TEST_F(NetClientConcurrencyTests, AnAttemptWhoseThreadCannotStartFailsOnceAndTheNextOneConnects)
+{
+    LogRecorder lines(LogLevel::Info, LogThreads::ThisOne);
+    EchoServer server;
+    RecordingClient client;
+    client.SetServer("127.0.0.1", server.Port());
+    {
+        ThreadCreationRefused refused;
+        client.Connect();
+    }
+    EXPECT_FALSE(client.IsConnecting());
+    ASSERT_TRUE(client.PumpUntil([&] { return !client.changes.empty(); }));
+    client.PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ((std::vector<bool>{false}), client.changes);
+    EXPECT_EQ(lines.CountContaining("Error creating thread"), 1u);
+
+    client.changes.clear();
+    ASSERT_TRUE(client.ConnectTo(server.Port()));
 }
 
 TEST_F(NetClientConcurrencyTests, UnansweredAttemptsTimeOutRetryAndGiveUpAfterTheLimit)

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
@@ -41,6 +42,23 @@ void SetClientSocketOptions(int fd)
 namespace
 {
 constexpr std::string_view kConnectionTag = "NetConnection";
+
+// Starts a link's thread; a thread the system refuses (its address space spent) gives the
+// system's error instead of an exception out of the call. 0 when it runs.
+template <class Body>
+int StartLinkThread(std::thread& thread, Body body)
+{
+    try
+    {
+        thread = std::thread(std::move(body));
+        return 0;
+    }
+    catch (const std::system_error& refusal)
+    {
+        return refusal.code().value();
+    }
+}
+
 // A pending attempt checks this often whether it was closed meanwhile.
 constexpr int kConnectPollSliceMs = 20;
 // The sender keeps the storage of a batch up to this size for the next one; larger storage goes
@@ -339,19 +357,46 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
         std::lock_guard lock(m_Mutex);
         if (m_Link != link || !link->open)
             return;
-        link->sender = std::thread([link] { SendLoop(link); });
-        link->up = true;
-        std::lock_guard gate(m_SendGate->mutex);
-        m_SendGate->current = link.get();
+        if (const int refused = StartLinkThread(link->sender, [link] { SendLoop(link); }))
+        {
+            WriteLog(LogLevel::Error, kConnectionTag,
+                     Describe("Error creating the link's sender thread: " + std::to_string(refused)));
+            // Without a writer the link is of no use: the attempt fails as a refused connect does.
+            m_Link.reset();
+            link->Shutdown();
+        }
+        else
+        {
+            link->up = true;
+            std::lock_guard gate(m_SendGate->mutex);
+            m_SendGate->current = link.get();
+        }
+    }
+    if (!link->up)
+    {
+        if (m_StateCallback)
+            m_StateCallback(false);
+        return;
     }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
     // Reported before the receiver starts, so the report comes before any message of the link.
     if (m_StateCallback)
         m_StateCallback(true);
-    std::lock_guard lock(m_Mutex);
-    if (m_Link != link || !link->open)
-        return;
-    link->receiver = std::thread([this, link] { ReceiveLoop(link); });
+    int refused = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Link != link || !link->open)
+            return;
+        refused = StartLinkThread(link->receiver, [this, link] { ReceiveLoop(link); });
+    }
+    // Without a reader the link is lost as when its reading ends; the sender then ends too.
+    if (refused)
+    {
+        WriteLog(LogLevel::Error, kConnectionTag,
+                 Describe("Error creating the link's receiver thread: " + std::to_string(refused)));
+        ReportLoss(*link);
+        Retire(link);
+    }
 }
 
 void NetConnection::ReportLoss(Link& link)

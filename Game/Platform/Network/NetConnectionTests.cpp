@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "Game/Platform/TestSupport/LoopbackListener.h"
 
 #include "Game/Platform/TestSupport/PeerProcess.h"
+#include "Testing/ThreadCreationRefused.h"
 
 namespace GamePlatform
 {
@@ -170,6 +173,33 @@ TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForTh
     EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
     connection.Dispose();
     EXPECT_EQ(states.Heard().size(), 2u);
+}
+
+// Out of threads, a link that connected gets no writer: the attempt fails with one error, as a
+// refused connect does, and the next attempt, with threads to be had again, connects.
+TEST(NetConnectionCloseTest, ALinkWhoseSenderCannotStartFailsItsAttemptAndTheNextOneConnects)
+{
+    LogRecorder lines(LogLevel::Info, LogThreads::ThisOne);
+    SilentPeer peer;
+    ConnectionStates states;
+    ReceiveBuffer buffer;
+    NetConnection connection(3, buffer);
+    states.Watch(connection);
+    {
+        ThreadCreationRefused refused;
+        connection.ConnectAddress("127.0.0.1", peer.Port());
+    }
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(states.Heard(), std::vector<bool>{false});
+    EXPECT_EQ(lines.CountAt(LogLevel::Error), 1u);
+    EXPECT_EQ(lines.CountContaining("client 3: Error creating the link's sender thread: " + std::to_string(EAGAIN)), 1u);
+    EXPECT_EQ(lines.CountContaining("connected"), 0u);
+    peer.Accept();
+
+    connection.ConnectAddress("127.0.0.1", peer.Port());
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(states.Heard(), (std::vector<bool>{false, true}));
+    connection.Dispose();
 }
 
 // A loopback peer with a small receive buffer that takes a few KiB every few milliseconds: the

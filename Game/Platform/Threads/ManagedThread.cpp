@@ -3,6 +3,8 @@
 #include "Game/Platform/Threads/PlatformLog.h"
 
 #include <pthread.h>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace GamePlatform
@@ -29,7 +31,28 @@ void ManagedThread::Start(std::function<void()> body)
         std::lock_guard lock(m_Mutex);
         m_State = State::Running;
     }
-    std::thread([self = shared_from_this(), body = std::move(body)] { self->Run(body); }).detach();
+    // A system out of threads (its address space spent) refuses the thread: the body never runs,
+    // the thread counts as ended for those who wait for it, and the refusal is the service's one
+    // error rather than an exception that would end the process.
+    try
+    {
+        std::thread([self = shared_from_this(), body = std::move(body)] { self->Run(body); }).detach();
+    }
+    catch (const std::system_error& refusal)
+    {
+        WriteLog(LogLevel::Error, "Thread",
+                 "Error creating thread '" + m_Name + "': " + std::to_string(refusal.code().value()));
+        std::lock_guard lock(m_Mutex);
+        m_State = State::Stopped;
+        m_Refused = true;
+        m_Changed.notify_all();
+    }
+}
+
+bool ManagedThread::WasRefused() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Refused;
 }
 
 void ManagedThread::Run(const std::function<void()>& body)

@@ -42,7 +42,7 @@ public:
     ManagedThread(std::string name, ThreadPriority priority);
 
     // Starts the body on a new thread; an exception leaving the body is logged, an interruption
-    // only ends the thread.
+    // only ends the thread. A thread the system refuses is logged and stopped, its body not run.
     void Start(std::function<void()> body);
     void Interrupt();
     // True when the thread has ended (or never started) within `limit`.
@@ -50,6 +50,8 @@ public:
     void Join();
 
     State GetState() const;
+    // Whether the system refused the thread at its start: its body never ran.
+    bool WasRefused() const;
     const std::string& Name() const { return m_Name; }
     ThreadPriority Priority() const { return m_Priority; }
 
@@ -68,6 +70,7 @@ private:
     std::condition_variable m_Changed;
     State m_State = State::Unstarted;
     bool m_InterruptPending = false;
+    bool m_Refused = false;
 };
 
 // Marks the calling thread as one of the platform library's workers, which can never be

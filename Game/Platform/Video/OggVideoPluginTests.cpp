@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "Game/Platform/Video/VideoTestSupport.h"
+#include "Testing/ThreadCreationRefused.h"
 
 using OggVideo::PlaybackState;
 
@@ -174,6 +175,25 @@ TEST_F(OggVideoPluginTest, AKeyFrameSeekDecodesWithoutPausingUpToTheNextKeyFrame
     OggPluginRenderEvent(kOggUploadEvent);
     ASSERT_TRUE(player->WaitForDecodePause(VideoTest::kGenerousLimit));
     EXPECT_GE(OggPlayerGetDecodedTime(player), 0.2 - 0.001) << "paused first at the key frame";
+}
+
+// Out of threads, a clip cannot decode: its open fails and the player is finished without a frame
+// (the caller's end of the video, never an exception); with threads again the clip opens and decodes.
+TEST_F(OggVideoPluginTest, AClipWhoseDecodeThreadCannotStartFailsToOpenAndIsFinished)
+{
+    PlaybackState* player = Create();
+    {
+        ThreadCreationRefused refused;
+        EXPECT_FALSE(OggPlayerOpen(player, s_Clip.c_str(), 0, 0, false, false, 16));
+    }
+    EXPECT_TRUE(OggPlayerIsFinished(player));
+    EXPECT_DOUBLE_EQ(OggPlayerGetDecodedTime(player), -0.001) << "nothing decoded";
+
+    ASSERT_TRUE(OggPlayerOpen(player, s_Clip.c_str(), 0, 0, false, false, 16));
+    EXPECT_FALSE(OggPlayerIsFinished(player));
+    OggPlayerSetTargetTime(player, 0.1);
+    ASSERT_TRUE(player->WaitForDecodePause(VideoTest::kGenerousLimit));
+    EXPECT_GE(OggPlayerGetDecodedTime(player), 0.0);
 }
 
 TEST_F(OggVideoPluginTest, APlayerThatIsNotOpenFinishesAtOnceAndNullPlayersReadZero)

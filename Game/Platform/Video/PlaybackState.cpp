@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <system_error>
 
 #include "Game/Platform/Video/OggVideoPlugin.h"
 #include "Game/Platform/Video/PlaneTextureSet.h"
@@ -82,8 +83,7 @@ bool PlaybackState::Open(const char* path, int64_t offset, int64_t length, bool 
         oggz_seek_units(reader, 0, SEEK_SET);
         oggz_set_read_callback(reader, serialNo, &PlaybackState::OggzReadPacketCallback, this);
     }
-    StartDecodeThread();
-    return true;
+    return StartDecodeThread();
 }
 
 int PlaybackState::ReadPacketForInitialization(oggz_packet* packet, long serialno)
@@ -118,14 +118,27 @@ int PlaybackState::ReadPacketForInitialization(oggz_packet* packet, long serialn
     return OGGZ_STOP_OK;
 }
 
-void PlaybackState::StartDecodeThread()
+bool PlaybackState::StartDecodeThread()
 {
     if (decodeThreadRunning.load())
-        return;
+        return true;
     if (decodeThread.joinable())
         decodeThread.join(); // an earlier thread that ended
     decodeThreadRunning.store(true);
-    decodeThread = std::thread(&PlaybackState::DecodeThread, this);
+    try
+    {
+        decodeThread = std::thread(&PlaybackState::DecodeThread, this);
+    }
+    catch (const std::system_error& refusal)
+    {
+        // Out of threads (the address space spent) nothing decodes: the clip ends here.
+        OggPlayerLog("Error creating the video decode thread: %d\n", refusal.code().value());
+        std::lock_guard lock(mutex);
+        finished = true;
+        DecodeThreadFinished();
+        return false;
+    }
+    return true;
 }
 
 void PlaybackState::DecodeThread()

@@ -64,7 +64,8 @@ public:
 private:
     void AllocateTextures();
     void StopDecodeThread();
-    void StartDecodeThread();
+    // False when the system refuses the thread: the clip is then finished.
+    bool StartDecodeThread();
     void DecodeThread();
     void DecodeThreadFinished();
     int ReadPacketForInitialization(oggz_packet* packet, long serialno);
