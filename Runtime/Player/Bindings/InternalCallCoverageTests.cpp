@@ -39,8 +39,6 @@ const WalkedRow kWalkedRows[] = {
 // The rows without an engine side yet, by class, as the walk must find them: every bridge family
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
-    // Module: physics (3D and 2D).
-    {"Joint", 3}, {"SpringJoint", 3},
     // Module: animation.
     {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
 };
@@ -91,7 +89,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 868u);
-    EXPECT_EQ(withEngineSide, 843u);
+    EXPECT_EQ(withEngineSide, 849u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
