@@ -49,12 +49,14 @@ class ChipSelectorTest : public BaccaratStartupTest
 protected:
     ChipSelectorTest()
     {
-        KolviEngine::GameObject* row = NewGameObject("Chips");
+        row = NewGameObject("Chips");
         for (int32_t chip = 0; chip < BaccaratChipSelector::kChipCount; ++chip)
             highlights.push_back(Child(row, "Chip" + std::to_string(chip) + "Light"));
         selector = row->AddComponent<BaccaratChipSelector>();
         selector->selectClip = clip;
     }
+    // Destroyed while the scripts run, so the selector lets go of being current before the next test.
+    ~ChipSelectorTest() override { KolviEngine::Object::DestroyImmediate(row); }
     std::vector<int32_t> Shown() const
     {
         std::vector<int32_t> shown;
@@ -64,6 +66,7 @@ protected:
         return shown;
     }
 
+    KolviEngine::GameObject* row = nullptr;
     std::vector<KolviEngine::GameObject*> highlights;
     sr::Ref<BaccaratChipSelector> selector;
 };
