@@ -166,23 +166,7 @@ void BM_PileThroughTheFixedStep(benchmark::State& state)
 void BM_PileInBareBulletCopiedToTransforms(benchmark::State& state)
 {
     GetPhysicsBenchmarkEngine();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto pile = std::make_unique<BarePile>();
-        auto shown = std::make_unique<PoseCopies>(pile->boxes.size());
-        state.ResumeTiming();
-        for (int step = 0; step < kStepCount; ++step)
-        {
-            pile->world.stepSimulation(kStepLength, 0);
-            shown->CopyFrom(pile->boxes);
-        }
-        state.PauseTiming();
-        benchmark::DoNotOptimize(shown->LastPosition());
-        shown.reset();
-        pile.reset();
-        state.ResumeTiming();
-    }
+    TimeBareStepsCopiedToTransforms<BarePile>(state, kStepCount, kStepLength, [](const BarePile& scene) -> auto& { return scene.boxes; });
 }
 } // namespace
 

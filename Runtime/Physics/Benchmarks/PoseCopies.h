@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -41,3 +42,27 @@ public:
 private:
     std::vector<Kolvi::GameObject*> m_Shown;
 };
+
+// Times `steps` steps of a bare Bullet scene made fresh each iteration (untimed), each step's poses
+// copied into game objects; `bodiesOf` names the scene's body list.
+template <class BareScene, class BodiesOf>
+void TimeBareStepsCopiedToTransforms(benchmark::State& state, int steps, float stepLength, BodiesOf bodiesOf)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto scene = std::make_unique<BareScene>();
+        auto shown = std::make_unique<PoseCopies>(bodiesOf(*scene).size());
+        state.ResumeTiming();
+        for (int step = 0; step < steps; ++step)
+        {
+            scene->world.stepSimulation(stepLength, 0);
+            shown->CopyFrom(bodiesOf(*scene));
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(shown->LastPosition());
+        shown.reset();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}

@@ -137,23 +137,7 @@ void BM_RagdollsThroughTheCharacterJoints(benchmark::State& state)
 void BM_RagdollsInBareBulletCopiedToTransforms(benchmark::State& state)
 {
     GetPhysicsBenchmarkEngine();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto ragdolls = std::make_unique<BareRagdolls>();
-        auto shown = std::make_unique<PoseCopies>(ragdolls->bodies.size());
-        state.ResumeTiming();
-        for (int step = 0; step < kRagdollStepCount; ++step)
-        {
-            ragdolls->world.stepSimulation(kTestStepLength, 0);
-            shown->CopyFrom(ragdolls->bodies);
-        }
-        state.PauseTiming();
-        benchmark::DoNotOptimize(shown->LastPosition());
-        shown.reset();
-        ragdolls.reset();
-        state.ResumeTiming();
-    }
+    TimeBareStepsCopiedToTransforms<BareRagdolls>(state, kRagdollStepCount, kTestStepLength, [](const BareRagdolls& scene) -> auto& { return scene.bodies; });
 }
 } // namespace
 
