@@ -183,7 +183,10 @@ bool CheckedReadTransfer::BeginArrayTransfer(const char* name, const char* typeN
             sizeConverter(&size, *this);
         EndTransfer();
     }
-    if (size < 0 || uint64_t(size) > BytesLeft(GetCurrentPosition()))
+    // A stored type whose elements take no bytes lets nested arrays claim the same bytes again at
+    // every level; past a budget of field lookups for the stream's size no array gets elements.
+    const uint64_t lookupBudget = 64 * m_Reader.GetMaximumPosition() + (uint64_t(1) << 16);
+    if (size < 0 || uint64_t(size) > BytesLeft(GetCurrentPosition()) || (size > 0 && m_ChildLookups > lookupBudget))
     {
         m_Reader.ReportCorruption();
         size = 0;
