@@ -113,6 +113,23 @@ TEST_F(JointTest, AFixedJointReachesTheKitWithItsValuesAndHoldsTwoBodies)
     EXPECT_LT(std::fabs(Magnitude(lower - upper) - 1.0f), 0.01f);
 }
 
+namespace
+{
+// A fixed joint's stored head whose connected body is an object that is not loaded.
+struct StoredFixedJoint
+{
+    static constexpr const char* kClassName = "FixedJoint";
+    PPtr<Rigidbody> connected{987654};
+    float breakForce = 12;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(connected, "m_ConnectedBody");
+        transfer.Transfer(breakForce, "m_BreakForce");
+    }
+};
+} // namespace
+
 TEST_F(JointTest, TheOwnBodyCannotBeTheConnectedOneAndAStoredSelfConnectionIsCleared)
 {
     Kolvi::FixedJoint& joint = JointedBox<Kolvi::FixedJoint>("Self", Vector3f(0, 0, 0));
@@ -132,31 +149,12 @@ TEST_F(JointTest, TheOwnBodyCannotBeTheConnectedOneAndAStoredSelfConnectionIsCle
     EXPECT_EQ(actors[1], nullptr);
 
     // As a stored file could hold it.
-    struct StoredSelf : Kolvi::FixedJoint
-    {
-        using Kolvi::FixedJoint::m_ConnectedBody;
-    };
-    static_cast<StoredSelf&>(joint).m_ConnectedBody = PPtr<Rigidbody>(joint.GetOwnBody());
+    StoredFixedJoint stored;
+    stored.connected = PPtr<Rigidbody>(joint.GetOwnBody());
+    ReadCheckedFromStoredLayout(joint, stored);
     joint.CheckConsistency();
     EXPECT_EQ(joint.GetConnectedBody().GetInstanceID(), 0);
 }
-
-namespace
-{
-// A fixed joint's stored head whose connected body is an object that is not loaded.
-struct StoredFixedJoint
-{
-    static constexpr const char* kClassName = "FixedJoint";
-    PPtr<Rigidbody> connected{987654};
-    float breakForce = 12;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(connected, "m_ConnectedBody");
-        transfer.Transfer(breakForce, "m_BreakForce");
-    }
-};
-} // namespace
 
 TEST_F(JointTest, AStoredConnectedBodyThatIsNotLoadedLeavesTheJointOnTheWorld)
 {
