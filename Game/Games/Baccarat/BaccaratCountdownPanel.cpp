@@ -7,15 +7,18 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Baccarat/BaccaratBankerQueuePanel.h"
 #include "Game/Games/Baccarat/BaccaratChipTable.h"
 #include "Game/Games/Baccarat/BaccaratEvents.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
+#include "Game/Games/Baccarat/BaccaratMenuPanel.h"
 #include "Game/Games/Baccarat/BaccaratPathDirector.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Games/Baccarat/BaccaratTotalsBoard.h"
 #include "Game/Games/Baccarat/BaccaratViewUtil.h"
+#include "Game/Games/Baccarat/GameController.h"
 #include "ScriptAPI/Core/Services.h"
 
 namespace Baccarat
@@ -32,8 +35,16 @@ void ShowBetButton()
         hud->SetBetButton(state.BetButtonShown, state.BettingOpen);
 }
 
-// The panels of the table not built yet: each call to one is one line, and nothing else.
+// A panel the table's scene lacks: each call to it is one line, and nothing else.
 void SkipMissingPanel(const char* call) { GameCore::Log(std::string(BaccaratCountdownPanel::kMissingPanelPrefix) + call, kBaccaratLogTag); }
+
+void CloseMenu(bool keepBody)
+{
+    if (BaccaratMenuPanel* menu = BaccaratMenuPanel::Current())
+        menu->Close(keepBody);
+    else
+        SkipMissingPanel("menu close");
+}
 
 // A phase's seconds as the digits can show them; a value outside is one line.
 int32_t ShownSeconds(int32_t seconds, const char* what)
@@ -179,7 +190,7 @@ void BaccaratCountdownPanel::OnBetStart(sr::Ref<GameCore::GameEvent> event)
     state.BettingOpen = true;
     BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kBettingPath);
     ShowBetButton();
-    SkipMissingPanel("menu close");
+    CloseMenu(true);
     if (BaccaratTotalsBoard* board = BaccaratTotalsBoard::Current())
         board->RevealMarkers();
 }
@@ -192,7 +203,7 @@ void BaccaratCountdownPanel::OnRoundResult(sr::Ref<GameCore::GameEvent> event)
     state.BettingOpen = false;
     BaccaratPathDirector::PlayPhasePath(BaccaratPathDirector::kDealingPath);
     ShowBetButton();
-    SkipMissingPanel("menu close");
+    CloseMenu(false);
     if (BaccaratTotalsBoard* board = BaccaratTotalsBoard::Current())
         board->Clear();
     StartCoroutine(ClearChipsLater());
@@ -223,7 +234,7 @@ void BaccaratCountdownPanel::OnWinAreas(sr::Ref<GameCore::GameEvent> event)
                 Replay(marker);
         }
     PlayEffect(winClip.Get(), kSoundVolume);
-    SkipMissingPanel("menu close");
+    CloseMenu(true);
 }
 
 void BaccaratCountdownPanel::OnRoundEnd(sr::Ref<GameCore::GameEvent> event)
@@ -233,7 +244,10 @@ void BaccaratCountdownPanel::OnRoundEnd(sr::Ref<GameCore::GameEvent> event)
     SecondsLeft = state.BetSeconds;
     state.BettingOpen = false;
     ShowBetButton();
-    SkipMissingPanel("menu open");
+    if (BaccaratMenuPanel* menu = BaccaratMenuPanel::Current())
+        menu->Open();
+    else
+        SkipMissingPanel("menu open");
     state.CardsDealt = 0;
 }
 
@@ -248,7 +262,13 @@ void BaccaratCountdownPanel::OnBankerButton()
     }
     PlayEffect(buttonClip.Get(), kSoundVolume);
     // Whether the own chair may queue is the banker queue panel's to say; without it nothing is sent.
-    SkipMissingPanel("banker queue");
+    if (!BaccaratBankerQueuePanel::Current())
+    {
+        SkipMissingPanel("banker queue");
+        return;
+    }
+    Replay((MayQueue ? JoinNotice : LeaveNotice).Get());
+    GameController::get_Instance()->SendBankerRequest(MayQueue ? 1 : 0);
 }
 
 void BaccaratCountdownPanel::SetBankerButtons(bool mayQueue)

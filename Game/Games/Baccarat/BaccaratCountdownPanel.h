@@ -3,8 +3,8 @@
 // and betting, start the totals' reveal and the chips' clear, light the winning areas and show
 // the seconds left as two digits ("Tens", "Ones") with a tick in the last seconds of betting. It
 // also carries the banker buttons ("JoinButton", "LeaveButton") and their notices ("JoinNotice",
-// "LeaveNotice"). The menu and banker queue panels are not part of the table yet: each call to
-// them is skipped with one line. Main thread.
+// "LeaveNotice"), which ask to join or leave the banker queue as its panel says. A call to a
+// menu or banker queue panel the scene lacks is skipped with one line. Main thread.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"

@@ -39,4 +39,24 @@ KV_REFLECT(BaccaratBetStartEvent, kBaccaratEventNamespace, "BaccaratBetStartEven
 KV_REFLECT(BaccaratRoundResultEvent, kBaccaratEventNamespace, "BaccaratRoundResultEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(BaccaratWinAreasEvent, kBaccaratEventNamespace, "BaccaratWinAreasEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(BaccaratRoundEndEvent, kBaccaratEventNamespace, "BaccaratRoundEndEvent", GameCore::kGameAssembly) {}
+
+const BaccaratSceneHeader& SceneHeaderOf(const sr::Ref<GameCore::GameEvent>& event)
+{
+    if (const auto* scene = sr::As<BaccaratScene23Event>(event.Get()))
+        return scene->Value.Header;
+    if (const auto* scene = sr::As<BaccaratScene20Event>(event.Get()))
+        return scene->Value.Header;
+    if (const auto* scene = sr::As<BaccaratScene21Event>(event.Get()))
+        return scene->Value.Header;
+    return GameCore::ExpectEvent<BaccaratScene22Event>(event).Value.Header;
+}
+
+const BaccaratSceneBets& SceneBetsOf(const sr::Ref<GameCore::GameEvent>& event)
+{
+    if (const auto* scene = sr::As<BaccaratScene20Event>(event.Get()))
+        return scene->Value.Bets;
+    if (const auto* scene = sr::As<BaccaratScene21Event>(event.Get()))
+        return scene->Value.Bets;
+    return GameCore::ExpectEvent<BaccaratScene22Event>(event).Value.Bets;
+}
 } // namespace Baccarat

@@ -40,4 +40,10 @@ KV_KEYED_RECORD_EVENT(BaccaratBetStartEvent, BaccaratEvent, BetStart, BaccaratBe
 KV_KEYED_RECORD_EVENT(BaccaratRoundResultEvent, BaccaratEvent, RoundResult, BaccaratRoundResult);
 KV_KEYED_RECORD_EVENT(BaccaratWinAreasEvent, BaccaratEvent, WinAreas, BaccaratWinAreas);
 KV_KEYED_RECORD_EVENT(BaccaratRoundEndEvent, BaccaratEvent, RoundEnd, BaccaratRoundEnd);
+
+// The header every scene event (keys 0 to 3) carries; an event of any other class throws as
+// `ExpectEvent` does, which abandons that one handler.
+const BaccaratSceneHeader& SceneHeaderOf(const sr::Ref<GameCore::GameEvent>& event);
+// The bets part of a round scene (keys 1 to 3), the same way.
+const BaccaratSceneBets& SceneBetsOf(const sr::Ref<GameCore::GameEvent>& event);
 } // namespace Baccarat

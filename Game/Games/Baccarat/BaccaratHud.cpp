@@ -7,7 +7,10 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Baccarat/BaccaratChipSelector.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratEvents.h"
+#include "Game/Games/Baccarat/BaccaratMenuPanel.h"
+#include "Game/Games/Baccarat/BaccaratOptionsPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
 #include "Game/Games/Baccarat/BaccaratTableView.h"
 #include "Game/Core/Sound/GameSoundManager.h"
@@ -168,8 +171,10 @@ void BaccaratHud::OnBetButtonChair(sr::Ref<GameCore::GameEvent> event)
 void BaccaratHud::ShowOptions()
 {
     SetActiveIfDifferent(OptionsPanel.Get(), true);
-    // The options panel's status wording is that panel's own, which the table does not have yet.
-    GameCore::Log("Baccarat panel not on the table: options status", kBaccaratLogTag);
+    if (!OptionsPanel)
+        return;
+    if (const sr::Ref<BaccaratOptionsPanel> options = OptionsPanel->GetComponent<BaccaratOptionsPanel>())
+        options->ShowStatus(BaccaratTableState::get_Instance().OptionsActive);
 }
 
 void BaccaratHud::HideOptions() { SetActiveIfDifferent(OptionsPanel.Get(), false); }
@@ -178,7 +183,13 @@ void BaccaratHud::ShowAuxPanel() { SetActiveIfDifferent(AuxPanel.Get(), true); }
 
 void BaccaratHud::HideAuxPanel() { SetActiveIfDifferent(AuxPanel.Get(), false); }
 
-void BaccaratHud::ToggleMenu() { GameCore::Log("Baccarat panel not on the table: menu", kBaccaratLogTag); }
+void BaccaratHud::ToggleMenu()
+{
+    if (BaccaratMenuPanel* menu = BaccaratMenuPanel::Current())
+        menu->Toggle();
+    else
+        GameCore::Log(std::string(BaccaratCountdownPanel::kMissingPanelPrefix) + "menu", kBaccaratLogTag);
+}
 
 void BaccaratHud::SetQualityByName(const std::string& name, bool antiAliasing)
 {

@@ -12,6 +12,8 @@ constexpr uint8_t kNoChairEntry = 255;
 constexpr size_t kAreaCount = 8;
 constexpr size_t kQueueLength = 180;
 constexpr size_t kHistoryLength = 50;
+// A history entry's outcome that is a round's result (0, 1 or 2); any other marks an empty entry.
+constexpr bool IsResultOutcome(uint8_t outcome) { return outcome <= 2; }
 
 #pragma pack(push, 1)
 struct BaccaratHistoryEntry
