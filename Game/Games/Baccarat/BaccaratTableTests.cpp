@@ -109,8 +109,9 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
 }
 
 // The demo's room server plays the table's round file on the test's clock: the betting scene, the
-// guest's bet answered with the value of its chip, two other players' bets, then the cards, the
-// winning areas and the round's end of the first prepared round.
+// guest's bet answered with the value of its chip and its options confirmed, two other players'
+// bets, then the cards, the winning areas and the round's end of the first prepared round with
+// its result in the history.
 TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValue)
 {
     constexpr int32_t kDemoGuest = 10001;
@@ -122,7 +123,10 @@ TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValu
     onEvent = [&](GameCore::GameEvent& event) {
         events.emplace_back(&event);
         if (sr::As<BaccaratBetStartEvent>(&event))
+        {
             game->SendBet(BaccaratBetRequest{uint8_t(kOwnChair), 3, 2});
+            game->SendOptions(1, {0, 0, 0, 1, 0, 0, 0, 0});
+        }
     };
     game->Enter();
     const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
@@ -141,6 +145,11 @@ TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValu
         if (const auto* placed = sr::As<BaccaratBetPlacedEvent>(event.Get()))
             bets.emplace_back(int(placed->Value.Chair), int(placed->Value.Area), int64_t(placed->Value.Amount));
     EXPECT_EQ(bets, (std::vector<std::tuple<int, int, int64_t>>{{kOwnChair, 2, 500000}, {1, 0, 10000}, {5, 1, 5000000}}));
+    std::vector<int> confirmations;
+    for (const sr::Ref<GameCore::GameEvent>& event : events)
+        if (const auto* options = sr::As<BaccaratOptionsEvent>(event.Get()))
+            confirmations.push_back(options->Value.Mode);
+    EXPECT_EQ(confirmations, std::vector<int>{1});
     const auto* cards = sr::As<BaccaratRoundResultEvent>(events[events.size() - 3].Get());
     ASSERT_TRUE(cards);
     EXPECT_EQ(std::vector<int>(std::begin(cards->Value.Cards), std::end(cards->Value.Cards)), (std::vector<int>{0x07, 0x11, 0, 0x25, 0x32, 0}));
@@ -150,12 +159,16 @@ TEST_F(BaccaratTableTest, TheDemoPlaysItsRoundFileAndAnswersABetWithItsChipsValu
     const BaccaratRoundEnd& end = GameCore::ExpectEvent<BaccaratRoundEndEvent>(events.back()).Value;
     const int64_t gold = end.Values[5];
     EXPECT_EQ(gold, 50000000);
-    EXPECT_EQ(end.History[0].Outcome, kNoChairEntry) << "no results yet";
+    EXPECT_EQ(std::vector<int>({end.History[0].FirstValue, end.History[0].SecondValue, end.History[0].Outcome}),
+              std::vector<int>({8, 7, 0}))
+        << "the first round's result";
+    EXPECT_EQ(end.History[1].Outcome, kNoChairEntry);
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     const std::vector<std::pair<int32_t, std::string>> requests = GameRequests(headers);
-    ASSERT_FALSE(requests.empty());
+    ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests.front(), std::make_pair(92, std::string("030300000002000000"))) << "chair 3, chip 3, area 2";
+    EXPECT_EQ(requests[1].first, 79);
     game->Exit();
 }
 } // namespace
