@@ -352,6 +352,26 @@ TEST_F(BaccaratRoadBoardTest, ASceneWhilePagedBackJumpsToTheNewestRound)
     EXPECT_EQ(Columns(), "120120120120") << "entries 19..30";
 }
 
+TEST_F(BaccaratBoardsTest, ARoadBoardMissingACellOrATextsComponentSaysWhichAndStillShows)
+{
+    KolviEngine::GameObject* object = NewObject("Road");
+    for (const char* row : {"RowA", "RowB", "RowC"})
+        for (int32_t column = 0; column < 12; ++column)
+            if (std::string(row) != "RowB" || column != 3)
+                Child(Child(object, (row + std::to_string(column)).c_str()), BaccaratRoadBoard::kMarkerName);
+    NewGraphic<KolviEngine::UI::Text>("CountA", object);
+    Child(object, "CountB");
+    const sr::Ref<BaccaratRoadBoard> road = Add<BaccaratRoadBoard>(object);
+    EXPECT_EQ(ErrorCount("BaccaratRoadBoard: no child RowB3/Marker"), 1u);
+    EXPECT_EQ(ErrorCount("BaccaratRoadBoard: no component on CountB"), 1u);
+    EXPECT_EQ(ErrorCount("BaccaratRoadBoard: no child CountC"), 1u);
+    History history{};
+    FillHistory(history, 12);
+    road->ShowLatest(history);
+    EXPECT_EQ(TextOf(road->CountTextA.Get()), "4");
+    EXPECT_TRUE((*road->RowBMarkers)[0]->get_activeSelf()) << "entry 0, kind 0";
+}
+
 class BaccaratPhaseIndicatorTest : public BaccaratBoardsTest
 {
 protected:

@@ -32,18 +32,8 @@ protected:
     BaccaratPanelsTableTest()
     {
         self = NewSelfPanel();
-        KolviEngine::GameObject* countdownObject = NewObject("Countdown");
-        for (const char* name : {"JoinNotice", "LeaveNotice", "JoinButton", "LeaveButton", "Tens", "Ones"})
-            Child(countdownObject, name);
-        countdown = Add<BaccaratCountdownPanel>(countdownObject);
-
-        KolviEngine::GameObject* queueObject = NewObject("Queue");
-        queueObject->SetActive(false);
-        KolviEngine::GameObject* row = Child(Child(queueObject, "List"), "Row");
-        row->SetActive(false);
-        queue = Add<BaccaratBankerQueuePanel>(queueObject);
-        queue->RowTemplate = row;
-        queueObject->SetActive(true);
+        countdown = NewCountdownPanel();
+        queue = NewQueuePanel();
 
         KolviEngine::GameObject* optionsObject = NewObject("Options");
         options = Add<BaccaratOptionsPanel>(optionsObject);

@@ -29,21 +29,9 @@ class BaccaratQueuePanelTest : public Testing::BaccaratSceneTest
 protected:
     BaccaratQueuePanelTest()
     {
-        KolviEngine::GameObject* countdownObject = NewObject("Countdown");
-        for (const char* name : {"JoinNotice", "LeaveNotice", "JoinButton", "LeaveButton", "Tens", "Ones"})
-            Child(countdownObject, name);
-        countdown = Add<BaccaratCountdownPanel>(countdownObject);
-
-        KolviEngine::GameObject* panelObject = NewObject("Queue");
-        panelObject->SetActive(false);
-        list = Child(panelObject, "List");
-        KolviEngine::GameObject* row = Child(list, "Row");
-        NewGraphic<KolviEngine::UI::Text>(BaccaratBankerQueuePanel::kRowNameChild, row);
-        NewGraphic<KolviEngine::UI::Text>(BaccaratBankerQueuePanel::kRowGoldChild, row);
-        row->SetActive(false);
-        panel = Add<BaccaratBankerQueuePanel>(panelObject);
-        panel->RowTemplate = row;
-        panelObject->SetActive(true);
+        countdown = NewCountdownPanel();
+        panel = NewQueuePanel();
+        list = panel->RowTemplate->get_transform()->get_parent()->get_gameObject().Get();
     }
     ~BaccaratQueuePanelTest() override
     {
@@ -306,10 +294,7 @@ TEST_F(BaccaratMenuPanelTest, ClosingAClosedOrOpeningAnOpenMenuOnlySetsTheBody)
 
 TEST_F(BaccaratMenuPanelTest, TheRoundsEventsCloseTheMenuAndItsEndOpensIt)
 {
-    KolviEngine::GameObject* countdownObject = NewObject("Countdown");
-    for (const char* name : {"JoinNotice", "LeaveNotice", "JoinButton", "LeaveButton", "Tens", "Ones"})
-        Child(countdownObject, name);
-    Add<BaccaratCountdownPanel>(countdownObject);
+    NewCountdownPanel();
     Deliver(sr::New<BaccaratBetStartEvent>(BaccaratBetStart{}));
     EXPECT_FALSE(menu->IsOpen);
     EXPECT_TRUE(body->get_activeSelf()) << "betting keeps the body";

@@ -16,6 +16,11 @@ sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, 
     return found;
 }
 
+void LogMissingComponent(const std::string& path, std::string_view owner)
+{
+    KolviEngine::Debug::LogError(sr::Autorelease(sr::String::FromUtf8(std::string(owner) + ": no component on " + path)));
+}
+
 sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
                                                        std::string_view owner)
 {

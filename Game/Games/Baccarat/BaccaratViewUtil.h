@@ -16,14 +16,21 @@ inline constexpr const char* kBaccaratLogTag = "Baccarat";
 // The child at the path under the transform; a missing one is one error line naming the owner.
 sr::Ref<KolviEngine::Transform> FindChildLogged(KolviEngine::Transform* parent, const std::string& path,
                                                 std::string_view owner);
-// The child's object, or its component of type T, each null with the child's line when missing.
+// The child's object, or its component of type T, each null with the child's line when missing;
+// a child without the component is a line of its own.
 sr::Ref<KolviEngine::GameObject> FindChildObjectLogged(KolviEngine::Transform* parent, const std::string& path,
                                                        std::string_view owner);
+void LogMissingComponent(const std::string& path, std::string_view owner);
 template<class T>
 sr::Ref<T> FindChildComponentLogged(KolviEngine::Transform* parent, const std::string& path, std::string_view owner)
 {
     const sr::Ref<KolviEngine::Transform> found = FindChildLogged(parent, path, owner);
-    return found ? found->GetComponent<T>() : nullptr;
+    if (!found)
+        return nullptr;
+    sr::Ref<T> component = found->GetComponent<T>();
+    if (!component)
+        LogMissingComponent(path, owner);
+    return component;
 }
 void SetActiveIfDifferent(KolviEngine::GameObject* object, bool active);
 // The wording on the text; no text, nothing.

@@ -1,11 +1,14 @@
 #pragma once
 // Test support of the baccarat views in the running engine with UI graphics and sound: the game's
-// and the platform's classes, a private event bus, and a sound manager over recording audio calls.
+// and the platform's classes, a private event bus, a sound manager over recording audio calls, and
+// the panels several tests need.
 #include <string>
 
 #include "Game/Core/Common/EffectTestFixture.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Games/Baccarat/BaccaratBankerQueuePanel.h"
+#include "Game/Games/Baccarat/BaccaratCountdownPanel.h"
 #include "Game/Games/Baccarat/BaccaratHud.h"
 #include "Game/Games/Baccarat/BaccaratSelfInfoPanel.h"
 #include "Game/Games/Baccarat/BaccaratTableState.h"
@@ -69,6 +72,28 @@ protected:
         for (const char* name : {"Name", "Gold", "Second", "Fourth"})
             NewGraphic<KolviEngine::UI::Text>(name, selfObject);
         return Add<BaccaratSelfInfoPanel>(selfObject);
+    }
+    // The countdown panel with its banker buttons, notices and digit images (no digit sprites).
+    sr::Ref<BaccaratCountdownPanel> NewCountdownPanel()
+    {
+        KolviEngine::GameObject* object = NewObject("Countdown");
+        for (const char* name : {"JoinNotice", "LeaveNotice", "JoinButton", "LeaveButton", "Tens", "Ones"})
+            Child(object, name);
+        return Add<BaccaratCountdownPanel>(object);
+    }
+    // The banker queue panel over a list holding its inactive row template (name and gold texts).
+    sr::Ref<BaccaratBankerQueuePanel> NewQueuePanel()
+    {
+        KolviEngine::GameObject* object = NewObject("Queue");
+        object->SetActive(false);
+        KolviEngine::GameObject* row = Child(Child(object, "List"), "Row");
+        NewGraphic<KolviEngine::UI::Text>(BaccaratBankerQueuePanel::kRowNameChild, row);
+        NewGraphic<KolviEngine::UI::Text>(BaccaratBankerQueuePanel::kRowGoldChild, row);
+        row->SetActive(false);
+        const sr::Ref<BaccaratBankerQueuePanel> panel = Add<BaccaratBankerQueuePanel>(object);
+        panel->RowTemplate = row;
+        object->SetActive(true);
+        return panel;
     }
     void Deliver(sr::Ref<GameCore::GameEvent> event)
     {
