@@ -79,6 +79,8 @@ struct SetBuilder
     std::vector<GenericBinding> references;
     std::vector<TransformBinding> transforms;
     std::vector<float> constants;
+    // Per controller parameter the float binding it drives, or -1.
+    std::vector<int32_t> parameterSlots;
 
     const AnimationSetBindings& Build(size_t animatedTransforms, memory::Allocator& allocator)
     {
@@ -110,7 +112,9 @@ struct SetBuilder
             else
                 value.m_Type = kQuaternionType, value.m_Index = rotations++;
         }
-        set.animationSet = CreateAnimationSet(0, 0, 0, allocator);
+        set.animationSet = CreateAnimationSet(0, 0, uint32_t(parameterSlots.size()), allocator);
+        for (size_t p = 0; p < parameterSlots.size(); ++p)
+            set.animationSet->m_Indices[p] = parameterSlots[p];
         set.animationSet->m_ValuesConstant = values;
         return set;
     }

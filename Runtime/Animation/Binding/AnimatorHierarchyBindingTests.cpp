@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Binding/AnimatorHierarchyBindingTestSupport.h"
 #include "Runtime/Animation/Binding/PropertyBindingCache.h"
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
+#include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
 #include "Runtime/Animator/Evaluation/SkeletonOperations.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Content/AnimationWriter.h"
 
 using Kolvi::GameObject;
 
@@ -401,4 +403,45 @@ TEST_F(AnimatorHierarchyBindingTest, DamagedSkeletonIndicesAreTakenAsNone)
     bindings = BindAvatarToHierarchy(root, avatar, allocator);
     EXPECT_EQ(bindings->nodeTransforms[0], &root);
     ReleaseAvatarTransformBindings(bindings, allocator);
+}
+
+TEST_F(AnimatorHierarchyBindingTest, AControllerGivesParameterDefaultsAndLayerRootMotionFlags)
+{
+    Transform& root = NewTransform("Root");
+    AvatarConstant& avatar = GenericAvatar(allocator, {{-1, ""}, {0, "Hips"}}, {});
+    avatar.m_RootMotionBoneIndex = 1;
+    const uint32_t hips = PathID("Hips");
+
+    animationwriter::ControllerDescription description;
+    description.stateMachines = {{animationwriter::StateDescription{}}};
+    // No mask; the bone at weight 1; the bone at weight 0; a mask without the bone.
+    description.layers.resize(4);
+    description.layers[1].skeletonMask = {{hips, 1}};
+    description.layers[2].skeletonMask = {{hips, 0}};
+    description.layers[3].skeletonMask = {{PathID("Other"), 1}};
+    description.parameters = {{PathID("Speed"), kFloatType, 0.75f}, {PathID("Jump"), kTriggerType, 0}};
+    const ControllerConstant* controller = animationwriter::CreateControllerConstant(description, allocator);
+    ASSERT_NE(controller, nullptr);
+
+    SetBuilder builder;
+    GenericBinding speed;
+    speed.classID = uint16_t(kClassID_Animator);
+    speed.attribute = PathID("Speed");
+    builder.floats = {speed};
+    builder.parameterSlots = {0, -1};
+    const AnimationSetBindings& set = builder.Build(0, allocator);
+    AnimatorBindingTargets* targets = BindAnimationSetToHierarchy(set, root, avatar, controller, false, allocator);
+    const BindingEvaluationMemory& memory = *targets->evaluationMemory;
+    ASSERT_NE(memory.layerRootMotionFlags, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(memory.layerRootMotionFlags, memory.layerRootMotionFlags + 4),
+              (std::vector<uint8_t>{1, 1, 0, 0}));
+    EXPECT_EQ(memory.values->m_FloatValues[0], 0.75f) << "the parameter's default";
+    EXPECT_EQ(memory.controller, controller);
+    ReleaseAnimatorBindingTargets(targets, allocator);
+
+    // Without a controller: no layer flags and no parameter defaults.
+    targets = BindAnimationSetToHierarchy(set, root, avatar, nullptr, false, allocator);
+    EXPECT_EQ(targets->evaluationMemory->layerRootMotionFlags, nullptr);
+    EXPECT_EQ(targets->evaluationMemory->values->m_FloatValues[0], 0.0f);
+    ReleaseAnimatorBindingTargets(targets, allocator);
 }
