@@ -15,7 +15,7 @@ namespace
 using namespace pelvaro;
 using namespace pelvaro::animation;
 
-constexpr uint32_t kX = 101, kY = 102, kA = 103, kB = 104;
+constexpr uint32_t kBlendX = 101, kBlendY = 102, kBlendA = 103, kBlendB = 104;
 
 // A tree of one inner root (node 0) over leaves 1..n, leaf k playing clip k - 1; parameters
 // X, Y, A and B.
@@ -24,7 +24,7 @@ struct TreeFixture
     explicit TreeFixture(uint32_t blendType, uint32_t leafCount)
     {
         parameters = CreateValueArrayConstant(kFloatType, 4, allocator);
-        const uint32_t ids[] = {kX, kY, kA, kB};
+        const uint32_t ids[] = {kBlendX, kBlendY, kBlendA, kBlendB};
         for (uint32_t i = 0; i < 4; ++i)
             parameters->m_ValueArray[i].m_ID = ids[i];
         values = CreateValueArray(*parameters, allocator);
@@ -35,8 +35,8 @@ struct TreeFixture
         tree.m_NodeArray.Set(allocator.ConstructArray<OffsetPtr<BlendTreeNodeConstant>>(leafCount + 1));
         root = allocator.Construct<BlendTreeNodeConstant>();
         root->m_BlendType = blendType;
-        root->m_BlendEventID = kX;
-        root->m_BlendEventYID = kY;
+        root->m_BlendEventID = kBlendX;
+        root->m_BlendEventYID = kBlendY;
         root->m_ChildCount = leafCount;
         uint32_t* children = allocator.ConstructArray<uint32_t>(leafCount);
         root->m_ChildIndices.Set(children);
@@ -133,7 +133,7 @@ TEST(BlendTree, OneParameterWeightsTheTwoChildrenAroundTheInputClamped)
     const Case cases[] = {{1.5f, {0, 0.5f, 0.5f}}, {5, {0, 0, 1}}, {-3, {1, 0, 0}}, {1, {0, 1, 0}}};
     for (const Case& c : cases)
     {
-        fixture.SetParameter(kX, c.x);
+        fixture.SetParameter(kBlendX, c.x);
         ExpectWeights(fixture.Evaluate(), c.weights, 1e-6f, "1D");
     }
     // Two children on one threshold both get 1 there.
@@ -160,9 +160,9 @@ TEST(BlendTree, DirectWeightsAreClampedAndNormalizedAboveOne)
     for (const Case& c : cases)
     {
         TreeFixture fixture(kBlendDirect, 2);
-        fixture.SetDirect({kA, kB}, c.normalized);
-        fixture.SetParameter(kA, c.a);
-        fixture.SetParameter(kB, c.b);
+        fixture.SetDirect({kBlendA, kBlendB}, c.normalized);
+        fixture.SetParameter(kBlendA, c.a);
+        fixture.SetParameter(kBlendB, c.b);
         ExpectWeights(fixture.Evaluate(), c.weights, 1e-6f, "direct");
     }
     // An identifier of none, or one the controller lacks, reads as 0.
@@ -179,22 +179,22 @@ TEST(BlendTree, TheBlendDurationIsTheWeightedClipLengthsOverTheEmittedWeight)
     const ClipMuscleConstant* clips[] = {&two, &four};
 
     TreeFixture fixture(kBlendDirect, 2);
-    fixture.SetDirect({kA, kB}, false);
-    fixture.SetParameter(kA, 0.25f);
-    fixture.SetParameter(kB, 0.25f);
+    fixture.SetDirect({kBlendA, kBlendB}, false);
+    fixture.SetParameter(kBlendA, 0.25f);
+    fixture.SetParameter(kBlendB, 0.25f);
     fixture.Evaluate(clips, 2);
     EXPECT_FLOAT_EQ(fixture.output->m_Duration, 3.0f);
 
     // Every leaf at 0: only empty records, duration 1.
-    fixture.SetParameter(kA, 0);
-    fixture.SetParameter(kB, 0);
+    fixture.SetParameter(kBlendA, 0);
+    fixture.SetParameter(kBlendB, 0);
     fixture.Evaluate(clips, 2);
     EXPECT_EQ(fixture.output->m_Duration, 1.0f);
     for (uint32_t i = 0; i < 2; ++i)
         EXPECT_EQ(fixture.output->m_Leaves[i].m_ClipIndex, kEmptyLeafClip);
 
     // A missing clip yields a leaf of length 0; a leaf's duration 0 gives a reverse duration 1.
-    fixture.SetParameter(kA, 1);
+    fixture.SetParameter(kBlendA, 1);
     fixture.Leaf(0).m_Duration = 0;
     fixture.Leaf(0).m_Mirror = true;
     fixture.Evaluate(nullptr, 0);
@@ -226,8 +226,8 @@ TEST(BlendTree, SimpleDirectionalBlendsTheTwoNeighbouringDirectionsAndTheCentre)
     };
     for (const Case& c : cases)
     {
-        fixture.SetParameter(kX, c.x);
-        fixture.SetParameter(kY, c.y);
+        fixture.SetParameter(kBlendX, c.x);
+        fixture.SetParameter(kBlendY, c.y);
         ExpectWeights(fixture.Evaluate(), c.weights, 1e-6f, "simple directional");
     }
     // With a child at the origin the input there is that child's.
@@ -378,8 +378,8 @@ TEST(BlendTree, FreeformTreesOfNineChildrenEqualTheModelAtAHundredInputs)
             for (int gy = 0; gy < 10; ++gy)
             {
                 const float x = -1.7f + 0.37f * float(gx), y = -1.75f + 0.41f * float(gy);
-                fixture.SetParameter(kX, x);
-                fixture.SetParameter(kY, y);
+                fixture.SetParameter(kBlendX, x);
+                fixture.SetParameter(kBlendY, y);
                 const std::vector<float> weights = fixture.Evaluate();
                 const std::vector<double> model = ModelFreeform(directional, *fixture.root->m_Blend2dData, x, y);
                 for (size_t i = 0; i < weights.size(); ++i)
@@ -408,7 +408,7 @@ TEST(BlendTree, DamagedTreesGiveTheirChildrenNoWeightInsteadOfReadingPastTheirAr
     for (const Case& c : cases)
     {
         TreeFixture fixture(kBlendSimple1d, 3);
-        fixture.SetParameter(kX, 2);
+        fixture.SetParameter(kBlendX, 2);
         c.damage(fixture);
         const std::vector<float> weights = fixture.Evaluate();
         EXPECT_EQ(weights[2], 0.0f) << c.what;
