@@ -90,6 +90,26 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
              root.m_BlendType = kBlendFreeformCartesian2d;
          },
          "m_ChildPairVectorArray"},
+        {"a neighbour past the children",
+         [](ControllerConstant& c, memory::Allocator& allocator) {
+             BlendTreeNodeConstant& root = WalkNode(c, 0);
+             auto* data = allocator.Construct<Blend2dDataConstant>();
+             data->m_ChildPositionCount = data->m_ChildMagnitudeCount = data->m_ChildNeighborListCount = 2;
+             data->m_ChildPositionArray.Set(allocator.ConstructArray<Vector2f>(2));
+             data->m_ChildMagnitudeArray.Set(allocator.ConstructArray<float>(2));
+             auto* lists = allocator.ConstructArray<MotionNeighborList>(2);
+             uint32_t* neighbours = allocator.ConstructArray<uint32_t>(1);
+             neighbours[0] = 5;
+             lists[1].m_NeighborCount = 1;
+             lists[1].m_NeighborArray.Set(neighbours);
+             data->m_ChildNeighborListArray.Set(lists);
+             data->m_ChildPairVectorCount = data->m_ChildPairAvgMagInvCount = 4;
+             data->m_ChildPairVectorArray.Set(allocator.ConstructArray<Vector2f>(4));
+             data->m_ChildPairAvgMagInvArray.Set(allocator.ConstructArray<float>(4));
+             root.m_Blend2dData.Set(data);
+             root.m_BlendType = kBlendFreeformDirectional2d;
+         },
+         "m_NeighborArray"},
         {"a value index 9 of 2 floats",
          [](ControllerConstant& c, memory::Allocator&) { c.m_Values->m_ValueArray[1].m_Index = 9; }, "m_Index"},
         {"a layer past the state machines",

@@ -126,28 +126,17 @@ void SimpleDirectionalWeights(const Vector2f* positions, uint32_t count, float* 
             weights[i] += centreWeight / float(count);
 }
 
-// The pair arrays hold count² entries and every neighbour list a node's neighbours below count.
+// The pair arrays hold count² entries; the neighbour entries are the controller validation's
+// to check (once, not every evaluation).
 bool FreeformDataCovers(const Blend2dDataConstant& data, uint32_t count)
 {
     const uint64_t pairs = uint64_t(count) * count;
-    if (data.m_ChildPositionCount < count || data.m_ChildNeighborListCount < count ||
-        data.m_ChildPairVectorCount < pairs || data.m_ChildPairAvgMagInvCount < pairs)
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t n = 0; n < list.m_NeighborCount; ++n)
-            if (list.m_NeighborArray[n] >= count)
-                return false;
-    }
-    return true;
+    return data.m_ChildPositionCount >= count && data.m_ChildNeighborListCount >= count &&
+           data.m_ChildPairVectorCount >= pairs && data.m_ChildPairAvgMagInvCount >= pairs;
 }
 
-void NormalizeOrSpread(float* weights, uint32_t count)
+void NormalizeOrSpread(float* weights, uint32_t count, float sum)
 {
-    float sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum += weights[i];
     if (sum > 0)
         for (uint32_t i = 0; i < count; ++i)
             weights[i] /= sum;
@@ -161,15 +150,18 @@ void FreeformCartesianWeights(const Blend2dDataConstant& data, uint32_t count, m
     const Vector2f* positions = data.m_ChildPositionArray.Get();
     const Vector2f* pairVectors = data.m_ChildPairVectorArray.Get();
     const float* pairInverseMagnitudes = data.m_ChildPairAvgMagInvArray.Get();
+    const MotionNeighborList* lists = data.m_ChildNeighborListArray.Get();
     for (uint32_t i = 0; i < count; ++i)
         offsets[i] = math::float4{x - positions[i].x, y - positions[i].y, 0, 0};
+    float sum = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         float weight = 1;
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t n = 0; n < list.m_NeighborCount; ++n)
+        const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
+        const uint32_t neighbourCount = lists[i].m_NeighborCount;
+        for (uint32_t n = 0; n < neighbourCount; ++n)
         {
-            const uint32_t j = list.m_NeighborArray[n];
+            const uint32_t j = neighbours[n];
             if (j == i)
                 continue;
             const uint32_t pair = j * count + i;
@@ -183,8 +175,9 @@ void FreeformCartesianWeights(const Blend2dDataConstant& data, uint32_t count, m
             weight = std::min(weight, h);
         }
         weights[i] = weight;
+        sum += weight;
     }
-    NormalizeOrSpread(weights, count);
+    NormalizeOrSpread(weights, count, sum);
 }
 
 void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count, math::float4* polar, float* weights,
@@ -193,6 +186,7 @@ void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count,
     const Vector2f* positions = data.m_ChildPositionArray.Get();
     const Vector2f* pairVectors = data.m_ChildPairVectorArray.Get();
     const float* pairInverseMagnitudes = data.m_ChildPairAvgMagInvArray.Get();
+    const MotionNeighborList* lists = data.m_ChildNeighborListArray.Get();
     const float* magnitudes = data.m_ChildMagnitudeCount >= count ? data.m_ChildMagnitudeArray.Get() : nullptr;
     const bool inputAtOrigin = x == 0 && y == 0;
     const float inputLength = std::sqrt(x * x + y * y);
@@ -209,13 +203,15 @@ void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count,
         }
         polar[i] = math::float4{angle, inputLength - (magnitudes ? magnitudes[i] : 0), 0, 0};
     }
+    float sum = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         float weight = 1 - std::fabs(polar[i].x) * kInversePi;
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t n = 0; n < list.m_NeighborCount; ++n)
+        const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
+        const uint32_t neighbourCount = lists[i].m_NeighborCount;
+        for (uint32_t n = 0; n < neighbourCount; ++n)
         {
-            const uint32_t j = list.m_NeighborArray[n];
+            const uint32_t j = neighbours[n];
             if (j == i)
                 continue;
             const uint32_t pair = i + j * count;
@@ -238,8 +234,9 @@ void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count,
             weight = std::min(weight, h);
         }
         weights[i] = weight;
+        sum += weight;
     }
-    NormalizeOrSpread(weights, count);
+    NormalizeOrSpread(weights, count, sum);
 }
 
 bool DirectWeights(const BlendTreeNodeConstant& node, const BlendTreeInput& input, float* weights)

@@ -4,7 +4,9 @@
 // direct weights), and the leaves that carry weight come out with what playing them needs and the
 // blend's duration. Nodes are visited once in array order (a child after its parent). A node whose
 // parameters are missing, or whose data does not cover its children, gives its children no
-// weight; child indices outside the tree or not after their parent are passed over. Evaluation
+// weight; child indices outside the tree or not after their parent are passed over. Freeform
+// neighbour entries are trusted: ValidateControllerConstant checks them before a controller
+// plays. Evaluation
 // allocates nothing: the workspace is sized once for the largest tree. Any thread holding the
 // records; the constants are read only.
 #include <cstdint>
