@@ -543,6 +543,27 @@ void WriteLocalScale(Transform& transform, const float4& value)
     transform.SetLocalScaleDeferred(Vector3f(value.x, value.y, value.z));
 }
 
+// The common end of both bindings: the evaluation memory, the node value indices, the watch and
+// the defaults; null (everything released) when out of memory.
+template <class NodeOf, class ReadDefaults>
+AnimatorBindingTargets* CompleteTargets(AnimatorBindingTargets* targets, const AnimationSetBindings& set,
+                                        uint64_t kept, const ControllerConstant* controller,
+                                        const AvatarConstant& avatar, memory::Allocator& allocator, NodeOf nodeOf,
+                                        ReadDefaults readDefaults)
+{
+    targets->evaluationMemory =
+        CreateBindingEvaluationMemory(controller, set.animationSet, KeptValueCount(set, kept), avatar, allocator);
+    if (!targets->evaluationMemory)
+    {
+        ReleaseAnimatorBindingTargets(targets, allocator);
+        return nullptr;
+    }
+    FillNodeValueIndices(set, kept, nodeOf, *targets->evaluationMemory);
+    WatchTargets(*targets);
+    readDefaults();
+    return targets;
+}
+
 template <class ObjectWrite>
 void WritePropertyTargets(CurveTarget* targets, uint64_t count, bool flagRectTransforms, ObjectWrite write)
 {
@@ -721,17 +742,9 @@ AnimatorBindingTargets* BindAnimationSetToHierarchy(const AnimationSetBindings& 
         return record ? record->transform : nullptr;
     });
 
-    targets->evaluationMemory =
-        CreateBindingEvaluationMemory(controller, set.animationSet, KeptValueCount(set, kept), avatar, allocator);
-    if (!targets->evaluationMemory)
-    {
-        ReleaseAnimatorBindingTargets(targets, allocator);
-        return nullptr;
-    }
-    FillNodeValueIndices(set, kept, [&](uint64_t j) { return sources.nodes[j]; }, *targets->evaluationMemory);
-    WatchTargets(*targets);
-    ReadDefaultValuesFromHierarchy(*targets);
-    return targets;
+    return CompleteTargets(
+        targets, set, kept, controller, avatar, allocator, [&](uint64_t j) { return sources.nodes[j]; },
+        [&] { ReadDefaultValuesFromHierarchy(*targets); });
 }
 
 AnimatorBindingTargets* BindAnimationSetToOptimizedHierarchy(const AnimationSetBindings& set, Transform& root,
@@ -782,18 +795,10 @@ AnimatorBindingTargets* BindAnimationSetToOptimizedHierarchy(const AnimationSetB
         return record ? record->transform : nullptr;
     });
 
-    targets->evaluationMemory =
-        CreateBindingEvaluationMemory(controller, set.animationSet, KeptValueCount(set, kept), avatar, allocator);
-    if (!targets->evaluationMemory)
-    {
-        ReleaseAnimatorBindingTargets(targets, allocator);
-        return nullptr;
-    }
-    FillNodeValueIndices(set, kept, [&](uint64_t j) { return FindNodeByID(avatar, set.transformBindings[j].path); },
-                         *targets->evaluationMemory);
-    WatchTargets(*targets);
-    ReadDefaultValuesFromPose(*targets, avatar);
-    return targets;
+    return CompleteTargets(
+        targets, set, kept, controller, avatar, allocator,
+        [&](uint64_t j) { return FindNodeByID(avatar, set.transformBindings[j].path); },
+        [&] { ReadDefaultValuesFromPose(*targets, avatar); });
 }
 
 void ReleaseAnimatorBindingTargets(AnimatorBindingTargets* targets, memory::Allocator& allocator)

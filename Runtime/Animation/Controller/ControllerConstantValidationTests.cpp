@@ -39,6 +39,30 @@ BlendTreeNodeConstant& WalkNode(ControllerConstant& controller, uint32_t node)
 {
     return *Machine(controller).m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[node];
 }
+
+// Makes the walk blend a freeform one over two children with pairCount pair entries; the second
+// child's one neighbour is neighbour.
+void MakeWalkFreeform(ControllerConstant& controller, memory::Allocator& allocator, uint32_t pairCount,
+                      uint32_t neighbour)
+{
+    BlendTreeNodeConstant& root = WalkNode(controller, 0);
+    auto* data = allocator.Construct<Blend2dDataConstant>();
+    data->m_ChildPositionCount = data->m_ChildMagnitudeCount = data->m_ChildNeighborListCount = 2;
+    data->m_ChildPositionArray.Set(allocator.ConstructArray<Vector2f>(2));
+    data->m_ChildMagnitudeArray.Set(allocator.ConstructArray<float>(2));
+    auto* lists = allocator.ConstructArray<MotionNeighborList>(2);
+    uint32_t* neighbours = allocator.ConstructArray<uint32_t>(1);
+    neighbours[0] = neighbour;
+    lists[1].m_NeighborCount = 1;
+    lists[1].m_NeighborArray.Set(neighbours);
+    data->m_ChildNeighborListArray.Set(lists);
+    data->m_ChildPairVectorCount = pairCount;
+    data->m_ChildPairVectorArray.Set(allocator.ConstructArray<Vector2f>(pairCount));
+    data->m_ChildPairAvgMagInvCount = 4;
+    data->m_ChildPairAvgMagInvArray.Set(allocator.ConstructArray<float>(4));
+    root.m_Blend2dData.Set(data);
+    root.m_BlendType = kBlendFreeformDirectional2d;
+}
 } // namespace
 
 TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
@@ -75,40 +99,10 @@ TEST(ControllerConstantValidation, DamagedConstantsNameTheirFirstFault)
          [](ControllerConstant& c, memory::Allocator&) { WalkNode(c, 0).m_ChildIndices[1] = 0; }, "m_ChildIndices"},
         {"clip 12 of 2", [](ControllerConstant& c, memory::Allocator&) { WalkNode(c, 2).m_ClipID = 12; }, "m_ClipID"},
         {"a short pair array",
-         [](ControllerConstant& c, memory::Allocator& allocator) {
-             BlendTreeNodeConstant& root = WalkNode(c, 0);
-             auto* data = allocator.Construct<Blend2dDataConstant>();
-             data->m_ChildPositionCount = data->m_ChildMagnitudeCount = data->m_ChildNeighborListCount = 2;
-             data->m_ChildPositionArray.Set(allocator.ConstructArray<Vector2f>(2));
-             data->m_ChildMagnitudeArray.Set(allocator.ConstructArray<float>(2));
-             data->m_ChildNeighborListArray.Set(allocator.ConstructArray<MotionNeighborList>(2));
-             data->m_ChildPairVectorCount = 3;
-             data->m_ChildPairVectorArray.Set(allocator.ConstructArray<Vector2f>(3));
-             data->m_ChildPairAvgMagInvCount = 4;
-             data->m_ChildPairAvgMagInvArray.Set(allocator.ConstructArray<float>(4));
-             root.m_Blend2dData.Set(data);
-             root.m_BlendType = kBlendFreeformCartesian2d;
-         },
+         [](ControllerConstant& c, memory::Allocator& allocator) { MakeWalkFreeform(c, allocator, 3, 0); },
          "m_ChildPairVectorArray"},
         {"a neighbour past the children",
-         [](ControllerConstant& c, memory::Allocator& allocator) {
-             BlendTreeNodeConstant& root = WalkNode(c, 0);
-             auto* data = allocator.Construct<Blend2dDataConstant>();
-             data->m_ChildPositionCount = data->m_ChildMagnitudeCount = data->m_ChildNeighborListCount = 2;
-             data->m_ChildPositionArray.Set(allocator.ConstructArray<Vector2f>(2));
-             data->m_ChildMagnitudeArray.Set(allocator.ConstructArray<float>(2));
-             auto* lists = allocator.ConstructArray<MotionNeighborList>(2);
-             uint32_t* neighbours = allocator.ConstructArray<uint32_t>(1);
-             neighbours[0] = 5;
-             lists[1].m_NeighborCount = 1;
-             lists[1].m_NeighborArray.Set(neighbours);
-             data->m_ChildNeighborListArray.Set(lists);
-             data->m_ChildPairVectorCount = data->m_ChildPairAvgMagInvCount = 4;
-             data->m_ChildPairVectorArray.Set(allocator.ConstructArray<Vector2f>(4));
-             data->m_ChildPairAvgMagInvArray.Set(allocator.ConstructArray<float>(4));
-             root.m_Blend2dData.Set(data);
-             root.m_BlendType = kBlendFreeformDirectional2d;
-         },
+         [](ControllerConstant& c, memory::Allocator& allocator) { MakeWalkFreeform(c, allocator, 4, 5); },
          "m_NeighborArray"},
         {"a value index 9 of 2 floats",
          [](ControllerConstant& c, memory::Allocator&) { c.m_Values->m_ValueArray[1].m_Index = 9; }, "m_Index"},
