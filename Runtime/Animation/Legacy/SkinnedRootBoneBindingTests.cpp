@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Constant/ChainedAllocator.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animator/Director/DirectorPlayer.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
