@@ -189,6 +189,57 @@ uint32_t ResolveSelectorState(const StateMachineConstant& stateMachine, uint32_t
     return 0;
 }
 
+namespace
+{
+const StateConstant* StateAt(const StateMachineConstant& stateMachine, int32_t index)
+{
+    if (index < 0 || uint32_t(index) >= stateMachine.m_StateConstantCount)
+        return nullptr;
+    return stateMachine.m_StateConstantArray[uint32_t(index)].Get();
+}
+} // namespace
+
+uint32_t GetTransitionListCount(int32_t listKind, const StateMachineConstant& stateMachine,
+                                const StateMachineMemory& memory)
+{
+    if (listKind != kCurrentStateTransitions && listKind != kNextStateTransitions)
+        return stateMachine.m_AnyStateTransitionConstantCount;
+    const StateConstant* state = StateAt(
+        stateMachine, listKind == kCurrentStateTransitions ? memory.m_CurrentStateIndex : memory.m_NextStateIndex);
+    return state ? state->m_TransitionConstantCount : 0;
+}
+
+int32_t GetInterruptionListOrder(int32_t interruptionSource, int32_t sourceKind)
+{
+    if (sourceKind == kAnyStateTransitions)
+        return 0;
+    const bool fromCurrent = sourceKind == kCurrentStateTransitions;
+    switch (interruptionSource)
+    {
+        case 1: return fromCurrent ? 1 : -1; // the source state
+        case 2: return fromCurrent ? -1 : 1; // the destination state
+        case 3: return fromCurrent ? 1 : 2;  // source, then destination
+        case 4: return fromCurrent ? 2 : 1;  // destination, then source
+        default: return -1;
+    }
+}
+
+const TransitionConstant* GetActiveTransition(const StateMachineConstant& stateMachine,
+                                              const StateMachineMemory& memory)
+{
+    const int32_t index = memory.m_TransitionIndex;
+    if (index < 0)
+        return nullptr;
+    if (memory.m_TransitionSourceStateIndex == -1)
+        return uint32_t(index) < stateMachine.m_AnyStateTransitionConstantCount
+                   ? stateMachine.m_AnyStateTransitionConstantArray[uint32_t(index)].Get()
+                   : nullptr;
+    const StateConstant* source = StateAt(stateMachine, memory.m_TransitionSourceStateIndex);
+    if (!source || uint32_t(index) >= source->m_TransitionConstantCount)
+        return nullptr;
+    return source->m_TransitionConstantArray[uint32_t(index)].Get();
+}
+
 int32_t FindStateByID(const StateMachineConstant& stateMachine, uint32_t id)
 {
     for (uint32_t i = 0; i < stateMachine.m_StateConstantCount; ++i)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
 
 namespace pelvaro::animation
@@ -57,6 +58,27 @@ using SelectorPassed = bool (*)(void* userData, uint32_t fullPathID, bool isEntr
 uint32_t ResolveSelectorState(const StateMachineConstant& stateMachine, uint32_t destination,
                               const TransitionTestContext& context, uint32_t& transitionType,
                               SelectorPassed passed = nullptr, void* userData = nullptr);
+
+// Transition lists a search passes over.
+enum TransitionListKind : int32_t
+{
+    kAnyStateTransitions = 0,
+    kCurrentStateTransitions = 1,
+    kNextStateTransitions = 2,
+};
+
+// The transitions of the current (1) or next (2) state's list, else of the any-state list; 0 for
+// a state index past the states.
+uint32_t GetTransitionListCount(int32_t listKind, const StateMachineConstant& stateMachine,
+                                const StateMachineMemory& memory);
+// The search pass (1 or 2) that holds the list the transition in progress came from under the
+// interruption source, or -1 when no pass searches it; 0 for a transition of the any-state list
+// (source kind 0; 1 when its source state is the current state, 2 otherwise).
+int32_t GetInterruptionListOrder(int32_t interruptionSource, int32_t sourceKind);
+// The transition in progress: none without one (or when its indices lie past their lists), from
+// the any-state list when its source state is -1, else from that state's list.
+const TransitionConstant* GetActiveTransition(const StateMachineConstant& stateMachine,
+                                              const StateMachineMemory& memory);
 
 // The lowest state whose full path, path or name identifier (tested in that order) is id; -1.
 int32_t FindStateByID(const StateMachineConstant& stateMachine, uint32_t id);

@@ -250,3 +250,55 @@ TEST(TransitionRules, StatesAreFoundByFullPathPathOrNameLowestFirst)
     EXPECT_EQ(FindStateByID(machine, 7), 2);
     EXPECT_EQ(FindStateByID(machine, 42), -1);
 }
+
+TEST(TransitionRules, TheActiveTransitionAndTheListsASearchPasses)
+{
+    RulesFixture fixture;
+    StateMachineConstant machine;
+    OffsetPtr<TransitionConstant> anyState[1], fromIdle[2], fromWalk[1];
+    anyState[0].Set(&fixture.Transition({}, true, 0.5f));
+    fromIdle[0].Set(&fixture.Transition({}, true, 0.6f));
+    fromIdle[1].Set(&fixture.Transition({}, true, 0.7f));
+    fromWalk[0].Set(&fixture.Transition({}, true, 0.8f));
+    machine.m_AnyStateTransitionConstantCount = 1;
+    machine.m_AnyStateTransitionConstantArray.Set(anyState);
+    StateConstant idle, walk;
+    idle.m_TransitionConstantCount = 2;
+    idle.m_TransitionConstantArray.Set(fromIdle);
+    walk.m_TransitionConstantCount = 1;
+    walk.m_TransitionConstantArray.Set(fromWalk);
+    OffsetPtr<StateConstant> states[2];
+    states[0].Set(&idle);
+    states[1].Set(&walk);
+    machine.m_StateConstantCount = 2;
+    machine.m_StateConstantArray.Set(states);
+
+    StateMachineMemory memory;
+    memory.m_CurrentStateIndex = 0;
+    memory.m_NextStateIndex = 1;
+    EXPECT_EQ(GetTransitionListCount(kAnyStateTransitions, machine, memory), 1u);
+    EXPECT_EQ(GetTransitionListCount(kCurrentStateTransitions, machine, memory), 2u);
+    EXPECT_EQ(GetTransitionListCount(kNextStateTransitions, machine, memory), 1u);
+    memory.m_NextStateIndex = 9;
+    EXPECT_EQ(GetTransitionListCount(kNextStateTransitions, machine, memory), 0u) << "a state past the states";
+
+    EXPECT_EQ(GetActiveTransition(machine, memory), nullptr) << "none in progress";
+    memory.m_TransitionIndex = 0;
+    EXPECT_EQ(GetActiveTransition(machine, memory), anyState[0].Get());
+    memory.m_TransitionSourceStateIndex = 0;
+    memory.m_TransitionIndex = 1;
+    EXPECT_EQ(GetActiveTransition(machine, memory), fromIdle[1].Get());
+    memory.m_TransitionIndex = 2;
+    EXPECT_EQ(GetActiveTransition(machine, memory), nullptr) << "past the list";
+
+    struct Case
+    {
+        int32_t source, kind, order;
+    };
+    const Case cases[] = {
+        {0, 1, -1}, {1, 1, 1}, {1, 2, -1}, {2, 1, -1}, {2, 2, 1}, {3, 1, 1},
+        {3, 2, 2},  {4, 1, 2}, {4, 2, 1},  {5, 1, -1}, {3, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetInterruptionListOrder(c.source, c.kind), c.order) << "source " << c.source << ", kind " << c.kind;
+}
