@@ -8,6 +8,8 @@
 #include "Runtime/Animator/Evaluation/Allocator.h"
 #include "Runtime/Animator/Evaluation/ValueArray.h"
 
+class BlobWriter;
+
 namespace pelvaro::animation
 {
 struct StateMachineMemory
@@ -51,6 +53,12 @@ struct ControllerMemory
     // Set on a memory restored from a recording: ordinary evaluation is skipped.
     bool m_InPlayback = false;
 };
+
+// The blob image of a memory (recordings): the records in field order with their arrays after
+// them, linked by offsets, so a copy of the bytes serves in place as a ControllerMemory. Written
+// for a 64-bit target in the writer's byte order; the size is the bytes the image takes.
+void TransferBlobWrite(const ControllerMemory& memory, BlobWriter& writer);
+uint64_t TransferBlobSize(const ControllerMemory& memory);
 
 struct StateGotoRequest
 {
