@@ -1,5 +1,6 @@
 // WriteTransformValues for 100 animators of 60 bound transforms (a position and a rotation each),
-// one job an animator on the process-wide queue with 1, 2, 4 and 8 workers; the values alternate
+// one job an animator on the process-wide queue (one shared entry) with 1, 2, 4 and 8 workers; the
+// values alternate
 // between two poses so every write stores. The row: 4 workers in at most 0.4 times the time of 1.
 #include <benchmark/benchmark.h>
 
@@ -91,7 +92,7 @@ void BM_WriteTransformValues(benchmark::State& state)
         for (auto _ : state)
         {
             JobFence fence;
-            ScheduleParallelJob(fence, &WriteAnimator, &jobs, kAnimators, nullptr);
+            ScheduleParallelJob(fence, &WriteAnimator, &jobs, kAnimators, nullptr, kJobStartByWorker | kJobSharedEntry);
             SyncFence(fence);
             jobs.pose ^= 1;
         }
