@@ -1,7 +1,6 @@
 // WriteTransformValues for 100 animators of 60 bound transforms (a position and a rotation each),
 // one job an animator on the process-wide queue (one shared entry) with 1, 2, 4 and 8 workers; the
-// values alternate
-// between two poses so every write stores. The row: 4 workers in at most 0.4 times the time of 1.
+// values alternate between two poses so every write stores. The row: 4 workers in at most 0.4 times the time of 1.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
