@@ -207,6 +207,7 @@ void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count,
     for (uint32_t i = 0; i < count; ++i)
     {
         float weight = 1 - std::fabs(polar[i].x) * kInversePi;
+        const bool childAtOrigin = IsOrigin(positions[i]);
         const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
         const uint32_t neighbourCount = lists[i].m_NeighborCount;
         for (uint32_t n = 0; n < neighbourCount; ++n)
@@ -217,7 +218,7 @@ void FreeformDirectionalWeights(const Blend2dDataConstant& data, uint32_t count,
             const uint32_t pair = i + j * count;
             float c = pairVectors[pair].x;
             const float d = pairVectors[pair].y;
-            if (IsOrigin(positions[i]))
+            if (childAtOrigin)
                 c = polar[j].x;
             else if (IsOrigin(positions[j]))
                 c = polar[i].x;
