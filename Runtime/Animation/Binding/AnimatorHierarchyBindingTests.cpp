@@ -246,7 +246,8 @@ TEST_F(AnimatorHierarchyBindingTest, AnOptimizedHierarchyBindsFloatsOnlyAtSkelet
     Transform& root = NewTransform("Root");
     Transform& hand = NewTransform("Hand", &root, true);
     NewTransform("Loose", &root, true);
-    const AvatarConstant& avatar = GenericAvatar(allocator, {{-1, ""}, {0, "Arm"}, {1, "Arm/Hand"}}, {"", "Arm", "Hand"});
+    AvatarConstant& avatar = GenericAvatar(allocator, {{-1, ""}, {0, "Arm"}, {1, "Arm/Hand"}}, {"", "Arm", "Hand"});
+    avatar.m_AvatarSkeletonPose->m_X[1].s = math::float4{2, 3, 4, 1};
 
     AvatarTransformBindings* avatarBindings = BindAvatarToOptimizedHierarchy(root, avatar, allocator);
     ASSERT_EQ(avatarBindings->exposedCount, 1u) << "only a child named like a node is exposed";
@@ -267,6 +268,9 @@ TEST_F(AnimatorHierarchyBindingTest, AnOptimizedHierarchyBindsFloatsOnlyAtSkelet
     ASSERT_NE(targets->exposedScaleFlags, nullptr);
     EXPECT_EQ(targets->exposedScaleFlags[0], 1);
     EXPECT_EQ(targets->evaluationMemory->nodeValueIndices[1].m_SIndex, 0u);
+    const math::float4 scale = targets->evaluationMemory->values->m_ScaleValues[0];
+    EXPECT_EQ(scale.y, 3.0f) << "the default from the avatar's pose";
+    EXPECT_EQ(scale.z, 4.0f);
     ReleaseAnimatorBindingTargets(targets, allocator);
     ReleaseAvatarTransformBindings(avatarBindings, allocator);
 }
