@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Binding/AnimatorHierarchyBinding.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
@@ -245,6 +247,14 @@ void ForEachClipCurve(AnimationClip& clip, Insert&& insert)
     }
 }
 
+// The animator's optimized hierarchy binding sits below the renderers; this library sits above
+// both and answers its one question about skinned mesh renderers.
+const Mesh* SkinnedMeshOfGameObject(Kolvi::GameObject& gameObject)
+{
+    const Kolvi::Component* renderer = gameObject.QueryComponentDerivedFrom(kClassID_SkinnedMeshRenderer);
+    return renderer ? static_cast<const SkinnedMeshRenderer*>(renderer)->GetMesh() : nullptr;
+}
+
 void InitializeAnimationClass()
 {
     Animation::InitializeClass();
@@ -298,6 +308,7 @@ void Animation::InitializeClass()
     AnimationClip::SetDidModifyClipCallback(&OnAnimationClipChanged);
     CreateAnimationManager();
     CreateLegacyTypeTreeCache();
+    pelvaro::animation::SetSkinnedMeshOfGameObject(&SkinnedMeshOfGameObject);
     GetPlayerLoopHooks().LegacyAnimationUpdateUnused = &AnimationManager::UpdateHook;
     GetPlayerLoopHooks().LegacyAnimationUpdate = &AnimationManager::UpdateHook;
     if (!g_NetworkProvider)
@@ -314,6 +325,7 @@ void Animation::CleanupClass()
     GetPlayerLoopHooks().LegacyAnimationUpdate = nullptr;
     DestroyAnimationManager();
     DestroyLegacyTypeTreeCache();
+    pelvaro::animation::SetSkinnedMeshOfGameObject(nullptr);
     SetIAnimationStateNetworkProvider(nullptr);
     KV_DELETE(g_NetworkProvider, kMemPhysics);
     g_NetworkProvider = nullptr;
