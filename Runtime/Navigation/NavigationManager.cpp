@@ -641,7 +641,11 @@ void NavigationManager::UpdateCrowd()
     if (dt == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
         return;
     m_Crowd->Update(dt);
+    WriteBackAgents(dt);
+}
 
+void NavigationManager::WriteBackAgents(float dt)
+{
     const size_t count = m_Agents.size();
     m_WrittenTransforms.resize_uninitialized(count);
     m_WrittenMasks.resize_uninitialized(count);

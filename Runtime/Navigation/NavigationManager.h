@@ -96,6 +96,9 @@ public:
     void Update();
     void UpdateOffMeshLinks();
     void UpdateCrowd();
+    // UpdateCrowd's second half: every agent's crowd position and heading into its Transform,
+    // then the notifications.
+    void WriteBackAgents(float dt);
     // Hook 1, after the scripts' Update: obstacles decide whether they move, carving ones that
     // stand still go to carving and the others to the crowd; then the carve jobs start.
     void UpdateObstacles();

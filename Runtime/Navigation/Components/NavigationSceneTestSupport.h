@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Navigation/Carving/CarvingTestObjects.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavigationTestScene.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
 #include "Runtime/Navigation/Components/OffMeshLink.h"
 #include "Runtime/Navigation/Crowd/CrowdSimulation.h"
@@ -25,17 +26,6 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Testing/ObjectModelEnvironment.h"
-
-inline void RegisterNavigationSceneTestClasses(ClassRegistry& registry)
-{
-    RegisterNavigationClasses(registry);
-    RegisterMeshClasses(registry);
-    RegisterRendererClasses(registry);
-    RegisterClassCallbacksOf<TimeManager>(registry);
-}
-
-// Tiles of 10 x 10 cells of 1, baked for agents of radius 0.5 and height 2.
-constexpr NavMeshParams kSceneNavParams = {10.0f, 2.0f, 0.5f, 0.4f, 1.0f};
 
 class NavigationSceneTest : public ::testing::Test
 {
