@@ -60,6 +60,34 @@ void* ManagerReallocate(void* block, size_t size)
 }
 constexpr NavAllocHooks kManagerHooks = {&ManagerAllocate, &ManagerFree, &ManagerTempAllocate, &ManagerTempFree, &ManagerReallocate};
 
+// The component of a registry entry: the entry itself, or an obstacle entry's obstacle.
+template <class Component>
+Component* ComponentOf(Component* component)
+{
+    return component;
+}
+template <class Entry>
+auto ComponentOf(const Entry& entry) -> decltype(entry.obstacle)
+{
+    return entry.obstacle;
+}
+
+// Whether the registry holds the component at the position it stored.
+template <class Entry>
+bool HoldsAt(const dynamic_array<Entry>& entries, int32_t index, const void* component)
+{
+    return index >= 0 && size_t(index) < entries.size() && ComponentOf(entries[size_t(index)]) == component;
+}
+
+// Registries stay dense: the last entry moves into the freed position and learns it.
+template <class Entry>
+void MoveLastInto(dynamic_array<Entry>& entries, int32_t index)
+{
+    entries[size_t(index)] = entries.back();
+    ComponentOf(entries[size_t(index)])->ManagerIndex() = index;
+    entries.pop_back();
+}
+
 const NavTileHeader* HeaderOf(const NavMeshTileData& tile)
 {
     return tile.m_MeshData.size() >= sizeof(NavTileHeader) ? reinterpret_cast<const NavTileHeader*>(tile.m_MeshData.data()) : nullptr;
@@ -514,12 +542,9 @@ void NavigationManager::RegisterAgent(NavMeshAgent& agent)
 
 void NavigationManager::UnregisterAgent(NavMeshAgent& agent)
 {
-    const int32_t index = agent.ManagerIndex();
-    if (index < 0 || size_t(index) >= m_Agents.size() || m_Agents[size_t(index)] != &agent)
+    if (!HoldsAt(m_Agents, agent.ManagerIndex(), &agent))
         return;
-    m_Agents[size_t(index)] = m_Agents.back();
-    m_Agents[size_t(index)]->ManagerIndex() = index;
-    m_Agents.pop_back();
+    MoveLastInto(m_Agents, agent.ManagerIndex());
     agent.ManagerIndex() = -1;
 }
 
@@ -533,16 +558,14 @@ void NavigationManager::RegisterObstacle(NavMeshObstacle& obstacle)
 void NavigationManager::UnregisterObstacle(NavMeshObstacle& obstacle)
 {
     const int32_t index = obstacle.ManagerIndex();
-    if (index < 0 || size_t(index) >= m_Obstacles.size() || m_Obstacles[size_t(index)].obstacle != &obstacle)
+    if (!HoldsAt(m_Obstacles, index, &obstacle))
         return;
     ObstacleEntry& entry = m_Obstacles[size_t(index)];
     if (entry.carveSlot != -1 && m_Carving != nullptr)
         m_Carving->RemoveObstacle(entry.carveSlot);
     if (entry.crowdObstacle != -1 && m_Crowd != nullptr)
         m_Crowd->RemoveObstacle(&entry.crowdObstacle);
-    entry = m_Obstacles.back();
-    entry.obstacle->ManagerIndex() = index;
-    m_Obstacles.pop_back();
+    MoveLastInto(m_Obstacles, index);
     obstacle.ManagerIndex() = -1;
 }
 
@@ -554,12 +577,9 @@ void NavigationManager::RegisterOffMeshLink(OffMeshLink& link)
 
 void NavigationManager::UnregisterOffMeshLink(OffMeshLink& link)
 {
-    const int32_t index = link.ManagerIndex();
-    if (index < 0 || size_t(index) >= m_Links.size() || m_Links[size_t(index)] != &link)
+    if (!HoldsAt(m_Links, link.ManagerIndex(), &link))
         return;
-    m_Links[size_t(index)] = m_Links.back();
-    m_Links[size_t(index)]->ManagerIndex() = index;
-    m_Links.pop_back();
+    MoveLastInto(m_Links, link.ManagerIndex());
     link.ManagerIndex() = -1;
 }
 

@@ -35,12 +35,14 @@ struct StoredAgentSettings
     float radius = 0.0f;
     float speed = -1.0f;
     int32_t priority = 120;
+    int32_t avoidanceType = 9;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(radius, "m_Radius");
         transfer.Transfer(speed, "m_Speed");
         transfer.Transfer(priority, "avoidancePriority");
+        transfer.Transfer(avoidanceType, "m_ObstacleAvoidanceType");
     }
 };
 
@@ -140,6 +142,8 @@ TEST_F(NavMeshAgentTest, TheCrowdGetsTheScaledSizeAndTheClampedSettings)
     EXPECT_EQ(agent.GetAvoidancePriority(), 99);
     EXPECT_EQ(agent.GetSpeed(), 0.0f);
     EXPECT_EQ(agent.GetRadius(), 1e-5f);
+    // The type picks one of the crowd's five avoidance rows: a stored 9 takes the last.
+    EXPECT_EQ(agent.GetObstacleAvoidanceType(), 4);
     // Fields the stored form lacks keep their values.
     EXPECT_EQ(agent.GetHeight(), 2.0f);
     agent.UpdateCrowdParameters();
@@ -355,11 +359,15 @@ TEST_F(OffMeshLinkFrames, ALinkConnectsAtTheFirstFrameUnlessItsAreaIsNotWalkable
     blocked.SetAreaIndex(1);
     OffMeshLink& closed = Link(Vector3f(12, 0, 2), Vector3f(18, 0, 2));
     closed.SetActivated(false);
+    // An area past the 32 would shift its flag out of the word: no connection either.
+    OffMeshLink& outside = Link(Vector3f(12, 0, 12), Vector3f(18, 0, 12));
+    outside.SetAreaIndex(40);
     EXPECT_EQ(walkable.GetConnectionRef(), 0u);
     RunFrame();
     ASSERT_NE(walkable.GetConnectionRef(), 0u);
     EXPECT_EQ(Manager().GetNavMesh()->polyFlags(walkable.GetConnectionRef()), 1u);
     EXPECT_EQ(blocked.GetConnectionRef(), 0u);
+    EXPECT_EQ(outside.GetConnectionRef(), 0u);
     ExpectNear(blocked.GetStartPosition(), Vector3f(2, 0, 12));
     ASSERT_NE(closed.GetConnectionRef(), 0u);
     EXPECT_EQ(Manager().GetNavMesh()->polyFlags(closed.GetConnectionRef()), 0u);
