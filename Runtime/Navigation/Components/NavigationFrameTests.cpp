@@ -7,6 +7,8 @@
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Navigation/Components/NavigationSceneTestSupport.h"
 #include "Runtime/Navigation/Crowd/CrowdTestSupport.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Testing/LogCapture.h"
 
 namespace navigation_frame_tests
 {
@@ -253,5 +255,30 @@ TEST_F(NavigationFrameTest, ComponentsAddedAndRemovedWhileTheCrowdRunsKeepDenseR
     RunFrame();
     EXPECT_EQ(Crowd().LastActiveAgentCount(), 1);
     EXPECT_EQ(Crowd().LastActiveObstacleCount(), 0);
+}
+} // namespace navigation_frame_tests
+
+namespace navigation_frame_tests
+{
+TEST_F(NavigationFrameTest, ComponentsOutlivingTheManagerKeepNoPositionAndGoQuietly)
+{
+    LoadFloor(2);
+    NavMeshAgent& agent = Make<NavMeshAgent>("Agent", Vector3f(5, 0, 5));
+    NavMeshObstacle& crate = Make<NavMeshObstacle>("Crate", Vector3f(12, 1, 12));
+    crate.SetCarving(true);
+    RunFrame();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    // Shutdown order: the settings class's clean-up destroys the manager before the scene goes.
+    NavMeshSettings::CleanupClass();
+    EXPECT_EQ(GetNavigationManager(), nullptr);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(agent.ManagerIndex(), -1);
+    EXPECT_EQ(crate.ManagerIndex(), -1);
+    EXPECT_EQ(GetPlayerLoopHooks().NavigationPreUpdate, nullptr);
+    LogCapture log;
+    DestroyGameObjectHierarchy(agent.GetGameObject());
+    DestroyGameObjectHierarchy(crate.GetGameObject());
+    EXPECT_TRUE(log.GetMessages().empty());
+    NavMeshSettings::InitializeClass();
 }
 } // namespace navigation_frame_tests
