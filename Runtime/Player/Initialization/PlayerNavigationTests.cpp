@@ -16,6 +16,9 @@
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/NavigationManager.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Serialize/Unloading/UnloadUnusedAssets.h"
 
 namespace
 {
@@ -155,4 +158,25 @@ TEST_F(PlayerNavigationTest, AnAgentWalksRoundTheWallAndRoundACarvingBoxOnThePla
             ASSERT_EQ(live->dataSize, int32_t(baked->m_MeshData.size()));
             EXPECT_EQ(std::memcmp(live->data, baked->m_MeshData.data(), baked->m_MeshData.size()), 0) << x << ", " << y;
         }
+}
+
+TEST_F(PlayerNavigationTest, LoadedDataSurvivesTheUnusedAssetCollectionWhenNothingNamesItAnyMore)
+{
+    StartPlayer(NavigationScene());
+    ASSERT_TRUE(IsRuntimeInitialized());
+    NavigationManager& manager = *GetNavigationManager();
+    ASSERT_EQ(manager.GetSurfaceCount(), 1);
+    const int32_t dataID = manager.GetLoadedDataInstanceID(0);
+    auto* settings = dynamic_cast<NavMeshSettings*>(GetManagerAt(kNavMeshSettingsSlot));
+    ASSERT_NE(settings, nullptr);
+    settings->SetNavMeshData(nullptr);
+    UnloadUnusedAssets(1);
+    EXPECT_EQ(manager.GetSurfaceCount(), 1);
+    EXPECT_NE(InstanceIDToObject(dataID, kInstanceIDLookupLocked), nullptr);
+    // Without the settings' marking the collection takes the data, which unloads itself.
+    GlobalCallbacks::Get().markGarbageCollectorRoots.Unregister(&NavMeshSettings::MarkLoadedNavMeshData);
+    UnloadUnusedAssets(1);
+    GlobalCallbacks::Get().markGarbageCollectorRoots.Register(&NavMeshSettings::MarkLoadedNavMeshData);
+    EXPECT_EQ(InstanceIDToObject(dataID, kInstanceIDLookupLocked), nullptr);
+    EXPECT_EQ(manager.GetSurfaceCount(), 0);
 }
