@@ -282,3 +282,40 @@ TEST_F(NavigationFrameTest, ComponentsOutlivingTheManagerKeepNoPositionAndGoQuie
     NavMeshSettings::InitializeClass();
 }
 } // namespace navigation_frame_tests
+
+namespace navigation_frame_tests
+{
+TEST_F(NavigationFrameTest, TheHeadingTurnsAtTheAngularSpeedTowardsTheVelocityAndHoldsWhenStill)
+{
+    LoadFloor(4);
+    NavMeshAgent& agent = Make<NavMeshAgent>("Agent", Vector3f(2, 0, 5));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(38, 0, 5)));
+    for (int frame = 0; frame < 100; ++frame)
+        RunFrame();
+    const Vector3f velocity = Crowd().Agent(agent.GetCrowdHandle()).velocity;
+    ASSERT_GT(velocity.x, 3.0f);
+    ASSERT_LT(std::fabs(velocity.z), 0.05f);
+    // Facing +z (yaw 0), moving along +x (pi/2 away): 120 degrees a second for 0.1 s, 0.2094 rad.
+    TransformOf(agent).SetRotation(Quaternionf(0, 0, 0, 1));
+    Transform* written = nullptr;
+    EXPECT_EQ(agent.UpdateTransform(0.1f, written), 3u);
+    ASSERT_EQ(written, &TransformOf(agent));
+    const Quaternionf turned = TransformOf(agent).GetRotation();
+    EXPECT_NEAR(2.0f * std::atan2(turned.y, turned.w), 0.20944f, 1e-4f);
+    EXPECT_NEAR(turned.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.z, 0.0f, 1e-6f);
+
+    // Arrived and standing: the heading stays where it is.
+    for (int frame = 0; frame < 1000 && Crowd().Agent(agent.GetCrowdHandle()).state == CrowdAgentState::Walking; ++frame)
+        RunFrame();
+    for (int frame = 0; frame < 30; ++frame)
+        RunFrame();
+    const Vector3f still = Crowd().Agent(agent.GetCrowdHandle()).velocity;
+    ASSERT_LE(still.x * still.x + still.z * still.z, 0.001f);
+    const Quaternionf before = TransformOf(agent).GetRotation();
+    agent.UpdateTransform(0.1f, written);
+    const Quaternionf after = TransformOf(agent).GetRotation();
+    EXPECT_NEAR(after.y, before.y, 1e-6f);
+    EXPECT_NEAR(after.w, before.w, 1e-6f);
+}
+} // namespace navigation_frame_tests
